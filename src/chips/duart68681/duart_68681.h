@@ -1,0 +1,48 @@
+#pragma once
+// The 68681 DUART of the M1 board: registers, counter/timer, two
+// transmitters with a fixed transmission time, interrupt status and mask, and
+// the output port that drives the M1 hopper.
+//
+//   duart_state.h     DUARTState, its cells and their visitor
+//   duart_68681.cpp   reset, register write and read, Tick
+
+#include <cstdint>
+#include <functional>
+
+#include "chips/duart68681/duart_state.h"
+
+namespace orvex::chips {
+
+class DUART68681 {
+  public:
+    // What the board installs.
+    struct Hooks {
+        // The M1 wiring: status A shows RxRDY, data A reads 6, and every
+        // channel A byte goes to the data port.
+        bool m1Wiring = false;
+        std::function<void(int32_t byte)> dataPortByte;
+    };
+
+    Hooks& BoardHooks() { return hooks_; }
+
+    void Reset();
+    void Tick(int32_t cycles);
+    void WriteRegister(int32_t reg, int32_t value);
+    int32_t ReadRegister(int32_t reg);
+
+    DUARTState State{};
+
+  private:
+    struct Channel;
+    Channel ChannelA();
+    Channel ChannelB();
+    void Command(Channel c, int32_t value);
+    void Transmit(Channel c, int32_t value);
+    void TickTransmitter(Channel c, bool restartRing);
+    void TickCounter(int32_t cycles);
+    int32_t Preset() const { return State.CTUR * 256 + State.CTLR; }
+
+    Hooks hooks_;
+};
+
+}  // namespace orvex::chips

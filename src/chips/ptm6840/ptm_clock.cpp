@@ -1,0 +1,113 @@
+#include <string_view>
+
+#include "chips/ptm6840/ptm_6840.h"
+#include "core/common/status_log.h"
+
+namespace orvex::chips {
+
+namespace {
+
+constexpr std::string_view kExternalClock = "PTM1 is attempting to use external clock source";
+constexpr std::string_view kMeasurement = "PTM1 is attempting to use a measurement mode";
+constexpr std::string_view kDualSpecial = "PTM1 is attempting to use Dual 8 bit Special case mode";
+
+}  // namespace
+
+bool PTMm6840::Stands(PTMState& p, int32_t n) {
+    const auto i = static_cast<size_t>(n);
+    Unmodelled mode = Unmodelled::None;
+    if (!p.CRBit1[i]) {
+        mode = Unmodelled::ExternalClock;
+    } else if (p.CRBit3[i]) {
+        mode = Unmodelled::Measurement;
+    } else if (p.CRBit2[i] && p.LatchLowZero[i]) {
+        mode = Unmodelled::DualSpecial;
+    }
+    // Only a timer whose interrupt or output is enabled is worth a warning,
+    // and only on entering the mode: the clock runs every instruction.
+    const Unmodelled warn = (p.CR[i] & 0xC0) ? mode : Unmodelled::None;
+    if (warn != warned_[i]) {
+        warned_[i] = warn;
+        switch (warn) {
+            case Unmodelled::ExternalClock: log_.OutMSG(kExternalClock, 0); break;
+            case Unmodelled::Measurement: log_.OutMSG(kMeasurement, 0); break;
+            case Unmodelled::DualSpecial: log_.OutMSG(kDualSpecial, 0); break;
+            case Unmodelled::None: break;
+        }
+    }
+    return mode != Unmodelled::None;
+}
+
+void PTMm6840::TimeOut(PTMState& p, int32_t n) {
+    p.Status |= 1 << n;
+    UpdatePTMIRQ(0);
+}
+
+void PTMm6840::ClockWhole(int32_t cycles) {
+    PTMState& p = PTMs[0];
+    if (p.CRBit0[0]) return;
+    for (int32_t n = 0; n < 3; ++n) {
+        const auto i = static_cast<size_t>(n);
+        if (Stands(p, n)) continue;
+        if (!p.CRBit2[i]) {
+            int32_t step = cycles;
+            if (n == 2 && p.CRBit0[2]) {
+                p.Prescaler -= cycles;
+                if (p.Prescaler >= 0) continue;
+                step = (7 - p.Prescaler) / 8;
+                p.Prescaler += step * 8;
+            }
+            p.Counter[i] -= step;
+            if (p.Counter[i] < 0) {
+                TimeOut(p, n);
+                // The overshoot carries into the next period.
+                p.Counter[i] += p.Latch[i] + 1;
+            }
+        } else {
+            p.Counter[i] -= cycles;
+            if (p.Counter[i] < 0) {
+                p.Counter[i] += (p.Latch[i] & 0xFF) + 1;
+                if (--p.HighCount[i] < 0) {
+                    TimeOut(p, n);
+                    p.HighCount[i] = (p.Latch[i] >> 8) & 0xFF;
+                }
+            }
+        }
+    }
+}
+
+void PTMm6840::ClockMPU3PTM(int32_t cycles) {
+    PTMState& p = PTMs[0];
+    for (int32_t c = 0; c < cycles; ++c) {
+        if (p.CRBit0[0]) return;
+        ClockOneCycle(p);
+    }
+}
+
+void PTMm6840::ClockOneCycle(PTMState& p) {
+    for (int32_t n = 0; n < 3; ++n) {
+        const auto i = static_cast<size_t>(n);
+        if (Stands(p, n)) continue;
+        if (n == 2 && p.CRBit0[2]) {
+            if (--p.Prescaler >= 0) continue;
+            p.Prescaler += 8;
+        }
+        auto toggleOutput = [&] { p.Output[i] = p.CRBit7[i] ? (p.Output[i] ^ 1) : 0; };
+        p.Counter[i] -= 1;
+        if (p.Counter[i] >= 0) continue;
+        if (!p.CRBit2[i]) {
+            toggleOutput();
+            TimeOut(p, n);
+            p.Counter[i] += p.Latch[i] + 1;
+        } else {
+            toggleOutput();
+            p.Counter[i] += (p.Latch[i] & 0xFF) + 1;
+            if (--p.HighCount[i] < 0) {
+                TimeOut(p, n);
+                p.HighCount[i] = (p.Latch[i] >> 8) & 0xFF;
+            }
+        }
+    }
+}
+
+}  // namespace orvex::chips
