@@ -1,0 +1,91 @@
+#pragma once
+// The Emulator owns the program-wide data: the loaded layout's platform and
+// profile, the message log and error list, the memory images, the layout
+// model with its view and edit state, the machine I/O records, the run
+// control and the MPU4 settings. A test builds a fresh Emulator; nothing of
+// it lives in globals.
+//
+// Its parts refer to one another (the log reads CurrentTech, the error list
+// the layout's name), so an Emulator is neither copied nor moved.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "boards/mpu4/mpu4_options.h"
+#include "core/common/memory_images.h"
+#include "core/common/status_log.h"
+#include "core/common/tech_type.h"
+#include "machine/io_records.h"
+#include "render/model/edit_state.h"
+#include "render/model/layout_model.h"
+#include "render/model/view_state.h"
+
+namespace orvex::platform {
+class MessageBoxes;
+}
+
+namespace orvex::emulator {
+
+class Emulator {
+  public:
+    explicit Emulator(platform::MessageBoxes& boxes);
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    // The loaded layout's platform and selected profile (0-15).
+    core::TechType CurrentTech = core::TechType::MPU4;
+    int32_t CurrentProfile = 0;
+    // The loaded layout's package name, without folder and extension; empty
+    // while no layout is loaded.
+    std::string LayoutFileName;
+
+    render::LayoutModel Layout;
+    render::ViewState View;
+    render::EditState Edit;
+
+    machine::SwitchMatrix Switches;
+    machine::MeterTable Meters;
+    machine::SolenoidTable Solenoids;
+    machine::MeterPulseTimers MeterPulses;
+    machine::LampStrobe Strobe;
+    machine::RunControl Run;
+
+    mpu4::MPU4Options MPU4Options;
+    mpu4::MPU4RunFlags MPU4Running;
+
+    // The status log reads CurrentTech; its halting lines stop the board it
+    // names through HaltBoard.
+    core::MessageLog Log{CurrentTech};
+    // Error lines carry the loaded layout's name.
+    core::ErrorList Errors;
+
+    core::MemoryImages& Memory() { return *memory_; }
+    const core::MemoryImages& Memory() const { return *memory_; }
+
+    // Where the boards hook their run control in: a halting log line calls
+    // the board hook with the platform to stop (after the MPU4's own flags
+    // are cleared when it is the MPU4), and the dot-matrix hook for the
+    // dot-matrix board's processor.
+    void SetHaltHooks(std::function<void(core::TechType)> haltBoard,
+                      std::function<void()> haltDotMatrix);
+
+    // The emulator clear's share of the data owned here: the switch matrix,
+    // the memory images (the whole RAM image), the lamp-multiplex state and
+    // the layout model's cleared fields. The caller releases textures, ROM
+    // names and windows.
+    void ClearLayoutData();
+
+  private:
+    void HaltBoard(core::TechType tech);
+    void HaltDotMatrix();
+
+    // Held apart: the images are large and the Emulator itself may live on
+    // a stack.
+    std::unique_ptr<core::MemoryImages> memory_;
+    std::function<void(core::TechType)> haltBoardHook_;
+    std::function<void()> haltDotMatrixHook_;
+};
+
+}  // namespace orvex::emulator
