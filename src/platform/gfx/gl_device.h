@@ -1,0 +1,118 @@
+#pragma once
+// The device over OpenGL 3.3 core through SDL2. Drawing goes to a back
+// buffer of our own (a framebuffer without alpha, multisampled when asked),
+// which Present scales onto the window's client area. Without a window the
+// device renders offscreen only, for headless runs, screenshots and tests.
+//
+// What the layouts' artwork relies on:
+// - pixel centres lie on integer coordinates: vertices move by half a pixel;
+// - stage 0 combines texture and vertex colour by the stage operations (by
+//   default colour = texture x diffuse, alpha = texture alpha), and the
+//   alpha test runs on 8-bit alpha against the reference;
+// - the back buffer has no alpha, so DESTALPHA blends read 1;
+// - triangles wound counter-clockwise on screen are culled by default.
+// State changes equal to the current value cost nothing; consecutive draws
+// under the same states are sent to GL as one draw, in order.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/device.h"
+
+using SDL_GLContext = void*;
+
+namespace orvex::platform::gfx {
+
+struct GlResources;
+
+class GlDevice final : public Device {
+  public:
+    // Creates the device and its GL context on a window made with
+    // SDL_WINDOW_OPENGL; full-screen parameters switch the window to that
+    // mode. params gets the back buffer size used. Presents with vsync.
+    static std::unique_ptr<GlDevice> CreateOnWindow(SDL_Window* window, PresentParameters& params);
+    // A device without a visible window; Present waits until GL has drawn
+    // the frame.
+    static std::unique_ptr<GlDevice> CreateOffscreen(uint32_t width, uint32_t height,
+                                                     uint32_t samples = 0);
+    ~GlDevice() override;
+
+    Image ReadBackBuffer() override;
+
+    // Runs on each Present after the back buffer reached the window and
+    // before the swap, with the window's framebuffer bound (the tool windows
+    // draw their overlay here).
+    void SetPresentHook(std::function<void()> hook) { presentHook_ = std::move(hook); }
+    SDL_GLContext Context() const;
+    SDL_Window* Window() const;
+
+    // What reached GL, for checking that redundant work is skipped.
+    struct Counters {
+        uint64_t drawCalls = 0;  // DrawPrimitiveUP calls accepted
+        uint64_t glDraws = 0;    // glDrawArrays issued
+        uint64_t textureBinds = 0;
+    };
+    const Counters& GetCounters() const { return counters_; }
+
+  protected:
+    void OnClear(uint32_t flags, D3DColor color) override;
+    void OnEndScene() override;
+    void OnPresent() override;
+    void OnRenderState(uint32_t state, uint32_t value, bool changed) override;
+    void OnTextureStageState(uint32_t stage, uint32_t type, uint32_t value, bool changed) override;
+    void OnTexture(uint32_t stage, bool changed) override;
+    void OnDraw(PrimitiveType type, uint32_t primitiveCount, const TLVertex* vertices) override;
+    TexturePtr OnCreateTexture(Image image, uint32_t levels, const std::string& source) override;
+
+  private:
+    enum Dirty : uint32_t {
+        kBlend = 1,
+        kAlphaTest = 2,
+        kCombiner = 4,
+        kSampler = 8,
+        kTexture = 16,
+        kRaster = 32,
+        kAll = 63,
+    };
+
+    GlDevice(const PresentParameters& params, std::unique_ptr<GlResources> gl);
+    void Flush();
+    void MarkDirty(uint32_t bits);
+    void PrepareGl();
+    void ApplyStates();
+    uint32_t ResolvedFramebuffer();
+
+    std::unique_ptr<GlResources> gl_;
+    std::vector<TLVertex> batch_;
+    bool batchIsLines_ = false;
+    uint32_t dirty_ = kAll;
+    bool glReady_ = false;
+    std::function<void()> presentHook_;
+    Counters counters_;
+};
+
+// The root object over the GL driver: one adapter, offering both device
+// types, with capabilities read from the driver on first use.
+class GlDirect3D final : public Direct3D {
+  public:
+    GlDirect3D();
+    ~GlDirect3D() override;
+
+    uint32_t GetAdapterCount() override { return 1; }
+    AdapterIdentifier GetAdapterIdentifier(uint32_t adapter, uint32_t flags) override;
+    DeviceCaps GetDeviceCaps(uint32_t adapter, DeviceType type) override;
+    int32_t CheckDeviceMultiSampleType(uint32_t adapter, DeviceType type, uint32_t format,
+                                       bool windowed, uint32_t samples) override;
+    std::unique_ptr<Device> CreateDevice(uint32_t adapter, DeviceType type, SDL_Window* window,
+                                         uint32_t behaviorFlags,
+                                         PresentParameters& params) override;
+
+  private:
+    struct DriverInfo;
+    const DriverInfo& Info();
+    std::unique_ptr<DriverInfo> info_;
+};
+
+}  // namespace orvex::platform::gfx

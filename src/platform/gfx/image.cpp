@@ -1,0 +1,173 @@
+#include "platform/gfx/image.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "platform/gfx/gfx_error.h"
+
+namespace orvex::platform::gfx {
+
+namespace {
+
+struct MemoryCloser {
+    void operator()(FIMEMORY* m) const { FreeImage_CloseMemory(m); }
+};
+struct BitmapUnloader {
+    void operator()(FIBITMAP* b) const { FreeImage_Unload(b); }
+};
+using MemoryPtr = std::unique_ptr<FIMEMORY, MemoryCloser>;
+using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapUnloader>;
+
+uint32_t Channel(D3DColor c, int shift) {
+    return (c >> shift) & 0xFF;
+}
+
+D3DColor SampleBilinear(const Image& src, double sx, double sy) {
+    // Texel centres sit at half-integers, as when the picture is filtered.
+    sx -= 0.5;
+    sy -= 0.5;
+    double fx = std::floor(sx), fy = std::floor(sy);
+    double ax = sx - fx, ay = sy - fy;
+    auto clampX = [&](double v) { return uint32_t(std::clamp(v, 0.0, double(src.width - 1))); };
+    auto clampY = [&](double v) { return uint32_t(std::clamp(v, 0.0, double(src.height - 1))); };
+    uint32_t x0 = clampX(fx), x1 = clampX(fx + 1), y0 = clampY(fy), y1 = clampY(fy + 1);
+    D3DColor c00 = src.Pixel(x0, y0), c10 = src.Pixel(x1, y0);
+    D3DColor c01 = src.Pixel(x0, y1), c11 = src.Pixel(x1, y1);
+    D3DColor out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        double top = Channel(c00, shift) * (1 - ax) + Channel(c10, shift) * ax;
+        double bottom = Channel(c01, shift) * (1 - ax) + Channel(c11, shift) * ax;
+        auto v = uint32_t(std::lround(top * (1 - ay) + bottom * ay));
+        out |= std::min<uint32_t>(v, 255) << shift;
+    }
+    return out;
+}
+
+Image Scale(const Image& src, uint32_t width, uint32_t height, uint32_t filter) {
+    Image dst{width, height, std::vector<D3DColor>(size_t(width) * height, 0)};
+    uint32_t kind = filter == ImageFilter::Default ? ImageFilter::Triangle : (filter & 0xFF);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            D3DColor& out = dst.pixels[size_t(y) * width + x];
+            if (kind == ImageFilter::None) {
+                // No scaling: the picture keeps its texels, the rest is
+                // transparent black.
+                if (x < src.width && y < src.height) out = src.Pixel(x, y);
+            } else if (kind == ImageFilter::Point) {
+                auto sx = uint32_t((uint64_t(x) * 2 + 1) * src.width / (uint64_t(width) * 2));
+                auto sy = uint32_t((uint64_t(y) * 2 + 1) * src.height / (uint64_t(height) * 2));
+                out = src.Pixel(sx, sy);
+            } else {
+                double sx = (x + 0.5) * src.width / width;
+                double sy = (y + 0.5) * src.height / height;
+                out = SampleBilinear(src, sx, sy);
+            }
+        }
+    }
+    return dst;
+}
+
+bool IsOwnSize(uint32_t v) {
+    return v == 0 || v == kD3DXDefault || v == kD3DXDefault - 1;
+}
+
+}  // namespace
+
+Image DecodePicture(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) ThrowGfx(Result::InvalidData, "empty picture");
+    if (bytes.size() > 0x7FFFFFFFu) ThrowGfx(Result::InvalidData, "picture file too large");
+    // FreeImage reads through a non-const pointer but does not write to it.
+    MemoryPtr memory(
+        FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())));
+    if (!memory) ThrowGfx(Result::OutOfMemory, "picture buffer");
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+        ThrowGfx(Result::InvalidData, "unknown picture format");
+    auto checkSize = [](FIBITMAP* bitmap) {
+        uint32_t w = FreeImage_GetWidth(bitmap), h = FreeImage_GetHeight(bitmap);
+        if (w == 0 || h == 0) ThrowGfx(Result::InvalidData, "picture has no pixels");
+        if (w > kMaxTextureSize || h > kMaxTextureSize)
+            ThrowGfx(Result::InvalidData, "picture larger than 8192 pixels");
+    };
+    // Where the format allows, the header is read first, so a picture that
+    // claims a huge size is refused before its pixels are allocated.
+    if (FreeImage_FIFSupportsNoPixels(format)) {
+        BitmapPtr header(FreeImage_LoadFromMemory(format, memory.get(), FIF_LOAD_NOPIXELS));
+        if (!header) ThrowGfx(Result::InvalidData, "picture cannot be decoded");
+        checkSize(header.get());
+        FreeImage_SeekMemory(memory.get(), 0, SEEK_SET);
+    }
+    BitmapPtr loaded(FreeImage_LoadFromMemory(format, memory.get(), 0));
+    if (!loaded) ThrowGfx(Result::InvalidData, "picture cannot be decoded");
+    checkSize(loaded.get());
+    uint32_t width = FreeImage_GetWidth(loaded.get());
+    uint32_t height = FreeImage_GetHeight(loaded.get());
+    BitmapPtr bits(FreeImage_ConvertTo32Bits(loaded.get()));
+    if (!bits) ThrowGfx(Result::InvalidData, "picture cannot be converted");
+    Image image{width, height, std::vector<D3DColor>(size_t(width) * height)};
+    for (uint32_t y = 0; y < height; ++y) {
+        // FreeImage keeps the bottom row first; 32-bit scan lines hold B, G,
+        // R, A bytes, which is an ARGB word on a little-endian machine.
+        const BYTE* line = FreeImage_GetScanLine(bits.get(), int(height - 1 - y));
+        for (uint32_t x = 0; x < width; ++x) {
+            const BYTE* p = line + size_t(x) * 4;
+            image.pixels[size_t(y) * width + x] =
+                MakeARGB(p[FI_RGBA_ALPHA], p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE]);
+        }
+    }
+    return image;
+}
+
+Image MakeTextureImage(std::span<const uint8_t> bytes, uint32_t width, uint32_t height,
+                       uint32_t filter, D3DColor colorKey) {
+    Image picture = DecodePicture(bytes);
+    if (colorKey != 0) {
+        for (D3DColor& p : picture.pixels)
+            if (p == colorKey) p = 0;
+    }
+    uint32_t w = IsOwnSize(width) ? picture.width : width;
+    uint32_t h = IsOwnSize(height) ? picture.height : height;
+    if (w > kMaxTextureSize || h > kMaxTextureSize)
+        ThrowGfx(Result::InvalidCall, "texture size larger than 8192");
+    if (w == picture.width && h == picture.height) return picture;
+    return Scale(picture, w, h, filter);
+}
+
+void WritePng(const Image& image, const std::string& path) {
+    if (image.width == 0 || image.height == 0 ||
+        image.pixels.size() != size_t(image.width) * image.height)
+        ThrowGfx(Result::InvalidCall, "no picture to write");
+    BitmapPtr bitmap(FreeImage_Allocate(int(image.width), int(image.height), 32, FI_RGBA_RED_MASK,
+                                        FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+    if (!bitmap) ThrowGfx(Result::OutOfMemory, "picture for " + path);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        BYTE* line = FreeImage_GetScanLine(bitmap.get(), int(image.height - 1 - y));
+        for (uint32_t x = 0; x < image.width; ++x) {
+            D3DColor c = image.Pixel(x, y);
+            BYTE* p = line + size_t(x) * 4;
+            p[FI_RGBA_ALPHA] = BYTE(c >> 24);
+            p[FI_RGBA_RED] = BYTE(c >> 16);
+            p[FI_RGBA_GREEN] = BYTE(c >> 8);
+            p[FI_RGBA_BLUE] = BYTE(c);
+        }
+    }
+    if (!FreeImage_Save(FIF_PNG, bitmap.get(), path.c_str(), PNG_DEFAULT))
+        ThrowGfx(Result::InvalidCall, "cannot write " + path);
+}
+
+std::vector<uint8_t> ReadPictureFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) ThrowGfx(Result::InvalidData, "cannot open " + path);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (in.bad()) ThrowGfx(Result::InvalidData, "cannot read " + path);
+    return bytes;
+}
+
+}  // namespace orvex::platform::gfx

@@ -1,0 +1,304 @@
+// Reference pictures through the GL device on an offscreen back buffer. The
+// expected pixels are worked out here from the device's rules (pixel centres
+// on integers, stage 0 = texture x diffuse with texture alpha, back buffer
+// without alpha) and compared with a small tolerance for the rasteriser.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <SDL.h>
+
+#include "gfx/picture_files.h"
+#include "platform/gfx/gfx_error.h"
+#include "platform/gfx/gl_device.h"
+
+namespace orvex::platform::gfx {
+namespace {
+
+constexpr uint32_t kSize = 64;
+
+int ChannelDiff(D3DColor a, D3DColor b) {
+    int worst = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+        worst = std::max(worst, d);
+    }
+    return worst;
+}
+
+#define EXPECT_PIXEL(image, x, y, expected, tolerance)                                   \
+    EXPECT_LE(ChannelDiff((image).Pixel(x, y), expected), tolerance)                     \
+        << "pixel (" << (x) << ", " << (y) << ") is " << std::hex << (image).Pixel(x, y) \
+        << ", expected " << (expected)
+
+TLVertex V(float x, float y, D3DColor diffuse, float u = 0, float v = 0) {
+    return {x, y, 0.0f, 1.0f, diffuse, 0, u, v};
+}
+
+struct Quad {
+    TLVertex v[4];
+};
+
+// Corners top-left, top-right, bottom-left, bottom-right, as the renderers
+// give them.
+Quad MakeQuad(float left, float top, float right, float bottom, D3DColor diffuse) {
+    return {{V(left, top, diffuse, 0, 0), V(right, top, diffuse, 1, 0),
+             V(left, bottom, diffuse, 0, 1), V(right, bottom, diffuse, 1, 1)}};
+}
+
+class GlDeviceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        try {
+            device = GlDevice::CreateOffscreen(kSize, kSize);
+        } catch (const GfxError& e) {
+            FAIL() << "no OpenGL 3.3 context (run under xvfb-run): " << e.what();
+        }
+        device->SetVertexShader(FVF::TLVertex);
+        device->Clear(ClearFlags::Target, 0, 1.0f, 0);
+        device->BeginScene();
+    }
+
+    void Draw(const Quad& q) {
+        device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.v, sizeof(TLVertex));
+    }
+
+    Image Finish() {
+        device->EndScene();
+        return device->ReadBackBuffer();
+    }
+
+    TexturePtr MakeTexture(const Image& picture, D3DColor colorKey = 0) {
+        auto bytes = test::PngBytes(picture);
+        return device->CreateTextureFromFileInMemoryEx(
+            bytes, 0, 0, kD3DXDefault, 0, Format::Unknown, Pool::Managed, ImageFilter::Point,
+            ImageFilter::Point, colorKey);
+    }
+
+    std::unique_ptr<GlDevice> device;
+};
+
+TEST_F(GlDeviceTest, QuadCoversThePixelsWhoseCentresLieInside) {
+    Draw(MakeQuad(8, 8, 16, 16, 0xFFFFFFFF));
+    Image image = Finish();
+    const D3DColor white = 0xFFFFFF, black = 0;
+    struct Case {
+        uint32_t x, y;
+        D3DColor colour;
+    } cases[] = {{8, 8, white}, {15, 15, white}, {15, 8, white},  {8, 15, white},
+                 {7, 8, black}, {8, 7, black},   {16, 15, black}, {15, 16, black}};
+    for (const Case& c : cases) EXPECT_PIXEL(image, c.x, c.y, c.colour, 0);
+}
+
+TEST_F(GlDeviceTest, TexelsLandOnPixelsOnlyWithTheHalfPixelShift) {
+    Image picture{4, 1, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}};
+    device->SetTexture(0, MakeTexture(picture));
+    // Point sampling with the classic -0.5 offset maps texel n to pixel n.
+    Draw(MakeQuad(-0.5f, -0.5f, 3.5f, 0.5f, 0xFFFFFFFF));
+    // Linear sampling of a quad on integer corners lands between texels.
+    device->SetTextureStageState(0, TSS::MagFilter, TexFilter::Linear);
+    device->SetTextureStageState(0, TSS::MinFilter, TexFilter::Linear);
+    Draw(MakeQuad(0, 4, 4, 5, 0xFFFFFFFF));
+    Image image = Finish();
+    for (uint32_t x = 0; x < 4; ++x) EXPECT_PIXEL(image, x, 0, picture.Pixel(x, 0) & 0xFFFFFF, 0);
+    EXPECT_PIXEL(image, 1, 4, 0x808000u, 3);  // halfway red-green
+    EXPECT_PIXEL(image, 2, 4, 0x008080u, 3);  // halfway green-blue
+}
+
+TEST_F(GlDeviceTest, StageZeroModulatesColourAndTakesTextureAlpha) {
+    device->Clear(ClearFlags::Target, 0xFF204060, 1.0f, 0);
+    Image picture{2, 1, {0x80C86432, 0xFFC86432}};
+    device->SetTexture(0, MakeTexture(picture));
+    device->SetRenderState(RS::AlphaBlendEnable, 1);
+    device->SetRenderState(RS::SrcBlend, Blend::SrcAlpha);
+    device->SetRenderState(RS::DestBlend, Blend::InvSrcAlpha);
+    // Diffuse alpha 0 must not matter: the texture's alpha decides.
+    Draw(MakeQuad(-0.5f, -0.5f, 1.5f, 0.5f, 0x0080FFFF));
+    Image image = Finish();
+    // Texel (C8, 64, 32) x diffuse (80, FF, FF) = (64, 64, 32).
+    EXPECT_PIXEL(image, 1, 0, 0x646432u, 2);
+    // Half of that over the cleared (20, 40, 60).
+    EXPECT_PIXEL(image, 0, 0, MakeARGB(0, 0x42, 0x52, 0x49), 3);
+}
+
+TEST_F(GlDeviceTest, AlphaTestPassesOnlyFullyOpaqueTexelsAndColourKeyMakesHoles) {
+    device->Clear(ClearFlags::Target, 0xFF0000FF, 1.0f, 0);
+    Image picture{3, 1, {0xFEFFFFFF, 0xFFFFFFFF, 0xFF000000}};
+    device->SetTexture(0, MakeTexture(picture, 0xFF000000));
+    device->SetRenderState(RS::AlphaRef, 255);
+    device->SetRenderState(RS::AlphaFunc, Cmp::GreaterEqual);
+    device->SetRenderState(RS::AlphaTestEnable, 1);
+    Draw(MakeQuad(-0.5f, -0.5f, 2.5f, 0.5f, 0xFFFFFFFF));
+    Image image = Finish();
+    EXPECT_PIXEL(image, 0, 0, 0x0000FFu, 0);  // alpha 254: fails the test
+    EXPECT_PIXEL(image, 1, 0, 0xFFFFFFu, 0);
+    EXPECT_PIXEL(image, 2, 0, 0x0000FFu, 0);  // keyed black: a hole
+}
+
+TEST_F(GlDeviceTest, BlendFactorsReadDestinationAlphaAsOne) {
+    struct Case {
+        uint32_t src, dest;
+        D3DColor expected;
+    } cases[] = {
+        {Blend::SrcAlpha, Blend::DestAlpha, 0x963232},     // src + dest
+        {Blend::SrcAlpha, Blend::InvDestAlpha, 0x640000},  // src only
+        {Blend::Zero, Blend::DestColor, 0x0A0A0A},         // dest x dest
+        {Blend::DestColor, Blend::Zero, 0x140000},         // src x dest
+    };
+    for (const Case& c : cases) {
+        device->Clear(ClearFlags::Target, 0xFF323232, 1.0f, 0);
+        device->SetRenderState(RS::AlphaBlendEnable, 1);
+        device->SetRenderState(RS::SrcBlend, c.src);
+        device->SetRenderState(RS::DestBlend, c.dest);
+        Draw(MakeQuad(0, 0, 4, 4, 0xFF640000));
+        Image image = device->ReadBackBuffer();
+        EXPECT_PIXEL(image, 1, 1, c.expected, 2) << "blend " << c.src << "/" << c.dest;
+    }
+    device->EndScene();
+}
+
+TEST_F(GlDeviceTest, VertexColoursAreArgbAndMirroredQuadsAreCulled) {
+    Draw(MakeQuad(0, 0, 8, 8, 0xFF102030));
+    Quad mirrored = MakeQuad(10, 0, 18, 8, 0xFFFFFFFF);
+    std::swap(mirrored.v[0], mirrored.v[1]);
+    std::swap(mirrored.v[2], mirrored.v[3]);
+    Draw(mirrored);
+    Quad alsoMirrored = MakeQuad(20, 0, 28, 8, 0xFFFFFFFF);
+    std::swap(alsoMirrored.v[0], alsoMirrored.v[1]);
+    std::swap(alsoMirrored.v[2], alsoMirrored.v[3]);
+    device->SetRenderState(RS::CullMode, Cull::None);
+    Draw(alsoMirrored);
+    Image image = Finish();
+    EXPECT_PIXEL(image, 4, 4, 0x102030u, 0);
+    EXPECT_PIXEL(image, 14, 4, 0u, 0);
+    EXPECT_PIXEL(image, 24, 4, 0xFFFFFFu, 0);
+}
+
+TEST_F(GlDeviceTest, LineListDrawsPixelRowsFromIntegerCoordinates) {
+    TLVertex lines[4] = {V(2, 20, 0xFFFFFF00), V(10, 20, 0xFFFFFF00), V(30, 2, 0xFF00FFFF),
+                         V(30, 12, 0xFF00FFFF)};
+    device->DrawPrimitiveUP(PrimitiveType::LineList, 2, lines, sizeof(TLVertex));
+    Image image = Finish();
+    for (uint32_t x = 2; x < 10; ++x) EXPECT_PIXEL(image, x, 20, 0xFFFF00u, 0);
+    EXPECT_PIXEL(image, 5, 19, 0u, 0);
+    EXPECT_PIXEL(image, 5, 21, 0u, 0);
+    for (uint32_t y = 2; y < 12; ++y) EXPECT_PIXEL(image, 30, y, 0x00FFFFu, 0);
+    EXPECT_PIXEL(image, 29, 6, 0u, 0);
+}
+
+TEST_F(GlDeviceTest, DrawsSharingStatesAreBatchedInOrderAndRedundantChangesAreFree) {
+    auto texture = MakeTexture(Image{1, 1, {0xFFFFFFFF}});
+    device->SetTexture(0, texture);
+    for (int i = 0; i < 50; ++i) {
+        device->SetTexture(0, texture);
+        device->SetRenderState(RS::AlphaBlendEnable, 0);
+        device->SetTextureStageState(0, TSS::MagFilter, TexFilter::Point);
+        Draw(MakeQuad(float(i % 8) * 4, 0, float(i % 8) * 4 + 4, 4, 0xFFFF0000));
+    }
+    // A state change splits the batch, and the later draw still lands on top.
+    device->SetRenderState(RS::AlphaBlendEnable, 1);
+    device->SetRenderState(RS::SrcBlend, Blend::One);
+    device->SetRenderState(RS::DestBlend, Blend::Zero);
+    Draw(MakeQuad(0, 0, 4, 4, 0xFF0000FF));
+    Image image = Finish();
+    const auto& counters = device->GetCounters();
+    EXPECT_EQ(counters.drawCalls, 51u);
+    EXPECT_EQ(counters.glDraws, 2u);
+    EXPECT_EQ(counters.textureBinds, 1u);
+    EXPECT_PIXEL(image, 1, 1, 0x0000FFu, 0);
+    EXPECT_PIXEL(image, 5, 1, 0xFF0000u, 0);
+}
+
+TEST_F(GlDeviceTest, ScreenshotRoundTripsThroughPng) {
+    Draw(MakeQuad(0, 0, 32, 16, 0xFF336699));
+    Image image = Finish();
+    auto path = std::filesystem::path(::testing::TempDir()) / "gfx_screenshot.png";
+    WritePng(image, path.string());
+    Image again = DecodePicture(ReadPictureFile(path.string()));
+    std::filesystem::remove(path);
+    EXPECT_EQ(again.width, kSize);
+    EXPECT_EQ(again.height, kSize);
+    EXPECT_EQ(again.pixels, image.pixels);
+    EXPECT_EQ(image.Pixel(40, 40), 0xFF000000u);  // opaque: no alpha in the back buffer
+}
+
+TEST(GlDeviceMultisample, ResolvedBackBufferKeepsSolidAreas) {
+    std::unique_ptr<GlDevice> device;
+    try {
+        device = GlDevice::CreateOffscreen(kSize, kSize, 4);
+    } catch (const GfxError& e) {
+        FAIL() << "no OpenGL 3.3 context (run under xvfb-run): " << e.what();
+    }
+    device->SetVertexShader(FVF::TLVertex);
+    device->Clear(ClearFlags::Target, 0, 1.0f, 0);
+    device->BeginScene();
+    Quad q = MakeQuad(8, 8, 24, 24, 0xFF00FF00);
+    device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.v, sizeof(TLVertex));
+    device->EndScene();
+    Image image = device->ReadBackBuffer();
+    EXPECT_PIXEL(image, 16, 16, 0x00FF00u, 0);
+    EXPECT_PIXEL(image, 30, 30, 0u, 0);
+}
+
+}  // namespace
+}  // namespace orvex::platform::gfx
+
+namespace orvex::platform::gfx {
+namespace {
+
+struct SdlWindow {
+    SdlWindow() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            window =
+                SDL_CreateWindow("gfx test", 0, 0, 96, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            video = true;
+        }
+    }
+    ~SdlWindow() {
+        if (window) SDL_DestroyWindow(window);
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SDL_Window* window = nullptr;
+    bool video = false;
+};
+
+TEST(GlDirect3DTest, ReportsTheDriverAndCreatesAWindowedDeviceOfTheClientSize) {
+    SdlWindow sdl;
+    ASSERT_NE(sdl.window, nullptr) << "no window (run under xvfb-run): " << SDL_GetError();
+    GlDirect3D d3d;
+    ASSERT_EQ(d3d.GetAdapterCount(), 1u);
+    EXPECT_NE(d3d.GetAdapterIdentifier(0, 0).Description[0], '\0');
+    DeviceCaps caps = d3d.GetDeviceCaps(0, DeviceType::HAL);
+    EXPECT_GE(caps.MaxTextureWidth, 2048u);
+    EXPECT_TRUE(caps.Caps2 & Caps::Caps2CanRenderWindowed);
+    EXPECT_EQ(d3d.CheckDeviceMultiSampleType(0, DeviceType::HAL, Format::X8R8G8B8, true, 17),
+              Result::InvalidCall);
+
+    PresentParameters params;
+    auto created = d3d.CreateDevice(0, DeviceType::HAL, sdl.window,
+                                    CreateFlags::SoftwareVertexProcessing, params);
+    EXPECT_EQ(params.BackBufferWidth, 96u);
+    EXPECT_EQ(params.BackBufferHeight, 64u);
+    auto* device = static_cast<GlDevice*>(created.get());
+    int hookRuns = 0;
+    device->SetPresentHook([&] { ++hookRuns; });
+    device->SetVertexShader(FVF::TLVertex);
+    for (int frame = 0; frame < 2; ++frame) {
+        device->Clear(ClearFlags::Target, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        Quad q = MakeQuad(90, 60, 96, 64, 0xFFFF8000);
+        device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.v, sizeof(TLVertex));
+        device->EndScene();
+        Image image = device->ReadBackBuffer();
+        EXPECT_PIXEL(image, 95, 63, 0xFF8000u, 0) << "frame " << frame;
+        EXPECT_PIXEL(image, 89, 63, 0u, 0);
+        device->Present();
+    }
+    EXPECT_EQ(hookRuns, 2);
+}
+
+}  // namespace
+}  // namespace orvex::platform::gfx
