@@ -60,15 +60,17 @@ int32_t DoHexDec24(std::string_view text) { return HexDigits(text, 6); }
 int32_t DoHexDec32(std::string_view text) { return HexDigits(text, 8); }
 
 int32_t HexToDec(std::string_view text) {
+    // An odd number of digits reads as if a leading "0" were there.
+    auto padded = [text] { return std::string(1, '0').append(text); };
     switch (text.size()) {
         case 0: return 0;
-        case 1: return DoHexDec8("0" + std::string(text));
+        case 1: return DoHexDec8(padded());
         case 2: return DoHexDec8(text);
-        case 3: return DoHexDec16("0" + std::string(text));
+        case 3: return DoHexDec16(padded());
         case 4: return DoHexDec16(text);
-        case 5: return DoHexDec24("0" + std::string(text));
+        case 5: return DoHexDec24(padded());
         case 6: return DoHexDec24(text);
-        case 7: return DoHexDec32("0" + std::string(text));
+        case 7: return DoHexDec32(padded());
         default: return DoHexDec32(text);
     }
 }

@@ -1,0 +1,231 @@
+#include "layoutfiles/package.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/common/paths.h"
+#include "core/common/status_log.h"
+#include "layoutfiles/package_files.h"
+
+namespace orvex::layoutfiles {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<uint8_t, 5> kMagic = {'O', 'R', 'V', 'E', 'X'};
+
+constexpr NameRun kElementNames[] = {
+    {0, 0, -1, "Layout.Gam", ""},
+    {1, 1, -1, "Map", ""},
+    {2, 2, -1, "RAM.ram", ""},
+    {3, 11, 0, "7Seg", ".png"},
+    {12, 12, -1, "Alpha.png", ""},
+    {13, 13, -1, "BackOff.png", ""},
+    {14, 17, 0, "BackOn", ".png"},
+    {18, 23, 1, "Reel", ".png"},
+    {24, 29, 1, "ReelMask", ".png"},
+    {30, 30, -1, "MaskOff.png", ""},
+    {31, 31, -1, "SideArt.png", ""},
+    {32, 287, 0, "Lamp", ".png"},
+    {288, 293, 1, "ReelLampMask", ".png"},
+    {294, 299, 1, "NormalReel", ".png"},
+    {300, 315, 0, "", "BackOff.png"},
+    {316, 331, 0, "", "Sidart.png"},
+    {332, 347, 0, "", "BackOn0.png"},
+    {348, 363, 0, "", "BackOn1.png"},
+    {364, 379, 0, "", "BackOn2.png"},
+    {380, 395, 0, "", "BackOn3.png"},
+    {396, 411, 0, "RAM", ".ram"},
+    {412, 412, -1, "AlphaGlassAlpha.png", ""},
+    {413, 429, 0, "AlphaSeg", ".png"},
+    {430, 430, -1, "Map2", ""},
+    {431, 431, -1, "Map3", ""},
+    {432, 432, -1, "Map4", ""},
+    {433, 433, -1, "IntroArt.png", ""},
+    {434, 434, -1, "7SegGlass.png", ""},
+    {435, 438, 1, "MapPic", ".png"},
+};
+
+[[noreturn]] void ThrowDamaged(int32_t id, std::string_view why) {
+    throw core::OrvexError(core::ErrorNumber::InputPastEnd,
+                           "Element " + std::to_string(id) + " (" + PackageElementName(id) +
+                               ") is damaged: " + std::string(why) + "; it was not extracted");
+}
+
+}  // namespace
+
+std::string PackageElementName(int32_t elementId) {
+    return NameFromRuns(kElementNames, elementId);
+}
+
+fs::path LayoutPackagePath(const fs::path& programFolder, const std::string& layoutFileName) {
+    if (layoutFileName.empty()) {
+        throw core::OrvexError(core::ErrorNumber::BadFileName, "No layout name");
+    }
+    return core::ResolveBareName(core::ResolvePath(programFolder, "Libraries/Layouts"),
+                                 layoutFileName + ".oxd");
+}
+
+std::vector<uint8_t> EncodeLayoutPackage(std::span<const PackElement> elements) {
+    std::vector<uint8_t> out(kMagic.begin(), kMagic.end());
+    PutVersion(out, kMagic.size(), LayoutFormatVersion);
+    out.resize(kEmptyLayoutPackageSize, 0);
+    size_t writePosition = kLayoutStreamStart;
+    int32_t previousId = -1;
+    for (const PackElement& element : elements) {
+        if (element.id <= previousId || element.id >= kLayoutElementCount) {
+            throw core::OrvexError(core::ErrorNumber::SubscriptOutOfRange,
+                                   "Element " + std::to_string(element.id) + " out of order");
+        }
+        previousId = element.id;
+        const CompressedElement packed = CompressElement(element.data);
+        const size_t length = packed.stream.size();
+        if (writePosition + length > kMaxPackFileSize) {
+            throw core::OrvexError(core::ErrorNumber::Overflow,
+                                   "The layout is too large for one package");
+        }
+        // Each stream's first byte overwrites the previous stream's last one;
+        // stored packages have this shape, so the writer keeps it.
+        out.resize(writePosition + length);
+        std::copy(packed.stream.begin(), packed.stream.end(), out.begin() + writePosition);
+        PackDirectoryEntry entry;
+        entry.PresentFlag = 255;
+        entry.UncompressedSize = static_cast<int32_t>(element.data.size());
+        entry.DataCrc = packed.dataCrc;
+        entry.CompressedSize = static_cast<int32_t>(length);
+        entry.StreamCrc = packed.streamCrc;
+        entry.DataOffset = static_cast<int32_t>(writePosition);
+        entry.Write(out, kLayoutDirectoryOffset + PackDirectoryEntry::kSize * element.id);
+        writePosition += length - 1;
+    }
+    InvertBytes(std::span(out).subspan(kLayoutDirectoryOffset));
+    return out;
+}
+
+LayoutPackageReader::LayoutPackageReader(std::vector<uint8_t> stored) : bytes_(std::move(stored)) {
+    if (bytes_.size() < kLayoutStreamStart) {
+        throw core::OrvexError(core::ErrorNumber::InputPastEnd,
+                               "Not a layout package: " + std::to_string(bytes_.size()) +
+                                   " bytes is shorter than its directory");
+    }
+    InvertBytes(std::span(bytes_).subspan(kLayoutDirectoryOffset));
+}
+
+PackDirectoryEntry LayoutPackageReader::Entry(int32_t elementId) const {
+    if (elementId < 0 || elementId >= kLayoutElementCount) {
+        throw core::OrvexError(core::ErrorNumber::SubscriptOutOfRange,
+                               "No layout element " + std::to_string(elementId));
+    }
+    return PackDirectoryEntry::Read(bytes_,
+                                    kLayoutDirectoryOffset + PackDirectoryEntry::kSize * elementId);
+}
+
+std::optional<std::vector<uint8_t>> LayoutPackageReader::ReadElement(int32_t elementId) const {
+    const PackDirectoryEntry entry = Entry(elementId);
+    if (entry.PresentFlag == 0) return std::nullopt;
+    if (entry.DataOffset < 0 || entry.CompressedSize <= 0 ||
+        static_cast<uint64_t>(entry.DataOffset) + static_cast<uint64_t>(entry.CompressedSize) >
+            bytes_.size()) {
+        ThrowDamaged(elementId, "its stream lies outside the file");
+    }
+    std::vector<uint8_t> data;
+    const InflateStatus status =
+        InflateElement(std::span(bytes_).subspan(entry.DataOffset, entry.CompressedSize),
+                       entry.UncompressedSize, TrailerCheck::None, data);
+    if (status != InflateStatus::Ok) ThrowDamaged(elementId, InflateStatusText(status));
+    if (Crc32(data) != entry.DataCrc) ThrowDamaged(elementId, "its CRC does not match");
+    return data;
+}
+
+bool LayoutPackage::SaveOxdFile(const fs::path& folder, const fs::path& packagePath) {
+    try {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) {
+            throw core::OrvexError(core::ErrorNumber::PathNotFound,
+                                   "Path not found: " + folder.string());
+        }
+        // An element file that exists but cannot be read fails the save: a
+        // package written without it would silently lose it.
+        std::vector<PackElement> elements;
+        for (int32_t id = 0; id < kLayoutElementCount; ++id) {
+            const auto path = FindElementFile(folder, PackageElementName(id));
+            if (path) elements.push_back({id, ReadWholeFile(*path, kMaxElementSize)});
+        }
+        const std::vector<uint8_t> stored = EncodeLayoutPackage(elements);
+        WriteFileAtomically(packagePath, stored);
+        ClearPackageBuffers();
+        return true;
+    } catch (...) {
+        errors_.LogCurrentException("SaveOxdFile");
+        return false;
+    }
+}
+
+bool LayoutPackage::Hold(const fs::path& packagePath) {
+    std::error_code ec;
+    const fs::path key = fs::absolute(packagePath, ec).lexically_normal();
+    if (!fs::is_regular_file(packagePath, ec)) return false;
+    const uintmax_t size = fs::file_size(packagePath, ec);
+    if (ec) return false;
+    const fs::file_time_type time = fs::last_write_time(packagePath, ec);
+    if (held_ && heldPath_ == key && heldSize_ == size && heldTime_ == time) return true;
+    held_.reset();
+    held_.emplace(ReadWholeFile(packagePath, kMaxPackFileSize));
+    heldPath_ = key;
+    heldSize_ = size;
+    heldTime_ = time;
+    return true;
+}
+
+bool LayoutPackage::LoadElementFromOxdFile(const fs::path& packagePath, int32_t elementId,
+                                           const fs::path& outFolder) {
+    try {
+        if (!Hold(packagePath)) return false;
+        internalLayoutVersion_ = held_->Version();
+        const auto data = held_->ReadElement(elementId);
+        if (!data) return false;
+        WriteElementFile(outFolder, PackageElementName(elementId), *data);
+        return true;
+    } catch (...) {
+        errors_.LogCurrentException("LoadElementFromOxdFile");
+        return false;
+    }
+}
+
+int32_t LayoutPackage::ExtractPackageToCurrent(const fs::path& packagePath,
+                                               const fs::path& currentFolder) {
+    // A package that cannot be held is reported once, not once per element.
+    try {
+        if (!Hold(packagePath)) return 0;
+    } catch (...) {
+        errors_.LogCurrentException("LoadElementFromOxdFile");
+        return 0;
+    }
+    int32_t written = 0;
+    for (int32_t id = 0; id < kLayoutElementCount; ++id) {
+        if (LoadElementFromOxdFile(packagePath, id, currentFolder)) ++written;
+    }
+    return written;
+}
+
+int32_t LayoutPackage::Get4ByteFromLayout(size_t position) {
+    try {
+        if (!held_) {
+            throw core::OrvexError(core::ErrorNumber::InputPastEnd, "No layout package is held");
+        }
+        return Get4Byte(held_->Bytes(), position);
+    } catch (...) {
+        errors_.LogCurrentException("Get4ByteFromLayout");
+        return 0;
+    }
+}
+
+void LayoutPackage::ClearPackageBuffers() {
+    held_.reset();
+    heldPath_.clear();
+    heldSize_ = 0;
+}
+
+}  // namespace orvex::layoutfiles

@@ -1,0 +1,53 @@
+#pragma once
+// The per-user settings store: an INI file shared by up to eight running
+// copies of the program. Every read takes a shared lock and every write an
+// exclusive one on a lock file beside it; a write reads the file afresh,
+// changes one key and replaces the file atomically, so concurrent writers of
+// different keys never lose each other's values and a crash never leaves a
+// half-written file.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/environment.h"
+
+namespace orvex::platform {
+
+inline constexpr std::string_view kStartUpSection = "StartUpSettings";
+
+class SettingsStore {
+public:
+    // `file` is the INI file; its folder is created on the first write.
+    explicit SettingsStore(std::filesystem::path file);
+    // settings.ini in the user's config folder.
+    static SettingsStore ForUser(const Environment& env);
+
+    const std::filesystem::path& File() const { return file_; }
+
+    // The value of `key` (names compare without regard to case); empty text
+    // when the key, the section or the file is missing. Throws
+    // std::system_error when the file exists but cannot be read.
+    std::string GetSetting(std::string_view key, std::string_view section = kStartUpSection) const;
+
+    // Creates or replaces `key`. Throws std::system_error on an I/O failure
+    // (the stored file is then unchanged) and std::invalid_argument for a key
+    // or section name the file format cannot hold.
+    void SaveSetting(std::string_view key, std::string_view value,
+                     std::string_view section = kStartUpSection);
+
+    // Replaces `key` with `change(old value)` inside one exclusive lock, for
+    // counters that several copies adjust; nullopt leaves the store as it is.
+    void UpdateSetting(std::string_view key,
+                       const std::function<std::optional<std::string>(const std::string&)>& change,
+                       std::string_view section = kStartUpSection);
+
+private:
+    std::filesystem::path LockFile() const;
+
+    std::filesystem::path file_;
+};
+
+}  // namespace orvex::platform

@@ -1,0 +1,98 @@
+#include "layoutfiles/sound_pack.h"
+
+#include <gtest/gtest.h>
+
+#include "pack_fixture.h"
+
+namespace orvex::layoutfiles {
+namespace {
+
+using Elements = std::vector<PackElement>;
+
+TEST(SoundElementNames, Table) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "1Pd1.mp3"},        {12, "1Pd13.mp3"}, {13, "Click1.mp3"}, {14, "Coin Out 0.mp3"},
+        {15, "Coin Out 1.mp3"}, {16, "rej1.mp3"},  {27, "rej12.mp3"},  {28, "0-1.mp3"},
+        {121, "0-94.mp3"},      {122, ""},         {-1, ""},
+    };
+    for (const auto& [id, name] : cases) EXPECT_EQ(SoundElementName(id), name) << id;
+}
+
+struct SoundPackTest : PackFixture {
+    SoundPack sounds{errors, boxes};
+    fs::path out;
+    void SetUp() override {
+        PackFixture::SetUp();
+        out = Folder("components/sounds");
+    }
+};
+
+TEST_F(SoundPackTest, HeadersFollowTheStreamsLastByte) {
+    const auto first = Noise(300, 1);
+    const size_t c = CompressElement(first).stream.size();
+    auto stored = EncodeSoundPack(10003, Elements{{0, first}, {1, Noise(20, 2)}});
+    InvertBytes(stored);
+    EXPECT_EQ(PackEntryHeader::Read(stored, 2).CompressedSize, static_cast<int32_t>(c));
+    EXPECT_EQ(PackEntryHeader::Read(stored, 18 + c).PresentFlag, 255);
+
+    stored = EncodeSoundPack(10003, Elements{{1, first}});
+    InvertBytes(stored);
+    EXPECT_EQ(stored[2], 0);
+    EXPECT_EQ(PackEntryHeader::Read(stored, 19).PresentFlag, 255);
+    EXPECT_EQ(stored.size(), 2 + 17 + 17 + c - 1 + 120 * 17);
+}
+
+TEST_F(SoundPackTest, FullPackUnpacksEverySound) {
+    std::vector<PackElement> all;
+    for (int32_t id = 0; id < kSoundElementCount; ++id) {
+        all.push_back({id, Noise(static_cast<size_t>(id), static_cast<uint32_t>(id))});
+    }
+    Put(root / "Sound.spf", EncodeSoundPack(10003, all));
+    EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), kSoundElementCount);
+    for (const PackElement& e : all) EXPECT_EQ(Get(out / SoundElementName(e.id)), e.data);
+    EXPECT_EQ(sounds.SoundPackVersion(), 10003);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(errors.Lines().empty()) << LastError();
+}
+
+TEST_F(SoundPackTest, OldPackWarnsOnceAndStillUnpacks) {
+    Put(root / "Sound.spf",
+        EncodeSoundPack(10002, Elements{{13, Noise(10, 3)}, {14, Noise(10, 4)}}));
+    EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 2);
+    EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 2);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The sound pack installed is too old, please upgrade it to at least version 10003");
+    EXPECT_TRUE(fs::exists(out / "Coin Out 0.mp3"));
+}
+
+TEST_F(SoundPackTest, DamagedAndShortPacks) {
+    EXPECT_EQ(sounds.LoadSndFile(root / "missing.spf", out), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    const auto good = EncodeSoundPack(10003, Elements{{0, Noise(400, 5)}, {1, Noise(400, 6)}});
+    auto bad = good;
+    bad[2 + 17 + 50] ^= 0x20;  // inside sound 0's stream
+    Put(root / "Bad.spf", bad);
+    EXPECT_EQ(sounds.LoadSndFile(root / "Bad.spf", out), 1);
+    EXPECT_FALSE(fs::exists(out / "1Pd1.mp3"));
+    EXPECT_TRUE(fs::exists(out / "1Pd2.mp3"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(
+        boxes.shown[0].text.rfind("The sound file failed to load correctly. Error: Sound 0", 0), 0u)
+        << boxes.shown[0].text;
+    EXPECT_NE(LastError().find("LoadSndFile"), std::string::npos);
+
+    // Cut short: everything before the cut is kept, the rest is one report.
+    for (const size_t length : std::vector<size_t>{1, 10, good.size() - 120 * 17 - 100}) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        boxes.shown.clear();
+        Put(root / "Short.spf", std::vector<uint8_t>(good.begin(), good.begin() + length));
+        EXPECT_EQ(sounds.LoadSndFile(root / "Short.spf", out), length > 400 ? 1 : 0);
+        EXPECT_EQ(boxes.shown.size(), 1u) << length;
+    }
+}
+
+}  // namespace
+}  // namespace orvex::layoutfiles

@@ -1,0 +1,176 @@
+#include "pack/pack_tool.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "core/common/status_log.h"
+#include "layoutfiles/component_pack.h"
+#include "layoutfiles/package.h"
+#include "layoutfiles/package_files.h"
+#include "layoutfiles/sound_pack.h"
+#include "platform/message_box.h"
+
+namespace orvex::tools {
+
+namespace fs = std::filesystem;
+namespace lf = orvex::layoutfiles;
+
+namespace {
+
+enum class Format { Layout, Component, Sound };
+
+std::optional<Format> FormatOf(const fs::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".oxd") return Format::Layout;
+    if (ext == ".cpf") return Format::Component;
+    if (ext == ".spf") return Format::Sound;
+    return std::nullopt;
+}
+
+// The error list's only box is the out-of-memory one; on the shell it is a
+// line on stderr.
+class StreamMessageBoxes final : public platform::MessageBoxes {
+  public:
+    explicit StreamMessageBoxes(std::ostream& err) : err_(err) {}
+    platform::MsgBoxResult Show(std::string_view text, platform::MsgBoxButtons, std::string_view,
+                                platform::MsgBoxIcon) override {
+        err_ << "orvex-pack: " << text << '\n';
+        return platform::MsgBoxResult::OK;
+    }
+
+  private:
+    std::ostream& err_;
+};
+
+std::vector<lf::PackElement> ReadElements(const fs::path& dir, int32_t count,
+                                          const std::function<std::string(int32_t)>& nameOf) {
+    std::vector<lf::PackElement> elements;
+    for (int32_t id = 0; id < count; ++id) {
+        if (const auto path = lf::FindElementFile(dir, nameOf(id))) {
+            elements.push_back({id, lf::ReadWholeFile(*path, lf::kMaxElementSize)});
+        }
+    }
+    return elements;
+}
+
+int Pack(const fs::path& dir, const fs::path& outFile, Format format, core::ErrorList& errors,
+         std::ostream& out) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        throw core::OrvexError(core::ErrorNumber::PathNotFound, "Path not found: " + dir.string());
+    }
+    std::vector<lf::PackElement> elements;
+    switch (format) {
+        case Format::Layout: {
+            lf::LayoutPackage package(errors);
+            if (!package.SaveOxdFile(dir, outFile)) return 1;
+            lf::LayoutPackageReader reader(lf::ReadWholeFile(outFile, lf::kMaxPackFileSize));
+            int32_t present = 0;
+            for (int32_t id = 0; id < lf::kLayoutElementCount; ++id) {
+                if (reader.Entry(id).PresentFlag != 0) ++present;
+            }
+            out << "packed " << present << " elements into " << outFile.string() << '\n';
+            return 0;
+        }
+        case Format::Component:
+            elements = ReadElements(dir, lf::kComponentElementCount, lf::ComponentElementName);
+            lf::WriteFileAtomically(
+                outFile, lf::EncodeComponentPack(lf::RequiredComponentPackVersion, elements));
+            break;
+        case Format::Sound:
+            elements = ReadElements(dir, lf::kSoundElementCount, lf::SoundElementName);
+            lf::WriteFileAtomically(outFile,
+                                    lf::EncodeSoundPack(lf::RequiredSoundPackVersion, elements));
+            break;
+    }
+    out << "packed " << elements.size() << " elements into " << outFile.string() << '\n';
+    return 0;
+}
+
+int Unpack(const fs::path& inFile, const fs::path& dir, Format format, core::ErrorList& errors,
+           std::ostream& out) {
+    std::error_code ec;
+    if (!fs::is_regular_file(inFile, ec)) {
+        throw core::OrvexError(core::ErrorNumber::FileNotFound,
+                               "File not found: " + inFile.string());
+    }
+    fs::create_directories(dir);
+    int32_t written = 0;
+    int32_t version = 0;
+    switch (format) {
+        case Format::Layout: {
+            lf::LayoutPackage package(errors);
+            written = package.ExtractPackageToCurrent(inFile, dir);
+            version = package.InternalLayoutVersion();
+            break;
+        }
+        case Format::Component: {
+            const lf::ComponentPackReader reader(lf::ReadWholeFile(inFile, lf::kMaxPackFileSize));
+            version = reader.Version();
+            for (int32_t id = 0; id < lf::kComponentElementCount; ++id) {
+                try {
+                    if (const auto data = reader.ReadElement(id)) {
+                        lf::WriteElementFile(dir, lf::ComponentElementName(id), *data);
+                        ++written;
+                    }
+                } catch (...) {
+                    errors.LogCurrentException("unpack");
+                }
+            }
+            break;
+        }
+        case Format::Sound: {
+            lf::SoundPackReader reader(lf::ReadWholeFile(inFile, lf::kMaxPackFileSize));
+            version = reader.Version();
+            while (auto entry = reader.Next()) {
+                try {
+                    if (!entry->error.empty()) {
+                        throw core::OrvexError(core::ErrorNumber::InputPastEnd, entry->error);
+                    }
+                    lf::WriteElementFile(dir, lf::SoundElementName(entry->id), entry->data);
+                    ++written;
+                } catch (...) {
+                    errors.LogCurrentException("unpack");
+                }
+            }
+            break;
+        }
+    }
+    out << "unpacked " << written << " elements (version " << version << ") into " << dir.string()
+        << '\n';
+    return errors.Lines().empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const bool packing = args.size() == 3 && args[0] == "pack";
+    const bool unpacking = args.size() == 3 && args[0] == "unpack";
+    const std::optional<Format> format = packing     ? FormatOf(args[2])
+                                         : unpacking ? FormatOf(args[1])
+                                                     : std::nullopt;
+    if (!format) {
+        err << "usage: orvex-pack pack DIR OUT.oxd|.cpf|.spf\n"
+               "       orvex-pack unpack PACKAGE.oxd|.cpf|.spf DIR\n";
+        return 2;
+    }
+    StreamMessageBoxes boxes(err);
+    const std::string layoutName = "orvex-pack";
+    core::ErrorList errors(layoutName, boxes);
+    int status = 1;
+    try {
+        status = packing ? Pack(args[1], args[2], *format, errors, out)
+                         : Unpack(args[1], args[2], *format, errors, out);
+    } catch (...) {
+        errors.LogCurrentException(args[0]);
+        status = 1;
+    }
+    for (const std::string& line : errors.Lines()) err << line << '\n';
+    return status;
+}
+
+}  // namespace orvex::tools
