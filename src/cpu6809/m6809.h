@@ -1,0 +1,191 @@
+#pragma once
+// The MC6809 interpreter: one template over the board's bus type (so every
+// memory access is an inlined call) and a traits type for the per-instance
+// differences. Six instances are built from it: MPU4, Scorpion 2, Scorpion 1,
+// M1, System 85 and the dot-matrix board.
+//
+// Contents:
+//   bus.h                   the four bus operations a board provides
+//   traits.h                the per-instance differences
+//   registers.h             the register record (state blocks walk it)
+//   opcode_tables.h         base cycles, lengths, kinds, mnemonics
+//   m6809_execute.h         Execute6809, the prefix pages, debugger checks
+//   m6809_addressing.h      Immediate8/16, ImmAddr8/16, DirectAddress, EA
+//   m6809_instructions.h    arithmetic, logic, data movement, control flow
+//   reset.h                 the processor resets and the ROM word view
+//   ram_image.h             the non-volatile RAM files
+//   flat_bus.h              a flat 64 KB bus for tools, tests and benchmarks
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/common/status_log.h"
+#include "cpu6809/bus.h"
+#include "cpu6809/opcode_tables.h"
+#include "cpu6809/registers.h"
+#include "cpu6809/traits.h"
+#include "debugger/state/debugger_state.h"
+
+namespace orvex::cpu6809 {
+
+// TotalCycles is kept below this by one subtraction per step.
+inline constexpr int32_t kTotalCyclesWrap = 36'400'000;
+
+// The vectors, each a big-endian word.
+namespace Vector {
+inline constexpr uint16_t SWI3 = 0xFFF2;
+inline constexpr uint16_t SWI2 = 0xFFF4;
+inline constexpr uint16_t FIRQ = 0xFFF6;
+inline constexpr uint16_t IRQ = 0xFFF8;
+inline constexpr uint16_t SWI = 0xFFFA;
+inline constexpr uint16_t NMI = 0xFFFC;
+inline constexpr uint16_t Reset = 0xFFFE;
+}  // namespace Vector
+
+enum class Interrupt { NMI, IRQ, FIRQ };
+
+// The services a core reports to. `errors` receives the failures of an
+// instance whose policy is LogAndContinue.
+struct CoreServices {
+    core::MessageLog& log;
+    debugger::DebuggerSettings& debug;
+    core::ErrorList* errors = nullptr;
+};
+
+template <M6809Bus Bus, class Traits = CommonTraits>
+class M6809 {
+  public:
+    M6809(Bus& bus, CoreServices services) : bus_(bus), services_(services) {}
+
+    // The instance's register record, counters and wait flags.
+    M6809Registers regs;
+
+    // Executes one instruction (on the MPU4, one run of a repeated opcode).
+    // Interrupts and the wait flags are the caller's business.
+    void Execute6809();
+
+    // True while CWAI or SYNC holds the processor: every board loop, the
+    // MPU4's included, steps the processor only while this is false.
+    bool IsWaiting() const { return (regs.CwaiWait | regs.SyncWait) != 0; }
+
+    // The processor step of a board reset: flags F and I set, everything
+    // else 0 (both wait flags included), pc from the given reset vector.
+    // ExtraCycles is left alone; the next step clears it.
+    void ResetRegisters(int32_t resetVector);
+
+    // An interrupt entry as the boards perform it: the frame (entire state
+    // for NMI and IRQ, PC and CC for FIRQ) unless CWAI already stacked it,
+    // then CwaiWait 0, the masks, and pc from the vector. No cycles.
+    void EnterInterrupt(Interrupt kind);
+
+  private:
+    // m6809_execute.h
+    void Dispatch(int32_t opcode);
+    void OpcodesPage2();
+    void OpcodesPage3();
+    template <class Op>
+    void RepeatRun(int32_t opcode, int32_t maxMore, Op op);
+    bool DecoderChecksWanted() const;
+    // The reporting paths stay out of line so the hot step keeps its shape.
+    [[gnu::cold, gnu::noinline]] void Page0Checks(int32_t opcode);
+    [[gnu::cold, gnu::noinline]] void PageChecks(int32_t page, int32_t opcode);
+    // The operation a report comes from, for the failure line or error entry.
+    enum class Procedure { Step, Page2, Page3, Indexing };
+    [[gnu::cold, gnu::noinline]] void ReportUndefined(std::string_view text, int32_t code,
+                                                      Procedure procedure);
+    [[gnu::cold, gnu::noinline]] void ReportPostbyteFirstUse(int32_t postbyte);
+    template <class Build>
+    void Report(Procedure procedure, Build build) noexcept;
+
+    // m6809_addressing.h
+    int32_t Immediate8();
+    int32_t Immediate16();
+    int32_t ImmAddr8();
+    int32_t ImmAddr16();
+    int32_t DirectAddress();
+    int32_t EA();
+    int32_t& IndexRegister(int32_t postbyte);
+
+    // m6809_instructions.h
+    int32_t Read8(int32_t address) { return bus_.Read8(static_cast<uint16_t>(address)); }
+    int32_t Read16(int32_t address) { return bus_.Read16(static_cast<uint16_t>(address)); }
+    void Write8(int32_t address, int32_t value) {
+        bus_.Write8(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
+    }
+    void Write16(int32_t address, int32_t value) {
+        bus_.Write16(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
+    }
+    void SetNZ8(int32_t r) {
+        regs.N = r & 0x80 ? Flag::N : 0;
+        regs.Z = r == 0 ? Flag::Z : 0;
+    }
+    void SetNZ16(int32_t r) {
+        regs.N = r & 0x8000 ? Flag::N : 0;
+        regs.Z = r == 0 ? Flag::Z : 0;
+    }
+
+    void Add8(int32_t& r, int32_t ea, int32_t carry);
+    int32_t Sub8(int32_t r, int32_t ea, int32_t carry);
+    void ADDD(int32_t ea);
+    int32_t Sub16(int32_t r, int32_t ea);
+    void And8(int32_t& r, int32_t ea);
+    void Or8(int32_t& r, int32_t ea);
+    void Eor8(int32_t& r, int32_t ea);
+    void Bit8(int32_t r, int32_t ea);
+    void Ld8(int32_t& r, int32_t ea);
+    void Ld16(int32_t& r, int32_t ea);
+    void LDD(int32_t ea);
+    void St8(int32_t r, int32_t ea);
+    void St16(int32_t r, int32_t ea);
+
+    int32_t Neg(int32_t v);
+    int32_t Com(int32_t v);
+    int32_t Lsr(int32_t v);
+    int32_t Ror(int32_t v);
+    int32_t Asr(int32_t v);
+    int32_t Asl(int32_t v);
+    int32_t Rol(int32_t v);
+    int32_t Dec(int32_t v);
+    int32_t Inc(int32_t v);
+    void Tst(int32_t v);
+    void Clr(int32_t& r);
+    template <class Op>
+    void Modify(int32_t ea, Op op);
+    void CLRMem(int32_t ea);
+
+    void DAA();
+    void MUL();
+    void SEX();
+    void ANDCC();
+    void ORCC();
+
+    int32_t GetRegister(int32_t code) const;
+    void SetRegister(int32_t code, int32_t value);
+    void TFR();
+    void EXG();
+    void Push(int32_t& sp, int32_t otherStack);
+    void Pull(int32_t& sp, int32_t& otherStack);
+    void LEAXY(int32_t& r);
+
+    bool Condition(int32_t code) const;
+    void Branch(bool taken);
+    void LongBranch(bool taken);
+    void BSR();
+    void LBSR();
+    void JSR(int32_t ea);
+    void RTS();
+    void RTI();
+    void StackEntireState();
+    void SoftwareInterrupt(uint16_t vector, bool masks);
+    void CWAI();
+
+    Bus& bus_;
+    CoreServices services_;
+};
+
+}  // namespace orvex::cpu6809
+
+#include "cpu6809/m6809_addressing.h"
+#include "cpu6809/m6809_execute.h"
+#include "cpu6809/m6809_instructions.h"

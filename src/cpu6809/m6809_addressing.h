@@ -1,0 +1,144 @@
+#pragma once
+// Operand routines: the fetches at pc and the effective address of each
+// addressing mode. Included by m6809.h.
+
+#include "core/common/helpers.h"
+
+namespace orvex::cpu6809 {
+
+template <M6809Bus Bus, class Traits>
+int32_t M6809<Bus, Traits>::Immediate8() {
+    const int32_t value = Read8(regs.pc);
+    regs.pc = (regs.pc + 1) & 0xFFFF;
+    return value;
+}
+
+template <M6809Bus Bus, class Traits>
+int32_t M6809<Bus, Traits>::Immediate16() {
+    const int32_t value = Read16(regs.pc);
+    regs.pc = (regs.pc + 2) & 0xFFFF;
+    return value;
+}
+
+template <M6809Bus Bus, class Traits>
+int32_t M6809<Bus, Traits>::ImmAddr8() {
+    const int32_t address = regs.pc;
+    regs.pc = (regs.pc + 1) & 0xFFFF;
+    return address;
+}
+
+template <M6809Bus Bus, class Traits>
+int32_t M6809<Bus, Traits>::ImmAddr16() {
+    const int32_t address = regs.pc;
+    regs.pc = (regs.pc + 2) & 0xFFFF;
+    return address;
+}
+
+template <M6809Bus Bus, class Traits>
+int32_t M6809<Bus, Traits>::DirectAddress() {
+    return (regs.dp << 8) | Immediate8();
+}
+
+template <M6809Bus Bus, class Traits>
+int32_t& M6809<Bus, Traits>::IndexRegister(int32_t postbyte) {
+    switch ((postbyte >> 5) & 3) {
+        case 0: return regs.X;
+        case 1: return regs.Y;
+        case 2: return regs.U;
+        default: return regs.S;
+    }
+}
+
+template <M6809Bus Bus, class Traits>
+int32_t M6809<Bus, Traits>::EA() {
+    const int32_t postbyte = Immediate8();
+    if constexpr (Traits::kDebugChecks) {
+        const debugger::DebuggerSettings& debug = services_.debug;
+        const debugger::OpcodeUsage& usage =
+            Traits::kSecondProcessorUsage ? debug.SecondOpcodeUsage : debug.MainOpcodeUsage;
+        if (debug.MainDebugState.AddressFirstUse != 0 && usage[postbyte].Postbyte == 0)
+            [[unlikely]] {
+            ReportPostbyteFirstUse(postbyte);
+        }
+    }
+    int32_t& r = IndexRegister(postbyte);
+    if ((postbyte & 0x80) == 0) {
+        regs.ExtraCycles += 1;
+        return (r + (postbyte & 0x0F) - (postbyte & 0x10)) & 0xFFFF;
+    }
+    int32_t address;
+    int32_t extra;
+    switch (postbyte & 0x0F) {
+        case 0x0:
+            address = r;
+            r = (r + 1) & 0xFFFF;
+            extra = 2;
+            break;
+        case 0x1:
+            address = r;
+            r = (r + 2) & 0xFFFF;
+            extra = 3;
+            break;
+        case 0x2:
+            r = (r - 1) & 0xFFFF;
+            address = r;
+            extra = 2;
+            break;
+        case 0x3:
+            r = (r - 2) & 0xFFFF;
+            address = r;
+            extra = 3;
+            break;
+        case 0x4:
+            address = r;
+            extra = 0;
+            break;
+        case 0x5:
+            address = (r + core::UByteToSByte(regs.B)) & 0xFFFF;
+            extra = 1;
+            break;
+        case 0x6:
+            address = (r + core::UByteToSByte(regs.A)) & 0xFFFF;
+            extra = 1;
+            break;
+        case 0x8:
+            address = (r + core::UByteToSByte(Immediate8())) & 0xFFFF;
+            extra = 1;
+            break;
+        case 0x9:
+            address = (r + Immediate16()) & 0xFFFF;
+            extra = 4;
+            break;
+        case 0xB:
+            address = (r + regs.GetD()) & 0xFFFF;
+            extra = 4;
+            break;
+        case 0xC: {
+            const int32_t offset = core::UByteToSByte(Immediate8());
+            address = (regs.pc + offset) & 0xFFFF;
+            extra = 1;
+            break;
+        }
+        case 0xD: {
+            const int32_t offset = Immediate16();
+            address = (regs.pc + offset) & 0xFFFF;
+            extra = 5;
+            break;
+        }
+        case 0xF:
+            address = Immediate16();
+            extra = 5;
+            break;
+        default:  // forms 7, 10 and 14
+            ReportUndefined("Undocumented Address Postbyte:", postbyte, Procedure::Indexing);
+            return 0;
+    }
+    if (postbyte & 0x10) {
+        address = Read16(address);
+        extra += 3;
+    }
+    regs.ExtraCycles += extra;
+    return address;
+}
+
+}  // namespace orvex::cpu6809

@@ -1,0 +1,108 @@
+#pragma once
+// The register record of one 6809 instance, in the order the saved-state
+// code walks it. Every field is a 32-bit signed integer; each condition-code
+// flag holds 0 or its own bit weight, so the CC byte is their sum.
+
+#include <cstdint>
+
+namespace orvex::cpu6809 {
+
+namespace Flag {
+inline constexpr int32_t E = 0x80;
+inline constexpr int32_t F = 0x40;
+inline constexpr int32_t H = 0x20;
+inline constexpr int32_t I = 0x10;
+inline constexpr int32_t N = 0x08;
+inline constexpr int32_t Z = 0x04;
+inline constexpr int32_t V = 0x02;
+inline constexpr int32_t C = 0x01;
+}  // namespace Flag
+
+struct M6809Registers {
+    int32_t Running = 0;      // run flag of the board loop that steps this processor
+    int32_t ExtraCycles = 0;  // cycles of the current instruction beyond its base count
+    int32_t SliceCycles = 0;  // cycles counted toward the board loop's current slice
+    int32_t InstrCycles = 0;  // cycles of the last step
+    int32_t TotalCycles = 0;  // running total, kept to 0..36,400,000
+    int32_t E = 0;
+    int32_t F = 0;
+    int32_t H = 0;
+    int32_t I = 0;
+    int32_t N = 0;
+    int32_t Z = 0;
+    int32_t V = 0;
+    int32_t C = 0;
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t U = 0;
+    int32_t S = 0;
+    int32_t pc = 0;
+    int32_t A = 0;
+    int32_t B = 0;
+    int32_t dp = 0;
+    int32_t CwaiWait = 0;  // 1 while CWAI's frame is stacked and an interrupt is awaited
+    int32_t SyncWait = 0;  // 1 while SYNC awaits an interrupt request
+    // Words only the saved states carry; 0 unless a restored state set them.
+    int32_t Reserved1 = 0;
+    int32_t Reserved2 = 0;
+    int32_t Reserved3 = 0;
+    int32_t Reserved4 = 0;
+    int32_t Reserved5 = 0;
+    int32_t Reserved6 = 0;
+
+    int32_t GetD() const { return (A << 8) | B; }
+    void SetD(int32_t value) {
+        A = (value >> 8) & 0xFF;
+        B = value & 0xFF;
+    }
+    int32_t ComposeCC() const { return E + F + H + I + N + Z + V + C; }
+    void DecomposeCC(int32_t cc) {
+        E = cc & Flag::E;
+        F = cc & Flag::F;
+        H = cc & Flag::H;
+        I = cc & Flag::I;
+        N = cc & Flag::N;
+        Z = cc & Flag::Z;
+        V = cc & Flag::V;
+        C = cc & Flag::C;
+    }
+
+    // Calls visit(name, field) for every field in record order.
+    template <class Visitor>
+    void VisitFields(Visitor&& visit) {
+        visit("Running", Running);
+        visit("ExtraCycles", ExtraCycles);
+        visit("SliceCycles", SliceCycles);
+        visit("InstrCycles", InstrCycles);
+        visit("TotalCycles", TotalCycles);
+        visit("E", E);
+        visit("F", F);
+        visit("H", H);
+        visit("I", I);
+        visit("N", N);
+        visit("Z", Z);
+        visit("V", V);
+        visit("C", C);
+        visit("X", X);
+        visit("Y", Y);
+        visit("U", U);
+        visit("S", S);
+        visit("pc", pc);
+        visit("A", A);
+        visit("B", B);
+        visit("dp", dp);
+        visit("CwaiWait", CwaiWait);
+        visit("SyncWait", SyncWait);
+        visit("Reserved1", Reserved1);
+        visit("Reserved2", Reserved2);
+        visit("Reserved3", Reserved3);
+        visit("Reserved4", Reserved4);
+        visit("Reserved5", Reserved5);
+        visit("Reserved6", Reserved6);
+    }
+};
+
+// The record fields' count, checked where the state blocks are laid out.
+inline constexpr int kM6809RegisterFields = 29;
+
+}  // namespace orvex::cpu6809

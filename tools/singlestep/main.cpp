@@ -1,0 +1,251 @@
+// orvex-singlestep --cpu 6809 FILE.json
+//     Runs each test of a single-step JSON file for one instruction on a flat
+//     64 KB bus; prints one line per failure and "N passed, M failed".
+// orvex-singlestep --cpu 6809 --load FILE@ADDR [--load FILE@ADDR ...] --run N
+//     Loads raw files, resets through the vector at 0xFFFE, executes N
+//     instructions and prints "instructions=N cycles=C seconds=S".
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/common/status_log.h"
+#include "cpu6809/flat_bus.h"
+#include "cpu6809/m6809.h"
+#include "debugger/state/debugger_state.h"
+#include "singlestep/json.h"
+
+namespace {
+
+using orvex::cpu6809::FlatBus;
+using orvex::tools::JsonValue;
+
+struct Machine {
+    orvex::core::TechType tech = orvex::core::TechType::Scorpion2;
+    orvex::core::MessageLog log{tech};
+    orvex::debugger::DebuggerSettings debug;
+    FlatBus bus;
+    orvex::cpu6809::M6809<FlatBus> cpu{bus, {log, debug}};
+};
+
+int Usage() {
+    std::cerr << "usage: orvex-singlestep --cpu 6809 FILE.json\n"
+                 "       orvex-singlestep --cpu 6809 --load FILE@ADDR [...] --run N\n";
+    return 2;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+struct Field {
+    const char* name;
+    int32_t orvex::cpu6809::M6809Registers::*member;
+    int64_t max;
+};
+
+constexpr Field kFields[] = {
+    {"pc", &orvex::cpu6809::M6809Registers::pc, 0xFFFF},
+    {"s", &orvex::cpu6809::M6809Registers::S, 0xFFFF},
+    {"u", &orvex::cpu6809::M6809Registers::U, 0xFFFF},
+    {"x", &orvex::cpu6809::M6809Registers::X, 0xFFFF},
+    {"y", &orvex::cpu6809::M6809Registers::Y, 0xFFFF},
+    {"a", &orvex::cpu6809::M6809Registers::A, 0xFF},
+    {"b", &orvex::cpu6809::M6809Registers::B, 0xFF},
+    {"dp", &orvex::cpu6809::M6809Registers::dp, 0xFF},
+};
+
+// Applies a state to the machine; returns an error text or empty.
+std::string ApplyState(const JsonValue& state, Machine& m) {
+    if (state.type != JsonValue::Type::Object) return "state is not an object";
+    for (const Field& f : kFields) {
+        const JsonValue* v = state.Find(f.name);
+        const std::optional<int64_t> n = v ? v->Integer(0, f.max) : std::nullopt;
+        if (!n) return std::string("bad or missing ") + f.name;
+        m.cpu.regs.*f.member = static_cast<int32_t>(*n);
+    }
+    const JsonValue* cc = state.Find("cc");
+    const std::optional<int64_t> ccValue = cc ? cc->Integer(0, 0xFF) : std::nullopt;
+    if (!ccValue) return "bad or missing cc";
+    m.cpu.regs.DecomposeCC(static_cast<int32_t>(*ccValue));
+    if (const JsonValue* ram = state.Find("ram")) {
+        if (ram->type != JsonValue::Type::Array) return "ram is not an array";
+        for (const JsonValue& pair : ram->items) {
+            if (pair.type != JsonValue::Type::Array || pair.items.size() != 2)
+                return "bad ram pair";
+            const auto address = pair.items[0].Integer(0, 0xFFFF);
+            const auto value = pair.items[1].Integer(0, 0xFF);
+            if (!address || !value) return "bad ram pair";
+            m.bus.memory[static_cast<size_t>(*address)] = static_cast<uint8_t>(*value);
+        }
+    }
+    return {};
+}
+
+// Compares the machine with a final state; returns the mismatches.
+std::vector<std::string> Compare(const JsonValue& state, const Machine& m) {
+    std::vector<std::string> out;
+    const auto expect = [&](const std::string& what, const JsonValue* v, int64_t max, int64_t got) {
+        const std::optional<int64_t> n = v ? v->Integer(0, max) : std::nullopt;
+        if (!n) {
+            out.push_back("bad or missing " + what + " in final state");
+        } else if (*n != got) {
+            std::ostringstream s;
+            s << what << " expected " << std::hex << std::uppercase << *n << " got " << got;
+            out.push_back(s.str());
+        }
+    };
+    if (state.type != JsonValue::Type::Object) return {"final state is not an object"};
+    for (const Field& f : kFields) expect(f.name, state.Find(f.name), f.max, m.cpu.regs.*f.member);
+    expect("cc", state.Find("cc"), 0xFF, m.cpu.regs.ComposeCC());
+    if (const JsonValue* ram = state.Find("ram"); ram && ram->type == JsonValue::Type::Array) {
+        for (const JsonValue& pair : ram->items) {
+            if (pair.type != JsonValue::Type::Array || pair.items.size() != 2) {
+                out.push_back("bad ram pair in final state");
+                continue;
+            }
+            const auto address = pair.items[0].Integer(0, 0xFFFF);
+            if (!address) {
+                out.push_back("bad ram pair in final state");
+                continue;
+            }
+            std::ostringstream what;
+            what << "ram[" << std::hex << std::uppercase << *address << "]";
+            expect(what.str(), &pair.items[1], 0xFF, m.bus.memory[static_cast<size_t>(*address)]);
+        }
+    }
+    return out;
+}
+
+int RunTests(const std::string& path) {
+    std::string text;
+    if (!ReadFile(path, text)) {
+        std::cerr << path << ": cannot open\n";
+        return 2;
+    }
+    std::string error;
+    const std::optional<JsonValue> doc = orvex::tools::ParseJson(text, error);
+    if (!doc || doc->type != JsonValue::Type::Array) {
+        std::cerr << path << ": " << (doc ? "not an array of tests" : error) << "\n";
+        return 2;
+    }
+    int passed = 0;
+    int failed = 0;
+    auto m = std::make_unique<Machine>();
+    for (size_t i = 0; i < doc->items.size(); ++i) {
+        const JsonValue& test = doc->items[i];
+        std::string name = "#" + std::to_string(i);
+        if (const JsonValue* n = test.Find("name"); n && n->type == JsonValue::Type::String)
+            name = n->text;
+        const JsonValue* initial = test.Find("initial");
+        const JsonValue* final = test.Find("final");
+        std::vector<std::string> problems;
+        m->bus.memory.fill(0);
+        m->cpu.regs = {};
+        if (!initial || !final) {
+            problems.push_back("missing initial or final state");
+        } else if (std::string e = ApplyState(*initial, *m); !e.empty()) {
+            problems.push_back(e);
+        } else {
+            m->cpu.Execute6809();
+            problems = Compare(*final, *m);
+            if (const JsonValue* c = test.Find("cycles"); c && c->type == JsonValue::Type::Number) {
+                const std::optional<int64_t> cycles = c->Integer(0, 1000);
+                if (!cycles || *cycles != m->cpu.regs.InstrCycles) {
+                    std::ostringstream s;
+                    s << "cycles expected " << c->number << " got " << m->cpu.regs.InstrCycles;
+                    problems.push_back(s.str());
+                }
+            }
+        }
+        if (problems.empty()) {
+            ++passed;
+            continue;
+        }
+        ++failed;
+        std::cout << name << ":";
+        for (const std::string& p : problems) std::cout << " " << p << ";";
+        std::cout << "\n";
+    }
+    std::cout << passed << " passed, " << failed << " failed\n";
+    return failed == 0 ? 0 : 1;
+}
+
+int RunProgram(const std::vector<std::string>& loads, long long count) {
+    auto m = std::make_unique<Machine>();
+    for (const std::string& load : loads) {
+        const size_t at = load.rfind('@');
+        if (at == std::string::npos) return Usage();
+        char* end = nullptr;
+        const std::string addressText = load.substr(at + 1);
+        const long address = std::strtol(addressText.c_str(), &end, 0);
+        if (addressText.empty() || *end != '\0' || address < 0 || address > 0xFFFF) return Usage();
+        std::string bytes;
+        if (!ReadFile(load.substr(0, at), bytes)) {
+            std::cerr << load.substr(0, at) << ": cannot open\n";
+            return 2;
+        }
+        if (static_cast<size_t>(address) + bytes.size() > m->bus.memory.size()) {
+            std::cerr << load << ": does not fit below 0x10000\n";
+            return 2;
+        }
+        std::copy(bytes.begin(), bytes.end(), m->bus.memory.begin() + address);
+    }
+    m->cpu.ResetRegisters(m->bus.Read16(orvex::cpu6809::Vector::Reset));
+    int64_t cycles = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (long long i = 0; i < count; ++i) {
+        m->cpu.Execute6809();
+        cycles += m->cpu.regs.InstrCycles;
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    std::cout << "instructions=" << count << " cycles=" << cycles << " seconds=" << seconds.count()
+              << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string cpu;
+    std::string file;
+    std::vector<std::string> loads;
+    long long run = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--cpu" && i + 1 < argc) {
+            cpu = argv[++i];
+        } else if (arg == "--load" && i + 1 < argc) {
+            loads.emplace_back(argv[++i]);
+        } else if (arg == "--run" && i + 1 < argc) {
+            char* end = nullptr;
+            run = std::strtoll(argv[++i], &end, 10);
+            if (*end != '\0' || run < 0) return Usage();
+        } else if (!arg.empty() && arg[0] != '-') {
+            file = arg;
+        } else {
+            return Usage();
+        }
+    }
+    if (cpu != "6809") {
+        if (cpu == "6800" || cpu == "hd6303y") {
+            std::cerr << "orvex-singlestep: the " << cpu << " core is not available yet\n";
+            return 2;
+        }
+        return Usage();
+    }
+    if (run >= 0) return loads.empty() ? Usage() : RunProgram(loads, run);
+    if (file.empty()) return Usage();
+    return RunTests(file);
+}
