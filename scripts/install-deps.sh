@@ -11,8 +11,10 @@ packages=(
   # libraries
   zlib1g-dev libfreeimage-dev libsdl2-dev libimgui-dev libmpg123-dev libsecret-1-dev
   libfreetype-dev fonts-dejavu-core libgl-dev libegl-dev
+  libmp3lame-dev
   # headless GL tests and scripted window tests
   xvfb xauth libgl1-mesa-dri mesa-utils xdotool
+  x11-apps
   # 6800 assembler for test programs
   crasm
 )
