@@ -1,0 +1,41 @@
+#pragma once
+// Making the loaded layout's textures from the picture files of the instance
+// folder, with the component pack's defaults where a layout has no picture
+// of its own. Reel pictures that fall back on a default are copied into the
+// instance folder, so they become the layout's own and are packed with it.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+#include "layoutfiles/component_pack.h"
+#include "render/model/lamp_record.h"
+#include "render/model/reel_record.h"
+#include "render/panel/panel_textures.h"
+
+namespace orvex::core {
+class ErrorList;
+}
+
+namespace orvex::render {
+
+struct TextureLoadSources {
+    std::filesystem::path instanceFolder;
+    // Where the component pack unpacks its elements as files.
+    std::filesystem::path componentsFolder;
+    int32_t currentProfile = 0;
+    const std::array<LampRecord, kLampCount>* lamps = nullptr;
+    // The band's number of symbols of each reel, which picks the default band.
+    std::array<int32_t, kReelCount> reelSymbols{};
+};
+
+// Every failing step is logged under "LoadTexturesFromFiles" and the loader
+// goes on with the next; the textures are made on textures.GetDevice().
+void LoadTexturesFromFiles(PanelTextures& textures, layoutfiles::ComponentPack& pack,
+                           const TextureLoadSources& sources, core::ErrorList& errors);
+
+// The default-picture symbol count: the count itself where the pack has a
+// band for it, else 16.
+int32_t DefaultBandSymbols(int32_t symbols);
+
+}  // namespace orvex::render
