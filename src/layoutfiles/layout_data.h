@@ -1,0 +1,187 @@
+#pragma once
+// What Layout.gam carries besides the layout model and the machine I/O
+// records: the profiles with their price keys and ROM names, the sound
+// settings, the statistics parameters, the reel editor's band geometry and
+// the option records of the boards other than the MPU4. LayoutTargets names
+// every place the reader fills and the writer reads, wherever it lives.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "boards/m1sys85/m1sys85_options.h"
+#include "boards/mpu3sys83/mpu3sys83_options.h"
+#include "boards/mpu4/mpu4_options.h"
+#include "boards/scorpion/scorpion_options.h"
+#include "core/common/tech_type.h"
+#include "machine/io_records.h"
+#include "machine/record_fields.h"
+#include "render/model/layout_model.h"
+
+namespace orvex::emulator {
+class Emulator;
+}
+
+namespace orvex::layoutfiles {
+
+inline constexpr int32_t kRomSlots = 4;
+
+// One of the layout's 16 profiles: its name, the positions chosen in the
+// Stake, Jackpot and % Key lists, and its program and dot-matrix ROM names.
+struct LayoutProfile {
+    std::string DecalName;
+    int32_t DecalStake = 0;
+    int32_t DecalPrize = 0;
+    int32_t DecalPercent = 0;
+    std::array<std::string, kRomSlots> ProRom{};  // empty = free slot
+    std::array<std::string, kRomSlots> DotRom{};
+};
+
+// The sound ROM names and the MPU4 sound settings.
+struct LayoutSoundSettings {
+    std::array<std::string, kRomSlots> SndRom{};
+    int32_t SoundSynthType = 0;  // 0 "No Synth", 1 "AY 8910", 2 "YM 2413"
+    int32_t SoundAlternate = 0;  // the MPU4 "NEC Serial" box
+};
+
+// Date-times are days since 1899-12-30 with the time of day as the fraction.
+using DateTime = double;
+
+// The statistics values the layout carries, and the machine short-term
+// period that a layout load restarts.
+struct LayoutStatistics {
+    int32_t StatsPopIn = 0;  // price of play in pence
+    int32_t StatsPercentIn = 0;
+    int32_t StatsJackpotIn = 0;
+    DateTime MLPreviousTime = 0.0;  // machine long-term time of the earlier sessions
+    DateTime ShortTermStart = 0.0;
+    DateTime ShortTermSessionTime = 0.0;
+    float ShortTermCashIn = 0.0f;
+    float ShortTermCashOut = 0.0f;
+    float ShortTermTokenIn = 0.0f;
+    float ShortTermTokenOut = 0.0f;
+};
+
+// The reel editor's band geometry of one reel.
+struct ReelBandGeometry {
+    int32_t NumSymbols = 0;
+    int32_t SymbolHeight = 0;
+    int32_t SymbolWidth = 0;
+    int32_t LampMaskHeight = 0;
+    int32_t LampMaskWidth = 0;
+};
+
+// The option records of the boards whose own code comes later, and the
+// System 83 DIP images that its sound chip presents.
+struct BoardOptionRecords {
+    mpu3sys83::MPU3Options MPU3;
+    mpu3sys83::SYS83Options SYS83;
+    mpu3sys83::SYS83DipPorts SYS83DipPorts;
+    scorpion::Scorp2Config Scorp2;
+    m1sys85::M1Config M1;
+    scorpion::Scorp1Config Scorp1;
+    m1sys85::SYS85Config SYS85;
+};
+
+// The layout data that has no other owner yet.
+struct LayoutFileData {
+    std::array<LayoutProfile, machine::kProfileCount> Profiles{};
+    LayoutSoundSettings Sound;
+    LayoutStatistics Stats;
+    std::array<ReelBandGeometry, render::kReelCount> BandGeometry{};
+    BoardOptionRecords Options;
+};
+
+// Everything Layout.gam reads into and writes from.
+struct LayoutTargets {
+    core::TechType& CurrentTech;
+    // 0 when no platform is forced, else the forced TechType + 1.
+    int32_t ForcedTech;
+    render::LayoutModel& Layout;
+    machine::SwitchMatrix& Switches;
+    machine::MeterTable& Meters;
+    machine::SolenoidTable& Solenoids;
+    mpu4::MPU4Options& MPU4;
+    LayoutFileData& Data;
+};
+
+LayoutTargets TargetsOf(emulator::Emulator& emulator, LayoutFileData& data, int32_t forcedTech);
+
+}  // namespace orvex::layoutfiles
+
+namespace orvex::machine {
+
+template <>
+struct RecordTraits<layoutfiles::LayoutProfile> {
+    using R = layoutfiles::LayoutProfile;
+    static constexpr std::string_view kName = "LayoutProfile";
+    static constexpr KeyIndexing kKeyIndexing = KeyIndexing::Instance;
+    static constexpr int32_t kCellCount = 12;
+    static constexpr uint8_t S = FieldFlag::Stored;
+    static constexpr uint8_t SN = S | FieldFlag::NullText;
+    static constexpr auto kFields = std::array{
+        Field<&R::DecalName>(0, "DecalName", S),   Field<&R::DecalStake>(1, "DecalStake", S),
+        Field<&R::DecalPrize>(2, "DecalPrize", S), Field<&R::DecalPercent>(3, "DecalPercent", S),
+        Field<&R::ProRom>(4, "ProRom", SN),        Field<&R::DotRom>(8, "DotRom", SN),
+    };
+    static_assert(ValidateFields(kFields, kCellCount));
+};
+
+template <>
+struct RecordTraits<layoutfiles::LayoutSoundSettings> {
+    using R = layoutfiles::LayoutSoundSettings;
+    static constexpr std::string_view kName = "LayoutSoundSettings";
+    static constexpr KeyIndexing kKeyIndexing = KeyIndexing::None;
+    static constexpr int32_t kCellCount = 6;
+    static constexpr uint8_t S = FieldFlag::Stored;
+    static constexpr auto kFields = std::array{
+        Field<&R::SndRom>(0, "SndRom", S | FieldFlag::NullText),
+        Field<&R::SoundSynthType>(4, "SoundSynthType", S),
+        Field<&R::SoundAlternate>(5, "SoundAlternate", S),
+    };
+    static_assert(ValidateFields(kFields, kCellCount));
+};
+
+// MLPreviousTime is a date-time with rules of its own; the other keys are
+// plain Integers.
+template <>
+struct RecordTraits<layoutfiles::LayoutStatistics> {
+    using R = layoutfiles::LayoutStatistics;
+    static constexpr std::string_view kName = "LayoutStatistics";
+    static constexpr KeyIndexing kKeyIndexing = KeyIndexing::None;
+    static constexpr int32_t kCellCount = 13;
+    static constexpr uint8_t S = FieldFlag::Stored;
+    static constexpr auto kFields = std::array{
+        Field<&R::StatsPopIn>(0, "StatsPopIn", S),
+        Field<&R::StatsPercentIn>(1, "StatsPercentIn", S),
+        Field<&R::StatsJackpotIn>(2, "StatsJackpotIn", S),
+        Field<&R::MLPreviousTime>(3, "MLPreviousTime"),
+        Field<&R::ShortTermStart>(5, "ShortTermStart"),
+        Field<&R::ShortTermSessionTime>(7, "ShortTermSessionTime"),
+        Field<&R::ShortTermCashIn>(9, "ShortTermCashIn"),
+        Field<&R::ShortTermCashOut>(10, "ShortTermCashOut"),
+        Field<&R::ShortTermTokenIn>(11, "ShortTermTokenIn"),
+        Field<&R::ShortTermTokenOut>(12, "ShortTermTokenOut"),
+    };
+    static_assert(ValidateFields(kFields, kCellCount));
+};
+
+template <>
+struct RecordTraits<layoutfiles::ReelBandGeometry> {
+    using R = layoutfiles::ReelBandGeometry;
+    static constexpr std::string_view kName = "ReelBandGeometry";
+    static constexpr KeyIndexing kKeyIndexing = KeyIndexing::Instance;
+    static constexpr int32_t kCellCount = 5;
+    static constexpr uint8_t S = FieldFlag::Stored;
+    static constexpr auto kFields = std::array{
+        KeyedField<&R::NumSymbols>(0, "NumSymbols", "ReelEditNumSymbols", S),
+        KeyedField<&R::SymbolHeight>(1, "SymbolHeight", "ReelEditH", S),
+        KeyedField<&R::SymbolWidth>(2, "SymbolWidth", "ReelEditW", S),
+        KeyedField<&R::LampMaskHeight>(3, "LampMaskHeight", "ReelEditMaskH", S),
+        KeyedField<&R::LampMaskWidth>(4, "LampMaskWidth", "ReelEditMaskW", S),
+    };
+    static_assert(ValidateFields(kFields, kCellCount));
+};
+
+}  // namespace orvex::machine

@@ -1,0 +1,253 @@
+#include "layoutfiles/layout_load_save.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/common/status_log.h"
+#include "emulator/emulator.h"
+#include "layoutfiles/layout_file.h"
+#include "layoutfiles/package.h"
+#include "layoutfiles/package_files.h"
+
+namespace orvex::layoutfiles {
+namespace {
+
+namespace fs = std::filesystem;
+using core::TechType;
+
+// How loading sets up each board: whether the "Auto Speed" box is ticked,
+// how many RAM cells are cleared before the RAM file (0: no RAM file at all)
+// and whether the dot-matrix board's ROMs follow the program ROMs.
+struct BoardRow {
+    TechType tech;
+    bool autoSpeed;
+    size_t ramCells;
+    bool dotMatrix;
+};
+
+constexpr std::array<BoardRow, 8> kBoardRows = {{
+    {TechType::MPU4, true, 2048, false},
+    {TechType::MPU3, true, 2048, false},
+    {TechType::System83, true, 2048, false},
+    {TechType::Scorpion2, true, 8192, true},
+    {TechType::M1, true, 8192, false},
+    {TechType::Scorpion1, true, 8192, true},
+    {TechType::CastleRev1E, false, 0, false},
+    {TechType::System85, true, 8192, false},
+}};
+
+std::optional<BoardRow> RowOf(TechType tech) {
+    for (const BoardRow& row : kBoardRows)
+        if (row.tech == tech) return row;
+    return std::nullopt;
+}
+
+// Runs one step; a failure is logged under `name` and the caller goes on.
+template <class Step>
+void Guarded(core::ErrorList& errors, std::string_view name, Step&& step) {
+    try {
+        step();
+    } catch (...) {
+        errors.LogCurrentException(name);
+    }
+}
+
+constexpr std::string_view kLoadName = "LoadLayout";
+constexpr std::string_view kSaveName = "SaveLayout";
+
+}  // namespace
+
+LayoutTargets LayoutLoadSave::Targets() {
+    return TargetsOf(s_.emulator, s_.data, ForcedTech);
+}
+
+fs::path LayoutLoadSave::WorkingFolder() const {
+    const auto folder = s_.paths.Current(InstanceNumber);
+    if (!folder) {
+        throw core::OrvexError(
+            core::ErrorNumber::BadFileName,
+            "Bad file name or number: instance " + std::to_string(InstanceNumber));
+    }
+    return *folder;
+}
+
+void LayoutLoadSave::ReadLayoutFile(std::string_view folder) {
+    LayoutTargets targets = Targets();
+    layoutfiles::ReadLayoutFile(core::ResolveBareName(s_.paths.Resolve("Current"), folder), targets,
+                                s_.emulator.Errors);
+}
+
+void LayoutLoadSave::ResetShortTermStats() {
+    Guarded(s_.emulator.Errors, "ResetShortTermStats", [&] {
+        LayoutStatistics& stats = s_.data.Stats;
+        stats.ShortTermStart = s_.hooks.Now();
+        stats.ShortTermSessionTime = 0.0;
+        stats.ShortTermCashIn = 0.0f;
+        stats.ShortTermCashOut = 0.0f;
+        stats.ShortTermTokenIn = 0.0f;
+        stats.ShortTermTokenOut = 0.0f;
+    });
+}
+
+void LayoutLoadSave::SetUpBoard(BoardSetup* board) {
+    emulator::Emulator& emu = s_.emulator;
+    core::ErrorList& errors = emu.Errors;
+    const auto row = RowOf(emu.CurrentTech);
+    if (!row) return;
+    if (board == nullptr) {
+        const std::string text =
+            std::string(core::PlatformName(static_cast<int32_t>(emu.CurrentTech))) +
+            " layouts cannot run yet: the layout is loaded but not started";
+        emu.Log.OutMSG(core::StatusLine(core::LogLevel::WarningBang, text), 0);
+        emu.View.ShowMessage(text);
+        return;
+    }
+    Guarded(errors, kLoadName, [&] { board->ReloadConfigWindow(); });
+    if (row->autoSpeed) Guarded(errors, kLoadName, [&] { board->TickAutoSpeed(); });
+    Guarded(errors, kLoadName, [&] { board->LoadROMs(); });
+    if (row->dotMatrix) Guarded(errors, kLoadName, [&] { s_.hooks.LoadDotMatrixROMs(); });
+    Guarded(errors, kLoadName, [&] { s_.hooks.EnableLayoutMenus(); });
+
+    // The door and refill switches of the current profile, with their menus.
+    std::vector<std::pair<int32_t, int32_t>> door;
+    std::vector<std::pair<int32_t, int32_t>> refill;
+    const BoardOptionRecords& options = s_.data.Options;
+    switch (emu.CurrentTech) {
+        case TechType::MPU4:
+            door = {{23, 0}};
+            refill = {{22, 0}};
+            break;
+        case TechType::Scorpion2:
+            door = {{24, 1}, {25, 1}};
+            refill = {{26, 0}, {13, 0}};
+            break;
+        case TechType::M1:
+            // The M1 names its switches in its options; 0 means none.
+            if (options.M1.BackDoor != 0) door.push_back({options.M1.BackDoor, 1});
+            if (options.M1.CashDoor != 0) door.push_back({options.M1.CashDoor, 1});
+            if (options.M1.Refill != 0) refill.push_back({options.M1.Refill, 0});
+            break;
+        default: return;
+    }
+    const auto setSwitches = [&](const std::vector<std::pair<int32_t, int32_t>>& switches) {
+        for (const auto& entry : switches) {
+            const int32_t number = entry.first;
+            const int32_t state = entry.second;
+            Guarded(errors, kLoadName, [&] {
+                machine::SwitchRecord* sw = emu.Switches.Find(number, emu.CurrentProfile);
+                if (sw == nullptr) {
+                    throw core::OrvexError(core::ErrorNumber::SubscriptOutOfRange,
+                                           "Switch " + std::to_string(number) + " out of range");
+                }
+                sw->State = state;
+            });
+        }
+    };
+    Guarded(errors, kLoadName, [&] { s_.hooks.UncheckDoorSwitchMenu(); });
+    setSwitches(door);
+    Guarded(errors, kLoadName, [&] { s_.hooks.UncheckRefillSwitchMenu(); });
+    setSwitches(refill);
+}
+
+void LayoutLoadSave::ClearRAMAndReset(BoardSetup* board) {
+    const auto row = RowOf(s_.emulator.CurrentTech);
+    if (!row || board == nullptr) return;
+    core::ErrorList& errors = s_.emulator.Errors;
+    if (row->ramCells > 0) {
+        auto& ram = s_.emulator.Memory().RAMSpace;
+        std::fill_n(ram.begin(), std::min(row->ramCells, ram.size()), uint8_t{0});
+        Guarded(errors, kLoadName,
+                [&] { board->LoadRAM(WorkingFolder(), s_.emulator.CurrentProfile); });
+    }
+    Guarded(errors, kLoadName, [&] { board->Reset(); });
+}
+
+void LayoutLoadSave::LoadLayout(std::string_view folder) {
+    emulator::Emulator& emu = s_.emulator;
+    core::ErrorList& errors = emu.Errors;
+    Guarded(errors, kLoadName, [&] {
+        for (int32_t s = 0; s < machine::kSwitchCount; ++s) {
+            if (machine::SwitchRecord* sw = emu.Switches.Find(s, emu.CurrentProfile)) {
+                sw->State = 0;
+                sw->Name.clear();
+            }
+        }
+    });
+    Guarded(errors, kLoadName, [&] { ReadLayoutFile(folder); });
+    Guarded(errors, kLoadName, [&] {
+        if (s_.package.InternalLayoutVersion() >= kLampColourVersion) return;
+        for (render::LampRecord& lamp : emu.Layout.Lamps) {
+            lamp.LampColR = lamp.LampColG = lamp.LampColb = 255.0f;
+            lamp.LampBlendable = 0;
+        }
+    });
+    Guarded(errors, kLoadName, [&] { s_.hooks.LoadTexturesFromFiles(); });
+    Guarded(errors, kLoadName,
+            [&] { s_.hooks.SetMainCaption("Orvex - " + emu.Layout.Settings.LayoutName); });
+    Guarded(errors, kLoadName, [&] {
+        // An unknown scaling mode leaves the scale and the limits as they were.
+        if (emu.View.ScalingMode >= 0 && emu.View.ScalingMode <= 2)
+            render::RefitView(emu.View, emu.Layout.Settings, Window);
+    });
+    Guarded(errors, kLoadName, [&] { s_.hooks.CreateMaps(); });
+    Guarded(errors, kLoadName, [&] { s_.hooks.LoadSoundROMs(); });
+    BoardSetup* board = nullptr;
+    Guarded(errors, kLoadName, [&] { board = s_.boards.Find(emu.CurrentTech); });
+    SetUpBoard(board);
+    Guarded(errors, kLoadName, [&] { s_.package.ClearPackageBuffers(); });
+    ClearRAMAndReset(board);
+    GameRunning = 1;
+    ResetShortTermStats();
+    Guarded(errors, kLoadName, [&] {
+        const LayoutStatistics& stats = s_.data.Stats;
+        s_.hooks.SetStatisticsBoxes(stats.StatsPopIn, stats.StatsJackpotIn, stats.StatsPercentIn);
+    });
+    Guarded(errors, kLoadName, [&] { s_.hooks.DisableRenderTimer(); });
+    if (board != nullptr && RowOf(emu.CurrentTech))
+        Guarded(errors, kLoadName, [&] { board->Run(); });
+}
+
+void LayoutLoadSave::SaveLayout() {
+    emulator::Emulator& emu = s_.emulator;
+    core::ErrorList& errors = emu.Errors;
+    if (emu.LayoutFileName.empty()) return;
+
+    Guarded(errors, kSaveName, [&] {
+        const auto row = RowOf(emu.CurrentTech);
+        if (!row || row->ramCells == 0) return;
+        if (BoardSetup* board = s_.boards.Find(emu.CurrentTech))
+            board->SaveRAM(WorkingFolder(), emu.CurrentProfile);
+    });
+
+    // The old Layout.gam and package stay whole until their replacements are
+    // complete; a description that could not be written is not packed.
+    fs::path folder;
+    try {
+        folder = WorkingFolder();
+        const LayoutStatistics& stats = s_.data.Stats;
+        const DateTime playing = stats.ShortTermStart != 0.0
+                                     ? std::max(0.0, s_.hooks.Now() - stats.ShortTermStart)
+                                     : 0.0;
+        LayoutTargets targets = Targets();
+        const std::string text = WriteLayoutText(targets, playing);
+        const fs::path path =
+            FindElementFile(folder, kLayoutFileName).value_or(folder / kLayoutFileName);
+        WriteFileAtomically(path,
+                            std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    } catch (...) {
+        errors.LogCurrentException(kSaveName);
+        return;
+    }
+
+    bool packed = false;
+    Guarded(errors, kSaveName, [&] {
+        packed = s_.package.SaveOxdFile(
+            folder, LayoutPackagePath(s_.paths.ProgramFolder(), emu.LayoutFileName));
+    });
+    if (packed) emu.View.ShowMessage("Layout Saved");
+}
+
+}  // namespace orvex::layoutfiles

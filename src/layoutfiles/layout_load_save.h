@@ -1,0 +1,123 @@
+#pragma once
+// Loading a layout that lies unpacked in the instance's working folder into a
+// running machine, and saving the loaded layout back into its package. The
+// subsystems these steps call into (textures, lamp maps, sound ROMs, the
+// boards, the main window and the statistics window) are reached through the
+// interfaces below, so each is filled in where it is built.
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "core/common/paths.h"
+#include "core/common/tech_type.h"
+#include "layoutfiles/layout_data.h"
+#include "render/model/view_state.h"
+
+namespace orvex::emulator {
+class Emulator;
+}
+
+namespace orvex::layoutfiles {
+
+class LayoutPackage;
+
+// One board's share of loading and saving a layout.
+class BoardSetup {
+  public:
+    virtual ~BoardSetup() = default;
+    // Unloads the configuration window (when the board does so) and loads it
+    // afresh, filling its controls from the board's option record.
+    virtual void ReloadConfigWindow() = 0;
+    // Ticks the window's "Auto Speed" box, which switches automatic speed on.
+    virtual void TickAutoSpeed() = 0;
+    virtual void LoadROMs() = 0;
+    // RAM<profile>.ram of the folder: read when it exists, written on save.
+    virtual void LoadRAM(const std::filesystem::path& folder, int32_t profile) = 0;
+    virtual void SaveRAM(const std::filesystem::path& folder, int32_t profile) = 0;
+    virtual void Reset() = 0;
+    // Sets the board running; the top-level loop runs its slices.
+    virtual void Run() = 0;
+};
+
+// The boards built so far, by platform.
+class BoardDirectory {
+  public:
+    virtual ~BoardDirectory() = default;
+    virtual BoardSetup* Find(core::TechType tech) = 0;
+};
+
+// What loading a layout asks of the other subsystems.
+class LayoutLoadHooks {
+  public:
+    virtual ~LayoutLoadHooks() = default;
+    virtual void LoadTexturesFromFiles() = 0;
+    virtual void SetMainCaption(std::string_view caption) = 0;
+    // Rebuilds the lamp map when it must and makes the map textures.
+    virtual void CreateMaps() = 0;
+    virtual void LoadSoundROMs() = 0;
+    // The dot-matrix board's ROMs of the current profile.
+    virtual void LoadDotMatrixROMs() = 0;
+    // Enables the main window's "Edit Mode" and "Save Layout".
+    virtual void EnableLayoutMenus() = 0;
+    virtual void UncheckDoorSwitchMenu() = 0;
+    virtual void UncheckRefillSwitchMenu() = 0;
+    // The statistics window's price of play, jackpot and payout boxes.
+    virtual void SetStatisticsBoxes(int32_t popIn, int32_t jackpotIn, int32_t percentIn) = 0;
+    virtual void DisableRenderTimer() = 0;
+    virtual DateTime Now() = 0;
+};
+
+// A package older than this gets white lamp tints and no blending.
+inline constexpr int32_t kLampColourVersion = 10006;
+
+class LayoutLoadSave {
+  public:
+    struct Services {
+        emulator::Emulator& emulator;
+        LayoutFileData& data;
+        LayoutPackage& package;
+        const core::Paths& paths;
+        LayoutLoadHooks& hooks;
+        BoardDirectory& boards;
+    };
+
+    explicit LayoutLoadSave(Services services) : s_(services) {}
+
+    // The instance slot (1-8) whose working folder holds the loaded layout.
+    int32_t InstanceNumber = 1;
+    // 0 when no platform is forced, else the forced TechType + 1.
+    int32_t ForcedTech = 0;
+    // The panel window's size, which the view is fitted to.
+    render::WindowSize Window{1024.0f, 768.0f};
+    // 1 while a layout is loaded and its machine runs.
+    int32_t GameRunning = 0;
+
+    // Loads the layout of Current/<folder> and sets its board running. Every
+    // step runs even when the one before failed; failures are logged under
+    // "LoadLayout". A platform without a board is loaded but not run, with a
+    // message saying so.
+    void LoadLayout(std::string_view folder);
+
+    // Writes the board's RAM file and Layout.gam, then rebuilds the package
+    // and shows "Layout Saved". Layout.gam and the package each replace the
+    // old file only once complete; after a failed Layout.gam nothing is
+    // repacked and no message shows. Does nothing while no layout is loaded.
+    void SaveLayout();
+
+    void ResetShortTermStats();
+
+    // Reads Current/<folder>/Layout.gam into the program's layout data, for
+    // the callers that start the machine themselves. Throws OrvexError.
+    void ReadLayoutFile(std::string_view folder);
+
+  private:
+    LayoutTargets Targets();
+    std::filesystem::path WorkingFolder() const;
+    void SetUpBoard(BoardSetup* board);
+    void ClearRAMAndReset(BoardSetup* board);
+
+    Services s_;
+};
+
+}  // namespace orvex::layoutfiles
