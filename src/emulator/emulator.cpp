@@ -5,9 +5,43 @@
 namespace orvex::emulator {
 
 Emulator::Emulator(platform::MessageBoxes& boxes)
-    : Errors(Layout.Settings.LayoutName, boxes), memory_(std::make_unique<core::MemoryImages>()) {
+    : Errors(Layout.Settings.LayoutName, boxes),
+      memory_(std::make_unique<core::MemoryImages>()),
+      boxes_(boxes) {
     Log.SetHaltHandlers([this](core::TechType tech) { HaltBoard(tech); },
                         [this] { HaltDotMatrix(); });
+    InstallBoardServices({});
+}
+
+void Emulator::InstallBoardServices(const BoardServices& services) {
+    const mpu4::MPU4Machine machine{CurrentTech, CurrentProfile, Layout, Switches, Meters,
+                                    Solenoids,   MeterPulses,    Strobe, Run,      MPU4Options,
+                                    MPU4Running, MPU4Sound,      Log,    Errors,   *memory_,
+                                    Debug,       OpTables};
+    const mpu4::MPU4Services mpu4Services{
+        services.clock ? *services.clock : steadyClock_,
+        services.random ? *services.random : seededRandom_,
+        boxes_,
+        services.sound ? *services.sound : recordingSound_,
+        services.online ? *services.online : recordingOnline_,
+        services.samples ? *services.samples : recordingSamples_,
+        services.statistics ? *services.statistics : recordingStatistics_,
+        services.frames ? *services.frames : countingFrames_};
+    mpu4Config_.reset();
+    mpu4_ = std::make_unique<mpu4::MPU4Board>(machine, mpu4Services);
+}
+
+mpu4::MPU4ConfigModel& Emulator::MPU4Config() {
+    if (!mpu4Config_) {
+        mpu4Config_ = std::make_unique<mpu4::MPU4ConfigModel>(*mpu4_, MPU4Keys);
+        mpu4Config_->InitialiseOptionsForm();
+    }
+    return *mpu4Config_;
+}
+
+boards::Board* Emulator::BoardFor(core::TechType tech) {
+    if (tech == core::TechType::MPU4) return mpu4_.get();
+    return nullptr;
 }
 
 void Emulator::SetHaltHooks(std::function<void(core::TechType)> haltBoard,
@@ -33,6 +67,7 @@ void Emulator::ClearLayoutData() {
     std::fill(images.RAMSpace.begin(), images.RAMSpace.end(), uint8_t{0});
     Strobe.Clear();
     Layout.ClearForNextLayout();
+    mpu4Config_.reset();
 }
 
 }  // namespace orvex::emulator

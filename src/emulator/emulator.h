@@ -13,11 +13,18 @@
 #include <memory>
 #include <string>
 
+#include "boards/board.h"
+#include "boards/mpu4/mpu4_board.h"
+#include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/mpu4_options.h"
 #include "core/common/memory_images.h"
+#include "core/common/opcode_tables.h"
+#include "core/common/random.h"
 #include "core/common/status_log.h"
 #include "core/common/tech_type.h"
+#include "debugger/state/debugger_state.h"
 #include "machine/io_records.h"
+#include "platform/clock.h"
 #include "render/model/edit_state.h"
 #include "render/model/layout_model.h"
 #include "render/model/view_state.h"
@@ -54,6 +61,13 @@ class Emulator {
 
     mpu4::MPU4Options MPU4Options;
     mpu4::MPU4RunFlags MPU4Running;
+    mpu4::MPU4SoundSettings MPU4Sound;
+    mpu4::MPU4KeyChoices MPU4Keys;
+
+    // The debugger settings the cores and memory maps consult, and the
+    // program-wide opcode table view the board resets fill.
+    debugger::DebuggerSettings Debug;
+    core::OpcodeTables OpTables;
 
     // The status log reads CurrentTech; its halting lines stop the board it
     // names through HaltBoard.
@@ -73,9 +87,36 @@ class Emulator {
 
     // The emulator clear's share of the data owned here: the switch matrix,
     // the memory images (the whole RAM image), the lamp-multiplex state and
-    // the layout model's cleared fields. The caller releases textures, ROM
-    // names and windows.
+    // the layout model's cleared fields, and unloads the MPU4 configuration
+    // model. The caller releases textures, ROM names and the other windows.
     void ClearLayoutData();
+
+    // The services a board reaches outside the machine. Until the program
+    // installs its own, the Emulator's stand-ins serve: a steady clock, a
+    // seeded generator and recording sound, money, statistics and frames.
+    struct BoardServices {
+        const platform::Clock* clock = nullptr;
+        core::Random* random = nullptr;
+        mpu4::MPU4SoundChips* sound = nullptr;
+        chips::OnlineMoney* online = nullptr;
+        chips::SamplePlayback* samples = nullptr;
+        mpu4::MPU4Statistics* statistics = nullptr;
+        mpu4::MPU4FrameSink* frames = nullptr;
+    };
+    // Rebuilds the boards on the given services; null entries keep the
+    // stand-ins. The boards' own state starts afresh.
+    void InstallBoardServices(const BoardServices& services);
+
+    // The board of a platform; nullptr for platforms not yet emulated.
+    boards::Board* BoardFor(core::TechType tech);
+    mpu4::MPU4Board& MPU4() { return *mpu4_; }
+
+    // The MPU4 configuration window's model. The first use loads it: its
+    // controls start from their initial state and are initialised from the
+    // settings, which applies the loaded key choices and lamp times.
+    mpu4::MPU4ConfigModel& MPU4Config();
+    bool MPU4ConfigLoaded() const { return mpu4Config_ != nullptr; }
+    void UnloadMPU4Config() { mpu4Config_.reset(); }
 
   private:
     void HaltBoard(core::TechType tech);
@@ -84,6 +125,16 @@ class Emulator {
     // Held apart: the images are large and the Emulator itself may live on
     // a stack.
     std::unique_ptr<core::MemoryImages> memory_;
+    platform::MessageBoxes& boxes_;
+    platform::SteadyClock steadyClock_;
+    core::SeededRandom seededRandom_;
+    mpu4::RecordingSoundChips recordingSound_;
+    mpu4::RecordingOnlineMoney recordingOnline_;
+    mpu4::RecordingSamples recordingSamples_;
+    mpu4::RecordingStatistics recordingStatistics_;
+    mpu4::CountingFrameSink countingFrames_;
+    std::unique_ptr<mpu4::MPU4Board> mpu4_;
+    std::unique_ptr<mpu4::MPU4ConfigModel> mpu4Config_;
     std::function<void(core::TechType)> haltBoardHook_;
     std::function<void()> haltDotMatrixHook_;
 };

@@ -1,0 +1,45 @@
+#pragma once
+// The interface every board offers the application and the debugger. The
+// application's top-level loop owns control: it starts a board and then runs
+// slices of it between event pumps; the board never pumps events itself.
+// Requests that the board's own loop once served from inside (Go, Step,
+// Reset, a statistics clear, leaving a game) are calls made between slices.
+
+#include <cstdint>
+
+#include "core/common/tech_type.h"
+
+namespace orvex::boards {
+
+// Why a slice returned.
+enum class SliceEnd {
+    EventPump,  // the point where the board hands control to the event pump
+    Stopped,    // the run flags were cleared; the stop pass has run
+    Stepped,    // a single step completed
+};
+
+class Board {
+  public:
+    virtual ~Board() = default;
+
+    virtual core::TechType Tech() const = 0;
+
+    // Builds the program image from the current profile's ROM files. False
+    // when the load failed; the board then refuses to start until a load
+    // succeeds.
+    virtual bool LoadROMs() = 0;
+    // The power-on state; the board is stopped afterwards.
+    virtual void Reset() = 0;
+
+    // Sets the board running (the loop's entry). Refused without a program.
+    virtual bool Start() = 0;
+    // Runs until the board's event-pump point, its stop, or a completed step.
+    virtual SliceEnd RunSlice() = 0;
+    // Arms a single step; the next slice runs one instruction.
+    virtual void SingleStep() = 0;
+    // Clears the run flags; the next slice runs the stop pass.
+    virtual void Stop() = 0;
+    virtual bool Running() const = 0;
+};
+
+}  // namespace orvex::boards

@@ -1,0 +1,445 @@
+#include "boards/mpu4/mpu4_board.h"
+
+#include <algorithm>
+#include <chrono>
+#include <span>
+
+#include "core/common/helpers.h"
+#include "cpu6809/opcode_tables.h"
+
+namespace orvex::mpu4 {
+
+using core::StatusLine;
+
+namespace {
+
+// A lamp bank no program writes would otherwise count up until the counter
+// overflowed; beyond twice the lamp-time limit every lamp step gives the
+// same clamped result.
+constexpr int32_t kLampTimeCap = 2 * render::kLampTimeLimit;
+
+inline void AddLampTime(int32_t& counter, int32_t cycles) {
+    if (counter < kLampTimeCap) counter += cycles;
+}
+
+}  // namespace
+
+MPU4Board::MPU4Board(MPU4Machine machine, MPU4Services services)
+    : m_(machine),
+      s_(services),
+      cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug, &m_.Errors}),
+      pia_(m_.Log),
+      ptm_(m_.Log),
+      hoppers_(s_.Online, s_.Samples, s_.Random),
+      reels_(std::span<chips::ReelDriveState, 6>(reelStates_), s_.Random, s_.Boxes),
+      decoder_(dataPort_, capture_, s_.Online, m_.Errors) {
+    ptm_.SetMPU3Wiring(false);
+    reels_.SetStopMachine([this] { m_.Running.Stop(); });
+    pia_.BoardHooks().computeIrqOutputs = true;
+}
+
+bool MPU4Board::LoadROMs() {
+    return LoadMPU4ROM();
+}
+
+void MPU4Board::RefreshDebugSwitches() {
+    const bool debugOn = m_.Debug.DebugDisabled[0] == 0;
+    accessChecks_ = debugOn && debug_.AnyAccessCheck();
+    pia_.BoardHooks().buildIrqText = debugOn;
+}
+
+bool MPU4Board::Start() {
+    if (!programLoaded_) {
+        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No MPU4 program loaded"), 0);
+        return false;
+    }
+    loop_.SynthCycles = 0;
+    if (m_.Options.FPSDefault == 0) m_.Options.FPSDefault = 60;
+    m_.Run.CyclesPerFrame = MPU4CyclesPerFrame(m_.Options.FPSDefault);
+    m_.Running.Start();
+    inLoop_ = true;
+    if (!m_.Run.SingleStep) m_.Log.OutMSG(StatusLine(core::LogLevel::Running, "m6809 STARTED"), 0);
+    m_.Log.OutBoxMSG("MPU4 STARTED", 0);
+    loop_.WindowStart = s_.Clock.Now();
+    return true;
+}
+
+void MPU4Board::SingleStep() {
+    m_.Run.SingleStep = 1;
+    if (!Start()) m_.Run.SingleStep = 0;
+}
+
+boards::SliceEnd MPU4Board::RunSlice() {
+    RefreshDebugSwitches();
+    piaDirty_ = true;
+    for (;;) {
+        if (!m_.Running.Running()) {
+            StopPass();
+            return boards::SliceEnd::Stopped;
+        }
+        try {
+            const PassEnd end = Pass();
+            if (end == PassEnd::EventPump) return boards::SliceEnd::EventPump;
+            if (end == PassEnd::Stepped) return boards::SliceEnd::Stepped;
+        } catch (...) {
+            m_.Errors.LogCurrentException("MPU4 Main Loop");
+            m_.Running.Stop();
+            m_.Run.SingleStep = 0;
+        }
+    }
+}
+
+void MPU4Board::StopPass() {
+    if (!inLoop_) return;
+    inLoop_ = false;
+    loop_.FrameCycles = 0;
+    UpdateMPU4Peripherals();
+    UpdateDebug();
+    m_.Log.OutMSG(StatusLine(core::LogLevel::Stopped, "m6809 STOPPED"), 0);
+}
+
+int32_t AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
+    int32_t cpf = cyclesPerFrame;
+    if (d > 44400) cpf -= 5000;
+    if (d > 42400) cpf -= 35;
+    if (d > 40400) cpf -= 30;
+    if (d > 38400) cpf -= 25;
+    if (d > 36400) cpf -= 10;
+    if (d > 34400)
+        cpf -= 7;
+    else if (d != 34400)
+        cpf += 5;
+    if (d < 32400) cpf += 10;
+    if (d < 30400) cpf += 20;
+    if (d < 28400) cpf += 30;
+    if (d < 26400) cpf += 40;
+    if (d < 24400) cpf += 50;
+    return std::clamp(cpf, machine::kMinCyclesPerFrame, machine::kMaxCyclesPerFrame);
+}
+
+void MPU4Board::CloseSpeedWindow(int32_t d) {
+    if (m_.Run.AutoSpeed) {
+        m_.Run.CyclesPerFrame = AutoSpeedStep(m_.Run.CyclesPerFrame, d);
+    } else if (m_.Options.FPSDefault == 0) {
+        m_.Options.FPSDefault = 60;
+        m_.Run.CyclesPerFrame = MPU4CyclesPerFrame(60);
+    }
+    loop_.ShownSpeed = static_cast<float>(d) / 20000.0f;
+}
+
+MPU4Board::PassEnd MPU4Board::Pass() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    // 1. Speed meter.
+    if (loop_.SpeedCycles < kMPU4CyclesPerSecond) {
+        loop_.SpeedCycles += r.InstrCycles;
+    } else {
+        loop_.FramesPerEmuSecond = loop_.FrameCount;
+        loop_.FrameCount = 0;
+        loop_.SpeedCycles -= kMPU4CyclesPerSecond;
+    }
+    // 2-3. The 20 ms wall-time window. Reading the clock costs as much as a
+    // few instructions, so it is read every kClockPasses passes: a window
+    // closes at most that many instructions late.
+    if (--clockCountdown_ <= 0) {
+        clockCountdown_ = kClockPasses;
+        const auto now = s_.Clock.Now();
+        if (now - loop_.WindowStart >= std::chrono::milliseconds(20)) {
+            loop_.CycleNow = r.TotalCycles;
+            const int32_t d = loop_.CycleNow - loop_.CycleMark;
+            loop_.WindowStart = now;
+            loop_.CycleMark = r.TotalCycles;
+            CloseSpeedWindow(d);
+        }
+    }
+    // 4-5. One instruction; a processor waiting after CWAI lets time pass.
+    if (cpu_.IsWaiting()) {
+        r.InstrCycles = kWaitCycles;
+        r.TotalCycles += kWaitCycles;
+        if (r.TotalCycles > cpu6809::kTotalCyclesWrap) r.TotalCycles -= cpu6809::kTotalCyclesWrap;
+    } else {
+        cpu_.Execute6809();
+    }
+    const int32_t ic = r.InstrCycles;
+    if (ic == 0) {
+        m_.Log.OutMSG(StatusLine("CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(r.pc)), 1);
+    }
+    // 6.
+    if (debug_.STrace) RecordTrace();
+    // 7. Timers and the sound board.
+    const int32_t soundSystem = s_.SoundChips.SoundSystemType();
+    ptm_.ClockMPU4PTM(ic);
+    auto& pias = pia_.PIAs;
+    const bool passDue = piaDirty_;
+    if (passDue) piaDirty_ = false;
+    if (soundSystem == 1) {
+        if (passDue) pia_.UpdateControlLines(0, 6);
+        s_.SoundChips.TickOki(ic);
+    } else {
+        if (passDue) pia_.UpdateControlLines(1, 6);
+        if (soundSystem == 2) {
+            s_.SoundChips.TickNec(ic);
+        } else if (pias[3].CB2Out == 0 && pias[4].CA2Out == 0 && pias[4].CB2Out != 0) {
+            s_.SoundChips.AYWriteRegister(ayRegister_, ayLatch_);
+        }
+    }
+    if (passDue) {
+        // Main-board PIAs (records 1-6) before the sound-board PIA (record 0).
+        piaIrqSource_ = 0;
+        for (int32_t i = 1; i <= 6 && piaIrqSource_ == 0; ++i) {
+            const chips::PIAState& p = pias[static_cast<size_t>(i)];
+            if (p.IRQA || p.IRQB) piaIrqSource_ = 1;
+        }
+        if (piaIrqSource_ == 0 && (pias[0].IRQA || pias[0].IRQB)) piaIrqSource_ = 2;
+    }
+    // 8.
+    CheckInterrupts();
+    // 9. Synthesiser and sample streams.
+    loop_.SynthCycles += ic;
+    if (loop_.SynthCycles >= 500) {
+        loop_.SynthCycles -= 500;
+        if (m_.Sound.SoundSynthType == 2) s_.SoundChips.YMUpdate();
+        if (m_.Sound.SoundSynthType == 1) s_.SoundChips.AYUpdate();
+        if (soundSystem != 0) {
+            s_.SoundChips.RefillChannel(0);
+            if (soundSystem == 1) s_.SoundChips.RefillChannel(1);
+        }
+    }
+    // 10. Lamp time.
+    machine::LampStrobe& st = m_.Strobe;
+    AddLampTime(st.StrobeCycles[0], ic);
+    AddLampTime(st.StrobeCycles[1], ic);
+    if (m_.Options.LampExtender == 2) {
+        AddLampTime(st.StrobeCycles[3], ic);
+        AddLampTime(st.StrobeCycles[2], ic);
+    } else if (m_.Options.LampExtender == 1) {
+        AddLampTime(st.StrobeCycles[2], ic);
+    }
+    // 11.
+    TrackStrobe();
+    // 12. The 50 Hz input and the segment holds.
+    loop_.Hz50Cycles += ic;
+    if (loop_.Hz50Cycles >= kHz50HalfPeriod) {
+        loop_.Hz50Cycles -= kHz50HalfPeriod;
+        chips::PIAState& p = pias[2];
+        p.IRB ^= 0x04;
+        p.CA1 = (p.IRB & 0x04) ? 1 : 0;
+        piaDirty_ = true;
+        UpdateSegmentTimers();
+    }
+    // 13. Slow tick.
+    if (++loop_.InstrCounter >= 1000) {
+        loop_.InstrCounter -= 1000;
+        hoppers_.RunMPU4Hoppers();
+        hoppers_.RunHopper(0);
+        RunMeters();
+        if (loop_.TestSwitchHold > 0 && --loop_.TestSwitchHold == 0)
+            m_.Switches.At(21, m_.CurrentProfile).State = 0;
+    }
+    // 14. Prize-mechanism echo.
+    if (m_.Options.PrizeEnable) {
+        if (pias[6].ORB & 0x10) {
+            for (int32_t b = 0; b < 4; ++b) {
+                if (pias[5].ORB & (0x80 >> b)) {
+                    m_.Switches.At(8 + b, m_.CurrentProfile).State = 1;
+                    if (!loop_.PrizeHoldActive) {
+                        loop_.PrizeHold = 20000;
+                        loop_.PrizeHoldActive = 1;
+                    }
+                }
+            }
+        }
+        if (loop_.PrizeHold > 0) {
+            loop_.PrizeHold -= ic;
+            if (loop_.PrizeHold <= 0) {
+                for (int32_t s = 8; s <= 11; ++s) m_.Switches.At(s, m_.CurrentProfile).State = 0;
+                loop_.PrizeHoldActive = 0;
+            }
+        }
+    }
+    // 15-16.
+    RunMPU4RS232();
+    RunCoinMechs();
+    RunReels();
+    // 17.
+    if (debug_.CoreErrorChk) CheckRegisters();
+    // 18. Frame.
+    loop_.FrameCycles += ic;
+    if (loop_.FrameCycles >= m_.Run.CyclesPerFrame) {
+        loop_.FrameCycles -= m_.Run.CyclesPerFrame;
+        if (FrameWork() == PassEnd::EventPump && !m_.Run.SingleStep) return PassEnd::EventPump;
+    }
+    // 19.
+    if (m_.Run.SingleStep) {
+        m_.Running.Stop();
+        m_.Run.SingleStep = 0;
+        inLoop_ = false;
+        loop_.FrameCycles = 0;
+        UpdateMPU4Peripherals();
+        UpdateDebug();
+        return PassEnd::Stepped;
+    }
+    return PassEnd::Continue;
+}
+
+void MPU4Board::TrackStrobe() {
+    machine::LampStrobe& st = m_.Strobe;
+    const auto& pias = pia_.PIAs;
+    st.PreviousStrobe = st.CurrentStrobe;
+    st.CurrentStrobe = (pias[6].CA2Out & 1) * 4 + (pias[2].CA2Out & 1) * 2 + (pias[5].CA2Out & 1);
+    if (st.CurrentStrobe == st.PreviousStrobe) return;
+    const int32_t total = cpu_.regs.TotalCycles;
+    st.ThisStrobeChange = total;
+    st.StrobeSpan = st.ThisStrobeChange - st.LastStrobeChange;
+    for (int32_t s = 0; s < 8; ++s) {
+        int32_t& on = st.StrobeOnTime[static_cast<size_t>(s)];
+        if (s == st.PreviousStrobe) {
+            on += st.StrobeSpan;
+            if (on > machine::LampStrobe::kMaxOnTime) on = 0;
+            if (on > machine::LampStrobe::kLitOnTime) {
+                st.LastLitOnTime = on;
+                st.StrobeLit[static_cast<size_t>(s)] = 255;
+            } else {
+                st.StrobeLit[static_cast<size_t>(s)] = 0;
+            }
+        } else {
+            on -= st.StrobeSpan;
+            if (on < 0) on = 0;
+            if (on > machine::LampStrobe::kMaxOnTime) on = 0;
+        }
+    }
+    st.LastStrobeChange = total;
+    if (m_.Options.MuxDrive) {
+        static constexpr int32_t kBank0[] = {0, 63};
+        static constexpr int32_t kBank1[] = {64, 127};
+        st.StrobeBase = st.CurrentStrobe * 8;
+        BankStep(kBank0, 1, st.StrobeBase, st.DriveByte[static_cast<size_t>(st.CurrentStrobe)],
+                 st.StrobeCycles[0]);
+        st.StrobeCycles[0] = 0;
+        BankStep(kBank1, 1, 64 + st.StrobeBase,
+                 st.DriveByte[static_cast<size_t>(8 + st.CurrentStrobe)], st.StrobeCycles[1]);
+        st.StrobeCycles[1] = 0;
+    }
+}
+
+void MPU4Board::RunReels() {
+    const int32_t mode = m_.Options.ReelExtender[0];
+    if (mode < 0 || mode > 2) return;
+    reels_.RunMPU4Reels(3 + mode, cpu_.regs.InstrCycles, pia_.PIAs[2], mode);
+}
+
+MPU4Board::PassEnd MPU4Board::FrameWork() {
+    UpdateMPU4Peripherals();
+    UpdateDebug();
+    if (loop_.SaveStateRequest) {
+        loop_.SaveStateRequest = 0;
+        if (saveState_) saveState_(true);
+    }
+    if (loop_.EndOnlineGameRequest) {
+        loop_.EndOnlineGameRequest = 0;
+        if (saveState_) saveState_(false);
+        m_.Running.Stop();
+    }
+    if (++loop_.EventPumpCounter >= 4) {
+        loop_.EventPumpCounter = 0;
+        return PassEnd::EventPump;
+    }
+    return PassEnd::Continue;
+}
+
+void MPU4Board::CheckInterrupts() {
+    m_.Run.IrqSource = 0;
+    if (cpu_.regs.I) return;
+    int32_t source = piaIrqSource_;
+    if (source == 0 && (ptm_.PTMs[0].Status & 0x80)) source = 3;
+    if (source == 0 && (ptm_.PTMs[1].Status & 0x80)) source = 4;
+    m_.Run.IrqSource = source;
+    if (source != 0) DoIRQ();
+}
+
+void MPU4Board::DoIRQ() {
+    const int32_t source = m_.Run.IrqSource;
+    if (!cpu_.regs.CwaiWait && debug_.IRQBreak && source >= 1 && source <= 4 &&
+        debug_.IRQBreakSource[static_cast<size_t>(source - 1)]) {
+        static constexpr std::string_view kTexts[] = {"IRQ Called By Mpu4 6821's ",
+                                                      "IRQ Called By Sound Board 6821",
+                                                      "IRQ Called By PTM1", "IRQ Called By PTM2"};
+        m_.Log.OutBoxMSG(kTexts[source - 1], 0);
+        m_.Running.Stop();
+    }
+    cpu_.EnterInterrupt(cpu6809::Interrupt::IRQ);
+}
+
+void MPU4Board::ResetMPU4() {
+    piaDirty_ = true;
+    clockCountdown_ = 0;
+    auto step = [this](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+            m_.Errors.LogCurrentException("ResetMPU4");
+        }
+    };
+    step([&] { m_.Running.Stop(); });
+    step([&] { cpu6809::InitTables(m_.OpTables, m_.Log); });
+    step([&] {
+        ptm_.ResetPTMs();
+        chips::PIAm6821::Hooks& hooks = pia_.BoardHooks();
+        if (m_.CurrentTech == core::TechType::MPU4 && m_.Options.AltBank) {
+            hooks.resetBank = [this] {
+                bank_.BS0 = 1;
+                bank_.BS1 = 3;
+                bank_.Bank = pia_.PIAs[0].CB2Out;
+                bank_.BankBase = 0x10000;
+                bank_.AltBankHold = 1;
+            };
+            hooks.passBank = [this](int32_t cb2Out) {
+                if (bank_.AltBankHold) {
+                    bank_.BS0 = 1;
+                    bank_.Bank = 1;
+                } else {
+                    bank_.BS0 = bank_.Bank = cb2Out & 1;
+                }
+                bank_.BS1 = 3;
+                bank_.BankBase = bank_.Bank * 0x10000;
+            };
+        } else {
+            hooks.resetBank = nullptr;
+            hooks.passBank = nullptr;
+        }
+        pia_.ResetPIAs();
+    });
+    step([&] {
+        cpu6809::ResetCPU(cpu_, bank_, m_.Options.AltBank, m_.Options.FlipBank, romSizeKB_,
+                          m_.Memory, m_.Log);
+        for (render::LampRecord& lamp : m_.Layout.Lamps) {
+            lamp.LampLit = lamp.LampLevel = lamp.LampPrevLevel = lamp.LampStoredLevel = 0;
+            lamp.LampOnTime = lamp.LampOffTime = lamp.LampLastOnTime = lamp.LampSpare = 0;
+        }
+        reels_.ResetOptoMuxError();
+    });
+    step([&] { render::ResetAlphaDisplay(m_.Layout.Alphas[0]); });
+    step([&] { InitPeripherals(); });
+    step([&] {
+        m_.Debug.INITDebug();
+        UpdateDebug();
+    });
+    step([&] {
+        const int32_t system = s_.SoundChips.SoundSystemType();
+        if (system >= 0 && system <= 2) s_.SoundChips.SetRefillLevel(4000);
+        if (system == 1) s_.SoundChips.ResetOki();
+        if (system == 2) s_.SoundChips.ResetNec();
+    });
+    step([&] { s_.SoundChips.InitAY(); });
+    step([&] {
+        s_.SoundChips.YMInitialize(3579545, 64000);
+        s_.SoundChips.YMReset();
+    });
+    step([&] { ResetMPU4RS232(); });
+    step([&] {
+        m_.Run.AutoSpeed = 1;
+        m_.Options.AutoSpeed = 1;
+        m_.Run.CyclesPerFrame = MPU4CyclesPerFrame(m_.Options.FPSDefault);
+    });
+}
+
+}  // namespace orvex::mpu4

@@ -1,0 +1,373 @@
+#pragma once
+// The Barcrest-style MPU4 board: a 6809, seven PIAs, two PTMs, banked ROM,
+// reels, lamps, displays, meters, coins, hoppers and the data port.
+//
+//   mpu4_board.cpp        construction, reset, the main loop and interrupts
+//   mpu4_memory_map.cpp   the address decoder, bank latches, watches, traces
+//                         and the debugger's address names
+//   mpu4_rom_loader.cpp   the program image from the profile's ROM files
+//   mpu4_outputs.cpp      lamp and segment writers, segment timers, meters,
+//                         the payout, meter and triac ports
+//   mpu4_serial.cpp       the data-port serial line
+//   mpu4_peripherals.cpp  peripheral set-up, the frame refresh, the coin
+//                         mechanisms and the alphanumeric display receiver
+//   mpu4_debug.cpp        instruction trace, register checks, debug refresh
+//
+// The board works on the program-wide records the Emulator owns (handed in
+// as MPU4Machine) and reaches sound, money, statistics, wall time and the
+// panel through the interfaces of MPU4Services.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "boards/board.h"
+#include "boards/mpu4/mpu4_debug.h"
+#include "boards/mpu4/mpu4_options.h"
+#include "boards/mpu4/mpu4_services.h"
+#include "chips/dataport/data_capture_model.h"
+#include "chips/dataport/data_port_decoder.h"
+#include "chips/dataport/data_port_state.h"
+#include "chips/hoppers/hoppers.h"
+#include "chips/pia6821/pia_6821.h"
+#include "chips/ptm6840/ptm_6840.h"
+#include "chips/reels/reel_drivers.h"
+#include "core/common/memory_images.h"
+#include "core/common/opcode_tables.h"
+#include "core/common/random.h"
+#include "core/common/status_log.h"
+#include "cpu6809/m6809.h"
+#include "cpu6809/reset.h"
+#include "debugger/state/debugger_state.h"
+#include "machine/io_records.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "render/model/layout_model.h"
+
+namespace orvex::mpu4 {
+
+class MPU4Board;
+
+// The 6809's view of the board: every access goes to the board's decoder.
+struct MPU4Bus {
+    MPU4Board& board;
+    uint8_t Read8(uint16_t address) noexcept;
+    uint16_t Read16(uint16_t address) noexcept;
+    void Write8(uint16_t address, uint8_t value) noexcept;
+    void Write16(uint16_t address, uint16_t value) noexcept;
+    int32_t PeekROM(uint16_t address) const noexcept;
+    int32_t CurrentBank() const noexcept;
+};
+
+using MPU4CPU = cpu6809::M6809<MPU4Bus, cpu6809::Mpu4Traits>;
+
+// The sound-board settings of the layout and the per-profile key choices.
+struct MPU4SoundSettings {
+    int32_t SoundSynthType = 0;  // 0 "No Synth", 1 "AY 8910", 2 "YM 2413"
+    int32_t SoundAlternate = 0;  // the NEC chip is fed serially
+};
+
+// The program-wide records the board works on.
+struct MPU4Machine {
+    const core::TechType& CurrentTech;
+    const int32_t& CurrentProfile;
+    render::LayoutModel& Layout;
+    machine::SwitchMatrix& Switches;
+    machine::MeterTable& Meters;
+    machine::SolenoidTable& Solenoids;
+    machine::MeterPulseTimers& MeterPulses;
+    machine::LampStrobe& Strobe;
+    machine::RunControl& Run;
+    MPU4Options& Options;
+    MPU4RunFlags& Running;
+    MPU4SoundSettings& Sound;
+    core::MessageLog& Log;
+    core::ErrorList& Errors;
+    core::MemoryImages& Memory;
+    debugger::DebuggerSettings& Debug;
+    core::OpcodeTables& OpTables;
+};
+
+struct MPU4Services {
+    const platform::Clock& Clock;
+    core::Random& Random;
+    platform::MessageBoxes& Boxes;
+    MPU4SoundChips& SoundChips;
+    chips::OnlineMoney& Online;
+    chips::SamplePlayback& Samples;
+    MPU4Statistics& Statistics;
+    MPU4FrameSink& Frames;
+};
+
+// The bank state with the alternate-bank hold flag.
+struct MPU4BankState : cpu6809::MPU4BankState {
+    int32_t AltBankHold = 0;
+};
+
+// The main loop's counters.
+struct MPU4LoopCounters {
+    int32_t FrameCycles = 0;
+    int32_t SynthCycles = 0;
+    int32_t Hz50Cycles = 0;
+    int32_t InstrCounter = 0;
+    int32_t SpeedCycles = 0;
+    int32_t FrameCount = 0;
+    int32_t FramesPerEmuSecond = 0;
+    int32_t CycleMark = 0;
+    int32_t CycleNow = 0;
+    float ShownSpeed = 0.0f;
+    platform::Clock::TimePoint WindowStart{};
+    int32_t EventPumpCounter = 0;
+    int32_t TestSwitchHold = 0;
+    int32_t PrizeHold = 0;
+    int32_t PrizeHoldActive = 0;
+    int32_t SaveStateRequest = 0;
+    int32_t EndOnlineGameRequest = 0;
+};
+
+struct S10CoinMechState {
+    int32_t Timer = 0;
+    int16_t State = 0;  // 0 idle, 1 pause, 2 "Out" switches closed
+};
+
+struct MPU4CoinState {
+    int32_t CoinLockout = 0;
+    int32_t CoinBusy = 0;
+    int32_t CoinKind = 0;
+    std::array<S10CoinMechState, 3> S10CoinMech{};
+};
+
+// How many cycles the loop lets pass while the processor waits after CWAI,
+// so that the timers that will wake it keep running.
+inline constexpr int32_t kWaitCycles = 4;
+inline constexpr int32_t kClockPasses = 32;
+inline constexpr int32_t kHz50HalfPeriod = 17200;
+inline constexpr int32_t kCoinLockoutCycles = 300000;
+
+// The automatic-speed ladder: the next CyclesPerFrame after a 20 ms window
+// in which d cycles ran (34,400 is the board's real speed). The rules add up.
+int32_t AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
+
+class MPU4Board final : public boards::Board {
+  public:
+    MPU4Board(MPU4Machine machine, MPU4Services services);
+    MPU4Board(const MPU4Board&) = delete;
+    MPU4Board& operator=(const MPU4Board&) = delete;
+
+    // Board
+    core::TechType Tech() const override { return core::TechType::MPU4; }
+    bool LoadROMs() override;
+    void Reset() override { ResetMPU4(); }
+    bool Start() override;
+    boards::SliceEnd RunSlice() override;
+    void SingleStep() override;
+    void Stop() override { m_.Running.Stop(); }
+    bool Running() const override { return m_.Running.Running(); }
+
+    // Where LoadROMs looks for the ROM files, and the names it reads: the
+    // current profile's four program ROM names (empty = none).
+    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
+    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
+
+    // mpu4_rom_loader.cpp
+    bool LoadMPU4ROM();
+    int32_t ROMSizeKB() const { return romSizeKB_; }
+
+    // Re-reads the debugger switches the memory map's fast path depends on;
+    // every slice and step does this, tests call it after changing them.
+    void RefreshDebugSwitches();
+
+    // Requests served at the next frame (the state stream itself belongs to
+    // the saved-state code, which installs the handler).
+    void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
+        saveState_ = std::move(handler);
+    }
+
+    // mpu4_board.cpp
+    void ResetMPU4();
+    void CheckInterrupts();
+    void DoIRQ();
+
+    // mpu4_memory_map.cpp
+    uint8_t Mpu4Read8(int32_t address) noexcept;
+    uint16_t Mpu4Read16(int32_t address) noexcept;
+    void MPU4Write8(int32_t address, int32_t value) noexcept;
+    void MPU4Write16(int32_t address, int32_t value) noexcept;
+    std::string MPU4ReadMemLookup(int32_t address) const;
+    std::string MPU4WriteMemLookup(int32_t address) const;
+    std::string MPU4QPIAReadLookup(int32_t reg, int32_t pia) const;
+    std::string MPU4QPIAWriteLookup(int32_t reg, int32_t pia) const;
+    std::string MPU4QPTMReadLookup(int32_t reg, int32_t ptm) const;
+    std::string MPU4QPTMWriteLookup(int32_t reg, int32_t ptm) const;
+
+    // mpu4_outputs.cpp
+    void Lamping1();
+    void Lamping2();
+    void Lamping3();
+    void Lamping4();
+    void Seg7Lamping(int32_t bank, int32_t segments);
+    void Seg7LampingExtender(int32_t select, int32_t segments, int32_t digit);
+    void UpdateSegmentTimers();
+    void RunMeters();
+    void ClearLamps();
+    void MeterPortWrite(int32_t value);
+    void TriacPortWrite(int32_t value);
+
+    // mpu4_serial.cpp
+    void ResetMPU4RS232();
+    void RunMPU4RS232();
+    void SetRS232Input(int32_t level);
+    void CompleteRS232Frame();
+
+    // mpu4_peripherals.cpp
+    void InitPeripherals();
+    void UpdateMPU4Peripherals();
+    void MPU4AlphaInput();
+    void RunCoinMechs();
+    // A coin from a panel slot or key: coin kinds 0-5 on the Mars
+    // mechanism, 6-8 the S10 mechanisms. Ignored while a coin is busy.
+    void InsertCoin(int32_t coinKind);
+
+    // mpu4_debug.cpp
+    void RecordTrace();
+    void CheckRegisters();
+    void UpdateDebug();
+
+    // The machine's parts, for the debugger windows, tests and tools.
+    MPU4CPU& CPU() { return cpu_; }
+    const MPU4CPU& CPU() const { return cpu_; }
+    chips::PIAm6821& PIA() { return pia_; }
+    chips::PTMm6840& PTM() { return ptm_; }
+    chips::Hoppers& Hopper() { return hoppers_; }
+    chips::DataPortState& DataPort() { return dataPort_; }
+    chips::DataCaptureModel& DataCapture() { return capture_; }
+    std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
+    MPU4BankState& Bank() { return bank_; }
+    MPU4LoopCounters& Loop() { return loop_; }
+    MPU4CoinState& Coins() { return coins_; }
+    MPU4DebugState& DebugState() { return debug_; }
+    const MPU4HardwareView& HardwareView() const { return view_; }
+    const MPU4Machine& Machine() const { return m_; }
+    int32_t SoundSystemType() const { return s_.SoundChips.SoundSystemType(); }
+    // How often the coin sequences asked the switch window to redraw.
+    int64_t SwitchWindowRefreshes() const { return switchWindowRefreshes_; }
+    // The characters shown by the peripherals viewer, by 6-bit code.
+    static std::string_view AlphaCharText(int32_t code);
+    // The display's 16 characters as plain text, in reading order.
+    std::string AlphaText() const;
+
+  private:
+    friend struct MPU4Bus;
+
+    enum class PassEnd { Continue, EventPump, Stepped };
+
+    // mpu4_board.cpp
+    PassEnd Pass();
+    void CloseSpeedWindow(int32_t d);
+    void TrackStrobe();
+    void RunReels();
+    PassEnd FrameWork();
+    void StopPass();
+    void SyncReelsToLayout();
+
+    // mpu4_memory_map.cpp
+    uint8_t ReadDevice(int32_t address) noexcept;
+    void WriteDevice(int32_t address, int32_t value) noexcept;
+    uint8_t ReadIO(int32_t address);
+    void WriteIO(int32_t address, int32_t value);
+    void WriteBankLatch(int32_t latch, int32_t value);
+    void SoundBoardWrite(int32_t reg, int32_t value);
+    void AuxPort1Write(int32_t value);
+    void AuxPort2Write(int32_t value);
+    void ReadWatchesAndTrace(int32_t address, int32_t value, int32_t kind);
+    void WriteWatchesAndTrace(int32_t address, int32_t value);
+    void Unexpected(std::string_view what, int32_t address, int32_t value);
+
+    // mpu4_outputs.cpp
+    void BankStep(const int32_t* ranges, int32_t rangeCount, int32_t first, int32_t drive,
+                  int32_t cycles);
+    void PayoutOutput(int32_t output, int32_t bit, int32_t orb);
+    void MeterOutput(int32_t meter, int32_t bit, int32_t orb, int32_t threshold);
+
+    MPU4Machine m_;
+    MPU4Services s_;
+    MPU4Bus bus_{*this};
+    MPU4CPU cpu_;
+    chips::PIAm6821 pia_;
+    chips::PTMm6840 ptm_;
+    chips::Hoppers hoppers_;
+    std::array<chips::ReelDriveState, 6> reelStates_{};
+    chips::ReelDrivers<chips::ReelDriveState> reels_;
+    chips::DataPortState dataPort_;
+    chips::DataCaptureModel capture_;
+    chips::DataPortDecoder decoder_;
+    MPU4BankState bank_;
+    MPU4LoopCounters loop_;
+    MPU4CoinState coins_;
+    MPU4DebugState debug_;
+    MPU4HardwareView view_;
+    int32_t prevSegSelect_ = 0;
+    int64_t switchWindowRefreshes_ = 0;
+    int32_t romSizeKB_ = 0;
+    bool programLoaded_ = false;
+    bool accessChecks_ = false;
+    // Set by everything that can change what the PIAs' control-line pass
+    // computes (a register access, a CA1/CB1 input, anything between
+    // slices); the pass is idempotent otherwise, so it runs only when set.
+    bool piaDirty_ = true;
+    // The interrupt source the PIAs present (0, 1 or 2), as of the last pass.
+    int32_t piaIrqSource_ = 0;
+    // Passes until the wall clock is read again.
+    int32_t clockCountdown_ = 0;
+    // The loop has been entered and its stop pass has not yet run.
+    bool inLoop_ = false;
+    int32_t ayRegister_ = 0;
+    int32_t ayLatch_ = 0;
+    std::function<void(bool toFile)> saveState_;
+    // Shown once per occurrence rather than every frame.
+    bool lampExtenderErrorShown_ = false;
+    bool meterTooHighShown_ = false;
+    std::filesystem::path romFolder_;
+    std::array<std::string, 4> romNames_{};
+};
+
+// Inline fast paths: RAM and ROM take one comparison and one array access.
+inline uint8_t MPU4Board::Mpu4Read8(int32_t address) noexcept {
+    if (!accessChecks_) {
+        if (address >= 0x1000)
+            return m_.Memory.ROMSpace[static_cast<size_t>(bank_.BankBase + address)];
+        if (address < 0x0800) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
+    }
+    return ReadDevice(address);
+}
+
+inline void MPU4Board::MPU4Write8(int32_t address, int32_t value) noexcept {
+    if (!accessChecks_ && address < 0x0800) {
+        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+        return;
+    }
+    WriteDevice(address, value);
+}
+
+inline uint8_t MPU4Bus::Read8(uint16_t address) noexcept {
+    return board.Mpu4Read8(address);
+}
+inline uint16_t MPU4Bus::Read16(uint16_t address) noexcept {
+    return board.Mpu4Read16(address);
+}
+inline void MPU4Bus::Write8(uint16_t address, uint8_t value) noexcept {
+    board.MPU4Write8(address, value);
+}
+inline void MPU4Bus::Write16(uint16_t address, uint16_t value) noexcept {
+    board.MPU4Write16(address, value);
+}
+inline int32_t MPU4Bus::PeekROM(uint16_t address) const noexcept {
+    return board.m_.Memory.ROMSpace[static_cast<size_t>(board.bank_.BankBase + address)];
+}
+inline int32_t MPU4Bus::CurrentBank() const noexcept {
+    return board.bank_.Bank;
+}
+
+}  // namespace orvex::mpu4

@@ -1,0 +1,516 @@
+#include "boards/mpu4/mpu4_board.h"
+
+#include "core/common/helpers.h"
+
+namespace orvex::mpu4 {
+
+namespace {
+
+using chips::PIAState;
+using core::DecToHex;
+using core::DoDecHex16;
+
+// The PIA register rules the decoder shares between its chips.
+int32_t ReadPortA(PIAState& p) {
+    if (!(p.CRA & 0x04)) return p.DDRA;
+    if ((p.CRA & 0x30) == 0x20) p.CA2Out = 0;
+    p.CRA &= 0x3F;
+    return p.IRA | p.ORA;
+}
+
+int32_t ReadPortB(PIAState& p) {
+    if (!(p.CRB & 0x04)) return p.DDRB;
+    p.CRB &= 0x3F;
+    return p.IRB | p.ORB;
+}
+
+// Rule 4; false when the write went to DDRB.
+bool WritePortB(PIAState& p, int32_t value) {
+    if (!(p.CRB & 0x04)) {
+        p.DDRB = value;
+        return false;
+    }
+    if ((p.CRB & 0x30) == 0x20) p.CB2Out = 0;
+    p.ORB = value;
+    return true;
+}
+
+// Rule 5; false when the write went to DDRA.
+bool WritePortA(PIAState& p, int32_t value) {
+    if (!(p.CRA & 0x04)) {
+        p.DDRA = value;
+        return false;
+    }
+    p.ORA = value;
+    return true;
+}
+
+void WriteControl(int32_t& cr, int32_t value) {
+    cr = (cr & 0xC0) + (value & 0x3F);
+}
+
+// Record number of the main-board PIA at 0A00-0F00.
+constexpr int32_t MainPia(int32_t address) {
+    return ((address >> 8) & 0x0F) - 0x0A + 1;
+}
+
+}  // namespace
+
+uint16_t MPU4Board::Mpu4Read16(int32_t address) noexcept {
+    uint16_t value;
+    if (address >= 0x1000) {
+        value = m_.Memory.ROMSpace16[static_cast<size_t>(bank_.BankBase + address)];
+    } else if (address < 0x0800) {
+        value = static_cast<uint16_t>(m_.Memory.RAMSpace[static_cast<size_t>(address)] << 8 |
+                                      m_.Memory.RAMSpace[static_cast<size_t>(address) + 1]);
+    } else {
+        value = static_cast<uint16_t>(Mpu4Read8(address) << 8 | Mpu4Read8((address + 1) & 0xFFFF));
+    }
+    if (accessChecks_) ReadWatchesAndTrace(address, value, 1);
+    return value;
+}
+
+void MPU4Board::MPU4Write16(int32_t address, int32_t value) noexcept {
+    MPU4Write8(address, (value >> 8) & 0xFF);
+    MPU4Write8((address + 1) & 0xFFFF, value & 0xFF);
+}
+
+uint8_t MPU4Board::ReadDevice(int32_t address) noexcept {
+    int32_t value = 0;
+    try {
+        if (address >= 0x1000)
+            value = m_.Memory.ROMSpace[static_cast<size_t>(bank_.BankBase + address)];
+        else if (address < 0x0800)
+            value = m_.Memory.RAMSpace[static_cast<size_t>(address)];
+        else
+            value = ReadIO(address);
+    } catch (...) {
+        m_.Errors.LogCurrentException("Mpu4Read8");
+    }
+    if (accessChecks_) ReadWatchesAndTrace(address, value, 0);
+    return static_cast<uint8_t>(value);
+}
+
+void MPU4Board::WriteDevice(int32_t address, int32_t value) noexcept {
+    value &= 0xFF;
+    try {
+        if (address < 0x0800) {
+            m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+        } else if (address >= 0x1000) {
+            if (debug_.CoreErrorChk) {
+                m_.Log.OutMSG(core::StatusLine(core::LogLevel::WarningBang,
+                                               "Write To ROM. ADDR:" + DoDecHex16(address) +
+                                                   "  MPU4CPU.pc:" + DoDecHex16(cpu_.regs.pc)),
+                              1);
+            }
+        } else {
+            WriteIO(address, value);
+        }
+    } catch (...) {
+        m_.Errors.LogCurrentException("MPU4Write8");
+    }
+    if (accessChecks_) WriteWatchesAndTrace(address, value);
+}
+
+void MPU4Board::Unexpected(std::string_view what, int32_t address, int32_t value) {
+    if (!debug_.GeneralErrorChk) return;
+    std::string text = std::string(what) + DoDecHex16(address);
+    if (what.starts_with("Unexpected hardware read"))
+        text += " Data:" + DecToHex(value);
+    else
+        text += "  MPU4CPU.pc:" + DoDecHex16(cpu_.regs.pc);
+    m_.Log.OutMSG(core::StatusLine(core::LogLevel::WarningBang, text), 0);
+}
+
+uint8_t MPU4Board::ReadIO(int32_t address) {
+    auto& pias = pia_.PIAs;
+    const int32_t soundSystem = s_.SoundChips.SoundSystemType();
+    if (address == 0x0850) return static_cast<uint8_t>(bank_.BS0);
+    if (address == 0x0878) return static_cast<uint8_t>(bank_.BS1);
+    if (address >= 0x0880 && address <= 0x0883) {
+        const int32_t reg = address & 3;
+        piaDirty_ = true;
+        if (soundSystem == 2) {
+            if (m_.Sound.SoundAlternate || reg >= 2) return 0;
+            return static_cast<uint8_t>(s_.SoundChips.NecReady() * 8);
+        }
+        PIAState& p = pias[0];
+        switch (reg) {
+            case 0: return static_cast<uint8_t>(ReadPortA(p));
+            case 1: return static_cast<uint8_t>(p.CRA);
+            case 2:
+                if (!(p.CRB & 0x04)) return static_cast<uint8_t>(p.DDRB);
+                p.CRB &= 0x3F;
+                p.IRB = s_.SoundChips.OkiNAR() * 128 + s_.SoundChips.OkiBusy() * 64 + 16 +
+                        s_.SoundChips.OkiCH2() * 2 + s_.SoundChips.OkiST();
+                return static_cast<uint8_t>(p.IRB);
+            default: return static_cast<uint8_t>(p.CRB);
+        }
+    }
+    if (address >= 0x08C0 && address <= 0x08C7)
+        return static_cast<uint8_t>(ptm_.ReadPTM(1, address & 7));
+    if (address >= 0x08E0 && address <= 0x08EF) {
+        const int32_t type = m_.Options.HopperType;
+        if (type != 1 && type != 3 && type != 5) return 0;
+        if (address == 0x08E1 || address == 0x08E9) return 0xFF;
+        if (address == 0x08ED) return static_cast<uint8_t>(hoppers_.ReadMPU4HopperStatus());
+        return 0;
+    }
+    if (address >= 0x0900 && address <= 0x0907)
+        return static_cast<uint8_t>(ptm_.ReadPTM(0, address & 7));
+    if (address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0) {
+        PIAState& p = pias[static_cast<size_t>(MainPia(address))];
+        const int32_t reg = address & 3;
+        piaDirty_ = true;
+        if (reg == 1) return static_cast<uint8_t>(p.CRA);
+        if (reg == 3) return static_cast<uint8_t>(p.CRB);
+        switch (address) {
+            case 0x0A00: {
+                if (!(p.CRA & 0x04)) return static_cast<uint8_t>(p.DDRA);
+                if ((p.CRA & 0x30) == 0x20) p.CA2Out = 0;
+                MPU4AlphaInput();
+                p.CRA &= 0x3F;
+                return static_cast<uint8_t>(p.IRA | p.ORA);
+            }
+            case 0x0C00: {
+                if (!(p.CRA & 0x04)) return static_cast<uint8_t>(p.DDRA);
+                if ((p.CRA & 0x30) == 0x20) p.CA2Out = 0;
+                p.CRA &= 0x3F;
+                if (m_.Sound.SoundAlternate) p.IRA = 8 - 8 * s_.SoundChips.NecReady();
+                if (m_.Options.HopperType == 2) p.IRA |= hoppers_.ReadHopperOpto(0, 8);
+                if (m_.Options.HopperType == 4) p.IRA |= hoppers_.ReadHopperOpto(0, 4);
+                return static_cast<uint8_t>(m_.Options.AuxInv1 ? p.IRA ^ 0xFF : p.IRA);
+            }
+            case 0x0C02:
+                if (!(p.CRB & 0x04)) return static_cast<uint8_t>(p.DDRB);
+                p.CRB &= 0x3F;
+                return static_cast<uint8_t>(m_.Options.AuxInv2 ? p.IRB ^ 0xFF : p.IRB);
+            case 0x0E02: {
+                if (!(p.CRB & 0x04)) return static_cast<uint8_t>(p.DDRB);
+                p.CRB &= 0x3F;
+                p.IRB &= 0x7F;
+                for (int32_t meter = 0; meter < machine::kMeterCount; ++meter) {
+                    const machine::MeterRecord& rec = m_.Meters.At(meter, m_.CurrentProfile);
+                    if (rec.MeterEnable && rec.MeterLevel) p.IRB |= 0x80;
+                }
+                return static_cast<uint8_t>(p.IRB | (p.ORB & 0x7F));
+            }
+            case 0x0F00: {
+                if (!(p.CRA & 0x04)) return static_cast<uint8_t>(p.DDRA);
+                if ((p.CRA & 0x30) == 0x20) p.CA2Out = 0;
+                p.CRA &= 0x3F;
+                int32_t column = 0;
+                const int32_t first = (m_.Strobe.CurrentStrobe & 7) * 8;
+                for (int32_t k = 0; k < 8; ++k) {
+                    if (m_.Switches.At(first + k, m_.CurrentProfile).State) column |= 1 << k;
+                }
+                p.IRA = column;
+                return static_cast<uint8_t>(p.IRA | p.ORA);
+            }
+            default: return static_cast<uint8_t>(reg == 0 ? ReadPortA(p) : ReadPortB(p));
+        }
+    }
+    Unexpected("Unexpected hardware read. ", address, 0);
+    return 0;
+}
+
+void MPU4Board::WriteIO(int32_t address, int32_t value) {
+    auto& pias = pia_.PIAs;
+    if (address >= 0x0850 && address <= 0x0858) return WriteBankLatch(0, value);
+    if (address >= 0x0870 && address <= 0x0878) return WriteBankLatch(1, value);
+    if (address >= 0x0880 && address <= 0x0883) {
+        piaDirty_ = true;
+        return SoundBoardWrite(address & 3, value);
+    }
+    if (address >= 0x08C0 && address <= 0x08C7) return ptm_.WritePTM(1, address & 7, value);
+    if (address >= 0x08E0 && address <= 0x08EF) {
+        if (m_.Options.HopperType == 1) hoppers_.WriteMPU4HopperPort(address, value);
+        return;
+    }
+    if (address >= 0x0900 && address <= 0x0907) return ptm_.WritePTM(0, address & 7, value);
+    if (!(address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0)) {
+        Unexpected("Unexpected hardware write. ", address, value);
+        return;
+    }
+    PIAState& p = pias[static_cast<size_t>(MainPia(address))];
+    piaDirty_ = true;
+    switch (address) {
+        case 0x0A00:
+            if (WritePortA(p, value)) Lamping1();
+            return;
+        case 0x0A02:
+            if (WritePortB(p, value)) Lamping2();
+            return;
+        case 0x0A01:
+        case 0x0B01:
+        case 0x0C01:
+            WriteControl(p.CRA, value);
+            MPU4AlphaInput();
+            return;
+        case 0x0F03:
+            WriteControl(p.CRB, value);
+            MPU4AlphaInput();
+            return;
+        case 0x0B00:
+            if (WritePortA(p, value) && m_.Options.Seg7Extender == 0) Seg7Lamping(0, value);
+            return;
+        case 0x0B02: WritePortB(p, value); return;
+        case 0x0C00:
+            if (!(p.CRA & 0x04)) {
+                p.DDRA = value;
+                return;
+            }
+            return AuxPort1Write(value);
+        case 0x0C02:
+            if (!(p.CRB & 0x04)) {
+                p.DDRB = value;
+                return;
+            }
+            return AuxPort2Write(value);
+        case 0x0D00:
+            if (WritePortA(p, value) && m_.Sound.SoundSynthType == 1) {
+                if (p.CA2Out == 1 && p.CB2Out == 1)
+                    ayRegister_ = value & 0x0F;
+                else if (p.CA2Out == 0 && p.CB2Out == 1)
+                    ayLatch_ = value;
+            }
+            return;
+        case 0x0D02:
+            if (WritePortB(p, value)) {
+                reels_.WriteMPU4Reel(value & 0x0F, 0);
+                reels_.WriteMPU4Reel(value >> 4, 1);
+            }
+            return;
+        case 0x0E00:
+            if (WritePortA(p, value)) {
+                reels_.WriteMPU4Reel(value & 0x0F, 2);
+                reels_.WriteMPU4Reel(value >> 4, 3);
+            }
+            return;
+        case 0x0E02:
+            if (WritePortB(p, value)) MeterPortWrite(value);
+            return;
+        case 0x0F00: WritePortA(p, value); return;
+        case 0x0F02:
+            if (WritePortB(p, value)) {
+                p.IRB = value;
+                TriacPortWrite(value);
+            }
+            return;
+        default:
+            // 0x0D01, 0x0E01, 0x0F01 and the B control registers below 0x0F03.
+            WriteControl((address & 3) == 1 ? p.CRA : p.CRB, value);
+            return;
+    }
+}
+
+void MPU4Board::AuxPort1Write(int32_t value) {
+    PIAState& p = pia_.PIAs[3];
+    const MPU4Options& o = m_.Options;
+    p.ORA = o.AuxInv1 ? value ^ 0xFF : value;
+    if (o.LampExtender == 1) return Lamping3();
+    if (o.LampExtender == 2) return Lamping4();
+    if (o.LampExtender != 0) return;
+    const int32_t position = o.ReelExtender[1];
+    if (o.ReelExtender[0] == 1) {
+        if (position >= 5 && position <= 9) {
+            const int32_t shift = position - 5;
+            reels_.WriteMPU4Reel((value & (15 << shift)) >> shift, 4);
+        }
+        return;
+    }
+    if (o.Seg7Extender == 2) {
+        return Seg7LampingExtender(value & 0x1F, pia_.PIAs[2].ORA, m_.Strobe.CurrentStrobe);
+    }
+    if (m_.Sound.SoundAlternate) return s_.SoundChips.NecSerialClock(value);
+    if (o.Seg7Extender != 1) return Seg7Lamping(1, value);
+    if (o.HopperType == 2) hoppers_.SetHopperInvert(0, p.ORA & 0x10);
+}
+
+void MPU4Board::AuxPort2Write(int32_t value) {
+    PIAState& p = pia_.PIAs[3];
+    if ((p.CRB & 0x30) == 0x20) p.CB2Out = 0;
+    p.ORB = value;
+    if (p.DDRB & 0x80) p.CB1 = (p.ORB & 0x80) ? 1 : 0;
+    if (m_.Options.AuxInv2) p.ORB = value ^ 0xFF;
+    if (m_.Options.Seg7Extender == 1)
+        Seg7LampingExtender(value & 7, pia_.PIAs[2].ORA, m_.Strobe.CurrentStrobe);
+    if (m_.Options.HopperType == 4) {
+        hoppers_.SetHopperMotor(0, p.ORB & 1);
+        hoppers_.SetHopperInvert(0, p.ORB & 8);
+    }
+}
+
+void MPU4Board::WriteBankLatch(int32_t latch, int32_t value) {
+    if (m_.Options.AltBank) return;
+    (latch == 0 ? bank_.BS0 : bank_.BS1) = value & 3;
+    if (bank_.BS1 == 2 || bank_.BS1 == 3) {
+        const bool small = romSizeKB_ == 128;
+        const int32_t k = small ? bank_.BS0 & 1 : bank_.BS0;
+        const int32_t top = small ? 5 : 7;  // the highest bank of each half's table
+        const bool two = bank_.BS1 == 2;
+        if (!m_.Options.FlipBank2)
+            bank_.Bank = two ? 4 + k : k;
+        else if (!m_.Options.FlipBank)
+            bank_.Bank = two ? top - k : (small ? 1 : 3) - k;
+        else
+            bank_.Bank = two ? k : top - k;
+    } else {
+        m_.Log.OutMSG("An unexpected bankswitch value was written BS1", 0);
+    }
+    bank_.BankBase = bank_.Bank * 0x10000;
+}
+
+void MPU4Board::SoundBoardWrite(int32_t reg, int32_t value) {
+    const int32_t soundSystem = s_.SoundChips.SoundSystemType();
+    if (soundSystem == 2) {
+        if (m_.Sound.SoundAlternate) return;
+        if (reg == 0) s_.SoundChips.NecWritePort(value);
+        if (reg == 1) s_.SoundChips.NecWriteControl((value >> 3) & 1, value & 1);
+        return;
+    }
+    if (m_.Sound.SoundSynthType == 2) {
+        if (reg == 0) s_.SoundChips.YMWriteReg(value);
+        if (reg == 1) s_.SoundChips.YMWriteData(value);
+        return;
+    }
+    PIAState& p = pia_.PIAs[0];
+    switch (reg) {
+        case 0:
+            if (WritePortA(p, value)) s_.SoundChips.OkiWriteData(value);
+            return;
+        case 1: WriteControl(p.CRA, value); return;
+        case 2:
+            if (WritePortB(p, value)) {
+                s_.SoundChips.OkiWriteControl(value & 1, (value >> 1) & 1, (value >> 5) & 1,
+                                              (value >> 4) & 1);
+            }
+            return;
+        default:
+            WriteControl(p.CRB, value);
+            bank_.AltBankHold = 0;
+            return;
+    }
+}
+
+void MPU4Board::ReadWatchesAndTrace(int32_t address, int32_t value, int32_t kind) {
+    auto report = [&](int32_t byte) {
+        for (const MemoryWatch& w : debug_.ReadWatches) {
+            if (!w.Enabled) continue;
+            const bool inAddress = w.IsRange ? (address >= w.Address && address <= w.EndAddress)
+                                             : address == w.Address;
+            if (!inAddress) continue;
+            if (w.Bank != kAnyWatchValue && w.Bank != bank_.BS0) continue;
+            const bool match = w.Data == kAnyWatchValue || w.Data == byte;
+            if (match == (w.Not != 0)) continue;
+            m_.Log.OutBoxMSG(DecToHex(byte) + " Was read from address:" + DecToHex(address) +
+                                 " Page: " + std::to_string(bank_.Bank),
+                             1);
+        }
+    };
+    if (kind == 1) {
+        report((value >> 8) & 0xFF);
+        report(value & 0xFF);
+    } else {
+        report(value);
+    }
+    if (debug_.RTrace)
+        debug_.ReadTrace.Record({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, kind});
+}
+
+void MPU4Board::WriteWatchesAndTrace(int32_t address, int32_t value) {
+    for (const MemoryWatch& w : debug_.WriteWatches) {
+        if (!w.Enabled) continue;
+        const bool inAddress =
+            w.IsRange ? (address >= w.Address && address <= w.EndAddress) : address == w.Address;
+        if (!inAddress) continue;
+        if (w.Bank != kAnyWatchValue && w.Bank != bank_.Bank) continue;
+        const bool match = w.Data == kAnyWatchValue || w.Data == value;
+        if (match == (w.Not != 0)) continue;
+        m_.Log.OutBoxMSG(DecToHex(value) + " Was Written addrw:" + DecToHex(address) +
+                             " Page: " + std::to_string(bank_.Bank),
+                         1);
+    }
+    if (debug_.WTrace)
+        debug_.WriteTrace.Record({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
+}
+
+// The debugger's names of addresses.
+
+std::string MPU4Board::MPU4QPIAReadLookup(int32_t reg, int32_t pia) const {
+    if (reg < 0 || reg > 3 || pia < 0 || pia >= chips::PIAm6821::kRecords) return {};
+    const PIAState& p = pia_.PIAs[static_cast<size_t>(pia)];
+    std::string_view suffix;
+    switch (reg) {
+        case 0: suffix = (p.CRA & 4) ? " PER A" : " DDR A"; break;
+        case 1: suffix = " CTR A"; break;
+        case 2: suffix = (p.CRB & 4) ? " PER B" : " DDR B"; break;
+        default: suffix = " CTR B"; break;
+    }
+    return "PIA" + std::to_string(pia) + std::string(suffix);
+}
+
+std::string MPU4Board::MPU4QPIAWriteLookup(int32_t reg, int32_t pia) const {
+    return MPU4QPIAReadLookup(reg, pia);
+}
+
+std::string MPU4Board::MPU4QPTMReadLookup(int32_t reg, int32_t ptm) const {
+    static constexpr std::string_view kNames[] = {" Unknown",    " Status Reg", " Count1 MSB",
+                                                  " Latch1 LSB", " Count2 MSB", " Latch2 LSB",
+                                                  " Count3 MSB", " Latch3 LSB"};
+    if (reg < 0 || reg > 7) return {};
+    return "PTM" + std::to_string(ptm) + std::string(kNames[reg]);
+}
+
+std::string MPU4Board::MPU4QPTMWriteLookup(int32_t reg, int32_t ptm) const {
+    static constexpr std::string_view kNames[] = {"",
+                                                  " CReg 2",
+                                                  " Latch1 MSB",
+                                                  " Latch1 LSB",
+                                                  " Latch2 MSB",
+                                                  " Latch2 LSB",
+                                                  " Latch3 MSB",
+                                                  " Latch3 LSB"};
+    if (reg < 0 || reg > 7) return {};
+    std::string suffix(kNames[reg]);
+    if (reg == 0) {
+        const bool cr1 = ptm >= 0 && ptm < chips::PTMm6840::kRecords &&
+                         (ptm_.PTMs[static_cast<size_t>(ptm)].CR[1] & 1);
+        suffix = cr1 ? " CReg 1" : " CReg 3";
+    }
+    return "PTM" + std::to_string(ptm) + suffix;
+}
+
+namespace {
+
+template <class PiaName, class PtmName>
+std::string AddressName(int32_t address, bool write, PiaName pia, PtmName ptm) {
+    if (address >= 0 && address <= 0x07FF) return "\tRAM";
+    if (address >= 0x1000 && address <= 0xFFFF) return write ? "\tROM!" : "\tROM";
+    if (address == 0x0850) return "Bankswitch SW1";
+    if (address == 0x0858) return "Bankswitch SW2";
+    if (address == 0x0878) return "Bankswitch SW3";
+    if (address >= 0x0880 && address <= 0x0883) return pia(address & 3, 0);
+    if (address >= 0x08C0 && address <= 0x08C7) return ptm(address & 7, 0);
+    if (address >= 0x08E0 && address <= 0x08EF) return "\tHopper";
+    if (address >= 0x0900 && address <= 0x0907) return ptm(address & 7, 1);
+    if (address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0)
+        return pia(address & 3, MainPia(address));
+    return "Unknown! ";
+}
+
+}  // namespace
+
+std::string MPU4Board::MPU4ReadMemLookup(int32_t address) const {
+    return AddressName(
+        address, false, [this](int32_t r, int32_t n) { return MPU4QPIAReadLookup(r, n); },
+        [this](int32_t r, int32_t n) { return MPU4QPTMReadLookup(r, n); });
+}
+
+std::string MPU4Board::MPU4WriteMemLookup(int32_t address) const {
+    return AddressName(
+        address, true, [this](int32_t r, int32_t n) { return MPU4QPIAWriteLookup(r, n); },
+        [this](int32_t r, int32_t n) { return MPU4QPTMWriteLookup(r, n); });
+}
+
+}  // namespace orvex::mpu4

@@ -1,0 +1,193 @@
+#pragma once
+// What the MPU4 board reaches outside itself, as small interfaces: the sound
+// chips, the money statistics, the panel's frame sink and the event pump.
+// The program wires the real services; tests and the headless runner use the
+// recording implementations below.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chips/services.h"
+
+namespace orvex::mpu4 {
+
+// The sound board's chips as the memory map and the main loop drive them.
+class MPU4SoundChips {
+  public:
+    virtual ~MPU4SoundChips() = default;
+
+    // 0 none, 1 OKI MSM6376, 2 NEC uPD7759: what the sound ROMs held.
+    virtual int32_t SoundSystemType() const = 0;
+
+    virtual void ResetOki() = 0;
+    virtual void TickOki(int32_t cycles) = 0;
+    virtual void OkiWriteData(int32_t value) = 0;
+    virtual void OkiWriteControl(int32_t st, int32_t ch2, int32_t volClock, int32_t volDir) = 0;
+    // Line levels NAR, BUSY, ST and CH2, each 0 or 1.
+    virtual int32_t OkiNAR() const = 0;
+    virtual int32_t OkiBusy() const = 0;
+    virtual int32_t OkiST() const = 0;
+    virtual int32_t OkiCH2() const = 0;
+
+    virtual void ResetNec() = 0;
+    virtual void TickNec(int32_t cycles) = 0;
+    virtual void NecWritePort(int32_t value) = 0;
+    virtual void NecWriteControl(int32_t resetLine, int32_t startLine) = 0;
+    virtual void NecSerialClock(int32_t value) = 0;
+    virtual int32_t NecReady() const = 0;
+
+    virtual void InitAY() = 0;
+    virtual void AYWriteRegister(int32_t reg, int32_t value) = 0;
+    virtual int32_t AYReadRegister(int32_t reg) const = 0;
+    virtual void AYUpdate() = 0;
+
+    virtual void YMInitialize(int32_t clockHz, int32_t rateHz) = 0;
+    virtual void YMReset() = 0;
+    virtual void YMWriteReg(int32_t value) = 0;
+    virtual void YMWriteData(int32_t value) = 0;
+    virtual void YMUpdate() = 0;
+
+    virtual void SetRefillLevel(int32_t level) = 0;
+    virtual void RefillChannel(int32_t channel) = 0;
+
+    // A meter's click: an extra-sound sample at its own frequency.
+    virtual void PlayMeterClick(int32_t sample, float volume, int32_t frequencyHz, float pan) = 0;
+};
+
+// Records every write and answers reads with settable line levels; stands in
+// until the sound chips exist.
+class RecordingSoundChips final : public MPU4SoundChips {
+  public:
+    struct Write {
+        std::string chip;
+        int32_t a = 0;
+        int32_t b = 0;
+    };
+
+    int32_t SoundSystemType() const override { return soundSystemType; }
+
+    void ResetOki() override { Record("OKI reset"); }
+    void TickOki(int32_t) override {}
+    void OkiWriteData(int32_t value) override { Record("OKI data", value); }
+    void OkiWriteControl(int32_t st, int32_t ch2, int32_t volClock, int32_t volDir) override {
+        okiST = st;
+        okiCH2 = ch2;
+        Record("OKI control", st | ch2 << 1 | volClock << 2 | volDir << 3);
+    }
+    int32_t OkiNAR() const override { return okiNAR; }
+    int32_t OkiBusy() const override { return okiBusy; }
+    int32_t OkiST() const override { return okiST; }
+    int32_t OkiCH2() const override { return okiCH2; }
+
+    void ResetNec() override { Record("NEC reset"); }
+    void TickNec(int32_t) override {}
+    void NecWritePort(int32_t value) override { Record("NEC port", value); }
+    void NecWriteControl(int32_t resetLine, int32_t startLine) override {
+        Record("NEC control", resetLine, startLine);
+    }
+    void NecSerialClock(int32_t value) override { Record("NEC serial", value); }
+    int32_t NecReady() const override { return necReady; }
+
+    void InitAY() override { Record("AY init"); }
+    void AYWriteRegister(int32_t reg, int32_t value) override { Record("AY reg", reg, value); }
+    int32_t AYReadRegister(int32_t) const override { return 0; }
+    void AYUpdate() override {}
+
+    void YMInitialize(int32_t clockHz, int32_t rateHz) override {
+        Record("YM init", clockHz, rateHz);
+    }
+    void YMReset() override { Record("YM reset"); }
+    void YMWriteReg(int32_t value) override { Record("YM reg", value); }
+    void YMWriteData(int32_t value) override { Record("YM data", value); }
+    void YMUpdate() override {}
+
+    void SetRefillLevel(int32_t level) override { refillLevel = level; }
+    void RefillChannel(int32_t) override {}
+    void PlayMeterClick(int32_t sample, float, int32_t frequencyHz, float) override {
+        Record("click", sample, frequencyHz);
+    }
+
+    int32_t soundSystemType = 0;
+    int32_t okiNAR = 0, okiBusy = 0, okiST = 0, okiCH2 = 0;
+    int32_t necReady = 1;
+    int32_t refillLevel = 0;
+    // Bounded: a program writing a chip every instruction must not exhaust
+    // memory in a long headless run.
+    static constexpr size_t kMaxWrites = 4096;
+    std::vector<Write> writes;
+
+  private:
+    void Record(const char* chip, int32_t a = 0, int32_t b = 0) {
+        if (writes.size() < kMaxWrites) writes.push_back({chip, a, b});
+    }
+};
+
+// The money statistics the meters feed, in meter units of 10p.
+enum class MoneyKind { CashIn, CashOut, TokenIn, TokenOut, Refill, VTP };
+
+class MPU4Statistics {
+  public:
+    virtual ~MPU4Statistics() = default;
+    // The machine's short-term and the session's totals of a kind, +1 unit.
+    virtual void CountPulse(MoneyKind kind) = 0;
+    // A long-term machine statistic set from a meter's count.
+    virtual void SetLongTerm(MoneyKind kind, double value) = 0;
+};
+
+// Receives the end of every emulated frame (the panel draws there) and the
+// event-pump point of the main loop.
+class MPU4FrameSink {
+  public:
+    virtual ~MPU4FrameSink() = default;
+    virtual void Render() = 0;
+};
+
+// Services that do nothing but count, for tests and the headless runner.
+class RecordingOnlineMoney final : public chips::OnlineMoney {
+  public:
+    bool OnlineGameRunning() const override { return gameRunning; }
+    int32_t OnlineMode() const override { return 0; }
+    bool ChallengeActive() const override { return challengeActive; }
+    int32_t ChallengeMode() const override { return 0; }
+    void SendCoinIn(int32_t pence) override { coinIn += pence; }
+    void SendCoinOut(int32_t pence) override { coinOut += pence; }
+    void SendTokenIn(int32_t pence) override { tokenIn += pence; }
+    void SendTokenOut(int32_t pence) override { tokenOut += pence; }
+    void SendDataCaptureMessage(std::string_view) override {}
+    void AddToRunningTotal(int32_t pence) override { runningTotal += pence; }
+
+    bool gameRunning = false;
+    bool challengeActive = false;
+    int32_t coinIn = 0, coinOut = 0, tokenIn = 0, tokenOut = 0, runningTotal = 0;
+};
+
+class RecordingSamples final : public chips::SamplePlayback {
+  public:
+    void PlayExtraSample(int32_t sample, float, float) override {
+        ++played;
+        lastSample = sample;
+    }
+    float ExtraVol() const override { return 1.0f; }
+    int32_t played = 0;
+    int32_t lastSample = -1;
+};
+
+class RecordingStatistics final : public MPU4Statistics {
+  public:
+    void CountPulse(MoneyKind kind) override { ++pulses[static_cast<size_t>(kind)]; }
+    void SetLongTerm(MoneyKind kind, double value) override {
+        longTerm[static_cast<size_t>(kind)] = value;
+    }
+    std::array<int32_t, 6> pulses{};
+    std::array<double, 6> longTerm{};
+};
+
+class CountingFrameSink final : public MPU4FrameSink {
+  public:
+    void Render() override { ++frames; }
+    int64_t frames = 0;
+};
+
+}  // namespace orvex::mpu4

@@ -1,0 +1,86 @@
+#include "mpu4_fixture.h"
+
+namespace orvex::mpu4::test {
+namespace {
+
+using RomLoader = Mpu4Fixture;
+
+std::vector<uint8_t> Filled(size_t size, uint8_t value) {
+    return std::vector<uint8_t>(size, value);
+}
+
+TEST_F(RomLoader, SmallRomEndsAtTopOfAddressSpace) {
+    WriteRom("Game.P1", Filled(0x8000, 0xA5));
+    Mem().RAMSpace[0] = 0x3C;
+    ASSERT_TRUE(LoadRoms({"game.p1", "", "", ""}));  // names match without regard to case
+    EXPECT_EQ(Mem().ROMSpace[0x7FFF], 0);
+    EXPECT_EQ(Mem().ROMSpace[0x8000], 0xA5);
+    EXPECT_EQ(Mem().ROMSpace[0xFFFF], 0xA5);
+    EXPECT_EQ(Mem().ROMSpace16[0xFFFF], 0xA53C);  // the top word pairs with RAM 0
+    EXPECT_TRUE(Logged("CONFIG: \t<64KB ROM detected"));
+    EXPECT_EQ(Board().ROMSizeKB(), 32);
+}
+
+TEST_F(RomLoader, ImagesOf64KBAndMore) {
+    WriteRom("a", Filled(0x10000, 1));
+    ASSERT_TRUE(LoadRoms({"a", "", "", ""}));
+    EXPECT_TRUE(Logged("CONFIG: \t64KB ROM Detected"));
+    EXPECT_EQ(Mem().ROMSpace[0], 1);
+
+    WriteRom("b", Filled(0x10000, 2));
+    ASSERT_TRUE(LoadRoms({"a", "b", "", ""}));
+    EXPECT_TRUE(Logged("CONFIG: \t128KB ROM Detected"));
+    EXPECT_EQ(Board().ROMSizeKB(), 64);  // the last file's size
+    EXPECT_EQ(Mem().ROMSpace[0x1FFFF], 2);
+    EXPECT_EQ(Mem().ROMSpace[0x20000], 0);
+}
+
+TEST_F(RomLoader, FailedLoadsLeaveNothingToStart) {
+    const size_t before = emu->Log.OutPutList().size();
+    EXPECT_FALSE(LoadRoms({"", "x", "", ""}));  // first name empty: nothing at all
+    EXPECT_EQ(emu->Log.OutPutList().size(), before + 1);
+    EXPECT_TRUE(Logged("STARTING : \tLoading MPU4 ROM"));
+
+    WriteRom("good", Filled(0x4000, 7));
+    ASSERT_TRUE(LoadRoms({"good", "", "", ""}));
+    const char* bad[] = {"missing", "../good", "sub/good"};
+    for (const char* name : bad) {
+        EXPECT_FALSE(LoadRoms({name, "", "", ""})) << name;
+        EXPECT_EQ(emu->Log.LastLine(), "INIT FAIL!: \tROM File NOT Found") << name;
+        EXPECT_FALSE(Board().Start()) << name;  // not on the stale image
+    }
+    EXPECT_FALSE(LoadRoms({"good", "", "missing", ""}));  // a gap counts as missing
+
+    WriteRom("big1", Filled(0x40000, 1));
+    WriteRom("big2", Filled(0x40001, 1));
+    EXPECT_FALSE(LoadRoms({"big1", "big2", "", ""}));
+    EXPECT_EQ(emu->Log.LastLine(), "WARNING:A ROM Load Error Occured");
+
+    WriteRom("empty", {});
+    EXPECT_FALSE(LoadRoms({"empty", "", "", ""}));
+    EXPECT_FALSE(Board().Start());
+}
+
+TEST_F(RomLoader, ResetIsRepeatableAndKeepsSwitchesAndMeters) {
+    Program({0x20, 0xFE});  // BRA *
+    Switch(5).State = 1;
+    Meter(2).MeterValue = 42;
+    emu->Layout.Lamps[7].LampOnTime = 1000;
+    Board().Reset();
+    const cpu6809::M6809Registers first = Board().CPU().regs;
+    Board().Reset();
+    const cpu6809::M6809Registers& second = Board().CPU().regs;
+    EXPECT_EQ(second.pc, 0xC000);
+    EXPECT_EQ(second.ComposeCC(), 0x50);
+    EXPECT_EQ(first.pc, second.pc);
+    EXPECT_EQ(Switch(5).State, 1);
+    EXPECT_EQ(Meter(2).MeterValue, 42);
+    EXPECT_EQ(emu->Layout.Lamps[7].LampOnTime, 0);
+    EXPECT_FALSE(emu->MPU4Running.Running());
+    EXPECT_EQ(emu->Run.AutoSpeed, 1);
+    EXPECT_TRUE(Pia(2).IRB & 0x80);  // data-port line idle
+    EXPECT_EQ(sound.refillLevel, 4000);
+}
+
+}  // namespace
+}  // namespace orvex::mpu4::test
