@@ -1,0 +1,22 @@
+// Layout pictures are outside input: decoding, colour keying and resizing
+// any byte string must end in a picture or a clean error.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/gfx/image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) return 0;
+    // The first bytes choose the asked size and filter, as texture loads do.
+    const uint32_t width = data[0] % 65;
+    const uint32_t height = data[1] % 65;
+    const uint32_t filter = data[2] % 4;
+    try {
+        orvex::platform::gfx::MakeTextureImage(std::span<const uint8_t>(data + 3, size - 3), width, height,
+                                     filter, 0xFF000000u);
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
