@@ -1,0 +1,244 @@
+#include "app/app.h"
+
+#include <imgui.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "core/common/paths.h"
+#include "platform/gfx/gfx_error.h"
+#ifdef ORVEX_HAVE_KEYRING
+#include "platform/keyring_secret_store.h"
+#endif
+
+namespace orvex::app {
+
+namespace gfx = platform::gfx;
+
+namespace {
+
+// Without a keyring library nothing is ever kept.
+class NoSecretStore final : public platform::SecretStore {
+  public:
+    bool Store(std::string_view, std::string_view) override { return false; }
+    std::string Lookup(std::string_view) override { return {}; }
+    void Clear(std::string_view) override {}
+};
+
+std::unique_ptr<platform::SecretStore> MakeSecretStore() {
+#ifdef ORVEX_HAVE_KEYRING
+    return std::make_unique<platform::KeyringSecretStore>();
+#else
+    return std::make_unique<NoSecretStore>();
+#endif
+}
+
+template <class F>
+auto Query(F&& query) {
+    try {
+        return query();
+    } catch (const gfx::GfxError& e) {
+        throw shell::GraphicsQueryError{e.Number()};
+    }
+}
+
+uint32_t BehaviourFlags(int32_t processing) {
+    switch (processing) {
+        case 1: return gfx::CreateFlags::HardwareVertexProcessing | gfx::CreateFlags::PureDevice;
+        case 3: return gfx::CreateFlags::MixedVertexProcessing;
+        case 4: return gfx::CreateFlags::SoftwareVertexProcessing;
+        default: return gfx::CreateFlags::HardwareVertexProcessing;
+    }
+}
+
+}  // namespace
+
+uint32_t GlGraphicsHardware::AdapterCount() {
+    return Query([&] { return direct3D_.GetAdapterCount(); });
+}
+
+gfx::AdapterIdentifier GlGraphicsHardware::AdapterIdentifier(uint32_t adapter) {
+    return Query([&] { return direct3D_.GetAdapterIdentifier(adapter, 0); });
+}
+
+gfx::DeviceCaps GlGraphicsHardware::DeviceCaps(uint32_t adapter, gfx::DeviceType type) {
+    return Query([&] { return direct3D_.GetDeviceCaps(adapter, type); });
+}
+
+int32_t GlGraphicsHardware::CheckMultiSample(uint32_t adapter, gfx::DeviceType type,
+                                             uint32_t format, bool windowed, uint32_t samples) {
+    return Query([&] {
+        return direct3D_.CheckDeviceMultiSampleType(adapter, type, format, windowed, samples);
+    });
+}
+
+std::optional<std::filesystem::path> ImGuiFileDialogs::Run(
+    const shell::FileDialogRequest& request) {
+    return dialog_.Run({request.title, request.defaultExt, request.fileName, request.filter,
+                        request.flags, request.save});
+}
+
+App::App(platform::Environment env)
+    : env_(std::move(env)),
+      secrets_(MakeSecretStore()),
+      store_(platform::SettingsStore::ForUser(env_)),
+      slots_(platform::ConfigFolder(env_) / "instances"),
+      window_("Orvex", 303, 207),
+      boxes_(window_),
+      fileDialog_(window_, boxes_, platform::ProgramFolder(env_)),
+      dialogs_(fileDialog_),
+      emu_(boxes_) {
+    shell_ = std::make_unique<shell::Shell>(
+        emu_, shell::ShellServices{store_, slots_, boxes_, clock_, graphics_, *secrets_, online_,
+                                   audio_, starter_, dialogs_, core::Paths::FromEnvironment(env_),
+                                   shell::LocalNowDays});
+    WireHooks();
+}
+
+App::~App() {
+    ReleaseDevice();
+}
+
+void App::WireHooks() {
+    shell::ShellHooks& hooks = shell_->Hooks;
+    hooks.initialiseDevice = [this] { CreateDevice(); };
+    hooks.releaseDevice = [this] { ReleaseDevice(); };
+    hooks.renderFrontEnd = [this] { DrawPanelFrame(); };
+    hooks.renderGameFrame = [this] { DrawPanelFrame(); };
+    hooks.windowAvailable = [](std::string_view window) { return views::MainView::Draws(window); };
+    hooks.showWindow = [this](std::string_view window, std::string_view) {
+        shell::Shell& s = *shell_;
+        if (window == "StatisticsForm") s.StatisticsForm.Load();
+        if (window == "EmuOptsFrm") s.Options.EnsureLoaded();
+        if (window == "AboutFrm")
+            s.About.Load(s.State.InstanceNumber, s.State.LayoutPackageVersion,
+                         emu_.Layout.Settings.LayoutVersionNum);
+        mainView_.Show(window);
+    };
+    hooks.unloadWindow = [this](std::string_view window) { mainView_.Hide(window); };
+    statisticsTimer_ = &shell_->Timers.Create(100, [this] {
+        if (shell_->StatisticsForm.Loaded()) shell_->StatisticsForm.UpdateDisplay();
+    });
+    statisticsTimer_->SetEnabled(true);
+}
+
+void App::CreateDevice() {
+    const shell::DisplaySettings& d = shell_->Display;
+    gfx::PresentParameters params;
+    params.BackBufferWidth = static_cast<uint32_t>(d.ResX >= 1 ? d.ResX : 1024);
+    params.BackBufferHeight = static_cast<uint32_t>(d.ResY >= 1 ? d.ResY : 768);
+    params.Windowed = d.FullScreen ? 0 : 1;
+    params.MultiSampleType =
+        static_cast<uint32_t>(d.MultiSample == 17 ? d.MaxMultiSample : d.MultiSample);
+    params.SwapEffect = d.SwapEffect >= 1 && d.SwapEffect <= 4 ? static_cast<uint32_t>(d.SwapEffect)
+                                                               : gfx::SwapEffect::Discard;
+    gfx::DeviceType type = d.HALAvailable ? gfx::DeviceType::HAL : gfx::DeviceType::REF;
+    if (params.Windowed)
+        window_.SetSize(static_cast<int>(params.BackBufferWidth),
+                        static_cast<int>(params.BackBufferHeight));
+    try {
+        device_ = graphics_.Direct3D().CreateDevice(static_cast<uint32_t>(d.Adapter), type,
+                                                    window_.Window(), BehaviourFlags(d.Processing),
+                                                    params);
+        if (auto* gl = dynamic_cast<gfx::GlDevice*>(device_.get())) window_.AttachDevice(*gl);
+    } catch (const std::exception& e) {
+        device_.reset();
+        shell_->Main.ShowMessage(std::string("The graphics device could not be created: ") +
+                                 e.what());
+    }
+}
+
+void App::ReleaseDevice() {
+    if (!device_) return;
+    window_.DetachDevice();
+    device_.reset();
+}
+
+void App::DrawPanelFrame() {
+    if (!device_) return;
+    try {
+        // The front end draws here once it lands; until then the panel's
+        // empty frame shows under the menus.
+        device_->Clear(gfx::ClearFlags::Target, 0, 1.0f, 0);
+        device_->BeginScene();
+        device_->EndScene();
+        device_->Present();
+        presented_ = true;
+    } catch (const std::exception&) {
+        emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "Graphics Render Fail"), 0);
+    }
+}
+
+void App::FitWindowToLauncher() {
+    const shell::Launcher& launcher = shell_->Launch;
+    int width = static_cast<int>(views::Pixels(launcher.Width));
+    int height = static_cast<int>(views::Pixels(launcher.Height));
+    if (width == launcherWidth_ && height == launcherHeight_) return;
+    launcherWidth_ = width;
+    launcherHeight_ = height;
+    window_.SetSize(width, height);
+}
+
+void App::Turn() {
+    shell::Shell& s = *shell_;
+    presented_ = false;
+    if (s.Launch.Visible) {
+        FitWindowToLauncher();
+        window_.SetTitle(s.Launch.Caption);
+    } else if (s.Main.Visible) {
+        window_.SetTitle(s.State.MainCaption);
+    }
+    bool open = window_.PumpEvents([this](const SDL_Event& event) {
+        if (event.type == SDL_MOUSEWHEEL && !ImGui::GetIO().WantCaptureMouse) {
+            int32_t rotation = event.wheel.y * 120;
+            Defer([this, rotation] { shell_->Panel.MouseWheel(0, rotation, 0, 0); });
+        }
+    });
+    if (!open) {
+        // Closing the launcher is its "Cancel"; closing the main window runs
+        // its unload, which may keep it open.
+        if (s.Main.Visible)
+            s.Main.Form_Unload();
+        else
+            s.Launch.CMDCancel_Click();
+        return;
+    }
+
+    window_.NewFrame();
+    views::ViewContext context{
+        s, [this](std::function<void()> command) { Defer(std::move(command)); }};
+    if (s.Launch.Visible)
+        launcherView_.Draw(context);
+    else if (s.Main.Visible)
+        mainView_.Draw(context);
+    window_.EndFrame();
+
+    s.Turn();
+    if (device_ && !presented_ && !s.Panel.RenderTimer.Enabled()) DrawPanelFrame();
+    if (device_ && !presented_) SDL_Delay(1);
+
+    std::vector<std::function<void()>> commands;
+    commands.swap(deferred_);
+    for (auto& command : commands) {
+        try {
+            command();
+        } catch (const std::exception& e) {
+            emu_.Errors.LogError("MainFrm", core::ErrorNumber::InvalidCall, e.what());
+        }
+    }
+}
+
+int App::Run(const std::string& commandLine) {
+    shell::Shell& s = *shell_;
+    try {
+        s.Launch.Form_Load(commandLine);
+    } catch (const std::exception& e) {
+        boxes_.Show(std::string("Orvex could not start: ") + e.what(), platform::MsgBoxButtons::OK,
+                    "Orvex", platform::MsgBoxIcon::Critical);
+        return 1;
+    }
+    while (!s.State.EndProgram) Turn();
+    return 0;
+}
+
+}  // namespace orvex::app

@@ -1,0 +1,102 @@
+#pragma once
+// The application: the platform services, the one window, the Emulator and
+// the shell, and the one top-level loop. Each turn polls and dispatches the
+// window's events, draws the ImGui windows, runs the due timers (the render
+// timer presents the panel with the windows over it) and then serves the
+// commands the windows asked for, outside any frame.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/views/launcher_view.h"
+#include "app/views/main_view.h"
+#include "core/shell/shell.h"
+#include "emulator/emulator.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/instance_slots.h"
+#include "platform/secret_store.h"
+#include "platform/settings_store.h"
+#include "platform/window/imgui_file_dialog.h"
+#include "platform/window/imgui_message_boxes.h"
+#include "platform/window/window_system.h"
+
+namespace orvex::app {
+
+// The launcher's queries answered by the GL driver.
+class GlGraphicsHardware final : public shell::GraphicsHardware {
+  public:
+    uint32_t AdapterCount() override;
+    platform::gfx::AdapterIdentifier AdapterIdentifier(uint32_t adapter) override;
+    platform::gfx::DeviceCaps DeviceCaps(uint32_t adapter, platform::gfx::DeviceType type) override;
+    int32_t CheckMultiSample(uint32_t adapter, platform::gfx::DeviceType type, uint32_t format,
+                             bool windowed, uint32_t samples) override;
+    platform::gfx::GlDirect3D& Direct3D() { return direct3D_; }
+
+  private:
+    platform::gfx::GlDirect3D direct3D_;
+};
+
+class ImGuiFileDialogs final : public shell::FileDialogs {
+  public:
+    explicit ImGuiFileDialogs(platform::window::ImGuiFileDialog& dialog) : dialog_(dialog) {}
+    std::optional<std::filesystem::path> Run(const shell::FileDialogRequest& request) override;
+
+  private:
+    platform::window::ImGuiFileDialog& dialog_;
+};
+
+class App {
+  public:
+    explicit App(platform::Environment env);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Runs the start-up sequence and the top-level loop; the exit status.
+    int Run(const std::string& commandLine);
+
+    // Commands of the windows, served after the frame that asked for them.
+    void Defer(std::function<void()> command) { deferred_.push_back(std::move(command)); }
+
+    shell::Shell& Shell() { return *shell_; }
+    platform::window::WindowSystem& Window() { return window_; }
+
+  private:
+    void WireHooks();
+    void CreateDevice();
+    void ReleaseDevice();
+    void DrawPanelFrame();
+    void Turn();
+    void FitWindowToLauncher();
+
+    platform::Environment env_;
+    std::unique_ptr<platform::SecretStore> secrets_;
+    platform::SettingsStore store_;
+    platform::InstanceSlots slots_;
+    platform::window::WindowSystem window_;
+    platform::window::ImGuiMessageBoxes boxes_;
+    platform::window::ImGuiFileDialog fileDialog_;
+    ImGuiFileDialogs dialogs_;
+    platform::SteadyClock clock_;
+    GlGraphicsHardware graphics_;
+    shell::UnavailableOnlineClient online_;
+    shell::NullAudioDevice audio_;
+    shell::SpawnProgramStarter starter_;
+    emulator::Emulator emu_;
+    std::unique_ptr<shell::Shell> shell_;
+    std::unique_ptr<platform::gfx::Device> device_;
+    shell::Timer* statisticsTimer_ = nullptr;
+
+    views::LauncherView launcherView_;
+    views::MainView mainView_;
+    std::vector<std::function<void()>> deferred_;
+    bool presented_ = false;
+    int launcherWidth_ = 0;
+    int launcherHeight_ = 0;
+};
+
+}  // namespace orvex::app

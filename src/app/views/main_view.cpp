@@ -1,0 +1,255 @@
+#include "app/views/main_view.h"
+
+#include <imgui.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "core/shell/shell.h"
+#include "emulator/emulator.h"
+
+namespace orvex::app::views {
+namespace {
+
+using shell::MenuItem;
+
+constexpr std::string_view kStatisticsForm = "StatisticsForm";
+constexpr std::string_view kOptionsForm = "EmuOptsFrm";
+constexpr std::string_view kAboutForm = "AboutFrm";
+constexpr std::string_view kErrorForm = "ErrorForm";
+
+std::string Plain(std::string_view caption) {
+    std::string text;
+    for (char c : caption)
+        if (c != '&') text += c;
+    return text;
+}
+
+void Item(ViewContext& context, const shell::MenuEntry& entry) {
+    shell::MainMenu& menu = context.shell.Menu;
+    std::string caption = std::string(entry.caption);
+    if (ImGui::MenuItem(caption.c_str(), nullptr, menu.Checked(entry.item),
+                        menu.Enabled(entry.item))) {
+        MenuItem item = entry.item;
+        context.defer([&menu, item] { menu.Click(item); });
+    }
+}
+
+// Changing an option may write the settings, so the change is a command.
+void SetLater(ViewContext& context, core::Control<int32_t>& control, int32_t value) {
+    context.defer([&control, value] { control.Set(value); });
+}
+
+void ControlCombo(ViewContext& context, const char* label, core::Control<int32_t>& control,
+                  const std::string* names, size_t count) {
+    int32_t value = control.Value();
+    const char* preview =
+        value >= 0 && static_cast<size_t>(value) < count ? names[value].c_str() : "Select";
+    if (ImGui::BeginCombo(label, preview)) {
+        for (size_t i = 0; i < count; ++i) {
+            if (ImGui::Selectable(names[i].c_str(), static_cast<int32_t>(i) == value))
+                SetLater(context, control, static_cast<int32_t>(i));
+        }
+        ImGui::EndCombo();
+    }
+}
+
+void CheckBox(ViewContext& context, const char* label, core::Control<int32_t>& control) {
+    bool ticked = control.Value() != 0;
+    if (ImGui::Checkbox(label, &ticked)) SetLater(context, control, ticked ? 1 : 0);
+}
+
+}  // namespace
+
+bool MainView::Draws(std::string_view window) {
+    return window == kStatisticsForm || window == kOptionsForm || window == kAboutForm ||
+           window == kErrorForm;
+}
+
+void MainView::Show(std::string_view window) {
+    if (window == kStatisticsForm) statistics_ = true;
+    if (window == kOptionsForm) options_ = true;
+    if (window == kAboutForm) about_ = true;
+    if (window == kErrorForm) errors_ = true;
+}
+
+void MainView::Hide(std::string_view window) {
+    if (window == kStatisticsForm) statistics_ = false;
+    if (window == kOptionsForm) options_ = false;
+    if (window == kAboutForm) about_ = false;
+    if (window == kErrorForm) errors_ = false;
+}
+
+void MainView::Draw(ViewContext& context) {
+    DrawMenuBar(context);
+    if (statistics_) DrawStatistics(context);
+    if (options_) DrawOptions(context);
+    if (about_) DrawAbout(context);
+    if (errors_) DrawErrors(context);
+}
+
+void MainView::DrawMenuBar(ViewContext& context) {
+    if (!ImGui::BeginMainMenuBar()) return;
+    const auto& bar = shell::kMenuBar;
+    size_t first = 0;
+    while (first < bar.size()) {
+        size_t end = first;
+        while (end < bar.size() && bar[end].menu == bar[first].menu) ++end;
+        std::string menuCaption = Plain(bar[first].menu);
+        if (bar[first].caption.empty()) {
+            // A menu that is a command of its own ("&About", "&Exit").
+            shell::MainMenu& menu = context.shell.Menu;
+            MenuItem item = bar[first].item;
+            if (ImGui::MenuItem(menuCaption.c_str(), nullptr, false, menu.Enabled(item)))
+                context.defer([&menu, item] { menu.Click(item); });
+        } else if (ImGui::BeginMenu(menuCaption.c_str())) {
+            for (size_t i = first; i < end; ++i) {
+                if (bar[i].item == MenuItem::SaveOrvex && i + 1 < end) {
+                    if (ImGui::BeginMenu("Save Layout")) {
+                        Item(context, bar[i]);
+                        Item(context, bar[i + 1]);
+                        ImGui::EndMenu();
+                    }
+                    ++i;
+                    continue;
+                }
+                Item(context, bar[i]);
+            }
+            ImGui::EndMenu();
+        }
+        first = end;
+    }
+    ImGui::EndMainMenuBar();
+}
+
+void MainView::DrawStatistics(ViewContext& context) {
+    shell::StatisticsWindow& form = context.shell.StatisticsForm;
+    ImGui::SetNextWindowSize(ImVec2(560, 420), ImGuiCond_FirstUseEver);
+    bool open = true;
+    if (ImGui::Begin("Statistics", &open)) {
+        static constexpr std::array<const char*, 13> kRows = {
+            "CashIn",      "CashOut",     "CashProfit", "TokenIn",     "TokenOut",
+            "TokenProfit", "TotalIn",     "TotalOut",   "TotalProfit", "TotalDrift",
+            "Percent",     "SpinsPlayed", "SessionTime"};
+        static constexpr std::array<const char*, 13> kCaptions = {
+            "Cash In",      "Cash Out", "Cash Profit", "Token In",     "Token Out",
+            "Token Profit", "Total In", "Total Out",   "Total Profit", "Drift",
+            "Percent",      "Spins",    "Time"};
+        if (ImGui::BeginTable("money", 5, ImGuiTableFlags_Borders)) {
+            for (const char* head : {"", "Short Term", "Long Term", "Current", "Forever"})
+                ImGui::TableSetupColumn(head);
+            ImGui::TableHeadersRow();
+            for (size_t row = 0; row < kRows.size(); ++row) {
+                ImGui::TableNextRow();
+                ImGui::TableNextColumn();
+                ImGui::TextUnformatted(kCaptions[row]);
+                for (const char* prefix : {"MS", "ML", "SS", "SL"}) {
+                    ImGui::TableNextColumn();
+                    std::string name = std::string(prefix) + kRows[row] +
+                                       (std::strcmp(kRows[row], "TokenOut") == 0 ? "TXt" : "Txt");
+                    auto it = form.Boxes.find(name);
+                    if (it != form.Boxes.end()) ImGui::TextUnformatted(it->second.c_str());
+                }
+            }
+            ImGui::EndTable();
+        }
+        ImGui::Text("Refill %s   VTP %s", form.Boxes["MetersRefillTxt"].c_str(),
+                    form.Boxes["MetersVTPTxt"].c_str());
+        static constexpr std::array<const char*, 4> kClear = {
+            "Current Session", "Forever", "Short Term Machine", "Long Term Machine"};
+        for (size_t i = 0; i < kClear.size(); ++i) {
+            bool ticked = form.ClearChk[i] != 0;
+            if (ImGui::Checkbox(kClear[i], &ticked)) form.ClearChk[i] = ticked ? 1 : 0;
+            if (i + 1 < kClear.size()) ImGui::SameLine();
+        }
+        if (ImGui::Button("Clear Selected")) context.defer([&form] { form.ClearCMD_Click(); });
+    }
+    ImGui::End();
+    if (!open) {
+        statistics_ = false;
+        form.Unload();
+    }
+}
+
+void MainView::DrawOptions(ViewContext& context) {
+    shell::EmulatorOptions& options = context.shell.Options;
+    bool open = true;
+    ImGui::SetNextWindowSize(ImVec2(380, 460), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Emulator Options", &open)) {
+        ImGui::TextUnformatted("Online Options");
+        CheckBox(context, "Running Total", options.RunningTotalChk);
+        CheckBox(context, "Mini Games", options.MiniGameEnableChk);
+        ImGui::Separator();
+        ImGui::TextUnformatted("Chat Window");
+        CheckBox(context, "Play Sounds", options.ChatSoundsChk);
+        CheckBox(context, "Classic Chat", options.ClassicChatChk);
+        ImGui::BeginDisabled(!options.ChatSizeEnabled);
+        ControlCombo(context, "Position", options.ChatWindowPositionCombo,
+                     shell::EmulatorOptions::kPlacementNames.data(),
+                     shell::EmulatorOptions::kPlacementNames.size());
+        std::strncpy(chatWidth_.data(), options.ChatWindowWidthTxt.c_str(), chatWidth_.size() - 1);
+        std::strncpy(chatHeight_.data(), options.ChatWindowHeightTxt.c_str(),
+                     chatHeight_.size() - 1);
+        if (ImGui::InputText("Width", chatWidth_.data(), chatWidth_.size()))
+            options.ChatWindowWidthTxt = chatWidth_.data();
+        if (ImGui::InputText("Height", chatHeight_.data(), chatHeight_.size()))
+            options.ChatWindowHeightTxt = chatHeight_.data();
+        if (ImGui::Button("Apply")) context.defer([&options] { options.ChatApplyCmd_Click(); });
+        ImGui::EndDisabled();
+        ImGui::Separator();
+        ControlCombo(context, "Alpha Graphics", options.AlphaDisplayCombo,
+                     shell::EmulatorOptions::kAlphaNames.data(),
+                     shell::EmulatorOptions::kAlphaNames.size());
+        ImGui::TextUnformatted("Texture Filtering");
+        static constexpr std::array<const char*, shell::EmulatorOptions::kFilterCount> kLabels = {
+            "Lamps", "Dot Matrix", "Background", "Reels", "7 Segment Displays", "Alpha Display"};
+        for (size_t i = 0; i < kLabels.size(); ++i)
+            ControlCombo(context, kLabels[i], options.FilterCombo[i],
+                         shell::EmulatorOptions::kFilterNames.data(),
+                         shell::EmulatorOptions::kFilterNames.size());
+        ImGui::Separator();
+        ImGui::TextUnformatted("Vista/7 Aero Offset");
+        CheckBox(context, "Enable", options.AeroEnableChk);
+    }
+    ImGui::End();
+    if (!open) {
+        options_ = false;
+        context.defer([&options] { options.Unload(); });
+    }
+}
+
+void MainView::DrawAbout(ViewContext& context) {
+    shell::AboutBox& about = context.shell.About;
+    bool open = true;
+    if (ImGui::Begin(shell::AboutBox::kCaption, &open, ImGuiWindowFlags_AlwaysAutoResize)) {
+        const std::pair<const char*, const std::string*> rows[] = {
+            {"Emulator Version", &about.VersionOut},
+            {"Emulator Instance", &about.InstanceOut},
+            {"Req Components", &about.ReqComOut},
+            {"Req Sound", &about.ReqSndOut},
+            {"Emulator Format Version", &about.LayForVer},
+            {"Internal Layout Version", &about.LayVer},
+            {"Designer Layout Version", &about.LayVer2},
+        };
+        for (const auto& [caption, value] : rows) ImGui::Text("%-26s %s", caption, value->c_str());
+    }
+    ImGui::End();
+    if (!open) about_ = false;
+}
+
+void MainView::DrawErrors(ViewContext& context) {
+    core::ErrorList& errors = context.shell.Emu.Errors;
+    bool open = true;
+    ImGui::SetNextWindowSize(ImVec2(480, 260), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Errors", &open)) {
+        if (ImGui::Button("Clear")) errors.Clear();
+        ImGui::BeginChild("lines");
+        for (const std::string& line : errors.Lines()) ImGui::TextUnformatted(line.c_str());
+        ImGui::EndChild();
+    }
+    ImGui::End();
+    if (!open) errors_ = false;
+}
+
+}  // namespace orvex::app::views

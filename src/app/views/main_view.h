@@ -1,0 +1,37 @@
+#pragma once
+// The main window's menu bar and the shell's own tool windows drawn over the
+// panel: statistics, emulator options, About and the error list.
+
+#include <array>
+#include <string_view>
+
+#include "app/views/view_context.h"
+
+namespace orvex::app::views {
+
+class MainView {
+  public:
+    // The windows this view draws; the menus enable only these and the
+    // windows of subsystems that registered theirs.
+    static bool Draws(std::string_view window);
+    void Show(std::string_view window);
+    void Hide(std::string_view window);
+
+    void Draw(ViewContext& context);
+
+  private:
+    void DrawMenuBar(ViewContext& context);
+    void DrawStatistics(ViewContext& context);
+    void DrawOptions(ViewContext& context);
+    void DrawAbout(ViewContext& context);
+    void DrawErrors(ViewContext& context);
+
+    bool statistics_ = false;
+    bool options_ = false;
+    bool about_ = false;
+    bool errors_ = false;
+    std::array<char, 16> chatWidth_{};
+    std::array<char, 16> chatHeight_{};
+};
+
+}  // namespace orvex::app::views

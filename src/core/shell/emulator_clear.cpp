@@ -1,0 +1,77 @@
+#include "core/shell/emulator_clear.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/common/check_instances.h"
+#include "core/common/paths.h"
+#include "core/shell/money_statistics.h"
+#include "emulator/emulator.h"
+
+namespace orvex::shell {
+
+const std::array<WindowName, 7> kClearConfigWindows = {
+    "MPU4ConfigFrm", "Scorp2ConfigFrm", "Scorp1ConfigFrm", "Sys83ConfigFrm",
+    "M1ConfigFrm",   "MPU3ConfigFrm",   "SYS85ConfigFrm"};
+const std::array<WindowName, 7> kClearIOWindows = {"MPU4IOForm",   "MPU3IOForm",  "Scorp2IOForm",
+                                                   "Scorp1IOForm", "Sys83IOForm", "SYS85IOForm",
+                                                   "M1IOForm"};
+const std::array<WindowName, 7> kClearHardwareWindows = {
+    "MPU4HWDebugFrm",   "MPU3HWDebugFrm",   "M1HWDebugFrm",   "SYS83HWDebugFrm",
+    "Scorp1HWDebugFrm", "Scorp2HWDebugFrm", "SYS85HWDebugFrm"};
+const std::array<WindowName, 3> kClearDebuggerWindows = {"PeripheralsViewer", "MainDebug",
+                                                         "MainDebug2"};
+const std::array<WindowName, 3> kClearSoundChipWindows = {"NEC7759Debug", "OKI6376Debug",
+                                                          "YMZ280Debug"};
+const std::array<WindowName, 2> kClearSoundWindows = {"VolumeForm", "MainSoundForm"};
+
+void EmulatorClear::ClearEmulator() {
+    // Two clears in a row add the spins once: the machine count is 0 after.
+    stats_.Session.SpinsBase += stats_.ShortTerm.Spins;
+    stats_.Forever.StoredSpins += stats_.ShortTerm.Spins;
+    stats_.ShortTerm.Spins = 0;
+    stats_.Session.Spins = 0;
+    stats_.Forever.Spins = 0;
+
+    emu_.ClearLayoutData();
+    Call(hooks_.releaseLayoutTextures);
+    Call(hooks_.clearLayoutBuffers);
+
+    auto unload = [&](const auto& windows) {
+        for (WindowName window : windows) Call(hooks_.unloadWindow, window);
+    };
+    unload(kClearConfigWindows);
+    unload(kClearIOWindows);
+    unload(kClearHardwareWindows);
+    unload(kClearDebuggerWindows);
+    unload(kClearSoundChipWindows);
+    unload(kClearSoundWindows);
+    Call(hooks_.clearSoundTables);
+}
+
+void EmulatorClear::CurrentFolderCleanUp(int32_t instanceNumber) {
+    auto folder = paths_.Current(instanceNumber);
+    if (!folder) return;
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(*folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        auto status = it->symlink_status(ec);
+        if (ec) break;
+        if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status))
+            files.push_back(it->path());
+    }
+    if (files.empty()) return;
+    for (const auto& file : files) {
+        std::error_code removeError;
+        if (!std::filesystem::remove(file, removeError) && removeError)
+            errors_.LogError("CurrentFolderCleanUp", core::ErrorNumber::PathFileAccess,
+                             "Path/File access error");
+    }
+    debugList_.Add("Current Folder Cleaned");
+}
+
+}  // namespace orvex::shell

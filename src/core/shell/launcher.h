@@ -1,0 +1,91 @@
+#pragma once
+// The launcher `LaunchFrm`: the start-up sequence, the sign-in boxes and
+// their codes, "Apply and Launch", "Cancel" and "Save Log". The sign-in wait
+// is not a nested loop: "Apply and Launch" enters the signing-in state and
+// each turn of the top-level loop polls it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/common/check_instances.h"
+#include "core/common/control.h"
+#include "core/shell/display_settings.h"
+
+namespace orvex::shell {
+
+class Shell;
+
+// Label colours as the forms numbered them (blue, green, red bytes).
+namespace LabelColour {
+inline constexpr uint32_t White = 0xFFFFFF;
+inline constexpr uint32_t Cyan = 0xFFFF00;
+inline constexpr uint32_t PaleYellow = 0xC0FFFF;
+inline constexpr uint32_t LightGreen = 0x40FF40;
+}  // namespace LabelColour
+
+inline constexpr std::string_view kPasswordNotSavedText =
+    "No secret service is available on this desktop, so the password was not saved.";
+
+inline constexpr int32_t kLauncherWidth = 4545;
+inline constexpr int32_t kLauncherWideWidth = 8985;
+inline constexpr int32_t kLauncherHeight = 3100;
+inline constexpr int32_t kLauncherTallHeight = 10590;
+
+class Launcher {
+  public:
+    enum class Phase { Starting, Waiting, SigningIn, Launched, Ended };
+
+    explicit Launcher(Shell& shell);
+
+    GraphicsOptions Gfx;
+    core::Control<int32_t> OfflineSw;
+    core::Control<std::string> UserNameTxt;
+    core::Control<std::string> PasswordTxt;
+    int32_t SaveNameChk = 0;
+    int32_t SavePassChk = 0;
+    std::string LoginLabel;
+    uint32_t LoginLabelColour = LabelColour::White;
+
+    bool Visible = false;
+    std::string Caption;
+    int32_t Width = kLauncherWidth;
+    int32_t Height = kLauncherHeight;
+
+    Phase State() const { return phase_; }
+    // "Apply and Launch" is enabled by the sign-in boxes and held off while
+    // a sign-in is under way.
+    bool ApplyEnabled() const { return applyEnabled_ && phase_ != Phase::SigningIn; }
+
+    // The start-up sequence; `commandLine` is the whole argument text.
+    void Form_Load(std::string_view commandLine);
+    void CMDApplyLaunch_Click();
+    // The sign-in wait, run every turn while signing in.
+    void Poll();
+    void CMDCancel_Click();
+    // Writes the two lists to `file`; false when it cannot be written.
+    bool SaveLog(const std::filesystem::path& file) const;
+    void SaveLogCmd_Click();
+
+  private:
+    void OfflineSw_Click();
+    void UserNameTxt_Change();
+    void PasswordTxt_Change();
+    void FullScreenChk_Click();
+    void RestoreSignIn();
+    void SettingsCleaned();
+    void FinishLaunch();
+    void InitSound();
+    void RestoreSessionStatistics();
+    // Runs `step` under the start-up's failure handler.
+    template <class F>
+    void Guarded(F&& step);
+
+    Shell& shell_;
+    Phase phase_ = Phase::Starting;
+    bool applyEnabled_ = false;
+    // "SavePassSet" as found at start: unticking it then forgets the password.
+    int32_t passwordWasSaved_ = 0;
+};
+
+}  // namespace orvex::shell

@@ -1,0 +1,321 @@
+#include "core/shell/main_menu.h"
+
+#include "core/shell/services.h"
+#include "emulator/emulator.h"
+#include "render/model/edit_state.h"
+
+namespace orvex::shell {
+
+using core::TechType;
+
+const std::vector<MenuEntry> kMenuBar = {
+    {MenuItem::ROMManager, "&Libraries", "ROM Library", ""},
+    {MenuItem::GfxLibrary, "&Libraries", "Graphics Library", "ComponentGfxForm"},
+    {MenuItem::LoadState, "&State", "Load", ""},
+    {MenuItem::SaveState, "&State", "Save", ""},
+    {MenuItem::EditSwitch, "&Layout", "Edit Mode", "LayoutToolsForm"},
+    {MenuItem::SaveOrvex, "&Layout", "Orvex", ""},
+    {MenuItem::SaveMAME, "&Layout", "MAME", "MameLayoutFrm"},
+    {MenuItem::LayoutWiz, "&Layout", "Layout Wizards", "WizardForm"},
+    {MenuItem::SmallIO, "&Layout", "Small IO Viewer", ""},
+    {MenuItem::AlphaChannel, "&Tools", "Alpha Channel Editor", "AlphaChannel"},
+    {MenuItem::BlackRemove, "&Tools", "Black Removal Tool", ""},
+    {MenuItem::QuickSetTools, "&Tools", "Quick Settings Tools", "QuickSettingsFrm"},
+    {MenuItem::LampImport, "&Tools", "Lamp Importer", ""},
+    {MenuItem::ShowStatistics, "&View", "Show Statistics", "StatisticsForm"},
+    {MenuItem::ShowChat, "&View", "Show Chat", ""},
+    {MenuItem::ShowEmuSpeed, "&View", "Show Emu Speed", ""},
+    {MenuItem::DoorSwitch, "&Switches", "Door Switch", ""},
+    {MenuItem::CashDoor, "&Switches", "Cash Door", ""},
+    {MenuItem::RefillSwitch, "&Switches", "Refill Key", ""},
+    {MenuItem::TestSwitch, "&Switches", "Test", ""},
+    {MenuItem::TestSwitch2, "&Switches", "Test2", ""},
+    {MenuItem::CurrentTech, "&Options", "Current Tech", ""},
+    {MenuItem::Emulator, "&Options", "Emulator", "EmuOptsFrm"},
+    {MenuItem::Board1, "&Debug", "System Board 1", ""},
+    {MenuItem::Board2, "&Debug", "System Board 2", ""},
+    {MenuItem::SoundDebug, "&Debug", "Sound", ""},
+    {MenuItem::EDC, "&Debug", "EDC", "EDCForm"},
+    {MenuItem::ErrorLog, "&Debug", "Error Log", "ErrorForm"},
+    {MenuItem::Volume, "&Sound", "Volume", "VolumeForm"},
+    {MenuItem::SoundPlayer, "&Sound", "Samples", "MainSoundForm"},
+    {MenuItem::RequestTotal, "Online", "Request Total", ""},
+    {MenuItem::About, "&About", "", "AboutFrm"},
+    {MenuItem::Exit, "&Exit", "", ""},
+};
+
+namespace {
+
+constexpr std::array<BoardWindows, core::kTechTypeCount> kBoardWindows = {{
+    {"MPU4HWDebugFrm", "Barcrest MPU4 Debug Suite", "", "", "MPU4ConfigFrm", "MPU4IOForm", true},
+    {"MPU3HWDebugFrm", "Barcrest MPU3 Debug Suite", "", "", "MPU3ConfigFrm", "MPU3IOForm", true},
+    {"SYS83HWDebugFrm", "BellFruit System 83 Debug Suite", "", "", "Sys83ConfigFrm", "Sys83IOForm",
+     false},
+    {"Scorp2HWDebugFrm", "BFM Scorpion 2 Debug Suite", "DotMatrixHWDebugFrm", "Dot Matrix Debug",
+     "Scorp2ConfigFrm", "Scorp2IOForm", false},
+    {"M1HWDebugFrm", "Maygay M1 Debug Suite", "", "", "M1ConfigFrm", "M1IOForm", false},
+    {"Scorp1HWDebugFrm", "BFM Scorpion 1 Debug Suite", "DotMatrixHWDebugFrm", "Dot Matrix Debug",
+     "Scorp1ConfigFrm", "Scorp1IOForm", false},
+    {"Castle1HWDebugFrm", "Castle Rev 1E CPU1 Debug Suite", "", "Castle Rev 1E CPU2 Debug Suite",
+     "", "", false},
+    {"", "Castle Rev 2A Debug Suite", "", "", "", "", false},
+    {"", "SPACE Debug Suite", "", "", "", "", false},
+    {"SYS85HWDebugFrm", "System 85 Debug Suite", "", "", "SYS85ConfigFrm", "SYS85IOForm", true},
+}};
+
+constexpr BoardWindows kNoBoardWindows{};
+
+using A = CabinetSwitchAction;
+
+}  // namespace
+
+const BoardWindows& BoardWindowsOf(TechType tech) {
+    auto index = static_cast<int32_t>(tech);
+    if (index < 0 || index >= core::kTechTypeCount) return kNoBoardWindows;
+    return kBoardWindows[static_cast<size_t>(index)];
+}
+
+CabinetSwitchAction CabinetSwitchOf(MenuItem item, TechType tech) {
+    switch (tech) {
+        case TechType::MPU4:
+            switch (item) {
+                case MenuItem::DoorSwitch:
+                    return {A::Check, 23, "", "OptionBackDoor", 0, "MPU4IOForm"};
+                case MenuItem::CashDoor:
+                    return {A::Check, 23, "", "OptionCashDoor", 0, "MPU4IOForm"};
+                case MenuItem::RefillSwitch:
+                    return {A::Check, 22, "", "OptionRefill", 0, "MPU4IOForm"};
+                case MenuItem::TestSwitch: return {A::Momentary, 21, "", "", 150, "MPU4IOForm"};
+                default: return {};
+            }
+        case TechType::System83:
+            switch (item) {
+                case MenuItem::DoorSwitch:
+                case MenuItem::CashDoor: return {A::Check, 24, "", "SYS83OptionBackDoor", 0, ""};
+                case MenuItem::TestSwitch: return {A::Momentary, 25, "", "", 150, ""};
+                case MenuItem::TestSwitch2: return {A::Momentary, 26, "", "", 150, ""};
+                default: return {};
+            }
+        case TechType::M1:
+            switch (item) {
+                case MenuItem::DoorSwitch:
+                    return {A::CheckInverted, -1, "M1OptionBackDoor", "", 0, ""};
+                case MenuItem::CashDoor:
+                    return {A::CheckInverted, -1, "M1OptionCashDoor", "", 0, "M1IOForm"};
+                case MenuItem::RefillSwitch:
+                    return {A::Check, -1, "M1OptionRefill", "", 0, "M1IOForm"};
+                case MenuItem::TestSwitch: return {A::Momentary, 8, "", "", 150, ""};
+                case MenuItem::TestSwitch2: return {A::Momentary, 8, "", "", 2000, ""};
+                default: return {};
+            }
+        case TechType::Scorpion2:
+            if (item == MenuItem::TestSwitch) return {A::Momentary, 13, "", "", 150, ""};
+            return {};
+        case TechType::Scorpion1:
+            if (item == MenuItem::TestSwitch) return {A::Momentary, 5, "", "", 150, ""};
+            return {};
+        default: return {};
+    }
+}
+
+MainMenu::MainMenu(emulator::Emulator& emu, ShellState& state, const ShellHooks& hooks,
+                   OnlineClient& online, FileDialogs& dialogs)
+    : emu_(emu), state_(state), hooks_(hooks), online_(online), dialogs_(dialogs) {}
+
+bool MainMenu::Enabled(MenuItem item) const {
+    if (disabled_[static_cast<size_t>(item)]) return false;
+    auto available = [&](std::string_view window) {
+        return !window.empty() && Call(hooks_.windowAvailable, window);
+    };
+    const BoardWindows& board = BoardWindowsOf(emu_.CurrentTech);
+    switch (item) {
+        case MenuItem::ROMManager:
+        case MenuItem::SaveState:
+        case MenuItem::ShowChat:
+        case MenuItem::ShowEmuSpeed:
+        case MenuItem::DoorSwitch:
+        case MenuItem::CashDoor:
+        case MenuItem::RefillSwitch:
+        case MenuItem::TestSwitch:
+        case MenuItem::TestSwitch2:
+        case MenuItem::RequestTotal:
+        case MenuItem::Exit: return true;
+        case MenuItem::EditSwitch: return state_.GameRunning != 0;
+        case MenuItem::SaveOrvex:
+        case MenuItem::LoadState: return hooks_.saveLayout != nullptr && state_.GameRunning != 0;
+        case MenuItem::BlackRemove: return hooks_.removeBlackFromFile != nullptr;
+        case MenuItem::LampImport: return hooks_.importLamps != nullptr;
+        case MenuItem::Board1: return available(board.hardwareDebug) || available("MainDebug");
+        case MenuItem::Board2: return available("MainDebug2");
+        case MenuItem::CurrentTech: return available(board.config);
+        case MenuItem::SmallIO: return available(board.io);
+        case MenuItem::SoundDebug:
+            return available("OKI6376Debug") || available("NEC7759Debug") ||
+                   available("YMZ280Debug");
+        default:
+            for (const MenuEntry& entry : kMenuBar)
+                if (entry.item == item) return available(entry.window);
+            return false;
+    }
+}
+
+bool MainMenu::Checked(MenuItem item) const {
+    return checked_[static_cast<size_t>(item)];
+}
+void MainMenu::SetEnabled(MenuItem item, bool enabled) {
+    disabled_[static_cast<size_t>(item)] = !enabled;
+}
+void MainMenu::SetChecked(MenuItem item, bool checked) {
+    checked_[static_cast<size_t>(item)] = checked;
+}
+
+void MainMenu::ShowWindow(std::string_view window, std::string_view caption) {
+    if (!window.empty()) Call(hooks_.showWindow, window, caption);
+}
+
+void MainMenu::Click(MenuItem item) {
+    switch (item) {
+        case MenuItem::ROMManager: return;
+        case MenuItem::LoadState: Call(hooks_.loadState); return;
+        case MenuItem::SaveState: state_.SaveStateRequest = 1; return;
+        case MenuItem::EditSwitch: MenuEditSwitch_Click(); return;
+        case MenuItem::SaveOrvex: Call(hooks_.saveLayout); return;
+        case MenuItem::BlackRemove: BlackRemovalDialog(); return;
+        case MenuItem::LampImport: Call(hooks_.importLamps); return;
+        case MenuItem::ShowChat:
+            state_.Chat.ShowChat = state_.Chat.ShowChat ? 0 : 1;
+            SetChecked(item, state_.Chat.ShowChat != 0);
+            if (state_.Chat.ClassicChat) state_.Chat.ChatWindowShown = state_.Chat.ShowChat;
+            return;
+        case MenuItem::ShowEmuSpeed: {
+            bool on = !Checked(item);
+            SetChecked(item, on);
+            emu_.View.SpeedMeterOn = on ? 1 : 0;
+            emu_.View.ShowMessage(on ? "FPS Meter Enabled" : "FPS Meter Disabled");
+            return;
+        }
+        case MenuItem::DoorSwitch:
+        case MenuItem::CashDoor:
+        case MenuItem::RefillSwitch:
+        case MenuItem::TestSwitch:
+        case MenuItem::TestSwitch2: CabinetSwitch(item); return;
+        case MenuItem::CurrentTech:
+        case MenuItem::SmallIO:
+        case MenuItem::Board1:
+        case MenuItem::Board2: ShowBoardWindow(item); return;
+        case MenuItem::SoundDebug: SoundDebug(); return;
+        case MenuItem::RequestTotal:
+            if (state_.OnlineGameRunning) online_.SendRequestTotal();
+            return;
+        case MenuItem::Exit:
+            if (exitGame) exitGame();
+            return;
+        default:
+            for (const MenuEntry& entry : kMenuBar)
+                if (entry.item == item) ShowWindow(entry.window);
+            return;
+    }
+}
+
+void MainMenu::ShowBoardWindow(MenuItem item) {
+    const BoardWindows& board = BoardWindowsOf(emu_.CurrentTech);
+    switch (item) {
+        case MenuItem::CurrentTech: ShowWindow(board.config); return;
+        case MenuItem::SmallIO:
+            if (board.io.empty()) return;
+            ShowWindow(board.io);
+            if (board.ioRefreshSwitches) Call(hooks_.refreshSwitches, emu_.CurrentTech);
+            return;
+        case MenuItem::Board1:
+            ShowWindow(board.hardwareDebug);
+            ShowWindow("MainDebug", board.debugCaption);
+            ShowWindow("PeripheralsViewer");
+            return;
+        case MenuItem::Board2:
+            if (board.board2Caption.empty()) return;
+            ShowWindow(board.board2Hardware);
+            ShowWindow("MainDebug2", board.board2Caption);
+            ShowWindow("PeripheralsViewer");
+            return;
+        default: return;
+    }
+}
+
+void MainMenu::SoundDebug() {
+    switch (SoundSystemType) {
+        case 1: ShowWindow("OKI6376Debug"); return;
+        case 2: ShowWindow("NEC7759Debug"); return;
+        case 4: ShowWindow("YMZ280Debug"); return;
+        default: return;
+    }
+}
+
+void MainMenu::CabinetSwitch(MenuItem item) {
+    CabinetSwitchAction action = CabinetSwitchOf(item, emu_.CurrentTech);
+    bool ticked = Checked(item);
+    if (item == MenuItem::DoorSwitch || item == MenuItem::CashDoor ||
+        item == MenuItem::RefillSwitch) {
+        ticked = !ticked;
+        SetChecked(item, ticked);
+    }
+    if (action.kind == A::None) return;
+
+    int32_t number = action.switchNumber;
+    if (!action.switchOption.empty()) number = Call(hooks_.boardOption, action.switchOption);
+    // A board option naming no switch (0), or one beyond the matrix, changes
+    // nothing but the tick.
+    if (number <= 0 && !action.switchOption.empty()) return;
+    machine::SwitchRecord* cell = emu_.Switches.Find(number, emu_.CurrentProfile);
+    if (cell == nullptr) return;
+
+    switch (action.kind) {
+        case A::Check: cell->State = ticked ? 1 : 0; break;
+        case A::CheckInverted: cell->State = ticked ? 0 : 1; break;
+        case A::Momentary:
+            cell->State = 1;
+            Hold.TestSwitchHold = action.hold;
+            Hold.HeldSwitch = number;
+            break;
+        case A::None: break;
+    }
+    if (!action.option.empty()) {
+        int32_t value = ticked ? 1 : 0;
+        if (action.option == "OptionBackDoor")
+            emu_.MPU4Options.BackDoor = value;
+        else if (action.option == "OptionCashDoor")
+            emu_.MPU4Options.CashDoor = value;
+        else if (action.option == "OptionRefill")
+            emu_.MPU4Options.Refill = value;
+        else
+            Call(hooks_.setBoardOption, action.option, value);
+    }
+    if (!action.refreshWindow.empty()) Call(hooks_.refreshSwitches, emu_.CurrentTech);
+}
+
+void MainMenu::MenuEditSwitch_Click() {
+    if (!Checked(MenuItem::EditSwitch)) {
+        SetChecked(MenuItem::EditSwitch, true);
+        render::EnterEditMode(emu_.Edit, emu_.Layout);
+        state_.LayoutEdited = 1;
+        ShowWindow("LayoutHelpersForm");
+        ShowWindow("LayoutToolsForm");
+        Call(hooks_.refreshSideBarPositions);
+        return;
+    }
+    SetChecked(MenuItem::EditSwitch, false);
+    render::LeaveEditMode(emu_.Edit, emu_.Layout);
+    Call(hooks_.unloadWindow, "LayoutHelpersForm");
+    Call(hooks_.unloadWindow, "LayoutToolsForm");
+}
+
+void MainMenu::BlackRemovalDialog() {
+    FileDialogRequest request;
+    request.title = "Select Image to Remove Black From";
+    request.defaultExt = ".png";
+    request.filter = "png(*.png)|*.png|All Files (*.*)|*.*";
+    request.flags = 0x00281000;
+    auto chosen = dialogs_.Run(request);
+    if (chosen) Call(hooks_.removeBlackFromFile, chosen->string());
+}
+
+}  // namespace orvex::shell

@@ -1,0 +1,138 @@
+#pragma once
+// The main window's menu bar: its items, the per-board dispatch tables, the
+// cabinet switches, edit mode, the chat and speed-meter switches. Items whose
+// window belongs to a subsystem not built yet stay present and disabled.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/common/tech_type.h"
+#include "core/shell/shell_state.h"
+
+namespace orvex::emulator {
+class Emulator;
+}
+
+namespace orvex::shell {
+
+class FileDialogs;
+class OnlineClient;
+
+enum class MenuItem {
+    ROMManager,
+    GfxLibrary,
+    LoadState,
+    SaveState,
+    EditSwitch,
+    SaveOrvex,
+    SaveMAME,
+    LayoutWiz,
+    SmallIO,
+    AlphaChannel,
+    BlackRemove,
+    QuickSetTools,
+    LampImport,
+    ShowStatistics,
+    ShowChat,
+    ShowEmuSpeed,
+    DoorSwitch,
+    CashDoor,
+    RefillSwitch,
+    TestSwitch,
+    TestSwitch2,
+    CurrentTech,
+    Emulator,
+    Board1,
+    Board2,
+    SoundDebug,
+    EDC,
+    ErrorLog,
+    Volume,
+    SoundPlayer,
+    RequestTotal,
+    About,
+    Exit,
+};
+
+struct MenuEntry {
+    MenuItem item;
+    std::string_view menu;     // caption of its menu ("&Libraries", ...)
+    std::string_view caption;  // the item's caption; empty for a menu that is a command
+    std::string_view window;   // the window it shows; empty when it acts itself
+};
+
+// The bar in order.
+extern const std::vector<MenuEntry> kMenuBar;
+
+// Per-board windows of "System Board 1", "System Board 2", "Current Tech" and
+// "Small IO Viewer"; empty names where the board has none.
+struct BoardWindows {
+    std::string_view hardwareDebug;
+    std::string_view debugCaption;
+    std::string_view board2Hardware;
+    std::string_view board2Caption;
+    std::string_view config;
+    std::string_view io;
+    bool ioRefreshSwitches;
+};
+const BoardWindows& BoardWindowsOf(core::TechType tech);
+
+// What a cabinet-switch command does on one board.
+struct CabinetSwitchAction {
+    enum Kind { None, Check, CheckInverted, Momentary };
+    Kind kind = None;
+    int32_t switchNumber = -1;       // fixed switch; -1 when an option names it
+    std::string_view switchOption;   // board option holding the switch number
+    std::string_view option;         // option set to the tick (1 / 0)
+    int32_t hold = 0;                // momentary: hold count loaded
+    std::string_view refreshWindow;  // switch window refreshed afterwards
+};
+CabinetSwitchAction CabinetSwitchOf(MenuItem item, core::TechType tech);
+
+// The momentary switch being held: the board's loop counts the hold down.
+struct CabinetHold {
+    int32_t TestSwitchHold = 0;
+    int32_t HeldSwitch = -1;
+};
+
+class MainMenu {
+  public:
+    MainMenu(emulator::Emulator& emu, ShellState& state, const ShellHooks& hooks,
+             OnlineClient& online, FileDialogs& dialogs);
+
+    void Click(MenuItem item);
+    bool Enabled(MenuItem item) const;
+    bool Checked(MenuItem item) const;
+    void SetEnabled(MenuItem item, bool enabled);
+    void SetChecked(MenuItem item, bool checked);
+
+    CabinetHold Hold;
+    // The detected sound system (`SoundSystemType`), set by the sound code.
+    int32_t SoundSystemType = 0;
+    // "&Exit" runs the panel window's ExitGame through this.
+    std::function<void()> exitGame;
+
+    // Edit mode's click: toggles by the tick.
+    void MenuEditSwitch_Click();
+    void BlackRemovalDialog();
+
+  private:
+    void ShowBoardWindow(MenuItem item);
+    void CabinetSwitch(MenuItem item);
+    void SoundDebug();
+    void ShowWindow(std::string_view window, std::string_view caption = {});
+
+    emulator::Emulator& emu_;
+    ShellState& state_;
+    const ShellHooks& hooks_;
+    OnlineClient& online_;
+    FileDialogs& dialogs_;
+    std::array<bool, static_cast<size_t>(MenuItem::Exit) + 1> disabled_{};
+    std::array<bool, static_cast<size_t>(MenuItem::Exit) + 1> checked_{};
+};
+
+}  // namespace orvex::shell

@@ -1,0 +1,161 @@
+#include "platform/window/window_system.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <stdexcept>
+
+#include "platform/gfx/gl_device.h"
+
+namespace orvex::platform::window {
+namespace {
+
+constexpr const char* kGlslVersion = "#version 330";
+
+void SetGlAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+}  // namespace
+
+WindowSystem::WindowSystem(const std::string& title, int width, int height) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
+        throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
+    SetGlAttributes();
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) {
+        std::string error = SDL_GetError();
+        SDL_Quit();
+        throw std::runtime_error("The window could not be created: " + error);
+    }
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    // The settings file would land in the working directory.
+    io.IniFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui::StyleColorsClassic();
+    try {
+        CreateOwnContext();
+    } catch (...) {
+        ImGui::DestroyContext();
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        throw;
+    }
+    ImGui_ImplSDL2_InitForOpenGL(window_, ownContext_);
+    ImGui_ImplOpenGL3_Init(kGlslVersion);
+    imguiGlReady_ = true;
+}
+
+WindowSystem::~WindowSystem() {
+    if (device_) device_->SetPresentHook({});
+    if (imguiGlReady_) ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    DestroyOwnContext();
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void WindowSystem::CreateOwnContext() {
+    SetGlAttributes();
+    ownContext_ = SDL_GL_CreateContext(window_);
+    if (ownContext_ == nullptr)
+        throw std::runtime_error(std::string("OpenGL 3.3 is not available: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(window_, ownContext_);
+    SDL_GL_SetSwapInterval(1);
+}
+
+void WindowSystem::DestroyOwnContext() {
+    if (ownContext_ == nullptr) return;
+    SDL_GL_DeleteContext(ownContext_);
+    ownContext_ = nullptr;
+}
+
+void WindowSystem::AttachDevice(gfx::GlDevice& device) {
+    if (imguiGlReady_) ImGui_ImplOpenGL3_Shutdown();
+    imguiGlReady_ = false;
+    DestroyOwnContext();
+    SDL_GL_MakeCurrent(window_, device.Context());
+    ImGui_ImplOpenGL3_Init(kGlslVersion);
+    imguiGlReady_ = true;
+    device_ = &device;
+    device.SetPresentHook([this] { DrawImGui(); });
+}
+
+void WindowSystem::DetachDevice() {
+    if (device_ == nullptr) return;
+    device_->SetPresentHook({});
+    SDL_GL_MakeCurrent(window_, device_->Context());
+    ImGui_ImplOpenGL3_Shutdown();
+    imguiGlReady_ = false;
+    device_ = nullptr;
+    CreateOwnContext();
+    ImGui_ImplOpenGL3_Init(kGlslVersion);
+    imguiGlReady_ = true;
+}
+
+bool WindowSystem::PumpEvents(const std::function<void(const SDL_Event&)>& handler) {
+    bool open = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_QUIT) open = false;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+            event.window.windowID == SDL_GetWindowID(window_))
+            open = false;
+        if (handler) handler(event);
+    }
+    return open;
+}
+
+void WindowSystem::NewFrame() {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+}
+
+void WindowSystem::DrawImGui() {
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void WindowSystem::EndFrame() {
+    if (device_) {
+        ImGui::Render();
+        return;
+    }
+    EndModalFrame();
+}
+
+void WindowSystem::EndModalFrame() {
+    ImGui::Render();
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(0.12f, 0.12f, 0.14f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawImGui();
+    SDL_GL_SwapWindow(window_);
+}
+
+void WindowSystem::SetSize(int width, int height) {
+    SDL_SetWindowSize(window_, width, height);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void WindowSystem::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+}  // namespace orvex::platform::window

@@ -1,0 +1,62 @@
+#pragma once
+// The program's one SDL window with Dear ImGui over OpenGL 3. Until the
+// panel's graphics device exists the window keeps a GL context of its own;
+// once a device is attached ImGui draws with the device's context, over the
+// panel, from the device's present hook.
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+
+namespace orvex::platform::gfx {
+class GlDevice;
+}
+
+namespace orvex::platform::window {
+
+class WindowSystem {
+  public:
+    // Throws std::runtime_error when SDL, the window or GL cannot start.
+    WindowSystem(const std::string& title, int width, int height);
+    ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+
+    SDL_Window* Window() const { return window_; }
+
+    // Moves ImGui's renderer onto the device's context; the device presents
+    // from then on and draws ImGui in its present hook.
+    void AttachDevice(gfx::GlDevice& device);
+    // Before the device is released: ImGui goes back to a context of ours.
+    void DetachDevice();
+    bool DeviceAttached() const { return device_ != nullptr; }
+
+    // Polls every pending event, hands it to ImGui and then to `handler`.
+    // Returns false once the window was asked to close.
+    bool PumpEvents(const std::function<void(const SDL_Event&)>& handler = {});
+
+    void NewFrame();
+    // Ends the ImGui frame. Without a device: clears the window, draws ImGui
+    // and swaps. With a device the caller presents through the device.
+    void EndFrame();
+    // Draws the ImGui frame already ended into the bound framebuffer.
+    void DrawImGui();
+    // Ends the ImGui frame and shows it alone on the window, device or not:
+    // the modal boxes and dialogs draw their own frames this way.
+    void EndModalFrame();
+
+    void SetSize(int width, int height);
+    void SetTitle(const std::string& title);
+
+  private:
+    void CreateOwnContext();
+    void DestroyOwnContext();
+
+    SDL_Window* window_ = nullptr;
+    void* ownContext_ = nullptr;
+    gfx::GlDevice* device_ = nullptr;
+    bool imguiGlReady_ = false;
+};
+
+}  // namespace orvex::platform::window

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Starts orvex under a virtual display as a user would: the launcher shows,
+# "Apply and Launch" (Offline is ticked at start) opens the main window with
+# its menus, and closing it answers the exit question and frees the slot.
+# Screenshots of each step are left in the artefact folder.
+set -euo pipefail
+orvex="$1"
+artefacts="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+mkdir -p "$artefacts"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+export ORVEX_HOME="$work/program"
+settings="$XDG_CONFIG_HOME/orvex/settings.ini"
+
+shot() {
+  xwd -root -silent > "$work/$1.xwd"
+  python3 "$here/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.png"
+}
+
+fail() {
+  echo "smoke: $*" >&2
+  [ -f "$work/orvex.log" ] && cat "$work/orvex.log" >&2
+  kill "$pid" 2>/dev/null || true
+  exit 1
+}
+
+"$orvex" > "$work/orvex.log" 2>&1 &
+pid=$!
+
+wid=""
+for _ in $(seq 1 100); do
+  wid="$(xdotool search --onlyvisible --name '^Orvex - Version: 1.0914' 2>/dev/null | head -n 1 || true)"
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "the launcher did not appear"
+sleep 0.5
+shot 1-launcher
+grep -q '^Inst1=255' "$settings" || fail "slot 1 was not taken"
+
+# "Apply and Launch" sits at a fixed place of the launcher.
+xdotool mousemove --window "$wid" 78 152 click 1
+for _ in $(seq 1 100); do
+  [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getwindowname "$wid")" = "Orvex" ] || fail "the main window did not open"
+sleep 1
+shot 2-main-window
+
+# Closing asks "Do you really want to exit?"; Enter answers Yes.
+kill -TERM "$pid"
+sleep 1
+shot 3-exit-question
+for _ in $(seq 1 30); do
+  kill -0 "$pid" 2>/dev/null || break
+  xdotool key --window "$wid" Return 2>/dev/null || true
+  sleep 1
+done
+if kill -0 "$pid" 2>/dev/null; then fail "the program did not end"; fi
+wait "$pid" || fail "the program ended with a failure"
+grep -q '^Inst1=0' "$settings" || fail "the slot was not freed"
+grep -q '^FullScreen=0' "$settings" || fail "the display settings were not stored"
+echo "smoke: launcher, main window and exit passed; screenshots in $artefacts"
