@@ -1,0 +1,43 @@
+#pragma once
+// What a coin from the panel signals to each platform's coin inputs: the
+// Mars mechanism pattern or an S10 mechanism on the MPU4, the coin line bits
+// that the other boards' memory maps read.
+
+#include <array>
+#include <cstdint>
+
+#include "core/common/tech_type.h"
+
+namespace orvex::input {
+
+enum class CoinSignalKind : int32_t {
+    None,          // no input changes
+    MarsPattern,   // Value is ORed into the input of port B of the MPU4's PIA IC5
+    S10Mechanism,  // Value is the S10 mechanism 0-2 whose first switch pair closes
+    CoinLine,      // Value becomes CoinLineValue
+};
+
+struct CoinSignal {
+    int32_t CoinType = 0;
+    CoinSignalKind Kind = CoinSignalKind::None;
+    int32_t Value = 0;
+    bool SetsDelay = false;  // CoinDelay takes the platform's coin delay
+};
+
+// MarsCoinPattern by coin type 0-5 and MarsType (0 Parallel, 1 B.C.O).
+inline constexpr std::array<std::array<uint8_t, 2>, 6> MarsCoinPattern = {{
+    {0x80, 0x58},
+    {0x40, 0xB0},
+    {0x20, 0xD0},
+    {0x10, 0x38},
+    {0x08, 0xF8},
+    {0x04, 0x10},
+}};
+
+// Whether the platform times coins; only these ever mark a coin in progress.
+bool HasCoinTiming(core::TechType tech);
+
+// The signal of a coin of `coinType` (a LampCoinType) on a platform.
+CoinSignal CoinSignalFor(core::TechType tech, int32_t coinType, int32_t marsType);
+
+}  // namespace orvex::input
