@@ -1,0 +1,161 @@
+#pragma once
+// The front-end screens drawn into the panel window while no machine runs:
+// the common frame, the title and main menu, the local library and a
+// layout's information screen, the intro and credits, with the intro timer's
+// fade and the screen component sets. The online screens and the running-game
+// overlays plug in through FrontEndScreenHooks.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/common/status_log.h"
+#include "frontend/front_end_state.h"
+#include "platform/gfx/device.h"
+
+namespace orvex::layoutfiles {
+class GameViewer;
+}
+namespace orvex::render {
+class PanelRenderer;
+class PanelTextures;
+}  // namespace orvex::render
+
+namespace orvex::frontend {
+
+using platform::gfx::D3DColor;
+
+// RGB(r, g, b) of the screens: r + 256 g + 65536 b, alpha byte 0.
+constexpr D3DColor RGB(uint32_t r, uint32_t g, uint32_t b) {
+    return r + 256u * g + 65536u * b;
+}
+// The same with the alpha byte 0xFF.
+constexpr D3DColor OpaqueRGB(uint32_t r, uint32_t g, uint32_t b) {
+    return RGB(r, g, b) | 0xFF000000u;
+}
+inline constexpr D3DColor kWhiteColour = 0xFFFFFFFFu;  // the literal -1
+
+inline constexpr int32_t kCreditNameCount = 24;
+// Shown from entry 1; entry 0 is never shown.
+extern const std::array<std::string_view, kCreditNameCount + 1> CreditNames;
+
+// Where the screens' texts go: the panel renderer's RenderText, or a
+// recorder in tests.
+class FrontEndText {
+  public:
+    virtual ~FrontEndText() = default;
+    virtual void RenderText(std::string_view text, float x, float y, uint8_t positionMode,
+                            uint8_t font, D3DColor colour, int32_t alphaBlend, float scaleX,
+                            float scaleY, float maxWidth) = 0;
+};
+
+class PanelRendererText final : public FrontEndText {
+  public:
+    explicit PanelRendererText(render::PanelRenderer& renderer) : renderer_(renderer) {}
+    void RenderText(std::string_view text, float x, float y, uint8_t positionMode, uint8_t font,
+                    D3DColor colour, int32_t alphaBlend, float scaleX, float scaleY,
+                    float maxWidth) override;
+
+  private:
+    render::PanelRenderer& renderer_;
+};
+
+struct FrontEndScreenHooks {
+    std::function<void(int32_t screen)> SendScreenState;
+    std::function<void(int32_t element)> LoadComponentElement;
+    std::function<void(int32_t element)> UnloadComponentElement;
+    // Screens 7 to 14 and the overlays 254 and 255, drawn by their own Parts.
+    std::function<void(int32_t screen)> RenderOtherScreen;
+    // Clears the current board's run flags under a mini-game screen.
+    std::function<void()> PauseCurrentBoard;
+};
+
+// The three lines of a notes text on the information screen. Appends the
+// space that ends every wrapped text to `stored` when it is missing.
+std::array<std::string, 3> WrapNotes(std::string& stored);
+
+std::string GameStatusText(int32_t code);
+std::string RomStatusText(int32_t code);
+std::string LayoutStatusText(int32_t code);
+
+// The component elements LoadScreenComponents loads for a screen, in order.
+std::span<const int32_t> ScreenComponentSet(int32_t screen);
+
+class FrontEndScreens {
+  public:
+    FrontEndScreens(platform::gfx::Device& device, render::PanelTextures& textures,
+                    FrontEndText& text, FrontEndState& state, layoutfiles::GameViewer& viewer,
+                    core::ErrorList& errors, FrontEndScreenHooks hooks)
+        : device_(device),
+          textures_(textures),
+          text_(text),
+          state_(state),
+          viewer_(viewer),
+          errors_(errors),
+          hooks_(std::move(hooks)) {}
+
+    void RenderLayoutSelect();
+    void LoadScreenComponents();
+    // One tick of the intro timer: the fade of the intro and the credits.
+    void IntroTimer_Timer();
+
+    // The selected layout's preview pictures, read out of its package in
+    // memory; and their release.
+    void LoadPreviewGfx(int32_t listPosition);
+    void ReleasePreviewGfx();
+
+    void RenderTitleScreen();
+    void RenderMainMenuScreen();
+    void RenderLocalLibraryScreen();
+    void RenderLayoutInfoScreen();
+    void RenderIntroScreen();
+    void RenderCreditsScreen();
+
+    // The back buffer's size in pixels, the display settings' resolution.
+    float ResolutionX = 1024.0f;
+    float ResolutionY = 768.0f;
+    float ScreenScaleX = 0.0f;
+    float ScreenScaleY = 0.0f;
+
+  private:
+    template <class F>
+    void Guard(F&& step) {
+        try {
+            step();
+        } catch (...) {
+            errors_.LogCurrentException("RenderLayoutSelect");
+        }
+    }
+    void RS(uint32_t state, uint32_t value);
+    void AlphaTested();
+    void Blended();
+    // A quad of virtual units.
+    void Quad(float x1, float x2, float y1, float y2, D3DColor colour, int32_t picture,
+              float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+    void FullScreenQuad(D3DColor colour, int32_t picture);
+    void PixelQuad(float left, float top, float right, float bottom, D3DColor colour,
+                   const platform::gfx::TexturePtr& texture, float u0 = 0, float v0 = 0,
+                   float u1 = 1, float v1 = 1);
+    void Text(std::string_view text, float x, float y, uint8_t font, D3DColor colour, float scaleX,
+              float scaleY, float maxWidth);
+    void CornerBadge();
+    void PagingButton(int32_t item, bool disabled);
+    void StepTitlePulse();
+    // The picture slot of the look of an item: pressed, hover or normal.
+    int32_t Look(int32_t item, int32_t pressed, int32_t hover, int32_t normal) const;
+
+    platform::gfx::Device& device_;
+    render::PanelTextures& textures_;
+    FrontEndText& text_;
+    FrontEndState& state_;
+    layoutfiles::GameViewer& viewer_;
+    core::ErrorList& errors_;
+    FrontEndScreenHooks hooks_;
+    std::array<platform::gfx::TLVertex, 4> quad_{};
+};
+
+}  // namespace orvex::frontend

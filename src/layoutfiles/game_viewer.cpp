@@ -1,0 +1,278 @@
+#include "layoutfiles/game_viewer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+
+#include "core/common/paths.h"
+#include "core/common/status_log.h"
+#include "core/common/text_encoding.h"
+#include "layoutfiles/layout_text.h"
+#include "layoutfiles/package.h"
+#include "platform/message_box.h"
+
+namespace orvex::layoutfiles {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> kScanPlatformNames = {
+    "MPU4",   "MPU3",          "System83",      "Scorp2",        "M1x",
+    "Scorp1", "Castle Rev 1E", "Castle Rev 2A", "SP-ACE Rev 3A", "System85",
+};
+
+std::string NullAsEmpty(const std::string& field) {
+    return field == "NULL" ? std::string() : core::Cp1252ToUtf8(field);
+}
+
+bool InRange(const std::optional<int32_t>& v, int32_t limit) {
+    return v && *v >= 0 && *v < limit;
+}
+
+bool RomFileExists(const std::filesystem::path& romFolder, const std::string& name) {
+    // Dot files are the hidden files of this platform.
+    if (!core::IsBareFileName(name) || name.front() == '.') return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(core::ResolveBareName(romFolder, name), ec);
+}
+
+// Fills found from names; true when any named ROM is missing.
+bool CheckRoms(const std::filesystem::path& romFolder, const RomNameTable& names,
+               RomFoundTable& found) {
+    bool missing = false;
+    for (int32_t p = 0; p < kLocalProfiles; ++p) {
+        for (int32_t j = 0; j < kRomSlots; ++j) {
+            const std::string& name = names[p][j];
+            if (name.empty() || name == "NULL") {
+                found[p][j] = kRomNotSet;
+            } else {
+                found[p][j] = RomFileExists(romFolder, core::Utf8ToCp1252(name)) ? 1 : 0;
+                missing = missing || found[p][j] == 0;
+            }
+        }
+    }
+    return missing;
+}
+
+std::string OneDecimal(float value) {
+    std::array<char, 64> buffer{};
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                   static_cast<double>(value), std::chars_format::fixed, 1);
+    return ec == std::errc() ? std::string(buffer.data(), end) : std::string("0.0");
+}
+
+bool IsPackageName(const std::string& fileName) {
+    if (fileName.size() < 4) return false;
+    std::string ext = fileName.substr(fileName.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".oxd";
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadPackageElement(const std::filesystem::path& package,
+                                                       int32_t elementId) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(package, ec);
+    if (ec || size > kMaxScannedPackageSize) return std::nullopt;
+    std::ifstream in(package, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<uintmax_t>(in.gcount()) != size) return std::nullopt;
+    try {
+        return LayoutPackageReader(std::move(bytes)).ReadElement(elementId);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string_view ScanPlatformName(int32_t techType) {
+    return techType >= 0 && techType < static_cast<int32_t>(kScanPlatformNames.size())
+               ? kScanPlatformNames[static_cast<size_t>(techType)]
+               : std::string_view("UNKNOWN/ERROR!");
+}
+
+void ReadLayoutInfo(std::string_view layoutText, const std::filesystem::path& romFolder,
+                    int32_t recordIndex, LocalGameRecord& record) {
+    FieldReader reader(layoutText);
+    try {
+        while (!reader.AtEnd()) {
+            const std::string key = reader.Next();
+            if (key == "ProRom") {
+                auto p = LayoutInteger(reader.Next());
+                auto j = LayoutInteger(reader.Next());
+                std::string name = core::Cp1252ToUtf8(reader.Next());
+                if (InRange(p, kLocalProfiles) && InRange(j, kRomSlots))
+                    record.ProgramRom[*p][*j] = std::move(name);
+            } else if (key == "DecalName") {
+                auto p = LayoutInteger(reader.Next());
+                std::string name = core::Cp1252ToUtf8(reader.Next());
+                if (InRange(p, kLocalProfiles)) record.ProfileName[*p] = std::move(name);
+            } else if (key == "SndRom") {
+                auto k = LayoutInteger(reader.Next());
+                std::string name = core::Cp1252ToUtf8(reader.Next());
+                if (InRange(k, kRomSlots)) record.SoundRom[0][*k] = std::move(name);
+            } else if (key == "LayoutName") {
+                record.LayoutName = core::Cp1252ToUtf8(reader.Next());
+                record.Listed = 255;
+                record.SortKey = recordIndex;
+            } else if (key == "TechSelect") {
+                if (auto v = LayoutInteger(reader.Next())) record.TechType = *v;
+            } else if (key == "LayoutNativeX") {
+                if (auto v = LayoutInteger(reader.Next())) record.NativeWidth = *v;
+            } else if (key == "LayoutNativeY") {
+                if (auto v = LayoutInteger(reader.Next())) record.NativeHeight = *v;
+            } else if (key == "LayoutAuthor") {
+                record.Author = NullAsEmpty(reader.Next());
+            } else if (key == "LayoutManufacturerName") {
+                record.Manufacturer = NullAsEmpty(reader.Next());
+            } else if (key == "LayoutManufactureYear") {
+                record.Year = core::Cp1252ToUtf8(reader.Next());
+            } else if (key == "LayoutThankNames") {
+                record.ThankNames = NullAsEmpty(reader.Next());
+            } else if (key == "LayoutVersionNum") {
+                if (auto v = LayoutSingle(reader.Next())) record.Version = *v;
+            } else if (key == "LayoutNotes") {
+                record.Notes = NullAsEmpty(reader.Next());
+            } else if (key == "LayoutMachineNotes") {
+                record.MachineNotes = NullAsEmpty(reader.Next());
+            }
+        }
+    } catch (const core::OrvexError&) {
+        // A description cut short keeps what was read before the cut.
+    }
+
+    record.ProgramRomStatus =
+        CheckRoms(romFolder, record.ProgramRom, record.ProgramRomFound) ? "Missing" : "Found";
+    const bool soundMissing = CheckRoms(romFolder, record.SoundRom, record.SoundRomFound);
+    const bool anySoundNamed =
+        std::any_of(record.SoundRomFound[0].begin(), record.SoundRomFound[0].end(),
+                    [](int32_t f) { return f != kRomNotSet; });
+    record.SoundRomStatus = !anySoundNamed ? "No Roms Set" : soundMissing ? "Missing" : "Found";
+    record.PlatformName = std::string(ScanPlatformName(record.TechType));
+}
+
+void GameViewer::ScanLayouts(const std::function<void(const std::string&)>& progress) {
+    records_.clear();
+    fileNameList_.clear();
+    layoutsProcessed_ = 0;
+
+    std::vector<std::filesystem::path> packages;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(layoutsFolder_, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (IsPackageName(name) && it->is_regular_file(ec)) packages.push_back(it->path());
+    }
+    std::sort(packages.begin(), packages.end());
+
+    for (const auto& package : packages) {
+        const std::string fileName = package.filename().string();
+        const std::string base = fileName.substr(0, fileName.size() - 4);
+        const int32_t index = static_cast<int32_t>(records_.size());
+        fileNameList_.push_back(base);
+        LocalGameRecord& record = records_.emplace_back();
+        record.PackagePath = package.string();
+        const auto description = ReadPackageElement(package, 0);
+        const std::string_view text =
+            description ? std::string_view(reinterpret_cast<const char*>(description->data()),
+                                           description->size())
+                        : std::string_view();
+        ReadLayoutInfo(text, romFolder_, index, record);
+        if (progress) progress(record.LayoutName);
+        ++layoutsProcessed_;
+    }
+    FillLists();
+}
+
+void GameViewer::FillLists() {
+    for (int32_t i = 0; i < 4; ++i) lists_[i].clear();
+    list_.Entries.clear();
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const LocalGameRecord& r = records_[i];
+        if (r.Listed == 0) continue;
+        lists_[0].push_back(r.LayoutName);
+        lists_[1].push_back(r.PlatformName);
+        lists_[2].push_back(r.ProgramRomStatus);
+        lists_[3].push_back(r.SoundRomStatus);
+        LocalGameEntry& e = list_.Entries.emplace_back();
+        e.RecordIndex = static_cast<int32_t>(i);
+        e.LayoutName = r.LayoutName;
+        e.Author = r.Author;
+        e.PlatformName = r.PlatformName;
+        e.Manufacturer = r.Manufacturer;
+        e.Year = r.Year;
+        e.Version = OneDecimal(r.Version);
+        e.ThankNames = r.ThankNames;
+        e.MachineNotes = r.MachineNotes;
+        e.Notes = r.Notes;
+        e.ProfileNames = r.ProfileName;
+    }
+}
+
+const LocalGameRecord* GameViewer::RecordAt(int32_t listPosition) const {
+    if (listPosition < 0 || listPosition >= list_.Count()) return nullptr;
+    const int32_t index = list_.Entries[static_cast<size_t>(listPosition)].RecordIndex;
+    return index >= 0 && index < static_cast<int32_t>(records_.size())
+               ? &records_[static_cast<size_t>(index)]
+               : nullptr;
+}
+
+std::filesystem::path GameViewer::PackageAt(int32_t listPosition) const {
+    const LocalGameRecord* record = RecordAt(listPosition);
+    return record ? std::filesystem::path(record->PackagePath) : std::filesystem::path();
+}
+
+void GameViewer::SelectLayout(std::optional<int32_t> listPosition) {
+    if (listPosition && (*listPosition < 0 || *listPosition >= list_.Count())) listPosition.reset();
+    layoutSelection_ = listPosition;
+    profileSelection_.reset();
+    playEnabled_ = false;
+    lists_[4].clear();
+    if (const LocalGameRecord* record = listPosition ? RecordAt(*listPosition) : nullptr) {
+        for (int32_t p = 0; p < kLocalProfiles; ++p)
+            lists_[4].push_back(std::to_string(p) + ": " + record->ProfileName[p]);
+    }
+}
+
+void GameViewer::SelectProfile(int32_t profile) {
+    if (profile < 0 || profile >= static_cast<int32_t>(lists_[4].size())) return;
+    profileSelection_ = profile;
+    playEnabled_ = true;
+}
+
+void GameViewer::Play(const GameViewerHooks& hooks) {
+    if (!playEnabled_ || !layoutSelection_ || !profileSelection_) return;
+    const LocalGameRecord* record = RecordAt(*layoutSelection_);
+    if (!record) return;
+    if (hooks.EnterLoadingScreen) hooks.EnterLoadingScreen();
+    if (hooks.GameRunning && hooks.GameRunning()) {
+        boxes_.Show("You must exit the existing layout before you can load a new layout",
+                    platform::MsgBoxButtons::OK, "Orvex");
+        return;
+    }
+    const int32_t profile = *profileSelection_;
+    const size_t recordIndex = static_cast<size_t>(record - records_.data());
+    const std::string base = fileNameList_[recordIndex];
+    const std::filesystem::path package(record->PackagePath);
+    const std::string layoutName = record->LayoutName;
+
+    if (hooks.SetCurrentProfile) hooks.SetCurrentProfile(profile);
+    if (hooks.ClearProgress) hooks.ClearProgress();
+    if (hooks.SetLayoutFileName) hooks.SetLayoutFileName(base);
+    if (hooks.AddProgress) {
+        hooks.AddProgress("Set File Name");
+        hooks.AddProgress(layoutName + ".oxd");
+    }
+    SelectLayout(std::nullopt);
+    if (hooks.AddProgress) {
+        hooks.AddProgress("Set List Index");
+        hooks.AddProgress("Enabled Counter");
+    }
+    if (hooks.ExtractPackage) hooks.ExtractPackage(package);
+    if (hooks.LoadIntroArt) hooks.LoadIntroArt();
+    if (hooks.LoadLayout) hooks.LoadLayout();
+}
+
+}  // namespace orvex::layoutfiles

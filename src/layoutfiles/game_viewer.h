@@ -1,0 +1,165 @@
+#pragma once
+// The local game viewer: the catalogue of the layout packages in
+// Libraries/Layouts, scanned once at launch, and the selection model from
+// which the front end picks a layout and a profile and starts it.
+//
+// The scan reads each package's layout description straight out of the
+// package in memory, so no scratch file is shared between the instances that
+// may run at once. The catalogue grows with the library; it has no fixed cap.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "layoutfiles/layout_data.h"
+
+namespace orvex::core {
+class ErrorList;
+}
+namespace orvex::platform {
+class MessageBoxes;
+}
+
+namespace orvex::layoutfiles {
+
+class LayoutPackage;
+
+inline constexpr int32_t kLocalProfiles = 16;
+// A ROM slot that names no ROM.
+inline constexpr int32_t kRomNotSet = 255;
+// No package comes near this; a larger file is passed over unread.
+inline constexpr uintmax_t kMaxScannedPackageSize = 512u * 1024u * 1024u;
+
+using RomNameTable = std::array<std::array<std::string, kRomSlots>, kLocalProfiles>;
+using RomFoundTable = std::array<std::array<int32_t, kRomSlots>, kLocalProfiles>;
+
+struct LocalGameRecord {
+    std::array<std::string, kLocalProfiles> ProfileName;
+    std::string PackagePath;
+    std::string Author;
+    std::string LayoutName;
+    int32_t TechType = 0;
+    std::string PlatformName;
+    RomNameTable ProgramRom;  // [profile][slot]
+    RomFoundTable ProgramRomFound{};
+    std::string ProgramRomStatus;
+    RomNameTable SoundRom;  // only profile 0 is filled
+    RomFoundTable SoundRomFound{};
+    std::string SoundRomStatus;
+    int32_t NativeWidth = 0;
+    int32_t NativeHeight = 0;
+    int32_t SortKey = 0;
+    int32_t Listed = 0;
+    std::string Manufacturer;
+    std::string Year;
+    float Version = 0.0f;
+    std::string ThankNames;
+    std::string MachineNotes;
+    std::string Notes;
+};
+
+struct LocalGameEntry {
+    int32_t RecordIndex = 0;
+    std::string LayoutName;
+    std::string Author;
+    std::string PlatformName;
+    std::string Manufacturer;
+    std::string Year;
+    std::string Version;
+    std::string ThankNames;
+    std::string MachineNotes;
+    std::string Notes;
+    std::array<std::string, kLocalProfiles> ProfileNames;
+};
+
+struct LocalGameList {
+    std::vector<LocalGameEntry> Entries;
+    int32_t Count() const { return static_cast<int32_t>(Entries.size()); }
+};
+
+// The scan's platform names; "UNKNOWN/ERROR!" outside the table.
+std::string_view ScanPlatformName(int32_t techType);
+
+// One element of the package at `package`, read in memory; nullopt when the
+// file, its directory or the element is missing, damaged or too large.
+std::optional<std::vector<uint8_t>> ReadPackageElement(const std::filesystem::path& package,
+                                                       int32_t elementId);
+
+// ReadLayoutInfo: fills `record` from the bytes of a layout description and
+// checks its ROM names against romFolder. Anything that does not read is
+// passed over; the record keeps what was read.
+void ReadLayoutInfo(std::string_view layoutText, const std::filesystem::path& romFolder,
+                    int32_t recordIndex, LocalGameRecord& record);
+
+// What Play hands over to the rest of the program. A hook left empty does
+// nothing (GameRunning then reads false).
+struct GameViewerHooks {
+    std::function<bool()> GameRunning;
+    // ScreenState 255 and its components.
+    std::function<void()> EnterLoadingScreen;
+    std::function<void(int32_t)> SetCurrentProfile;
+    std::function<void(const std::string&)> SetLayoutFileName;
+    std::function<void()> ClearProgress;
+    std::function<void(std::string_view)> AddProgress;
+    // Extracts the package into the instance's working folder.
+    std::function<void(const std::filesystem::path& package)> ExtractPackage;
+    // Releases the old intro art and makes the working folder's introArt.png.
+    std::function<void()> LoadIntroArt;
+    std::function<void()> LoadLayout;
+};
+
+class GameViewer {
+  public:
+    GameViewer(std::filesystem::path layoutsFolder, std::filesystem::path romFolder,
+               platform::MessageBoxes& boxes)
+        : layoutsFolder_(std::move(layoutsFolder)),
+          romFolder_(std::move(romFolder)),
+          boxes_(boxes) {}
+
+    // ScanLayouts: empties the catalogue and reads every package of the
+    // library folder in name order. `progress` is told each layout name read.
+    void ScanLayouts(const std::function<void(const std::string&)>& progress = {});
+    void FillLists();
+
+    // Click of list 0 (nullopt clears its selection) and of list 4.
+    void SelectLayout(std::optional<int32_t> listPosition);
+    void SelectProfile(int32_t profile);
+    // Click of PlayCMD.
+    void Play(const GameViewerHooks& hooks);
+
+    const std::vector<LocalGameRecord>& Records() const { return records_; }
+    const std::vector<std::string>& FileNameList() const { return fileNameList_; }
+    LocalGameList& List() { return list_; }
+    const LocalGameList& List() const { return list_; }
+    // The record behind a list position; nullptr outside the list.
+    const LocalGameRecord* RecordAt(int32_t listPosition) const;
+    // The package path of a list position; empty outside the list.
+    std::filesystem::path PackageAt(int32_t listPosition) const;
+
+    // GameManagerList(0) to (4) and their selections.
+    const std::array<std::vector<std::string>, 5>& Lists() const { return lists_; }
+    std::optional<int32_t> LayoutSelection() const { return layoutSelection_; }
+    std::optional<int32_t> ProfileSelection() const { return profileSelection_; }
+    bool PlayEnabled() const { return playEnabled_; }
+    int32_t LayoutsProcessed() const { return layoutsProcessed_; }
+
+  private:
+    std::filesystem::path layoutsFolder_;
+    std::filesystem::path romFolder_;
+    platform::MessageBoxes& boxes_;
+    std::vector<LocalGameRecord> records_;
+    std::vector<std::string> fileNameList_;
+    LocalGameList list_;
+    std::array<std::vector<std::string>, 5> lists_;
+    std::optional<int32_t> layoutSelection_;
+    std::optional<int32_t> profileSelection_;
+    bool playEnabled_ = false;
+    int32_t layoutsProcessed_ = 0;
+};
+
+}  // namespace orvex::layoutfiles

@@ -1,0 +1,230 @@
+#include "layoutfiles/game_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include "library_fixture.h"
+#include "platform/message_box.h"
+
+namespace orvex::frontend::test {
+namespace {
+
+using layoutfiles::GameViewer;
+using layoutfiles::GameViewerHooks;
+
+class GameViewerTest : public ::testing::Test {
+  protected:
+    GameViewer& Scan() {
+        viewer.ScanLayouts();
+        return viewer;
+    }
+    TempLibrary lib;
+    platform::RecordingMessageBoxes boxes;
+    GameViewer viewer{lib.Layouts(), lib.Roms(), boxes};
+};
+
+TEST_F(GameViewerTest, EmptyLibraryGivesNoRecordsAndEmptyLists) {
+    Scan();
+    EXPECT_TRUE(viewer.Records().empty());
+    EXPECT_EQ(viewer.List().Count(), 0);
+    EXPECT_TRUE(viewer.Lists()[0].empty());
+}
+
+TEST_F(GameViewerTest, MissingLibraryFolderScansNothing) {
+    GameViewer missing{lib.Layouts() / "absent", lib.Roms(), boxes};
+    missing.ScanLayouts();
+    EXPECT_EQ(missing.List().Count(), 0);
+}
+
+TEST_F(GameViewerTest, ExtensionCaseAndOtherFiles) {
+    lib.AddPackage("b.OXD", NamedLayout("Upper"));
+    lib.AddPackage("a.oxd", NamedLayout("Lower"));
+    lib.AddPackage("c.oxd.bak", NamedLayout("Backup"));
+    lib.AddRawFile("notes.txt", {'x'});
+    Scan();
+    EXPECT_EQ(viewer.FileNameList(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(viewer.Lists()[0], (std::vector<std::string>{"Lower", "Upper"}));
+}
+
+TEST_F(GameViewerTest, UnnamedAndDamagedPackagesKeepRecordsButAreNotListed) {
+    lib.AddPackage("a.oxd", NamedLayout("First"));
+    lib.AddPackage("b.oxd", "TechSelect,3\r\n");  // no LayoutName
+    lib.AddRawFile("c.oxd", {'O', 'R', 'V', 'E', 'X', 0, 1, 2});
+    lib.AddPackage("d.oxd", NamedLayout("Last"));
+    Scan();
+    ASSERT_EQ(viewer.Records().size(), 4u);
+    EXPECT_EQ(viewer.FileNameList().size(), 4u);
+    ASSERT_EQ(viewer.List().Count(), 2);
+    // List position 1 stands for record 3: every lookup goes through it.
+    EXPECT_EQ(viewer.List().Entries[1].RecordIndex, 3);
+    EXPECT_EQ(viewer.RecordAt(1)->LayoutName, "Last");
+    EXPECT_EQ(viewer.PackageAt(1).filename(), "d.oxd");
+    EXPECT_EQ(viewer.RecordAt(2), nullptr);
+}
+
+TEST_F(GameViewerTest, LibraryIsNotCappedAtOneHundred) {
+    for (int i = 0; i < 105; ++i) {
+        lib.AddPackage(Tag("l", 1000 + i) + ".oxd", NamedLayout(Tag("Layout ", i)));
+    }
+    Scan();
+    ASSERT_EQ(viewer.List().Count(), 105);
+    EXPECT_EQ(viewer.List().Entries[104].LayoutName, "Layout 104");
+}
+
+TEST_F(GameViewerTest, HeaderFieldsAndTheirRules) {
+    lib.AddPackage("a.oxd",
+                   "LayoutName,Test Machine\r\n"
+                   "TechSelect,2.5\r\n"
+                   "LayoutAuthor,NULL\r\n"
+                   "LayoutManufacturerName,Maker\r\n"
+                   "LayoutManufactureYear,NULL\r\n"
+                   "LayoutVersionNum,1.5\r\n"
+                   "LayoutNotes,NULL\r\n"
+                   "LayoutMachineNotes,Some notes\r\n"
+                   "LayoutNativeX,1024\r\nLayoutNativeY,768\r\n"
+                   "DecalName,0,Standard\r\nDecalName,3,Empty\r\n"
+                   "DecalName,16,Outside\r\nLayoutName,Renamed\r\n");
+    Scan();
+    const auto& r = viewer.Records().at(0);
+    EXPECT_EQ(r.LayoutName, "Renamed");
+    EXPECT_EQ(r.TechType, 2);
+    EXPECT_EQ(r.PlatformName, "System83");
+    EXPECT_EQ(r.Author, "");
+    EXPECT_EQ(r.Year, "NULL");
+    EXPECT_EQ(r.Notes, "");
+    EXPECT_EQ(r.MachineNotes, "Some notes");
+    EXPECT_EQ(r.NativeWidth, 1024);
+    EXPECT_EQ(r.ProfileName[3], "Empty");
+    EXPECT_EQ(viewer.List().Entries[0].Version, "1.5");
+}
+
+TEST_F(GameViewerTest, PlatformNamesAndVersionText) {
+    struct Case {
+        const char* tech;
+        const char* platform;
+        const char* version;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"0", "MPU4", "2", "2.0"},
+        {"9", "System85", "0.24", "0.2"},
+        {"12", "UNKNOWN/ERROR!", "", "0.0"},
+        {"-1", "UNKNOWN/ERROR!", "3.05", "3.0"},
+    };
+    for (const Case& c : cases) {
+        TempLibrary one;
+        one.AddPackage("a.oxd", std::string("LayoutName,X\r\nTechSelect,") + c.tech +
+                                    "\r\nLayoutVersionNum," + c.version + "\r\n");
+        GameViewer v{one.Layouts(), one.Roms(), boxes};
+        v.ScanLayouts();
+        ASSERT_EQ(v.List().Count(), 1) << c.tech;
+        EXPECT_EQ(v.List().Entries[0].PlatformName, c.platform) << c.tech;
+        EXPECT_EQ(v.List().Entries[0].Version, c.shown) << c.version;
+    }
+}
+
+TEST_F(GameViewerTest, RomStatusTexts) {
+    struct Case {
+        const char* lines;
+        const char* program;
+        const char* sound;
+    };
+    const Case cases[] = {
+        {"ProRom,0,0,NULL\r\nSndRom,0,NULL\r\nSndRom,1,NULL\r\n", "Found", "No Roms Set"},
+        {"ProRom,0,0,here.bin\r\nSndRom,0,here.bin\r\n", "Found", "Found"},
+        {"ProRom,2,1,gone.bin\r\nSndRom,3,gone.bin\r\n", "Missing", "Missing"},
+        {"ProRom,0,0,HERE.BIN\r\n", "Found", "No Roms Set"},
+        {"ProRom,0,0,../Layouts/a.oxd\r\n", "Missing", "No Roms Set"},
+        {"ProRom,0,9,gone.bin\r\nSndRom,4,gone.bin\r\n", "Found", "No Roms Set"},
+    };
+    for (const Case& c : cases) {
+        TempLibrary one;
+        one.AddRom("here.bin");
+        one.AddPackage("a.oxd", NamedLayout("X", c.lines));
+        GameViewer v{one.Layouts(), one.Roms(), boxes};
+        v.ScanLayouts();
+        ASSERT_EQ(v.Records().size(), 1u);
+        EXPECT_EQ(v.Records()[0].ProgramRomStatus, c.program) << c.lines;
+        EXPECT_EQ(v.Records()[0].SoundRomStatus, c.sound) << c.lines;
+    }
+}
+
+TEST_F(GameViewerTest, CutShortDescriptionKeepsWhatWasRead) {
+    lib.AddPackage("a.oxd", "LayoutName,Kept\r\nLayoutAuthor,Someone\r\nDecalName,2");
+    Scan();
+    ASSERT_EQ(viewer.List().Count(), 1);
+    EXPECT_EQ(viewer.List().Entries[0].Author, "Someone");
+}
+
+TEST_F(GameViewerTest, SelectionFillsProfilesAndGatesPlay) {
+    lib.AddPackage("a.oxd", NamedLayout("X", "DecalName,1,Second\r\n"));
+    Scan();
+    viewer.SelectLayout(0);
+    ASSERT_EQ(viewer.Lists()[4].size(), 16u);
+    EXPECT_EQ(viewer.Lists()[4][1], "1: Second");
+    EXPECT_EQ(viewer.Lists()[4][15], "15: ");
+    EXPECT_FALSE(viewer.PlayEnabled());
+    viewer.SelectProfile(1);
+    EXPECT_TRUE(viewer.PlayEnabled());
+    viewer.SelectLayout(7);  // outside the list
+    EXPECT_FALSE(viewer.LayoutSelection());
+    EXPECT_TRUE(viewer.Lists()[4].empty());
+}
+
+TEST_F(GameViewerTest, PlayHandsTheSelectionToTheLoader) {
+    lib.AddPackage("a.oxd", NamedLayout("First"));
+    lib.AddPackage("z.oxd", NamedLayout("Second"));
+    Scan();
+    std::vector<std::string> steps;
+    GameViewerHooks hooks;
+    hooks.EnterLoadingScreen = [&] { steps.push_back("loading screen"); };
+    hooks.SetCurrentProfile = [&](int32_t p) { steps.push_back(Tag("profile ", p)); };
+    hooks.SetLayoutFileName = [&](const std::string& n) { steps.push_back("name " + n); };
+    hooks.AddProgress = [&](std::string_view t) { steps.push_back(std::string(t)); };
+    hooks.ExtractPackage = [&](const std::filesystem::path& p) {
+        steps.push_back("extract " + p.filename().string());
+    };
+    hooks.LoadLayout = [&] { steps.push_back("load"); };
+
+    viewer.Play(hooks);  // nothing selected
+    EXPECT_TRUE(steps.empty());
+
+    viewer.SelectLayout(1);
+    viewer.SelectProfile(4);
+    viewer.Play(hooks);
+    EXPECT_EQ(steps, (std::vector<std::string>{"loading screen", "profile 4", "name z",
+                                               "Set File Name", "Second.oxd", "Set List Index",
+                                               "Enabled Counter", "extract z.oxd", "load"}));
+    EXPECT_FALSE(viewer.LayoutSelection());
+    EXPECT_FALSE(viewer.PlayEnabled());
+}
+
+TEST_F(GameViewerTest, PlayWhileALayoutRunsIsRefused) {
+    lib.AddPackage("a.oxd", NamedLayout("First"));
+    Scan();
+    viewer.SelectLayout(0);
+    viewer.SelectProfile(0);
+    int loads = 0;
+    int screens = 0;
+    GameViewerHooks hooks;
+    hooks.GameRunning = [] { return true; };
+    hooks.EnterLoadingScreen = [&] { ++screens; };
+    hooks.LoadLayout = [&] { ++loads; };
+    viewer.Play(hooks);
+    EXPECT_EQ(screens, 1);
+    EXPECT_EQ(loads, 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "You must exit the existing layout before you can load a new layout");
+    EXPECT_EQ(boxes.shown[0].title, "Orvex");
+}
+
+TEST_F(GameViewerTest, PackageElementsReadInMemory) {
+    lib.AddPackage("a.oxd", NamedLayout("X"), {{31, {9, 8, 7}}});
+    EXPECT_EQ(layoutfiles::ReadPackageElement(lib.Layouts() / "a.oxd", 31),
+              (std::vector<uint8_t>{9, 8, 7}));
+    EXPECT_FALSE(layoutfiles::ReadPackageElement(lib.Layouts() / "a.oxd", 300));
+    EXPECT_FALSE(layoutfiles::ReadPackageElement(lib.Layouts() / "none.oxd", 0));
+}
+
+}  // namespace
+}  // namespace orvex::frontend::test

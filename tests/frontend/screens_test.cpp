@@ -1,0 +1,400 @@
+#include "frontend/front_end_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "gfx/picture_files.h"
+#include "layoutfiles/game_viewer.h"
+#include "library_fixture.h"
+#include "platform/gfx/recording_device.h"
+#include "platform/message_box.h"
+#include "render/panel/device_setup.h"
+#include "render/panel/panel_textures.h"
+
+namespace orvex::frontend::test {
+namespace {
+
+namespace gfx = platform::gfx;
+
+struct RecordedText {
+    std::string text;
+    float x, y;
+    uint8_t font;
+    D3DColor colour;
+    float scale;
+    float maxWidth;
+};
+
+class TextRecorder final : public FrontEndText {
+  public:
+    void RenderText(std::string_view text, float x, float y, uint8_t mode, uint8_t font,
+                    D3DColor colour, int32_t blend, float scaleX, float scaleY,
+                    float maxWidth) override {
+        EXPECT_EQ(mode, 15);
+        EXPECT_EQ(blend, 1);
+        texts.push_back({std::string(text), x, y, font, colour, scaleX, maxWidth});
+    }
+    std::vector<RecordedText> texts;
+};
+
+constexpr int32_t kAlphaTag = 1000;
+
+class ScreensTest : public ::testing::Test {
+  protected:
+    ScreensTest() {
+        render::SetDefaultStates(device, 0);
+        for (int32_t n = 0; n < 40; ++n) {
+            textures.Components.FrontEndPictures[size_t(n)] = Tex();
+            pictureOf[textures.Components.FrontEndPictures[size_t(n)].get()] = n;
+        }
+        textures.Components.AlphaPicture = Tex();
+        pictureOf[textures.Components.AlphaPicture.get()] = kAlphaTag;
+        hooks.SendScreenState = [this](int32_t s) { reports.push_back(s); };
+        hooks.LoadComponentElement = [this](int32_t e) { loaded.push_back(e); };
+        hooks.UnloadComponentElement = [this](int32_t) { ++unloads; };
+        screens.emplace(device, textures, text, state, viewer, errors, hooks);
+        screens->ResolutionX = 2047;
+        screens->ResolutionY = 2047;
+        device.ClearLog();
+    }
+
+    gfx::TexturePtr Tex() {
+        gfx::Image picture{1, 1, {0xFF102030u}};
+        auto bytes = gfx::test::PngBytes(picture);
+        return device.CreateTextureFromFileInMemoryEx(bytes, 0, 0, 1, 0, 0, gfx::Pool::Managed,
+                                                      gfx::ImageFilter::None,
+                                                      gfx::ImageFilter::None, 0);
+    }
+
+    // One frame; the pictures its quads drew, in order.
+    std::vector<int32_t> Frame() {
+        device.ClearLog();
+        text.texts.clear();
+        device.BeginScene();
+        screens->RenderLayoutSelect();
+        device.EndScene();
+        std::vector<int32_t> pictures;
+        for (const auto& d : device.Draws())
+            pictures.push_back(pictureOf.count(d.texture) ? pictureOf.at(d.texture) : -1);
+        return pictures;
+    }
+    const gfx::RecordedDraw& Draw(size_t i) const { return device.Draws().at(i); }
+    static bool AlphaTestedDraw(const gfx::RecordedDraw& d) {
+        return d.states.render[gfx::RS::AlphaBlendEnable] == 0 &&
+               d.states.render[gfx::RS::AlphaTestEnable] == 1;
+    }
+    static bool BlendedDraw(const gfx::RecordedDraw& d) {
+        return d.states.render[gfx::RS::AlphaBlendEnable] == 1 &&
+               d.states.render[gfx::RS::AlphaTestEnable] == 0;
+    }
+    void Library(int count, const std::string& extra = {}) {
+        for (int i = 0; i < count; ++i)
+            lib.AddPackage(Tag("l", 100 + i) + ".oxd", NamedLayout(Tag("Name", i), extra));
+        viewer.ScanLayouts();
+    }
+
+    gfx::RecordingDevice device{2047, 2047};
+    render::PanelTextures textures{&device};
+    std::map<const gfx::Texture*, int32_t> pictureOf;
+    TextRecorder text;
+    FrontEndState state;
+    TempLibrary lib;
+    platform::RecordingMessageBoxes boxes;
+    std::string layoutName;
+    core::ErrorList errors{layoutName, boxes};
+    layoutfiles::GameViewer viewer{lib.Layouts(), lib.Roms(), boxes};
+    FrontEndScreenHooks hooks;
+    std::optional<FrontEndScreens> screens;
+    std::vector<int32_t> reports;
+    std::vector<int32_t> loaded;
+    int32_t unloads = 0;
+};
+
+TEST_F(ScreensTest, ScreenChangesAreReportedOnTheNextFrame) {
+    Frame();
+    EXPECT_EQ(reports, (std::vector<int32_t>{5}));
+    Frame();
+    state.ScreenState = Screen::Title;
+    Frame();
+    state.ScreenState = 15;
+    EXPECT_TRUE(Frame().empty());  // no screen, still reported
+    state.ScreenState = 4;
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_EQ(reports, (std::vector<int32_t>{5, 0, 15, 4}));
+    hooks.SendScreenState = nullptr;  // offline: nothing sent, the byte still follows
+    FrontEndScreens offline{device, textures, text, state, viewer, errors, hooks};
+    state.ScreenState = Screen::MainMenu;
+    offline.RenderLayoutSelect();
+    EXPECT_EQ(state.LastReportedScreenState, 1);
+}
+
+TEST_F(ScreensTest, ComponentSets) {
+    state.ScreenState = Screen::Title;
+    screens->LoadScreenComponents();
+    EXPECT_EQ(unloads, 779);
+    EXPECT_EQ(loaded, (std::vector<int32_t>{653, 659, 660, 661, 662, 664, 541}));
+    for (int32_t screen : {11, 12, 13, 254}) EXPECT_TRUE(ScreenComponentSet(screen).empty());
+    EXPECT_EQ(ScreenComponentSet(Screen::Library).size(), 42u);
+    EXPECT_EQ(ScreenComponentSet(Screen::LayoutInfo).front(), 1);
+}
+
+TEST_F(ScreensTest, TitleScreen) {
+    state.ScreenState = Screen::Title;
+    EXPECT_EQ(Frame(), (std::vector<int32_t>{0, 9, 11, 6}));
+    EXPECT_EQ(Draw(2).vertices[0].diffuse, 0xFFBEBEBEu);  // pulse 190 on the first frame
+    EXPECT_TRUE(AlphaTestedDraw(Draw(2)));
+    EXPECT_TRUE(BlendedDraw(Draw(3)));
+    EXPECT_EQ(Draw(3).vertices[0].x, 656.0f);
+    EXPECT_EQ(Draw(3).vertices[3].y, 1664.0f);
+
+    std::vector<int32_t> pulses;
+    for (int i = 0; i < 28; ++i) {
+        Frame();
+        pulses.push_back(state.TitlePulse);
+    }
+    // Each end is held for one more frame: the step past it is clamped back.
+    EXPECT_EQ(pulses[12], 255);
+    EXPECT_EQ(pulses[13], 255);
+    EXPECT_EQ(pulses[14], 250);
+    EXPECT_EQ(pulses[26], 190);
+    EXPECT_EQ(pulses[27], 190);
+
+    state.Nav.FrontEndHoverItem = 1;
+    EXPECT_EQ(Frame().back(), 7);
+    EXPECT_EQ(Draw(2).vertices[0].diffuse, 0xFFFFFFFFu);
+    state.Nav.FrontEndPressedItem = 1;
+    EXPECT_EQ(Frame().back(), 8);
+    state.Nav.FrontEndHoverItem = 0;  // pressed but moved off
+    EXPECT_EQ(Frame().back(), 6);
+}
+
+TEST_F(ScreensTest, MainMenuButtonsShowTheirOwnLooks) {
+    state.ScreenState = Screen::MainMenu;
+    state.OfflineMode = 1;
+    state.Nav.FrontEndHoverItem = 4;
+    state.Nav.FrontEndPressedItem = 2;
+    EXPECT_EQ(Frame(), (std::vector<int32_t>{0, 1, 10, 2, 3, 2, 4, 2, 2}));
+    EXPECT_EQ(Draw(2).vertices[0].diffuse, RGB(200, 200, 200));  // the badge's first level
+    EXPECT_EQ(Draw(4).vertices[0].diffuse, RGB(128, 128, 128));
+    EXPECT_EQ(Draw(3).vertices[0].diffuse, RGB(255, 255, 255));
+    EXPECT_FLOAT_EQ(Draw(3).vertices[0].tu, float(106.0 / 2047.0));
+    EXPECT_FLOAT_EQ(Draw(8).vertices[3].tv, float(1721.0 / 2047.0));
+    EXPECT_TRUE(BlendedDraw(Draw(8)));
+}
+
+TEST_F(ScreensTest, CornerBadgeRunsBetween200And255) {
+    state.ScreenState = Screen::MainMenu;
+    std::vector<int32_t> levels;
+    for (int i = 0; i < 58; ++i) {
+        Frame();
+        levels.push_back(state.CornerBadgeLevel);
+    }
+    EXPECT_EQ(levels[0], 200);
+    EXPECT_EQ(levels[55], 255);
+    EXPECT_EQ(levels[56], 255);
+    EXPECT_EQ(levels[57], 254);
+}
+
+TEST_F(ScreensTest, EmptyLibraryDrawsOnlyTheFrame) {
+    viewer.ScanLayouts();
+    state.ScreenState = Screen::Library;
+    EXPECT_EQ(Frame(), (std::vector<int32_t>{0, 32, 29, 33, 10, 25, 28, 16}));
+    EXPECT_TRUE(BlendedDraw(Draw(3)));
+    EXPECT_TRUE(AlphaTestedDraw(Draw(5)));
+    EXPECT_TRUE(text.texts.empty());
+}
+
+TEST_F(ScreensTest, LibraryRowsAndPaging) {
+    struct Case {
+        int layouts;
+        int32_t scroll;
+        int32_t previous;
+        int32_t next;
+        size_t rows;
+    };
+    const Case cases[] = {{16, 0, 25, 28, 16}, {17, 0, 25, 22, 16}, {20, 16, 13, 28, 4}};
+    for (const Case& c : cases) {
+        TempLibrary one;
+        layoutfiles::GameViewer v{one.Layouts(), one.Roms(), boxes};
+        for (int i = 0; i < c.layouts; ++i)
+            one.AddPackage(Tag("l", 100 + i) + ".oxd", NamedLayout(Tag("N", i)));
+        v.ScanLayouts();
+        FrontEndState s;
+        s.ScreenState = Screen::Library;
+        s.Nav.FrontEndScroll = c.scroll;
+        FrontEndScreens scr{device, textures, text, s, v, errors, hooks};
+        scr.ResolutionX = scr.ResolutionY = 2047;
+        device.ClearLog();
+        text.texts.clear();
+        device.BeginScene();
+        scr.RenderLayoutSelect();
+        device.EndScene();
+        ASSERT_EQ(device.Draws().size(), 8u);
+        EXPECT_EQ(pictureOf[device.Draws()[5].texture], c.previous) << c.layouts;
+        EXPECT_EQ(pictureOf[device.Draws()[6].texture], c.next) << c.layouts;
+        ASSERT_EQ(text.texts.size(), c.rows * 5) << c.layouts;
+        EXPECT_EQ(text.texts[0].text, Tag("N", c.scroll));
+    }
+}
+
+TEST_F(ScreensTest, LibraryRowColumnsAndLooks) {
+    Library(3, "LayoutAuthor,Me\r\nLayoutManufacturerName,Maker\r\nLayoutManufactureYear,1999\r\n");
+    state.ScreenState = Screen::Library;
+    state.Nav.FrontEndHoverItem = 2;
+    state.Nav.FrontEndPressedItem = 3;
+    Frame();
+    ASSERT_EQ(text.texts.size(), 15u);
+    const std::vector<std::pair<std::string, float>> columns{
+        {"Name0", 10}, {"Me", 512}, {"Maker", 835}, {"MPU4", 1159}, {"1999", 1483}};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(text.texts[i].text, columns[i].first);
+        EXPECT_EQ(text.texts[i].x, columns[i].second);
+        EXPECT_EQ(text.texts[i].y, 125.0f);
+    }
+    EXPECT_EQ(text.texts[4].maxWidth, 138.0f);
+    EXPECT_EQ(text.texts[0].font, 16);
+    EXPECT_EQ(text.texts[5].font, 17);
+    EXPECT_EQ(text.texts[10].font, 18);
+    EXPECT_EQ(text.texts[10].y, 327.0f);
+}
+
+TEST_F(ScreensTest, LayoutInformationScreen) {
+    Library(1,
+            "LayoutVersionNum,1.5\r\nLayoutNativeX,1024\r\nLayoutNativeY,2047\r\n"
+            "DecalName,0,Standard\r\nLayoutNotes,short notes\r\n");
+    state.ScreenState = Screen::LayoutInfo;
+    state.Nav.SelectedLibraryIndex = 0;
+    state.Nav.FrontEndHoverItem = 1;
+    state.PreviewPresent = 0;
+    const auto pictures = Frame();
+    ASSERT_EQ(pictures.size(), 2u + 1 + 1 + 16 + 1);
+    EXPECT_EQ(pictures[2], kAlphaTag);
+    EXPECT_EQ(Draw(2).vertices[0].diffuse, 1u);
+    EXPECT_FLOAT_EQ(Draw(2).vertices[3].tu, float(1024 * (1.0 / 2047.0)));
+    EXPECT_EQ(pictures[3], 35);
+    EXPECT_EQ(pictures[4], 34);
+    EXPECT_EQ(pictures.back(), 16);
+
+    std::vector<std::string> all;
+    for (const auto& t : text.texts) all.push_back(t.text);
+    EXPECT_EQ(all[0], "Name0");
+    EXPECT_EQ(text.texts[0].scale, 2.0f);
+    EXPECT_EQ(all[5], "Version: 1.5");
+    EXPECT_EQ(all[6], "Program ROMs: Found");
+    EXPECT_EQ(all[7], "Sound ROMs: No Roms Set");
+    EXPECT_EQ(text.texts[5].colour, 0x00F0BE30u);
+    EXPECT_EQ(all[10], "short notes ");  // notes line 1, with the appended space
+    EXPECT_EQ(viewer.List().Entries[0].Notes, "short notes ");
+    const RecordedText& row0 = text.texts[text.texts.size() - 16];
+    EXPECT_EQ(row0.text, "1: Standard");
+    EXPECT_EQ(row0.font, 18);  // hover on a profile row
+}
+
+TEST_F(ScreensTest, InformationScreenWithoutASelectedLayoutDrawsOnlyItsFrame) {
+    viewer.ScanLayouts();
+    state.ScreenState = Screen::LayoutInfo;
+    state.Nav.SelectedLibraryIndex = 99;
+    EXPECT_EQ(Frame().size(), 21u);
+    ASSERT_EQ(text.texts.size(), 16u);
+    EXPECT_EQ(text.texts[15].text, "16: ");
+}
+
+TEST_F(ScreensTest, NotesWrapping) {
+    struct Case {
+        std::string notes;
+        std::array<size_t, 3> lengths;
+    };
+    const std::string fifty(50, 'x');
+    const std::string noBreak = "abcd " + std::string(70, 'y');
+    std::string hundred = std::string(30, 'a') + " " + std::string(69, 'b');
+    const Case cases[] = {
+        {fifty, {51, 0, 0}},
+        {"", {1, 0, 0}},
+        {noBreak, {5, 60, 11}},
+        {hundred, {31, 60, 10}},
+        {std::string(59, 'a') + " " + std::string(59, 'b') + " " + std::string(70, 'c'),
+         {60, 60, 5}},
+    };
+    for (const Case& c : cases) {
+        std::string stored = c.notes;
+        const auto lines = WrapNotes(stored);
+        EXPECT_EQ(stored.back(), ' ');
+        for (size_t n = 0; n < 3; ++n)
+            EXPECT_EQ(lines[n].size(), c.lengths[n]) << c.notes.size() << " line " << n;
+        EXPECT_EQ(lines[0] + lines[1] + lines[2],
+                  stored.substr(0, lines[0].size() + lines[1].size() + lines[2].size()));
+    }
+}
+
+TEST_F(ScreensTest, NotesWrapCountsCharactersNotBytes) {
+    std::string accented;
+    for (int i = 0; i < 59; ++i) accented += "\xC3\xA9";
+    std::string stored = accented + " tail";
+    const auto lines = WrapNotes(stored);
+    EXPECT_EQ(lines[0], accented + " ");
+    EXPECT_EQ(lines[1], "tail ");
+}
+
+TEST_F(ScreensTest, StatusTexts) {
+    EXPECT_EQ(GameStatusText(1), "Available To Play");
+    EXPECT_EQ(GameStatusText(2), "");
+    EXPECT_EQ(RomStatusText(2), "No ROMs Assigned!");
+    EXPECT_EQ(RomStatusText(3), "");
+    EXPECT_EQ(LayoutStatusText(-1), "");
+    EXPECT_EQ(LayoutStatusText(1), "Not Found!");
+}
+
+TEST_F(ScreensTest, IntroFadesIntoTheCreditsAndTheTitle) {
+    EXPECT_EQ(Frame(), (std::vector<int32_t>{0, 5}));
+    EXPECT_EQ(Draw(1).vertices[0].diffuse, 0u);  // the logo starts black
+    EXPECT_TRUE(state.Intro.IntroTimerEnabled);
+    for (int i = 0; i < 255; ++i) screens->IntroTimer_Timer();
+    Frame();
+    EXPECT_EQ(Draw(1).vertices[0].diffuse, RGB(255, 255, 255));
+    for (int i = 0; i < 257; ++i) screens->IntroTimer_Timer();
+    EXPECT_EQ(state.ScreenState, Screen::Credits);
+    EXPECT_EQ(state.Intro.CreditsPage, 1);
+    EXPECT_EQ(loaded.back(), 541);
+
+    Frame();
+    ASSERT_EQ(text.texts.size(), 4u);
+    EXPECT_EQ(text.texts[0].text, "With Special Thanks To");
+    EXPECT_EQ(text.texts[1].text, CreditNames[1]);
+    EXPECT_EQ(text.texts[3].text, CreditNames[3]);
+    EXPECT_EQ(text.texts[3].y, 900.0f);
+    EXPECT_EQ(text.texts[1].colour, 0u);
+    EXPECT_EQ(text.texts[1].maxWidth, 1648.0f);
+
+    for (int page = 2; page <= 8; ++page) {
+        for (int i = 0; i < 512; ++i) screens->IntroTimer_Timer();
+        EXPECT_EQ(state.Intro.CreditsPage, 3 * page - 2);
+        EXPECT_EQ(state.ScreenState, Screen::Credits);
+    }
+    for (int i = 0; i < 511; ++i) screens->IntroTimer_Timer();
+    EXPECT_EQ(state.ScreenState, Screen::Credits);
+    screens->IntroTimer_Timer();
+    EXPECT_EQ(state.ScreenState, Screen::Title);
+    EXPECT_FALSE(state.Intro.IntroTimerEnabled);
+}
+
+TEST_F(ScreensTest, CreditNamesAreFilled) {
+    for (int i = 1; i <= kCreditNameCount; ++i) EXPECT_FALSE(CreditNames[size_t(i)].empty()) << i;
+}
+
+TEST_F(ScreensTest, PreviewPicturesFromThePackage) {
+    gfx::Image picture{2, 2, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu}};
+    lib.AddPackage("a.oxd", NamedLayout("X"),
+                   {{31, gfx::test::PngBytes(picture)}, {300, {1, 2, 3, 4}}});
+    viewer.ScanLayouts();
+    screens->LoadPreviewGfx(0);
+    EXPECT_EQ(state.PreviewPresent, 4);  // the damaged picture is passed over
+    EXPECT_TRUE(textures.Layout.PreviewSideArtTexture);
+    EXPECT_EQ(errors.Lines().size(), 1u);
+    screens->LoadPreviewGfx(5);  // outside the list
+    EXPECT_EQ(state.PreviewPresent, 0);
+    EXPECT_FALSE(textures.Layout.PreviewSideArtTexture);
+}
+
+}  // namespace
+}  // namespace orvex::frontend::test
