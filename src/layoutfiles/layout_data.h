@@ -1,7 +1,7 @@
 #pragma once
-// What Layout.gam carries besides the layout model and the machine I/O
-// records: the profiles with their price keys and ROM names, the sound
-// settings, the statistics parameters, the reel editor's band geometry and
+// What Layout.gam carries besides the layout model, the machine I/O records
+// and the MPU4's own settings: the profiles with their ROM names, the sound
+// ROM names, the statistics parameters, the reel editor's band geometry and
 // the option records of the boards other than the MPU4. LayoutTargets names
 // every place the reader fills and the writer reads, wherever it lives.
 
@@ -12,6 +12,8 @@
 
 #include "boards/m1sys85/m1sys85_options.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
+#include "boards/mpu4/mpu4_board.h"
+#include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/mpu4_options.h"
 #include "boards/scorpion/scorpion_options.h"
 #include "core/common/tech_type.h"
@@ -27,22 +29,19 @@ namespace orvex::layoutfiles {
 
 inline constexpr int32_t kRomSlots = 4;
 
-// One of the layout's 16 profiles: its name, the positions chosen in the
-// Stake, Jackpot and % Key lists, and its program and dot-matrix ROM names.
+// One of the layout's 16 profiles: its name and its program and dot-matrix
+// ROM names. Its price keys live with the MPU4 (MPU4KeyChoices), which reads
+// them.
 struct LayoutProfile {
     std::string DecalName;
-    int32_t DecalStake = 0;
-    int32_t DecalPrize = 0;
-    int32_t DecalPercent = 0;
     std::array<std::string, kRomSlots> ProRom{};  // empty = free slot
     std::array<std::string, kRomSlots> DotRom{};
 };
 
-// The sound ROM names and the MPU4 sound settings.
+// The sound ROM names. The synthesiser choice and the serial feed live with
+// the MPU4 (MPU4SoundSettings), which reads them.
 struct LayoutSoundSettings {
     std::array<std::string, kRomSlots> SndRom{};
-    int32_t SoundSynthType = 0;  // 0 "No Synth", 1 "AY 8910", 2 "YM 2413"
-    int32_t SoundAlternate = 0;  // the MPU4 "NEC Serial" box
 };
 
 // Date-times are days since 1899-12-30 with the time of day as the fraction.
@@ -103,6 +102,8 @@ struct LayoutTargets {
     machine::MeterTable& Meters;
     machine::SolenoidTable& Solenoids;
     mpu4::MPU4Options& MPU4;
+    mpu4::MPU4SoundSettings& MPU4Sound;
+    mpu4::MPU4KeyChoices& MPU4Keys;
     LayoutFileData& Data;
 };
 
@@ -117,13 +118,13 @@ struct RecordTraits<layoutfiles::LayoutProfile> {
     using R = layoutfiles::LayoutProfile;
     static constexpr std::string_view kName = "LayoutProfile";
     static constexpr KeyIndexing kKeyIndexing = KeyIndexing::Instance;
-    static constexpr int32_t kCellCount = 12;
+    static constexpr int32_t kCellCount = 9;
     static constexpr uint8_t S = FieldFlag::Stored;
     static constexpr uint8_t SN = S | FieldFlag::NullText;
     static constexpr auto kFields = std::array{
-        Field<&R::DecalName>(0, "DecalName", S),   Field<&R::DecalStake>(1, "DecalStake", S),
-        Field<&R::DecalPrize>(2, "DecalPrize", S), Field<&R::DecalPercent>(3, "DecalPercent", S),
-        Field<&R::ProRom>(4, "ProRom", SN),        Field<&R::DotRom>(8, "DotRom", SN),
+        Field<&R::DecalName>(0, "DecalName", S),
+        Field<&R::ProRom>(1, "ProRom", SN),
+        Field<&R::DotRom>(5, "DotRom", SN),
     };
     static_assert(ValidateFields(kFields, kCellCount));
 };
@@ -133,12 +134,40 @@ struct RecordTraits<layoutfiles::LayoutSoundSettings> {
     using R = layoutfiles::LayoutSoundSettings;
     static constexpr std::string_view kName = "LayoutSoundSettings";
     static constexpr KeyIndexing kKeyIndexing = KeyIndexing::None;
-    static constexpr int32_t kCellCount = 6;
+    static constexpr int32_t kCellCount = 4;
     static constexpr uint8_t S = FieldFlag::Stored;
     static constexpr auto kFields = std::array{
         Field<&R::SndRom>(0, "SndRom", S | FieldFlag::NullText),
-        Field<&R::SoundSynthType>(4, "SoundSynthType", S),
-        Field<&R::SoundAlternate>(5, "SoundAlternate", S),
+    };
+    static_assert(ValidateFields(kFields, kCellCount));
+};
+
+template <>
+struct RecordTraits<mpu4::MPU4SoundSettings> {
+    using R = mpu4::MPU4SoundSettings;
+    static constexpr std::string_view kName = "MPU4SoundSettings";
+    static constexpr KeyIndexing kKeyIndexing = KeyIndexing::None;
+    static constexpr int32_t kCellCount = 2;
+    static constexpr uint8_t S = FieldFlag::Stored;
+    static constexpr auto kFields = std::array{
+        Field<&R::SoundSynthType>(0, "SoundSynthType", S),
+        Field<&R::SoundAlternate>(1, "SoundAlternate", S),
+    };
+    static_assert(ValidateFields(kFields, kCellCount));
+};
+
+// "DecalStake, p, v": the profile is the slot of the per-profile arrays.
+template <>
+struct RecordTraits<mpu4::MPU4KeyChoices> {
+    using R = mpu4::MPU4KeyChoices;
+    static constexpr std::string_view kName = "MPU4KeyChoices";
+    static constexpr KeyIndexing kKeyIndexing = KeyIndexing::None;
+    static constexpr int32_t kCellCount = 3 * kProfileCount;
+    static constexpr uint8_t S = FieldFlag::Stored;
+    static constexpr auto kFields = std::array{
+        Field<&R::DecalStake>(0, "DecalStake", S),
+        Field<&R::DecalPrize>(kProfileCount, "DecalPrize", S),
+        Field<&R::DecalPercent>(2 * kProfileCount, "DecalPercent", S),
     };
     static_assert(ValidateFields(kFields, kCellCount));
 };

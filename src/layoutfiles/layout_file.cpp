@@ -201,6 +201,8 @@ KeyMap BuildKeyMap() {
     using I = Indexes;
     AddRecord<render::LayoutSettings>(map, [](T& t, const I&) { return &t.Layout.Settings; });
     AddRecord<LayoutSoundSettings>(map, [](T& t, const I&) { return &t.Data.Sound; });
+    AddRecord<mpu4::MPU4SoundSettings>(map, [](T& t, const I&) { return &t.MPU4Sound; });
+    AddRecord<mpu4::MPU4KeyChoices>(map, [](T& t, const I&) { return &t.MPU4Keys; });
     AddRecord<LayoutStatistics>(map, [](T& t, const I&) { return &t.Data.Stats; });
     AddRecord<LayoutProfile>(map,
                              [](T& t, const I& i) { return ElementAt(t.Data.Profiles, i[0]); });
@@ -306,16 +308,15 @@ constexpr std::array<WriteItem, 14> kSettingsOrder = {{{"LayoutNativeX"},
                                                        {"LayoutThankNames"},
                                                        {"LayoutMachineNotes"},
                                                        {"LayoutNotes"}}};
-constexpr std::array<WriteItem, 3> kSoundOrder = {
-    {{"SndRom", true}, {"SoundSynthType"}, {"SoundAlternate"}}};
+constexpr std::array<WriteItem, 1> kSoundRomOrder = {{{"SndRom", true}}};
+constexpr std::array<WriteItem, 2> kSoundOrder = {{{"SoundSynthType"}, {"SoundAlternate"}}};
 constexpr std::array<WriteItem, 3> kStatsOrder = {
     {{"StatsPopIn"}, {"StatsPercentIn"}, {"StatsJackpotIn"}}};
-constexpr std::array<WriteItem, 6> kProfileOrder = {{{"DecalName"},
-                                                     {"DecalStake"},
-                                                     {"DecalPercent"},
-                                                     {"DecalPrize"},
-                                                     {"ProRom", true},
-                                                     {"DotRom", true}}};
+// A profile's lines: its name, its price keys (kept with the MPU4), its ROMs.
+constexpr std::array<WriteItem, 1> kProfileNameOrder = {{{"DecalName"}}};
+constexpr std::array<std::string_view, 3> kProfileKeyOrder = {"DecalStake", "DecalPercent",
+                                                              "DecalPrize"};
+constexpr std::array<WriteItem, 2> kProfileRomOrder = {{{"ProRom", true}, {"DotRom", true}}};
 constexpr std::array<WriteItem, 9> kCabinetLampOrder = {
     {{"X"}, {"Y"}, {"H"}, {"W"}, {"Select"}, {"Bright"}, {"Enable"}, {"Flicker"}, {"Blend"}}};
 constexpr std::array<WriteItem, 41> kLampOrder = {{{"LampX"},
@@ -463,9 +464,11 @@ constexpr std::array<std::string_view, 27> kMPU4OptionOrder = {
 
 static_assert(NamesKnown<render::LayoutSettings>(kLayoutNameOrder));
 static_assert(NamesKnown<render::LayoutSettings>(kSettingsOrder));
-static_assert(NamesKnown<LayoutSoundSettings>(kSoundOrder));
+static_assert(NamesKnown<LayoutSoundSettings>(kSoundRomOrder));
+static_assert(NamesKnown<mpu4::MPU4SoundSettings>(kSoundOrder));
 static_assert(NamesKnown<LayoutStatistics>(kStatsOrder));
-static_assert(NamesKnown<LayoutProfile>(kProfileOrder));
+static_assert(NamesKnown<LayoutProfile>(kProfileNameOrder));
+static_assert(NamesKnown<LayoutProfile>(kProfileRomOrder));
 static_assert(NamesKnown<render::CabinetLampRecord>(kCabinetLampOrder));
 static_assert(NamesKnown<render::LampRecord>(kLampOrder));
 static_assert(NamesKnown<machine::MeterRecord>(kMeterOrder));
@@ -582,7 +585,8 @@ std::string WriteLayoutText(LayoutTargets& targets, DateTime playingTime) {
     WriteRecord(out, layout.Settings, "", kLayoutNameOrder, ownKey);
     out.Line("TechSelect", "", std::to_string(static_cast<int32_t>(targets.CurrentTech)));
     WriteRecord(out, layout.Settings, "", kSettingsOrder, ownKey);
-    WriteRecord(out, data.Sound, "", kSoundOrder, ownKey);
+    WriteRecord(out, data.Sound, "", kSoundRomOrder, ownKey);
+    WriteRecord(out, targets.MPU4Sound, "", kSoundOrder, ownKey);
     for (const std::string_view key : {"SwitchVal", "SwitchCaption"}) {
         const auto* f = machine::FindFieldByKey<machine::SwitchRecord>(key);
         for (int32_t p = 0; p < machine::kProfileCount; ++p) {
@@ -598,7 +602,12 @@ std::string WriteLayoutText(LayoutTargets& targets, DateTime playingTime) {
     for (int32_t p = 0; p < machine::kProfileCount; ++p) {
         LayoutProfile& profile = data.Profiles[static_cast<size_t>(p)];
         if (profile.DecalName.empty() || profile.DecalName == "0") profile.DecalName = "Empty";
-        WriteRecord(out, profile, Index(p), kProfileOrder, ownKey);
+        WriteRecord(out, profile, Index(p), kProfileNameOrder, ownKey);
+        for (const std::string_view name : kProfileKeyOrder) {
+            const auto* f = machine::FindFieldByName<mpu4::MPU4KeyChoices>(name);
+            out.Line(f->key, Index(p), ValueText(f->element(targets.MPU4Keys, p), false));
+        }
+        WriteRecord(out, profile, Index(p), kProfileRomOrder, ownKey);
     }
     WriteOptionBlock(out, targets);
 
@@ -671,9 +680,11 @@ void ReadLayoutFile(const std::filesystem::path& folder, LayoutTargets& targets,
 }
 
 LayoutTargets TargetsOf(emulator::Emulator& emulator, LayoutFileData& data, int32_t forcedTech) {
-    return LayoutTargets{
-        emulator.CurrentTech, forcedTech,         emulator.Layout,      emulator.Switches,
-        emulator.Meters,      emulator.Solenoids, emulator.MPU4Options, data};
+    return LayoutTargets{emulator.CurrentTech, forcedTech,
+                         emulator.Layout,      emulator.Switches,
+                         emulator.Meters,      emulator.Solenoids,
+                         emulator.MPU4Options, emulator.MPU4Sound,
+                         emulator.MPU4Keys,    data};
 }
 
 }  // namespace orvex::layoutfiles

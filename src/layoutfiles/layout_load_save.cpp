@@ -107,7 +107,13 @@ void LayoutLoadSave::SetUpBoard(BoardSetup* board) {
     }
     Guarded(errors, kLoadName, [&] { board->ReloadConfigWindow(); });
     if (row->autoSpeed) Guarded(errors, kLoadName, [&] { board->TickAutoSpeed(); });
-    Guarded(errors, kLoadName, [&] { board->LoadROMs(); });
+    Guarded(errors, kLoadName, [&] {
+        // The current profile's program ROMs, from the library's ROM folder.
+        ProgramRoms roms{RomFolder.empty() ? s_.paths.LibrariesROMs() : RomFolder, {}};
+        const auto profile = static_cast<size_t>(emu.CurrentProfile);
+        if (profile < s_.data.Profiles.size()) roms.Names = s_.data.Profiles[profile].ProRom;
+        board->LoadROMs(roms);
+    });
     if (row->dotMatrix) Guarded(errors, kLoadName, [&] { s_.hooks.LoadDotMatrixROMs(); });
     Guarded(errors, kLoadName, [&] { s_.hooks.EnableLayoutMenus(); });
 

@@ -11,6 +11,7 @@
 
 #include "core/common/paths.h"
 #include "core/common/tech_type.h"
+#include "emulator/board_setup.h"
 #include "layoutfiles/layout_data.h"
 #include "render/model/view_state.h"
 
@@ -22,30 +23,10 @@ namespace orvex::layoutfiles {
 
 class LayoutPackage;
 
-// One board's share of loading and saving a layout.
-class BoardSetup {
-  public:
-    virtual ~BoardSetup() = default;
-    // Unloads the configuration window (when the board does so) and loads it
-    // afresh, filling its controls from the board's option record.
-    virtual void ReloadConfigWindow() = 0;
-    // Ticks the window's "Auto Speed" box, which switches automatic speed on.
-    virtual void TickAutoSpeed() = 0;
-    virtual void LoadROMs() = 0;
-    // RAM<profile>.ram of the folder: read when it exists, written on save.
-    virtual void LoadRAM(const std::filesystem::path& folder, int32_t profile) = 0;
-    virtual void SaveRAM(const std::filesystem::path& folder, int32_t profile) = 0;
-    virtual void Reset() = 0;
-    // Sets the board running; the top-level loop runs its slices.
-    virtual void Run() = 0;
-};
-
-// The boards built so far, by platform.
-class BoardDirectory {
-  public:
-    virtual ~BoardDirectory() = default;
-    virtual BoardSetup* Find(core::TechType tech) = 0;
-};
+// The boards' share of loading and saving, implemented beside the Emulator.
+using emulator::BoardDirectory;
+using emulator::BoardSetup;
+using emulator::ProgramRoms;
 
 // What loading a layout asks of the other subsystems.
 class LayoutLoadHooks {
@@ -92,6 +73,10 @@ class LayoutLoadSave {
     render::WindowSize Window{1024.0f, 768.0f};
     // 1 while a layout is loaded and its machine runs.
     int32_t GameRunning = 0;
+    // Where the program ROMs are read from; empty: the program folder's
+    // Libraries/ROMs. A headless run unpacks into a folder of its own but
+    // reads the ROMs of the user's program folder.
+    std::filesystem::path RomFolder;
 
     // Loads the layout of Current/<folder> and sets its board running. Every
     // step runs even when the one before failed; failures are logged under

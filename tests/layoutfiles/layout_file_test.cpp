@@ -265,8 +265,8 @@ void Populate(LayoutWorld& w) {
         "5 jackpot";
     w.emu.CurrentTech = TechType::MPU4;
     w.data.Sound.SndRom[0] = "snd1.bin";
-    w.data.Sound.SoundSynthType = 2;
-    w.data.Sound.SoundAlternate = 1;
+    w.emu.MPU4Sound.SoundSynthType = 2;
+    w.emu.MPU4Sound.SoundAlternate = 1;
     for (int32_t p = 0; p < 16; ++p) {
         for (int32_t n = 0; n < 64; ++n) {
             w.emu.Switches.At(n, p).State = (n + p) % 2;
@@ -278,9 +278,9 @@ void Populate(LayoutWorld& w) {
         }
         auto& profile = w.data.Profiles[static_cast<size_t>(p)];
         profile.DecalName = p == 0 ? "Standard" : "";
-        profile.DecalStake = p % 7;
-        profile.DecalPrize = p % 13;
-        profile.DecalPercent = p;
+        w.emu.MPU4Keys.DecalStake[static_cast<size_t>(p)] = p % 7;
+        w.emu.MPU4Keys.DecalPrize[static_cast<size_t>(p)] = p % 13;
+        w.emu.MPU4Keys.DecalPercent[static_cast<size_t>(p)] = p;
         profile.ProRom[0] = "prog" + std::to_string(p) + ".p1";
         profile.DotRom[3] = p == 1 ? "dot.bin" : "";
     }
@@ -355,6 +355,11 @@ TEST(LayoutGolden, FullMpu4LayoutSurvivesSaveReadSave) {
     EXPECT_EQ(second.emu.Layout.Lamps[7].LampColb, 0.333f);
     EXPECT_EQ(second.data.BandGeometry[5].LampMaskHeight, 15);
     EXPECT_EQ(second.data.Profiles[4].DecalName, "Empty");
+    // The price keys and sound settings land where the MPU4 reads them.
+    EXPECT_EQ(second.emu.MPU4Keys.DecalPrize[12], 12);
+    EXPECT_EQ(second.emu.MPU4Keys.DecalPercent[15], 15);
+    EXPECT_EQ(second.emu.MPU4Sound.SoundSynthType, 2);
+    EXPECT_EQ(second.emu.MPU4Sound.SoundAlternate, 1);
 
     const auto lines = Lines(written);
     EXPECT_EQ(lines[0], "LayoutName, Golden Reels");

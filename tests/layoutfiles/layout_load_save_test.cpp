@@ -29,8 +29,9 @@ struct FakeBoard final : BoardSetup {
     explicit FakeBoard(Script& s) : script(s) {}
     void ReloadConfigWindow() override { script.calls.push_back("config"); }
     void TickAutoSpeed() override { script.calls.push_back("autospeed"); }
-    void LoadROMs() override {
+    void LoadROMs(const ProgramRoms& r) override {
         script.calls.push_back("roms");
+        roms = r;
         if (failRoms) throw core::OrvexError(53, "File not found: prog.p1");
     }
     void LoadRAM(const fs::path&, int32_t profile) override {
@@ -44,6 +45,7 @@ struct FakeBoard final : BoardSetup {
     void Run() override { script.calls.push_back("run"); }
     Script& script;
     bool failRoms = false;
+    ProgramRoms roms;
 };
 
 struct FakeBoards final : BoardDirectory {
@@ -117,7 +119,8 @@ TEST_F(LoadSaveTest, Mpu4LoadRunsTheStepsInOrder) {
     PutLayout(
         "LayoutName, Reels\r\nTechSelect, 0\r\nLayoutMachineW, 800\r\nLayoutMachineH, 1000\r\n"
         "SwitchVal, 2, 23, 1\r\nSwitchVal, 2, 22, 1\r\nStatsPopIn, 20\r\n"
-        "StatsJackpotIn, 500\r\nStatsPercentIn, 78\r\n");
+        "StatsJackpotIn, 500\r\nStatsPercentIn, 78\r\n"
+        "ProRom, 1, 0, other.p1\r\nProRom, 2, 0, game.p1\r\nProRom, 2, 1, game.p2\r\n");
     loader->LoadLayout("1");
 
     const std::vector<std::string> expected = {
@@ -126,6 +129,8 @@ TEST_F(LoadSaveTest, Mpu4LoadRunsTheStepsInOrder) {
         "doormenu",        "refillmenu",    "loadram2", "reset",
         "stats 20 500 78", "rendertimer",   "run"};
     EXPECT_EQ(script.calls, expected);
+    EXPECT_EQ(board.roms.Folder, paths->LibrariesROMs());
+    EXPECT_EQ(board.roms.Names, (std::array<std::string, 4>{"game.p1", "game.p2", "", ""}));
     EXPECT_EQ(emu.Switches.At(7, 2).Name, "");
     EXPECT_EQ(emu.Switches.At(7, 3).Name, "other profile");
     EXPECT_EQ(emu.Switches.At(23, 2).State, 0);

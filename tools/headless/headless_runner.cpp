@@ -1,13 +1,21 @@
 #include "headless/headless_runner.h"
 
+#include <stdlib.h>
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 
+#include "core/common/paths.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_setup.h"
+#include "headless/headless_screenshot.h"
+#include "layoutfiles/layout_load_save.h"
+#include "layoutfiles/package.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/message_box.h"
 
 namespace orvex::tools {
@@ -165,13 +173,167 @@ class FrameLimit final : public mpu4::MPU4FrameSink {
     boards::Board* board_ = nullptr;
 };
 
+// A folder of its own for one run, removed with it.
+class TemporaryFolder {
+  public:
+    TemporaryFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orvex-headless-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// A layout load without windows: only the textures matter, and only when a
+// screenshot is asked for.
+class HeadlessLoadHooks final : public layoutfiles::LayoutLoadHooks {
+  public:
+    explicit HeadlessLoadHooks(std::function<void()> loadTextures)
+        : loadTextures_(std::move(loadTextures)) {}
+    void LoadTexturesFromFiles() override {
+        if (loadTextures_) loadTextures_();
+    }
+    void SetMainCaption(std::string_view) override {}
+    void CreateMaps() override {}
+    void LoadSoundROMs() override {}
+    void LoadDotMatrixROMs() override {}
+    void EnableLayoutMenus() override {}
+    void UncheckDoorSwitchMenu() override {}
+    void UncheckRefillSwitchMenu() override {}
+    void SetStatisticsBoxes(int32_t, int32_t, int32_t) override {}
+    void DisableRenderTimer() override {}
+    // A fixed time keeps the run's results independent of the host.
+    layoutfiles::DateTime Now() override { return 0.0; }
+
+  private:
+    std::function<void()> loadTextures_;
+};
+
+void PrintLogs(std::ostream& err, const emulator::Emulator& emu) {
+    for (const std::string& line : emu.Log.OutPutList()) err << line << "\n";
+    for (const std::string& line : emu.Errors.Lines()) err << line << "\n";
+}
+
+// Runs the started board until the frame limit stops it; the cycles run.
+int64_t RunFrames(mpu4::MPU4Board& board, FrameLimit& sink, int64_t frames) {
+    sink.SetBoard(&board);
+    int64_t cycles = 0;
+    int32_t lastTotal = board.CPU().regs.TotalCycles;
+    if (frames == 0) board.Stop();
+    while (board.Running()) {
+        board.RunSlice();
+        const int32_t total = board.CPU().regs.TotalCycles;
+        int64_t delta = static_cast<int64_t>(total) - lastTotal;
+        if (delta < 0) delta += cpu6809::kTotalCyclesWrap;
+        cycles += delta;
+        lastTotal = total;
+    }
+    board.RunSlice();
+    return cycles;
+}
+
+struct LayoutRun {
+    std::filesystem::path package;
+    std::optional<std::filesystem::path> home;
+    std::optional<std::filesystem::path> screenshot;
+    int64_t frames = 0;
+    std::optional<int64_t> coin;
+    bool json = false;
+};
+
+// Loads a layout package as the loader does, into a working folder of the
+// run's own, runs it and writes the screenshot after the last frame.
+int RunLayout(const LayoutRun& run, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(run.package, ec)) {
+        err << "orvex-headless: no layout package " << run.package.string() << "\n";
+        return 1;
+    }
+    const core::Paths home = run.home ? core::Paths(*run.home)
+                                      : core::Paths::FromEnvironment(platform::SystemEnvironment());
+
+    platform::RecordingMessageBoxes boxes;
+    auto emu = std::make_unique<emulator::Emulator>(boxes);
+    platform::FakeClock clock;
+    FrameLimit sink(run.frames);
+    emu->InstallBoardServices({.clock = &clock, .frames = &sink});
+
+    std::unique_ptr<ScreenshotPanel> panel;
+    if (run.screenshot) {
+        try {
+            panel = MakeScreenshotPanel(*emu, boxes);
+        } catch (const std::exception& e) {
+            err << "orvex-headless: cannot render the panel: " << e.what() << "\n";
+            return 1;
+        }
+    }
+
+    const TemporaryFolder temporary;
+    const core::Paths instance(temporary.Path());
+    instance.CreateFolders(1);
+    const std::filesystem::path current = *instance.Current(1);
+
+    layoutfiles::LayoutFileData data;
+    layoutfiles::LayoutPackage package(emu->Errors);
+    if (package.ExtractPackageToCurrent(run.package, current) == 0) {
+        err << "orvex-headless: cannot read layout package " << run.package.string() << "\n";
+        PrintLogs(err, *emu);
+        return 1;
+    }
+    emu->LayoutFileName = run.package.stem().string();
+
+    HeadlessLoadHooks hooks([&] {
+        if (!panel) return;
+        std::array<int32_t, render::kReelCount> symbols{};
+        for (size_t r = 0; r < symbols.size(); ++r) symbols[r] = data.BandGeometry[r].NumSymbols;
+        panel->LoadTextures(current, home.Components(), symbols);
+    });
+    emulator::EmulatorBoards boards(*emu);
+    layoutfiles::LayoutLoadSave loader({*emu, data, package, instance, hooks, boards});
+    loader.RomFolder = home.LibrariesROMs();
+    loader.LoadLayout("1");
+
+    mpu4::MPU4Board& board = emu->MPU4();
+    if (emu->CurrentTech != core::TechType::MPU4 || !board.Running()) {
+        err << "orvex-headless: the layout's machine did not start\n";
+        PrintLogs(err, *emu);
+        return 1;
+    }
+    if (run.coin) board.InsertCoin(static_cast<int32_t>(*run.coin));
+    const int64_t cycles = RunFrames(board, sink, run.frames);
+    if (panel) {
+        try {
+            panel->Write(*run.screenshot);
+        } catch (const std::exception& e) {
+            err << "orvex-headless: cannot write " << run.screenshot->string() << ": " << e.what()
+                << "\n";
+            return 1;
+        }
+    }
+    if (run.json) PrintJson(out, *emu, sink.Frames(), cycles);
+    return 0;
+}
+
 }  // namespace
 
 int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     auto usage = [&] {
         err << "usage: orvex-headless --tech 0 --rom FILE [--rom FILE ...] "
                "[--option NAME=VALUE ...] [--switch N=1 ...] [--meter N=KIND ...] "
-               "[--coin KIND] --frames N [--json]\n";
+               "[--coin KIND] --frames N [--json]\n"
+               "       orvex-headless --layout PACKAGE.oxd [--home DIR] [--coin KIND] "
+               "--frames N [--screenshot FILE.png] [--json]\n";
         return 2;
     };
     std::optional<int64_t> tech;
@@ -181,6 +343,9 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     std::vector<std::string> options;
     std::vector<std::pair<int64_t, int64_t>> switches;
     std::vector<std::pair<int64_t, int64_t>> meters;
+    std::optional<std::filesystem::path> layout;
+    std::optional<std::filesystem::path> home;
+    std::optional<std::filesystem::path> screenshot;
     bool json = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -198,6 +363,12 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             if (!coin) return usage();
         } else if (a == "--rom") {
             roms.emplace_back(args[++i]);
+        } else if (a == "--layout") {
+            layout = args[++i];
+        } else if (a == "--home") {
+            home = args[++i];
+        } else if (a == "--screenshot") {
+            screenshot = args[++i];
         } else if (a == "--option") {
             options.push_back(args[++i]);
         } else if (a == "--switch" || a == "--meter") {
@@ -207,6 +378,26 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         } else {
             return usage();
         }
+    }
+    if (screenshot && !ScreenshotsAvailable()) {
+        err << "orvex-headless: --screenshot needs a build with the GUI libraries "
+               "(configure with ORVEX_GUI=ON)\n";
+        return 2;
+    }
+    if (layout) {
+        if (tech || !roms.empty() || !options.empty() || !switches.empty() || !meters.empty() ||
+            !frames || *frames < 0)
+            return usage();
+        try {
+            return RunLayout({*layout, home, screenshot, *frames, coin, json}, out, err);
+        } catch (const std::exception& e) {
+            err << "orvex-headless: " << e.what() << "\n";
+            return 1;
+        }
+    }
+    if (screenshot || home) {
+        err << "orvex-headless: --screenshot and --home go with --layout\n";
+        return 2;
     }
     if (!tech || !frames || *frames < 0 || roms.empty() || roms.size() > 4) return usage();
     if (*tech != static_cast<int64_t>(core::TechType::MPU4)) {
@@ -267,19 +458,7 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         return 1;
     }
     if (coin) board.InsertCoin(static_cast<int32_t>(*coin));
-    sink.SetBoard(&board);
-    int64_t cycles = 0;
-    int32_t lastTotal = board.CPU().regs.TotalCycles;
-    if (*frames == 0) board.Stop();
-    while (board.Running()) {
-        board.RunSlice();
-        const int32_t total = board.CPU().regs.TotalCycles;
-        int64_t delta = static_cast<int64_t>(total) - lastTotal;
-        if (delta < 0) delta += cpu6809::kTotalCyclesWrap;
-        cycles += delta;
-        lastTotal = total;
-    }
-    board.RunSlice();
+    const int64_t cycles = RunFrames(board, sink, *frames);
     const int64_t doneFrames = sink.Frames();
     if (json) PrintJson(out, *emu, doneFrames, cycles);
     return 0;

@@ -1,11 +1,21 @@
 #pragma once
-// orvex-headless: loads and resets a board from ROM files, runs it for a
-// number of emulated frames without a window and without pacing, and prints
-// the machine's state as one JSON object.
+// orvex-headless: loads and resets a board from ROM files, or loads a layout
+// package as the layout loader does, runs it for a number of emulated frames
+// without a window and without pacing, and prints the machine's state as one
+// JSON object.
 //
 //   orvex-headless --tech 0 --rom FILE [--rom FILE ...] [--option NAME=VALUE ...]
 //                  [--switch N=1 ...] [--meter N=KIND ...] [--coin KIND]
 //                  --frames N [--json]
+//   orvex-headless --layout PACKAGE.oxd [--home DIR] [--coin KIND] --frames N
+//                  [--screenshot FILE.png] [--json]
+//
+// A layout package is unpacked into a temporary working folder, removed after
+// the run; its ROMs come from Libraries/ROMs of the program folder (--home,
+// else $ORVEX_HOME as the program resolves it) and the component pack from its
+// Components folder. --screenshot draws the panel after the last frame into an
+// offscreen GL back buffer of 1024 x 768 and writes it as a PNG; a build
+// without the GUI libraries refuses it.
 //
 // NAME is an MPU4Options field; an array field takes NAME[i]=VALUE. --meter
 // assigns meter output N a kind 1-6 (Cash In to VTP) in profile 0, so that
@@ -18,7 +28,8 @@
 
 namespace orvex::tools {
 
-// Exit status: 0 ran, 1 the machine could not be loaded, 2 bad arguments.
+// Exit status: 0 ran, 1 the machine could not be loaded or the screenshot
+// not written, 2 bad arguments.
 int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace orvex::tools

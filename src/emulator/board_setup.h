@@ -1,0 +1,44 @@
+#pragma once
+// One board's share of loading and saving a layout, and the directory of the
+// boards built so far. The layout loader drives these; each board's set-up
+// lives beside the Emulator that owns the board.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/common/tech_type.h"
+
+namespace orvex::emulator {
+
+// The program ROM files of the current profile and the folder they lie in.
+struct ProgramRoms {
+    std::filesystem::path Folder;
+    std::array<std::string, 4> Names{};  // empty = free slot
+};
+
+class BoardSetup {
+  public:
+    virtual ~BoardSetup() = default;
+    // Unloads the configuration window (when the board does so) and loads it
+    // afresh, filling its controls from the board's option record.
+    virtual void ReloadConfigWindow() = 0;
+    // Ticks the window's "Auto Speed" box, which switches automatic speed on.
+    virtual void TickAutoSpeed() = 0;
+    virtual void LoadROMs(const ProgramRoms& roms) = 0;
+    // RAM<profile>.ram of the folder: read when it exists, written on save.
+    virtual void LoadRAM(const std::filesystem::path& folder, int32_t profile) = 0;
+    virtual void SaveRAM(const std::filesystem::path& folder, int32_t profile) = 0;
+    virtual void Reset() = 0;
+    // Sets the board running; the top-level loop runs its slices.
+    virtual void Run() = 0;
+};
+
+class BoardDirectory {
+  public:
+    virtual ~BoardDirectory() = default;
+    virtual BoardSetup* Find(core::TechType tech) = 0;
+};
+
+}  // namespace orvex::emulator
