@@ -150,6 +150,44 @@ TEST_F(PTMTest, Timer3PrescalerDividesByEight) {
     EXPECT_EQ(p.Prescaler, 6);
 }
 
+// QuietCycles is the first total at which clocking in one call could differ
+// from clocking cycle by cycle: below it nothing but the counts moves, at it
+// a counter reloads.
+TEST_F(PTMTest, QuietCyclesEndsAtTheFirstReload) {
+    struct Case {
+        const char* name;
+        int32_t cr1, cr3, timer, latch;
+    };
+    const Case cases[] = {{"continuous", 0x42, 0, 1, 300},
+                          {"dual 8-bit", 0x46, 0, 1, 0x0203},
+                          {"prescaled timer 3", 0x02, 0x43, 3, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ptm.ResetPTMs();
+        Release(c.cr1);
+        if (c.cr3 != 0) {
+            ptm.WritePTM(0, 1, 0x02);
+            ptm.WritePTM(0, 0, c.cr3);
+        }
+        Latch(c.timer, c.latch);
+        ptm.ClockMPU4PTM(5);
+        const int32_t quiet = ptm.QuietCycles();
+        ASSERT_GT(quiet, 1);
+        const auto start = ptm.PTMs;
+        ptm.ClockMPU4PTM(quiet - 1);
+        const PTMState together = p;
+        ptm.PTMs = start;
+        for (int32_t i = 0; i < quiet - 1; ++i) ptm.ClockMPU4PTM(1);
+        const auto i = static_cast<size_t>(c.timer - 1);
+        EXPECT_EQ(p.Counter, together.Counter);
+        EXPECT_EQ(p.Prescaler, together.Prescaler);
+        EXPECT_EQ(p.Status, start[0].Status);
+        const int32_t before = p.Counter[i];
+        ptm.ClockMPU4PTM(1);
+        EXPECT_GT(p.Counter[i], before);
+    }
+}
+
 TEST_F(PTMTest, UnmodelledModesStandStillAndWarnOnceOnEntry) {
     struct Case {
         int32_t cr1;

@@ -71,7 +71,8 @@ void MPU4Board::SingleStep() {
 
 boards::SliceEnd MPU4Board::RunSlice() {
     RefreshDebugSwitches();
-    piaDirty_ = true;
+    piaDirty_ = kAllPias;
+    quietCycles_ = 0;
     for (;;) {
         if (!m_.Running.Running()) {
             StopPass();
@@ -90,6 +91,7 @@ boards::SliceEnd MPU4Board::RunSlice() {
 }
 
 void MPU4Board::StopPass() {
+    EndQuietRun();
     if (!inLoop_) return;
     inLoop_ = false;
     loop_.FrameCycles = 0;
@@ -129,37 +131,51 @@ void MPU4Board::CloseSpeedWindow(int32_t d) {
 
 MPU4Board::PassEnd MPU4Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
-    // 1. Speed meter.
-    if (loop_.SpeedCycles < kMPU4CyclesPerSecond) {
-        loop_.SpeedCycles += r.InstrCycles;
-    } else {
-        loop_.FramesPerEmuSecond = loop_.FrameCount;
-        loop_.FrameCount = 0;
-        loop_.SpeedCycles -= kMPU4CyclesPerSecond;
-    }
-    // 2-3. The 20 ms wall-time window. Reading the clock costs as much as a
-    // few instructions, so it is read every kClockPasses passes: a window
-    // closes at most that many instructions late.
-    if (--clockCountdown_ <= 0) {
-        clockCountdown_ = kClockPasses;
-        const auto now = s_.Clock.Now();
-        if (now - loop_.WindowStart >= std::chrono::milliseconds(20)) {
-            loop_.CycleNow = r.TotalCycles;
-            const int32_t d = loop_.CycleNow - loop_.CycleMark;
-            loop_.WindowStart = now;
-            loop_.CycleMark = r.TotalCycles;
-            CloseSpeedWindow(d);
+    int32_t ic = 0;
+    for (;;) {
+        // 1. Speed meter.
+        if (loop_.SpeedCycles < kMPU4CyclesPerSecond) {
+            loop_.SpeedCycles += r.InstrCycles;
+        } else {
+            loop_.FramesPerEmuSecond = loop_.FrameCount;
+            loop_.FrameCount = 0;
+            loop_.SpeedCycles -= kMPU4CyclesPerSecond;
         }
+        // 2-3. The 20 ms wall-time window. Reading the clock costs as much as
+        // a few instructions, so it is read every kClockPasses passes: a
+        // window closes at most that many instructions late.
+        if (--clockCountdown_ <= 0) {
+            clockCountdown_ = kClockPasses;
+            const auto now = s_.Clock.Now();
+            if (now - loop_.WindowStart >= std::chrono::milliseconds(20)) {
+                loop_.CycleNow = r.TotalCycles;
+                const int32_t d = loop_.CycleNow - loop_.CycleMark;
+                loop_.WindowStart = now;
+                loop_.CycleMark = r.TotalCycles;
+                CloseSpeedWindow(d);
+                // The frame length may have changed.
+                quietCycles_ = 0;
+            }
+        }
+        // 4-5. One instruction; a processor waiting after CWAI lets time pass.
+        if (cpu_.IsWaiting()) {
+            r.InstrCycles = kWaitCycles;
+            r.TotalCycles += kWaitCycles;
+            if (r.TotalCycles > cpu6809::kTotalCyclesWrap)
+                r.TotalCycles -= cpu6809::kTotalCyclesWrap;
+        } else {
+            cpu_.Execute6809();
+        }
+        ic = r.InstrCycles;
+        if (ic <= 0 || deferredCycles_ + ic >= quietCycles_ ||
+            deferredPasses_ + 1 >= quietPasses_ || (quietIrqPending_ && !r.I) ||
+            !m_.Running.Running())
+            break;
+        deferredCycles_ += ic;
+        ++deferredPasses_;
     }
-    // 4-5. One instruction; a processor waiting after CWAI lets time pass.
-    if (cpu_.IsWaiting()) {
-        r.InstrCycles = kWaitCycles;
-        r.TotalCycles += kWaitCycles;
-        if (r.TotalCycles > cpu6809::kTotalCyclesWrap) r.TotalCycles -= cpu6809::kTotalCyclesWrap;
-    } else {
-        cpu_.Execute6809();
-    }
-    const int32_t ic = r.InstrCycles;
+    if (deferredPasses_ != 0) FlushQuietRun();
+    quietCycles_ = 0;
     if (ic == 0) {
         m_.Log.OutMSG(StatusLine("CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(r.pc)), 1);
     }
@@ -169,13 +185,13 @@ MPU4Board::PassEnd MPU4Board::Pass() {
     const int32_t soundSystem = s_.SoundChips.SoundSystemType();
     ptm_.ClockMPU4PTM(ic);
     auto& pias = pia_.PIAs;
-    const bool passDue = piaDirty_;
-    if (passDue) piaDirty_ = false;
+    const uint32_t passDue = piaDirty_;
+    piaDirty_ = 0;
     if (soundSystem == 1) {
-        if (passDue) pia_.UpdateControlLines(0, 6);
+        if (passDue) pia_.UpdateControlLines(0, 6, passDue);
         s_.SoundChips.TickOki(ic);
     } else {
-        if (passDue) pia_.UpdateControlLines(1, 6);
+        if (passDue) pia_.UpdateControlLines(1, 6, passDue);
         if (soundSystem == 2) {
             s_.SoundChips.TickNec(ic);
         } else if (pias[3].CB2Out == 0 && pias[4].CA2Out == 0 && pias[4].CB2Out != 0) {
@@ -223,7 +239,7 @@ MPU4Board::PassEnd MPU4Board::Pass() {
         chips::PIAState& p = pias[2];
         p.IRB ^= 0x04;
         p.CA1 = (p.IRB & 0x04) ? 1 : 0;
-        piaDirty_ = true;
+        piaDirty_ |= 1u << 2;
         UpdateSegmentTimers();
     }
     // 13. Slow tick.
@@ -258,8 +274,8 @@ MPU4Board::PassEnd MPU4Board::Pass() {
     }
     // 15-16.
     RunMPU4RS232();
-    RunCoinMechs();
-    RunReels();
+    AdvanceCoinMechs(ic);
+    RunReels(ic);
     // 17.
     if (debug_.CoreErrorChk) CheckRegisters();
     // 18. Frame.
@@ -278,7 +294,87 @@ MPU4Board::PassEnd MPU4Board::Pass() {
         UpdateDebug();
         return PassEnd::Stepped;
     }
+    PlanQuietRun();
     return PassEnd::Continue;
+}
+
+void MPU4Board::PlanQuietRun() {
+    quietCycles_ = 0;
+    if (piaDirty_ != 0 || accessChecks_ || debug_.STrace || debug_.CoreErrorChk ||
+        m_.Run.SingleStep || m_.Options.PrizeEnable || s_.SoundChips.SoundSystemType() != 0)
+        return;
+    const auto& pias = pia_.PIAs;
+    if (pias[3].CB2Out == 0 && pias[4].CA2Out == 0 && pias[4].CB2Out != 0) return;
+    const chips::DataPortState& d = dataPort_;
+    if (d.RxActive || d.TxActive || d.LineLevel != d.LineLevelLast ||
+        d.LineLevel != (pias[3].CA2Out ? 1 : 0))
+        return;
+    if (loop_.SynthCycles < 0 || loop_.SynthCycles >= 500) return;
+    int64_t quiet = ptm_.QuietCycles();
+    auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
+    if (m_.Sound.SoundSynthType != 0) until(500 - loop_.SynthCycles);
+    const machine::LampStrobe& st = m_.Strobe;
+    const int32_t extender = m_.Options.LampExtender;
+    for (size_t i = 0; i < 4; ++i) {
+        const bool counted = i < 2 || (i == 2 && extender >= 1) || (i == 3 && extender == 2);
+        if (counted && st.StrobeCycles[i] < kLampTimeCap) until(kLampTimeCap - st.StrobeCycles[i]);
+    }
+    until(kHz50HalfPeriod - loop_.Hz50Cycles);
+    if (m_.Run.CoinPulseLeft > 0) {
+        until(m_.Run.CoinPulseLeft);
+    } else if (coins_.CoinLockout > 0) {
+        until(coins_.CoinLockout);
+    }
+    for (const S10CoinMechState& mech : coins_.S10CoinMech) {
+        if (mech.Timer > 0) until(mech.Timer);
+    }
+    const int32_t reelMode = m_.Options.ReelExtender[0];
+    if (reelMode >= 0 && reelMode <= 2) until(reels_.MPU4QuietCycles(3 + reelMode));
+    until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
+    quietPasses_ = 1000 - loop_.InstrCounter;
+    quietIrqPending_ =
+        piaIrqSource_ != 0 || (ptm_.PTMs[0].Status & 0x80) || (ptm_.PTMs[1].Status & 0x80);
+    quietCycles_ = static_cast<int32_t>(std::max<int64_t>(quiet, 0));
+}
+
+// Every deferred pass would have done the same: the totals of the counters
+// it steps are what one step by the summed cycles gives, as no deadline
+// fell inside them.
+void MPU4Board::FlushQuietRun() {
+    const int32_t cycles = deferredCycles_;
+    const int32_t passes = deferredPasses_;
+    deferredCycles_ = 0;
+    deferredPasses_ = 0;
+    ptm_.ClockMPU4PTM(cycles);
+    m_.Run.IrqSource = 0;
+    loop_.SynthCycles = (loop_.SynthCycles + cycles) % 500;
+    machine::LampStrobe& st = m_.Strobe;
+    AddLampTime(st.StrobeCycles[0], cycles);
+    AddLampTime(st.StrobeCycles[1], cycles);
+    if (m_.Options.LampExtender == 2) {
+        AddLampTime(st.StrobeCycles[3], cycles);
+        AddLampTime(st.StrobeCycles[2], cycles);
+    } else if (m_.Options.LampExtender == 1) {
+        AddLampTime(st.StrobeCycles[2], cycles);
+    }
+    TrackStrobe();
+    loop_.Hz50Cycles += cycles;
+    loop_.InstrCounter += passes;
+    AdvanceCoinMechs(cycles);
+    // No reel moved and the opto port is as the last full pass left it.
+    const int32_t reelMode = m_.Options.ReelExtender[0];
+    if (reelMode >= 0 && reelMode <= 2) reels_.TickMPU4Reels(3 + reelMode, cycles);
+    loop_.FrameCycles += cycles;
+}
+
+void MPU4Board::EndQuietRun() noexcept {
+    quietCycles_ = 0;
+    if (deferredPasses_ == 0) return;
+    try {
+        FlushQuietRun();
+    } catch (...) {
+        m_.Errors.LogCurrentException("MPU4 Main Loop");
+    }
 }
 
 void MPU4Board::TrackStrobe() {
@@ -321,10 +417,10 @@ void MPU4Board::TrackStrobe() {
     }
 }
 
-void MPU4Board::RunReels() {
+void MPU4Board::RunReels(int32_t cycles) {
     const int32_t mode = m_.Options.ReelExtender[0];
     if (mode < 0 || mode > 2) return;
-    reels_.RunMPU4Reels(3 + mode, cpu_.regs.InstrCycles, pia_.PIAs[2], mode);
+    reels_.RunMPU4Reels(3 + mode, cycles, pia_.PIAs[2], mode);
 }
 
 MPU4Board::PassEnd MPU4Board::FrameWork() {
@@ -370,7 +466,7 @@ void MPU4Board::DoIRQ() {
 }
 
 void MPU4Board::ResetMPU4() {
-    piaDirty_ = true;
+    piaDirty_ = kAllPias;
     clockCountdown_ = 0;
     auto step = [this](auto&& body) {
         try {

@@ -267,10 +267,16 @@ class MPU4Board final : public boards::Board {
     PassEnd Pass();
     void CloseSpeedWindow(int32_t d);
     void TrackStrobe();
-    void RunReels();
+    void RunReels(int32_t cycles);
+    void PlanQuietRun();
+    void FlushQuietRun();
+    void EndQuietRun() noexcept;
     PassEnd FrameWork();
     void StopPass();
     void SyncReelsToLayout();
+
+    // mpu4_peripherals.cpp
+    void AdvanceCoinMechs(int32_t cycles);
 
     // mpu4_memory_map.cpp
     uint8_t ReadDevice(int32_t address) noexcept;
@@ -313,14 +319,27 @@ class MPU4Board final : public boards::Board {
     int32_t romSizeKB_ = 0;
     bool programLoaded_ = false;
     bool accessChecks_ = false;
-    // Set by everything that can change what the PIAs' control-line pass
-    // computes (a register access, a CA1/CB1 input, anything between
-    // slices); the pass is idempotent otherwise, so it runs only when set.
-    bool piaDirty_ = true;
+    // Bit i is set by everything that can change what the PIAs' control-line
+    // pass computes for record i (a register access, a CA1/CB1 input,
+    // anything between slices); the pass is idempotent otherwise, so it
+    // runs only when a bit is set, and only over the marked records.
+    static constexpr uint32_t kAllPias = (1u << chips::PIAm6821::kRecords) - 1;
+    uint32_t piaDirty_ = kAllPias;
     // The interrupt source the PIAs present (0, 1 or 2), as of the last pass.
     int32_t piaIrqSource_ = 0;
     // Passes until the wall clock is read again.
     int32_t clockCountdown_ = 0;
+    // A quiet run: instructions whose pass work cannot change anything but
+    // counters, because no timer, reel, coin, frame or strobe deadline falls
+    // in them and they touch no device. Their work is deferred and done in
+    // one step before the next device access or full pass, which yields the
+    // same state as doing it instruction by instruction. quietCycles_ and
+    // quietPasses_ bound the run (0 = no run); the deferred totals follow.
+    int32_t quietCycles_ = 0;
+    int32_t quietPasses_ = 0;
+    bool quietIrqPending_ = false;
+    int32_t deferredCycles_ = 0;
+    int32_t deferredPasses_ = 0;
     // The loop has been entered and its stop pass has not yet run.
     bool inLoop_ = false;
     int32_t ayRegister_ = 0;

@@ -76,6 +76,7 @@ void MPU4Board::MPU4Write16(int32_t address, int32_t value) noexcept {
 }
 
 uint8_t MPU4Board::ReadDevice(int32_t address) noexcept {
+    EndQuietRun();
     int32_t value = 0;
     try {
         if (address >= 0x1000)
@@ -92,6 +93,7 @@ uint8_t MPU4Board::ReadDevice(int32_t address) noexcept {
 }
 
 void MPU4Board::WriteDevice(int32_t address, int32_t value) noexcept {
+    EndQuietRun();
     value &= 0xFF;
     try {
         if (address < 0x0800) {
@@ -129,7 +131,7 @@ uint8_t MPU4Board::ReadIO(int32_t address) {
     if (address == 0x0878) return static_cast<uint8_t>(bank_.BS1);
     if (address >= 0x0880 && address <= 0x0883) {
         const int32_t reg = address & 3;
-        piaDirty_ = true;
+        piaDirty_ |= 1u;
         if (soundSystem == 2) {
             if (m_.Sound.SoundAlternate || reg >= 2) return 0;
             return static_cast<uint8_t>(s_.SoundChips.NecReady() * 8);
@@ -161,7 +163,7 @@ uint8_t MPU4Board::ReadIO(int32_t address) {
     if (address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0) {
         PIAState& p = pias[static_cast<size_t>(MainPia(address))];
         const int32_t reg = address & 3;
-        piaDirty_ = true;
+        piaDirty_ |= 1u << MainPia(address);
         if (reg == 1) return static_cast<uint8_t>(p.CRA);
         if (reg == 3) return static_cast<uint8_t>(p.CRB);
         switch (address) {
@@ -219,7 +221,7 @@ void MPU4Board::WriteIO(int32_t address, int32_t value) {
     if (address >= 0x0850 && address <= 0x0858) return WriteBankLatch(0, value);
     if (address >= 0x0870 && address <= 0x0878) return WriteBankLatch(1, value);
     if (address >= 0x0880 && address <= 0x0883) {
-        piaDirty_ = true;
+        piaDirty_ |= 1u;
         return SoundBoardWrite(address & 3, value);
     }
     if (address >= 0x08C0 && address <= 0x08C7) return ptm_.WritePTM(1, address & 7, value);
@@ -233,7 +235,7 @@ void MPU4Board::WriteIO(int32_t address, int32_t value) {
         return;
     }
     PIAState& p = pias[static_cast<size_t>(MainPia(address))];
-    piaDirty_ = true;
+    piaDirty_ |= 1u << MainPia(address);
     switch (address) {
         case 0x0A00:
             if (WritePortA(p, value)) Lamping1();

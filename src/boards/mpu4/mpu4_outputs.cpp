@@ -9,18 +9,41 @@ namespace {
 using render::kLampTimeLimit;
 using render::LampRecord;
 
-void LitStep(LampRecord& lamp, int32_t cycles) {
-    if (lamp.LampOnTime < 0) lamp.LampOnTime = 0;
-    lamp.LampOnTime = std::min(lamp.LampOnTime + cycles, 2 * kLampTimeLimit);
-    if (lamp.LampLastOnTime < lamp.LampOnTime) lamp.LampOnTimeHeld = lamp.LampOnTime;
-    lamp.LampLastOnTime = lamp.LampOnTime;
-    lamp.LampOffTime = 0;
-    if (lamp.LampOnTime > kLampTimeLimit) lamp.LampOnTime = kLampTimeLimit;
-}
-
 void DarkStep(LampRecord& lamp, int32_t cycles) {
     lamp.LampOffTime = std::min(lamp.LampOffTime + cycles, kLampTimeLimit);
     lamp.LampOnTime = std::max(lamp.LampOnTime - cycles, -kLampTimeLimit);
+}
+
+// LitStep and DarkStep taken `repeats` times, on locals.
+void LitSteps(LampRecord& lamp, int32_t cycles, int32_t repeats) {
+    int32_t on = lamp.LampOnTime;
+    int32_t last = lamp.LampLastOnTime;
+    int32_t held = lamp.LampOnTimeHeld;
+    for (int32_t n = 0; n < repeats; ++n) {
+        if (on < 0) on = 0;
+        on = std::min(on + cycles, 2 * kLampTimeLimit);
+        if (last < on) held = on;
+        last = on;
+        if (on > kLampTimeLimit) on = kLampTimeLimit;
+    }
+    lamp.LampOnTime = on;
+    lamp.LampLastOnTime = last;
+    lamp.LampOnTimeHeld = held;
+    lamp.LampOffTime = 0;
+}
+
+// With cycles of 0 or more, repeated dark steps add up: each clamp only
+// holds a value the next step would clamp again.
+void DarkSteps(LampRecord& lamp, int32_t cycles, int32_t repeats) {
+    if (cycles < 0) {
+        for (int32_t n = 0; n < repeats; ++n) DarkStep(lamp, cycles);
+        return;
+    }
+    const int64_t total = static_cast<int64_t>(cycles) * repeats;
+    lamp.LampOffTime = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(lamp.LampOffTime) + total, kLampTimeLimit));
+    lamp.LampOnTime = static_cast<int32_t>(
+        std::max<int64_t>(static_cast<int64_t>(lamp.LampOnTime) - total, -kLampTimeLimit));
 }
 
 // Lamp ranges scanned by the writers: pairs of first and last lamp.
@@ -48,20 +71,26 @@ constexpr int32_t kCoinPence[] = {0, 2, 10, 20, 50, 100, 10, 20, 20};
 void MPU4Board::BankStep(const int32_t* ranges, int32_t rangeCount, int32_t first, int32_t drive,
                          int32_t cycles) {
     auto& lamps = m_.Layout.Lamps;
+    // Every scanned index inside the strobe's eight lamps steps all eight
+    // of them once more; the lamps are independent, so each takes its
+    // repeats in one go.
+    int32_t repeats = 0;
     for (int32_t r = 0; r < rangeCount; ++r) {
-        for (int32_t i = ranges[2 * r]; i <= ranges[2 * r + 1]; ++i) {
-            if (i < first || i > first + 7) {
-                DarkStep(lamps[static_cast<size_t>(i)], cycles);
-                continue;
-            }
-            for (int32_t j = 0; j < 8; ++j) {
-                LampRecord& lamp = lamps[static_cast<size_t>(first + j)];
-                if (drive & (1 << j))
-                    LitStep(lamp, cycles);
-                else
-                    DarkStep(lamp, cycles);
-            }
-        }
+        const int32_t lo = ranges[2 * r];
+        const int32_t hi = ranges[2 * r + 1];
+        for (int32_t i = lo; i <= std::min(hi, first - 1); ++i)
+            DarkStep(lamps[static_cast<size_t>(i)], cycles);
+        for (int32_t i = std::max(lo, first + 8); i <= hi; ++i)
+            DarkStep(lamps[static_cast<size_t>(i)], cycles);
+        repeats += std::max(0, std::min(hi, first + 7) - std::max(lo, first) + 1);
+    }
+    if (repeats == 0) return;
+    for (int32_t j = 0; j < 8; ++j) {
+        LampRecord& lamp = lamps[static_cast<size_t>(first + j)];
+        if (drive & (1 << j))
+            LitSteps(lamp, cycles, repeats);
+        else
+            DarkSteps(lamp, cycles, repeats);
     }
 }
 

@@ -173,7 +173,7 @@ void MPU4Board::InsertCoin(int32_t coinKind) {
         const int32_t wiring = m_.Options.MarsType == 1 ? 1 : 0;
         p.IRB |= kMarsPattern[wiring][coinKind];
         if (!(p.DDRB & 0x80)) p.CB1 = (p.IRB >> 7) & 1;
-        piaDirty_ = true;
+        piaDirty_ |= 1u << 3;
         m_.Run.CoinPulseLeft = std::max(m_.Options.CoinDelay, 1);
     } else if (coinKind >= 6 && coinKind <= 8) {
         const int32_t k = coinKind - 6;
@@ -189,7 +189,10 @@ void MPU4Board::InsertCoin(int32_t coinKind) {
 }
 
 void MPU4Board::RunCoinMechs() {
-    const int32_t ic = cpu_.regs.InstrCycles;
+    AdvanceCoinMechs(cpu_.regs.InstrCycles);
+}
+
+void MPU4Board::AdvanceCoinMechs(int32_t ic) {
     int32_t& pulse = m_.Run.CoinPulseLeft;
     if (pulse > 0) {
         pulse -= ic;
@@ -198,7 +201,7 @@ void MPU4Board::RunCoinMechs() {
             chips::PIAState& p = pia_.PIAs[3];
             p.IRB = 0;
             if (!(p.DDRB & 0x80)) p.CB1 = (p.IRB >> 7) & 1;
-            piaDirty_ = true;
+            piaDirty_ |= 1u << 3;
         }
     } else if (coins_.CoinLockout > 0) {
         coins_.CoinLockout -= ic;

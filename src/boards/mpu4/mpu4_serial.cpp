@@ -28,7 +28,7 @@ void MPU4Board::SetRS232Input(int32_t level) {
     chips::PIAState& p = pia_.PIAs[2];
     p.IRB = level ? (p.IRB | 0x80) : (p.IRB & 0x7F);
     p.CB1 = level ? 1 : 0;
-    piaDirty_ = true;
+    piaDirty_ |= 1u << 2;
 }
 
 void MPU4Board::ResetMPU4RS232() {

@@ -166,9 +166,14 @@ void PIAm6821::SetCB1(int32_t chip, int32_t level) {
 }
 
 void PIAm6821::UpdateControlLines(int32_t first, int32_t last) {
+    UpdateControlLines(first, last, ~0u);
+}
+
+void PIAm6821::UpdateControlLines(int32_t first, int32_t last, uint32_t records) {
     if (first < 0) first = 0;
     if (last >= kRecords) last = kRecords - 1;
     for (int32_t i = first; i <= last; ++i) {
+        if (!(records >> i & 1)) continue;
         PIAState& p = PIAs[static_cast<size_t>(i)];
         PassC1(p.CRA, p.CA1, p.CA1Last, p.CA2Out);
         PassC1(p.CRB, p.CB1, p.CB1Last, p.CB2Out);
@@ -178,6 +183,7 @@ void PIAm6821::UpdateControlLines(int32_t first, int32_t last) {
     if (hooks_.passBank) hooks_.passBank(PIAs[0].CB2Out);
     if (!hooks_.computeIrqOutputs) return;
     for (int32_t i = first; i <= last; ++i) {
+        if (!(records >> i & 1)) continue;
         PIAState& p = PIAs[static_cast<size_t>(i)];
         const bool a1 = (p.CRA & 0x81) == 0x81;
         const bool a2 = (p.CRA & 0x48) == 0x48;

@@ -48,6 +48,10 @@ class PIAm6821 {
     void SetCA1(int32_t chip, int32_t level);
     void SetCB1(int32_t chip, int32_t level);
     void UpdateControlLines(int32_t first, int32_t last);
+    // The same pass over only the records whose bits are set in `records`
+    // (bit i for record i). A record's pass is idempotent: one whose cells
+    // have not changed since its last pass would come out the same.
+    void UpdateControlLines(int32_t first, int32_t last, uint32_t records);
 
     std::array<PIAState, kRecords> PIAs{};
 

@@ -41,6 +41,12 @@ class PTMm6840 {
     void ClockSYS83PTM(int32_t cycles) { ClockWhole(cycles); }
     void ClockMPU3PTM(int32_t cycles);
 
+    // How many cycles record 0 can be clocked in one ClockMPU4PTM call with
+    // the same result as clocking them instruction by instruction: any total
+    // below this times out no timer and reloads no counter. 0 when a timer
+    // is already due.
+    int32_t QuietCycles() const;
+
     std::array<PTMState, kRecords> PTMs{};
 
   private:
@@ -51,6 +57,7 @@ class PTMm6840 {
     void WriteLatch(PTMState& p, int32_t chip, int32_t n, int32_t value);
     void ClockWhole(int32_t cycles);
     void ClockOneCycle(PTMState& p);
+    static Unmodelled ModeOf(const PTMState& p, int32_t n);
     // The mode timer n is in when it cannot count, warning on entry.
     bool Stands(PTMState& p, int32_t n);
     void TimeOut(PTMState& p, int32_t n);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "chips/ptm6840/ptm_6840.h"
@@ -13,16 +15,17 @@ constexpr std::string_view kDualSpecial = "PTM1 is attempting to use Dual 8 bit 
 
 }  // namespace
 
+PTMm6840::Unmodelled PTMm6840::ModeOf(const PTMState& p, int32_t n) {
+    const auto i = static_cast<size_t>(n);
+    if (!p.CRBit1[i]) return Unmodelled::ExternalClock;
+    if (p.CRBit3[i]) return Unmodelled::Measurement;
+    if (p.CRBit2[i] && p.LatchLowZero[i]) return Unmodelled::DualSpecial;
+    return Unmodelled::None;
+}
+
 bool PTMm6840::Stands(PTMState& p, int32_t n) {
     const auto i = static_cast<size_t>(n);
-    Unmodelled mode = Unmodelled::None;
-    if (!p.CRBit1[i]) {
-        mode = Unmodelled::ExternalClock;
-    } else if (p.CRBit3[i]) {
-        mode = Unmodelled::Measurement;
-    } else if (p.CRBit2[i] && p.LatchLowZero[i]) {
-        mode = Unmodelled::DualSpecial;
-    }
+    const Unmodelled mode = ModeOf(p, n);
     // Only a timer whose interrupt or output is enabled is worth a warning,
     // and only on entering the mode: the clock runs every instruction.
     const Unmodelled warn = (p.CR[i] & 0xC0) ? mode : Unmodelled::None;
@@ -74,6 +77,24 @@ void PTMm6840::ClockWhole(int32_t cycles) {
             }
         }
     }
+}
+
+int32_t PTMm6840::QuietCycles() const {
+    const PTMState& p = PTMs[0];
+    if (p.CRBit0[0]) return std::numeric_limits<int32_t>::max();
+    int64_t quiet = std::numeric_limits<int32_t>::max();
+    for (int32_t n = 0; n < 3; ++n) {
+        const auto i = static_cast<size_t>(n);
+        if (ModeOf(p, n) != Unmodelled::None) continue;
+        int64_t due = static_cast<int64_t>(p.Counter[i]) + 1;
+        if (!p.CRBit2[i] && n == 2 && p.CRBit0[2]) {
+            // The prescaler passes a count on every eighth cycle.
+            if (p.Prescaler < 0) return 0;
+            due = static_cast<int64_t>(p.Prescaler) + 1 + 8 * static_cast<int64_t>(p.Counter[i]);
+        }
+        quiet = std::min(quiet, due);
+    }
+    return static_cast<int32_t>(std::max<int64_t>(quiet, 0));
 }
 
 void PTMm6840::ClockMPU3PTM(int32_t cycles) {

@@ -12,12 +12,14 @@
 // work on any record type that carries the cells under their record names
 // (see DrivenReel); ReelDriveState is the minimal such record.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -152,10 +154,7 @@ class ReelDrivers {
     // extenderMode is MPU4Options.ReelExtender(0): 0 four reels, 1 five
     // reels with a multiplexed opto, 2 six reels.
     void RunMPU4Reels(int32_t lastReel, int32_t cycles, PIAState& optoPia, int32_t extenderMode) {
-        if (lastReel >= kReels) lastReel = kReels - 1;
-        for (int32_t j = 0; j <= lastReel; ++j) {
-            TickReel(reels_[static_cast<size_t>(j)], cycles, Family::MPU4);
-        }
+        TickMPU4Reels(lastReel, cycles);
         if (extenderMode == 0) {
             optoPia.IRB &= 0x87;
             for (int32_t j = 0; j < 4; ++j) {
@@ -168,6 +167,44 @@ class ReelDrivers {
         } else if (extenderMode == 1) {
             MultiplexedOpto(optoPia);
         }
+    }
+
+    // RunMPU4Reels without the opto pass, which gives the same bits until a
+    // reel moves or the opto port changes.
+    void TickMPU4Reels(int32_t lastReel, int32_t cycles) {
+        if (lastReel >= kReels) lastReel = kReels - 1;
+        for (int32_t j = 0; j <= lastReel; ++j) {
+            TickReel(reels_[static_cast<size_t>(j)], cycles, Family::MPU4);
+        }
+    }
+
+    // How many cycles RunMPU4Reels(lastReel, ...) can be handed in one call
+    // with the same result as handing them over instruction by instruction:
+    // any total below this stops no reel and starts or moves no bounce. 0
+    // when a reel is about to change state.
+    int32_t MPU4QuietCycles(int32_t lastReel) const {
+        if (lastReel >= kReels) lastReel = kReels - 1;
+        int64_t quiet = std::numeric_limits<int32_t>::max();
+        for (int32_t j = 0; j <= lastReel; ++j) {
+            const Reel& r = reels_[static_cast<size_t>(j)];
+            if (r.ReelSinceStep < kStopCycles) {
+                quiet =
+                    std::min<int64_t>(quiet, static_cast<int64_t>(kStopCycles) - r.ReelSinceStep);
+            } else if (r.ReelStepInterval != r.ReelSinceStep || !r.ReelStopped ||
+                       r.ReelSpeedCount != 0) {
+                return 0;
+            }
+            if (!r.ReelBounceEnable) continue;
+            if (r.ReelBouncing) {
+                if (r.ReelBounceSpeed <= 0) return 0;
+                quiet = std::min<int64_t>(
+                    quiet, static_cast<int64_t>(r.ReelBounceSpeed) - r.ReelBounceTimer);
+            } else if ((r.ReelPrevSpeedCount > r.ReelSpeedCount && r.ReelSpeedCount == 0) ||
+                       r.ReelBounceTrigger != 0) {
+                return 0;
+            }
+        }
+        return static_cast<int32_t>(std::max<int64_t>(quiet, 0));
     }
 
     void WriteStarpointReel(int32_t pattern, int32_t reel) {

@@ -1,0 +1,133 @@
+// The main loop defers the per-instruction work of instructions in which
+// nothing can happen. Register checks force the full pass on every
+// instruction and change nothing for a sane program, so a board with them
+// on must end up in exactly the state of one without.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulator/emulator.h"
+#include "mpu4_fixture.h"
+
+namespace orvex::mpu4::test {
+namespace {
+
+class ClockedFrames final : public MPU4FrameSink {
+  public:
+    explicit ClockedFrames(platform::FakeClock& clock) : clock_(clock) {}
+    void Render() override { clock_.Advance(std::chrono::milliseconds(7)); }
+
+  private:
+    platform::FakeClock& clock_;
+};
+
+struct Scenario {
+    const char* name;
+    bool bounce = false;
+    int32_t coinAtSlice = -1;  // coin kind 2 inserted before this slice
+    int32_t reelMode = 0;
+    int32_t lampExtender = 0;
+};
+
+// One machine running the demo program; everything it owns is its own.
+struct Machine {
+    platform::RecordingMessageBoxes boxes;
+    platform::FakeClock clock;
+    core::SeededRandom random{777};
+    ClockedFrames frames{clock};
+    std::unique_ptr<emulator::Emulator> emu = std::make_unique<emulator::Emulator>(boxes);
+
+    Machine(const Scenario& s, bool fullPasses) {
+        emu->InstallBoardServices({.clock = &clock, .random = &random, .frames = &frames});
+        emu->MPU4Options.FPSDefault = 50;
+        emu->MPU4Options.ReelExtender[0] = s.reelMode;
+        emu->MPU4Options.LampExtender = s.lampExtender;
+        MPU4Board& board = emu->MPU4();
+        board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/mpu4");
+        board.SetProgramRomNames({"mpu4_demo.bin", "", "", ""});
+        loaded = board.LoadROMs();
+        board.Reset();
+        board.DebugState().CoreErrorChk = fullPasses ? 1 : 0;
+        for (chips::ReelDriveState& r : board.ReelStates()) {
+            r.ReelOptoS = 2;
+            r.ReelOptoE = 9;
+            if (!s.bounce) continue;
+            r.ReelBounceEnable = 1;
+            r.ReelBounceMax = 4;
+            r.ReelBounceMin = 1;
+            r.ReelBounceMaxOffset = 2;
+        }
+    }
+
+    // Everything the loop's deferred work can touch, as one list of numbers.
+    std::vector<int64_t> Digest() {
+        MPU4Board& b = emu->MPU4();
+        std::vector<int64_t> d;
+        auto add = [&d](auto... v) { (d.push_back(static_cast<int64_t>(v)), ...); };
+        const auto& r = b.CPU().regs;
+        add(r.pc, r.TotalCycles, r.A, r.B, r.X, r.S, r.I, emu->Run.IrqSource,
+            emu->Run.CyclesPerFrame, emu->Run.CoinPulseLeft);
+        for (size_t i = 0; i < 0x800; ++i) add(emu->Memory().RAMSpace[i]);
+        const MPU4LoopCounters& l = b.Loop();
+        add(l.FrameCycles, l.SynthCycles, l.Hz50Cycles, l.InstrCounter, l.SpeedCycles, l.FrameCount,
+            l.CycleMark, l.EventPumpCounter);
+        for (const render::LampRecord& lamp : emu->Layout.Lamps)
+            add(lamp.LampOnTime, lamp.LampOffTime, lamp.LampLastOnTime, lamp.LampOnTimeHeld,
+                lamp.LampLit, lamp.LampLevel);
+        const machine::LampStrobe& st = emu->Strobe;
+        for (size_t i = 0; i < 4; ++i) add(st.StrobeCycles[i]);
+        for (size_t i = 0; i < 8; ++i) add(st.StrobeOnTime[i], st.StrobeLit[i]);
+        add(st.CurrentStrobe, st.PreviousStrobe, st.LastStrobeChange);
+        for (const chips::ReelDriveState& reel : b.ReelStates())
+            add(reel.ReelPosition, reel.ReelSinceStep, reel.ReelStepInterval, reel.ReelStopped,
+                reel.ReelSpeedCount, reel.ReelPrevSpeedCount, reel.ReelBouncing,
+                reel.ReelBounceTimer, reel.ReelBounceOffset, reel.ReelBounceIndex,
+                reel.ReelRestOffset, reel.ReelBounceTrigger);
+        for (const chips::PIAState& p : b.PIA().PIAs)
+            add(p.CRA, p.CRB, p.IRA, p.IRB, p.ORA, p.ORB, p.CA1Last, p.CB1Last, p.CA2Out, p.CB2Out,
+                p.IRQA, p.IRQB);
+        const chips::PTMState& t = b.PTM().PTMs[0];
+        for (size_t i = 0; i < 3; ++i) add(t.Counter[i], t.HighCount[i]);
+        add(t.Status, t.Prescaler);
+        add(b.Coins().CoinLockout, b.Coins().CoinBusy);
+        add(emu->Log.OutPutList().size());
+        return d;
+    }
+
+    bool loaded = false;
+};
+
+TEST(QuietRuns, DeferredWorkMatchesFullPasses) {
+    const Scenario scenarios[] = {
+        {"plain"},
+        {"bouncing reels", true},
+        {"coin", false, 3},
+        {"six reels, lamp extender", true, 5, 2, 1},
+        {"five reels", false, -1, 1, 2},
+    };
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        Machine quick(s, false);
+        Machine full(s, true);
+        if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_demo.bin not built";
+        ASSERT_TRUE(quick.emu->MPU4().Start());
+        ASSERT_TRUE(full.emu->MPU4().Start());
+        for (int32_t slice = 0; slice < 40; ++slice) {
+            if (slice == s.coinAtSlice) {
+                quick.emu->MPU4().InsertCoin(2);
+                full.emu->MPU4().InsertCoin(2);
+            }
+            quick.emu->MPU4().RunSlice();
+            full.emu->MPU4().RunSlice();
+            ASSERT_EQ(quick.Digest(), full.Digest()) << "after slice " << slice;
+        }
+        EXPECT_GT(quick.emu->MPU4().CPU().regs.TotalCycles, 1000000);
+    }
+}
+
+}  // namespace
+}  // namespace orvex::mpu4::test
