@@ -7,6 +7,7 @@
 
 #include "core/common/paths.h"
 #include "platform/gfx/gfx_error.h"
+#include "render/panel/device_setup.h"
 #ifdef ORVEX_HAVE_KEYRING
 #include "platform/keyring_secret_store.h"
 #endif
@@ -87,11 +88,15 @@ App::App(platform::Environment env)
       boxes_(window_),
       fileDialog_(window_, boxes_, platform::ProgramFolder(env_)),
       dialogs_(fileDialog_),
-      emu_(boxes_) {
+      emu_(boxes_),
+      pack_(emu_.Errors, boxes_, core::Paths::FromEnvironment(env_).Components()),
+      viewer_(core::Paths::FromEnvironment(env_).LibrariesLayouts(),
+              core::Paths::FromEnvironment(env_).LibrariesROMs(), boxes_) {
     shell_ = std::make_unique<shell::Shell>(
         emu_, shell::ShellServices{store_, slots_, boxes_, clock_, graphics_, *secrets_, online_,
                                    audio_, starter_, dialogs_, core::Paths::FromEnvironment(env_),
                                    shell::LocalNowDays});
+    host_ = std::make_unique<ShellPanelHost>(*shell_);
     WireHooks();
 }
 
@@ -104,7 +109,15 @@ void App::WireHooks() {
     hooks.initialiseDevice = [this] { CreateDevice(); };
     hooks.releaseDevice = [this] { ReleaseDevice(); };
     hooks.renderFrontEnd = [this] { DrawPanelFrame(); };
-    hooks.renderGameFrame = [this] { DrawPanelFrame(); };
+    hooks.renderGameFrame = [this] { DrawGameFrame(); };
+    hooks.scanLayoutLibrary = [this] {
+        viewer_.ScanLayouts();
+        shell_->State.FrontEnd.ListCount = viewer_.List().Count();
+    };
+    hooks.loadScreenComponents = [this] {
+        if (screens_) screens_->LoadScreenComponents();
+    };
+    hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) { return views::MainView::Draws(window); };
     hooks.showWindow = [this](std::string_view window, std::string_view) {
         shell::Shell& s = *shell_;
@@ -120,6 +133,66 @@ void App::WireHooks() {
         if (shell_->StatisticsForm.Loaded()) shell_->StatisticsForm.UpdateDisplay();
     });
     statisticsTimer_->SetEnabled(true);
+
+    frontend::NavigationHooks navigation;
+    navigation.LoadScreenComponents = [this] {
+        if (screens_) screens_->LoadScreenComponents();
+    };
+    navigation.DrawNow = [this] { DrawPanelFrame(); };
+    navigation.UnloadMainWindow = [this] { shell_->Main.Form_Unload(); };
+    navigation.LoadPreviewGfx = [this](int32_t listPosition) {
+        if (screens_) screens_->LoadPreviewGfx(listPosition);
+    };
+    navigation.ReleasePreviewGfx = [this] {
+        if (screens_) screens_->ReleasePreviewGfx();
+    };
+    navigation_ = std::make_unique<frontend::FrontEndNavigation>(shell_->State.FrontEnd, viewer_,
+                                                                 boxes_, std::move(navigation));
+}
+
+void App::LoadComponentElement(int32_t element) {
+    if (textures_) pack_.LoadComponentElementInGfxMemory(element, *textures_);
+}
+
+void App::CreatePanel() {
+    const shell::DisplaySettings& d = shell_->Display;
+    const render::WindowSize size{static_cast<float>(d.ResX >= 1 ? d.ResX : 1024),
+                                  static_cast<float>(d.ResY >= 1 ? d.ResY : 768)};
+    // The screens and the renderer draw on the vertex format and states set here once.
+    render::SetDefaultStates(*device_, d.MaxAnisotropy);
+    textures_ = std::make_unique<render::PanelTextures>(device_.get());
+    renderer_ = std::make_unique<render::PanelRenderer>(
+        *device_, *textures_,
+        render::PanelModel{emu_.Layout, emu_.View, emu_.Edit, emu_.Strobe, emu_.CurrentTech,
+                           emu_.Errors},
+        random_);
+    renderer_->Resolution = size;
+    renderer_->NowDays = shell::LocalNowDays;
+    renderer_->StartMessageTimer = [this](int32_t interval) {
+        shell_->Panel.MessageTimer.SetInterval(interval);
+        shell_->Panel.MessageTimer.SetEnabled(true);
+    };
+    text_ = std::make_unique<frontend::PanelRendererText>(*renderer_);
+
+    frontend::FrontEndScreenHooks hooks;
+    hooks.LoadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
+    hooks.UnloadComponentElement = [this](int32_t element) {
+        if (textures_) pack_.UnloadComponentElement(element, *textures_);
+    };
+    screens_ = std::make_unique<frontend::FrontEndScreens>(*device_, *textures_, *text_,
+                                                           shell_->State.FrontEnd, viewer_,
+                                                           emu_.Errors, std::move(hooks));
+    screens_->ResolutionX = size.ResX;
+    screens_->ResolutionY = size.ResY;
+    navigation_->ResolutionWidth = size.ResX;
+    navigation_->ResolutionHeight = size.ResY;
+    host_->Window = size;
+
+    input_ = std::make_unique<input::PanelInput>(
+        input::PanelContext{emu_.Layout, emu_.View, emu_.Edit, emu_.Switches, renderer_->Chat,
+                            emu_.CurrentTech, emu_.CurrentProfile, emu_.MPU4Options.MarsType,
+                            emu_.Log, emu_.Errors, random_},
+        *host_, coins_, *navigation_);
 }
 
 void App::CreateDevice() {
@@ -141,31 +214,107 @@ void App::CreateDevice() {
                                                     window_.Window(), BehaviourFlags(d.Processing),
                                                     params);
         if (auto* gl = dynamic_cast<gfx::GlDevice*>(device_.get())) window_.AttachDevice(*gl);
+        CreatePanel();
     } catch (const std::exception& e) {
-        device_.reset();
+        ReleaseDevice();
         shell_->Main.ShowMessage(std::string("The graphics device could not be created: ") +
                                  e.what());
     }
 }
 
 void App::ReleaseDevice() {
+    input_.reset();
+    screens_.reset();
+    text_.reset();
+    renderer_.reset();
+    textures_.reset();
     if (!device_) return;
-    window_.DetachDevice();
+    if (window_.DeviceAttached()) window_.DetachDevice();
     device_.reset();
 }
 
 void App::DrawPanelFrame() {
     if (!device_) return;
     try {
-        // The front end draws here once it lands; until then the panel's
-        // empty frame shows under the menus.
         device_->Clear(gfx::ClearFlags::Target, 0, 1.0f, 0);
         device_->BeginScene();
+        // Without the component pack the screens draw untextured: the frame
+        // still shows, only the pictures are missing.
+        if (screens_) screens_->RenderLayoutSelect();
         device_->EndScene();
         device_->Present();
         presented_ = true;
     } catch (const std::exception&) {
         emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "Graphics Render Fail"), 0);
+    }
+}
+
+void App::DrawGameFrame() {
+    if (!renderer_) return;
+    try {
+        renderer_->Render();
+        presented_ = true;
+    } catch (const std::exception&) {
+        emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "Graphics Render Fail"), 0);
+    }
+}
+
+void App::SyncIntroTimer() {
+    shell::Timer& timer = shell_->Panel.IntroTimer;
+    const bool wanted = shell_->State.FrontEnd.Intro.IntroTimerEnabled;
+    if (timer.Enabled() != wanted) timer.SetEnabled(wanted);
+}
+
+void App::RoutePanelEvent(const SDL_Event& event) {
+    if (!input_ || !shell_->Main.Visible) return;
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (io.WantCaptureMouse) return;
+            const int32_t button = input::MouseButtonCode(event.button.button);
+            if (button == 0) return;
+            const int32_t shift = input::ModifierMask(SDL_GetModState());
+            const auto x = static_cast<float>(event.button.x);
+            const auto y = static_cast<float>(event.button.y);
+            if (event.type == SDL_MOUSEBUTTONDOWN)
+                Defer([this, button, shift, x, y] {
+                    if (input_) input_->MouseDown(button, shift, x, y);
+                });
+            else
+                Defer([this, button, shift, x, y] {
+                    if (input_) input_->MouseUp(button, shift, x, y);
+                });
+            return;
+        }
+        case SDL_MOUSEMOTION: {
+            if (io.WantCaptureMouse) return;
+            const int32_t buttons = input::MouseButtonMask(event.motion.state);
+            const int32_t shift = input::ModifierMask(SDL_GetModState());
+            const auto x = static_cast<float>(event.motion.x);
+            const auto y = static_cast<float>(event.motion.y);
+            Defer([this, buttons, shift, x, y] {
+                if (input_) input_->MouseMove(buttons, shift, x, y);
+            });
+            return;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (io.WantCaptureKeyboard) return;
+            const int32_t key = input::VirtualKeyFromScancode(event.key.keysym.scancode);
+            if (key == 0) return;
+            const int32_t shift = input::ModifierMask(event.key.keysym.mod);
+            if (event.type == SDL_KEYDOWN)
+                Defer([this, key, shift] {
+                    if (input_) input_->KeyDown(key, shift);
+                });
+            else
+                Defer([this, key, shift] {
+                    if (input_) input_->KeyUp(key, shift);
+                });
+            return;
+        }
+        default: return;
     }
 }
 
@@ -193,6 +342,7 @@ void App::Turn() {
             int32_t rotation = event.wheel.y * 120;
             Defer([this, rotation] { shell_->Panel.MouseWheel(0, rotation, 0, 0); });
         }
+        RoutePanelEvent(event);
     });
     if (!open) {
         // Closing the launcher is its "Cancel"; closing the main window runs
@@ -226,6 +376,7 @@ void App::Turn() {
             emu_.Errors.LogError("MainFrm", core::ErrorNumber::InvalidCall, e.what());
         }
     }
+    SyncIntroTimer();
 }
 
 int App::Run(const std::string& commandLine) {

@@ -10,10 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "app/panel_wiring.h"
 #include "app/views/launcher_view.h"
 #include "app/views/main_view.h"
+#include "core/common/random.h"
 #include "core/shell/shell.h"
 #include "emulator/emulator.h"
+#include "frontend/front_end_screens.h"
+#include "frontend/navigation.h"
+#include "input/panel_input.h"
+#include "layoutfiles/component_pack.h"
+#include "layoutfiles/game_viewer.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/gfx/gl_device.h"
@@ -23,6 +30,8 @@
 #include "platform/window/imgui_file_dialog.h"
 #include "platform/window/imgui_message_boxes.h"
 #include "platform/window/window_system.h"
+#include "render/panel/panel_renderer.h"
+#include "render/panel/panel_textures.h"
 
 namespace orvex::app {
 
@@ -69,7 +78,16 @@ class App {
     void WireHooks();
     void CreateDevice();
     void ReleaseDevice();
+    // The panel's renderer, the front end on it and the panel input, made
+    // once the device exists and released before it.
+    void CreatePanel();
     void DrawPanelFrame();
+    void DrawGameFrame();
+    void LoadComponentElement(int32_t element);
+    // The shell's intro timer runs while the front end asks for it.
+    void SyncIntroTimer();
+    // Routes an SDL event on the panel to the panel input, outside the frame.
+    void RoutePanelEvent(const SDL_Event& event);
     void Turn();
     void FitWindowToLauncher();
 
@@ -87,8 +105,19 @@ class App {
     shell::NullAudioDevice audio_;
     shell::SpawnProgramStarter starter_;
     emulator::Emulator emu_;
+    core::SeededRandom random_;
+    layoutfiles::ComponentPack pack_;
+    layoutfiles::GameViewer viewer_;
     std::unique_ptr<shell::Shell> shell_;
+    std::unique_ptr<ShellPanelHost> host_;
+    IdleCoinInput coins_;
+    std::unique_ptr<frontend::FrontEndNavigation> navigation_;
     std::unique_ptr<platform::gfx::Device> device_;
+    std::unique_ptr<render::PanelTextures> textures_;
+    std::unique_ptr<render::PanelRenderer> renderer_;
+    std::unique_ptr<frontend::PanelRendererText> text_;
+    std::unique_ptr<frontend::FrontEndScreens> screens_;
+    std::unique_ptr<input::PanelInput> input_;
     shell::Timer* statisticsTimer_ = nullptr;
 
     views::LauncherView launcherView_;

@@ -51,7 +51,7 @@ TEST(StartUp, FirstStartListsEveryStepAndCleansTheMissingVolumeKeys) {
     // A first start shows the reference rasterizer chosen (a missing key is 0).
     EXPECT_EQ(c.shell.Launch.Gfx.AccelerationCombo.ListIndex, 0);
     EXPECT_EQ(c.shell.State.FrontEnd.ScreenState, 5);
-    EXPECT_EQ(c.shell.State.FrontEnd.CreditsIndex, -2);
+    EXPECT_EQ(c.shell.State.FrontEnd.Intro.CreditsPage, -2);
 }
 
 TEST(StartUp, SecondCopyTakesSlotTwoAndNinthOverflows) {

@@ -57,21 +57,24 @@ TEST_F(PanelFixture, GameStartRunsOnlyBoardsThatExist) {
 }
 
 TEST_F(PanelFixture, IntroFadesUpThenShowsCreditPagesThenTheTitle) {
-    c.shell.State.FrontEnd = {5, 0.0f, 1, -2};
+    auto& fe = c.shell.State.FrontEnd;
+    fe.ScreenState = 5;
+    fe.Intro = {0.0f, 1, -2, true};
     int up = 0;
-    while (c.shell.State.FrontEnd.IntroFadeUp) {
+    while (fe.Intro.IntroFadeRising) {
         p.IntroTimer_Timer();
         ++up;
     }
     EXPECT_EQ(up, 256);
     for (int i = 0; i < 256; ++i) p.IntroTimer_Timer();
-    EXPECT_EQ(c.shell.State.FrontEnd.ScreenState, 6);
-    EXPECT_EQ(c.shell.State.FrontEnd.CreditsIndex, 1) << "first page shows lines 1 to 3";
+    EXPECT_EQ(fe.ScreenState, 6);
+    EXPECT_EQ(fe.Intro.CreditsPage, 1) << "first page shows lines 1 to 3";
     p.IntroTimer.SetEnabled(true);
     for (int page = 0; page < 8; ++page)
         for (int i = 0; i < 512; ++i) p.IntroTimer_Timer();
-    EXPECT_EQ(c.shell.State.FrontEnd.ScreenState, 0);
+    EXPECT_EQ(fe.ScreenState, 0);
     EXPECT_FALSE(p.IntroTimer.Enabled());
+    EXPECT_FALSE(fe.Intro.IntroTimerEnabled) << "the front end's own mark stops with the timer";
 }
 
 TEST_F(PanelFixture, MouseWheelScrollsWithinLimits) {
@@ -91,12 +94,12 @@ TEST_F(PanelFixture, MouseWheelScrollsWithinLimits) {
     c.shell.State.FrontEnd.ScreenState = 2;
     c.shell.State.FrontEnd.ListCount = 20;
     p.MouseWheel(0, -120, 0, 0);
-    EXPECT_EQ(c.shell.State.FrontEnd.ListTop, 0) << "20 entries do not scroll";
+    EXPECT_EQ(c.shell.State.FrontEnd.Nav.FrontEndScroll, 0) << "20 entries do not scroll";
     c.shell.State.FrontEnd.ListCount = 22;
     p.MouseWheel(0, -120, 0, 0);
     p.MouseWheel(0, -120, 0, 0);
     p.MouseWheel(0, -120, 0, 0);
-    EXPECT_EQ(c.shell.State.FrontEnd.ListTop, 2);
+    EXPECT_EQ(c.shell.State.FrontEnd.Nav.FrontEndScroll, 2);
 }
 
 TEST_F(PanelFixture, ExitGameAsksAndLeavesInOrder) {

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Starts orvex under a virtual display as a user would: the launcher shows,
 # "Apply and Launch" (Offline is ticked at start) opens the main window with
-# its menus, and closing it answers the exit question and frees the slot.
-# Screenshots of each step are left in the artefact folder.
+# its menus and the front end drawing in the panel, and closing it answers the
+# exit question and frees the slot. The first start has no component pack;
+# the second installs one and clicks the panel to skip the intro. Screenshots of each step are left in the artefact
+# folder.
 set -euo pipefail
 orvex="$1"
 artefacts="$2"
+make_pack="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -31,41 +34,63 @@ fail() {
   exit 1
 }
 
-"$orvex" > "$work/orvex.log" 2>&1 &
-pid=$!
+start_and_launch() {
+  "$orvex" > "$work/orvex.log" 2>&1 &
+  pid=$!
 
-wid=""
-for _ in $(seq 1 100); do
-  wid="$(xdotool search --onlyvisible --name '^Orvex - Version: 1.0914' 2>/dev/null | head -n 1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "the launcher did not appear"
-sleep 0.5
-shot 1-launcher
-grep -q '^Inst1=255' "$settings" || fail "slot 1 was not taken"
+  wid=""
+  for _ in $(seq 1 100); do
+    wid="$(xdotool search --onlyvisible --name '^Orvex - Version: 1.0914' 2>/dev/null | head -n 1 || true)"
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "the launcher did not appear"
+  sleep 0.5
+  shot "$1-launcher"
+  grep -q '^Inst1=255' "$settings" || fail "slot 1 was not taken"
 
-# "Apply and Launch" sits at a fixed place of the launcher.
-xdotool mousemove --window "$wid" 78 152 click 1
-for _ in $(seq 1 100); do
-  [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] && break
-  sleep 0.1
-done
-[ "$(xdotool getwindowname "$wid")" = "Orvex" ] || fail "the main window did not open"
-sleep 1
-shot 2-main-window
-
-# Closing asks "Do you really want to exit?"; Enter answers Yes.
-kill -TERM "$pid"
-sleep 1
-shot 3-exit-question
-for _ in $(seq 1 30); do
-  kill -0 "$pid" 2>/dev/null || break
-  xdotool key --window "$wid" Return 2>/dev/null || true
+  # "Apply and Launch" sits at a fixed place of the launcher.
+  xdotool mousemove --window "$wid" 78 152 click 1
+  for _ in $(seq 1 100); do
+    [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] && break
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowname "$wid")" = "Orvex" ] || fail "the main window did not open"
   sleep 1
-done
-if kill -0 "$pid" 2>/dev/null; then fail "the program did not end"; fi
-wait "$pid" || fail "the program ended with a failure"
-grep -q '^Inst1=0' "$settings" || fail "the slot was not freed"
-grep -q '^FullScreen=0' "$settings" || fail "the display settings were not stored"
-echo "smoke: launcher, main window and exit passed; screenshots in $artefacts"
+  shot "$1-main-window"
+}
+
+close_program() {
+  # Closing asks "Do you really want to exit?"; Enter answers Yes.
+  kill -TERM "$pid"
+  sleep 1
+  shot "$1-exit-question"
+  for _ in $(seq 1 30); do
+    kill -0 "$pid" 2>/dev/null || break
+    xdotool key --window "$wid" Return 2>/dev/null || true
+    sleep 1
+  done
+  if kill -0 "$pid" 2>/dev/null; then fail "the program did not end"; fi
+  wait "$pid" || fail "the program ended with a failure"
+  grep -q '^Inst1=0' "$settings" || fail "the slot was not freed"
+  grep -q '^FullScreen=0' "$settings" || fail "the display settings were not stored"
+}
+
+start_and_launch 1
+close_program 1
+
+# A one-picture pack: the front end then loads and draws a real texture.
+mkdir -p "$ORVEX_HOME/Components"
+python3 -c "import sys; sys.path.insert(0, '$here'); from xwd_to_png import write_png; \
+write_png('$work/backdrop.png', 16, 16, [bytes([32, 160, 96] * 16)] * 16)"
+"$make_pack" "$work/backdrop.png" "$ORVEX_HOME/Components/Components.cpf" ||
+  fail "the test pack was not written"
+start_and_launch 2
+# A click on the intro goes on to the title.
+xdotool mousemove --window "$wid" 512 400 click 1
+# Away from the exit question's buttons, which a hovering pointer would pick.
+xdotool mousemove 0 0
+sleep 1
+shot 2-title
+close_program 2
+echo "smoke: launcher, main window, front end and exit passed; screenshots in $artefacts"

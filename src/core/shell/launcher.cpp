@@ -85,10 +85,10 @@ void Launcher::Form_Load(std::string_view commandLine) {
     Height = commandLine == kTallWord ? kLauncherTallHeight : kLauncherHeight;
     list.Add("STARTING...");
     OfflineSw.Set(1);
-    s.State.FrontEnd.ScreenState = 5;
-    s.State.FrontEnd.IntroFadeUp = 1;
-    s.State.FrontEnd.IntroFade = 0.0f;
-    s.State.FrontEnd.CreditsIndex = -2;
+    s.State.FrontEnd.ScreenState = Screen::Intro;
+    s.State.FrontEnd.Intro.IntroFadeRising = 1;
+    s.State.FrontEnd.Intro.IntroFadeLevel = 0.0f;
+    s.State.FrontEnd.Intro.CreditsPage = -2;
     list.Add("Emulator Version Set");
 
     core::InstanceCheck check =

@@ -70,27 +70,29 @@ void PanelTimers::GameStartTimer_Timer() {
 
 void PanelTimers::IntroTimer_Timer() {
     FrontEndState& fe = state_.FrontEnd;
-    if (fe.IntroFadeUp) {
-        if (fe.IntroFade < 255)
-            fe.IntroFade += 1;
+    IntroState& intro = fe.Intro;
+    if (intro.IntroFadeRising) {
+        if (intro.IntroFadeLevel < 255)
+            intro.IntroFadeLevel += 1;
         else
-            fe.IntroFadeUp = 0;
+            intro.IntroFadeRising = 0;
         return;
     }
-    if (fe.IntroFade > 0) {
-        fe.IntroFade -= 1;
+    if (intro.IntroFadeLevel > 0) {
+        intro.IntroFadeLevel -= 1;
         return;
     }
-    fe.IntroFadeUp = 1;
-    if (fe.ScreenState == 5) {
-        fe.ScreenState = 6;
+    intro.IntroFadeRising = 1;
+    if (fe.ScreenState == Screen::Intro) {
+        fe.ScreenState = Screen::Credits;
         Call(hooks_.loadScreenComponents);
     }
-    if (fe.ScreenState == 6) {
-        fe.CreditsIndex += 3;
-        if (fe.CreditsIndex > 24) {
-            fe.ScreenState = 0;
+    if (fe.ScreenState == Screen::Credits) {
+        intro.CreditsPage += 3;
+        if (intro.CreditsPage > 24) {
+            fe.ScreenState = Screen::Title;
             Call(hooks_.loadScreenComponents);
+            intro.IntroTimerEnabled = false;
             IntroTimer.SetEnabled(false);
         }
     }
@@ -148,11 +150,12 @@ void PanelTimers::MouseWheel(int32_t mouseKeys, int32_t rotation, int32_t, int32
         return;
     }
     FrontEndState& fe = state_.FrontEnd;
-    if (fe.ScreenState != 2) return;
+    if (fe.ScreenState != Screen::Library) return;
+    int32_t& top = fe.Nav.FrontEndScroll;
     if (rotation > 0)
-        fe.ListTop = std::max(fe.ListTop - 1, 0);
-    else if (fe.ListTop < fe.ListCount - 20)
-        fe.ListTop += 1;
+        top = std::max(top - 1, 0);
+    else if (top < fe.ListCount - 20)
+        top += 1;
 }
 
 bool PanelTimers::BoardLoopRunning() const {
@@ -219,7 +222,7 @@ void PanelTimers::LeaveGame(bool dataLost) {
     menu_.SetChecked(MenuItem::EditSwitch, true);
     menu_.MenuEditSwitch_Click();
     menu_.SetEnabled(MenuItem::SaveOrvex, false);
-    state_.FrontEnd.ScreenState = 1;
+    state_.FrontEnd.ScreenState = Screen::MainMenu;
     Call(hooks_.loadScreenComponents);
     RenderTimer.SetEnabled(true);
     if (dataLost)

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/common/tech_type.h"
+#include "core/shell/front_end_state.h"
 
 namespace orvex::shell {
 
@@ -21,16 +22,6 @@ struct SoundVolumes {
     int32_t ExtraMute = 0;
     int32_t StereoDelay = 0;
     int32_t StereoEnable = 0;
-};
-
-// The front end's intro state that the launcher sets and the intro timer runs.
-struct FrontEndState {
-    int32_t ScreenState = 0;
-    float IntroFade = 0.0f;
-    int32_t IntroFadeUp = 0;
-    int32_t CreditsIndex = 0;
-    int32_t ListTop = 0;    // first entry shown of the local layout list
-    int32_t ListCount = 0;  // entries of the local layout list
 };
 
 // The chat and online options the launcher reads and the options window sets.

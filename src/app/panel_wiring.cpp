@@ -1,0 +1,67 @@
+#include "app/panel_wiring.h"
+
+#include "core/shell/shell.h"
+#include "emulator/emulator.h"
+
+namespace orvex::app {
+
+using shell::Call;
+
+bool ShellPanelHost::GameRunning() const {
+    return shell_.State.GameRunning != 0;
+}
+
+bool ShellPanelHost::MiniGameActive() const {
+    return shell_.State.MiniGameActive != 0;
+}
+
+bool ShellPanelHost::OnlineGameRunning() const {
+    return shell_.State.OnlineGameRunning != 0;
+}
+
+bool ShellPanelHost::ChallengeActive() const {
+    return shell_.State.ChallengeActive != 0;
+}
+
+void ShellPanelHost::RefreshSwitchWindow() {
+    Call(shell_.Hooks.refreshSwitches, shell_.Emu.CurrentTech);
+}
+
+void ShellPanelHost::ExitGame() {
+    shell_.Panel.ExitGame();
+}
+
+void ShellPanelHost::ToggleEditMode() {
+    shell_.Menu.MenuEditSwitch_Click();
+}
+
+bool ShellPanelHost::MachineMuted() const {
+    return shell_.State.Volumes.MachineMute != 0;
+}
+
+void ShellPanelHost::SetAllMuted(bool muted) {
+    shell_.State.Volumes.MachineMute = muted ? 1 : 0;
+    shell_.State.Volumes.ExtraMute = muted ? 1 : 0;
+}
+
+void ShellPanelHost::SaveLayout() {
+    Call(shell_.Hooks.saveLayout);
+}
+
+void ShellPanelHost::StopBoard() {
+    Call(shell_.Hooks.stopBoard, shell_.Emu.CurrentTech);
+}
+
+void ShellPanelHost::ResetBoard() {
+    Call(shell_.Hooks.resetBoard, shell_.Emu.CurrentTech);
+}
+
+void ShellPanelHost::RunBoard() {
+    Call(shell_.Hooks.runBoard, shell_.Emu.CurrentTech);
+}
+
+void ShellPanelHost::SetRenderTimer(bool enabled) {
+    shell_.Panel.RenderTimer.SetEnabled(enabled);
+}
+
+}  // namespace orvex::app

@@ -1,0 +1,82 @@
+#pragma once
+// What the panel input reaches of the rest of the program, answered by the
+// shell. Until a board runs inside the program, coins go nowhere and the
+// designer's and platform windows' requests are not served; the routing
+// itself (front end, chat, keys) works in full.
+
+#include <cstdint>
+#include <string_view>
+
+#include "input/panel_host.h"
+
+namespace orvex::emulator {
+class Emulator;
+}
+namespace orvex::shell {
+class Shell;
+}
+
+namespace orvex::app {
+
+class ShellPanelHost final : public input::PanelHost {
+  public:
+    explicit ShellPanelHost(shell::Shell& shell) : shell_(shell) {}
+
+    // The panel's size in window pixels, kept by the application.
+    render::WindowSize Window{1024.0f, 768.0f};
+
+    bool GameRunning() const override;
+    bool MiniGameActive() const override;
+    bool OnlineGameRunning() const override;
+    bool ChallengeActive() const override;
+    bool ChatOverlayShown() const override { return false; }
+    render::WindowSize PanelWindow() const override { return Window; }
+    void RefreshSwitchWindow() override;
+    void ExitGame() override;
+    void WriteBackBrightBox(std::string_view) override {}
+    void SetAntiAliasStates(int32_t) override {}
+    bool AutoSpeedTicked() const override { return autoSpeed_; }
+    void SetAutoSpeedTicked(bool ticked) override { autoSpeed_ = ticked; }
+    void ShowConfigWindow() override {}
+    void ShowSwitchWindow() override {}
+    void ToggleEditMode() override;
+    void ToggleSpeedMeter() override {}
+    void GridUnusedLamps() override {}
+    void HideUnusedLamps() override {}
+    void ToggleLampAutoSizeBox() override {}
+    bool MachineMuted() const override;
+    void SetAllMuted(bool muted) override;
+    void SaveLayout() override;
+    void ShowWizard() override {}
+    void StopBoard() override;
+    void ResetBoard() override;
+    void RunBoard() override;
+    void SetRenderTimer(bool enabled) override;
+    void RefreshTools(render::EditKind) override {}
+    void ShowToolTab(render::EditKind, int32_t, int32_t) override {}
+    int32_t LampAutoSize(int32_t, int32_t, int32_t) override { return 0; }
+    int32_t CheckForMenuEnable(int32_t, int32_t) override { return 0; }
+    void OpenLampArtMenu(float, float) override {}
+    void ClearMultiSelList() override {}
+    void AddMultiSelListEntry(std::string_view) override {}
+    void SetPointer(input::PointerShape) override {}
+    void SendChatLine() override {}
+    void ChatKeyDown(int32_t, int32_t) override {}
+
+  private:
+    shell::Shell& shell_;
+    bool autoSpeed_ = false;
+};
+
+// No board runs inside the program yet: coins are neither signalled nor held.
+class IdleCoinInput final : public input::CoinInput {
+  public:
+    bool CoinRejectFlag() const override { return false; }
+    bool CoinInProgress() const override { return false; }
+    void SetCoinInProgress() override {}
+    void SetLastCoinKind(int32_t) override {}
+    void SignalCoin(const input::CoinSignal&) override {}
+    void PlayExtraSample(int32_t) override {}
+};
+
+}  // namespace orvex::app
