@@ -1,0 +1,243 @@
+// The demo machine as the build makes it: our game's ROM and the generated
+// layout package, run by the headless runner.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demogen/demo_layout.h"
+#include "headless/headless_runner.h"
+#ifdef ORVEX_DEMO_SCREENSHOT
+#include "platform/gfx/image.h"
+#endif
+
+namespace orvex::demogen::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDemoDir = fs::path(ORVEX_BINARY_DIR) / "demo";
+const std::string kCoin10p = "3";
+const std::string kFrames = "300";
+
+// RAM places of the game, as demo_game.asm lays them out.
+constexpr size_t kCredits = 0x100;
+constexpr size_t kState = 0x104;
+constexpr size_t kWin = 0x106;
+constexpr size_t kSpins = 0x10C;
+constexpr size_t kReelTargets = 0x113;  // then every 4 bytes
+
+std::vector<uint8_t> ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The integers of the JSON array that follows key.
+std::vector<int> IntArray(const std::string& json, const std::string& key) {
+    std::vector<int> values;
+    const size_t at = json.find("\"" + key + "\":[");
+    if (at == std::string::npos) return values;
+    std::istringstream in(json.substr(at + key.size() + 4));
+    int v = 0;
+    char sep = ',';
+    while (sep == ',' && in >> v) {
+        values.push_back(v);
+        in >> sep;
+    }
+    return values;
+}
+
+std::vector<uint8_t> Ram(const std::string& json) {
+    std::vector<uint8_t> ram;
+    const size_t at = json.find("\"ram\":\"");
+    if (at == std::string::npos) return ram;
+    for (size_t i = at + 7; i + 1 < json.size() && json[i] != '"'; i += 2)
+        ram.push_back(uint8_t(std::stoi(json.substr(i, 2), nullptr, 16)));
+    return ram;
+}
+
+std::string AlphaText(const std::string& json) {
+    const std::string key = "\"alpha\":{\"text\":\"";
+    const size_t at = json.find(key);
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size();
+    return json.substr(from, json.find('"', from) - from);
+}
+
+class DemoTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "orvex-demo-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        home = root / "home";
+        fs::create_directories(home / "Libraries" / "ROMs");
+        fs::copy_file(kDemoDir / kDemoRomName, home / "Libraries" / "ROMs" / kDemoRomName);
+        const fs::path packs = fs::path(ORVEX_BINARY_DIR) / "packs";
+        fs::create_directories(home / "Components");
+        for (const char* pack : {"Components.cpf", "Sound.spf"})
+            if (fs::exists(packs / pack)) fs::copy_file(packs / pack, home / "Components" / pack);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    struct Run {
+        int status = 0;
+        std::string out;
+        std::string err;
+    };
+    static Run Headless(const std::vector<std::string>& args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        Run r;
+        r.status = tools::RunHeadless(args, out, err);
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    }
+
+    fs::path root;
+    fs::path home;
+};
+
+TEST_F(DemoTest, PackageShowsTextLampsDigitsAndReels) {
+    struct Case {
+        bool coin;
+        std::string text;
+        bool startLit;
+        std::vector<int> units;  // segments of digit 1, highest bit first
+    };
+    const Case cases[] = {
+        {false, "ORVEX DEMO CR 00", false, {0, 0, 1, 1, 1, 1, 1, 1}},
+        {true, "ORVEX DEMO CR 01", true, {0, 0, 0, 0, 0, 1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> args = {"--layout", (kDemoDir / kDemoPackageName).string(),
+                                         "--home",   home.string(),
+                                         "--frames", kFrames,
+                                         "--json"};
+        if (c.coin) args.insert(args.end(), {"--coin", kCoin10p});
+        const Run r = Headless(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(AlphaText(r.out), c.text);
+
+        const std::vector<int> lamps = IntArray(r.out, "lamps");
+        ASSERT_GE(lamps.size(), 8u);
+        EXPECT_EQ(lamps[kDemoStartLamp] > 0, c.startLit) << lamps[kDemoStartLamp];
+        EXPECT_EQ(lamps[kDemoCreditLamp] > 0, c.startLit) << lamps[kDemoCreditLamp];
+        EXPECT_LT(lamps[kDemoWinLamp], 0);
+        EXPECT_LT(lamps[kDemoSpinLamp], 0);
+
+        const size_t segs = r.out.find("\"segs7\":[[");
+        ASSERT_NE(segs, std::string::npos);
+        EXPECT_EQ(r.out.substr(segs + 9, 17), "[0,0,1,1,1,1,1,1]");  // digit 0 shows 0
+        std::string units = "[";
+        for (int bit : c.units) units += std::to_string(bit) + ",";
+        units.back() = ']';
+        EXPECT_EQ(r.out.substr(segs + 27, 17), units);
+
+        const std::vector<int> reels = IntArray(r.out, "reels");
+        ASSERT_GE(reels.size(), size_t(kDemoReels));
+        for (int i = 0; i < kDemoReels; ++i) EXPECT_EQ(reels[size_t(i)], 0) << "reel " << i;
+    }
+}
+
+// The headless runner holds switches only for a bare ROM, so the spins run
+// the ROM with the layout's coin pulse and lamp times. The game seeds its
+// symbol generator with "LDA #seed / STA SEED"; other seeds give the other
+// lines of the pay table.
+TEST_F(DemoTest, CoinAndStartPlayOneSpinThatPaysWhatItShows) {
+    const std::vector<uint8_t> seedLoad = {0x86, 0x5A, 0xB7, 0x01, 0x07};
+    const std::vector<uint8_t> built = ReadAll(kDemoDir / kDemoRomName);
+    const auto seedAt = std::search(built.begin(), built.end(), seedLoad.begin(), seedLoad.end());
+    ASSERT_NE(seedAt, built.end());
+    struct Case {
+        uint8_t seed;
+        int win;
+    };
+    const Case cases[] = {{0x5A, 0}, {13, 2}, {19, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.seed));
+        std::vector<uint8_t> rom = built;
+        rom[size_t(seedAt - built.begin()) + 1] = c.seed;
+        const fs::path file = root / kDemoRomName;
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
+        const Run r = Headless(
+            {"--tech", "0", "--rom", file.string(), "--option", "CoinDelay=130000", "--option",
+             "GlowTime=1000", "--option", "FadeTime=100000", "--coin", "0", "--switch",
+             std::to_string(kDemoStartSwitch) + "=1", "--frames", kFrames, "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<uint8_t> ram = Ram(r.out);
+        ASSERT_EQ(ram.size(), 0x800u);
+        // One coin, one spin while the button stays held, and the reels at rest.
+        EXPECT_EQ(ram[kSpins], 1);
+        EXPECT_EQ(ram[kState], 0);
+        EXPECT_EQ(ram[kWin], c.win);
+        EXPECT_EQ(ram[kCredits], c.win);
+        EXPECT_EQ(AlphaText(r.out), "ORVEX DEMO CR " + std::to_string(100 + c.win).substr(1));
+        const std::vector<int> lamps = IntArray(r.out, "lamps");
+        ASSERT_GE(lamps.size(), 8u);
+        EXPECT_EQ(lamps[kDemoWinLamp] > 0, c.win > 0) << lamps[kDemoWinLamp];
+
+        // Each reel rests where its drawn symbol is on the win line.
+        const std::vector<int> reels = IntArray(r.out, "reels");
+        ASSERT_GE(reels.size(), size_t(kDemoReels));
+        std::vector<int> symbols;
+        for (int i = 0; i < kDemoReels; ++i) {
+            symbols.push_back(ram[kReelTargets + 4 * size_t(i)]);
+            EXPECT_EQ(reels[size_t(i)], symbols.back() * kDemoReelSteps / kDemoSymbols)
+                << "reel " << i;
+        }
+        const int shown = symbols[0] != symbols[1] ? 0 : symbols[1] == symbols[2] ? 20 : 2;
+        EXPECT_EQ(shown, c.win);
+    }
+}
+
+TEST(DemoPackage, SameSourcesGiveTheSameBytes) {
+    std::string pattern = (fs::temp_directory_path() / "orvex-demogen-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    EXPECT_EQ(WriteDemoPackage(root / "a", ORVEX_DEMO_FONT), "");
+    const std::vector<uint8_t> made = ReadAll(root / "a" / kDemoPackageName);
+    EXPECT_FALSE(made.empty());
+    EXPECT_EQ(made, ReadAll(kDemoDir / kDemoPackageName));
+    // A font that is not there is an error, not a package.
+    EXPECT_NE(WriteDemoPackage(root / "b", root / "missing.ttf"), "");
+    EXPECT_FALSE(fs::exists(root / "b" / kDemoPackageName));
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+#ifdef ORVEX_DEMO_SCREENSHOT
+TEST_F(DemoTest, ScreenshotShowsThePanel) {
+    const fs::path png = root / "demo.png";
+    const Run r = Headless({"--layout", (kDemoDir / kDemoPackageName).string(), "--home",
+                            home.string(), "--frames", "50", "--screenshot", png.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const platform::gfx::Image shot =
+        platform::gfx::DecodePicture(platform::gfx::ReadPictureFile(png.string()));
+    ASSERT_EQ(shot.width, 1024u);
+    ASSERT_EQ(shot.height, 768u);
+    // The reel windows show the band's light paper where the panel is dark.
+    const auto brightness = [&](uint32_t x, uint32_t y) {
+        const uint32_t c = shot.Pixel(x, y);
+        return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF);
+    };
+    EXPECT_GT(brightness(250, 260), 600);
+    EXPECT_LT(brightness(60, 200), 300);
+}
+#endif
+
+}  // namespace
+}  // namespace orvex::demogen::test

@@ -1,0 +1,359 @@
+#include "demogen/demo_layout.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "emulator/emulator.h"
+#include "layoutfiles/layout_file.h"
+#include "layoutfiles/package.h"
+#include "packgen/canvas.h"
+#include "packgen/png.h"
+#include "packgen/typeface.h"
+#include "platform/message_box.h"
+
+namespace orvex::demogen {
+
+namespace {
+
+namespace fs = std::filesystem;
+using packgen::Align;
+using packgen::Canvas;
+using packgen::Point;
+using packgen::Rgba;
+
+// The machine area on the canvas; the background picture covers the whole
+// 2048-unit canvas, two units a texel.
+constexpr int kMachineW = 1024;
+constexpr int kMachineH = 768;
+constexpr int kBackSize = 1024;
+constexpr float kTexel = 0.5f;
+
+struct Box {
+    int x, y, w, h;
+    float X0() const { return float(x) * kTexel; }
+    float Y0() const { return float(y) * kTexel; }
+    float X1() const { return float(x + w) * kTexel; }
+    float Y1() const { return float(y + h) * kTexel; }
+    float Cx() const { return (X0() + X1()) / 2; }
+    float Cy() const { return (Y0() + Y1()) / 2; }
+};
+
+constexpr int kAlphaCellW = 36;
+constexpr Box kAlpha{224, 96, 16 * kAlphaCellW, 56};
+constexpr std::array<Box, kDemoReels> kReels{
+    {{236, 196, 168, 252}, {428, 196, 168, 252}, {620, 196, 168, 252}}};
+constexpr std::array<Box, 2> kDigits{{{452, 496, 56, 88}, {516, 496, 56, 88}}};
+
+struct LampPlace {
+    int lamp;
+    Box box;
+    const char* label;
+    Rgba lit;
+};
+const Rgba kGold = Rgba::FromBytes(240, 190, 60);
+const std::array<LampPlace, 5> kLamps{{
+    {kDemoStartLamp, {412, 624, 200, 80}, "START", Rgba::FromBytes(80, 230, 90)},
+    {kDemoWinLamp, {96, 268, 112, 112}, "WIN", Rgba::FromBytes(255, 70, 60)},
+    {kDemoSpinLamp, {816, 268, 112, 112}, "SPIN", Rgba::FromBytes(90, 170, 255)},
+    {kDemoCreditLamp, {296, 508, 128, 64}, "CREDIT", Rgba::FromBytes(255, 200, 40)},
+    {kDemoCoinLamp, {680, 624, 160, 80}, "10p IN", Rgba::FromBytes(255, 150, 40)},
+}};
+
+// The reel band: one symbol a square of this size, the first at the top.
+constexpr int kSymbolSize = 128;
+
+void PaintBackground(Canvas& back, packgen::Typeface& face) {
+    const Rgba navy = Rgba::FromBytes(20, 24, 64);
+    back.VerticalGradient(0, 0, kMachineW * kTexel, kMachineH * kTexel, Rgba::FromBytes(60, 20, 90),
+                          navy);
+    back.StrokeRoundRect(6, 6, kMachineW * kTexel - 6, kMachineH * kTexel - 6, 16, 4, kGold);
+    face.DrawText(back, "ORVEX DEMO", kMachineW * kTexel / 2, 38, 30, 30, kGold, Align::Centre);
+
+    // Bezels round the windows, then the windows themselves cut out.
+    const auto bezel = [&](const Box& b, float pad) {
+        back.FillRoundRect(b.X0() - pad, b.Y0() - pad, b.X1() + pad, b.Y1() + pad, pad + 2,
+                           Rgba::FromBytes(12, 12, 18));
+        back.StrokeRoundRect(b.X0() - pad, b.Y0() - pad, b.X1() + pad, b.Y1() + pad, pad + 2, 2,
+                             kGold);
+    };
+    bezel(kAlpha, 6);
+    for (const Box& reel : kReels) bezel(reel, 5);
+    bezel({kDigits[0].x, kDigits[0].y, kDigits[1].x + kDigits[1].w - kDigits[0].x, kDigits[0].h},
+          5);
+    // The win line: arrows either side of the reels.
+    const float lineY = kReels[0].Cy();
+    const float left = kReels[0].X0() - 14;
+    const float right = kReels[kDemoReels - 1].X1() + 14;
+    const std::array<Point, 3> leftArrow{
+        {{left - 10, lineY - 8}, {left, lineY}, {left - 10, lineY + 8}}};
+    const std::array<Point, 3> rightArrow{
+        {{right + 10, lineY - 8}, {right, lineY}, {right + 10, lineY + 8}}};
+    back.FillPolygon(leftArrow, Rgba::FromBytes(255, 60, 60));
+    back.FillPolygon(rightArrow, Rgba::FromBytes(255, 60, 60));
+
+    // Dark lamps with their labels.
+    for (const LampPlace& place : kLamps) {
+        const Box& b = place.box;
+        back.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, place.lit.Scaled(0.3f));
+        back.StrokeRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, 2, place.lit.Scaled(0.6f));
+        face.DrawText(back, place.label, b.Cx(), b.Cy() + 6, 16, 16, place.lit.Scaled(0.7f),
+                      Align::Centre);
+    }
+    // The pay table, as the game pays it.
+    const float tableX = 48 * kTexel;
+    const float tableY = 640 * kTexel;
+    face.DrawText(back, "3 ALIKE PAY 20", tableX, tableY, 12, 12, kGold, Align::Left);
+    face.DrawText(back, "FIRST 2 ALIKE PAY 2", tableX, tableY + 16, 12, 12, kGold, Align::Left);
+    face.DrawText(back, "1 COIN = 1 CREDIT", tableX, tableY + 32, 12, 12, kGold, Align::Left);
+
+    back.ClearRect(kAlpha.X0(), kAlpha.Y0(), kAlpha.X1(), kAlpha.Y1());
+    for (const Box& reel : kReels) back.ClearRect(reel.X0(), reel.Y0(), reel.X1(), reel.Y1());
+    for (const Box& digit : kDigits) back.ClearRect(digit.X0(), digit.Y0(), digit.X1(), digit.Y1());
+}
+
+// The lit artwork: each lamp's picture where the lamp sits, nothing else.
+void PaintLitArtwork(Canvas& lit, packgen::Typeface& face) {
+    for (const LampPlace& place : kLamps) {
+        const Box& b = place.box;
+        lit.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, place.lit);
+        lit.Glow(b.Cx(), b.Cy(), std::min(b.X1() - b.X0(), b.Y1() - b.Y0()) * 0.45f,
+                 Rgba::FromBytes(255, 255, 230).WithAlpha(0.6f));
+        lit.StrokeRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, 2, Rgba::FromBytes(255, 255, 255));
+        face.DrawText(lit, place.label, b.Cx(), b.Cy() + 6, 16, 16, Rgba::FromBytes(20, 20, 20),
+                      Align::Centre);
+    }
+}
+
+// The eight symbols, each painted in a square of the band starting at row y.
+void PaintSymbol(Canvas& band, int symbol, float y, packgen::Typeface& face) {
+    const float s = kSymbolSize;
+    const float cx = s / 2;
+    const float cy = y + s / 2;
+    switch (symbol) {
+        case 0:  // cherries
+            band.FillCapsule({cx - 20, cy + 10}, {cx + 6, cy - 38}, 5,
+                             Rgba::FromBytes(40, 140, 40));
+            band.FillCapsule({cx + 24, cy + 14}, {cx + 6, cy - 38}, 5,
+                             Rgba::FromBytes(40, 140, 40));
+            band.FillCircle(cx - 22, cy + 22, 20, Rgba::FromBytes(210, 20, 40));
+            band.FillCircle(cx + 24, cy + 26, 20, Rgba::FromBytes(190, 10, 30));
+            break;
+        case 1:  // lemon
+            band.FillRoundRect(cx - 44, cy - 30, cx + 44, cy + 30, 30,
+                               Rgba::FromBytes(250, 230, 40));
+            band.FillCircle(cx - 44, cy, 8, Rgba::FromBytes(250, 230, 40));
+            band.FillCircle(cx + 44, cy, 8, Rgba::FromBytes(250, 230, 40));
+            break;
+        case 2:  // orange
+            band.FillCircle(cx, cy + 4, 40, Rgba::FromBytes(250, 140, 20));
+            band.FillCapsule({cx, cy - 36}, {cx + 16, cy - 46}, 6, Rgba::FromBytes(40, 140, 40));
+            break;
+        case 3:  // plum
+            band.FillRoundRect(cx - 34, cy - 40, cx + 34, cy + 42, 34,
+                               Rgba::FromBytes(120, 40, 150));
+            band.FillCapsule({cx, cy - 40}, {cx - 6, cy - 52}, 4, Rgba::FromBytes(90, 60, 30));
+            break;
+        case 4: {  // bell
+            const std::array<Point, 5> bell{{{cx - 40, cy + 30},
+                                             {cx - 26, cy - 16},
+                                             {cx, cy - 42},
+                                             {cx + 26, cy - 16},
+                                             {cx + 40, cy + 30}}};
+            band.FillPolygon(bell, Rgba::FromBytes(240, 200, 40));
+            band.FillCircle(cx, cy + 36, 10, Rgba::FromBytes(200, 150, 20));
+            break;
+        }
+        case 5:  // bar
+            band.FillRoundRect(cx - 52, cy - 24, cx + 52, cy + 24, 8, Rgba::FromBytes(20, 20, 20));
+            face.DrawText(band, "BAR", cx, cy + 14, 38, 38, Rgba::FromBytes(250, 250, 250),
+                          Align::Centre);
+            break;
+        case 6:  // seven
+            face.DrawText(band, "7", cx, cy + 40, 110, 110, Rgba::FromBytes(220, 20, 30),
+                          Align::Centre);
+            break;
+        default: {  // star
+            std::array<Point, 10> star{};
+            for (int k = 0; k < 10; ++k) {
+                const float r = k % 2 == 0 ? 48.0f : 20.0f;
+                const float a = float(k) * 3.14159265f / 5.0f;
+                star[size_t(k)] = {cx + r * std::sin(a), cy - r * std::cos(a)};
+            }
+            band.FillPolygon(star, Rgba::FromBytes(60, 120, 255));
+            break;
+        }
+    }
+}
+
+Canvas PaintBand(packgen::Typeface& face) {
+    Canvas band(kSymbolSize, kSymbolSize * kDemoSymbols, Rgba::FromBytes(248, 246, 236));
+    for (int k = 0; k < kDemoSymbols; ++k) {
+        const float y = float(k * kSymbolSize);
+        band.FillRect(0, y, kSymbolSize, y + 1, Rgba::FromBytes(200, 196, 180));
+        PaintSymbol(band, k, y, face);
+    }
+    return band;
+}
+
+void WriteFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+void WriteLayout(const fs::path& folder) {
+    platform::RecordingMessageBoxes boxes;
+    auto emu = std::make_unique<emulator::Emulator>(boxes);
+    layoutfiles::LayoutFileData data;
+    render::LayoutModel& layout = emu->Layout;
+    layout.Settings.LayoutName = std::string(kDemoLayoutName);
+    layout.Settings.LayoutMachineW = kMachineW;
+    layout.Settings.LayoutMachineH = kMachineH;
+    layout.Settings.LayoutBackBright = 255;
+    layout.Settings.LayoutAuthor = "Orvex";
+    data.Profiles[0].DecalName = "Demo";
+    data.Profiles[0].ProRom[0] = std::string(kDemoRomName);
+    // A coin pulse long enough for the game's polling loop to see it.
+    emu->MPU4Options.CoinDelay = 130000;
+    // The lamps are strobed one slot in eight: a slow fade keeps a driven
+    // lamp steadily lit between its slots.
+    emu->MPU4Options.GlowTime = 1000;
+    emu->MPU4Options.FadeTime = 100000;
+
+    for (int i = 0; i < kDemoReels; ++i) {
+        render::ReelRecord& reel = layout.Reels[size_t(i)];
+        const Box& b = kReels[size_t(i)];
+        reel.ReelType = int32_t(render::ReelType::StandardReel);
+        reel.ReelX = float(b.x);
+        reel.ReelY = float(b.y);
+        reel.ReelW = b.w;
+        reel.ReelH = b.h;
+        reel.ReelSteps = kDemoReelSteps;
+        reel.ReelVisSeg = 3 * kDemoReelSteps / kDemoSymbols;
+        reel.ReelSymbolBright = 255;
+        reel.ReelBackBright = 255;
+        // The game counts symbol n on the win line at position 12n; the
+        // window shows three symbols, so the band is drawn a symbol back.
+        reel.ReelOffset = kDemoReelSteps - kDemoReelSteps / kDemoSymbols;
+    }
+
+    render::AlphaRecord& alpha = layout.Alphas[0];
+    // The display's first cell sits one cell left of AlphaX.
+    alpha.AlphaX = float(kAlpha.x + kAlphaCellW);
+    alpha.AlphaY = float(kAlpha.y);
+    alpha.AlphaW = kAlphaCellW;
+    alpha.AlphaH = kAlpha.h;
+    alpha.AlphaVisible = 1;
+    // Colour settings are channel levels times 63.
+    alpha.AlphaColourR = 255 * 63;
+    alpha.AlphaColourG = 150 * 63;
+    alpha.AlphaColourB = 30 * 63;
+    alpha.AlphaBackBright = 255;
+
+    for (size_t d = 0; d < kDigits.size(); ++d) {
+        render::Segs7Record& digit = layout.Segs7[d];
+        digit.Segs7X = float(kDigits[d].x);
+        digit.Segs7Y = float(kDigits[d].y);
+        digit.Segs7W = kDigits[d].w;
+        digit.Segs7H = kDigits[d].h;
+        digit.Segs7Visible = int32_t(render::Segs7Kind::SevenSeg);
+        digit.Segs7BackBright = 255;
+    }
+
+    for (const LampPlace& place : kLamps) {
+        render::LampRecord& lamp = layout.Lamps[size_t(place.lamp)];
+        lamp.LampX = float(place.box.x);
+        lamp.LampY = float(place.box.y);
+        lamp.LampW = place.box.w;
+        lamp.LampH = place.box.h;
+        lamp.LampDrawType = int32_t(render::LampDrawType::NewDX);
+        lamp.LampColR = lamp.LampColG = lamp.LampColb = 255.0f;
+    }
+    render::LampRecord& start = layout.Lamps[kDemoStartLamp];
+    start.LampButtonEnable = 1;
+    start.LampButtonValue = kDemoStartSwitch;
+    start.LampShortCutEnable = 1;
+    start.LampShortCutCode = ' ';
+    render::LampRecord& coin = layout.Lamps[kDemoCoinLamp];
+    coin.LampCoinEnable = 1;
+    coin.LampCoinValue = int32_t(render::LampCoinType::Mars10p);
+    coin.LampShortCutEnable = 1;
+    coin.LampShortCutCode = 'C';
+
+    layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
+    const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
+    WriteFile(folder / layoutfiles::kLayoutFileName,
+              std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void WriteArtwork(const fs::path& folder, const fs::path& fontFile) {
+    packgen::Typeface face(fontFile);
+    Canvas back(kBackSize, kBackSize, Rgba::FromBytes(0, 0, 0));
+    PaintBackground(back, face);
+    WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
+
+    Canvas lit(kBackSize, kBackSize);
+    PaintLitArtwork(lit, face);
+    WriteFile(folder / "0BackOn0.png", packgen::EncodePng(lit));
+
+    const std::vector<uint8_t> band = packgen::EncodePng(PaintBand(face));
+    const std::vector<uint8_t> reelBack =
+        packgen::EncodePng(Canvas(4, 4, Rgba::FromBytes(0, 0, 0)));
+    for (int i = 1; i <= kDemoReels; ++i) {
+        WriteFile(folder / ("ReelMask" + std::to_string(i) + ".png"), band);
+        WriteFile(folder / ("Reel" + std::to_string(i) + ".png"), reelBack);
+    }
+}
+
+// A private working folder, removed however the build ends.
+class WorkFolder {
+  public:
+    WorkFolder() {
+        std::string pattern = (fs::temp_directory_path() / "orvex-demogen-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a work folder");
+        path_ = pattern;
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const fs::path& Path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+}  // namespace
+
+std::string WriteDemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+    try {
+        const WorkFolder work;
+        WriteLayout(work.Path());
+        WriteArtwork(work.Path(), fontFile);
+        fs::create_directories(outFolder);
+        platform::RecordingMessageBoxes boxes;
+        core::ErrorList errors(std::string(kDemoLayoutName), boxes);
+        layoutfiles::LayoutPackage writer(errors);
+        if (!writer.SaveOxdFile(work.Path(), outFolder / kDemoPackageName)) {
+            std::string why = "cannot write the package";
+            for (const std::string& line : errors.Lines()) why += "; " + line;
+            return why;
+        }
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace orvex::demogen

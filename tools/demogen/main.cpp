@@ -1,0 +1,21 @@
+// orvex-demogen: writes the Orvex Demo layout package into a folder.
+//
+//   orvex-demogen OUTDIR
+
+#include <cstdio>
+#include <string>
+
+#include "demogen/demo_layout.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: orvex-demogen OUTDIR\n", stderr);
+        return 2;
+    }
+    const std::string why = orvex::demogen::WriteDemoPackage(argv[1], ORVEX_DEMO_FONT);
+    if (!why.empty()) {
+        std::fprintf(stderr, "orvex-demogen: %s\n", why.c_str());
+        return 1;
+    }
+    return 0;
+}
