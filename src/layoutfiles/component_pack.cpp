@@ -147,17 +147,8 @@ PackDirectoryEntry ComponentPackReader::Entry(int32_t elementId) const {
 std::optional<std::vector<uint8_t>> ComponentPackReader::ReadElement(int32_t elementId) const {
     const PackDirectoryEntry entry = Entry(elementId);
     if (entry.PresentFlag == 0) return std::nullopt;
-    if (entry.DataOffset < 0 || entry.CompressedSize <= 0 ||
-        static_cast<uint64_t>(entry.DataOffset) + static_cast<uint64_t>(entry.CompressedSize) >
-            bytes_.size()) {
-        ThrowDamaged(elementId, "its stream lies outside the file");
-    }
     std::vector<uint8_t> data;
-    const InflateStatus status =
-        InflateElement(std::span(bytes_).subspan(entry.DataOffset, entry.CompressedSize),
-                       entry.UncompressedSize, TrailerCheck::None, data);
-    if (status != InflateStatus::Ok) ThrowDamaged(elementId, InflateStatusText(status));
-    if (Crc32(data) != entry.DataCrc) ThrowDamaged(elementId, "its CRC does not match");
+    if (const auto damage = ReadEntryStream(bytes_, entry, data)) ThrowDamaged(elementId, *damage);
     return data;
 }
 

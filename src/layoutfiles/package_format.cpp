@@ -219,4 +219,21 @@ std::string NameFromRuns(std::span<const NameRun> runs, int32_t id) {
     return {};
 }
 
+std::optional<std::string_view> ReadEntryStream(std::span<const uint8_t> file,
+                                                const PackDirectoryEntry& entry,
+                                                std::vector<uint8_t>& out) {
+    if (entry.DataOffset < 0 || entry.CompressedSize <= 0 ||
+        static_cast<uint64_t>(entry.DataOffset) + static_cast<uint64_t>(entry.CompressedSize) >
+            file.size()) {
+        return "its stream lies outside the file";
+    }
+    const InflateStatus status =
+        InflateElement(file.subspan(static_cast<size_t>(entry.DataOffset),
+                                    static_cast<size_t>(entry.CompressedSize)),
+                       entry.UncompressedSize, TrailerCheck::None, out);
+    if (status != InflateStatus::Ok) return InflateStatusText(status);
+    if (Crc32(out) != entry.DataCrc) return "its CRC does not match";
+    return std::nullopt;
+}
+
 }  // namespace orvex::layoutfiles

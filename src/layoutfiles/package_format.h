@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -89,6 +90,13 @@ enum class TrailerCheck { None, FirstThreeBytes, Whole };
 // CRC, or asks for the surviving trailer bytes to be checked here.
 InflateStatus InflateElement(std::span<const uint8_t> stream, int64_t expectedSize,
                              TrailerCheck trailer, std::vector<uint8_t>& out);
+
+// Reads the element a directory entry points at inside a whole package image:
+// its stream must lie inside the file, inflate to exactly its size and match
+// its CRC. Returns why the element is damaged, or nothing when `out` holds it.
+std::optional<std::string_view> ReadEntryStream(std::span<const uint8_t> file,
+                                                const PackDirectoryEntry& entry,
+                                                std::vector<uint8_t>& out);
 
 // One run of an element name table: ids first to last are named prefix,
 // the number numberAtFirst + (id - first), suffix; without a number when
