@@ -17,16 +17,9 @@ inline constexpr size_t kRAMSpaceSize = 0x4800;
 
 struct MemoryImages {
     std::array<uint8_t, kROMSpaceSize> ROMSpace{};
-    // Big-endian word at every ROM address (the last byte pairs with 0).
+    // Big-endian word at every ROM address, built by the board's ROM loader.
     std::array<uint16_t, kROMSpaceSize> ROMSpace16{};
     std::array<uint8_t, kRAMSpaceSize> RAMSpace{};
-
-    // Recomputes ROMSpace16 from ROMSpace after a ROM load.
-    void BuildROMSpace16() {
-        for (size_t i = 0; i + 1 < kROMSpaceSize; ++i)
-            ROMSpace16[i] = static_cast<uint16_t>((ROMSpace[i] << 8) | ROMSpace[i + 1]);
-        ROMSpace16[kROMSpaceSize - 1] = static_cast<uint16_t>(ROMSpace[kROMSpaceSize - 1] << 8);
-    }
 };
 
 }  // namespace orvex::core
