@@ -82,6 +82,9 @@ void WindowSystem::DestroyOwnContext() {
 }
 
 void WindowSystem::AttachDevice(gfx::GlDevice& device) {
+    // The device made its own context current; ImGui's objects live in ours,
+    // and deleting them by name there would delete the device's instead.
+    if (ownContext_ != nullptr) SDL_GL_MakeCurrent(window_, ownContext_);
     if (imguiGlReady_) ImGui_ImplOpenGL3_Shutdown();
     imguiGlReady_ = false;
     DestroyOwnContext();
