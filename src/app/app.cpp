@@ -97,6 +97,9 @@ App::App(platform::Environment env)
                                    audio_, starter_, dialogs_, core::Paths::FromEnvironment(env_),
                                    shell::LocalNowDays});
     host_ = std::make_unique<ShellPanelHost>(*shell_);
+    session_ = std::make_unique<GameSession>(emu_, *shell_, pack_,
+                                             core::Paths::FromEnvironment(env_),
+                                             [this] { DrawGameFrame(); });
     WireHooks();
 }
 
@@ -129,6 +132,7 @@ void App::WireHooks() {
         mainView_.Show(window);
     };
     hooks.unloadWindow = [this](std::string_view window) { mainView_.Hide(window); };
+    WireBoardHooks();
     statisticsTimer_ = &shell_->Timers.Create(100, [this] {
         if (shell_->StatisticsForm.Loaded()) shell_->StatisticsForm.UpdateDisplay();
     });
@@ -146,8 +150,45 @@ void App::WireHooks() {
     navigation.ReleasePreviewGfx = [this] {
         if (screens_) screens_->ReleasePreviewGfx();
     };
+    navigation.PlaySelected = [this] {
+        session_->Play(viewer_);
+        if (input_ && shell_->State.GameRunning) input_->GameStartedOrEnded();
+    };
     navigation_ = std::make_unique<frontend::FrontEndNavigation>(shell_->State.FrontEnd, viewer_,
                                                                  boxes_, std::move(navigation));
+}
+
+void App::WireBoardHooks() {
+    shell::ShellHooks& hooks = shell_->Hooks;
+    auto boardOf = [this](core::TechType tech) -> boards::Board* {
+        boards::Board* board = session_->Board();
+        return board != nullptr && board->Tech() == tech ? board : nullptr;
+    };
+    hooks.runBoard = [boardOf](core::TechType tech) {
+        if (boards::Board* board = boardOf(tech)) board->Start();
+    };
+    hooks.stopBoard = [boardOf](core::TechType tech) {
+        boards::Board* board = boardOf(tech);
+        if (board == nullptr) return;
+        // The stop pass runs now, not in a slice that may never come.
+        board->Stop();
+        board->RunSlice();
+    };
+    hooks.resetBoard = [boardOf](core::TechType tech) {
+        if (boards::Board* board = boardOf(tech)) board->Reset();
+    };
+    hooks.boardRunning = [boardOf](core::TechType tech) {
+        boards::Board* board = boardOf(tech);
+        return board != nullptr && board->Running();
+    };
+    hooks.saveLayout = [this] { session_->SaveLayout(); };
+    hooks.clearLayoutBuffers = [this] {
+        session_->ClearLayoutBuffers();
+        if (input_) input_->GameStartedOrEnded();
+    };
+    hooks.releaseLayoutTextures = [this] {
+        if (textures_) textures_->Layout.ReleaseForNextLayout();
+    };
 }
 
 void App::LoadComponentElement(int32_t element) {
@@ -167,6 +208,10 @@ void App::CreatePanel() {
                            emu_.Errors},
         random_);
     renderer_->Resolution = size;
+    displays_ = std::make_unique<render::DisplayRenderers>(
+        render::DisplayContext{*device_, *textures_, emu_.Layout, emu_.View, emu_.Edit,
+                               renderer_->Filters, emu_.CurrentTech, emu_.Errors});
+    renderer_->SetComponentRenderers(displays_.get());
     renderer_->NowDays = shell::LocalNowDays;
     renderer_->StartMessageTimer = [this](int32_t interval) {
         shell_->Panel.MessageTimer.SetInterval(interval);
@@ -187,6 +232,7 @@ void App::CreatePanel() {
     navigation_->ResolutionWidth = size.ResX;
     navigation_->ResolutionHeight = size.ResY;
     host_->Window = size;
+    session_->SetPanel(textures_.get(), size);
 
     input_ = std::make_unique<input::PanelInput>(
         input::PanelContext{emu_.Layout, emu_.View, emu_.Edit, emu_.Switches, renderer_->Chat,
@@ -223,10 +269,12 @@ void App::CreateDevice() {
 }
 
 void App::ReleaseDevice() {
+    session_->SetPanel(nullptr, host_->Window);
     input_.reset();
     screens_.reset();
     text_.reset();
     renderer_.reset();
+    displays_.reset();
     textures_.reset();
     if (!device_) return;
     if (window_.DeviceAttached()) window_.DetachDevice();
@@ -257,6 +305,13 @@ void App::DrawGameFrame() {
     } catch (const std::exception&) {
         emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "Graphics Render Fail"), 0);
     }
+}
+
+void App::DrawCurrentFrame() {
+    if (shell_->State.GameRunning)
+        DrawGameFrame();
+    else
+        DrawPanelFrame();
 }
 
 void App::SyncIntroTimer() {
@@ -364,7 +419,10 @@ void App::Turn() {
     window_.EndFrame();
 
     s.Turn();
-    if (device_ && !presented_ && !s.Panel.RenderTimer.Enabled()) DrawPanelFrame();
+    session_->RunSlice();
+    // A stopped or paused machine, or a front end between render ticks,
+    // still keeps the window drawn.
+    if (device_ && !presented_ && !s.Panel.RenderTimer.Enabled()) DrawCurrentFrame();
     if (device_ && !presented_) SDL_Delay(1);
 
     std::vector<std::function<void()>> commands;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_session.h"
 #include "app/panel_wiring.h"
 #include "app/views/launcher_view.h"
 #include "app/views/main_view.h"
@@ -30,6 +31,7 @@
 #include "platform/window/imgui_file_dialog.h"
 #include "platform/window/imgui_message_boxes.h"
 #include "platform/window/window_system.h"
+#include "render/displays/display_renderers.h"
 #include "render/panel/panel_renderer.h"
 #include "render/panel/panel_textures.h"
 
@@ -83,6 +85,9 @@ class App {
     void CreatePanel();
     void DrawPanelFrame();
     void DrawGameFrame();
+    // The front end, or the loaded layout's panel while a game runs.
+    void DrawCurrentFrame();
+    void WireBoardHooks();
     void LoadComponentElement(int32_t element);
     // The shell's intro timer runs while the front end asks for it.
     void SyncIntroTimer();
@@ -110,11 +115,13 @@ class App {
     layoutfiles::GameViewer viewer_;
     std::unique_ptr<shell::Shell> shell_;
     std::unique_ptr<ShellPanelHost> host_;
-    IdleCoinInput coins_;
+    BoardCoinInput coins_{emu_};
+    std::unique_ptr<GameSession> session_;
     std::unique_ptr<frontend::FrontEndNavigation> navigation_;
     std::unique_ptr<platform::gfx::Device> device_;
     std::unique_ptr<render::PanelTextures> textures_;
     std::unique_ptr<render::PanelRenderer> renderer_;
+    std::unique_ptr<render::DisplayRenderers> displays_;
     std::unique_ptr<frontend::PanelRendererText> text_;
     std::unique_ptr<frontend::FrontEndScreens> screens_;
     std::unique_ptr<input::PanelInput> input_;

@@ -1,8 +1,7 @@
 #pragma once
 // What the panel input reaches of the rest of the program, answered by the
-// shell. Until a board runs inside the program, coins go nowhere and the
-// designer's and platform windows' requests are not served; the routing
-// itself (front end, chat, keys) works in full.
+// shell. The designer's requests are not served until the designer exists;
+// the routing itself (front end, chat, keys) works in full.
 
 #include <cstdint>
 #include <string_view>
@@ -66,17 +65,6 @@ class ShellPanelHost final : public input::PanelHost {
   private:
     shell::Shell& shell_;
     bool autoSpeed_ = false;
-};
-
-// No board runs inside the program yet: coins are neither signalled nor held.
-class IdleCoinInput final : public input::CoinInput {
-  public:
-    bool CoinRejectFlag() const override { return false; }
-    bool CoinInProgress() const override { return false; }
-    void SetCoinInProgress() override {}
-    void SetLastCoinKind(int32_t) override {}
-    void SignalCoin(const input::CoinSignal&) override {}
-    void PlayExtraSample(int32_t) override {}
 };
 
 }  // namespace orvex::app

@@ -1,0 +1,196 @@
+#include "app/game_session.h"
+
+#include <string>
+
+#include "core/shell/shell.h"
+#include "emulator/emulator.h"
+#include "layoutfiles/component_pack.h"
+#include "layoutfiles/game_viewer.h"
+#include "render/panel/panel_renderer.h"
+#include "render/panel/panel_textures.h"
+#include "render/panel/texture_loader.h"
+
+namespace orvex::app {
+
+namespace {
+
+// The component-pack pictures the panel draws besides the layout's own: the
+// plain picture, the panel font and the shortcut overlay.
+constexpr int32_t kPlainPictureElement = 1;
+constexpr int32_t kPanelFontElement = 525 + render::kPanelFont;
+constexpr int32_t kShortcutPictureElement = 653 + render::kShortcutPicture;
+
+}  // namespace
+
+void ShellStatistics::CountPulse(mpu4::MoneyKind kind) {
+    shell::MoneyStatistics& money = shell_.Statistics;
+    switch (kind) {
+        case mpu4::MoneyKind::CashIn: money.AddMeterPulse(1); break;
+        case mpu4::MoneyKind::CashOut: money.AddMeterPulse(2); break;
+        case mpu4::MoneyKind::TokenIn: money.AddMeterPulse(3); break;
+        case mpu4::MoneyKind::TokenOut: money.AddMeterPulse(4); break;
+        case mpu4::MoneyKind::Refill: money.RefillMeter += 1; break;
+        case mpu4::MoneyKind::VTP: money.VTPMeter += 1; break;
+    }
+}
+
+void ShellStatistics::SetLongTerm(mpu4::MoneyKind kind, double value) {
+    shell::LongTermScope& longTerm = shell_.Statistics.LongTerm;
+    const auto units = static_cast<float>(value);
+    switch (kind) {
+        case mpu4::MoneyKind::CashIn: longTerm.CashIn = units; break;
+        case mpu4::MoneyKind::CashOut: longTerm.CashOut = units; break;
+        case mpu4::MoneyKind::TokenIn: longTerm.TokenIn = units; break;
+        case mpu4::MoneyKind::TokenOut: longTerm.TokenOut = units; break;
+        case mpu4::MoneyKind::Refill: shell_.Statistics.RefillMeter = units; break;
+        case mpu4::MoneyKind::VTP: shell_.Statistics.VTPMeter = units; break;
+    }
+}
+
+bool BoardCoinInput::CoinInProgress() const {
+    if (emu_.CurrentTech != core::TechType::MPU4) return false;
+    return emu_.MPU4().Coins().CoinBusy != 0;
+}
+
+void BoardCoinInput::SignalCoin(const input::CoinSignal& signal) {
+    if (emu_.CurrentTech != core::TechType::MPU4) return;
+    // The board applies the coin's pattern or switches itself, with its own
+    // coin delay; the signal only says which mechanism takes the coin.
+    switch (signal.Kind) {
+        case input::CoinSignalKind::MarsPattern: emu_.MPU4().InsertCoin(signal.CoinType); return;
+        case input::CoinSignalKind::S10Mechanism: emu_.MPU4().InsertCoin(6 + signal.Value); return;
+        default: return;
+    }
+}
+
+// What loading a layout asks of the program around it.
+class GameSession::LoadHooks final : public layoutfiles::LayoutLoadHooks {
+  public:
+    explicit LoadHooks(GameSession& session) : session_(session) {}
+
+    void LoadTexturesFromFiles() override {
+        GameSession& s = session_;
+        if (s.textures_ == nullptr) return;
+        for (int32_t element : {kPlainPictureElement, kPanelFontElement, kShortcutPictureElement})
+            s.pack_.LoadComponentElementInGfxMemory(element, *s.textures_);
+        render::TextureLoadSources sources;
+        sources.instanceFolder = s.paths_.Current(s.loader_.InstanceNumber).value_or("");
+        sources.componentsFolder = s.paths_.Components();
+        sources.currentProfile = s.emu_.CurrentProfile;
+        sources.lamps = &s.emu_.Layout.Lamps;
+        for (size_t r = 0; r < sources.reelSymbols.size(); ++r)
+            sources.reelSymbols[r] = s.data_.BandGeometry[r].NumSymbols;
+        render::LoadTexturesFromFiles(*s.textures_, s.pack_, sources, s.emu_.Errors);
+    }
+    void SetMainCaption(std::string_view caption) override {
+        session_.shell_.State.MainCaption = std::string(caption);
+    }
+    // Lamp maps, sound ROMs and the dot-matrix board come with their own
+    // subsystems.
+    void CreateMaps() override {}
+    void LoadSoundROMs() override {}
+    void LoadDotMatrixROMs() override {}
+    void EnableLayoutMenus() override {
+        session_.shell_.Menu.SetEnabled(shell::MenuItem::EditSwitch, true);
+        session_.shell_.Menu.SetEnabled(shell::MenuItem::SaveOrvex, true);
+    }
+    void UncheckDoorSwitchMenu() override {
+        session_.shell_.Menu.SetChecked(shell::MenuItem::DoorSwitch, false);
+    }
+    void UncheckRefillSwitchMenu() override {
+        session_.shell_.Menu.SetChecked(shell::MenuItem::RefillSwitch, false);
+    }
+    void SetStatisticsBoxes(int32_t popIn, int32_t jackpotIn, int32_t percentIn) override {
+        shell::MoneyStatistics& money = session_.shell_.Statistics;
+        money.PricePerPlay = popIn;
+        money.Jackpot = jackpotIn;
+        money.PayoutPercent = percentIn;
+    }
+    void DisableRenderTimer() override { session_.shell_.Panel.RenderTimer.SetEnabled(false); }
+    layoutfiles::DateTime Now() override { return session_.shell_.Services.nowDays(); }
+
+  private:
+    GameSession& session_;
+};
+
+GameSession::GameSession(emulator::Emulator& emu, shell::Shell& shell,
+                         layoutfiles::ComponentPack& pack, core::Paths paths,
+                         std::function<void()> renderFrame)
+    : emu_(emu),
+      shell_(shell),
+      pack_(pack),
+      paths_(std::move(paths)),
+      statistics_(shell),
+      frames_(std::move(renderFrame)),
+      package_(emu.Errors),
+      boards_(emu),
+      hooks_(std::make_unique<LoadHooks>(*this)),
+      loader_({emu, data_, package_, paths_, *hooks_, boards_}) {
+    emu_.InstallBoardServices({.statistics = &statistics_, .frames = &frames_});
+}
+
+GameSession::~GameSession() = default;
+
+void GameSession::SetPanel(render::PanelTextures* textures, render::WindowSize window) {
+    textures_ = textures;
+    loader_.Window = window;
+}
+
+void GameSession::Play(layoutfiles::GameViewer& viewer) {
+    shell::ShellState& state = shell_.State;
+    const int32_t instance = state.InstanceNumber;
+    const std::optional<std::filesystem::path> current = paths_.Current(instance);
+    if (!current) return;
+
+    layoutfiles::GameViewerHooks hooks;
+    hooks.GameRunning = [&state] { return state.GameRunning != 0; };
+    hooks.EnterLoadingScreen = [this, &state] {
+        state.FrontEnd.ScreenState = shell::Screen::LayoutRunning;
+        shell::Call(shell_.Hooks.loadScreenComponents);
+    };
+    hooks.SetCurrentProfile = [this](int32_t profile) { emu_.CurrentProfile = profile; };
+    hooks.SetLayoutFileName = [this](const std::string& name) { emu_.LayoutFileName = name; };
+    hooks.ClearProgress = [this] { shell_.DebugList.Clear(); };
+    hooks.AddProgress = [this](std::string_view line) { shell_.DebugList.Add(std::string(line)); };
+    hooks.ExtractPackage = [this, &current](const std::filesystem::path& package) {
+        package_.ExtractPackageToCurrent(package, *current);
+    };
+    hooks.LoadLayout = [this, &state, instance] {
+        data_ = layoutfiles::LayoutFileData{};
+        loader_.InstanceNumber = instance;
+        loader_.ForcedTech = state.ForcedTech;
+        loader_.RomFolder = paths_.LibrariesROMs();
+        loader_.GameRunning = 0;
+        loader_.LoadLayout(std::to_string(instance));
+        state.GameRunning = loader_.GameRunning;
+        state.LayoutPackageVersion = package_.InternalLayoutVersion();
+    };
+    viewer.Play(hooks);
+}
+
+boards::Board* GameSession::Board() {
+    if (!shell_.State.GameRunning) return nullptr;
+    return emu_.BoardFor(emu_.CurrentTech);
+}
+
+void GameSession::RunSlice() {
+    boards::Board* board = Board();
+    if (board == nullptr) return;
+    try {
+        board->RunSlice();
+    } catch (const std::exception& e) {
+        emu_.Errors.LogError("MainLoop", core::ErrorNumber::InvalidCall, e.what());
+        board->Stop();
+    }
+}
+
+void GameSession::SaveLayout() {
+    loader_.SaveLayout();
+}
+
+void GameSession::ClearLayoutBuffers() {
+    package_.ClearPackageBuffers();
+    loader_.GameRunning = 0;
+}
+
+}  // namespace orvex::app

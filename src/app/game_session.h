@@ -1,0 +1,121 @@
+#pragma once
+// A layout played in the program: the library's Play unpacks it into the
+// instance's working folder and loads it, which sets its board running; the
+// top-level loop then runs the board's slices, and each emulated frame
+// presents the panel. Also the board's services inside the program (frames,
+// statistics) and the coins the panel inserts.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "boards/board.h"
+#include "boards/mpu4/mpu4_services.h"
+#include "core/common/paths.h"
+#include "emulator/mpu4_setup.h"
+#include "input/panel_host.h"
+#include "layoutfiles/layout_data.h"
+#include "layoutfiles/layout_load_save.h"
+#include "layoutfiles/package.h"
+#include "render/model/view_state.h"
+
+namespace orvex::emulator {
+class Emulator;
+}
+namespace orvex::layoutfiles {
+class ComponentPack;
+class GameViewer;
+}  // namespace orvex::layoutfiles
+namespace orvex::render {
+class PanelTextures;
+}
+namespace orvex::shell {
+class Shell;
+}
+
+namespace orvex::app {
+
+// The meter pulses and long-term counts of the machine, into the shell's
+// money statistics.
+class ShellStatistics final : public mpu4::MPU4Statistics {
+  public:
+    explicit ShellStatistics(shell::Shell& shell) : shell_(shell) {}
+    void CountPulse(mpu4::MoneyKind kind) override;
+    void SetLongTerm(mpu4::MoneyKind kind, double value) override;
+
+  private:
+    shell::Shell& shell_;
+};
+
+// The end of each emulated frame draws and presents the panel.
+class PanelFrames final : public mpu4::MPU4FrameSink {
+  public:
+    explicit PanelFrames(std::function<void()> render) : render_(std::move(render)) {}
+    void Render() override {
+        if (render_) render_();
+    }
+
+  private:
+    std::function<void()> render_;
+};
+
+// Coins from the panel, applied to the running board. Only boards that time
+// their coins mark one in progress: the MPU4 holds it while its coin pulse
+// and lockout last.
+class BoardCoinInput final : public input::CoinInput {
+  public:
+    explicit BoardCoinInput(emulator::Emulator& emu) : emu_(emu) {}
+    bool CoinRejectFlag() const override { return false; }
+    bool CoinInProgress() const override;
+    void SetCoinInProgress() override {}
+    void SetLastCoinKind(int32_t) override {}
+    void SignalCoin(const input::CoinSignal& signal) override;
+    void PlayExtraSample(int32_t) override {}
+
+  private:
+    emulator::Emulator& emu_;
+};
+
+class GameSession {
+  public:
+    // `renderFrame` draws and presents one panel frame of the running game.
+    GameSession(emulator::Emulator& emu, shell::Shell& shell, layoutfiles::ComponentPack& pack,
+                core::Paths paths, std::function<void()> renderFrame);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // The panel's textures and size while the device exists (nullptr after).
+    void SetPanel(render::PanelTextures* textures, render::WindowSize window);
+
+    // The library's Play: unpacks the selected layout and loads it.
+    void Play(layoutfiles::GameViewer& viewer);
+    // The board of the loaded layout; nullptr without one.
+    boards::Board* Board();
+    // One slice of the running board; a stopped board only finishes its stop.
+    void RunSlice();
+    void SaveLayout();
+    // The emulator clear's share: the unpacked package is no longer held.
+    void ClearLayoutBuffers();
+
+    layoutfiles::LayoutFileData& Data() { return data_; }
+
+  private:
+    class LoadHooks;
+
+    emulator::Emulator& emu_;
+    shell::Shell& shell_;
+    layoutfiles::ComponentPack& pack_;
+    core::Paths paths_;
+    ShellStatistics statistics_;
+    PanelFrames frames_;
+    layoutfiles::LayoutFileData data_;
+    layoutfiles::LayoutPackage package_;
+    emulator::EmulatorBoards boards_;
+    std::unique_ptr<LoadHooks> hooks_;
+    layoutfiles::LayoutLoadSave loader_;
+    render::PanelTextures* textures_ = nullptr;
+};
+
+}  // namespace orvex::app

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Plays the demo machine as a user would, under a virtual display: the
+# launcher's "Apply and Launch", the intro, the title, the main menu, the
+# local library, the demo layout's information screen and its profile 0; then
+# the machine runs, a coin raises its credit and the start button spins its
+# reels. Each step waits for the window to show its effect and leaves a
+# screenshot in the artefact folder.
+set -euo pipefail
+orvex="$1"
+artefacts="$2"
+build="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+mkdir -p "$artefacts"
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+export ORVEX_HOME="$work/program"
+bash "$repo/scripts/install-packs.sh" "$build" > "$work/install.log"
+
+fail() {
+  echo "play: $*" >&2
+  cat "$work/orvex.log" >&2 || true
+  exit 1
+}
+
+# Window dumps: NAME.xwd in the work folder, NAME.png among the artefacts.
+dump() { xwd -id "$wid" -silent > "$work/$1.xwd"; }
+keep() { python3 "$here/../smoke/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.png"; }
+mean() { python3 "$here/region.py" mean "$work/$1.xwd" "${@:2}"; }
+diff_of() { python3 "$here/region.py" diff "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
+
+# Dumps the window as NAME until the rectangle differs from picture BEFORE
+# by more than LIMIT (mean per channel); fails after about 30 s.
+wait_change() {
+  local name="$1" before="$2" limit="$3"
+  shift 3
+  for _ in $(seq 1 60); do
+    dump "$name"
+    [ "$(diff_of "$name" "$before" "$@")" -gt "$limit" ] && { keep "$name"; return 0; }
+    sleep 0.5
+  done
+  keep "$name"
+  fail "$name: nothing changed in $*"
+}
+
+click() {
+  xdotool mousemove --window "$wid" "$1" "$2" click 1
+  xdotool mousemove 0 0
+}
+
+"$orvex" > "$work/orvex.log" 2>&1 &
+pid=$!
+wid=""
+for _ in $(seq 1 100); do
+  wid="$(xdotool search --onlyvisible --name '^Orvex - Version' 2>/dev/null | head -n 1 || true)"
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "the launcher did not appear"
+sleep 0.5
+xdotool mousemove --window "$wid" 78 152 click 1
+for _ in $(seq 1 100); do
+  [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] && break
+  sleep 0.1
+done
+sleep 1
+
+# The panel is 1024 x 768; the places below are the front end's own. Each
+# screen is told by a patch that only it draws bright: the title's start
+# button, the main menu's rule, the library's caption, the information
+# screen's profile rows and the demo's third reel.
+title=(340 585 685 620)
+menu=(0 126 1024 129)
+library=(845 75 1005 135)
+info=(30 75 440 515)
+game=(620 200 790 265)
+
+# Dumps the window as NAME until the patch's brightness exceeds LIMIT;
+# clicks X Y again every few seconds meanwhile, as a user whose click was
+# lost would. Fails after about 30 s.
+click_until() {
+  local name="$1" x="$2" y="$3" limit="$4"
+  shift 4
+  for try in $(seq 1 60); do
+    [ $((try % 8)) -eq 1 ] && click "$x" "$y"
+    sleep 0.5
+    dump "$name"
+    [ "$(mean "$name" "$@")" -gt "$limit" ] && { keep "$name"; return 0; }
+  done
+  keep "$name"
+  fail "$name did not show"
+}
+
+dump 1-intro
+keep 1-intro
+click_until 2-title 512 400 150 "${title[@]}"
+click_until 3-main-menu 512 600 130 "${menu[@]}"
+click_until 4-local-library 512 190 62 "${library[@]}"
+click_until 5-layout-info 120 60 180 "${info[@]}"
+click_until 6-machine-running 200 80 150 "${game[@]}"
+
+# The machine's alphanumeric display lights once its program has started.
+alpha=(220 90 805 155)
+for _ in $(seq 1 60); do
+  dump 6-machine-running
+  [ "$(mean 6-machine-running "${alpha[@]}")" -gt 40 ] && break
+  sleep 0.5
+done
+keep 6-machine-running
+[ "$(mean 6-machine-running "${alpha[@]}")" -gt 40 ] || fail "the machine's display stayed dark"
+
+# "10p IN" gives a credit, which the program shows by lighting CREDIT.
+credit=(300 512 420 568)
+click 760 665
+wait_change 7-coin-inserted 6-machine-running 20 "${credit[@]}"
+
+# START held as a finger would: the program sees the press and spins.
+reels=(230 190 795 455)
+xdotool mousemove --window "$wid" 512 665 mousedown 1
+sleep 0.5
+xdotool mouseup 1
+xdotool mousemove 0 0
+wait_change 8-reels-spun 7-coin-inserted 10 "${reels[@]}"
+echo "play: intro, title, menu, library, layout, coin and spin passed; screenshots in $artefacts"

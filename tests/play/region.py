@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""Measures a rectangle of XWD window dumps: `mean FILE X1 Y1 X2 Y2` prints its
+mean brightness (0-255), `diff A B X1 Y1 X2 Y2` the mean absolute difference
+of the two pictures there."""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "smoke"))
+from xwd_to_png import read_xwd  # noqa: E402
+
+
+def pixels(path, x1, y1, x2, y2):
+    with open(path, "rb") as dump:
+        width, height, rows = read_xwd(dump.read())
+    x2, y2 = min(x2, width), min(y2, height)
+    return [rows[y][x * 3:x2 * 3] for y in range(y1, y2) for x in (x1,)]
+
+
+def main(argv):
+    if argv[1] == "mean":
+        rows = pixels(argv[2], *map(int, argv[3:7]))
+        total = sum(sum(row) for row in rows)
+        count = sum(len(row) for row in rows)
+        print(total // max(count, 1))
+    elif argv[1] == "diff":
+        a = pixels(argv[2], *map(int, argv[4:8]))
+        b = pixels(argv[3], *map(int, argv[4:8]))
+        total = sum(abs(p - q) for ra, rb in zip(a, b) for p, q in zip(ra, rb))
+        count = sum(len(row) for row in a)
+        print(total // max(count, 1))
+    else:
+        raise SystemExit("usage: region.py mean FILE X1 Y1 X2 Y2 | diff A B X1 Y1 X2 Y2")
+
+
+if __name__ == "__main__":
+    main(sys.argv)
