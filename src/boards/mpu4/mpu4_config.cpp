@@ -97,7 +97,7 @@ void MPU4ConfigModel::InstallHandlers() {
     for (size_t k = 0; k < MeterLists.size(); ++k) {
         MeterLists[k].SetHandler([this, k] {
             const int32_t index = MeterLists[k].Value();
-            if (index < 0) return;
+            if (index < 0 || index > machine::kMeterCount) return;
             const auto kind = static_cast<int32_t>(k) + 1;
             UpdateMeterKinds(kind);
             if (index > 0) {
@@ -110,7 +110,7 @@ void MPU4ConfigModel::InstallHandlers() {
     for (size_t k = 0; k < SolenoidLists.size(); ++k) {
         SolenoidLists[k].SetHandler([this, k] {
             const int32_t index = SolenoidLists[k].Value();
-            if (index < 0) return;
+            if (index < 0 || index > machine::kSolenoidCount) return;
             const auto kind = static_cast<int32_t>(k) + 1;
             UpdateSolenoidKinds(kind);
             if (index > 0) {
@@ -173,7 +173,7 @@ void MPU4ConfigModel::UpdateMeterKinds(int32_t kind) {
     }
     for (size_t k = 0; k < MeterLists.size(); ++k) {
         const int32_t index = MeterLists[k].Value();
-        if (index <= 0) continue;
+        if (index <= 0 || index > machine::kMeterCount) continue;
         machine::MeterRecord& rec = m_.Meters.At(index - 1, Profile());
         rec.MeterEnable = 255;
         rec.MeterSelect = static_cast<int32_t>(k) + 1;
@@ -188,7 +188,7 @@ void MPU4ConfigModel::UpdateSolenoidKinds(int32_t kind) {
     }
     for (size_t k = 0; k < SolenoidLists.size(); ++k) {
         const int32_t index = SolenoidLists[k].Value();
-        if (index <= 0) continue;
+        if (index <= 0 || index > machine::kSolenoidCount) continue;
         machine::CoinRecord& rec = m_.Solenoids.At(index - 1, Profile());
         rec.CoinEnabled = 255;
         rec.CoinSelect = static_cast<int32_t>(k) + 1;

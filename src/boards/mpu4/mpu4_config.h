@@ -56,7 +56,8 @@ class MPU4ConfigModel {
     core::Control<int32_t> AutoSpeedChk;
     core::Control<int32_t> SynthOption;
     core::Control<int32_t> AltDrive;
-    // Cash In, Cash Out, Token In, Token Out, Refill, VTP.
+    // Cash In, Cash Out, Token In, Token Out, Refill, VTP. Index i (1-16)
+    // names output i - 1; an index beyond the 17 items assigns nothing.
     std::array<core::Control<int32_t>, 6> MeterLists;
     // 2p, 10p, 20p, 50p, £1, 10p Tok, 20p Tok, 20p Tok 2.
     std::array<core::Control<int32_t>, 8> SolenoidLists;

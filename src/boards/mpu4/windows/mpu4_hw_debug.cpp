@@ -1,0 +1,211 @@
+#include "boards/mpu4/windows/mpu4_hw_debug.h"
+
+#include <optional>
+#include <string_view>
+
+#include "core/common/helpers.h"
+#include "core/common/status_log.h"
+#include "emulator/emulator.h"
+
+namespace orvex::mpu4 {
+
+namespace {
+
+using core::DoDecHex16;
+using core::DoDecHex8;
+using core::MakeBin8;
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// A register box: up to `digits` hexadecimal digits, empty text reading 0.
+std::optional<int32_t> HexBox(std::string_view text, size_t digits) {
+    if (text.size() > digits) return std::nullopt;
+    for (char c : text)
+        if (!IsHexDigit(c)) return std::nullopt;
+    return core::HexToDec(text);
+}
+
+// A bank-latch box: the latches hold two bits, written in decimal.
+std::optional<int32_t> LatchBox(std::string_view text) {
+    if (text.empty()) return 0;
+    if (text.size() != 1 || text[0] < '0' || text[0] > '3') return std::nullopt;
+    return text[0] - '0';
+}
+
+// The CC box: eight binary digits, E first.
+std::optional<int32_t> CCBox(std::string_view text) {
+    if (text.size() != 8) return std::nullopt;
+    int32_t cc = 0;
+    for (char c : text) {
+        if (c != '0' && c != '1') return std::nullopt;
+        cc = cc * 2 + (c - '0');
+    }
+    return cc;
+}
+
+}  // namespace
+
+MPU4HWDebugModel::MPU4HWDebugModel(emulator::Emulator& emu)
+    : DisableDbugChk(emu.Debug.DebugDisabled[0] != 0 ? 1 : 0), emu_(emu) {
+    DisableDbugChk.SetHandler([this] {
+        emu_.Debug.DebugDisabled[0] = DisableDbugChk.Value() ? 1 : 0;
+        emu_.MPU4().RefreshDebugSwitches();
+    });
+    RegUnlock.SetHandler([this] {
+        const bool unlocked = RegUnlock.Value() != 0;
+        RegistersEditable = unlocked;
+        ApplyVisible = unlocked;
+        UnlockColour = unlocked ? kUnlockedColour : kLockedColour;
+    });
+}
+
+void MPU4HWDebugModel::ServeRunRequests() {
+    // Taken first, so that a request queued while these are served waits
+    // for the next turn.
+    const std::vector<MPU4RunRequest> requests = std::move(requests_);
+    requests_.clear();
+    MPU4Board& board = emu_.MPU4();
+    // A stopped slice runs the loop's stop pass at once, so the views and
+    // the log see the machine stopped before the next frame.
+    auto pause = [&board] {
+        board.Stop();
+        board.RunSlice();
+    };
+    for (MPU4RunRequest request : requests) {
+        switch (request) {
+            case MPU4RunRequest::Go:
+                if (!board.Running()) board.Start();
+                break;
+            case MPU4RunRequest::Step:
+                if (board.Running()) pause();
+                board.SingleStep();
+                if (board.Running()) board.RunSlice();
+                break;
+            case MPU4RunRequest::Reset:
+                emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Mode, "\tMPU4 Tech Start..."), 0);
+                board.Reset();
+                break;
+            case MPU4RunRequest::Pause: pause(); break;
+        }
+    }
+}
+
+bool MPU4HWDebugModel::RegisterApply_Click() {
+    const RegisterBoxes& r = Registers;
+    struct HexField {
+        const std::string& text;
+        size_t digits;
+        const char* name;
+        std::optional<int32_t> value;
+    };
+    HexField fields[] = {
+        {r.RegA, 2, "A", {}}, {r.RegB, 2, "B", {}}, {r.RegX, 4, "X", {}},   {r.RegY, 4, "Y", {}},
+        {r.RegU, 4, "U", {}}, {r.RegS, 4, "S", {}}, {r.RegPC, 4, "PC", {}}, {r.RegDP, 2, "DP", {}},
+    };
+    for (HexField& f : fields) {
+        f.value = HexBox(f.text, f.digits);
+        if (!f.value) {
+            ApplyError = std::string(f.name) + " takes up to " + std::to_string(f.digits) +
+                         " hexadecimal digits; nothing was applied.";
+            return false;
+        }
+    }
+    const std::optional<int32_t> bs0 = LatchBox(r.BankSw1);
+    const std::optional<int32_t> bs1 = LatchBox(r.BankSw2);
+    if (!bs0 || !bs1) {
+        ApplyError = "A bank switch takes 0 to 3; nothing was applied.";
+        return false;
+    }
+    const std::optional<int32_t> cc = CCBox(r.DBugCC);
+    if (!cc) {
+        ApplyError = "CC takes eight binary digits (EFHINZVC); nothing was applied.";
+        return false;
+    }
+    ApplyError.clear();
+    MPU4Board& board = emu_.MPU4();
+    cpu6809::M6809Registers& regs = board.CPU().regs;
+    regs.A = *fields[0].value;
+    regs.B = *fields[1].value;
+    regs.X = *fields[2].value;
+    regs.Y = *fields[3].value;
+    regs.U = *fields[4].value;
+    regs.S = *fields[5].value;
+    regs.pc = *fields[6].value;
+    regs.dp = *fields[7].value;
+    // The latches change alone: the program's next latch write selects the
+    // bank, as on the board.
+    board.Bank().BS0 = *bs0;
+    board.Bank().BS1 = *bs1;
+    regs.DecomposeCC(*cc);
+    return true;
+}
+
+void MPU4HWDebugModel::Poll() {
+    const MPU4Board& board = emu_.MPU4();
+    const int64_t refreshes = board.HardwareView().Refreshes;
+    if (refreshes == seenRefreshes_) return;
+    seenRefreshes_ = refreshes;
+    if (emu_.Debug.DebugDisabled[0] != 0) return;
+    UpdateDisplay();
+}
+
+void MPU4HWDebugModel::UpdateDisplay() {
+    MPU4Board& board = emu_.MPU4();
+    const MPU4HardwareView& v = board.HardwareView();
+    TotalCyclesOut = std::to_string(v.TotalCyclesOut);
+    InstructionCyclesOut = std::to_string(v.InstructionCyclesOut);
+    Registers.RegA = DoDecHex8(v.RegA);
+    Registers.RegB = DoDecHex8(v.RegB);
+    Registers.RegDP = DoDecHex8(v.RegDP);
+    Registers.RegPC = DoDecHex16(v.RegPC);
+    Registers.RegX = DoDecHex16(v.RegX);
+    Registers.RegY = DoDecHex16(v.RegY);
+    Registers.RegU = DoDecHex16(v.RegU);
+    Registers.RegS = DoDecHex16(v.RegS);
+    Registers.DBugCC = MakeBin8(v.CC);
+    Registers.BankSw1 = std::to_string(v.BankSw1);
+    Registers.BankSw2 = std::to_string(v.BankSw2);
+    BankVal = std::to_string(v.BankVal);
+    MuXVal = std::to_string(v.MuXVal);
+    PointerValue = std::to_string(v.PointerValue);
+    DigitCount = std::to_string(v.DigitCount);
+    SerialCounter = std::to_string(v.SerialCounter);
+    Character = std::to_string(v.Character);
+    BrightLevel = std::to_string(v.BrightLevel);
+    for (size_t i = 0; i < PTMs.size(); ++i) {
+        const chips::PTMState& ptm = board.PTM().PTMs[i];
+        PTMDisplay& d = PTMs[i];
+        for (size_t t = 0; t < 3; ++t) {
+            d.PTMLatch[t] = DoDecHex16(ptm.Latch[t]);
+            d.PTMCounter[t] = DoDecHex16(ptm.Counter[t]);
+            d.PTMCtrlReg[t] = DoDecHex8(ptm.CR[t]);
+            d.PTMBin[t] = MakeBin8(ptm.CR[t]);
+        }
+        d.PTMStatus = DoDecHex8(ptm.Status);
+        d.PTMStatusBin = MakeBin8(ptm.Status);
+        d.PTMPrescalerOutput = std::to_string(ptm.Prescaler);
+    }
+    for (size_t i = 0; i < PIAs.size(); ++i) {
+        const chips::PIAState& pia = board.PIA().PIAs[i];
+        PIADisplay& d = PIAs[i];
+        d.PIAPerInA = MakeBin8(pia.IRA);
+        d.PIAPerInB = MakeBin8(pia.IRB);
+        d.PIACRegABin = MakeBin8(pia.CRA);
+        d.PIACRegBBin = MakeBin8(pia.CRB);
+        d.PIAPerOutABin = MakeBin8(pia.ORA);
+        d.PIAPerOutBBin = MakeBin8(pia.ORB);
+        d.PIADDRABin = MakeBin8(pia.DDRA);
+        d.PIADDRBBin = MakeBin8(pia.DDRB);
+        d.PIACA1 = std::to_string(pia.CA1);
+        d.PIACB1 = std::to_string(pia.CB1);
+        d.PIACA2In = std::to_string(pia.CA2In);
+        d.PIACB2In = std::to_string(pia.CB2In);
+        d.PIACA2 = std::to_string(pia.CA2Out);
+        d.PIACB2 = std::to_string(pia.CB2Out);
+    }
+    Hz50Current = std::to_string(v.Hz50Current);
+}
+
+}  // namespace orvex::mpu4
