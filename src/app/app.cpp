@@ -97,6 +97,9 @@ App::App(platform::Environment env)
                                    audio_, starter_, dialogs_, core::Paths::FromEnvironment(env_),
                                    shell::LocalNowDays});
     host_ = std::make_unique<ShellPanelHost>(*shell_);
+    mpu4Windows_ = std::make_unique<views::MPU4WindowsView>(
+        emu_, [this] { return shell_->State.ChallengeActive != 0; },
+        [this](std::function<void()> command) { Defer(std::move(command)); });
     session_ = std::make_unique<GameSession>(emu_, *shell_, pack_,
                                              core::Paths::FromEnvironment(env_),
                                              [this] { DrawGameFrame(); });
@@ -121,8 +124,14 @@ void App::WireHooks() {
         if (screens_) screens_->LoadScreenComponents();
     };
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
-    hooks.windowAvailable = [](std::string_view window) { return views::MainView::Draws(window); };
+    hooks.windowAvailable = [](std::string_view window) {
+        return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window);
+    };
     hooks.showWindow = [this](std::string_view window, std::string_view) {
+        if (views::MPU4WindowsView::Draws(window)) {
+            mpu4Windows_->Show(window);
+            return;
+        }
         shell::Shell& s = *shell_;
         if (window == "StatisticsForm") s.StatisticsForm.Load();
         if (window == "EmuOptsFrm") s.Options.EnsureLoaded();
@@ -131,7 +140,15 @@ void App::WireHooks() {
                          emu_.Layout.Settings.LayoutVersionNum);
         mainView_.Show(window);
     };
-    hooks.unloadWindow = [this](std::string_view window) { mainView_.Hide(window); };
+    hooks.unloadWindow = [this](std::string_view window) {
+        if (views::MPU4WindowsView::Draws(window))
+            mpu4Windows_->Unload(window);
+        else
+            mainView_.Hide(window);
+    };
+    hooks.refreshSwitches = [this](core::TechType tech) {
+        if (tech == core::TechType::MPU4) mpu4Windows_->RefreshSwitches();
+    };
     WireBoardHooks();
     statisticsTimer_ = &shell_->Timers.Create(100, [this] {
         if (shell_->StatisticsForm.Loaded()) shell_->StatisticsForm.UpdateDisplay();
@@ -412,13 +429,17 @@ void App::Turn() {
     window_.NewFrame();
     views::ViewContext context{
         s, [this](std::function<void()> command) { Defer(std::move(command)); }};
-    if (s.Launch.Visible)
+    if (s.Launch.Visible) {
         launcherView_.Draw(context);
-    else if (s.Main.Visible)
+    } else if (s.Main.Visible) {
         mainView_.Draw(context);
+        mpu4Windows_->Draw();
+    }
     window_.EndFrame();
 
     s.Turn();
+    // The debug window's Go, Step, Reset and Pause are served between slices.
+    mpu4Windows_->ServeRunRequests();
     session_->RunSlice();
     // A stopped or paused machine, or a front end between render ticks,
     // still keeps the window drawn.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/game_session.h"
+#include "app/mpu4_views/mpu4_windows_view.h"
 #include "app/panel_wiring.h"
 #include "app/views/launcher_view.h"
 #include "app/views/main_view.h"
@@ -129,6 +130,7 @@ class App {
 
     views::LauncherView launcherView_;
     views::MainView mainView_;
+    std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
     std::vector<std::function<void()>> deferred_;
     bool presented_ = false;
     int launcherWidth_ = 0;

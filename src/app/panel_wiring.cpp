@@ -1,5 +1,6 @@
 #include "app/panel_wiring.h"
 
+#include "core/shell/main_menu.h"
 #include "core/shell/shell.h"
 #include "emulator/emulator.h"
 
@@ -25,6 +26,18 @@ bool ShellPanelHost::ChallengeActive() const {
 
 void ShellPanelHost::RefreshSwitchWindow() {
     Call(shell_.Hooks.refreshSwitches, shell_.Emu.CurrentTech);
+}
+
+void ShellPanelHost::ShowConfigWindow() {
+    const std::string_view window = shell::BoardWindowsOf(shell_.Emu.CurrentTech).config;
+    if (!window.empty() && Call(shell_.Hooks.windowAvailable, window))
+        Call(shell_.Hooks.showWindow, window, std::string_view{});
+}
+
+void ShellPanelHost::ShowSwitchWindow() {
+    const std::string_view window = shell::BoardWindowsOf(shell_.Emu.CurrentTech).io;
+    if (!window.empty() && Call(shell_.Hooks.windowAvailable, window))
+        Call(shell_.Hooks.showWindow, window, std::string_view{});
 }
 
 void ShellPanelHost::ExitGame() {

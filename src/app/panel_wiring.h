@@ -36,8 +36,8 @@ class ShellPanelHost final : public input::PanelHost {
     void SetAntiAliasStates(int32_t) override {}
     bool AutoSpeedTicked() const override { return autoSpeed_; }
     void SetAutoSpeedTicked(bool ticked) override { autoSpeed_ = ticked; }
-    void ShowConfigWindow() override {}
-    void ShowSwitchWindow() override {}
+    void ShowConfigWindow() override;
+    void ShowSwitchWindow() override;
     void ToggleEditMode() override;
     void ToggleSpeedMeter() override {}
     void GridUnusedLamps() override {}

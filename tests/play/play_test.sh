@@ -4,7 +4,7 @@
 # local library, the demo layout's information screen and its profile 0; then
 # the machine runs, a coin raises its credit and the start button spins its
 # reels. Each step waits for the window to show its effect and leaves a
-# screenshot in the artefact folder.
+# screenshot in the artefact folder. Last, the keys open the board's windows.
 set -euo pipefail
 orvex="$1"
 artefacts="$2"
@@ -132,4 +132,14 @@ sleep 0.5
 xdotool mouseup 1
 xdotool mousemove 0 0
 wait_change 8-reels-spun 7-coin-inserted 10 "${reels[@]}"
-echo "play: intro, title, menu, library, layout, coin and spin passed; screenshots in $artefacts"
+
+# Ctrl+I and Ctrl+C open the board's switch and configuration windows over
+# the panel.
+xdotool key --window "$wid" ctrl+i
+wait_change 9-switch-window 8-reels-spun 3 0 20 1024 768
+# The switch window has the keyboard now; a click on the panel beside the
+# windows gives it back.
+click 990 400
+xdotool key --window "$wid" ctrl+c
+wait_change 10-config-window 9-switch-window 3 0 20 1024 768
+echo "play: intro, title, menu, library, layout, coin, spin and windows passed; screenshots in $artefacts"

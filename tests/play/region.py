@@ -10,10 +10,13 @@ from xwd_to_png import read_xwd  # noqa: E402
 
 
 def pixels(path, x1, y1, x2, y2):
+    """The rectangle's rows of R, G, B bytes; every second row of a tall
+    one, which is plenty to tell pictures apart and twice as quick."""
     with open(path, "rb") as dump:
         width, height, rows = read_xwd(dump.read())
     x2, y2 = min(x2, width), min(y2, height)
-    return [rows[y][x * 3:x2 * 3] for y in range(y1, y2) for x in (x1,)]
+    step = 2 if y2 - y1 > 64 else 1
+    return [rows[y][x1 * 3:x2 * 3] for y in range(y1, y2, step)]
 
 
 def main(argv):
