@@ -120,12 +120,15 @@ constexpr auto kLibrarySet = Build<42>([](auto add) {
     add(666, 686);
     add(525, 543);
 });
-constexpr auto kInfoSet = Build<44>([](auto add) {
+// With the profile-row bar (picture 34, element 687): without it the rows are
+// untextured white quads under white text, and the profile names cannot be
+// read.
+constexpr auto kInfoSet = Build<45>([](auto add) {
     add(1, 1);
     add(666, 686);
     add(653, 653);
     add(663, 663);
-    add(688, 688);
+    add(687, 688);
     add(525, 543);
 });
 constexpr auto kCreditsSet = Build<18>([](auto add) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "gfx/picture_files.h"
@@ -137,6 +138,9 @@ TEST_F(ScreensTest, ComponentSets) {
     for (int32_t screen : {11, 12, 13, 254}) EXPECT_TRUE(ScreenComponentSet(screen).empty());
     EXPECT_EQ(ScreenComponentSet(Screen::Library).size(), 42u);
     EXPECT_EQ(ScreenComponentSet(Screen::LayoutInfo).front(), 1);
+    // The information screen draws its profile rows on picture 34.
+    const auto info = ScreenComponentSet(Screen::LayoutInfo);
+    EXPECT_NE(std::find(info.begin(), info.end(), 653 + 34), info.end());
 }
 
 TEST_F(ScreensTest, TitleScreen) {

@@ -83,20 +83,21 @@ sleep 1
 title=(340 585 685 620)
 menu=(0 126 1024 129)
 library=(845 75 1005 135)
-info=(30 75 440 515)
+info=(470 518 1000 528)
 game=(620 200 790 265)
 
-# Dumps the window as NAME until the patch's brightness exceeds LIMIT;
-# clicks X Y again every few seconds meanwhile, as a user whose click was
-# lost would. Fails after about 30 s.
+# Dumps the window as NAME until MEASURE (mean or yellow) of the patch
+# exceeds LIMIT; clicks X Y again every few seconds meanwhile, as a user
+# whose click was lost would. Fails after about 30 s.
 click_until() {
-  local name="$1" x="$2" y="$3" limit="$4"
-  shift 4
+  local name="$1" x="$2" y="$3" measure="$4" limit="$5"
+  shift 5
   for try in $(seq 1 60); do
     [ $((try % 8)) -eq 1 ] && click "$x" "$y"
     sleep 0.5
     dump "$name"
-    [ "$(mean "$name" "$@")" -gt "$limit" ] && { keep "$name"; return 0; }
+    [ "$(python3 "$here/region.py" "$measure" "$work/$name.xwd" "$@")" -gt "$limit" ] &&
+      { keep "$name"; return 0; }
   done
   keep "$name"
   fail "$name did not show"
@@ -104,11 +105,11 @@ click_until() {
 
 dump 1-intro
 keep 1-intro
-click_until 2-title 512 400 150 "${title[@]}"
-click_until 3-main-menu 512 600 130 "${menu[@]}"
-click_until 4-local-library 512 190 62 "${library[@]}"
-click_until 5-layout-info 120 60 180 "${info[@]}"
-click_until 6-machine-running 200 80 150 "${game[@]}"
+click_until 2-title 512 400 mean 150 "${title[@]}"
+click_until 3-main-menu 512 600 mean 130 "${menu[@]}"
+click_until 4-local-library 512 190 mean 62 "${library[@]}"
+click_until 5-layout-info 120 60 yellow 50 "${info[@]}"
+click_until 6-machine-running 200 80 mean 150 "${game[@]}"
 
 # The machine's alphanumeric display lights once its program has started.
 alpha=(220 90 805 155)

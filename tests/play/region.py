@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures a rectangle of XWD window dumps: `mean FILE X1 Y1 X2 Y2` prints its
-mean brightness (0-255), `diff A B X1 Y1 X2 Y2` the mean absolute difference
-of the two pictures there."""
+mean brightness (0-255), `yellow FILE X1 Y1 X2 Y2` how many of its pixels in
+a thousand are the front end's yellow, `diff A B X1 Y1 X2 Y2` the mean
+absolute difference of the two pictures there."""
 import os
 import sys
 
@@ -25,6 +26,12 @@ def main(argv):
         total = sum(sum(row) for row in rows)
         count = sum(len(row) for row in rows)
         print(total // max(count, 1))
+    elif argv[1] == "yellow":
+        rows = pixels(argv[2], *map(int, argv[3:7]))
+        hits = sum(1 for row in rows for i in range(0, len(row), 3)
+                   if row[i] > 180 and row[i + 1] > 140 and row[i + 2] < 110)
+        count = sum(len(row) // 3 for row in rows)
+        print(hits * 1000 // max(count, 1))
     elif argv[1] == "diff":
         a = pixels(argv[2], *map(int, argv[4:8]))
         b = pixels(argv[3], *map(int, argv[4:8]))
@@ -32,7 +39,7 @@ def main(argv):
         count = sum(len(row) for row in a)
         print(total // max(count, 1))
     else:
-        raise SystemExit("usage: region.py mean FILE X1 Y1 X2 Y2 | diff A B X1 Y1 X2 Y2")
+        raise SystemExit("usage: region.py mean|yellow FILE X1 Y1 X2 Y2 | diff A B X1 Y1 X2 Y2")
 
 
 if __name__ == "__main__":
