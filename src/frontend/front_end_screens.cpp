@@ -583,34 +583,6 @@ void FrontEndScreens::RenderCreditsScreen() {
     }
 }
 
-void FrontEndScreens::IntroTimer_Timer() {
-    IntroState& intro = state_.Intro;
-    if (intro.IntroFadeRising != 0) {
-        if (intro.IntroFadeLevel < 255.0f)
-            intro.IntroFadeLevel += 1.0f;
-        else
-            intro.IntroFadeRising = 0;
-        return;
-    }
-    if (intro.IntroFadeLevel > 0.0f) {
-        intro.IntroFadeLevel -= 1.0f;
-        return;
-    }
-    intro.IntroFadeRising = 1;
-    if (state_.ScreenState == Screen::Intro) {
-        state_.ScreenState = Screen::Credits;
-        LoadScreenComponents();
-    }
-    if (state_.ScreenState == Screen::Credits) {
-        intro.CreditsPage += 3;
-        if (intro.CreditsPage > kCreditNameCount) {
-            state_.ScreenState = Screen::Title;
-            LoadScreenComponents();
-            intro.IntroTimerEnabled = false;
-        }
-    }
-}
-
 void FrontEndScreens::LoadPreviewGfx(int32_t listPosition) {
     ReleasePreviewGfx();
     const std::filesystem::path package = viewer_.PackageAt(listPosition);

@@ -100,8 +100,6 @@ class FrontEndScreens {
 
     void RenderLayoutSelect();
     void LoadScreenComponents();
-    // One tick of the intro timer: the fade of the intro and the credits.
-    void IntroTimer_Timer();
 
     // The selected layout's preview pictures, read out of its package in
     // memory; and their release.

@@ -350,13 +350,17 @@ TEST_F(ScreensTest, StatusTexts) {
 }
 
 TEST_F(ScreensTest, IntroFadesIntoTheCreditsAndTheTitle) {
+    // The shell's intro timer ticks as the program's would, without a clock.
+    auto tick = [&] {
+        shell::IntroTimerTick(state, [&] { screens->LoadScreenComponents(); });
+    };
     EXPECT_EQ(Frame(), (std::vector<int32_t>{0, 5}));
     EXPECT_EQ(Draw(1).vertices[0].diffuse, 0u);  // the logo starts black
     EXPECT_TRUE(state.Intro.IntroTimerEnabled);
-    for (int i = 0; i < 255; ++i) screens->IntroTimer_Timer();
+    for (int i = 0; i < 255; ++i) tick();
     Frame();
     EXPECT_EQ(Draw(1).vertices[0].diffuse, RGB(255, 255, 255));
-    for (int i = 0; i < 257; ++i) screens->IntroTimer_Timer();
+    for (int i = 0; i < 257; ++i) tick();
     EXPECT_EQ(state.ScreenState, Screen::Credits);
     EXPECT_EQ(state.Intro.CreditsPage, 1);
     EXPECT_EQ(loaded.back(), 541);
@@ -371,13 +375,13 @@ TEST_F(ScreensTest, IntroFadesIntoTheCreditsAndTheTitle) {
     EXPECT_EQ(text.texts[1].maxWidth, 1648.0f);
 
     for (int page = 2; page <= 8; ++page) {
-        for (int i = 0; i < 512; ++i) screens->IntroTimer_Timer();
+        for (int i = 0; i < 512; ++i) tick();
         EXPECT_EQ(state.Intro.CreditsPage, 3 * page - 2);
         EXPECT_EQ(state.ScreenState, Screen::Credits);
     }
-    for (int i = 0; i < 511; ++i) screens->IntroTimer_Timer();
+    for (int i = 0; i < 511; ++i) tick();
     EXPECT_EQ(state.ScreenState, Screen::Credits);
-    screens->IntroTimer_Timer();
+    tick();
     EXPECT_EQ(state.ScreenState, Screen::Title);
     EXPECT_FALSE(state.Intro.IntroTimerEnabled);
 }

@@ -6,6 +6,7 @@
 // levels of the intro, credits, title button and corner badge.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace orvex::shell {
@@ -66,5 +67,12 @@ struct FrontEndState {
     // background on 0 1.
     int32_t PreviewPresent = 0;
 };
+
+// One tick of the intro timer: the fade rises to 255 and falls to 0, then
+// the intro gives way to the credits, whose pages of three names follow one
+// fade each until the last page (CreditsPage past 24) gives way to the
+// title. A change of screen calls loadScreenComponents. True once the title
+// is reached, when the timer is to stop.
+bool IntroTimerTick(FrontEndState& frontEnd, const std::function<void()>& loadScreenComponents);
 
 }  // namespace orvex::shell

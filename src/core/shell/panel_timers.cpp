@@ -68,34 +68,38 @@ void PanelTimers::GameStartTimer_Timer() {
     }
 }
 
-void PanelTimers::IntroTimer_Timer() {
-    FrontEndState& fe = state_.FrontEnd;
+bool IntroTimerTick(FrontEndState& fe, const std::function<void()>& loadScreenComponents) {
     IntroState& intro = fe.Intro;
     if (intro.IntroFadeRising) {
         if (intro.IntroFadeLevel < 255)
             intro.IntroFadeLevel += 1;
         else
             intro.IntroFadeRising = 0;
-        return;
+        return false;
     }
     if (intro.IntroFadeLevel > 0) {
         intro.IntroFadeLevel -= 1;
-        return;
+        return false;
     }
     intro.IntroFadeRising = 1;
     if (fe.ScreenState == Screen::Intro) {
         fe.ScreenState = Screen::Credits;
-        Call(hooks_.loadScreenComponents);
+        if (loadScreenComponents) loadScreenComponents();
     }
     if (fe.ScreenState == Screen::Credits) {
         intro.CreditsPage += 3;
         if (intro.CreditsPage > 24) {
             fe.ScreenState = Screen::Title;
-            Call(hooks_.loadScreenComponents);
+            if (loadScreenComponents) loadScreenComponents();
             intro.IntroTimerEnabled = false;
-            IntroTimer.SetEnabled(false);
+            return true;
         }
     }
+    return false;
+}
+
+void PanelTimers::IntroTimer_Timer() {
+    if (IntroTimerTick(state_.FrontEnd, hooks_.loadScreenComponents)) IntroTimer.SetEnabled(false);
 }
 
 void PanelTimers::MessageTimer_Timer() {
