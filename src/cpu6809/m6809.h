@@ -107,7 +107,8 @@ class M6809 {
     int32_t EA();
     int32_t& IndexRegister(int32_t postbyte);
 
-    // m6809_instructions.h
+    // m6809_instructions.h. The handlers of the commonest instructions
+    // (branches, byte loads and stores) are forced inline into the switch.
     int32_t Read8(int32_t address) { return bus_.Read8(static_cast<uint16_t>(address)); }
     int32_t Read16(int32_t address) { return bus_.Read16(static_cast<uint16_t>(address)); }
     void Write8(int32_t address, int32_t value) {
@@ -133,10 +134,10 @@ class M6809 {
     void Or8(int32_t& r, int32_t ea);
     void Eor8(int32_t& r, int32_t ea);
     void Bit8(int32_t r, int32_t ea);
-    void Ld8(int32_t& r, int32_t ea);
+    [[gnu::always_inline]] void Ld8(int32_t& r, int32_t ea);
     void Ld16(int32_t& r, int32_t ea);
     void LDD(int32_t ea);
-    void St8(int32_t r, int32_t ea);
+    [[gnu::always_inline]] void St8(int32_t r, int32_t ea);
     void St16(int32_t r, int32_t ea);
 
     int32_t Neg(int32_t v);
@@ -169,7 +170,7 @@ class M6809 {
     void LEAXY(int32_t& r);
 
     bool Condition(int32_t code) const;
-    void Branch(bool taken);
+    [[gnu::always_inline]] void Branch(bool taken);
     void LongBranch(bool taken);
     void BSR();
     void LBSR();

@@ -235,7 +235,7 @@ void M6809<Bus, Traits>::ORCC() {
 // ---- Loads, stores, transfers and the stacks ------------------------------
 
 template <M6809Bus Bus, class Traits>
-void M6809<Bus, Traits>::Ld8(int32_t& r, int32_t ea) {
+inline void M6809<Bus, Traits>::Ld8(int32_t& r, int32_t ea) {
     r = Read8(ea);
     SetNZ8(r);
     regs.V = 0;
@@ -257,7 +257,7 @@ void M6809<Bus, Traits>::LDD(int32_t ea) {
 }
 
 template <M6809Bus Bus, class Traits>
-void M6809<Bus, Traits>::St8(int32_t r, int32_t ea) {
+inline void M6809<Bus, Traits>::St8(int32_t r, int32_t ea) {
     Write8(ea, r);
     SetNZ8(r);
     regs.V = 0;
@@ -411,7 +411,7 @@ bool M6809<Bus, Traits>::Condition(int32_t code) const {
 }
 
 template <M6809Bus Bus, class Traits>
-void M6809<Bus, Traits>::Branch(bool taken) {
+inline void M6809<Bus, Traits>::Branch(bool taken) {
     const int32_t offset = core::UByteToSByte(Immediate8());
     if (taken) regs.pc = (regs.pc + offset) & 0xFFFF;
 }

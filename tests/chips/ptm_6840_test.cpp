@@ -185,6 +185,21 @@ TEST_F(PTMTest, QuietCyclesEndsAtTheFirstReload) {
         const int32_t before = p.Counter[i];
         ptm.ClockMPU4PTM(1);
         EXPECT_GT(p.Counter[i], before);
+        // Cycles held back below the limit and then clocked together with a
+        // step that crosses it give what the two steps give.
+        for (const int32_t more : {1, 9, 700}) {
+            SCOPED_TRACE(more);
+            ptm.PTMs = start;
+            ptm.ClockMPU4PTM(quiet - 1);
+            ptm.ClockMPU4PTM(more);
+            const PTMState split = p;
+            ptm.PTMs = start;
+            ptm.ClockMPU4PTM(quiet - 1 + more);
+            EXPECT_EQ(p.Counter, split.Counter);
+            EXPECT_EQ(p.HighCount, split.HighCount);
+            EXPECT_EQ(p.Prescaler, split.Prescaler);
+            EXPECT_EQ(p.Status, split.Status);
+        }
     }
 }
 

@@ -1,10 +1,13 @@
 // The main loop defers the per-instruction work of instructions in which
-// nothing can happen. Register checks force the full pass on every
-// instruction and change nothing for a sane program, so a board with them
-// on must end up in exactly the state of one without.
+// nothing can happen, and the lamp banks, the PTM and the reels take the
+// steps owed to them in one go. Register checks force the full pass on every
+// instruction and every step as it comes, and change nothing for a sane
+// program, so a board with them on must end up in exactly the state of one
+// without.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,10 +19,24 @@
 namespace orvex::mpu4::test {
 namespace {
 
+// Advances the wall clock per frame and notes what each frame shows of the
+// lamps, the reels and the PTM, which must be up to date mid-slice too.
 class ClockedFrames final : public MPU4FrameSink {
   public:
     explicit ClockedFrames(platform::FakeClock& clock) : clock_(clock) {}
-    void Render() override { clock_.Advance(std::chrono::milliseconds(7)); }
+    void Render() override {
+        clock_.Advance(std::chrono::milliseconds(7));
+        if (emu == nullptr) return;
+        for (const render::LampRecord& lamp : emu->Layout.Lamps)
+            seen.insert(seen.end(), {lamp.LampOnTime, lamp.LampOffTime});
+        MPU4Board& board = emu->MPU4();
+        for (const chips::ReelDriveState& reel : board.ReelStates())
+            seen.push_back(reel.ReelSinceStep);
+        seen.push_back(board.PTM().PTMs[0].Counter[0]);
+    }
+
+    emulator::Emulator* emu = nullptr;
+    std::vector<int64_t> seen;
 
   private:
     platform::FakeClock& clock_;
@@ -31,6 +48,7 @@ struct Scenario {
     int32_t coinAtSlice = -1;  // coin kind 2 inserted before this slice
     int32_t reelMode = 0;
     int32_t lampExtender = 0;
+    bool muxDrive = false;
 };
 
 // One machine running the demo program; everything it owns is its own.
@@ -43,9 +61,11 @@ struct Machine {
 
     Machine(const Scenario& s, bool fullPasses) {
         emu->InstallBoardServices({.clock = &clock, .random = &random, .frames = &frames});
+        frames.emu = emu.get();
         emu->MPU4Options.FPSDefault = 50;
         emu->MPU4Options.ReelExtender[0] = s.reelMode;
         emu->MPU4Options.LampExtender = s.lampExtender;
+        emu->MPU4Options.MuxDrive = s.muxDrive ? 1 : 0;
         MPU4Board& board = emu->MPU4();
         board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/mpu4");
         board.SetProgramRomNames({"mpu4_demo.bin", "", "", ""});
@@ -108,6 +128,7 @@ TEST(QuietRuns, DeferredWorkMatchesFullPasses) {
         {"coin", false, 3},
         {"six reels, lamp extender", true, 5, 2, 1},
         {"five reels", false, -1, 1, 2},
+        {"lamps stepped on strobe changes", false, -1, 0, 0, true},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
@@ -123,9 +144,16 @@ TEST(QuietRuns, DeferredWorkMatchesFullPasses) {
             }
             quick.emu->MPU4().RunSlice();
             full.emu->MPU4().RunSlice();
-            ASSERT_EQ(quick.Digest(), full.Digest()) << "after slice " << slice;
+            const std::vector<int64_t> a = quick.Digest();
+            const std::vector<int64_t> b = full.Digest();
+            ASSERT_EQ(a.size(), b.size());
+            const auto at = std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+            ASSERT_EQ(at, static_cast<ptrdiff_t>(a.size()))
+                << "digest entry " << at << " differs after slice " << slice << ": " << a[at]
+                << " against " << b[at];
         }
         EXPECT_GT(quick.emu->MPU4().CPU().regs.TotalCycles, 1000000);
+        EXPECT_TRUE(quick.frames.seen == full.frames.seen) << "a frame saw owed steps";
     }
 }
 

@@ -70,7 +70,20 @@ void MPU4Board::SingleStep() {
 }
 
 boards::SliceEnd MPU4Board::RunSlice() {
+    // Whatever reads the board between slices sees every step taken.
+    struct SliceScope {
+        MPU4Board& board;
+        explicit SliceScope(MPU4Board& b) : board(b) { board.inSlice_ = true; }
+        ~SliceScope() {
+            board.SettlePTM();
+            board.SettleReels();
+            board.SettleLampBanks();
+            board.inSlice_ = false;
+        }
+    } scope(*this);
     RefreshDebugSwitches();
+    ptmQuiet_ = 0;
+    reelsQuiet_ = 0;
     piaDirty_ = kAllPias;
     quietCycles_ = 0;
     for (;;) {
@@ -129,33 +142,50 @@ void MPU4Board::CloseSpeedWindow(int32_t d) {
     loop_.ShownSpeed = static_cast<float>(d) / 20000.0f;
 }
 
+// Steps 1-3 of a pass: the speed meter and the wall-time window.
+void MPU4Board::PassHead() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    // 1. Speed meter.
+    if (loop_.SpeedCycles < kMPU4CyclesPerSecond) {
+        loop_.SpeedCycles += r.InstrCycles;
+    } else {
+        loop_.FramesPerEmuSecond = loop_.FrameCount;
+        loop_.FrameCount = 0;
+        loop_.SpeedCycles -= kMPU4CyclesPerSecond;
+    }
+    // 2-3.
+    if (--clockCountdown_ <= 0) ReadWallClock();
+    if (quietCycles_ > 0)
+        quietCycles_ = std::min(quietCycles_, kMPU4CyclesPerSecond - loop_.SpeedCycles);
+}
+
+// The 20 ms wall-time window. Reading the clock costs as much as a few
+// instructions, so it is read every kClockPasses passes: a window closes at
+// most that many instructions late.
+void MPU4Board::ReadWallClock() {
+    clockCountdown_ = kClockPasses;
+    const auto now = s_.Clock.Now();
+    if (now - loop_.WindowStart < std::chrono::milliseconds(20)) return;
+    const int32_t total = cpu_.regs.TotalCycles;
+    loop_.CycleNow = total;
+    const int32_t d = loop_.CycleNow - loop_.CycleMark;
+    loop_.WindowStart = now;
+    loop_.CycleMark = total;
+    CloseSpeedWindow(d);
+    // The frame length may have changed.
+    quietCycles_ = 0;
+}
+
 MPU4Board::PassEnd MPU4Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
     int32_t ic = 0;
     for (;;) {
-        // 1. Speed meter.
-        if (loop_.SpeedCycles < kMPU4CyclesPerSecond) {
-            loop_.SpeedCycles += r.InstrCycles;
-        } else {
-            loop_.FramesPerEmuSecond = loop_.FrameCount;
-            loop_.FrameCount = 0;
-            loop_.SpeedCycles -= kMPU4CyclesPerSecond;
-        }
-        // 2-3. The 20 ms wall-time window. Reading the clock costs as much as
-        // a few instructions, so it is read every kClockPasses passes: a
-        // window closes at most that many instructions late.
-        if (--clockCountdown_ <= 0) {
-            clockCountdown_ = kClockPasses;
-            const auto now = s_.Clock.Now();
-            if (now - loop_.WindowStart >= std::chrono::milliseconds(20)) {
-                loop_.CycleNow = r.TotalCycles;
-                const int32_t d = loop_.CycleNow - loop_.CycleMark;
-                loop_.WindowStart = now;
-                loop_.CycleMark = r.TotalCycles;
-                CloseSpeedWindow(d);
-                // The frame length may have changed.
-                quietCycles_ = 0;
-            }
+        // In a deferred pass the speed meter only adds (the run is bounded so
+        // that its second does not end inside it): the flush adds the total.
+        if (deferredPasses_ == 0) {
+            PassHead();
+        } else if (--clockCountdown_ <= 0) {
+            ReadWallClock();
         }
         // 4-5. One instruction; a processor waiting after CWAI lets time pass.
         if (cpu_.IsWaiting()) {
@@ -183,7 +213,7 @@ MPU4Board::PassEnd MPU4Board::Pass() {
     if (debug_.STrace) RecordTrace();
     // 7. Timers and the sound board.
     const int32_t soundSystem = s_.SoundChips.SoundSystemType();
-    ptm_.ClockMPU4PTM(ic);
+    ClockPTM(ic);
     auto& pias = pia_.PIAs;
     const uint32_t passDue = piaDirty_;
     piaDirty_ = 0;
@@ -310,7 +340,7 @@ void MPU4Board::PlanQuietRun() {
         d.LineLevel != (pias[3].CA2Out ? 1 : 0))
         return;
     if (loop_.SynthCycles < 0 || loop_.SynthCycles >= 500) return;
-    int64_t quiet = ptm_.QuietCycles();
+    int64_t quiet = ptmQuiet_ > 0 ? ptmQuiet_ - ptmOwed_ : ptm_.QuietCycles();
     auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
     if (m_.Sound.SoundSynthType != 0) until(500 - loop_.SynthCycles);
     const machine::LampStrobe& st = m_.Strobe;
@@ -329,7 +359,9 @@ void MPU4Board::PlanQuietRun() {
         if (mech.Timer > 0) until(mech.Timer);
     }
     const int32_t reelMode = m_.Options.ReelExtender[0];
-    if (reelMode >= 0 && reelMode <= 2) until(reels_.MPU4QuietCycles(3 + reelMode));
+    if (reelMode >= 0 && reelMode <= 2) {
+        until(reelsQuiet_ > 0 ? reelsQuiet_ - reelsOwed_ : reels_.MPU4QuietCycles(3 + reelMode));
+    }
     until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
     quietPasses_ = 1000 - loop_.InstrCounter;
     quietIrqPending_ =
@@ -345,7 +377,8 @@ void MPU4Board::FlushQuietRun() {
     const int32_t passes = deferredPasses_;
     deferredCycles_ = 0;
     deferredPasses_ = 0;
-    ptm_.ClockMPU4PTM(cycles);
+    loop_.SpeedCycles += cycles;
+    ClockPTM(cycles);
     m_.Run.IrqSource = 0;
     loop_.SynthCycles = (loop_.SynthCycles + cycles) % 500;
     machine::LampStrobe& st = m_.Strobe;
@@ -363,7 +396,7 @@ void MPU4Board::FlushQuietRun() {
     AdvanceCoinMechs(cycles);
     // No reel moved and the opto port is as the last full pass left it.
     const int32_t reelMode = m_.Options.ReelExtender[0];
-    if (reelMode >= 0 && reelMode <= 2) reels_.TickMPU4Reels(3 + reelMode, cycles);
+    if (reelMode >= 0 && reelMode <= 2) TickReels(reelMode, cycles);
     loop_.FrameCycles += cycles;
 }
 
@@ -405,22 +438,74 @@ void MPU4Board::TrackStrobe() {
     }
     st.LastStrobeChange = total;
     if (m_.Options.MuxDrive) {
-        static constexpr int32_t kBank0[] = {0, 63};
-        static constexpr int32_t kBank1[] = {64, 127};
         st.StrobeBase = st.CurrentStrobe * 8;
-        BankStep(kBank0, 1, st.StrobeBase, st.DriveByte[static_cast<size_t>(st.CurrentStrobe)],
-                 st.StrobeCycles[0]);
+        MainBankStep(0, st.StrobeBase, st.DriveByte[static_cast<size_t>(st.CurrentStrobe)],
+                     st.StrobeCycles[0]);
         st.StrobeCycles[0] = 0;
-        BankStep(kBank1, 1, 64 + st.StrobeBase,
-                 st.DriveByte[static_cast<size_t>(8 + st.CurrentStrobe)], st.StrobeCycles[1]);
+        MainBankStep(1, 64 + st.StrobeBase, st.DriveByte[static_cast<size_t>(8 + st.CurrentStrobe)],
+                     st.StrobeCycles[1]);
         st.StrobeCycles[1] = 0;
     }
+}
+
+// Clocking in one go what no timeout falls in gives what clocking it pass by
+// pass gives; the board with every check on clocks every pass, as the
+// reference the deferring board is held to.
+void MPU4Board::ClockPTM(int32_t cycles) {
+    if (ptmOwed_ + cycles < ptmQuiet_) {
+        ptmOwed_ += cycles;
+        return;
+    }
+    ptm_.ClockMPU4PTM(ptmOwed_ + cycles);
+    ptmOwed_ = 0;
+    const bool lazy = inSlice_ && !accessChecks_ && !debug_.CoreErrorChk;
+    ptmQuiet_ = lazy ? ptm_.QuietCycles() : 0;
+}
+
+// Before the PTM is read or written, and before anything outside the loop
+// can look at it.
+void MPU4Board::SettlePTM() {
+    if (ptmOwed_ != 0) ptm_.ClockMPU4PTM(ptmOwed_);
+    ptmOwed_ = 0;
+    ptmQuiet_ = 0;
 }
 
 void MPU4Board::RunReels(int32_t cycles) {
     const int32_t mode = m_.Options.ReelExtender[0];
     if (mode < 0 || mode > 2) return;
-    reels_.RunMPU4Reels(3 + mode, cycles, pia_.PIAs[2], mode);
+    chips::PIAState& opto = pia_.PIAs[2];
+    if (reelsOwed_ + cycles < reelsQuiet_ && (opto.IRB & 0x78) == optoIRB_ &&
+        opto.ORB == optoORB_) {
+        reelsOwed_ += cycles;
+        return;
+    }
+    if (reelsOwed_ != 0) reels_.TickMPU4Reels(3 + mode, reelsOwed_);
+    reelsOwed_ = 0;
+    reels_.RunMPU4Reels(3 + mode, cycles, opto, mode);
+    optoIRB_ = opto.IRB & 0x78;
+    optoORB_ = opto.ORB;
+    const bool lazy = inSlice_ && !accessChecks_ && !debug_.CoreErrorChk;
+    reelsQuiet_ = lazy ? reels_.MPU4QuietCycles(3 + mode) : 0;
+}
+
+// The reels' share of a quiet run, which no stop or bounce falls in.
+void MPU4Board::TickReels(int32_t mode, int32_t cycles) {
+    if (reelsOwed_ + cycles < reelsQuiet_) {
+        reelsOwed_ += cycles;
+        return;
+    }
+    if (reelsOwed_ != 0) reels_.TickMPU4Reels(3 + mode, reelsOwed_);
+    reelsOwed_ = 0;
+    reels_.TickMPU4Reels(3 + mode, cycles);
+}
+
+// Before a reel is driven, and before anything outside the loop can look at
+// the reels.
+void MPU4Board::SettleReels() {
+    const int32_t mode = m_.Options.ReelExtender[0];
+    if (reelsOwed_ != 0 && mode >= 0 && mode <= 2) reels_.TickMPU4Reels(3 + mode, reelsOwed_);
+    reelsOwed_ = 0;
+    reelsQuiet_ = 0;
 }
 
 MPU4Board::PassEnd MPU4Board::FrameWork() {
@@ -466,6 +551,11 @@ void MPU4Board::DoIRQ() {
 }
 
 void MPU4Board::ResetMPU4() {
+    SettleLampBanks();
+    ptmOwed_ = 0;
+    ptmQuiet_ = 0;
+    reelsOwed_ = 0;
+    reelsQuiet_ = 0;
     piaDirty_ = kAllPias;
     clockCountdown_ = 0;
     auto step = [this](auto&& body) {

@@ -265,9 +265,15 @@ class MPU4Board final : public boards::Board {
 
     // mpu4_board.cpp
     PassEnd Pass();
+    void PassHead();
+    void ReadWallClock();
     void CloseSpeedWindow(int32_t d);
     void TrackStrobe();
     void RunReels(int32_t cycles);
+    void ClockPTM(int32_t cycles);
+    void SettlePTM();
+    void TickReels(int32_t mode, int32_t cycles);
+    void SettleReels();
     void PlanQuietRun();
     void FlushQuietRun();
     void EndQuietRun() noexcept;
@@ -280,6 +286,7 @@ class MPU4Board final : public boards::Board {
 
     // mpu4_memory_map.cpp
     uint8_t ReadDevice(int32_t address) noexcept;
+    uint16_t ReadDevice16(int32_t address) noexcept;
     void WriteDevice(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
@@ -294,6 +301,9 @@ class MPU4Board final : public boards::Board {
     // mpu4_outputs.cpp
     void BankStep(const int32_t* ranges, int32_t rangeCount, int32_t first, int32_t drive,
                   int32_t cycles);
+    void MainBankStep(int32_t bank, int32_t first, int32_t drive, int32_t cycles);
+    void SettleLamp(int32_t bank, int32_t index);
+    void SettleLampBanks();
     void PayoutOutput(int32_t output, int32_t bit, int32_t orb);
     void MeterOutput(int32_t meter, int32_t bit, int32_t orb, int32_t threshold);
 
@@ -340,6 +350,34 @@ class MPU4Board final : public boards::Board {
     bool quietIrqPending_ = false;
     int32_t deferredCycles_ = 0;
     int32_t deferredPasses_ = 0;
+    // PTM cycles not yet clocked, and the cycles the PTM can take in one go
+    // without a timeout (0: clock it at once). Between its own accesses the
+    // PTM only shows its status, which does not change before a timeout.
+    int32_t ptmOwed_ = 0;
+    int32_t ptmQuiet_ = 0;
+    // Reel cycles not yet ticked, and the cycles the reels can take in one go
+    // without a stop or bounce (0: tick them at once). While none falls due
+    // no reel moves, so the opto bits stand as the last opto pass left them
+    // unless the opto port changed: optoIRB_ and optoORB_ hold it then.
+    int32_t reelsOwed_ = 0;
+    int32_t reelsQuiet_ = 0;
+    int32_t optoIRB_ = 0;
+    int32_t optoORB_ = 0;
+    // Lamp banks 0 and 1 (lamps 0-127): a bank step darkens the 56 lamps
+    // off the strobe by the same cycles, and dark steps add up, so each lamp
+    // owes the steps taken since it was last settled instead of taking them
+    // one by one. A lamp is settled before its own step and everything is
+    // settled before anything outside the loop can read the lamps.
+    struct LampBankDebt {
+        int64_t clock = 0;  // cycles of every step so far
+        int64_t steps = 0;
+        std::array<int64_t, 64> clockAt{};  // per lamp, as of its last settling
+        std::array<int64_t, 64> stepsAt{};
+    };
+    std::array<LampBankDebt, 2> lampDebt_{};
+    bool lampDebtOwed_ = false;
+    // Within RunSlice, where lamp steps may be owed.
+    bool inSlice_ = false;
     // The loop has been entered and its stop pass has not yet run.
     bool inLoop_ = false;
     int32_t ayRegister_ = 0;
@@ -360,6 +398,12 @@ inline uint8_t MPU4Board::Mpu4Read8(int32_t address) noexcept {
         if (address < 0x0800) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
     }
     return ReadDevice(address);
+}
+
+inline uint16_t MPU4Board::Mpu4Read16(int32_t address) noexcept {
+    if (!accessChecks_ && address >= 0x1000)
+        return m_.Memory.ROMSpace16[static_cast<size_t>(bank_.BankBase + address)];
+    return ReadDevice16(address);
 }
 
 inline void MPU4Board::MPU4Write8(int32_t address, int32_t value) noexcept {

@@ -56,7 +56,7 @@ constexpr int32_t MainPia(int32_t address) {
 
 }  // namespace
 
-uint16_t MPU4Board::Mpu4Read16(int32_t address) noexcept {
+uint16_t MPU4Board::ReadDevice16(int32_t address) noexcept {
     uint16_t value;
     if (address >= 0x1000) {
         value = m_.Memory.ROMSpace16[static_cast<size_t>(bank_.BankBase + address)];
@@ -149,8 +149,10 @@ uint8_t MPU4Board::ReadIO(int32_t address) {
             default: return static_cast<uint8_t>(p.CRB);
         }
     }
-    if (address >= 0x08C0 && address <= 0x08C7)
+    if (address >= 0x08C0 && address <= 0x08C7) {
+        SettlePTM();
         return static_cast<uint8_t>(ptm_.ReadPTM(1, address & 7));
+    }
     if (address >= 0x08E0 && address <= 0x08EF) {
         const int32_t type = m_.Options.HopperType;
         if (type != 1 && type != 3 && type != 5) return 0;
@@ -158,8 +160,10 @@ uint8_t MPU4Board::ReadIO(int32_t address) {
         if (address == 0x08ED) return static_cast<uint8_t>(hoppers_.ReadMPU4HopperStatus());
         return 0;
     }
-    if (address >= 0x0900 && address <= 0x0907)
+    if (address >= 0x0900 && address <= 0x0907) {
+        SettlePTM();
         return static_cast<uint8_t>(ptm_.ReadPTM(0, address & 7));
+    }
     if (address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0) {
         PIAState& p = pias[static_cast<size_t>(MainPia(address))];
         const int32_t reg = address & 3;
@@ -224,12 +228,18 @@ void MPU4Board::WriteIO(int32_t address, int32_t value) {
         piaDirty_ |= 1u;
         return SoundBoardWrite(address & 3, value);
     }
-    if (address >= 0x08C0 && address <= 0x08C7) return ptm_.WritePTM(1, address & 7, value);
+    if (address >= 0x08C0 && address <= 0x08C7) {
+        SettlePTM();
+        return ptm_.WritePTM(1, address & 7, value);
+    }
     if (address >= 0x08E0 && address <= 0x08EF) {
         if (m_.Options.HopperType == 1) hoppers_.WriteMPU4HopperPort(address, value);
         return;
     }
-    if (address >= 0x0900 && address <= 0x0907) return ptm_.WritePTM(0, address & 7, value);
+    if (address >= 0x0900 && address <= 0x0907) {
+        SettlePTM();
+        return ptm_.WritePTM(0, address & 7, value);
+    }
     if (!(address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0)) {
         Unexpected("Unexpected hardware write. ", address, value);
         return;
@@ -278,12 +288,14 @@ void MPU4Board::WriteIO(int32_t address, int32_t value) {
             }
             return;
         case 0x0D02:
+            SettleReels();
             if (WritePortB(p, value)) {
                 reels_.WriteMPU4Reel(value & 0x0F, 0);
                 reels_.WriteMPU4Reel(value >> 4, 1);
             }
             return;
         case 0x0E00:
+            SettleReels();
             if (WritePortA(p, value)) {
                 reels_.WriteMPU4Reel(value & 0x0F, 2);
                 reels_.WriteMPU4Reel(value >> 4, 3);
@@ -307,6 +319,7 @@ void MPU4Board::WriteIO(int32_t address, int32_t value) {
 }
 
 void MPU4Board::AuxPort1Write(int32_t value) {
+    SettleReels();
     PIAState& p = pia_.PIAs[3];
     const MPU4Options& o = m_.Options;
     p.ORA = o.AuxInv1 ? value ^ 0xFF : value;

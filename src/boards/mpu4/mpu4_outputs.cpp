@@ -47,8 +47,6 @@ void DarkSteps(LampRecord& lamp, int32_t cycles, int32_t repeats) {
 }
 
 // Lamp ranges scanned by the writers: pairs of first and last lamp.
-constexpr int32_t kBank0[] = {0, 63};
-constexpr int32_t kBank1[] = {64, 127};
 constexpr int32_t kExtender1[] = {128, 132, 136, 140, 144, 148, 152, 156,
                                   160, 164, 168, 172, 176, 180, 184, 188};
 constexpr int32_t kExtender2Low[] = {130, 135, 138, 143, 146, 151, 154, 159,
@@ -94,6 +92,62 @@ void MPU4Board::BankStep(const int32_t* ranges, int32_t rangeCount, int32_t firs
     }
 }
 
+void MPU4Board::SettleLamp(int32_t bank, int32_t index) {
+    LampBankDebt& debt = lampDebt_[static_cast<size_t>(bank)];
+    const auto i = static_cast<size_t>(index);
+    if (debt.stepsAt[i] == debt.steps) return;
+    const int64_t owed = debt.clock - debt.clockAt[i];
+    LampRecord& lamp = m_.Layout.Lamps[static_cast<size_t>(64 * bank + index)];
+    lamp.LampOffTime = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(lamp.LampOffTime) + owed, kLampTimeLimit));
+    lamp.LampOnTime = static_cast<int32_t>(
+        std::max<int64_t>(static_cast<int64_t>(lamp.LampOnTime) - owed, -kLampTimeLimit));
+    debt.stepsAt[i] = debt.steps;
+    debt.clockAt[i] = debt.clock;
+}
+
+void MPU4Board::SettleLampBanks() {
+    if (!lampDebtOwed_) return;
+    for (int32_t bank = 0; bank < 2; ++bank) {
+        for (int32_t i = 0; i < 64; ++i) SettleLamp(bank, i);
+    }
+    lampDebt_ = {};
+    lampDebtOwed_ = false;
+}
+
+// BankStep over one of the two 64-lamp banks, with the 56 dark steps owed.
+void MPU4Board::MainBankStep(int32_t bank, int32_t first, int32_t drive, int32_t cycles) {
+    const int32_t lo = 64 * bank;
+    if (!inSlice_ || debug_.CoreErrorChk || cycles < 0 || first < lo || first > lo + 56) {
+        // Outside a slice callers read the lamps straight after; the board
+        // that checks every instruction is the reference the deferring one
+        // is held to; negative steps do not add up. Settle and step them all.
+        SettleLampBanks();
+        const int32_t range[] = {lo, lo + 63};
+        BankStep(range, 1, first, drive, cycles);
+        return;
+    }
+    LampBankDebt& debt = lampDebt_[static_cast<size_t>(bank)];
+    auto& lamps = m_.Layout.Lamps;
+    for (int32_t j = 0; j < 8; ++j) {
+        const int32_t index = first - lo + j;
+        SettleLamp(bank, index);
+        LampRecord& lamp = lamps[static_cast<size_t>(first + j)];
+        if (drive & (1 << j))
+            LitSteps(lamp, cycles, 8);
+        else
+            DarkSteps(lamp, cycles, 8);
+    }
+    debt.clock += cycles;
+    ++debt.steps;
+    for (int32_t j = 0; j < 8; ++j) {
+        const auto index = static_cast<size_t>(first - lo + j);
+        debt.clockAt[index] = debt.clock;
+        debt.stepsAt[index] = debt.steps;
+    }
+    lampDebtOwed_ = true;
+}
+
 void MPU4Board::Lamping1() {
     machine::LampStrobe& st = m_.Strobe;
     st.CurrentStrobe &= 7;
@@ -101,7 +155,7 @@ void MPU4Board::Lamping1() {
     st.DriveByte[cs] = st.LatchedByte[cs];
     st.LatchedByte[cs] = pia_.PIAs[1].ORA;
     st.StrobeBase = st.CurrentStrobe * 8;
-    BankStep(kBank0, 1, st.StrobeBase, st.DriveByte[cs], st.StrobeCycles[0]);
+    MainBankStep(0, st.StrobeBase, st.DriveByte[cs], st.StrobeCycles[0]);
     st.StrobeCycles[0] = 0;
 }
 
@@ -112,7 +166,7 @@ void MPU4Board::Lamping2() {
     st.DriveByte[slot] = st.LatchedByte[slot];
     st.LatchedByte[slot] = pia_.PIAs[1].ORB;
     st.StrobeBase = st.CurrentStrobe * 8;
-    BankStep(kBank1, 1, 64 + st.StrobeBase, st.DriveByte[slot], st.StrobeCycles[1]);
+    MainBankStep(1, 64 + st.StrobeBase, st.DriveByte[slot], st.StrobeCycles[1]);
     st.StrobeCycles[1] = 0;
 }
 
@@ -221,6 +275,7 @@ void MPU4Board::RunMeters() {
 }
 
 void MPU4Board::ClearLamps() {
+    SettleLampBanks();
     for (LampRecord& lamp : m_.Layout.Lamps) {
         lamp.LampLit = lamp.LampOffTime = lamp.LampOnTime = lamp.LampLevel = 0;
         lamp.LampPrevLevel = lamp.LampLastOnTime = lamp.LampSpare = lamp.LampStoredLevel = 0;
@@ -278,6 +333,7 @@ void MPU4Board::MeterOutput(int32_t meter, int32_t bit, int32_t orb, int32_t thr
 }
 
 void MPU4Board::MeterPortWrite(int32_t) {
+    SettleReels();
     chips::PIAState& p = pia_.PIAs[5];
     const int32_t orb = p.ORB;
     const int32_t reels = m_.Options.ReelExtender[0];

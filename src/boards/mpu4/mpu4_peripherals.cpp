@@ -97,6 +97,10 @@ void MPU4Board::SyncReelsToLayout() {
 }
 
 void MPU4Board::UpdateMPU4Peripherals() {
+    // The frame shows, and a state saved after it stores, every step taken.
+    SettleLampBanks();
+    SettleReels();
+    SettlePTM();
     const int32_t extender = m_.Options.LampExtender;
     const int32_t lastLamp = extender == 0 ? 127 : extender == 1 ? 188 : extender == 2 ? 255 : -1;
     if (lastLamp < 0) {

@@ -1,5 +1,6 @@
 #include "chips/pia6821/pia_6821.h"
 
+#include <bit>
 #include <exception>
 #include <string_view>
 
@@ -172,8 +173,10 @@ void PIAm6821::UpdateControlLines(int32_t first, int32_t last) {
 void PIAm6821::UpdateControlLines(int32_t first, int32_t last, uint32_t records) {
     if (first < 0) first = 0;
     if (last >= kRecords) last = kRecords - 1;
-    for (int32_t i = first; i <= last; ++i) {
-        if (!(records >> i & 1)) continue;
+    // Only the marked records in first..last, lowest first.
+    records &= first > last ? 0u : ((2u << last) - 1u) & ~((1u << first) - 1u);
+    for (uint32_t left = records; left != 0; left &= left - 1) {
+        const int32_t i = std::countr_zero(left);
         PIAState& p = PIAs[static_cast<size_t>(i)];
         PassC1(p.CRA, p.CA1, p.CA1Last, p.CA2Out);
         PassC1(p.CRB, p.CB1, p.CB1Last, p.CB2Out);
@@ -182,8 +185,8 @@ void PIAm6821::UpdateControlLines(int32_t first, int32_t last, uint32_t records)
     }
     if (hooks_.passBank) hooks_.passBank(PIAs[0].CB2Out);
     if (!hooks_.computeIrqOutputs) return;
-    for (int32_t i = first; i <= last; ++i) {
-        if (!(records >> i & 1)) continue;
+    for (uint32_t left = records; left != 0; left &= left - 1) {
+        const int32_t i = std::countr_zero(left);
         PIAState& p = PIAs[static_cast<size_t>(i)];
         const bool a1 = (p.CRA & 0x81) == 0x81;
         const bool a2 = (p.CRA & 0x48) == 0x48;
