@@ -21,6 +21,7 @@ work="$(mktemp -d)"
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  cp "$work/orvex.log" "$artefacts/orvex.log" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,7 +36,7 @@ fail() {
 }
 
 # Window dumps: NAME.xwd in the work folder, NAME.png among the artefacts.
-dump() { xwd -id "$wid" -silent > "$work/$1.xwd"; }
+dump() { xwd -id "$wid" -silent > "$work/$1.xwd" || fail "the window is gone"; }
 keep() { python3 "$here/../smoke/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.png"; }
 mean() { python3 "$here/region.py" mean "$work/$1.xwd" "${@:2}"; }
 diff_of() { python3 "$here/region.py" diff "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
