@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/common/status_log.h"
 
 namespace orvex::chips {
@@ -207,6 +209,76 @@ TEST_F(PIATest, OutOfRangeChipOrRegisterIsHarmless) {
     pia.WritePIA(9, 1, 0xFF);
     pia.UpdateControlLines(-3, 12);
     SUCCEED();
+}
+
+// PassWouldKeep must say yes exactly when a pass leaves the record as it is
+// (a wrong yes lets a caller skip a pass that would have changed something),
+// and PassMovesOnlyOutputs only when the pass sets nothing but CA2Out and
+// CB2Out.
+TEST_F(PIATest, PassWouldKeepAgreesWithThePass) {
+    auto cellsOf = [](PIAState& s) {
+        std::vector<int32_t> cells;
+        VisitPIACells(s, [&](int32_t, int32_t& v) { cells.push_back(v); });
+        cells.push_back(static_cast<int32_t>(s.IRQText.View().size()));
+        return cells;
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>((seed >> 8) % range);
+    };
+    for (int32_t irqOutputs = 0; irqOutputs < 2; ++irqOutputs) {
+        for (int32_t irqText = 0; irqText < 2; ++irqText) {
+            pia.BoardHooks().computeIrqOutputs = irqOutputs != 0;
+            pia.BoardHooks().buildIrqText = irqText != 0;
+            int32_t kept = 0;
+            for (int32_t round = 0; round < 4000; ++round) {
+                PIAState& p = pia.PIAs[2];
+                // Settle a random record first, so that both answers occur.
+                p.CRA = next(256);
+                p.CRB = next(256);
+                p.CA1 = next(2);
+                p.CB1 = next(2);
+                p.CA2In = next(2);
+                p.CB2In = next(2);
+                p.CA2Out = next(2);
+                p.CB2Out = next(2);
+                p.IRQText.Clear();
+                pia.UpdateControlLines(2, 2);
+                if (next(2)) p.CRA = next(256);
+                if (next(2)) p.CRB = next(256);
+                if (next(4) == 0) p.CA1 = next(2);
+                if (next(4) == 0) p.CB2In = next(2);
+                if (next(4) == 0) p.CA2Out = next(2);
+                if (next(4) == 0) p.IRQA = next(2);
+                const bool keep = pia.PassWouldKeep(2);
+                const bool onlyOutputs = pia.PassMovesOnlyOutputs(2);
+                const std::vector<int32_t> before = cellsOf(p);
+                pia.UpdateControlLines(2, 2);
+                PIAState outputsBack = p;
+                outputsBack.CA2Out = before[16];
+                outputsBack.CB2Out = before[17];
+                ASSERT_TRUE(!onlyOutputs || cellsOf(outputsBack) == before) << "round " << round;
+                ASSERT_TRUE(!keep || onlyOutputs) << "round " << round;
+                // With texts built, a pending interrupt's text is taken as
+                // a change even when it comes out the same.
+                const bool same = cellsOf(p) == before;
+                if (irqText && irqOutputs && (p.IRQA || p.IRQB))
+                    ASSERT_TRUE(!keep || same) << "round " << round;
+                else
+                    ASSERT_EQ(keep, same) << "round " << round;
+                kept += keep ? 1 : 0;
+            }
+            EXPECT_GT(kept, 100);
+            EXPECT_LT(kept, 3900);
+        }
+    }
+    EXPECT_FALSE(pia.PassWouldKeep(7));
+    EXPECT_FALSE(pia.PassMovesOnlyOutputs(-1));
+    pia.BoardHooks().passBank = [](int32_t) {};
+    pia.UpdateControlLines(0, 6);
+    EXPECT_FALSE(pia.PassWouldKeep(1));
+    EXPECT_FALSE(pia.PassMovesOnlyOutputs(1));
 }
 
 TEST(PIACells, VisitorWalksAllIntegerCellsInOrder) {

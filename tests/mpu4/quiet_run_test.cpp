@@ -121,6 +121,29 @@ struct Machine {
     bool loaded = false;
 };
 
+// Runs both machines slice by slice, comparing their digests after each.
+void ExpectSameRuns(Machine& quick, Machine& full, const Scenario& s, int32_t slices) {
+    ASSERT_TRUE(quick.emu->MPU4().Start());
+    ASSERT_TRUE(full.emu->MPU4().Start());
+    for (int32_t slice = 0; slice < slices; ++slice) {
+        if (slice == s.coinAtSlice) {
+            quick.emu->MPU4().InsertCoin(2);
+            full.emu->MPU4().InsertCoin(2);
+        }
+        quick.emu->MPU4().RunSlice();
+        full.emu->MPU4().RunSlice();
+        const std::vector<int64_t> a = quick.Digest();
+        const std::vector<int64_t> b = full.Digest();
+        ASSERT_EQ(a.size(), b.size());
+        const auto at = std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+        ASSERT_EQ(at, static_cast<ptrdiff_t>(a.size()))
+            << "digest entry " << at << " differs after slice " << slice << ": " << a[at]
+            << " against " << b[at];
+    }
+    EXPECT_GT(quick.emu->MPU4().CPU().regs.TotalCycles, 1000000);
+    EXPECT_TRUE(quick.frames.seen == full.frames.seen) << "a frame saw owed steps";
+}
+
 TEST(QuietRuns, DeferredWorkMatchesFullPasses) {
     const Scenario scenarios[] = {
         {"plain"},
@@ -135,26 +158,34 @@ TEST(QuietRuns, DeferredWorkMatchesFullPasses) {
         Machine quick(s, false);
         Machine full(s, true);
         if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_demo.bin not built";
-        ASSERT_TRUE(quick.emu->MPU4().Start());
-        ASSERT_TRUE(full.emu->MPU4().Start());
-        for (int32_t slice = 0; slice < 40; ++slice) {
-            if (slice == s.coinAtSlice) {
-                quick.emu->MPU4().InsertCoin(2);
-                full.emu->MPU4().InsertCoin(2);
-            }
-            quick.emu->MPU4().RunSlice();
-            full.emu->MPU4().RunSlice();
-            const std::vector<int64_t> a = quick.Digest();
-            const std::vector<int64_t> b = full.Digest();
-            ASSERT_EQ(a.size(), b.size());
-            const auto at = std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
-            ASSERT_EQ(at, static_cast<ptrdiff_t>(a.size()))
-                << "digest entry " << at << " differs after slice " << slice << ": " << a[at]
-                << " against " << b[at];
-        }
-        EXPECT_GT(quick.emu->MPU4().CPU().regs.TotalCycles, 1000000);
-        EXPECT_TRUE(quick.frames.seen == full.frames.seen) << "a frame saw owed steps";
+        ExpectSameRuns(quick, full, s, 40);
     }
+}
+
+// A read of port A in handshake mode drops CA2, a strobe line, without
+// touching any flag or anything its pass would set; the strobe change must
+// still be taken at the end of that instruction.
+TEST(QuietRuns, PortReadThatMovesAStrobeLine) {
+    // At 0200, interrupts masked: switch CA2 of the PIA at 0F00 between
+    // level output (high) and handshake mode, reading port A in between.
+    static constexpr uint8_t kProgram[] = {
+        0x86, 0x3C, 0xB7, 0x0F, 0x01,  // LDA #$3C; STA $0F01  (CA2 high)
+        0x86, 0x24, 0xB7, 0x0F, 0x01,  // LDA #$24; STA $0F01  (handshake, CA2 held)
+        0xC6, 0x14, 0x5A, 0x26, 0xFD,  // LDB #20; DECB; BNE
+        0xB6, 0x0F, 0x00,              // LDA $0F00            (CA2 drops)
+        0xC6, 0x14, 0x5A, 0x26, 0xFD,  // LDB #20; DECB; BNE
+        0x20, 0xE7,                    // BRA 0200
+    };
+    const Scenario s{"port read"};
+    Machine quick(s, false);
+    Machine full(s, true);
+    if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_demo.bin not built";
+    for (Machine* m : {&quick, &full}) {
+        std::copy(std::begin(kProgram), std::end(kProgram), &m->emu->Memory().RAMSpace[0x200]);
+        m->emu->MPU4().CPU().regs.pc = 0x0200;
+        m->emu->MPU4().CPU().regs.S = 0x07F0;
+    }
+    ExpectSameRuns(quick, full, s, 40);
 }
 
 }  // namespace

@@ -179,10 +179,10 @@ void MPU4Board::ReadWallClock() {
 MPU4Board::PassEnd MPU4Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
     int32_t ic = 0;
-    for (;;) {
+    for (bool head = true;; head = false) {
         // In a deferred pass the speed meter only adds (the run is bounded so
-        // that its second does not end inside it): the flush adds the total.
-        if (deferredPasses_ == 0) {
+        // that its second does not end inside it): the flushes add the total.
+        if (head) {
             PassHead();
         } else if (--clockCountdown_ <= 0) {
             ReadWallClock();
@@ -203,6 +203,7 @@ MPU4Board::PassEnd MPU4Board::Pass() {
             break;
         deferredCycles_ += ic;
         ++deferredPasses_;
+        if (piaDirty_ != 0) MoveStrobeLines();
     }
     if (deferredPasses_ != 0) FlushQuietRun();
     quietCycles_ = 0;
@@ -390,7 +391,10 @@ void MPU4Board::FlushQuietRun() {
     } else if (m_.Options.LampExtender == 1) {
         AddLampTime(st.StrobeCycles[2], cycles);
     }
-    TrackStrobe();
+    // A strobe line that moves in a run is tracked at the end of its
+    // instruction, by MoveStrobeLines or the full pass, never here: the
+    // tracking here only notes that the strobe stood.
+    st.PreviousStrobe = st.CurrentStrobe;
     loop_.Hz50Cycles += cycles;
     loop_.InstrCounter += passes;
     AdvanceCoinMechs(cycles);
@@ -398,6 +402,25 @@ void MPU4Board::FlushQuietRun() {
     const int32_t reelMode = m_.Options.ReelExtender[0];
     if (reelMode >= 0 && reelMode <= 2) TickReels(reelMode, cycles);
     loop_.FrameCycles += cycles;
+}
+
+// The run so far, flushed, with the run's bounds kept.
+void MPU4Board::FlushRunSoFar() {
+    const int32_t cycles = deferredCycles_;
+    const int32_t passes = deferredPasses_;
+    FlushQuietRun();
+    quietCycles_ -= cycles;
+    quietPasses_ -= passes;
+}
+
+// An instruction of a quiet run moved lamp strobe lines: of its pass only
+// the control lines and the strobe tracking do anything beyond counting,
+// and nothing counted depends on them, so the run goes on after them.
+void MPU4Board::MoveStrobeLines() {
+    FlushRunSoFar();
+    pia_.UpdateControlLines(1, 6, piaDirty_);
+    piaDirty_ = 0;
+    TrackStrobe();
 }
 
 void MPU4Board::EndQuietRun() noexcept {

@@ -75,8 +75,57 @@ void MPU4Board::MPU4Write16(int32_t address, int32_t value) noexcept {
     MPU4Write8((address + 1) & 0xFFFF, value & 0xFF);
 }
 
+// Before a device access inside a quiet run. Returns the main-board PIA
+// record the access may go through without ending the run, or -1 when the
+// run has ended.
+int32_t MPU4Board::KeepQuietRun(int32_t address, bool write) noexcept {
+    const bool pia = address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0;
+    // The ports whose accesses touch nothing a deferred pass relies on: not
+    // the opto, auxiliary, sound, reel, meter or triac ports.
+    const bool quietPort = write ? (address & 1) != 0 || address == 0x0A00 || address == 0x0A02 ||
+                                       address == 0x0B00 || address == 0x0F00
+                                 : address != 0x0C00;
+    if (quietCycles_ <= 0 || !pia || !quietPort) {
+        EndQuietRun();
+        return -1;
+    }
+    // Only the lamp writers read what the deferred passes count (the lamp
+    // time); the flush reads nothing the other accesses change.
+    if (deferredPasses_ != 0 && write && (address == 0x0A00 || address == 0x0A02)) {
+        try {
+            FlushRunSoFar();
+        } catch (...) {
+            m_.Errors.LogCurrentException("MPU4 Main Loop");
+            quietCycles_ = 0;
+            return -1;
+        }
+    }
+    const int32_t record = MainPia(address);
+    const chips::PIAState& p = pia_.PIAs[static_cast<size_t>(record)];
+    quietCA2Out_ = p.CA2Out;
+    quietCB2Out_ = p.CB2Out;
+    quietDirty_ = piaDirty_;
+    return record;
+}
+
+// After such an access the run goes on if the record's pass would change
+// nothing, which makes skipping that pass exact, or if only the lamp strobe
+// lines move (records 2, 5 and 6), which the loop takes at the end of the
+// instruction as that pass would. Anything else ends the run.
+void MPU4Board::CheckQuietAccess(int32_t record) noexcept {
+    if (quietCycles_ <= 0) return;
+    const chips::PIAState& p = pia_.PIAs[static_cast<size_t>(record)];
+    const uint32_t bit = 1u << record;
+    const bool moved = p.CA2Out != quietCA2Out_ || p.CB2Out != quietCB2Out_;
+    if (!moved && !(quietDirty_ & bit) && pia_.PassWouldKeep(record)) {
+        piaDirty_ &= ~bit;
+    } else if (!(record == 2 || record == 5 || record == 6) || !pia_.PassMovesOnlyOutputs(record)) {
+        quietCycles_ = 0;
+    }
+}
+
 uint8_t MPU4Board::ReadDevice(int32_t address) noexcept {
-    EndQuietRun();
+    const int32_t quietRecord = KeepQuietRun(address, false);
     int32_t value = 0;
     try {
         if (address >= 0x1000)
@@ -88,12 +137,13 @@ uint8_t MPU4Board::ReadDevice(int32_t address) noexcept {
     } catch (...) {
         m_.Errors.LogCurrentException("Mpu4Read8");
     }
+    if (quietRecord >= 0) CheckQuietAccess(quietRecord);
     if (accessChecks_) ReadWatchesAndTrace(address, value, 0);
     return static_cast<uint8_t>(value);
 }
 
 void MPU4Board::WriteDevice(int32_t address, int32_t value) noexcept {
-    EndQuietRun();
+    const int32_t quietRecord = KeepQuietRun(address, true);
     value &= 0xFF;
     try {
         if (address < 0x0800) {
@@ -111,6 +161,7 @@ void MPU4Board::WriteDevice(int32_t address, int32_t value) noexcept {
     } catch (...) {
         m_.Errors.LogCurrentException("MPU4Write8");
     }
+    if (quietRecord >= 0) CheckQuietAccess(quietRecord);
     if (accessChecks_) WriteWatchesAndTrace(address, value);
 }
 

@@ -69,6 +69,17 @@ void WriteControl(int32_t& cr, int32_t value, int32_t c2In, int32_t& c2Out, int3
     }
 }
 
+// What PassC2 would find to do, as a yes or no, leaving out the output
+// level where it may move.
+bool C2Settled(int32_t cr, int32_t c2In, int32_t c2InLast, int32_t c2Out, bool outputMayMove) {
+    if (c2In != c2InLast) return false;
+    if (!(cr & 0x20)) return true;
+    if (cr & kIrq2) return false;
+    if (outputMayMove) return true;
+    if (cr & 0x10) return c2Out == ((cr >> 3) & 1);
+    return !(cr & 0x08) || c2Out == 1;
+}
+
 void AppendIrq(PIAIrqText& text, std::string_view label, int32_t chip) {
     text.Append(label);
     const char digit = static_cast<char>('0' + chip);
@@ -201,6 +212,29 @@ void PIAm6821::UpdateControlLines(int32_t first, int32_t last, uint32_t records)
         if (b1) AppendIrq(p.IRQText, "IRQB1 PIA", i);
         if (b2) AppendIrq(p.IRQText, "IRQB2 PIA", i);
     }
+}
+
+bool PIAm6821::PassWouldKeep(int32_t record) const {
+    return PassKeeps(record, false);
+}
+
+bool PIAm6821::PassMovesOnlyOutputs(int32_t record) const {
+    return PassKeeps(record, true);
+}
+
+bool PIAm6821::PassKeeps(int32_t record, bool outputsMayMove) const {
+    if (!ValidChip(record) || hooks_.passBank) return false;
+    const PIAState& p = PIAs[static_cast<size_t>(record)];
+    if (p.CA1 != p.CA1Last || p.CB1 != p.CB1Last) return false;
+    if (!C2Settled(p.CRA, p.CA2In, p.CA2InLast, p.CA2Out, outputsMayMove) ||
+        !C2Settled(p.CRB, p.CB2In, p.CB2InLast, p.CB2Out, outputsMayMove))
+        return false;
+    if (!hooks_.computeIrqOutputs) return true;
+    const bool a = (p.CRA & 0x81) == 0x81 || (p.CRA & 0x48) == 0x48;
+    const bool b = (p.CRB & 0x81) == 0x81 || (p.CRB & 0x48) == 0x48;
+    if (p.IRQA != (a ? 1 : 0) || p.IRQB != (b ? 1 : 0)) return false;
+    if (hooks_.buildIrqText && (a || b)) return false;
+    return p.IRQText.View().empty();
 }
 
 }  // namespace orvex::chips

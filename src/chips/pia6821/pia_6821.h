@@ -52,11 +52,18 @@ class PIAm6821 {
     // (bit i for record i). A record's pass is idempotent: one whose cells
     // have not changed since its last pass would come out the same.
     void UpdateControlLines(int32_t first, int32_t last, uint32_t records);
+    // Whether a pass over the record would leave it exactly as it is: no
+    // input edge waits and the outputs and interrupt flags already follow
+    // the control registers. Always false while a bank hook runs per pass.
+    bool PassWouldKeep(int32_t record) const;
+    // The same, except that the pass may set CA2Out and CB2Out.
+    bool PassMovesOnlyOutputs(int32_t record) const;
 
     std::array<PIAState, kRecords> PIAs{};
 
   private:
     static bool ValidChip(int32_t chip) { return chip >= 0 && chip < kRecords; }
+    bool PassKeeps(int32_t record, bool outputsMayMove) const;
 
     core::MessageLog& log_;
     Hooks hooks_;
