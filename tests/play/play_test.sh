@@ -12,8 +12,10 @@ build="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+# A display of its own, even inside a test run that has one: the pointer
+# and the keyboard focus are the display's, and other tests use them too.
+if [ -z "${ORVEX_OWN_DISPLAY:-}" ]; then
+  ORVEX_OWN_DISPLAY=1 exec xvfb-run -a -n 120 -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 
 mkdir -p "$artefacts"
@@ -41,12 +43,16 @@ keep() { python3 "$here/../smoke/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.pn
 mean() { python3 "$here/region.py" mean "$work/$1.xwd" "${@:2}"; }
 diff_of() { python3 "$here/region.py" diff "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
 
+# Each wait gives up after this many seconds: a sanitizer build on a busy
+# machine takes its time to make the panel's textures.
+patience=120
+
 # Dumps the window as NAME until the rectangle differs from picture BEFORE
-# by more than LIMIT (mean per channel); fails after about 30 s.
+# by more than LIMIT (mean per channel).
 wait_change() {
-  local name="$1" before="$2" limit="$3"
+  local name="$1" before="$2" limit="$3" until=$((SECONDS + patience))
   shift 3
-  for _ in $(seq 1 60); do
+  while [ "$SECONDS" -lt "$until" ]; do
     dump "$name"
     [ "$(diff_of "$name" "$before" "$@")" -gt "$limit" ] && { keep "$name"; return 0; }
     sleep 0.5
@@ -64,16 +70,25 @@ click() {
 pid=$!
 wid=""
 for _ in $(seq 1 100); do
-  wid="$(xdotool search --onlyvisible --name '^Orvex - Version' 2>/dev/null | head -n 1 || true)"
+  wid="$(xdotool search --onlyvisible --pid "$pid" --name '^Orvex - Version' 2>/dev/null | head -n 1 || true)"
   [ -n "$wid" ] && break
   sleep 0.1
 done
 [ -n "$wid" ] || fail "the launcher did not appear"
-sleep 0.5
-xdotool mousemove --window "$wid" 78 152 click 1
-for _ in $(seq 1 100); do
+# "Apply and Launch", again while the launcher stays: a click that comes
+# before the launcher's first frames is lost.
+until=$((SECONDS + patience))
+try=0
+while [ "$SECONDS" -lt "$until" ]; do
   [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] && break
-  sleep 0.1
+  [ $((try++ % 8)) -eq 0 ] && xdotool mousemove --window "$wid" 78 152 click 1
+  sleep 0.5
+done
+[ "$(xdotool getwindowname "$wid")" = "Orvex" ] || fail "the main window did not open"
+# The panel is ready once the window has its size.
+while [ "$SECONDS" -lt "$until" ]; do
+  [ "$(xdotool getwindowgeometry "$wid" | grep -c 'Geometry: 1024x768')" -eq 1 ] && break
+  sleep 0.5
 done
 sleep 1
 
@@ -89,12 +104,12 @@ game=(620 200 790 265)
 
 # Dumps the window as NAME until MEASURE (mean or yellow) of the patch
 # exceeds LIMIT; clicks X Y again every few seconds meanwhile, as a user
-# whose click was lost would. Fails after about 30 s.
+# whose click was lost would.
 click_until() {
-  local name="$1" x="$2" y="$3" measure="$4" limit="$5"
+  local name="$1" x="$2" y="$3" measure="$4" limit="$5" until=$((SECONDS + patience)) try=0
   shift 5
-  for try in $(seq 1 60); do
-    [ $((try % 8)) -eq 1 ] && click "$x" "$y"
+  while [ "$SECONDS" -lt "$until" ]; do
+    [ $((try++ % 8)) -eq 0 ] && click "$x" "$y"
     sleep 0.5
     dump "$name"
     [ "$(python3 "$here/region.py" "$measure" "$work/$name.xwd" "$@")" -gt "$limit" ] &&
@@ -114,7 +129,8 @@ click_until 6-machine-running 200 80 mean 150 "${game[@]}"
 
 # The machine's alphanumeric display lights once its program has started.
 alpha=(220 90 805 155)
-for _ in $(seq 1 60); do
+until=$((SECONDS + patience))
+while [ "$SECONDS" -lt "$until" ]; do
   dump 6-machine-running
   [ "$(mean 6-machine-running "${alpha[@]}")" -gt 40 ] && break
   sleep 0.5
