@@ -12,10 +12,8 @@ build="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 
-# A display of its own, even inside a test run that has one: the pointer
-# and the keyboard focus are the display's, and other tests use them too.
-if [ -z "${ORVEX_OWN_DISPLAY:-}" ]; then
-  ORVEX_OWN_DISPLAY=1 exec xvfb-run -a -n 120 -s "-screen 0 1280x1024x24" bash "$0" "$@"
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 
 mkdir -p "$artefacts"
@@ -76,20 +74,17 @@ for _ in $(seq 1 100); do
 done
 [ -n "$wid" ] || fail "the launcher did not appear"
 # "Apply and Launch", again while the launcher stays: a click that comes
-# before the launcher's first frames is lost.
+# before the launcher's first frames is lost. The main window is there once
+# the window has the panel's size.
+panel_sized() { xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q 'Geometry: 1024x768'; }
 until=$((SECONDS + patience))
 try=0
-while [ "$SECONDS" -lt "$until" ]; do
-  [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] && break
+sleep 0.5
+while [ "$SECONDS" -lt "$until" ] && ! panel_sized; do
   [ $((try++ % 8)) -eq 0 ] && xdotool mousemove --window "$wid" 78 152 click 1
   sleep 0.5
 done
-[ "$(xdotool getwindowname "$wid")" = "Orvex" ] || fail "the main window did not open"
-# The panel is ready once the window has its size.
-while [ "$SECONDS" -lt "$until" ]; do
-  [ "$(xdotool getwindowgeometry "$wid" | grep -c 'Geometry: 1024x768')" -eq 1 ] && break
-  sleep 0.5
-done
+panel_sized || fail "the main window did not open"
 sleep 1
 
 # The panel is 1024 x 768; the places below are the front end's own. Each

@@ -11,10 +11,8 @@ artefacts="$2"
 make_pack="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-# A display of its own, even inside a test run that has one: the pointer
-# and the keyboard focus are the display's, and other tests use them too.
-if [ -z "${ORVEX_OWN_DISPLAY:-}" ]; then
-  ORVEX_OWN_DISPLAY=1 exec xvfb-run -a -n 140 -s "-screen 0 1280x1024x24" bash "$0" "$@"
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 
 mkdir -p "$artefacts"
@@ -52,11 +50,16 @@ start_and_launch() {
   grep -q '^Inst1=255' "$settings" || fail "slot 1 was not taken"
 
   # "Apply and Launch" sits at a fixed place of the launcher; a click that
-  # comes before the launcher's first frames is lost, so it is repeated.
-  for try in $(seq 1 60); do
-    [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] && break
-    [ $((try % 8)) -eq 1 ] && xdotool mousemove --window "$wid" 78 152 click 1
+  # comes before the launcher's first frames is lost, so it is repeated
+  # until the window takes the panel's size.
+  for try in $(seq 0 59); do
+    xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q 'Geometry: 1024x768' && break
+    [ $((try % 8)) -eq 0 ] && xdotool mousemove --window "$wid" 78 152 click 1
     sleep 0.5
+  done
+  for _ in $(seq 1 100); do
+    [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] && break
+    sleep 0.1
   done
   [ "$(xdotool getwindowname "$wid")" = "Orvex" ] || fail "the main window did not open"
   sleep 1
