@@ -13,7 +13,10 @@
 
 namespace orvex::scorpion {
 
-struct Scorp2Config {
+// One field list for both boards; the board number keeps the two records
+// apart, since each has its own descriptor table and keys.
+template <int Board>
+struct ScorpConfig {
     int32_t HopperEnable = 0;
     int32_t HopperType = 0;
     int32_t CoinDelay = 0;  // stored only; the window's own box times the coins
@@ -48,40 +51,9 @@ struct Scorp2Config {
     int32_t MinDimLevel = 0;
 };
 
+using Scorp2Config = ScorpConfig<2>;
 // The Scorpion 1 keeps the same fields; UseDisplayPort is unused.
-struct Scorp1Config {
-    int32_t HopperEnable = 0;
-    int32_t HopperType = 0;
-    int32_t CoinDelay = 0;
-    int32_t Spare = 0;
-    int32_t CashDoor = 0;
-    int32_t BackDoor = 0;
-    int32_t Refill = 0;
-    int32_t MDM = 0;
-    int32_t UseDisplayPort = 0;
-    int32_t CashToken = 0;
-    int32_t Token1 = 0;
-    int32_t Token2 = 0;
-    int32_t Level100 = 0;
-    int32_t Level20 = 0;
-    int32_t Level1002 = 0;
-    int32_t Level10 = 0;
-    int32_t Tuppence = 0;
-    int32_t CashTokenVal = 0;
-    int32_t Token1Val = 0;
-    int32_t Token2Val = 0;
-    int32_t Level100Val = 0;
-    int32_t Level20Val = 0;
-    int32_t Level1002Val = 0;
-    int32_t Level10Val = 0;
-    int32_t TuppenceVal = 0;
-    int32_t AutoSpeed = 0;
-    int32_t RS232 = 0;
-    int32_t FadeTime = 0;
-    int32_t GlowTime = 0;
-    int32_t FPSDefault = 0;
-    int32_t MinDimLevel = 0;
-};
+using Scorp1Config = ScorpConfig<1>;
 
 // The fields the layout writer writes, in its order.
 std::span<const std::string_view> Scorp2OptionWriteOrder();
