@@ -379,10 +379,8 @@ class MPU4Board final : public boards::Board {
     // one by one. A lamp is settled before its own step and everything is
     // settled before anything outside the loop can read the lamps.
     struct LampBankDebt {
-        int64_t clock = 0;  // cycles of every step so far
-        int64_t steps = 0;
+        int64_t clock = 0;                  // cycles of every step so far
         std::array<int64_t, 64> clockAt{};  // per lamp, as of its last settling
-        std::array<int64_t, 64> stepsAt{};
     };
     std::array<LampBankDebt, 2> lampDebt_{};
     bool lampDebtOwed_ = false;

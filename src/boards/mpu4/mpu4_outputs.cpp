@@ -2,49 +2,14 @@
 
 #include <algorithm>
 
+#include "boards/mpu4/lamp_steps.h"
+
 namespace orvex::mpu4 {
 
 namespace {
 
 using render::kLampTimeLimit;
 using render::LampRecord;
-
-void DarkStep(LampRecord& lamp, int32_t cycles) {
-    lamp.LampOffTime = std::min(lamp.LampOffTime + cycles, kLampTimeLimit);
-    lamp.LampOnTime = std::max(lamp.LampOnTime - cycles, -kLampTimeLimit);
-}
-
-// LitStep and DarkStep taken `repeats` times, on locals.
-void LitSteps(LampRecord& lamp, int32_t cycles, int32_t repeats) {
-    int32_t on = lamp.LampOnTime;
-    int32_t last = lamp.LampLastOnTime;
-    int32_t held = lamp.LampOnTimeHeld;
-    for (int32_t n = 0; n < repeats; ++n) {
-        if (on < 0) on = 0;
-        on = std::min(on + cycles, 2 * kLampTimeLimit);
-        if (last < on) held = on;
-        last = on;
-        if (on > kLampTimeLimit) on = kLampTimeLimit;
-    }
-    lamp.LampOnTime = on;
-    lamp.LampLastOnTime = last;
-    lamp.LampOnTimeHeld = held;
-    lamp.LampOffTime = 0;
-}
-
-// With cycles of 0 or more, repeated dark steps add up: each clamp only
-// holds a value the next step would clamp again.
-void DarkSteps(LampRecord& lamp, int32_t cycles, int32_t repeats) {
-    if (cycles < 0) {
-        for (int32_t n = 0; n < repeats; ++n) DarkStep(lamp, cycles);
-        return;
-    }
-    const int64_t total = static_cast<int64_t>(cycles) * repeats;
-    lamp.LampOffTime = static_cast<int32_t>(
-        std::min<int64_t>(static_cast<int64_t>(lamp.LampOffTime) + total, kLampTimeLimit));
-    lamp.LampOnTime = static_cast<int32_t>(
-        std::max<int64_t>(static_cast<int64_t>(lamp.LampOnTime) - total, -kLampTimeLimit));
-}
 
 // Lamp ranges scanned by the writers: pairs of first and last lamp.
 constexpr int32_t kExtender1[] = {128, 132, 136, 140, 144, 148, 152, 156,
@@ -94,16 +59,10 @@ void MPU4Board::BankStep(const int32_t* ranges, int32_t rangeCount, int32_t firs
 
 void MPU4Board::SettleLamp(int32_t bank, int32_t index) {
     LampBankDebt& debt = lampDebt_[static_cast<size_t>(bank)];
-    const auto i = static_cast<size_t>(index);
-    if (debt.stepsAt[i] == debt.steps) return;
-    const int64_t owed = debt.clock - debt.clockAt[i];
-    LampRecord& lamp = m_.Layout.Lamps[static_cast<size_t>(64 * bank + index)];
-    lamp.LampOffTime = static_cast<int32_t>(
-        std::min<int64_t>(static_cast<int64_t>(lamp.LampOffTime) + owed, kLampTimeLimit));
-    lamp.LampOnTime = static_cast<int32_t>(
-        std::max<int64_t>(static_cast<int64_t>(lamp.LampOnTime) - owed, -kLampTimeLimit));
-    debt.stepsAt[i] = debt.steps;
-    debt.clockAt[i] = debt.clock;
+    int64_t& at = debt.clockAt[static_cast<size_t>(index)];
+    if (at == debt.clock) return;
+    DarkTime(m_.Layout.Lamps[static_cast<size_t>(64 * bank + index)], debt.clock - at);
+    at = debt.clock;
 }
 
 void MPU4Board::SettleLampBanks() {
@@ -128,23 +87,27 @@ void MPU4Board::MainBankStep(int32_t bank, int32_t first, int32_t drive, int32_t
         return;
     }
     LampBankDebt& debt = lampDebt_[static_cast<size_t>(bank)];
+    const int64_t before = debt.clock;
+    const int64_t after = before + cycles;
+    const int64_t ownSteps = static_cast<int64_t>(cycles) * 8;
     auto& lamps = m_.Layout.Lamps;
     for (int32_t j = 0; j < 8; ++j) {
-        const int32_t index = first - lo + j;
-        SettleLamp(bank, index);
+        int64_t& at = debt.clockAt[static_cast<size_t>(first - lo + j)];
+        const int64_t owed = before - at;
+        at = after;
         LampRecord& lamp = lamps[static_cast<size_t>(first + j)];
-        if (drive & (1 << j))
+        if (drive & (1 << j)) {
+            // A lit step restarts the off time: only the on time's debt counts.
+            if (owed != 0) {
+                lamp.LampOnTime = static_cast<int32_t>(
+                    std::max<int64_t>(lamp.LampOnTime - owed, -kLampTimeLimit));
+            }
             LitSteps(lamp, cycles, 8);
-        else
-            DarkSteps(lamp, cycles, 8);
+        } else {
+            DarkTime(lamp, owed + ownSteps);
+        }
     }
-    debt.clock += cycles;
-    ++debt.steps;
-    for (int32_t j = 0; j < 8; ++j) {
-        const auto index = static_cast<size_t>(first - lo + j);
-        debt.clockAt[index] = debt.clock;
-        debt.stepsAt[index] = debt.steps;
-    }
+    debt.clock = after;
     lampDebtOwed_ = true;
 }
 
