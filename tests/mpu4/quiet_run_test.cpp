@@ -162,30 +162,47 @@ TEST(QuietRuns, DeferredWorkMatchesFullPasses) {
     }
 }
 
-// A read of port A in handshake mode drops CA2, a strobe line, without
-// touching any flag or anything its pass would set; the strobe change must
-// still be taken at the end of that instruction.
-TEST(QuietRuns, PortReadThatMovesAStrobeLine) {
-    // At 0200, interrupts masked: switch CA2 of the PIA at 0F00 between
-    // level output (high) and handshake mode, reading port A in between.
-    static constexpr uint8_t kProgram[] = {
-        0x86, 0x3C, 0xB7, 0x0F, 0x01,  // LDA #$3C; STA $0F01  (CA2 high)
-        0x86, 0x24, 0xB7, 0x0F, 0x01,  // LDA #$24; STA $0F01  (handshake, CA2 held)
-        0xC6, 0x14, 0x5A, 0x26, 0xFD,  // LDB #20; DECB; BNE
-        0xB6, 0x0F, 0x00,              // LDA $0F00            (CA2 drops)
-        0xC6, 0x14, 0x5A, 0x26, 0xFD,  // LDB #20; DECB; BNE
-        0x20, 0xE7,                    // BRA 0200
+// Programs in RAM at 0200, started with interrupts masked. A read of port A
+// in handshake mode drops CA2, a strobe line, without touching any flag or
+// anything its pass would set: the strobe change must still be taken at the
+// end of that instruction. A long stretch with no device access runs into
+// the bound of the slow tick, every thousand instructions.
+TEST(QuietRuns, RamPrograms) {
+    struct Program {
+        const char* name;
+        std::vector<uint8_t> code;
     };
-    const Scenario s{"port read"};
-    Machine quick(s, false);
-    Machine full(s, true);
-    if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_demo.bin not built";
-    for (Machine* m : {&quick, &full}) {
-        std::copy(std::begin(kProgram), std::end(kProgram), &m->emu->Memory().RAMSpace[0x200]);
-        m->emu->MPU4().CPU().regs.pc = 0x0200;
-        m->emu->MPU4().CPU().regs.S = 0x07F0;
+    const Program programs[] = {
+        {"port read that moves a strobe line",
+         {
+             0x86, 0x3C, 0xB7, 0x0F, 0x01,  // LDA #$3C; STA $0F01  (CA2 high)
+             0x86, 0x24, 0xB7, 0x0F, 0x01,  // LDA #$24; STA $0F01  (handshake, CA2 held)
+             0xC6, 0x14, 0x5A, 0x26, 0xFD,  // LDB #20; DECB; BNE
+             0xB6, 0x0F, 0x00,              // LDA $0F00            (CA2 drops)
+             0xC6, 0x14, 0x5A, 0x26, 0xFD,  // LDB #20; DECB; BNE
+             0x20, 0xE7,                    // BRA 0200
+         }},
+        {"no device access",
+         {
+             0x8E, 0x00, 0x00,  // LDX #0
+             0x30, 0x1F,        // LEAX -1,X
+             0x26, 0xFC,        // BNE
+             0x20, 0xF7,        // BRA 0200
+         }},
+    };
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.name);
+        const Scenario s{program.name};
+        Machine quick(s, false);
+        Machine full(s, true);
+        if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_demo.bin not built";
+        for (Machine* m : {&quick, &full}) {
+            std::copy(program.code.begin(), program.code.end(), &m->emu->Memory().RAMSpace[0x200]);
+            m->emu->MPU4().CPU().regs.pc = 0x0200;
+            m->emu->MPU4().CPU().regs.S = 0x07F0;
+        }
+        ExpectSameRuns(quick, full, s, 40);
     }
-    ExpectSameRuns(quick, full, s, 40);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ boards::SliceEnd MPU4Board::RunSlice() {
     ptmQuiet_ = 0;
     reelsQuiet_ = 0;
     piaDirty_ = kAllPias;
-    quietCycles_ = 0;
+    quietEnd_ = 0;
     for (;;) {
         if (!m_.Running.Running()) {
             StopPass();
@@ -155,8 +155,10 @@ void MPU4Board::PassHead() {
     }
     // 2-3.
     if (--clockCountdown_ <= 0) ReadWallClock();
-    if (quietCycles_ > 0)
-        quietCycles_ = std::min(quietCycles_, kMPU4CyclesPerSecond - loop_.SpeedCycles);
+    if (quietEnd_ != 0) {
+        const int32_t secondLeft = kMPU4CyclesPerSecond - loop_.SpeedCycles;
+        quietEnd_ = secondLeft > 0 ? std::min(quietEnd_, r.TotalCycles + secondLeft) : 0;
+    }
 }
 
 // The 20 ms wall-time window. Reading the clock costs as much as a few
@@ -173,40 +175,45 @@ void MPU4Board::ReadWallClock() {
     loop_.CycleMark = total;
     CloseSpeedWindow(d);
     // The frame length may have changed.
-    quietCycles_ = 0;
+    quietEnd_ = 0;
+}
+
+// 4-5. One instruction; a processor waiting after CWAI lets time pass.
+[[gnu::always_inline]] inline int32_t MPU4Board::StepProcessor() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    if (cpu_.IsWaiting()) {
+        r.InstrCycles = kWaitCycles;
+        r.TotalCycles += kWaitCycles;
+        if (r.TotalCycles > cpu6809::kTotalCyclesWrap) r.TotalCycles -= cpu6809::kTotalCyclesWrap;
+    } else {
+        cpu_.Execute6809();
+    }
+    return r.InstrCycles;
 }
 
 MPU4Board::PassEnd MPU4Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
+    PassHead();
     int32_t ic = 0;
-    for (bool head = true;; head = false) {
-        // In a deferred pass the speed meter only adds (the run is bounded so
-        // that its second does not end inside it): the flushes add the total.
-        if (head) {
-            PassHead();
-        } else if (--clockCountdown_ <= 0) {
-            ReadWallClock();
-        }
-        // 4-5. One instruction; a processor waiting after CWAI lets time pass.
-        if (cpu_.IsWaiting()) {
-            r.InstrCycles = kWaitCycles;
-            r.TotalCycles += kWaitCycles;
-            if (r.TotalCycles > cpu6809::kTotalCyclesWrap)
-                r.TotalCycles -= cpu6809::kTotalCyclesWrap;
-        } else {
-            cpu_.Execute6809();
-        }
-        ic = r.InstrCycles;
-        if (ic <= 0 || deferredCycles_ + ic >= quietCycles_ ||
-            deferredPasses_ + 1 >= quietPasses_ || (quietIrqPending_ && !r.I) ||
-            !m_.Running.Running())
+    // The passes of a quiet run: the instruction just stepped is deferred
+    // while it ends inside the run. A deferred pass's head only reads the
+    // clock; the speed meter takes the run's cycles when they are flushed
+    // (the run is bounded so that its second does not end inside it).
+    for (;;) {
+        ic = StepProcessor();
+        if (static_cast<uint32_t>(ic - 1) >= kMaxQuietStep || r.TotalCycles >= quietEnd_ ||
+            quietPassesLeft_ <= 1 || (quietIrqPending_ && !r.I) || !m_.Running.Running())
             break;
-        deferredCycles_ += ic;
-        ++deferredPasses_;
+        --quietPassesLeft_;
         if (piaDirty_ != 0) MoveStrobeLines();
+        if (--clockCountdown_ <= 0) ReadWallClock();
     }
-    if (deferredPasses_ != 0) FlushQuietRun();
-    quietCycles_ = 0;
+    if (QuietPassesDeferred()) {
+        int32_t before = r.TotalCycles - ic;
+        if (before < 0) before += cpu6809::kTotalCyclesWrap;
+        FlushQuietRun(before);
+    }
+    quietEnd_ = 0;
     if (ic == 0) {
         m_.Log.OutMSG(StatusLine("CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(r.pc)), 1);
     }
@@ -330,7 +337,7 @@ MPU4Board::PassEnd MPU4Board::Pass() {
 }
 
 void MPU4Board::PlanQuietRun() {
-    quietCycles_ = 0;
+    quietEnd_ = 0;
     if (piaDirty_ != 0 || accessChecks_ || debug_.STrace || debug_.CoreErrorChk ||
         m_.Run.SingleStep || m_.Options.PrizeEnable || s_.SoundChips.SoundSystemType() != 0)
         return;
@@ -364,20 +371,27 @@ void MPU4Board::PlanQuietRun() {
         until(reelsQuiet_ > 0 ? reelsQuiet_ - reelsOwed_ : reels_.MPU4QuietCycles(3 + reelMode));
     }
     until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
-    quietPasses_ = 1000 - loop_.InstrCounter;
+    quietPassesLeft_ = 1000 - loop_.InstrCounter;
+    quietPassMark_ = quietPassesLeft_;
     quietIrqPending_ =
         piaIrqSource_ != 0 || (ptm_.PTMs[0].Status & 0x80) || (ptm_.PTMs[1].Status & 0x80);
-    quietCycles_ = static_cast<int32_t>(std::max<int64_t>(quiet, 0));
+    // The run ends well before the cycle total wraps, so its totals need no
+    // unwrapping: no deferred instruction takes more than kMaxQuietStep.
+    const int32_t total = cpu_.regs.TotalCycles;
+    quietCycleMark_ = total;
+    const int64_t end = std::min<int64_t>(
+        total + quiet, cpu6809::kTotalCyclesWrap - static_cast<int64_t>(kMaxQuietStep));
+    quietEnd_ = end > total ? static_cast<int32_t>(end) : 0;
 }
 
 // Every deferred pass would have done the same: the totals of the counters
 // it steps are what one step by the summed cycles gives, as no deadline
 // fell inside them.
-void MPU4Board::FlushQuietRun() {
-    const int32_t cycles = deferredCycles_;
-    const int32_t passes = deferredPasses_;
-    deferredCycles_ = 0;
-    deferredPasses_ = 0;
+void MPU4Board::FlushQuietRun(int32_t total) {
+    const int32_t cycles = total - quietCycleMark_;
+    const int32_t passes = quietPassMark_ - quietPassesLeft_;
+    quietCycleMark_ = total;
+    quietPassMark_ = quietPassesLeft_;
     loop_.SpeedCycles += cycles;
     ClockPTM(cycles);
     m_.Run.IrqSource = 0;
@@ -404,13 +418,11 @@ void MPU4Board::FlushQuietRun() {
     loop_.FrameCycles += cycles;
 }
 
-// The run so far, flushed, with the run's bounds kept.
+// The run so far, flushed, with the run's bounds kept. The processor's
+// total stands at the end of the last deferred instruction: between passes,
+// or inside an instruction, which adds its cycles only when it ends.
 void MPU4Board::FlushRunSoFar() {
-    const int32_t cycles = deferredCycles_;
-    const int32_t passes = deferredPasses_;
-    FlushQuietRun();
-    quietCycles_ -= cycles;
-    quietPasses_ -= passes;
+    FlushQuietRun(cpu_.regs.TotalCycles);
 }
 
 // An instruction of a quiet run moved lamp strobe lines: of its pass only
@@ -424,10 +436,10 @@ void MPU4Board::MoveStrobeLines() {
 }
 
 void MPU4Board::EndQuietRun() noexcept {
-    quietCycles_ = 0;
-    if (deferredPasses_ == 0) return;
+    quietEnd_ = 0;
+    if (!QuietPassesDeferred()) return;
     try {
-        FlushQuietRun();
+        FlushRunSoFar();
     } catch (...) {
         m_.Errors.LogCurrentException("MPU4 Main Loop");
     }

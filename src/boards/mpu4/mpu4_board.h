@@ -143,6 +143,8 @@ struct MPU4CoinState {
 // so that the timers that will wake it keep running.
 inline constexpr int32_t kWaitCycles = 4;
 inline constexpr int32_t kClockPasses = 32;
+// The most cycles one instruction of a quiet run may take; more ends the run.
+inline constexpr uint32_t kMaxQuietStep = 4096;
 inline constexpr int32_t kHz50HalfPeriod = 17200;
 inline constexpr int32_t kCoinLockoutCycles = 300000;
 
@@ -274,8 +276,10 @@ class MPU4Board final : public boards::Board {
     void SettlePTM();
     void TickReels(int32_t mode, int32_t cycles);
     void SettleReels();
+    int32_t StepProcessor();
     void PlanQuietRun();
-    void FlushQuietRun();
+    bool QuietPassesDeferred() const { return quietPassesLeft_ != quietPassMark_; }
+    void FlushQuietRun(int32_t total);
     void EndQuietRun() noexcept;
     void FlushRunSoFar();
     void MoveStrobeLines();
@@ -347,13 +351,14 @@ class MPU4Board final : public boards::Board {
     // counters, because no timer, reel, coin, frame or strobe deadline falls
     // in them and they touch no device. Their work is deferred and done in
     // one step before the next device access or full pass, which yields the
-    // same state as doing it instruction by instruction. quietCycles_ and
-    // quietPasses_ bound the run (0 = no run); the deferred totals follow.
-    int32_t quietCycles_ = 0;
-    int32_t quietPasses_ = 0;
+    // same state as doing it instruction by instruction. The run lasts while
+    // the processor's cycle total stays below quietEnd_ (0: no run) and
+    // passes are left; the deferred work is what was stepped since the marks.
+    int32_t quietEnd_ = 0;
+    int32_t quietPassesLeft_ = 0;
     bool quietIrqPending_ = false;
-    int32_t deferredCycles_ = 0;
-    int32_t deferredPasses_ = 0;
+    int32_t quietCycleMark_ = 0;
+    int32_t quietPassMark_ = 0;
     // A run goes on through an access to a main-board PIA after which its
     // pass would change nothing, or only the lamp strobe lines. The record's
     // outputs and the records due a pass, as they were before the access.

@@ -85,18 +85,18 @@ int32_t MPU4Board::KeepQuietRun(int32_t address, bool write) noexcept {
     const bool quietPort = write ? (address & 1) != 0 || address == 0x0A00 || address == 0x0A02 ||
                                        address == 0x0B00 || address == 0x0F00
                                  : address != 0x0C00;
-    if (quietCycles_ <= 0 || !pia || !quietPort) {
+    if (quietEnd_ == 0 || !pia || !quietPort) {
         EndQuietRun();
         return -1;
     }
     // Only the lamp writers read what the deferred passes count (the lamp
     // time); the flush reads nothing the other accesses change.
-    if (deferredPasses_ != 0 && write && (address == 0x0A00 || address == 0x0A02)) {
+    if (QuietPassesDeferred() && write && (address == 0x0A00 || address == 0x0A02)) {
         try {
             FlushRunSoFar();
         } catch (...) {
             m_.Errors.LogCurrentException("MPU4 Main Loop");
-            quietCycles_ = 0;
+            quietEnd_ = 0;
             return -1;
         }
     }
@@ -113,14 +113,14 @@ int32_t MPU4Board::KeepQuietRun(int32_t address, bool write) noexcept {
 // lines move (records 2, 5 and 6), which the loop takes at the end of the
 // instruction as that pass would. Anything else ends the run.
 void MPU4Board::CheckQuietAccess(int32_t record) noexcept {
-    if (quietCycles_ <= 0) return;
+    if (quietEnd_ == 0) return;
     const chips::PIAState& p = pia_.PIAs[static_cast<size_t>(record)];
     const uint32_t bit = 1u << record;
     const bool moved = p.CA2Out != quietCA2Out_ || p.CB2Out != quietCB2Out_;
     if (!moved && !(quietDirty_ & bit) && pia_.PassWouldKeep(record)) {
         piaDirty_ &= ~bit;
     } else if (!(record == 2 || record == 5 || record == 6) || !pia_.PassMovesOnlyOutputs(record)) {
-        quietCycles_ = 0;
+        quietEnd_ = 0;
     }
 }
 
