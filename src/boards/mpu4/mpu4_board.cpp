@@ -199,15 +199,22 @@ MPU4Board::PassEnd MPU4Board::Pass() {
     // while it ends inside the run. A deferred pass's head only reads the
     // clock; the speed meter takes the run's cycles when they are flushed
     // (the run is bounded so that its second does not end inside it).
+    // The clock countdown runs with the passes left: it is due when they
+    // come down to clockAt.
+    int32_t clockAt = quietPassesLeft_ - clockCountdown_;
     for (;;) {
         ic = StepProcessor();
         if (static_cast<uint32_t>(ic - 1) >= kMaxQuietStep || r.TotalCycles >= quietEnd_ ||
             quietPassesLeft_ <= 1 || (quietIrqPending_ && !r.I) || !m_.Running.Running())
             break;
-        --quietPassesLeft_;
+        const int32_t left = --quietPassesLeft_;
         if (piaDirty_ != 0) MoveStrobeLines();
-        if (--clockCountdown_ <= 0) ReadWallClock();
+        if (left <= clockAt) {
+            ReadWallClock();
+            clockAt = left - clockCountdown_;
+        }
     }
+    clockCountdown_ = quietPassesLeft_ - clockAt;
     if (QuietPassesDeferred()) {
         int32_t before = r.TotalCycles - ic;
         if (before < 0) before += cpu6809::kTotalCyclesWrap;
