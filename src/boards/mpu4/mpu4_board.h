@@ -298,6 +298,7 @@ class MPU4Board final : public boards::Board {
     void WriteDevice(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
+    void WriteOtherIO(int32_t address, int32_t value);
     void WriteBankLatch(int32_t latch, int32_t value);
     void SoundBoardWrite(int32_t reg, int32_t value);
     void AuxPort1Write(int32_t value);

@@ -49,6 +49,11 @@ void WriteControl(int32_t& cr, int32_t value) {
     cr = (cr & 0xC0) + (value & 0x3F);
 }
 
+// The six main-board PIAs, the most used devices, at 0A00-0F03.
+constexpr bool IsMainPiaAddress(int32_t address) {
+    return address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0;
+}
+
 // Record number of the main-board PIA at 0A00-0F00.
 constexpr int32_t MainPia(int32_t address) {
     return ((address >> 8) & 0x0F) - 0x0A + 1;
@@ -79,7 +84,7 @@ void MPU4Board::MPU4Write16(int32_t address, int32_t value) noexcept {
 // record the access may go through without ending the run, or -1 when the
 // run has ended.
 int32_t MPU4Board::KeepQuietRun(int32_t address, bool write) noexcept {
-    const bool pia = address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0;
+    const bool pia = IsMainPiaAddress(address);
     // The ports whose accesses touch nothing a deferred pass relies on: not
     // the opto, auxiliary, sound, reel, meter or triac ports.
     const bool quietPort = write ? (address & 1) != 0 || address == 0x0A00 || address == 0x0A02 ||
@@ -177,45 +182,7 @@ void MPU4Board::Unexpected(std::string_view what, int32_t address, int32_t value
 
 uint8_t MPU4Board::ReadIO(int32_t address) {
     auto& pias = pia_.PIAs;
-    const int32_t soundSystem = s_.SoundChips.SoundSystemType();
-    if (address == 0x0850) return static_cast<uint8_t>(bank_.BS0);
-    if (address == 0x0878) return static_cast<uint8_t>(bank_.BS1);
-    if (address >= 0x0880 && address <= 0x0883) {
-        const int32_t reg = address & 3;
-        piaDirty_ |= 1u;
-        if (soundSystem == 2) {
-            if (m_.Sound.SoundAlternate || reg >= 2) return 0;
-            return static_cast<uint8_t>(s_.SoundChips.NecReady() * 8);
-        }
-        PIAState& p = pias[0];
-        switch (reg) {
-            case 0: return static_cast<uint8_t>(ReadPortA(p));
-            case 1: return static_cast<uint8_t>(p.CRA);
-            case 2:
-                if (!(p.CRB & 0x04)) return static_cast<uint8_t>(p.DDRB);
-                p.CRB &= 0x3F;
-                p.IRB = s_.SoundChips.OkiNAR() * 128 + s_.SoundChips.OkiBusy() * 64 + 16 +
-                        s_.SoundChips.OkiCH2() * 2 + s_.SoundChips.OkiST();
-                return static_cast<uint8_t>(p.IRB);
-            default: return static_cast<uint8_t>(p.CRB);
-        }
-    }
-    if (address >= 0x08C0 && address <= 0x08C7) {
-        SettlePTM();
-        return static_cast<uint8_t>(ptm_.ReadPTM(1, address & 7));
-    }
-    if (address >= 0x08E0 && address <= 0x08EF) {
-        const int32_t type = m_.Options.HopperType;
-        if (type != 1 && type != 3 && type != 5) return 0;
-        if (address == 0x08E1 || address == 0x08E9) return 0xFF;
-        if (address == 0x08ED) return static_cast<uint8_t>(hoppers_.ReadMPU4HopperStatus());
-        return 0;
-    }
-    if (address >= 0x0900 && address <= 0x0907) {
-        SettlePTM();
-        return static_cast<uint8_t>(ptm_.ReadPTM(0, address & 7));
-    }
-    if (address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0) {
+    if (IsMainPiaAddress(address)) {
         PIAState& p = pias[static_cast<size_t>(MainPia(address))];
         const int32_t reg = address & 3;
         piaDirty_ |= 1u << MainPia(address);
@@ -267,35 +234,51 @@ uint8_t MPU4Board::ReadIO(int32_t address) {
             default: return static_cast<uint8_t>(reg == 0 ? ReadPortA(p) : ReadPortB(p));
         }
     }
+    const int32_t soundSystem = s_.SoundChips.SoundSystemType();
+    if (address == 0x0850) return static_cast<uint8_t>(bank_.BS0);
+    if (address == 0x0878) return static_cast<uint8_t>(bank_.BS1);
+    if (address >= 0x0880 && address <= 0x0883) {
+        const int32_t reg = address & 3;
+        piaDirty_ |= 1u;
+        if (soundSystem == 2) {
+            if (m_.Sound.SoundAlternate || reg >= 2) return 0;
+            return static_cast<uint8_t>(s_.SoundChips.NecReady() * 8);
+        }
+        PIAState& p = pias[0];
+        switch (reg) {
+            case 0: return static_cast<uint8_t>(ReadPortA(p));
+            case 1: return static_cast<uint8_t>(p.CRA);
+            case 2:
+                if (!(p.CRB & 0x04)) return static_cast<uint8_t>(p.DDRB);
+                p.CRB &= 0x3F;
+                p.IRB = s_.SoundChips.OkiNAR() * 128 + s_.SoundChips.OkiBusy() * 64 + 16 +
+                        s_.SoundChips.OkiCH2() * 2 + s_.SoundChips.OkiST();
+                return static_cast<uint8_t>(p.IRB);
+            default: return static_cast<uint8_t>(p.CRB);
+        }
+    }
+    if (address >= 0x08C0 && address <= 0x08C7) {
+        SettlePTM();
+        return static_cast<uint8_t>(ptm_.ReadPTM(1, address & 7));
+    }
+    if (address >= 0x08E0 && address <= 0x08EF) {
+        const int32_t type = m_.Options.HopperType;
+        if (type != 1 && type != 3 && type != 5) return 0;
+        if (address == 0x08E1 || address == 0x08E9) return 0xFF;
+        if (address == 0x08ED) return static_cast<uint8_t>(hoppers_.ReadMPU4HopperStatus());
+        return 0;
+    }
+    if (address >= 0x0900 && address <= 0x0907) {
+        SettlePTM();
+        return static_cast<uint8_t>(ptm_.ReadPTM(0, address & 7));
+    }
     Unexpected("Unexpected hardware read. ", address, 0);
     return 0;
 }
 
 void MPU4Board::WriteIO(int32_t address, int32_t value) {
-    auto& pias = pia_.PIAs;
-    if (address >= 0x0850 && address <= 0x0858) return WriteBankLatch(0, value);
-    if (address >= 0x0870 && address <= 0x0878) return WriteBankLatch(1, value);
-    if (address >= 0x0880 && address <= 0x0883) {
-        piaDirty_ |= 1u;
-        return SoundBoardWrite(address & 3, value);
-    }
-    if (address >= 0x08C0 && address <= 0x08C7) {
-        SettlePTM();
-        return ptm_.WritePTM(1, address & 7, value);
-    }
-    if (address >= 0x08E0 && address <= 0x08EF) {
-        if (m_.Options.HopperType == 1) hoppers_.WriteMPU4HopperPort(address, value);
-        return;
-    }
-    if (address >= 0x0900 && address <= 0x0907) {
-        SettlePTM();
-        return ptm_.WritePTM(0, address & 7, value);
-    }
-    if (!(address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0)) {
-        Unexpected("Unexpected hardware write. ", address, value);
-        return;
-    }
-    PIAState& p = pias[static_cast<size_t>(MainPia(address))];
+    if (!IsMainPiaAddress(address)) return WriteOtherIO(address, value);
+    PIAState& p = pia_.PIAs[static_cast<size_t>(MainPia(address))];
     piaDirty_ |= 1u << MainPia(address);
     switch (address) {
         case 0x0A00:
@@ -367,6 +350,28 @@ void MPU4Board::WriteIO(int32_t address, int32_t value) {
             WriteControl((address & 3) == 1 ? p.CRA : p.CRB, value);
             return;
     }
+}
+
+void MPU4Board::WriteOtherIO(int32_t address, int32_t value) {
+    if (address >= 0x0850 && address <= 0x0858) return WriteBankLatch(0, value);
+    if (address >= 0x0870 && address <= 0x0878) return WriteBankLatch(1, value);
+    if (address >= 0x0880 && address <= 0x0883) {
+        piaDirty_ |= 1u;
+        return SoundBoardWrite(address & 3, value);
+    }
+    if (address >= 0x08C0 && address <= 0x08C7) {
+        SettlePTM();
+        return ptm_.WritePTM(1, address & 7, value);
+    }
+    if (address >= 0x08E0 && address <= 0x08EF) {
+        if (m_.Options.HopperType == 1) hoppers_.WriteMPU4HopperPort(address, value);
+        return;
+    }
+    if (address >= 0x0900 && address <= 0x0907) {
+        SettlePTM();
+        return ptm_.WritePTM(0, address & 7, value);
+    }
+    Unexpected("Unexpected hardware write. ", address, value);
 }
 
 void MPU4Board::AuxPort1Write(int32_t value) {
@@ -560,8 +565,7 @@ std::string AddressName(int32_t address, bool write, PiaName pia, PtmName ptm) {
     if (address >= 0x08C0 && address <= 0x08C7) return ptm(address & 7, 0);
     if (address >= 0x08E0 && address <= 0x08EF) return "\tHopper";
     if (address >= 0x0900 && address <= 0x0907) return ptm(address & 7, 1);
-    if (address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0)
-        return pia(address & 3, MainPia(address));
+    if (IsMainPiaAddress(address)) return pia(address & 3, MainPia(address));
     return "Unknown! ";
 }
 
