@@ -202,10 +202,11 @@ MPU4Board::PassEnd MPU4Board::Pass() {
     // The clock countdown runs with the passes left: it is due when they
     // come down to clockAt.
     int32_t clockAt = quietPassesLeft_ - clockCountdown_;
+    const MPU4RunFlags& running = m_.Running;
     for (;;) {
         ic = StepProcessor();
         if (static_cast<uint32_t>(ic - 1) >= kMaxQuietStep || r.TotalCycles >= quietEnd_ ||
-            quietPassesLeft_ <= 1 || (quietIrqPending_ && !r.I) || !m_.Running.Running())
+            quietPassesLeft_ <= 1 || (quietIrqPending_ && !r.I) || !running.Running())
             break;
         const int32_t left = --quietPassesLeft_;
         if (piaDirty_ != 0) MoveStrobeLines();
