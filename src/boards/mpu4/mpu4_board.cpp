@@ -435,9 +435,10 @@ void MPU4Board::FlushRunSoFar() {
 
 // An instruction of a quiet run moved lamp strobe lines: of its pass only
 // the control lines and the strobe tracking do anything beyond counting,
-// and nothing counted depends on them, so the run goes on after them.
+// and nothing counted depends on them, so the run goes on after them. Only
+// lamps stepped on strobe changes read the lamp time the run owes.
 void MPU4Board::MoveStrobeLines() {
-    FlushRunSoFar();
+    if (m_.Options.MuxDrive) FlushRunSoFar();
     pia_.UpdateControlLines(1, 6, piaDirty_);
     piaDirty_ = 0;
     TrackStrobe();
