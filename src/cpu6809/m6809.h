@@ -16,9 +16,12 @@
 //   ram_image.h             the non-volatile RAM files
 //   flat_bus.h              a flat 64 KB bus for tools, tests and benchmarks
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/common/status_log.h"
 #include "cpu6809/bus.h"
@@ -80,12 +83,20 @@ class M6809 {
     void EnterInterrupt(Interrupt kind);
 
   private:
-    // m6809_execute.h
-    void Dispatch(int32_t opcode);
-    void OpcodesPage2();
-    void OpcodesPage3();
+    // m6809_execute.h. Each page-0 opcode has its own step function, so the
+    // simple ones carry none of the register saves the complex ones need.
+    using StepFunction = void (*)(M6809&);
+    template <size_t... Ops>
+    static constexpr std::array<StepFunction, 256> StepTable(std::index_sequence<Ops...>);
+    template <int32_t Op>
+    static void Step(M6809& cpu);
+    static constexpr bool AddsExtraCycles(int32_t op);
+    template <int32_t Op>
+    [[gnu::always_inline]] int32_t Dispatch();
+    int32_t OpcodesPage2();
+    int32_t OpcodesPage3();
     template <class Op>
-    void RepeatRun(int32_t opcode, int32_t maxMore, Op op);
+    int32_t RepeatRun(int32_t opcode, int32_t maxMore, Op op);
     bool DecoderChecksWanted() const;
     // The reporting paths stay out of line so the hot step keeps its shape.
     [[gnu::cold, gnu::noinline]] void Page0Checks(int32_t opcode);
@@ -108,7 +119,7 @@ class M6809 {
     int32_t& IndexRegister(int32_t postbyte);
 
     // m6809_instructions.h. The handlers of the commonest instructions
-    // (branches, byte loads and stores) are forced inline into the switch.
+    // (branches, byte loads and stores) are forced inline into their steps.
     int32_t Read8(int32_t address) { return bus_.Read8(static_cast<uint16_t>(address)); }
     int32_t Read16(int32_t address) { return bus_.Read16(static_cast<uint16_t>(address)); }
     void Write8(int32_t address, int32_t value) {
@@ -169,9 +180,11 @@ class M6809 {
     void Pull(int32_t& sp, int32_t& otherStack);
     void LEAXY(int32_t& r);
 
+    // The branch conditions by the opcode's low nibble: 0x0 always, 0x2-0xF
+    // as the datasheet lists them.
     bool Condition(int32_t code) const;
-    [[gnu::always_inline]] void Branch(bool taken);
-    void LongBranch(bool taken);
+    [[gnu::always_inline]] void Branch(int32_t code);
+    void LongBranch(int32_t code);
     void BSR();
     void LBSR();
     void JSR(int32_t ea);

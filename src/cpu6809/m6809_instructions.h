@@ -393,6 +393,7 @@ bool M6809<Bus, Traits>::Condition(int32_t code) const {
     const bool z = regs.Z != 0;
     const bool c = regs.C != 0;
     switch (code) {
+        case 0x0: return true;
         case 0x2: return !c && !z;
         case 0x3: return c || z;
         case 0x4: return !c;
@@ -410,16 +411,19 @@ bool M6809<Bus, Traits>::Condition(int32_t code) const {
     }
 }
 
+// The branches fetch their offset before reading the flags, so that fewer
+// registers are kept across the fetch's slow path, and write pc once.
 template <M6809Bus Bus, class Traits>
-inline void M6809<Bus, Traits>::Branch(bool taken) {
-    const int32_t offset = core::UByteToSByte(Immediate8());
-    if (taken) regs.pc = (regs.pc + offset) & 0xFFFF;
+inline void M6809<Bus, Traits>::Branch(int32_t code) {
+    const auto offset = static_cast<int8_t>(Read8(regs.pc));
+    const int32_t next = (regs.pc + 1) & 0xFFFF;
+    regs.pc = Condition(code) ? (next + offset) & 0xFFFF : next;
 }
 
 template <M6809Bus Bus, class Traits>
-void M6809<Bus, Traits>::LongBranch(bool taken) {
+void M6809<Bus, Traits>::LongBranch(int32_t code) {
     const int32_t offset = Immediate16();
-    if (taken) {
+    if (Condition(code)) {
         regs.ExtraCycles += 1;
         regs.pc = (regs.pc + offset) & 0xFFFF;
     }

@@ -75,6 +75,21 @@ TEST(Execute, TotalCyclesWrapsBySubtraction) {
     EXPECT_EQ(m.cpu.regs.TotalCycles, 1);
 }
 
+TEST(Execute, EachStepStartsItsExtraCyclesAfresh) {
+    Machine<> m;
+    // LDA [,X] (3 more), NOP, LBEQ taken (1 more), CMPY 2,X (1 more), ABX
+    m.Load(0x1000, {0xA6, 0x94, 0x12, 0x10, 0x27, 0x00, 0x00, 0x10, 0xAC, 0x02, 0x3A});
+    m.cpu.regs.pc = 0x1000;
+    m.cpu.regs.Z = Flag::Z;
+    const int extra[] = {3, 0, 1, 1, 0};
+    const int cycles[] = {7, 2, 6, 8, 3};
+    for (size_t i = 0; i < 5; ++i) {
+        m.cpu.Execute6809();
+        EXPECT_EQ(m.cpu.regs.ExtraCycles, extra[i]) << i;
+        EXPECT_EQ(m.cpu.regs.InstrCycles, cycles[i]) << i;
+    }
+}
+
 TEST(Execute, PrefixedInstructionsTakeTheirPageCycles) {
     Machine<> m;
     m.Run(0x1000, {0x10, 0x8E, 0x12, 0x34});  // LDY #

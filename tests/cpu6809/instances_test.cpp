@@ -147,6 +147,19 @@ TEST(Mpu4Runs, RepeatedOpcodesRunWithinOneStep) {
     EXPECT_EQ(m.cpu.regs.B, 2);
 }
 
+TEST(Mpu4Runs, ARunAfterAnIndexedStepCountsOnlyItsOwnCycles) {
+    Mpu4 m(kMpu4Map);
+    m.LoadROM(0x4000, {0xA6, 0x81, 0x4A, 0x4A, 0x4A});  // LDA ,X++ then three DECA
+    m.cpu.regs.pc = 0x4000;
+    m.cpu.Execute6809();
+    EXPECT_EQ(m.cpu.regs.ExtraCycles, 3);
+    EXPECT_EQ(m.cpu.regs.InstrCycles, 7);
+    m.cpu.Execute6809();
+    EXPECT_EQ(m.cpu.regs.ExtraCycles, 0);
+    EXPECT_EQ(m.cpu.regs.InstrCycles, 6);
+    EXPECT_EQ(m.cpu.regs.pc, 0x4005);
+}
+
 TEST(Mpu4Runs, RunsEndBelowTheRomWindow) {
     Mpu4 m(kMpu4Map);
     for (uint16_t a = 0x100; a < 0x104; ++a) m.images->RAMSpace[a] = 0x12;
