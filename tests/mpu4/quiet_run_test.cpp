@@ -49,6 +49,7 @@ struct Scenario {
     int32_t reelMode = 0;
     int32_t lampExtender = 0;
     bool muxDrive = false;
+    bool debugging = false;  // interrupt texts built, as with "Disable Debug" unticked
 };
 
 // One machine running the demo program; everything it owns is its own.
@@ -66,6 +67,7 @@ struct Machine {
         emu->MPU4Options.ReelExtender[0] = s.reelMode;
         emu->MPU4Options.LampExtender = s.lampExtender;
         emu->MPU4Options.MuxDrive = s.muxDrive ? 1 : 0;
+        emu->Debug.DebugDisabled[0] = s.debugging ? 0 : 1;
         MPU4Board& board = emu->MPU4();
         board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/mpu4");
         board.SetProgramRomNames({"mpu4_demo.bin", "", "", ""});
@@ -152,6 +154,7 @@ TEST(QuietRuns, DeferredWorkMatchesFullPasses) {
         {"six reels, lamp extender", true, 5, 2, 1},
         {"five reels", false, -1, 1, 2},
         {"lamps stepped on strobe changes", false, -1, 0, 0, true},
+        {"debugging on", true, 3, 0, 0, false, true},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
@@ -165,8 +168,10 @@ TEST(QuietRuns, DeferredWorkMatchesFullPasses) {
 // Programs in RAM at 0200, started with interrupts masked. A read of port A
 // in handshake mode drops CA2, a strobe line, without touching any flag or
 // anything its pass would set: the strobe change must still be taken at the
-// end of that instruction. A long stretch with no device access runs into
-// the bound of the slow tick, every thousand instructions.
+// end of that instruction. Once the 50 Hz edge has set the CA1 flag of the
+// PIA at 0B00, enabling its interrupt moves no output line but raises the
+// interrupt the demo's handler counts. A long stretch with no device access runs into the
+// bound of the slow tick, every thousand instructions.
 TEST(QuietRuns, RamPrograms) {
     struct Program {
         const char* name;
@@ -181,6 +186,15 @@ TEST(QuietRuns, RamPrograms) {
              0xB6, 0x0F, 0x00,              // LDA $0F00            (CA2 drops)
              0xC6, 0x14, 0x5A, 0x26, 0xFD,  // LDB #20; DECB; BNE
              0x20, 0xE7,                    // BRA 0200
+         }},
+        {"control writes that switch an interrupt output",
+         {
+             0x1C, 0xEF,                    // ANDCC #$EF          (interrupts on)
+             0x86, 0x05, 0xB7, 0x0B, 0x01,  // LDA #$05; STA $0B01  (CA1 interrupt on)
+             0xC6, 0x14, 0x5A, 0x26, 0xFD,  // LDB #20; DECB; BNE
+             0x86, 0x04, 0xB7, 0x0B, 0x01,  // LDA #$04; STA $0B01  (off)
+             0xC6, 0x14, 0x5A, 0x26, 0xFD,  // LDB #20; DECB; BNE
+             0x20, 0xE8,                    // BRA 0200
          }},
         {"no device access",
          {

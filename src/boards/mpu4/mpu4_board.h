@@ -284,7 +284,7 @@ class MPU4Board final : public boards::Board {
     void FlushRunSoFar();
     void MoveStrobeLines();
     int32_t KeepQuietRun(int32_t address, bool write) noexcept;
-    void CheckQuietAccess(int32_t record) noexcept;
+    void CheckQuietAccess(int32_t record, bool dataWrite) noexcept;
     PassEnd FrameWork();
     void StopPass();
     void SyncReelsToLayout();
