@@ -120,7 +120,7 @@ TEST(MainWindowUnload, KnownInstancesMissingIsNotWrittenButTheSlotIs) {
     EXPECT_EQ(l.m.Get("Inst2"), "0");
 }
 
-TEST(MainWindowLoad, ReadsAeroAndSendsTheUpdateRequestOnlyOnline) {
+TEST(MainWindowLoad, ReadsAeroSwitchesDebuggingOffAndSendsTheUpdateRequestOnlyOnline) {
     Machine m;
     m.Set("AeroEnable", "1");
     Copy c(m);
@@ -129,6 +129,7 @@ TEST(MainWindowLoad, ReadsAeroAndSendsTheUpdateRequestOnlyOnline) {
     c.shell.Launch.Form_Load("");
     c.shell.Launch.CMDApplyLaunch_Click();
     EXPECT_EQ(devices, 1);
+    EXPECT_THAT(c.emu.Debug.DebugDisabled, ElementsAre(1, 1));
     EXPECT_EQ(c.shell.State.AeroEnable, 1);
     EXPECT_EQ(c.online.updateRequests, 0);
     EXPECT_EQ(c.shell.Panel.Placement.Main.Height, 860);

@@ -17,6 +17,10 @@ void MainWindow::EnsureLoaded() {
 void MainWindow::Form_Load() {
     loaded_ = true;
     Shell& s = shell_;
+    // The hardware debug windows start with "Disable Debug" ticked: the
+    // processors run without watches, traces or interrupt texts until the
+    // user asks for them.
+    s.Emu.Debug.DebugDisabled = {1, 1};
     s.State.AeroEnable = s.Settings.ReadNumber<int32_t>("AeroEnable");
     Call(s.Hooks.initialiseDevice);
     Call(s.Hooks.loadComponentElement, 2);
