@@ -67,6 +67,10 @@ class M6809 {
     // Executes one instruction (on the MPU4, one run of a repeated opcode).
     // Interrupts and the wait flags are the caller's business.
     void Execute6809();
+    // Execute6809 for a board that fetched the opcode at pc from its own
+    // program memory, which it may only do where a fetch through the bus
+    // would read the same byte and touch nothing else; pc is already past it.
+    void ExecuteFetched(int32_t opcode);
 
     // True while CWAI or SYNC holds the processor: every board loop, the
     // MPU4's included, steps the processor only while this is false.

@@ -55,10 +55,14 @@ void M6809<Bus, Traits>::Step(M6809& cpu) {
 
 template <M6809Bus Bus, class Traits>
 void M6809<Bus, Traits>::Execute6809() {
+    ExecuteFetched(Immediate8());
+}
+
+template <M6809Bus Bus, class Traits>
+inline void M6809<Bus, Traits>::ExecuteFetched(int32_t opcode) {
     static constexpr std::array<StepFunction, 256> kSteps =
         StepTable(std::make_index_sequence<256>{});
-    const int32_t opcode = Immediate8();
-    kSteps[static_cast<size_t>(opcode)](*this);
+    kSteps[static_cast<size_t>(opcode & 0xFF)](*this);
 }
 
 // Runs the opcode's handler; returns the cycles a prefix page or a run of

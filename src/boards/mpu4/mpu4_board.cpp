@@ -179,12 +179,17 @@ void MPU4Board::ReadWallClock() {
 }
 
 // 4-5. One instruction; a processor waiting after CWAI lets time pass.
-[[gnu::always_inline]] inline int32_t MPU4Board::StepProcessor() {
+// Without access checks an opcode in the ROM window is read straight from
+// the bank, as the bus would read it.
+[[gnu::always_inline]] inline int32_t MPU4Board::StepProcessor(bool directFetch) {
     cpu6809::M6809Registers& r = cpu_.regs;
     if (cpu_.IsWaiting()) {
         r.InstrCycles = kWaitCycles;
         r.TotalCycles += kWaitCycles;
         if (r.TotalCycles > cpu6809::kTotalCyclesWrap) r.TotalCycles -= cpu6809::kTotalCyclesWrap;
+    } else if (const int32_t pc = r.pc; directFetch && pc >= 0x1000) {
+        r.pc = (pc + 1) & 0xFFFF;
+        cpu_.ExecuteFetched(m_.Memory.ROMSpace[static_cast<size_t>(bank_.BankBase + pc)]);
     } else {
         cpu_.Execute6809();
     }
@@ -203,8 +208,9 @@ MPU4Board::PassEnd MPU4Board::Pass() {
     // come down to clockAt.
     int32_t clockAt = quietPassesLeft_ - clockCountdown_;
     const MPU4RunFlags& running = m_.Running;
+    const bool directFetch = !accessChecks_;
     for (;;) {
-        ic = StepProcessor();
+        ic = StepProcessor(directFetch);
         if (static_cast<uint32_t>(ic - 1) >= kMaxQuietStep || r.TotalCycles >= quietEnd_ ||
             quietPassesLeft_ <= 1 || (quietIrqPending_ && !r.I) || !running.Running())
             break;

@@ -276,7 +276,7 @@ class MPU4Board final : public boards::Board {
     void SettlePTM();
     void TickReels(int32_t mode, int32_t cycles);
     void SettleReels();
-    int32_t StepProcessor();
+    int32_t StepProcessor(bool directFetch);
     void PlanQuietRun();
     bool QuietPassesDeferred() const { return quietPassesLeft_ != quietPassMark_; }
     void FlushQuietRun(int32_t total);
