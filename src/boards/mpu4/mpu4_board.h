@@ -284,7 +284,7 @@ class MPU4Board final : public boards::Board {
     void FlushRunSoFar();
     void MoveStrobeLines();
     int32_t KeepQuietRun(int32_t address, bool write) noexcept;
-    void CheckQuietAccess(int32_t record, bool dataWrite) noexcept;
+    void CheckQuietAccess(int32_t record) noexcept;
     PassEnd FrameWork();
     void StopPass();
     void SyncReelsToLayout();
@@ -362,9 +362,12 @@ class MPU4Board final : public boards::Board {
     int32_t quietPassMark_ = 0;
     // A run goes on through an access to a main-board PIA after which its
     // pass would change nothing, or only the lamp strobe lines. The record's
-    // outputs and the records due a pass, as they were before the access.
+    // outputs, its control registers and the records due a pass, as they
+    // were before the access.
     int32_t quietCA2Out_ = 0;
     int32_t quietCB2Out_ = 0;
+    int32_t quietCRA_ = 0;
+    int32_t quietCRB_ = 0;
     uint32_t quietDirty_ = 0;
     // PTM cycles not yet clocked, and the cycles the PTM can take in one go
     // without a timeout (0: clock it at once). Between its own accesses the

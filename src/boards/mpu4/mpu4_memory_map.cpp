@@ -109,6 +109,8 @@ int32_t MPU4Board::KeepQuietRun(int32_t address, bool write) noexcept {
     const chips::PIAState& p = pia_.PIAs[static_cast<size_t>(record)];
     quietCA2Out_ = p.CA2Out;
     quietCB2Out_ = p.CB2Out;
+    quietCRA_ = p.CRA;
+    quietCRB_ = p.CRB;
     quietDirty_ = piaDirty_;
     return record;
 }
@@ -117,16 +119,18 @@ int32_t MPU4Board::KeepQuietRun(int32_t address, bool write) noexcept {
 // nothing, which makes skipping that pass exact, or if only the lamp strobe
 // lines move (records 2, 5 and 6), which the loop takes at the end of the
 // instruction as that pass would. Anything else ends the run.
-void MPU4Board::CheckQuietAccess(int32_t record, bool dataWrite) noexcept {
+void MPU4Board::CheckQuietAccess(int32_t record) noexcept {
     if (quietEnd_ == 0) return;
     const chips::PIAState& p = pia_.PIAs[static_cast<size_t>(record)];
     const uint32_t bit = 1u << record;
     const bool moved = p.CA2Out != quietCA2Out_ || p.CB2Out != quietCB2Out_;
-    // A write to a data or direction register changes nothing the pass reads
-    // but CB2 in handshake mode, so a record passed before it stays passed;
-    // the board's pass hooks are left to PassWouldKeep.
+    // Of what the control-line pass reads, a register access can change only
+    // the control registers and the C2 outputs: with those as they were, a
+    // record passed before the access stays passed. The board's pass hooks
+    // are left to PassWouldKeep.
     const chips::PIAm6821::Hooks& hooks = pia_.BoardHooks();
-    const bool settled = dataWrite && !hooks.passBank && !hooks.buildIrqText;
+    const bool settled = p.CRA == quietCRA_ && p.CRB == quietCRB_ && !hooks.passBank &&
+                         !hooks.buildIrqText;
     if (!moved && !(quietDirty_ & bit) && (settled || pia_.PassWouldKeep(record))) {
         piaDirty_ &= ~bit;
     } else if (!(record == 2 || record == 5 || record == 6) || !pia_.PassMovesOnlyOutputs(record)) {
@@ -147,7 +151,7 @@ uint8_t MPU4Board::ReadDevice(int32_t address) noexcept {
     } catch (...) {
         m_.Errors.LogCurrentException("Mpu4Read8");
     }
-    if (quietRecord >= 0) CheckQuietAccess(quietRecord, false);
+    if (quietRecord >= 0) CheckQuietAccess(quietRecord);
     if (accessChecks_) ReadWatchesAndTrace(address, value, 0);
     return static_cast<uint8_t>(value);
 }
@@ -171,7 +175,7 @@ void MPU4Board::WriteDevice(int32_t address, int32_t value) noexcept {
     } catch (...) {
         m_.Errors.LogCurrentException("MPU4Write8");
     }
-    if (quietRecord >= 0) CheckQuietAccess(quietRecord, (address & 1) == 0);
+    if (quietRecord >= 0) CheckQuietAccess(quietRecord);
     if (accessChecks_) WriteWatchesAndTrace(address, value);
 }
 
