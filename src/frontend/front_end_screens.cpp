@@ -83,8 +83,6 @@ constexpr int32_t kInfoOverlay = 35;
 // The element-1 picture, addressed beside the numbered front-end pictures.
 constexpr int32_t kAlphaPicture = -1;
 
-constexpr float kFull = 2047.0f;
-
 char CharAt(const std::string& text, size_t position) {
     return position >= 1 && position <= text.size() ? text[position - 1] : '\0';
 }

@@ -69,7 +69,6 @@ constexpr At kMenu1{500, 500};
 constexpr At kMenu2{500, 700};
 constexpr At kMenu3{500, 900};
 constexpr At kMenu6{500, 1600};
-constexpr At kRow1{100, 150};
 constexpr At kPrevious{600, 1800};
 constexpr At kNext{900, 1800};
 constexpr At kBack{100, 1800};
