@@ -45,8 +45,8 @@ diff_of() { python3 "$here/region.py" diff "$work/$1.xwd" "$work/$2.xwd" "${@:3}
 # machine takes its time to make the panel's textures.
 patience=120
 
-# Dumps the window as NAME until the rectangle differs from picture BEFORE
-# by more than LIMIT (mean per channel).
+# Dumps the window as NAME until a rectangle differs from picture BEFORE by
+# more than LIMIT (mean per channel).
 wait_change() {
   local name="$1" before="$2" limit="$3" until=$((SECONDS + patience))
   shift 3
@@ -138,8 +138,10 @@ credit=(300 512 420 568)
 click 760 665
 wait_change 7-coin-inserted 6-machine-running 20 "${credit[@]}"
 
-# START held as a finger would: the program sees the press and spins.
-reels=(230 190 795 455)
+# START held as a finger would: the program sees the press and spins. Each
+# reel's window is compared on its own: a spin may stop two of them where
+# they stood.
+reels=(230 190 410 455 420 190 600 455 612 190 795 455)
 xdotool mousemove --window "$wid" 512 665 mousedown 1
 sleep 0.5
 xdotool mouseup 1

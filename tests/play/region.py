@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Measures a rectangle of XWD window dumps: `mean FILE X1 Y1 X2 Y2` prints its
 mean brightness (0-255), `yellow FILE X1 Y1 X2 Y2` how many of its pixels in
-a thousand are the front end's yellow, `diff A B X1 Y1 X2 Y2` the mean
-absolute difference of the two pictures there."""
+a thousand are the front end's yellow, `diff A B X1 Y1 X2 Y2 ...` the mean
+absolute difference of the two pictures there, the largest of several
+rectangles."""
 import os
 import sys
 
@@ -33,13 +34,17 @@ def main(argv):
         count = sum(len(row) // 3 for row in rows)
         print(hits * 1000 // max(count, 1))
     elif argv[1] == "diff":
-        a = pixels(argv[2], *map(int, argv[4:8]))
-        b = pixels(argv[3], *map(int, argv[4:8]))
-        total = sum(abs(p - q) for ra, rb in zip(a, b) for p, q in zip(ra, rb))
-        count = sum(len(row) for row in a)
-        print(total // max(count, 1))
+        coords = list(map(int, argv[4:]))
+        worst = 0
+        for i in range(0, len(coords) - 3, 4):
+            a = pixels(argv[2], *coords[i:i + 4])
+            b = pixels(argv[3], *coords[i:i + 4])
+            total = sum(abs(p - q) for ra, rb in zip(a, b) for p, q in zip(ra, rb))
+            count = sum(len(row) for row in a)
+            worst = max(worst, total // max(count, 1))
+        print(worst)
     else:
-        raise SystemExit("usage: region.py mean|yellow FILE X1 Y1 X2 Y2 | diff A B X1 Y1 X2 Y2")
+        raise SystemExit("usage: region.py mean|yellow FILE X1 Y1 X2 Y2 | diff A B X1 Y1 X2 Y2 ...")
 
 
 if __name__ == "__main__":
