@@ -189,7 +189,7 @@ void MPU4Board::ReadWallClock() {
         if (r.TotalCycles > cpu6809::kTotalCyclesWrap) r.TotalCycles -= cpu6809::kTotalCyclesWrap;
     } else if (const int32_t pc = r.pc; directFetch && pc >= 0x1000) {
         r.pc = (pc + 1) & 0xFFFF;
-        cpu_.ExecuteFetched(m_.Memory.ROMSpace[static_cast<size_t>(bank_.BankBase + pc)]);
+        cpu_.ExecuteFetched(BankedROM(pc));
     } else {
         cpu_.Execute6809();
     }

@@ -193,6 +193,10 @@ class MPU4Board final : public boards::Board {
     void DoIRQ();
 
     // mpu4_memory_map.cpp
+    // The byte at a ROM-window address (0x1000 and up) in the current bank.
+    uint8_t BankedROM(int32_t address) const noexcept {
+        return m_.Memory.ROMSpace[static_cast<size_t>(bank_.BankBase + address)];
+    }
     uint8_t Mpu4Read8(int32_t address) noexcept;
     uint16_t Mpu4Read16(int32_t address) noexcept;
     void MPU4Write8(int32_t address, int32_t value) noexcept;
@@ -411,7 +415,7 @@ class MPU4Board final : public boards::Board {
 inline uint8_t MPU4Board::Mpu4Read8(int32_t address) noexcept {
     if (!accessChecks_) {
         if (address >= 0x1000)
-            return m_.Memory.ROMSpace[static_cast<size_t>(bank_.BankBase + address)];
+            return BankedROM(address);
         if (address < 0x0800) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
     }
     return ReadDevice(address);
@@ -444,7 +448,7 @@ inline void MPU4Bus::Write16(uint16_t address, uint16_t value) noexcept {
     board.MPU4Write16(address, value);
 }
 inline int32_t MPU4Bus::PeekROM(uint16_t address) const noexcept {
-    return board.m_.Memory.ROMSpace[static_cast<size_t>(board.bank_.BankBase + address)];
+    return board.BankedROM(address);
 }
 inline int32_t MPU4Bus::CurrentBank() const noexcept {
     return board.bank_.Bank;

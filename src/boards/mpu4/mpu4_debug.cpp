@@ -28,7 +28,7 @@ void MPU4Board::RecordTrace() {
     const int32_t pc = r.pc & 0xFFFF;
     int32_t opcode = 0;
     if (pc >= 0x1000)
-        opcode = m_.Memory.ROMSpace[static_cast<size_t>(bank_.BankBase + pc)];
+        opcode = BankedROM(pc);
     else if (pc < 0x0800)
         opcode = m_.Memory.RAMSpace[static_cast<size_t>(pc)];
     debug_.InstructionTrace.Record({pc, cpu6809::kMnemonics[0][static_cast<size_t>(opcode)], r.X,

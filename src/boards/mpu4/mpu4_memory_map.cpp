@@ -143,7 +143,7 @@ uint8_t MPU4Board::ReadDevice(int32_t address) noexcept {
     int32_t value = 0;
     try {
         if (address >= 0x1000)
-            value = m_.Memory.ROMSpace[static_cast<size_t>(bank_.BankBase + address)];
+            value = BankedROM(address);
         else if (address < 0x0800)
             value = m_.Memory.RAMSpace[static_cast<size_t>(address)];
         else
