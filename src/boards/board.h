@@ -6,6 +6,8 @@
 // Reset, a statistics clear, leaving a game) are calls made between slices.
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "core/common/tech_type.h"
 
@@ -40,6 +42,19 @@ class Board {
     // Clears the run flags; the next slice runs the stop pass.
     virtual void Stop() = 0;
     virtual bool Running() const = 0;
+
+    // The board's state between slices, as its parts' visits give it in
+    // block order (the saved-state stream wraps it). SaveState settles every
+    // deferred part first; LoadState takes a state only when the whole of it
+    // fits this board, leaves the board as it was otherwise, and marks
+    // everything derived from the state stale.
+    virtual std::vector<uint8_t> SaveState() = 0;
+    virtual bool LoadState(std::span<const uint8_t> bytes) = 0;
+
+    // The byte the processor would read at `address`, read without any of
+    // the read's effects (a PIA's interrupt flags stay set, a timer's status
+    // stays unread): the debugger's and the windows' view of memory.
+    virtual uint8_t Peek(uint16_t address) const = 0;
 };
 
 }  // namespace orvex::boards

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/common/state_visit.h"
+
 namespace orvex::cpu6809 {
 
 namespace Flag {
@@ -67,42 +69,43 @@ struct M6809Registers {
         C = cc & Flag::C;
     }
 
-    // Calls visit(name, field) for every field in record order.
+    // The record's cells in order (see core/common/state_visit.h).
     template <class Visitor>
-    void VisitFields(Visitor&& visit) {
-        visit("Running", Running);
-        visit("ExtraCycles", ExtraCycles);
-        visit("SliceCycles", SliceCycles);
-        visit("InstrCycles", InstrCycles);
-        visit("TotalCycles", TotalCycles);
-        visit("E", E);
-        visit("F", F);
-        visit("H", H);
-        visit("I", I);
-        visit("N", N);
-        visit("Z", Z);
-        visit("V", V);
-        visit("C", C);
-        visit("X", X);
-        visit("Y", Y);
-        visit("U", U);
-        visit("S", S);
-        visit("pc", pc);
-        visit("A", A);
-        visit("B", B);
-        visit("dp", dp);
-        visit("CwaiWait", CwaiWait);
-        visit("SyncWait", SyncWait);
-        visit("Reserved1", Reserved1);
-        visit("Reserved2", Reserved2);
-        visit("Reserved3", Reserved3);
-        visit("Reserved4", Reserved4);
-        visit("Reserved5", Reserved5);
-        visit("Reserved6", Reserved6);
+    constexpr void Visit(Visitor&& v) {
+        v(0, "Running", Running);
+        v(1, "ExtraCycles", ExtraCycles);
+        v(2, "SliceCycles", SliceCycles);
+        v(3, "InstrCycles", InstrCycles);
+        v(4, "TotalCycles", TotalCycles);
+        v(5, "E", E);
+        v(6, "F", F);
+        v(7, "H", H);
+        v(8, "I", I);
+        v(9, "N", N);
+        v(10, "Z", Z);
+        v(11, "V", V);
+        v(12, "C", C);
+        v(13, "X", X);
+        v(14, "Y", Y);
+        v(15, "U", U);
+        v(16, "S", S);
+        v(17, "pc", pc);
+        v(18, "A", A);
+        v(19, "B", B);
+        v(20, "dp", dp);
+        v(21, "CwaiWait", CwaiWait);
+        v(22, "SyncWait", SyncWait);
+        v(23, "Reserved1", Reserved1);
+        v(24, "Reserved2", Reserved2);
+        v(25, "Reserved3", Reserved3);
+        v(26, "Reserved4", Reserved4);
+        v(27, "Reserved5", Reserved5);
+        v(28, "Reserved6", Reserved6);
     }
 };
 
 // The record fields' count, checked where the state blocks are laid out.
 inline constexpr int kM6809RegisterFields = 29;
+static_assert(core::CheckedCells<M6809Registers>() == kM6809RegisterFields);
 
 }  // namespace orvex::cpu6809

@@ -20,6 +20,7 @@
 //   saved states    GetCellBits / SetCellBits by cell number, in a block's order
 //   designer        FindFieldByName, GetNumber / SetNumber by cell number
 //   emulator clear  ClearMarkedFields
+//   any other walk  Visit(record, v), the signature every state record has
 
 #include <array>
 #include <bit>
@@ -223,12 +224,18 @@ constexpr const FieldDescriptor<Rec>* FindFieldByName(std::string_view name) {
     return nullptr;
 }
 
-// Calls visit(descriptor, element index, FieldRef) for every element of every
-// field, in cell order.
-template <class Rec, class Visit>
-void VisitFields(Rec& record, Visit&& visit) {
-    for (const FieldDescriptor<Rec>& f : Fields<Rec>())
-        for (int32_t i = 0; i < f.count; ++i) visit(f, i, f.element(record, i));
+// The walk every state record offers (core/common/state_visit.h):
+// v(cell, name, element) for every element of every field in cell order, the
+// element typed (int32_t&, float&, double& or std::string&). A Double's
+// element is given at the first of its two cells.
+template <class Rec, class Visitor>
+void Visit(Rec& record, Visitor&& v) {
+    for (const FieldDescriptor<Rec>& f : Fields<Rec>()) {
+        for (int32_t i = 0; i < f.count; ++i) {
+            std::visit([&](auto* element) { v(f.ElementCell(i), f.name, *element); },
+                       f.element(record, i));
+        }
+    }
 }
 
 // ---- Values of one element -------------------------------------------------

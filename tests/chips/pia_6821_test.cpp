@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
 #include <vector>
 
+#include "chips/pia6821/pia_mpu4_rules.h"
 #include "core/common/status_log.h"
 
 namespace orvex::chips {
@@ -203,6 +206,73 @@ TEST_F(PIATest, AltBankHooksFollowRecord0Cb2) {
     EXPECT_EQ(bank, 1);
 }
 
+// The common rules and the MPU4 decoder's rules side by side: the same
+// access on the same record, and what each leaves.
+TEST_F(PIATest, CommonAndMpu4RegisterRules) {
+    enum class Rules { Common, MPU4 };
+    struct Case {
+        const char* name;
+        Rules rules;
+        int32_t reg;
+        int32_t write;  // -1: a read
+        int32_t cra, crb;
+        int32_t result;  // of a read
+        int32_t craAfter, crbAfter, ca2Out, cb2Out, readStrobeA;
+    };
+    // Every case starts from DDRA/DDRB 0x0F, ORA/ORB 0xF0, IRA 0x05, IRB
+    // 0x06, CA2Out and CB2Out 1.
+    const Case cases[] = {
+        {"port A masks the outputs", Rules::Common, 0, -1, 0xC4, 0, 0x05, 0x04, 0, 1, 1, 0},
+        {"port A ORs the latches", Rules::MPU4, 0, -1, 0xC4, 0, 0xF5, 0x04, 0, 1, 1, 0},
+        {"DDR A", Rules::Common, 0, -1, 0xC0, 0, 0x0F, 0xC0, 0, 1, 1, 0},
+        {"DDR A", Rules::MPU4, 0, -1, 0xC0, 0, 0x0F, 0xC0, 0, 1, 1, 0},
+        {"pulse mode strobes", Rules::Common, 0, -1, 0x2C, 0, 0x05, 0x2C, 0, 1, 1, 1},
+        {"pulse mode drops CA2, no strobe", Rules::MPU4, 0, -1, 0x2C, 0, 0xF5, 0x2C, 0, 0, 1, 0},
+        {"handshake keeps CA2", Rules::Common, 0, -1, 0x24, 0, 0x05, 0x24, 0, 1, 1, 0},
+        {"handshake drops CA2", Rules::MPU4, 0, -1, 0x24, 0, 0xF5, 0x24, 0, 0, 1, 0},
+        {"port B", Rules::Common, 2, -1, 0, 0x84, 0x06, 0, 0x04, 1, 1, 0},
+        {"port B", Rules::MPU4, 2, -1, 0, 0x84, 0xF6, 0, 0x04, 1, 1, 0},
+        {"control read", Rules::MPU4, 3, -1, 0, 0x84, 0x84, 0, 0x84, 1, 1, 0},
+        {"B write in handshake", Rules::Common, 2, 0x33, 0, 0x24, 0, 0, 0x24, 1, 1, 0},
+        {"B write in handshake", Rules::MPU4, 2, 0x33, 0, 0x24, 0, 0, 0x24, 1, 0, 0},
+        {"control write sets CA2 low", Rules::Common, 1, 0x34, 0x80, 0, 0, 0xB4, 0, 0, 1, 0},
+        {"control write leaves CA2", Rules::MPU4, 1, 0x34, 0x80, 0, 0, 0xB4, 0, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.rules == Rules::MPU4 ? " (MPU4)" : " (common)"));
+        PIAState& p = pia.PIAs[2];
+        p = PIAState{};
+        p.DDRA = p.DDRB = 0x0F;
+        p.ORA = p.ORB = 0xF0;
+        p.IRA = 0x05;
+        p.IRB = 0x06;
+        p.CA2Out = p.CB2Out = 1;
+        p.CRA = c.cra;
+        p.CRB = c.crb;
+        if (c.write < 0) {
+            const int32_t peeked = MPU4PIARules::Peek(p, c.reg);
+            const int32_t read =
+                c.rules == Rules::MPU4 ? MPU4PIARules::Read(p, c.reg) : pia.ReadPIA(2, c.reg);
+            EXPECT_EQ(read, c.result);
+            if (c.rules == Rules::MPU4) {
+                EXPECT_EQ(peeked, c.result);
+            }
+        } else if (c.rules == Rules::MPU4) {
+            MPU4PIARules::Write(p, c.reg, c.write);
+        } else {
+            pia.WritePIA(2, c.reg, c.write);
+        }
+        EXPECT_EQ(p.CRA, c.craAfter);
+        EXPECT_EQ(p.CRB, c.crbAfter);
+        EXPECT_EQ(p.CA2Out, c.ca2Out);
+        EXPECT_EQ(p.CB2Out, c.cb2Out);
+        EXPECT_EQ(p.ReadStrobeA, c.readStrobeA);
+        if (c.write >= 0 && c.reg == 2) {
+            EXPECT_EQ(p.ORB, c.write);
+        }
+    }
+}
+
 TEST_F(PIATest, OutOfRangeChipOrRegisterIsHarmless) {
     EXPECT_EQ(pia.ReadPIA(7, 0), 0);
     EXPECT_EQ(pia.ReadPIA(-1, 0), 0);
@@ -218,7 +288,9 @@ TEST_F(PIATest, OutOfRangeChipOrRegisterIsHarmless) {
 TEST_F(PIATest, PassWouldKeepAgreesWithThePass) {
     auto cellsOf = [](PIAState& s) {
         std::vector<int32_t> cells;
-        VisitPIACells(s, [&](int32_t, int32_t& v) { cells.push_back(v); });
+        s.Visit([&]<class T>(int32_t, std::string_view, T& v) {
+            if constexpr (std::is_same_v<T, int32_t>) cells.push_back(v);
+        });
         cells.push_back(static_cast<int32_t>(s.IRQText.View().size()));
         return cells;
     };
@@ -279,16 +351,6 @@ TEST_F(PIATest, PassWouldKeepAgreesWithThePass) {
     pia.UpdateControlLines(0, 6);
     EXPECT_FALSE(pia.PassWouldKeep(1));
     EXPECT_FALSE(pia.PassMovesOnlyOutputs(1));
-}
-
-TEST(PIACells, VisitorWalksAllIntegerCellsInOrder) {
-    PIAState s;
-    std::vector<int32_t> cells;
-    VisitPIACells(s, [&](int32_t cell, int32_t&) { cells.push_back(cell); });
-    ASSERT_EQ(cells.size(), static_cast<size_t>(kPIACellCount - 1));
-    for (size_t i = 0; i < cells.size(); ++i) {
-        EXPECT_EQ(cells[i], static_cast<int32_t>(i < 22 ? i : i + 1));
-    }
 }
 
 }  // namespace

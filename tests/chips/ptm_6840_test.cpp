@@ -261,12 +261,5 @@ TEST_F(PTMTest, MPU3ClockTogglesOutputsAndFlagsLatchWrites) {
     EXPECT_EQ(p.Counter[0], 0);
 }
 
-TEST(PTMCells, VisitorCoversAll79Cells) {
-    PTMState s;
-    int32_t expected = 0;
-    VisitPTMCells(s, [&](int32_t cell, int32_t&) { EXPECT_EQ(cell, expected++); });
-    EXPECT_EQ(expected, kPTMCellCount);
-}
-
 }  // namespace
 }  // namespace orvex::chips

@@ -109,9 +109,6 @@ TEST(Registers, SetDKeepsSixteenBits) {
     EXPECT_EQ(r.A, 0x23);
     EXPECT_EQ(r.B, 0x45);
     EXPECT_EQ(r.GetD(), 0x2345);
-    int fields = 0;
-    r.VisitFields([&](const char*, int32_t&) { ++fields; });
-    EXPECT_EQ(fields, kM6809RegisterFields);
 }
 
 TEST(Mpu4Runs, RepeatedOpcodesRunWithinOneStep) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "boards/mpu4/mpu4_options.h"
 #include "machine/io_records.h"
@@ -85,18 +86,18 @@ TYPED_TEST(RecordFieldsTest, EveryCellRoundTripsByNumberAndByField) {
             EXPECT_EQ(GetCellBits(*record, c), bitsOf(c)) << "cell " << c;
         }
     }
-    VisitFields(*record, [&](const FieldDescriptor<Rec>& f, int32_t i, FieldRef ref) {
-        const int32_t cell = f.ElementCell(i);
-        if (auto* t = std::get_if<std::string*>(&ref)) {
-            EXPECT_EQ(**t, textOf(cell)) << f.name << "[" << i << "]";
-        } else if (auto* d = std::get_if<double*>(&ref)) {
-            const uint64_t whole = std::bit_cast<uint64_t>(**d);
-            EXPECT_EQ(static_cast<uint32_t>(whole), bitsOf(cell)) << f.name;
-            EXPECT_EQ(static_cast<uint32_t>(whole >> 32), bitsOf(cell + 1)) << f.name;
-        } else if (auto* s = std::get_if<float*>(&ref)) {
-            EXPECT_EQ(std::bit_cast<uint32_t>(**s), bitsOf(cell)) << f.name;
+    Visit(*record, [&]<class T>(int32_t cell, std::string_view name, T& element) {
+        EXPECT_EQ(LocateCell<Rec>(cell)->field->name, name) << cell;
+        if constexpr (std::is_same_v<T, std::string>) {
+            EXPECT_EQ(element, textOf(cell)) << name;
+        } else if constexpr (std::is_same_v<T, double>) {
+            const uint64_t whole = std::bit_cast<uint64_t>(element);
+            EXPECT_EQ(static_cast<uint32_t>(whole), bitsOf(cell)) << name;
+            EXPECT_EQ(static_cast<uint32_t>(whole >> 32), bitsOf(cell + 1)) << name;
+        } else if constexpr (std::is_same_v<T, float>) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(element), bitsOf(cell)) << name;
         } else {
-            EXPECT_EQ(static_cast<uint32_t>(*std::get<int32_t*>(ref)), bitsOf(cell)) << f.name;
+            EXPECT_EQ(static_cast<uint32_t>(element), bitsOf(cell)) << name;
         }
     });
 

@@ -1,3 +1,6 @@
+#include <string_view>
+#include <utility>
+
 #include "mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -193,6 +196,13 @@ TEST_F(MemoryMap, AddressNames) {
     EXPECT_EQ(Board().MPU4ReadMemLookup(0x0900), "PTM1 Unknown");
     EXPECT_EQ(Board().MPU4ReadMemLookup(0x0860), "Unknown! ");
     EXPECT_EQ(Board().MPU4QPIAReadLookup(4, 1), "");
+    const std::pair<int32_t, std::string_view> names[] = {
+        {0x0850, "Bankswitch SW1"}, {0x0854, "Unknown! "},      {0x0858, "Bankswitch SW2"},
+        {0x0870, "Unknown! "},      {0x0878, "Bankswitch SW3"}, {0x08C1, "PTM0 Status Reg"},
+        {0x08E7, "\tHopper"},       {0x0F03, "PIA6 CTR B"},     {0x0F04, "Unknown! "},
+        {0x0908, "Unknown! "},
+    };
+    for (const auto& [address, name] : names) EXPECT_EQ(Board().MPU4ReadMemLookup(address), name);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <span>
 
+#include "boards/state_bytes.h"
 #include "core/common/helpers.h"
 #include "cpu6809/opcode_tables.h"
 
@@ -82,8 +83,8 @@ boards::SliceEnd MPU4Board::RunSlice() {
         }
     } scope(*this);
     RefreshDebugSwitches();
-    ptmQuiet_ = 0;
-    reelsQuiet_ = 0;
+    ptmClock_.Reopen(0);
+    reelsClock_.Reopen(0);
     piaDirty_ = kAllPias;
     quietEnd_ = 0;
     for (;;) {
@@ -111,6 +112,62 @@ void MPU4Board::StopPass() {
     UpdateMPU4Peripherals();
     UpdateDebug();
     m_.Log.OutMSG(StatusLine(core::LogLevel::Stopped, "m6809 STOPPED"), 0);
+}
+
+void MPU4Board::PreSave() {
+    EndQuietRun();
+    SettlePTM();
+    SettleReels();
+    SettleLampBanks();
+}
+
+void MPU4Board::PostLoad() {
+    piaDirty_ = kAllPias;
+    quietEnd_ = 0;
+    quietPassMark_ = quietPassesLeft_;
+    ptmClock_.Clear();
+    reelsClock_.Clear();
+    clockCountdown_ = 0;
+    loop_.WindowStart = s_.Clock.Now();
+}
+
+std::vector<uint8_t> MPU4Board::SaveState() {
+    PreSave();
+    std::vector<uint8_t> bytes;
+    VisitState(boards::StateWriter(bytes));
+    return bytes;
+}
+
+bool MPU4Board::LoadState(std::span<const uint8_t> bytes) {
+    const std::vector<uint8_t> kept = SaveState();
+    if (bytes.size() != kept.size()) return false;
+    boards::StateReader reader(bytes);
+    VisitState(reader);
+    const bool fits = !reader.Failed() && reader.AtEnd() && StateFits();
+    if (!fits) VisitState(boards::StateReader(kept));
+    PostLoad();
+    return fits;
+}
+
+// The fields that select memory or bound a register must hold what the
+// board itself could have put there; the rest are counters and latches any
+// value of which the board runs from.
+bool MPU4Board::StateFits() const {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
+    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.dp, 0xFF) &&
+                within(r.X, 0xFFFF) && within(r.Y, 0xFFFF) && within(r.U, 0xFFFF) &&
+                within(r.S, 0xFFFF) && within(r.pc, 0xFFFF) &&
+                within(r.TotalCycles, cpu6809::kTotalCyclesWrap) && within(r.CwaiWait, 1) &&
+                within(r.SyncWait, 1);
+    const int32_t flags[] = {r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C};
+    const int32_t weights[] = {cpu6809::Flag::E, cpu6809::Flag::F, cpu6809::Flag::H,
+                               cpu6809::Flag::I, cpu6809::Flag::N, cpu6809::Flag::Z,
+                               cpu6809::Flag::V, cpu6809::Flag::C};
+    for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
+    return fits && within(bank_.Bank, static_cast<int32_t>(core::kROMBanks) - 1) &&
+           bank_.BankBase == bank_.Bank * static_cast<int32_t>(core::kROMBankSize) &&
+           within(bank_.BS0, 3) && within(bank_.BS1, 3);
 }
 
 int32_t AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
@@ -362,7 +419,7 @@ void MPU4Board::PlanQuietRun() {
         d.LineLevel != (pias[3].CA2Out ? 1 : 0))
         return;
     if (loop_.SynthCycles < 0 || loop_.SynthCycles >= 500) return;
-    int64_t quiet = ptmQuiet_ > 0 ? ptmQuiet_ - ptmOwed_ : ptm_.QuietCycles();
+    int64_t quiet = ptmClock_.NextDue([this] { return ptm_.QuietCycles(); });
     auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
     if (m_.Sound.SoundSynthType != 0) until(500 - loop_.SynthCycles);
     const machine::LampStrobe& st = m_.Strobe;
@@ -382,7 +439,7 @@ void MPU4Board::PlanQuietRun() {
     }
     const int32_t reelMode = m_.Options.ReelExtender[0];
     if (reelMode >= 0 && reelMode <= 2) {
-        until(reelsQuiet_ > 0 ? reelsQuiet_ - reelsOwed_ : reels_.MPU4QuietCycles(3 + reelMode));
+        until(reelsClock_.NextDue([&] { return reels_.MPU4QuietCycles(3 + reelMode); }));
     }
     until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
     quietPassesLeft_ = 1000 - loop_.InstrCounter;
@@ -502,50 +559,35 @@ void MPU4Board::TrackStrobe() {
 // pass gives; the board with every check on clocks every pass, as the
 // reference the deferring board is held to.
 void MPU4Board::ClockPTM(int32_t cycles) {
-    if (ptmOwed_ + cycles < ptmQuiet_) {
-        ptmOwed_ += cycles;
-        return;
-    }
-    ptm_.ClockMPU4PTM(ptmOwed_ + cycles);
-    ptmOwed_ = 0;
+    if (ptmClock_.Defer(cycles)) return;
+    ptm_.ClockMPU4PTM(ptmClock_.Take() + cycles);
     const bool lazy = inSlice_ && !accessChecks_ && !debug_.CoreErrorChk;
-    ptmQuiet_ = lazy ? ptm_.QuietCycles() : 0;
+    ptmClock_.Reopen(lazy ? ptm_.QuietCycles() : 0);
 }
 
 // Before the PTM is read or written, and before anything outside the loop
 // can look at it.
 void MPU4Board::SettlePTM() {
-    if (ptmOwed_ != 0) ptm_.ClockMPU4PTM(ptmOwed_);
-    ptmOwed_ = 0;
-    ptmQuiet_ = 0;
+    ptmClock_.Settle([this](int32_t owed) { ptm_.ClockMPU4PTM(owed); });
 }
 
 void MPU4Board::RunReels(int32_t cycles) {
     const int32_t mode = m_.Options.ReelExtender[0];
     if (mode < 0 || mode > 2) return;
     chips::PIAState& opto = pia_.PIAs[2];
-    if (reelsOwed_ + cycles < reelsQuiet_ && (opto.IRB & 0x78) == optoIRB_ &&
-        opto.ORB == optoORB_) {
-        reelsOwed_ += cycles;
-        return;
-    }
-    if (reelsOwed_ != 0) reels_.TickMPU4Reels(3 + mode, reelsOwed_);
-    reelsOwed_ = 0;
+    if ((opto.IRB & 0x78) == optoIRB_ && opto.ORB == optoORB_ && reelsClock_.Defer(cycles)) return;
+    if (const int32_t owed = reelsClock_.Take(); owed != 0) reels_.TickMPU4Reels(3 + mode, owed);
     reels_.RunMPU4Reels(3 + mode, cycles, opto, mode);
     optoIRB_ = opto.IRB & 0x78;
     optoORB_ = opto.ORB;
     const bool lazy = inSlice_ && !accessChecks_ && !debug_.CoreErrorChk;
-    reelsQuiet_ = lazy ? reels_.MPU4QuietCycles(3 + mode) : 0;
+    reelsClock_.Reopen(lazy ? reels_.MPU4QuietCycles(3 + mode) : 0);
 }
 
 // The reels' share of a quiet run, which no stop or bounce falls in.
 void MPU4Board::TickReels(int32_t mode, int32_t cycles) {
-    if (reelsOwed_ + cycles < reelsQuiet_) {
-        reelsOwed_ += cycles;
-        return;
-    }
-    if (reelsOwed_ != 0) reels_.TickMPU4Reels(3 + mode, reelsOwed_);
-    reelsOwed_ = 0;
+    if (reelsClock_.Defer(cycles)) return;
+    if (const int32_t owed = reelsClock_.Take(); owed != 0) reels_.TickMPU4Reels(3 + mode, owed);
     reels_.TickMPU4Reels(3 + mode, cycles);
 }
 
@@ -553,9 +595,9 @@ void MPU4Board::TickReels(int32_t mode, int32_t cycles) {
 // the reels.
 void MPU4Board::SettleReels() {
     const int32_t mode = m_.Options.ReelExtender[0];
-    if (reelsOwed_ != 0 && mode >= 0 && mode <= 2) reels_.TickMPU4Reels(3 + mode, reelsOwed_);
-    reelsOwed_ = 0;
-    reelsQuiet_ = 0;
+    reelsClock_.Settle([&](int32_t owed) {
+        if (mode >= 0 && mode <= 2) reels_.TickMPU4Reels(3 + mode, owed);
+    });
 }
 
 MPU4Board::PassEnd MPU4Board::FrameWork() {
@@ -602,10 +644,8 @@ void MPU4Board::DoIRQ() {
 
 void MPU4Board::ResetMPU4() {
     SettleLampBanks();
-    ptmOwed_ = 0;
-    ptmQuiet_ = 0;
-    reelsOwed_ = 0;
-    reelsQuiet_ = 0;
+    ptmClock_.Clear();
+    reelsClock_.Clear();
     piaDirty_ = kAllPias;
     clockCountdown_ = 0;
     auto step = [this](auto&& body) {

@@ -12,6 +12,30 @@
 //   mpu4_peripherals.cpp  peripheral set-up, the frame refresh, the coin
 //                         mechanisms and the alphanumeric display receiver
 //   mpu4_debug.cpp        instruction trace, register checks, debug refresh
+//   mpu4_memory_map.h     the device ranges as one table
+//
+// The chips' lines and what consumes them:
+//   PIA 0 (0880, sound)   A, B: the sound chip's data, control and status;
+//                         CB2 out: the alternate bank; IRQ: source 2
+//   PIA 1 (0A00)          A, B: lamp drive; CB2 out: alpha display reset;
+//                         CA2 out: alpha display data
+//   PIA 2 (0B00)          A: segment drive; B in: opto bits 3-6 from the
+//                         reels, the 50 Hz input on bit 2 (and CA1), the
+//                         data-port receive line on bit 7 (and CB1);
+//                         CA2 out: lamp strobe bit 1
+//   PIA 3 (0C00)          A, B: the auxiliary ports (coin mechanism on B in,
+//                         CB1 from its bit 7); CA2 out: data-port transmit;
+//                         CB2 out: sound-chip select
+//   PIA 4 (0D00)          A: sound-chip data; B: reels 0 and 1;
+//                         CA2, CB2 out: sound-chip select
+//   PIA 5 (0E00)          A: reels 2 and 3; B: meters, meter sense in on
+//                         bit 7, prize lines; CA2 out: lamp strobe bit 0
+//   PIA 6 (0F00)          A in: the switch column; B: triacs and the prize
+//                         enable; CA2 out: lamp strobe bit 2; CB2 out: alpha
+//                         display clock
+//   PIAs 1-6              IRQA/IRQB: interrupt source 1
+//   PTM 0 (0900)          status bit 7: interrupt source 3
+//   PTM 1 (08C0)          status bit 7: interrupt source 4
 //
 // The board works on the program-wide records the Emulator owns (handed in
 // as MPU4Machine) and reaches sound, money, statistics, wall time and the
@@ -21,7 +45,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "boards/board.h"
 #include "boards/mpu4/mpu4_debug.h"
@@ -30,6 +56,7 @@
 #include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
 #include "chips/dataport/data_port_state.h"
+#include "chips/deferred_clock.h"
 #include "chips/hoppers/hoppers.h"
 #include "chips/pia6821/pia_6821.h"
 #include "chips/ptm6840/ptm_6840.h"
@@ -37,6 +64,7 @@
 #include "core/common/memory_images.h"
 #include "core/common/opcode_tables.h"
 #include "core/common/random.h"
+#include "core/common/state_visit.h"
 #include "core/common/status_log.h"
 #include "cpu6809/m6809.h"
 #include "cpu6809/reset.h"
@@ -104,7 +132,17 @@ struct MPU4Services {
 // The bank state with the alternate-bank hold flag.
 struct MPU4BankState : cpu6809::MPU4BankState {
     int32_t AltBankHold = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "BS0", BS0);
+        v(1, "BS1", BS1);
+        v(2, "Bank", Bank);
+        v(3, "BankBase", BankBase);
+        v(4, "AltBankHold", AltBankHold);
+    }
 };
+static_assert(core::CheckedCells<MPU4BankState>() == 5);
 
 // The main loop's counters.
 struct MPU4LoopCounters {
@@ -125,7 +163,30 @@ struct MPU4LoopCounters {
     int32_t PrizeHoldActive = 0;
     int32_t SaveStateRequest = 0;
     int32_t EndOnlineGameRequest = 0;
+
+    // WindowStart is a wall-clock time, which means nothing to another run;
+    // a loaded state's speed window starts at the load.
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "FrameCycles", FrameCycles);
+        v(1, "SynthCycles", SynthCycles);
+        v(2, "Hz50Cycles", Hz50Cycles);
+        v(3, "InstrCounter", InstrCounter);
+        v(4, "SpeedCycles", SpeedCycles);
+        v(5, "FrameCount", FrameCount);
+        v(6, "FramesPerEmuSecond", FramesPerEmuSecond);
+        v(7, "CycleMark", CycleMark);
+        v(8, "CycleNow", CycleNow);
+        v(9, "ShownSpeed", ShownSpeed);
+        v(10, "EventPumpCounter", EventPumpCounter);
+        v(11, "TestSwitchHold", TestSwitchHold);
+        v(12, "PrizeHold", PrizeHold);
+        v(13, "PrizeHoldActive", PrizeHoldActive);
+        v(14, "SaveStateRequest", SaveStateRequest);
+        v(15, "EndOnlineGameRequest", EndOnlineGameRequest);
+    }
 };
+static_assert(core::CheckedCells<MPU4LoopCounters>() == 16);
 
 struct S10CoinMechState {
     int32_t Timer = 0;
@@ -147,6 +208,7 @@ inline constexpr int32_t kClockPasses = 32;
 inline constexpr uint32_t kMaxQuietStep = 4096;
 inline constexpr int32_t kHz50HalfPeriod = 17200;
 inline constexpr int32_t kCoinLockoutCycles = 300000;
+inline constexpr size_t kMPU4RAMSize = 0x800;
 
 // The automatic-speed ladder: the next CyclesPerFrame after a 20 ms window
 // in which d cycles ran (34,400 is the board's real speed). The rules add up.
@@ -167,6 +229,29 @@ class MPU4Board final : public boards::Board {
     void SingleStep() override;
     void Stop() override { m_.Running.Stop(); }
     bool Running() const override { return m_.Running.Running(); }
+    std::vector<uint8_t> SaveState() override;
+    bool LoadState(std::span<const uint8_t> bytes) override;
+    uint8_t Peek(uint16_t address) const override;
+
+    // The board's state records in block order: the processor, the seven
+    // PIAs, the two PTMs, the bank latches, the loop counters and the 2 KB
+    // of RAM. Walked between slices, after PreSave.
+    template <class Visitor>
+    void VisitState(Visitor&& v) {
+        cpu_.regs.Visit(v);
+        for (chips::PIAState& p : pia_.PIAs) p.Visit(v);
+        for (chips::PTMState& p : ptm_.PTMs) p.Visit(v);
+        bank_.Visit(v);
+        loop_.Visit(v);
+        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kMPU4RAMSize);
+        v(0, "RAMSpace", ram);
+    }
+    // Clocks every deferred part by what it owes and ends a quiet run, so
+    // that the records hold what stepping instruction by instruction gives.
+    void PreSave();
+    // After the records were replaced: every PIA is due its pass, no quiet
+    // run or deferred span stands, and the speed window starts now.
+    void PostLoad();
 
     // Where LoadROMs looks for the ROM files, and the names it reads: the
     // current profile's four program ROM names (empty = none).
@@ -301,6 +386,9 @@ class MPU4Board final : public boards::Board {
     uint16_t ReadDevice16(int32_t address) noexcept;
     void WriteDevice(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
+    uint8_t HopperPortRead(int32_t address) const;
+    // Whether loaded records hold values the board can run from.
+    bool StateFits() const;
     void WriteIO(int32_t address, int32_t value);
     void WriteOtherIO(int32_t address, int32_t value);
     void WriteBankLatch(int32_t latch, int32_t value);
@@ -373,17 +461,13 @@ class MPU4Board final : public boards::Board {
     int32_t quietCRA_ = 0;
     int32_t quietCRB_ = 0;
     uint32_t quietDirty_ = 0;
-    // PTM cycles not yet clocked, and the cycles the PTM can take in one go
-    // without a timeout (0: clock it at once). Between its own accesses the
-    // PTM only shows its status, which does not change before a timeout.
-    int32_t ptmOwed_ = 0;
-    int32_t ptmQuiet_ = 0;
-    // Reel cycles not yet ticked, and the cycles the reels can take in one go
-    // without a stop or bounce (0: tick them at once). While none falls due
-    // no reel moves, so the opto bits stand as the last opto pass left them
-    // unless the opto port changed: optoIRB_ and optoORB_ hold it then.
-    int32_t reelsOwed_ = 0;
-    int32_t reelsQuiet_ = 0;
+    // The PTM's owed cycles. Between its own accesses the PTM only shows its
+    // status, which does not change before a timeout.
+    chips::DeferredClock ptmClock_;
+    // The reels' owed cycles. While no stop or bounce falls due no reel
+    // moves, so the opto bits stand as the last opto pass left them unless
+    // the opto port changed: optoIRB_ and optoORB_ hold it then.
+    chips::DeferredClock reelsClock_;
     int32_t optoIRB_ = 0;
     int32_t optoORB_ = 0;
     // Lamp banks 0 and 1 (lamps 0-127): a bank step darkens the 56 lamps
@@ -414,8 +498,7 @@ class MPU4Board final : public boards::Board {
 // Inline fast paths: RAM and ROM take one comparison and one array access.
 inline uint8_t MPU4Board::Mpu4Read8(int32_t address) noexcept {
     if (!accessChecks_) {
-        if (address >= 0x1000)
-            return BankedROM(address);
+        if (address >= 0x1000) return BankedROM(address);
         if (address < 0x0800) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
     }
     return ReadDevice(address);

@@ -1,5 +1,7 @@
-#include "boards/mpu4/mpu4_board.h"
+#include "boards/mpu4/mpu4_memory_map.h"
 
+#include "boards/mpu4/mpu4_board.h"
+#include "chips/pia6821/pia_mpu4_rules.h"
 #include "core/common/helpers.h"
 
 namespace orvex::mpu4 {
@@ -9,55 +11,7 @@ namespace {
 using chips::PIAState;
 using core::DecToHex;
 using core::DoDecHex16;
-
-// The PIA register rules the decoder shares between its chips.
-int32_t ReadPortA(PIAState& p) {
-    if (!(p.CRA & 0x04)) return p.DDRA;
-    if ((p.CRA & 0x30) == 0x20) p.CA2Out = 0;
-    p.CRA &= 0x3F;
-    return p.IRA | p.ORA;
-}
-
-int32_t ReadPortB(PIAState& p) {
-    if (!(p.CRB & 0x04)) return p.DDRB;
-    p.CRB &= 0x3F;
-    return p.IRB | p.ORB;
-}
-
-// Rule 4; false when the write went to DDRB.
-bool WritePortB(PIAState& p, int32_t value) {
-    if (!(p.CRB & 0x04)) {
-        p.DDRB = value;
-        return false;
-    }
-    if ((p.CRB & 0x30) == 0x20) p.CB2Out = 0;
-    p.ORB = value;
-    return true;
-}
-
-// Rule 5; false when the write went to DDRA.
-bool WritePortA(PIAState& p, int32_t value) {
-    if (!(p.CRA & 0x04)) {
-        p.DDRA = value;
-        return false;
-    }
-    p.ORA = value;
-    return true;
-}
-
-void WriteControl(int32_t& cr, int32_t value) {
-    cr = (cr & 0xC0) + (value & 0x3F);
-}
-
-// The six main-board PIAs, the most used devices, at 0A00-0F03.
-constexpr bool IsMainPiaAddress(int32_t address) {
-    return address >= 0x0A00 && address <= 0x0F03 && (address & 0xFC) == 0;
-}
-
-// Record number of the main-board PIA at 0A00-0F00.
-constexpr int32_t MainPia(int32_t address) {
-    return ((address >> 8) & 0x0F) - 0x0A + 1;
-}
+using Rules = chips::MPU4PIARules;
 
 }  // namespace
 
@@ -129,8 +83,8 @@ void MPU4Board::CheckQuietAccess(int32_t record) noexcept {
     // record passed before the access stays passed. The board's pass hooks
     // are left to PassWouldKeep.
     const chips::PIAm6821::Hooks& hooks = pia_.BoardHooks();
-    const bool settled = p.CRA == quietCRA_ && p.CRB == quietCRB_ && !hooks.passBank &&
-                         !hooks.buildIrqText;
+    const bool settled =
+        p.CRA == quietCRA_ && p.CRB == quietCRB_ && !hooks.passBank && !hooks.buildIrqText;
     if (!moved && !(quietDirty_ & bit) && (settled || pia_.PassWouldKeep(record))) {
         piaDirty_ &= ~bit;
     } else if (!(record == 2 || record == 5 || record == 6) || !pia_.PassMovesOnlyOutputs(record)) {
@@ -240,48 +194,78 @@ uint8_t MPU4Board::ReadIO(int32_t address) {
                 p.IRA = column;
                 return static_cast<uint8_t>(p.IRA | p.ORA);
             }
-            default: return static_cast<uint8_t>(reg == 0 ? ReadPortA(p) : ReadPortB(p));
+            default: return static_cast<uint8_t>(Rules::Read(p, reg));
         }
     }
-    const int32_t soundSystem = s_.SoundChips.SoundSystemType();
-    if (address == 0x0850) return static_cast<uint8_t>(bank_.BS0);
-    if (address == 0x0878) return static_cast<uint8_t>(bank_.BS1);
-    if (address >= 0x0880 && address <= 0x0883) {
-        const int32_t reg = address & 3;
-        piaDirty_ |= 1u;
-        if (soundSystem == 2) {
-            if (m_.Sound.SoundAlternate || reg >= 2) return 0;
-            return static_cast<uint8_t>(s_.SoundChips.NecReady() * 8);
-        }
-        PIAState& p = pias[0];
-        switch (reg) {
-            case 0: return static_cast<uint8_t>(ReadPortA(p));
-            case 1: return static_cast<uint8_t>(p.CRA);
-            case 2:
-                if (!(p.CRB & 0x04)) return static_cast<uint8_t>(p.DDRB);
-                p.CRB &= 0x3F;
-                p.IRB = s_.SoundChips.OkiNAR() * 128 + s_.SoundChips.OkiBusy() * 64 + 16 +
-                        s_.SoundChips.OkiCH2() * 2 + s_.SoundChips.OkiST();
-                return static_cast<uint8_t>(p.IRB);
-            default: return static_cast<uint8_t>(p.CRB);
-        }
-    }
-    if (address >= 0x08C0 && address <= 0x08C7) {
-        SettlePTM();
-        return static_cast<uint8_t>(ptm_.ReadPTM(1, address & 7));
-    }
-    if (address >= 0x08E0 && address <= 0x08EF) {
-        const int32_t type = m_.Options.HopperType;
-        if (type != 1 && type != 3 && type != 5) return 0;
-        if (address == 0x08E1 || address == 0x08E9) return 0xFF;
-        if (address == 0x08ED) return static_cast<uint8_t>(hoppers_.ReadMPU4HopperStatus());
+    const MPU4DeviceRange* device = FindMPU4Device(address);
+    if (device == nullptr || !device->readable) {
+        Unexpected("Unexpected hardware read. ", address, 0);
         return 0;
     }
-    if (address >= 0x0900 && address <= 0x0907) {
-        SettlePTM();
-        return static_cast<uint8_t>(ptm_.ReadPTM(0, address & 7));
+    switch (device->device) {
+        case MPU4Device::BankLatch:
+            return static_cast<uint8_t>(device->unit == 0 ? bank_.BS0 : bank_.BS1);
+        case MPU4Device::SoundPIA: {
+            const int32_t reg = address & 3;
+            piaDirty_ |= 1u;
+            if (s_.SoundChips.SoundSystemType() == 2) {
+                if (m_.Sound.SoundAlternate || reg >= 2) return 0;
+                return static_cast<uint8_t>(s_.SoundChips.NecReady() * 8);
+            }
+            PIAState& p = pias[0];
+            switch (reg) {
+                case 0: return static_cast<uint8_t>(Rules::ReadPortA(p));
+                case 1: return static_cast<uint8_t>(p.CRA);
+                case 2:
+                    if (!(p.CRB & 0x04)) return static_cast<uint8_t>(p.DDRB);
+                    p.CRB &= 0x3F;
+                    p.IRB = s_.SoundChips.OkiNAR() * 128 + s_.SoundChips.OkiBusy() * 64 + 16 +
+                            s_.SoundChips.OkiCH2() * 2 + s_.SoundChips.OkiST();
+                    return static_cast<uint8_t>(p.IRB);
+                default: return static_cast<uint8_t>(p.CRB);
+            }
+        }
+        case MPU4Device::PTM:
+            SettlePTM();
+            return static_cast<uint8_t>(ptm_.ReadPTM(device->unit, address & 7));
+        case MPU4Device::Hopper: return HopperPortRead(address);
+        case MPU4Device::MainPIA: break;
     }
-    Unexpected("Unexpected hardware read. ", address, 0);
+    return 0;
+}
+
+uint8_t MPU4Board::HopperPortRead(int32_t address) const {
+    const int32_t type = m_.Options.HopperType;
+    if (type != 1 && type != 3 && type != 5) return 0;
+    if (address == 0x08E1 || address == 0x08E9) return 0xFF;
+    if (address == 0x08ED) return static_cast<uint8_t>(hoppers_.ReadMPU4HopperStatus());
+    return 0;
+}
+
+uint8_t MPU4Board::Peek(uint16_t address) const {
+    if (address >= 0x1000) return BankedROM(address);
+    if (address < 0x0800) return m_.Memory.RAMSpace[address];
+    const MPU4DeviceRange* device = FindMPU4Device(address);
+    if (device == nullptr || !device->readable) return 0;
+    const int32_t reg = address & 3;
+    switch (device->device) {
+        case MPU4Device::BankLatch:
+            return static_cast<uint8_t>(device->unit == 0 ? bank_.BS0 : bank_.BS1);
+        case MPU4Device::SoundPIA: return static_cast<uint8_t>(Rules::Peek(pia_.PIAs[0], reg));
+        case MPU4Device::PTM: return static_cast<uint8_t>(ptm_.PeekPTM(device->unit, address & 7));
+        case MPU4Device::Hopper: return HopperPortRead(address);
+        case MPU4Device::MainPIA: {
+            const PIAState& p = pia_.PIAs[static_cast<size_t>(device->unit)];
+            int32_t value = Rules::Peek(p, reg);
+            // The auxiliary ports read their inputs alone, inverted where set.
+            if (address == 0x0C00 && (p.CRA & 0x04))
+                value = m_.Options.AuxInv1 ? p.IRA ^ 0xFF : p.IRA;
+            if (address == 0x0C02 && (p.CRB & 0x04))
+                value = m_.Options.AuxInv2 ? p.IRB ^ 0xFF : p.IRB;
+            if (address == 0x0E02 && (p.CRB & 0x04)) value = p.IRB | (p.ORB & 0x7F);
+            return static_cast<uint8_t>(value);
+        }
+    }
     return 0;
 }
 
@@ -291,25 +275,25 @@ void MPU4Board::WriteIO(int32_t address, int32_t value) {
     piaDirty_ |= 1u << MainPia(address);
     switch (address) {
         case 0x0A00:
-            if (WritePortA(p, value)) Lamping1();
+            if (Rules::WritePortA(p, value)) Lamping1();
             return;
         case 0x0A02:
-            if (WritePortB(p, value)) Lamping2();
+            if (Rules::WritePortB(p, value)) Lamping2();
             return;
         case 0x0A01:
         case 0x0B01:
         case 0x0C01:
-            WriteControl(p.CRA, value);
+            Rules::WriteControl(p.CRA, value);
             MPU4AlphaInput();
             return;
         case 0x0F03:
-            WriteControl(p.CRB, value);
+            Rules::WriteControl(p.CRB, value);
             MPU4AlphaInput();
             return;
         case 0x0B00:
-            if (WritePortA(p, value) && m_.Options.Seg7Extender == 0) Seg7Lamping(0, value);
+            if (Rules::WritePortA(p, value) && m_.Options.Seg7Extender == 0) Seg7Lamping(0, value);
             return;
-        case 0x0B02: WritePortB(p, value); return;
+        case 0x0B02: Rules::WritePortB(p, value); return;
         case 0x0C00:
             if (!(p.CRA & 0x04)) {
                 p.DDRA = value;
@@ -323,7 +307,7 @@ void MPU4Board::WriteIO(int32_t address, int32_t value) {
             }
             return AuxPort2Write(value);
         case 0x0D00:
-            if (WritePortA(p, value) && m_.Sound.SoundSynthType == 1) {
+            if (Rules::WritePortA(p, value) && m_.Sound.SoundSynthType == 1) {
                 if (p.CA2Out == 1 && p.CB2Out == 1)
                     ayRegister_ = value & 0x0F;
                 else if (p.CA2Out == 0 && p.CB2Out == 1)
@@ -332,55 +316,47 @@ void MPU4Board::WriteIO(int32_t address, int32_t value) {
             return;
         case 0x0D02:
             SettleReels();
-            if (WritePortB(p, value)) {
+            if (Rules::WritePortB(p, value)) {
                 reels_.WriteMPU4Reel(value & 0x0F, 0);
                 reels_.WriteMPU4Reel(value >> 4, 1);
             }
             return;
         case 0x0E00:
             SettleReels();
-            if (WritePortA(p, value)) {
+            if (Rules::WritePortA(p, value)) {
                 reels_.WriteMPU4Reel(value & 0x0F, 2);
                 reels_.WriteMPU4Reel(value >> 4, 3);
             }
             return;
         case 0x0E02:
-            if (WritePortB(p, value)) MeterPortWrite(value);
+            if (Rules::WritePortB(p, value)) MeterPortWrite(value);
             return;
-        case 0x0F00: WritePortA(p, value); return;
+        case 0x0F00: Rules::WritePortA(p, value); return;
         case 0x0F02:
-            if (WritePortB(p, value)) {
+            if (Rules::WritePortB(p, value)) {
                 p.IRB = value;
                 TriacPortWrite(value);
             }
             return;
         default:
             // 0x0D01, 0x0E01, 0x0F01 and the B control registers below 0x0F03.
-            WriteControl((address & 3) == 1 ? p.CRA : p.CRB, value);
+            Rules::WriteControl((address & 3) == 1 ? p.CRA : p.CRB, value);
             return;
     }
 }
 
 void MPU4Board::WriteOtherIO(int32_t address, int32_t value) {
-    if (address >= 0x0850 && address <= 0x0858) return WriteBankLatch(0, value);
-    if (address >= 0x0870 && address <= 0x0878) return WriteBankLatch(1, value);
-    if (address >= 0x0880 && address <= 0x0883) {
-        piaDirty_ |= 1u;
-        return SoundBoardWrite(address & 3, value);
+    const MPU4DeviceRange* device = FindMPU4Device(address);
+    if (device == nullptr) return Unexpected("Unexpected hardware write. ", address, value);
+    switch (device->device) {
+        case MPU4Device::BankLatch: return WriteBankLatch(device->unit, value);
+        case MPU4Device::SoundPIA: piaDirty_ |= 1u; return SoundBoardWrite(address & 3, value);
+        case MPU4Device::PTM: SettlePTM(); return ptm_.WritePTM(device->unit, address & 7, value);
+        case MPU4Device::Hopper:
+            if (m_.Options.HopperType == 1) hoppers_.WriteMPU4HopperPort(address, value);
+            return;
+        case MPU4Device::MainPIA: return;
     }
-    if (address >= 0x08C0 && address <= 0x08C7) {
-        SettlePTM();
-        return ptm_.WritePTM(1, address & 7, value);
-    }
-    if (address >= 0x08E0 && address <= 0x08EF) {
-        if (m_.Options.HopperType == 1) hoppers_.WriteMPU4HopperPort(address, value);
-        return;
-    }
-    if (address >= 0x0900 && address <= 0x0907) {
-        SettlePTM();
-        return ptm_.WritePTM(0, address & 7, value);
-    }
-    Unexpected("Unexpected hardware write. ", address, value);
 }
 
 void MPU4Board::AuxPort1Write(int32_t value) {
@@ -457,17 +433,17 @@ void MPU4Board::SoundBoardWrite(int32_t reg, int32_t value) {
     PIAState& p = pia_.PIAs[0];
     switch (reg) {
         case 0:
-            if (WritePortA(p, value)) s_.SoundChips.OkiWriteData(value);
+            if (Rules::WritePortA(p, value)) s_.SoundChips.OkiWriteData(value);
             return;
-        case 1: WriteControl(p.CRA, value); return;
+        case 1: Rules::WriteControl(p.CRA, value); return;
         case 2:
-            if (WritePortB(p, value)) {
+            if (Rules::WritePortB(p, value)) {
                 s_.SoundChips.OkiWriteControl(value & 1, (value >> 1) & 1, (value >> 5) & 1,
                                               (value >> 4) & 1);
             }
             return;
         default:
-            WriteControl(p.CRB, value);
+            Rules::WriteControl(p.CRB, value);
             bank_.AltBankHold = 0;
             return;
     }
@@ -567,15 +543,11 @@ template <class PiaName, class PtmName>
 std::string AddressName(int32_t address, bool write, PiaName pia, PtmName ptm) {
     if (address >= 0 && address <= 0x07FF) return "\tRAM";
     if (address >= 0x1000 && address <= 0xFFFF) return write ? "\tROM!" : "\tROM";
-    if (address == 0x0850) return "Bankswitch SW1";
-    if (address == 0x0858) return "Bankswitch SW2";
-    if (address == 0x0878) return "Bankswitch SW3";
-    if (address >= 0x0880 && address <= 0x0883) return pia(address & 3, 0);
-    if (address >= 0x08C0 && address <= 0x08C7) return ptm(address & 7, 0);
-    if (address >= 0x08E0 && address <= 0x08EF) return "\tHopper";
-    if (address >= 0x0900 && address <= 0x0907) return ptm(address & 7, 1);
-    if (IsMainPiaAddress(address)) return pia(address & 3, MainPia(address));
-    return "Unknown! ";
+    const MPU4DeviceRange* device = FindMPU4Device(address);
+    if (device == nullptr) return std::string(kUnknownDevice);
+    if (!device->name.empty()) return std::string(device->name);
+    if (device->device == MPU4Device::PTM) return ptm(address & 7, device->nameUnit);
+    return pia(address & 3, device->nameUnit);
 }
 
 }  // namespace

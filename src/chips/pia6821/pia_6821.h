@@ -1,9 +1,10 @@
 #pragma once
 // The seven 6821 PIA records every PIA-carrying board shares.
 //
-//   pia_state.h   PIAState, its cells and their visitor
-//   pia_6821.cpp  reset, register read and write, CA1/CB1 inputs, and the
-//                 per-instruction control-line pass
+//   pia_state.h        PIAState and its cells
+//   pia_mpu4_rules.h   the MPU4 decoder's register rules
+//   pia_6821.cpp       reset, register read and write (the common rules),
+//                      CA1/CB1 inputs, and the per-instruction control-line pass
 //
 // Boards write IRA, IRB, CA1 and CB1 directly and read ORA, ORB, CA2Out,
 // CB2Out, IRQA and IRQB directly; the MPU4 and M1 maps decode the registers

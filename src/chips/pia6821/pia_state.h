@@ -1,11 +1,13 @@
 #pragma once
 // One 6821 PIA as 37 numbered cells. The numbering is part of the saved-state
-// format, so VisitPIACells is the one place that knows it.
+// format, so PIAState::Visit is the one place that knows it.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "core/common/state_visit.h"
 
 namespace orvex::chips {
 
@@ -65,51 +67,54 @@ struct PIAState {
     int32_t CB2Set = 0;        // 34
     int32_t ORAWritten = 0;    // 35
     int32_t ORBWritten = 0;    // 36
+
+    // The record's cells in order (see core/common/state_visit.h); cell 22
+    // is the interrupt text, which the debugger shows and the next pass
+    // rebuilds.
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "CRA", CRA);
+        v(1, "CRB", CRB);
+        v(2, "DDRA", DDRA);
+        v(3, "DDRB", DDRB);
+        v(4, "IRA", IRA);
+        v(5, "IRB", IRB);
+        v(6, "ORA", ORA);
+        v(7, "ORB", ORB);
+        v(8, "CA1", CA1);
+        v(9, "CB1", CB1);
+        v(10, "CA1Last", CA1Last);
+        v(11, "CB1Last", CB1Last);
+        v(12, "CA2In", CA2In);
+        v(13, "CB2In", CB2In);
+        v(14, "CA2InLast", CA2InLast);
+        v(15, "CB2InLast", CB2InLast);
+        v(16, "CA2Out", CA2Out);
+        v(17, "CB2Out", CB2Out);
+        v(18, "Spare18", Spare18);
+        v(19, "Spare19", Spare19);
+        v(20, "IRQA", IRQA);
+        v(21, "IRQB", IRQB);
+        v(22, "IRQText", IRQText);
+        v(23, "CA2Changed", CA2Changed);
+        v(24, "CB2Changed", CB2Changed);
+        v(25, "ORBChanged", ORBChanged);
+        v(26, "ORAChanged", ORAChanged);
+        v(27, "ReadStrobeA", ReadStrobeA);
+        v(28, "WriteStrobeB", WriteStrobeB);
+        v(29, "CA1Edge", CA1Edge);
+        v(30, "Spare30", Spare30);
+        v(31, "CB1Edge", CB1Edge);
+        v(32, "Spare32", Spare32);
+        v(33, "CA2Set", CA2Set);
+        v(34, "CB2Set", CB2Set);
+        v(35, "ORAWritten", ORAWritten);
+        v(36, "ORBWritten", ORBWritten);
+    }
 };
 
 inline constexpr int32_t kPIACellCount = 37;
 inline constexpr int32_t kPIATextCell = 22;
-
-// Calls visit(cell, field) for every integer cell in cell order; cell 22 (the
-// text) is not an integer cell and is skipped.
-template <class State, class Visitor>
-void VisitPIACells(State& s, Visitor&& visit) {
-    visit(0, s.CRA);
-    visit(1, s.CRB);
-    visit(2, s.DDRA);
-    visit(3, s.DDRB);
-    visit(4, s.IRA);
-    visit(5, s.IRB);
-    visit(6, s.ORA);
-    visit(7, s.ORB);
-    visit(8, s.CA1);
-    visit(9, s.CB1);
-    visit(10, s.CA1Last);
-    visit(11, s.CB1Last);
-    visit(12, s.CA2In);
-    visit(13, s.CB2In);
-    visit(14, s.CA2InLast);
-    visit(15, s.CB2InLast);
-    visit(16, s.CA2Out);
-    visit(17, s.CB2Out);
-    visit(18, s.Spare18);
-    visit(19, s.Spare19);
-    visit(20, s.IRQA);
-    visit(21, s.IRQB);
-    visit(23, s.CA2Changed);
-    visit(24, s.CB2Changed);
-    visit(25, s.ORBChanged);
-    visit(26, s.ORAChanged);
-    visit(27, s.ReadStrobeA);
-    visit(28, s.WriteStrobeB);
-    visit(29, s.CA1Edge);
-    visit(30, s.Spare30);
-    visit(31, s.CB1Edge);
-    visit(32, s.Spare32);
-    visit(33, s.CA2Set);
-    visit(34, s.CB2Set);
-    visit(35, s.ORAWritten);
-    visit(36, s.ORBWritten);
-}
+static_assert(core::CheckedCells<PIAState>() == kPIACellCount);
 
 }  // namespace orvex::chips

@@ -149,4 +149,19 @@ int32_t PTMm6840::ReadPTM(int32_t chip, int32_t reg) {
     }
 }
 
+int32_t PTMm6840::PeekPTM(int32_t chip, int32_t reg) const {
+    if (!ValidChip(chip)) return 0;
+    const PTMState& p = PTMs[static_cast<size_t>(chip)];
+    switch (reg) {
+        case 1: return p.Status;
+        case 2:
+        case 4:
+        case 6: return (p.Counter[static_cast<size_t>(reg / 2 - 1)] >> 8) & 0xFF;
+        case 3:
+        case 5:
+        case 7: return p.Counter[static_cast<size_t>(reg / 2 - 1)] & 0xFF;
+        default: return 0;
+    }
+}
+
 }  // namespace orvex::chips

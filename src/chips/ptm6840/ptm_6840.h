@@ -1,7 +1,7 @@
 #pragma once
 // The two 6840 PTM records of the MPU4, MPU3 and System 83 boards.
 //
-//   ptm_state.h    PTMState, its cells and their visitor
+//   ptm_state.h    PTMState and its cells
 //   ptm_6840.cpp   reset, register write and read, reload, IRQ update
 //   ptm_clock.cpp  the three board clocks
 //
@@ -33,6 +33,8 @@ class PTMm6840 {
     void ResetPTMs();
     void WritePTM(int32_t chip, int32_t reg, int32_t value);
     int32_t ReadPTM(int32_t chip, int32_t reg);
+    // What ReadPTM gives, with the status left unread and no flag cleared.
+    int32_t PeekPTM(int32_t chip, int32_t reg) const;
     void ReloadCounter(int32_t chip, int32_t n);
     void UpdatePTMIRQ(int32_t chip);
 

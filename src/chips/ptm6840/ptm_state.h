@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/common/state_visit.h"
+
 namespace orvex::chips {
 
 using PTMTriple = std::array<int32_t, 3>;
@@ -39,47 +41,43 @@ struct PTMState {
     PTMTriple LatchWritten{};                   // 69-71
     PTMTriple OutputEnableChanged{};            // 72-74
     std::array<int32_t, 4> Spare75{};           // 75-78
+
+    // The record's cells in order (see core/common/state_visit.h).
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "Spare0", Spare0);
+        core::VisitEach(v, 1, "LatchLowZero", LatchLowZero);
+        core::VisitEach(v, 4, "Latch", Latch);
+        v(7, "MSBBuffer", MSBBuffer);
+        core::VisitEach(v, 8, "Counter", Counter);
+        core::VisitEach(v, 11, "HighCount", HighCount);
+        core::VisitEach(v, 14, "CR", CR);
+        core::VisitEach(v, 17, "CRLast", CRLast);
+        core::VisitEach(v, 20, "CRBit7", CRBit7);
+        core::VisitEach(v, 23, "CRBit6", CRBit6);
+        core::VisitEach(v, 26, "CRBit5", CRBit5);
+        core::VisitEach(v, 29, "CRBit4", CRBit4);
+        core::VisitEach(v, 32, "CRBit3", CRBit3);
+        core::VisitEach(v, 35, "CRBit2", CRBit2);
+        core::VisitEach(v, 38, "CRBit1", CRBit1);
+        core::VisitEach(v, 41, "CRBit0", CRBit0);
+        core::VisitEach(v, 44, "Output", Output);
+        core::VisitEach(v, 47, "Spare47", Spare47);
+        core::VisitEach(v, 50, "ExtInput", ExtInput);
+        core::VisitEach(v, 53, "Spare53", Spare53);
+        core::VisitEach(v, 59, "Spare59", Spare59);
+        core::VisitEach(v, 62, "Spare62", Spare62);
+        v(65, "Status", Status);
+        v(66, "StatusRead", StatusRead);
+        v(67, "Prescaler", Prescaler);
+        v(68, "Spare68", Spare68);
+        core::VisitEach(v, 69, "LatchWritten", LatchWritten);
+        core::VisitEach(v, 72, "OutputEnableChanged", OutputEnableChanged);
+        core::VisitEach(v, 75, "Spare75", Spare75);
+    }
 };
 
 inline constexpr int32_t kPTMCellCount = 79;
-
-// Calls visit(cell, field) for every cell in cell order.
-template <class State, class Visitor>
-void VisitPTMCells(State& s, Visitor&& visit) {
-    int32_t cell = 0;
-    auto one = [&](auto& field) { visit(cell++, field); };
-    auto many = [&](auto& fields) {
-        for (auto& f : fields) visit(cell++, f);
-    };
-    one(s.Spare0);
-    many(s.LatchLowZero);
-    many(s.Latch);
-    one(s.MSBBuffer);
-    many(s.Counter);
-    many(s.HighCount);
-    many(s.CR);
-    many(s.CRLast);
-    many(s.CRBit7);
-    many(s.CRBit6);
-    many(s.CRBit5);
-    many(s.CRBit4);
-    many(s.CRBit3);
-    many(s.CRBit2);
-    many(s.CRBit1);
-    many(s.CRBit0);
-    many(s.Output);
-    many(s.Spare47);
-    many(s.ExtInput);
-    many(s.Spare53);
-    many(s.Spare59);
-    many(s.Spare62);
-    one(s.Status);
-    one(s.StatusRead);
-    one(s.Prescaler);
-    one(s.Spare68);
-    many(s.LatchWritten);
-    many(s.OutputEnableChanged);
-    many(s.Spare75);
-}
+static_assert(core::CheckedCells<PTMState>() == kPTMCellCount);
 
 }  // namespace orvex::chips

@@ -1,5 +1,7 @@
 #include "boards/mpu4/windows/mpu4_hw_debug.h"
 
+#include <array>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -44,6 +46,21 @@ std::optional<int32_t> CCBox(std::string_view text) {
     }
     return cc;
 }
+
+// The editable register boxes, each with the register record's name of the
+// register it sets, in the order their errors are reported.
+struct RegisterBox {
+    std::string RegisterBoxes::*text;
+    size_t digits;
+    std::string_view label;
+    std::string_view field;
+};
+constexpr RegisterBox kRegisterBoxes[] = {
+    {&RegisterBoxes::RegA, 2, "A", "A"},    {&RegisterBoxes::RegB, 2, "B", "B"},
+    {&RegisterBoxes::RegX, 4, "X", "X"},    {&RegisterBoxes::RegY, 4, "Y", "Y"},
+    {&RegisterBoxes::RegU, 4, "U", "U"},    {&RegisterBoxes::RegS, 4, "S", "S"},
+    {&RegisterBoxes::RegPC, 4, "PC", "pc"}, {&RegisterBoxes::RegDP, 2, "DP", "dp"},
+};
 
 }  // namespace
 
@@ -94,23 +111,16 @@ void MPU4HWDebugModel::ServeRunRequests() {
 
 bool MPU4HWDebugModel::RegisterApply_Click() {
     const RegisterBoxes& r = Registers;
-    struct HexField {
-        const std::string& text;
-        size_t digits;
-        const char* name;
-        std::optional<int32_t> value;
-    };
-    HexField fields[] = {
-        {r.RegA, 2, "A", {}}, {r.RegB, 2, "B", {}}, {r.RegX, 4, "X", {}},   {r.RegY, 4, "Y", {}},
-        {r.RegU, 4, "U", {}}, {r.RegS, 4, "S", {}}, {r.RegPC, 4, "PC", {}}, {r.RegDP, 2, "DP", {}},
-    };
-    for (HexField& f : fields) {
-        f.value = HexBox(f.text, f.digits);
-        if (!f.value) {
-            ApplyError = std::string(f.name) + " takes up to " + std::to_string(f.digits) +
+    std::array<int32_t, std::size(kRegisterBoxes)> values{};
+    for (size_t i = 0; i < values.size(); ++i) {
+        const RegisterBox& box = kRegisterBoxes[i];
+        const std::optional<int32_t> value = HexBox(r.*box.text, box.digits);
+        if (!value) {
+            ApplyError = std::string(box.label) + " takes up to " + std::to_string(box.digits) +
                          " hexadecimal digits; nothing was applied.";
             return false;
         }
+        values[i] = *value;
     }
     const std::optional<int32_t> bs0 = LatchBox(r.BankSw1);
     const std::optional<int32_t> bs1 = LatchBox(r.BankSw2);
@@ -126,14 +136,11 @@ bool MPU4HWDebugModel::RegisterApply_Click() {
     ApplyError.clear();
     MPU4Board& board = emu_.MPU4();
     cpu6809::M6809Registers& regs = board.CPU().regs;
-    regs.A = *fields[0].value;
-    regs.B = *fields[1].value;
-    regs.X = *fields[2].value;
-    regs.Y = *fields[3].value;
-    regs.U = *fields[4].value;
-    regs.S = *fields[5].value;
-    regs.pc = *fields[6].value;
-    regs.dp = *fields[7].value;
+    regs.Visit([&](int32_t, std::string_view name, int32_t& field) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (kRegisterBoxes[i].field == name) field = values[i];
+        }
+    });
     // The latches change alone: the program's next latch write selects the
     // bank, as on the board.
     board.Bank().BS0 = *bs0;
