@@ -1,5 +1,6 @@
 #include "cpu6809/ram_image.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -48,21 +49,35 @@ void LoadRAMImage(RamBoard board, const std::filesystem::path& workingFolder, in
     for (size_t i = 0; i < kind.size; ++i) images.RAMSpace[i] = buffer[i];
 }
 
-void SaveRAMImage(RamBoard board, const std::filesystem::path& workingFolder, int32_t profile,
-                  const core::MemoryImages& images) {
+std::vector<uint8_t> RAMImageFileBytes(RamBoard board, const std::filesystem::path& workingFolder,
+                                       int32_t profile, const core::MemoryImages& images) {
+    // No board keeps more than this in its RAM file; a larger file is not one.
+    constexpr uintmax_t kMaxRAMFileSize = 1u << 20;
     const RamImageKind kind = RamImageOf(board);
     const std::filesystem::path path = RAMFilePath(workingFolder, profile);
-    // Opened for update so that a longer file keeps its tail.
-    File file(std::fopen(path.c_str(), "r+b"));
-    if (!file) file.reset(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        throw core::OrvexError(core::ErrorNumber::PathNotFound, "Path not found: " + path.string());
+    std::vector<uint8_t> bytes;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        const uintmax_t size = std::filesystem::file_size(path, ec);
+        if (ec) {
+            throw core::OrvexError(core::ErrorNumber::PathFileAccess,
+                                   "Path/File access error: " + path.string());
+        }
+        if (size > kMaxRAMFileSize) {
+            throw core::OrvexError(core::ErrorNumber::Overflow,
+                                   path.string() + " is too large to be a RAM file (" +
+                                       std::to_string(size) + " bytes)");
+        }
+        bytes.resize(static_cast<size_t>(size));
+        File file(std::fopen(path.c_str(), "rb"));
+        if (!file || std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+            throw core::OrvexError(core::ErrorNumber::PathFileAccess,
+                                   "Path/File access error: " + path.string());
+        }
     }
-    if (std::fwrite(images.RAMSpace.data(), 1, kind.size, file.get()) != kind.size ||
-        std::fclose(file.release()) != 0) {
-        throw core::OrvexError(core::ErrorNumber::PathFileAccess,
-                               "Path/File access error: " + path.string());
-    }
+    if (bytes.size() < kind.size) bytes.resize(kind.size);
+    std::copy_n(images.RAMSpace.begin(), kind.size, bytes.begin());
+    return bytes;
 }
 
 }  // namespace orvex::cpu6809

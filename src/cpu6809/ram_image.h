@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "core/common/memory_images.h"
 #include "core/common/status_log.h"
@@ -44,10 +45,11 @@ std::filesystem::path RAMFilePath(const std::filesystem::path& workingFolder, in
 void LoadRAMImage(RamBoard board, const std::filesystem::path& workingFolder, int32_t profile,
                   core::MemoryImages& images, core::ErrorList& errors);
 
-// Writes RAMSpace[0..size) over the start of the profile's file, creating it
-// if missing; a longer file keeps its bytes beyond the size. Throws OrvexError
-// on failure, which the layout saver logs.
-void SaveRAMImage(RamBoard board, const std::filesystem::path& workingFolder, int32_t profile,
-                  const core::MemoryImages& images);
+// The profile's file as a save leaves it: RAMSpace[0..size) over the start
+// of the file there, whose bytes beyond the size a longer file keeps. The
+// caller writes it, so that the file is replaced whole and only when the
+// save goes ahead. Throws OrvexError when the file there cannot be read.
+std::vector<uint8_t> RAMImageFileBytes(RamBoard board, const std::filesystem::path& workingFolder,
+                                       int32_t profile, const core::MemoryImages& images);
 
 }  // namespace orvex::cpu6809

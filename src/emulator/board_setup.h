@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/common/tech_type.h"
 
@@ -18,6 +19,12 @@ struct ProgramRoms {
     std::array<std::string, 4> Names{};  // empty = free slot
 };
 
+// A board's RAM file as a save writes it.
+struct RAMFile {
+    std::filesystem::path Path;
+    std::vector<uint8_t> Bytes;
+};
+
 class BoardSetup {
   public:
     virtual ~BoardSetup() = default;
@@ -27,9 +34,11 @@ class BoardSetup {
     // Ticks the window's "Auto Speed" box, which switches automatic speed on.
     virtual void TickAutoSpeed() = 0;
     virtual void LoadROMs(const ProgramRoms& roms) = 0;
-    // RAM<profile>.ram of the folder: read when it exists, written on save.
+    // RAM<profile>.ram of the folder: read when it exists. On save the board
+    // gives the file's path and bytes, and the saver writes them once the
+    // save can go ahead. Throws OrvexError.
     virtual void LoadRAM(const std::filesystem::path& folder, int32_t profile) = 0;
-    virtual void SaveRAM(const std::filesystem::path& folder, int32_t profile) = 0;
+    virtual RAMFile SaveRAM(const std::filesystem::path& folder, int32_t profile) = 0;
     virtual void Reset() = 0;
     // Sets the board running; the top-level loop runs its slices.
     virtual void Run() = 0;

@@ -27,8 +27,9 @@ void MPU4Setup::LoadRAM(const std::filesystem::path& folder, int32_t profile) {
     cpu6809::LoadRAMImage(cpu6809::RamBoard::MPU4, folder, profile, emu_.Memory(), emu_.Errors);
 }
 
-void MPU4Setup::SaveRAM(const std::filesystem::path& folder, int32_t profile) {
-    cpu6809::SaveRAMImage(cpu6809::RamBoard::MPU4, folder, profile, emu_.Memory());
+RAMFile MPU4Setup::SaveRAM(const std::filesystem::path& folder, int32_t profile) {
+    return {cpu6809::RAMFilePath(folder, profile),
+            cpu6809::RAMImageFileBytes(cpu6809::RamBoard::MPU4, folder, profile, emu_.Memory())};
 }
 
 void MPU4Setup::Reset() {

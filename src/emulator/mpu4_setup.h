@@ -16,7 +16,7 @@ class MPU4Setup final : public BoardSetup {
     void TickAutoSpeed() override;
     void LoadROMs(const ProgramRoms& roms) override;
     void LoadRAM(const std::filesystem::path& folder, int32_t profile) override;
-    void SaveRAM(const std::filesystem::path& folder, int32_t profile) override;
+    RAMFile SaveRAM(const std::filesystem::path& folder, int32_t profile) override;
     void Reset() override;
     // Without a program the board logs "No MPU4 program loaded" and stays
     // stopped.

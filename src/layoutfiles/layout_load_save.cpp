@@ -96,6 +96,14 @@ void LayoutLoadSave::SetUpBoard(BoardSetup* board) {
     emulator::Emulator& emu = s_.emulator;
     core::ErrorList& errors = emu.Errors;
     const auto row = RowOf(emu.CurrentTech);
+    const auto tech = static_cast<int32_t>(emu.CurrentTech);
+    if (!row && core::PlatformName(tech).empty()) {
+        const std::string text = "The layout's TechSelect " + std::to_string(tech) +
+                                 " names no platform: the layout is loaded but not started";
+        emu.Log.OutMSG(core::StatusLine(core::LogLevel::WarningBang, text), 0);
+        emu.View.ShowMessage(text);
+        return;
+    }
     if (!row) return;
     if (board == nullptr) {
         const std::string text =
@@ -221,18 +229,21 @@ void LayoutLoadSave::SaveLayout() {
     core::ErrorList& errors = emu.Errors;
     if (emu.LayoutFileName.empty()) return;
 
-    Guarded(errors, kSaveName, [&] {
-        const auto row = RowOf(emu.CurrentTech);
-        if (!row || row->ramCells == 0) return;
-        if (BoardSetup* board = s_.boards.Find(emu.CurrentTech))
-            board->SaveRAM(WorkingFolder(), emu.CurrentProfile);
-    });
-
-    // The old Layout.gam and package stay whole until their replacements are
-    // complete; a description that could not be written is not packed.
+    // Everything the save writes is made and checked first: a save that
+    // cannot replace the package touches nothing in the working folder, and
+    // each old file stays whole until its replacement is complete.
     fs::path folder;
+    fs::path packagePath;
     try {
         folder = WorkingFolder();
+        packagePath = LayoutPackagePath(s_.paths.ProgramFolder(), emu.LayoutFileName);
+        CheckReplaceable(packagePath);
+        std::optional<emulator::RAMFile> ram;
+        const auto row = RowOf(emu.CurrentTech);
+        if (row && row->ramCells > 0) {
+            if (BoardSetup* board = s_.boards.Find(emu.CurrentTech))
+                ram = board->SaveRAM(folder, emu.CurrentProfile);
+        }
         const LayoutStatistics& stats = s_.data.Stats;
         const DateTime playing = stats.ShortTermStart != 0.0
                                      ? std::max(0.0, s_.hooks.Now() - stats.ShortTermStart)
@@ -241,6 +252,11 @@ void LayoutLoadSave::SaveLayout() {
         const std::string text = WriteLayoutText(targets, playing);
         const fs::path path =
             FindElementFile(folder, kLayoutFileName).value_or(folder / kLayoutFileName);
+        CheckReplaceable(path);
+        if (ram) {
+            CheckReplaceable(ram->Path);
+            WriteFileAtomically(ram->Path, ram->Bytes);
+        }
         WriteFileAtomically(path,
                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     } catch (...) {
@@ -249,10 +265,7 @@ void LayoutLoadSave::SaveLayout() {
     }
 
     bool packed = false;
-    Guarded(errors, kSaveName, [&] {
-        packed = s_.package.SaveOxdFile(
-            folder, LayoutPackagePath(s_.paths.ProgramFolder(), emu.LayoutFileName));
-    });
+    Guarded(errors, kSaveName, [&] { packed = s_.package.SaveOxdFile(folder, packagePath); });
     if (packed) emu.View.ShowMessage("Layout Saved");
 }
 

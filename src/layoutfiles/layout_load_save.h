@@ -85,9 +85,11 @@ class LayoutLoadSave {
     void LoadLayout(std::string_view folder);
 
     // Writes the board's RAM file and Layout.gam, then rebuilds the package
-    // and shows "Layout Saved". Layout.gam and the package each replace the
-    // old file only once complete; after a failed Layout.gam nothing is
-    // repacked and no message shows. Does nothing while no layout is loaded.
+    // and shows "Layout Saved". Each file replaces the old one only once
+    // complete. A package that cannot be replaced (a missing folder, a
+    // read-only file) fails the save before anything is written; after a
+    // failed RAM file or Layout.gam nothing is repacked and no message shows.
+    // Does nothing while no layout is loaded.
     void SaveLayout();
 
     void ResetShortTermStats();

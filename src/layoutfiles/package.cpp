@@ -110,7 +110,27 @@ LayoutPackageReader::LayoutPackageReader(std::vector<uint8_t> stored) : bytes_(s
                                "Not a layout package: " + std::to_string(bytes_.size()) +
                                    " bytes is shorter than its directory");
     }
+    if (!std::equal(kMagic.begin(), kMagic.end(), bytes_.begin())) {
+        throw core::OrvexError(core::ErrorNumber::BadFileMode,
+                               "Not a layout package: it does not begin with \"ORVEX\"");
+    }
     InvertBytes(std::span(bytes_).subspan(kLayoutDirectoryOffset));
+
+    // Every element's size is checked against its own stream when it is
+    // read, but entries may share one stream; the sum is bounded here, so
+    // that nothing at all is unpacked from such a package.
+    uint64_t total = 0;
+    for (int32_t id = 0; id < kLayoutElementCount; ++id) {
+        const PackDirectoryEntry entry = Entry(id);
+        if (entry.PresentFlag != 0 && entry.UncompressedSize > 0)
+            total += static_cast<uint64_t>(entry.UncompressedSize);
+    }
+    if (total > kMaxPackageExtractSize || total > bytes_.size() * kMaxInflateRatio) {
+        throw core::OrvexError(core::ErrorNumber::Overflow,
+                               "Not unpacked: its elements state " + std::to_string(total) +
+                                   " bytes in all, more than a package of " +
+                                   std::to_string(bytes_.size()) + " bytes can hold");
+    }
 }
 
 PackDirectoryEntry LayoutPackageReader::Entry(int32_t elementId) const {
@@ -163,7 +183,12 @@ bool LayoutPackage::Hold(const fs::path& packagePath) {
     const fs::file_time_type time = fs::last_write_time(packagePath, ec);
     if (held_ && heldPath_ == key && heldSize_ == size && heldTime_ == time) return true;
     held_.reset();
-    held_.emplace(ReadWholeFile(packagePath, kMaxPackFileSize));
+    std::vector<uint8_t> stored = ReadWholeFile(packagePath, kMaxPackFileSize);
+    try {
+        held_.emplace(std::move(stored));
+    } catch (const core::OrvexError& e) {
+        throw core::OrvexError(e.Number(), packagePath.string() + ": " + e.what());
+    }
     heldPath_ = key;
     heldSize_ = size;
     heldTime_ = time;

@@ -52,7 +52,10 @@ std::vector<uint8_t> EncodeLayoutPackage(std::span<const PackElement> elements);
 // file's length. Used by LayoutPackage, the pack tool and the fuzz target.
 class LayoutPackageReader {
   public:
-    // Throws OrvexError when the file is shorter than its directory.
+    // Throws OrvexError when the file is shorter than its directory, does not
+    // begin with the package's mark, or states more data than it can hold:
+    // in all more than kMaxPackageExtractSize, or more than deflate can give
+    // from the file's bytes (entries that share one stream).
     explicit LayoutPackageReader(std::vector<uint8_t> stored);
 
     int32_t Version() const { return GetUnsignedVersion(bytes_, 5); }
@@ -84,7 +87,8 @@ class LayoutPackage {
                                 const std::filesystem::path& outFolder);
 
     // Extracts every present element into the instance's working folder.
-    // Returns the number of files written.
+    // Returns the number of files written. A package the reader refuses is
+    // reported once and nothing is written.
     int32_t ExtractPackageToCurrent(const std::filesystem::path& packagePath,
                                     const std::filesystem::path& currentFolder);
 

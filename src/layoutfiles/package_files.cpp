@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "core/common/paths.h"
 #include "core/common/status_log.h"
@@ -23,9 +24,13 @@ namespace {
 }
 
 // Closes the descriptor and removes the temporary file unless it was renamed.
+// The name does not grow with the target's: a target whose name is near the
+// file system's limit must still be writable. The leading dot keeps a left
+// over file out of the library's lists.
 class TempFile {
   public:
-    explicit TempFile(const fs::path& target) : name_(target.string() + ".tmp-XXXXXX") {
+    explicit TempFile(const fs::path& target)
+        : name_((target.parent_path() / ".orvex-tmp-XXXXXX").string()) {
         fd_ = mkstemp(name_.data());
         if (fd_ < 0) ThrowIo(target, "Cannot create a file beside", errno);
     }
@@ -50,6 +55,26 @@ class TempFile {
     bool renamed_ = false;
 };
 
+// The mode an existing file keeps; nullopt when there is none. Throws for a
+// file with no write permission: replacing it would undo the user's choice.
+// The mode bits are read as well as access(), which grants root everything.
+std::optional<mode_t> KeptMode(const fs::path& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        ThrowIo(path, "Cannot read", errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        throw core::OrvexError(core::ErrorNumber::PathFileAccess,
+                               path.string() + " is a folder; it was not replaced");
+    }
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0) {
+        throw core::OrvexError(core::ErrorNumber::PathFileAccess,
+                               path.string() + " is read-only; it was left as it was");
+    }
+    return st.st_mode & 07777;
+}
+
 }  // namespace
 
 std::vector<uint8_t> ReadWholeFile(const fs::path& path, size_t maxSize) {
@@ -73,8 +98,25 @@ std::vector<uint8_t> ReadWholeFile(const fs::path& path, size_t maxSize) {
     return bytes;
 }
 
+void CheckReplaceable(const fs::path& path) {
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        throw core::OrvexError(core::ErrorNumber::PathNotFound,
+                               "Path not found: " + folder.string());
+    }
+    const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (nameMax > 0 && path.filename().string().size() > static_cast<size_t>(nameMax)) {
+        throw core::OrvexError(core::ErrorNumber::BadFileName,
+                               "The name " + path.filename().string() + " is longer than " +
+                                   std::to_string(nameMax) + " characters");
+    }
+    KeptMode(path);
+}
+
 void WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes,
                          Durability durability) {
+    const mode_t mode = KeptMode(path).value_or(0644);
     TempFile temp(path);
     size_t done = 0;
     while (done < bytes.size()) {
@@ -85,7 +127,7 @@ void WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes,
         }
         done += static_cast<size_t>(n);
     }
-    if (fchmod(temp.Fd(), 0644) != 0) ThrowIo(path, "Cannot write", errno);
+    if (fchmod(temp.Fd(), mode) != 0) ThrowIo(path, "Cannot write", errno);
     if (durability == Durability::Durable && fsync(temp.Fd()) != 0) {
         ThrowIo(path, "Cannot write", errno);
     }

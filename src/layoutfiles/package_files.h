@@ -19,13 +19,20 @@ namespace orvex::layoutfiles {
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path, size_t maxSize);
 
 // Writes the bytes to a temporary file beside path and renames it over path,
-// so a failed write leaves any earlier file whole. The file is created
-// readable and writable, never executable. A durable write reaches the disk
-// before the rename; unpacked elements, which their package can give again,
-// skip that wait. Throws OrvexError on failure.
+// so a failed write leaves any earlier file whole. The temporary file has a
+// short name of its own, so any name that fits the folder can be written. A
+// file that exists keeps its mode; a new one is readable and writable, never
+// executable. A durable write reaches the disk before the rename; unpacked
+// elements, which their package can give again, skip that wait. Throws
+// OrvexError on failure, and for a file the user made read-only.
 enum class Durability { Durable, Replaceable };
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                          Durability durability = Durability::Durable);
+
+// Throws OrvexError, saying why, when WriteFileAtomically could not replace
+// path: its folder is missing, its name is too long, or the file is
+// read-only. Lets a caller refuse before it writes anything else.
+void CheckReplaceable(const std::filesystem::path& path);
 
 // The regular file of folder named name without regard to case, if any.
 // Throws OrvexError for a name that is not bare.

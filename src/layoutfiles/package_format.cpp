@@ -11,10 +11,6 @@ namespace orvex::layoutfiles {
 
 namespace {
 
-// Deflate cannot expand one input byte into more than 1032 output bytes; a
-// declared size beyond that is a lie we need not allocate for.
-constexpr uint64_t kMaxDeflateRatio = 1032;
-
 [[noreturn]] void ThrowPastEnd(size_t position, size_t length, size_t bufferSize) {
     throw core::OrvexError(core::ErrorNumber::InputPastEnd,
                            "Input past end of file (" + std::to_string(length) +
@@ -166,7 +162,7 @@ InflateStatus InflateElement(std::span<const uint8_t> stream, int64_t expectedSi
     const bool header = (cmf & 0x0F) == Z_DEFLATED && (cmf >> 4) <= 7 &&
                         (cmf * 256u + flg) % 31 == 0 && (flg & 0x20) == 0;
     if (!header) return InflateStatus::BadHeader;
-    if (expected > (stream.size() - 2) * kMaxDeflateRatio) return InflateStatus::WrongSize;
+    if (expected > (stream.size() - 2) * kMaxInflateRatio) return InflateStatus::WrongSize;
 
     // One spare byte shows a stream that would give more than it should.
     out.resize(expected + 1);

@@ -19,6 +19,12 @@ namespace orvex::layoutfiles {
 inline constexpr size_t kMaxElementSize = 64u << 20;
 // Largest package or pack file we read into memory.
 inline constexpr size_t kMaxPackFileSize = 512u << 20;
+// Most bytes deflate gives for one byte of stream; a stated size beyond that
+// cannot be true.
+inline constexpr uint64_t kMaxInflateRatio = 1032;
+// Most bytes one layout package may unpack to in all. Its four lamp maps and
+// hundreds of pictures stay far below this.
+inline constexpr uint64_t kMaxPackageExtractSize = 256u << 20;
 // Packed files store every byte complemented; the transformation is its own
 // inverse.
 void InvertBytes(std::span<uint8_t> bytes);

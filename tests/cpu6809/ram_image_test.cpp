@@ -33,6 +33,14 @@ class RamImageTest : public ::testing::Test {
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
     }
+    // A save as the layout saver does it: the image written whole to the
+    // profile's file.
+    void Save(RamBoard board, int32_t profile) {
+        const std::vector<uint8_t> bytes = RAMImageFileBytes(board, folder_, profile, *images_);
+        std::ofstream out(RAMFilePath(folder_, profile), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
     std::vector<uint8_t> ReadFile(const char* name) {
         std::ifstream in(folder_ / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -71,7 +79,7 @@ TEST_F(RamImageTest, LongFileOnTheMpu4UsesItsStartAndKeepsItsTailOnSave) {
     EXPECT_EQ(images_->RAMSpace[0x07FF], bytes[0x07FF]);
     EXPECT_EQ(images_->RAMSpace[0x0900], 0x99);  // beyond the MPU4's 2 KB
     images_->RAMSpace[0] = 0x42;
-    SaveRAMImage(RamBoard::MPU4, folder_, 3, *images_);
+    Save(RamBoard::MPU4, 3);
     const std::vector<uint8_t> saved = ReadFile("RAM3.ram");
     ASSERT_EQ(saved.size(), 8192u);
     EXPECT_EQ(saved[0], 0x42);
@@ -81,7 +89,7 @@ TEST_F(RamImageTest, LongFileOnTheMpu4UsesItsStartAndKeepsItsTailOnSave) {
 TEST_F(RamImageTest, SaveWritesTheProfilesOwnFileOnly) {
     WriteFile("RAM0.ram", std::vector<uint8_t>(8192, 0x11));
     images_->RAMSpace[0x1FFF] = 0xEE;
-    SaveRAMImage(RamBoard::SYS85, folder_, 1, *images_);
+    Save(RamBoard::SYS85, 1);
     EXPECT_EQ(ReadFile("RAM1.ram").size(), 8192u);
     EXPECT_EQ(ReadFile("RAM1.ram")[0x1FFF], 0xEE);
     EXPECT_EQ(ReadFile("RAM0.ram")[0x1FFF], 0x11);
@@ -96,13 +104,18 @@ TEST_F(RamImageTest, FileUnpackedInAnotherCaseIsFound) {
     LoadRAMImage(RamBoard::Scorp1, folder_, 2, *images_, errors_);
     EXPECT_EQ(images_->RAMSpace[15], 0x33);
     images_->RAMSpace[0] = 0x44;
-    SaveRAMImage(RamBoard::Scorp1, folder_, 2, *images_);
+    Save(RamBoard::Scorp1, 2);
     EXPECT_EQ(ReadFile("ram2.RAM")[0], 0x44);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
-TEST_F(RamImageTest, SaveIntoAMissingFolderThrows) {
-    EXPECT_THROW(SaveRAMImage(RamBoard::Scorp2, folder_ / "gone", 0, *images_), core::OrvexError);
+TEST_F(RamImageTest, AFileThatCannotBeAnImageFailsTheSave) {
+    fs::create_directory(folder_ / "RAM0.ram");
+    EXPECT_THROW(RAMImageFileBytes(RamBoard::Scorp2, folder_, 0, *images_), core::OrvexError);
+    WriteFile("RAM1.ram", std::vector<uint8_t>((1u << 20) + 1, 0));
+    EXPECT_THROW(RAMImageFileBytes(RamBoard::Scorp2, folder_, 1, *images_), core::OrvexError);
+    // A missing file gives the board's own size.
+    EXPECT_EQ(RAMImageFileBytes(RamBoard::MPU4, folder_, 2, *images_).size(), 2048u);
 }
 
 TEST_F(RamImageTest, UnreadableFileIsReportedByTheScorpionAndM1LoadersOnly) {

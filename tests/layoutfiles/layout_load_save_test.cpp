@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,9 +38,9 @@ struct FakeBoard final : BoardSetup {
     void LoadRAM(const fs::path&, int32_t profile) override {
         script.calls.push_back("loadram" + std::to_string(profile));
     }
-    void SaveRAM(const fs::path& folder, int32_t profile) override {
+    emulator::RAMFile SaveRAM(const fs::path& folder, int32_t profile) override {
         script.calls.push_back("saveram" + std::to_string(profile));
-        std::ofstream(folder / ("RAM" + std::to_string(profile) + ".ram")) << "ram";
+        return {folder / ("RAM" + std::to_string(profile) + ".ram"), {'r', 'a', 'm'}};
     }
     void Reset() override { script.calls.push_back("reset"); }
     void Run() override { script.calls.push_back("run"); }
@@ -193,6 +194,15 @@ TEST_F(LoadSaveTest, BoardRowsForDoorsDotMatrixAndCastle) {
     EXPECT_EQ(emu.Memory().RAMSpace[0], 5);
 }
 
+TEST_F(LoadSaveTest, AnUnknownPlatformSaysSo) {
+    PutLayout("TechSelect, 99\r\n");
+    loader->LoadLayout("1");
+    EXPECT_FALSE(script.Has("run"));
+    EXPECT_EQ(emu.View.MessageText,
+              "The layout's TechSelect 99 names no platform: the layout is loaded but not started");
+    EXPECT_NE(emu.Log.LastLine().find("TechSelect 99"), std::string::npos);
+}
+
 TEST_F(LoadSaveTest, PlatformsWithoutBoardsLoadButDoNotRun) {
     for (const int tech : {7, 1}) {
         script.calls.clear();
@@ -264,6 +274,49 @@ TEST_F(LoadSaveTest, FailedDescriptionKeepsThePackageAndShowsNothing) {
     EXPECT_TRUE(Logged("SaveLayout"));
     EXPECT_EQ(emu.View.MessageShown, 0);
     EXPECT_EQ(Get(pkg), oldPackage);
+}
+
+TEST_F(LoadSaveTest, ASaveThatCannotGoAheadWritesNothing) {
+    boards.boards[TechType::MPU4] = &board;
+    emu.LayoutFileName = "Game";
+    PutLayout("LayoutName, Old\r\n");
+    const fs::path pkg = paths->LibrariesLayouts() / "Game.oxd";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"read-only package",
+         [&] {
+             Put(pkg, std::string("old package"));
+             fs::permissions(pkg, fs::perms(0444));
+         },
+         "Game.oxd is read-only"},
+        {"no layouts folder", [&] { fs::remove_all(paths->LibrariesLayouts()); }, "Path not found"},
+        {"read-only RAM file",
+         [&] {
+             Put(current / "RAM0.ram", std::string("old"));
+             fs::permissions(current / "RAM0.ram", fs::perms(0444));
+         },
+         "RAM0.ram is read-only"},
+    };
+    for (const Case& c : cases) {
+        fs::create_directories(paths->LibrariesLayouts());
+        c.arrange();
+        emu.Errors.Clear();
+        emu.View.MessageShown = 0;
+        loader->SaveLayout();
+        EXPECT_TRUE(Logged(c.logged)) << c.what;
+        const auto gam = Get(current / "Layout.gam");
+        EXPECT_EQ(std::string(gam.begin(), gam.end()), "LayoutName, Old\r\n") << c.what;
+        const auto ram = Get(current / "RAM0.ram");
+        EXPECT_TRUE(ram.empty() || std::string(ram.begin(), ram.end()) == "old") << c.what;
+        EXPECT_EQ(emu.View.MessageShown, 0) << c.what;
+        std::error_code ec;
+        fs::permissions(pkg, fs::perms(0644), ec);
+        fs::remove(pkg, ec);
+    }
 }
 
 }  // namespace

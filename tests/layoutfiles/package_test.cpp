@@ -138,15 +138,26 @@ TEST_F(LayoutPackageTest, RoundTripKeepsEveryTableFileAndOnlyThose) {
     EXPECT_TRUE(errors.Lines().empty()) << LastError();
 }
 
-TEST_F(LayoutPackageTest, HeaderIsNotCheckedAndVersionIsUnsigned) {
+TEST_F(LayoutPackageTest, MarkIsCheckedAndVersionIsUnsigned) {
     const fs::path work = Folder("work");
     Put(work / "Layout.Gam", std::string("[Layout]"));
     ASSERT_TRUE(package.SaveOxdFile(work, root / "A.oxd"));
     auto file = Get(root / "A.oxd");
-    std::copy_n("XXXXX\xFF\xFF", 7, file.begin());
-    Put(root / "A.oxd", file);
-
     const fs::path out = Folder("out");
+
+    auto marked = file;
+    std::copy_n("XXXXX", 5, marked.begin());
+    Put(root / "X.oxd", marked);
+    EXPECT_EQ(package.ExtractPackageToCurrent(root / "X.oxd", out), 0);
+    ASSERT_EQ(errors.Lines().size(), 1u);
+    EXPECT_NE(LastError().find("X.oxd: Not a layout package: it does not begin with \"ORVEX\""),
+              std::string::npos)
+        << LastError();
+    EXPECT_TRUE(fs::is_empty(out));
+    errors.Clear();
+
+    std::copy_n("ORVEX\xFF\xFF", 7, file.begin());
+    Put(root / "A.oxd", file);
     EXPECT_TRUE(package.LoadElementFromOxdFile(root / "A.oxd", 0, out));
     EXPECT_EQ(package.InternalLayoutVersion(), 65535);
     EXPECT_FALSE(package.LoadElementFromOxdFile(root / "A.oxd", 1, out));  // absent
@@ -274,8 +285,76 @@ TEST_F(LayoutPackageTest, SavingReplacesWholeOrNotAtAll) {
     EXPECT_FALSE(package.SaveOxdFile(work, Folder("a folder")));
     EXPECT_EQ(errors.Lines().size(), 4u);
     for (const auto& entry : fs::directory_iterator(root)) {
-        EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().string().find("tmp-"), std::string::npos) << entry.path();
     }
+}
+
+TEST_F(LayoutPackageTest, PackagesStatingMoreThanTheyHoldAreNotUnpacked) {
+    const fs::path work = Folder("work");
+    Put(work / "Layout.Gam", Noise(400, 20));
+    Put(work / "Map", std::vector<uint8_t>(8u << 20, 0));  // a stream of a few KB
+    ASSERT_TRUE(package.SaveOxdFile(work, root / "Good.oxd"));
+    const auto good = Get(root / "Good.oxd");
+
+    // Rewrites entry id's stored record.
+    const auto setEntry = [](std::vector<uint8_t>& file, int32_t id, PackDirectoryEntry entry) {
+        std::vector<uint8_t> record;
+        entry.Write(record, 0);
+        InvertBytes(record);
+        std::copy(record.begin(), record.end(), file.begin() + 7 + 21 * id);
+    };
+    // Five more slots share the map's stream: 48 MiB from some 30 KB.
+    auto shared = good;
+    for (int32_t id = 430; id <= 432; ++id) setEntry(shared, id, StoredEntry(good, 1));
+    for (int32_t id = 2; id <= 3; ++id) setEntry(shared, id, StoredEntry(good, 1));
+    // Sizes no stream is read for, in a file long enough for their ratio:
+    // only the bound on the sum refuses them.
+    auto stated = good;
+    PackDirectoryEntry big = StoredEntry(good, 1);
+    big.UncompressedSize = 60 << 20;
+    for (int32_t id = 430; id <= 434; ++id) setEntry(stated, id, big);
+    const auto padding = Noise(400u << 10, 21);
+    stated.insert(stated.end(), padding.begin(), padding.end());
+
+    for (const auto& [name, bytes] : {std::pair{"Shared.oxd", shared}, {"Stated.oxd", stated}}) {
+        Put(root / name, bytes);
+        const fs::path out = Folder(std::string("out ") + name);
+        errors.Clear();
+        EXPECT_EQ(package.ExtractPackageToCurrent(root / name, out), 0) << name;
+        EXPECT_TRUE(fs::is_empty(out)) << name;
+        ASSERT_EQ(errors.Lines().size(), 1u) << name;
+        EXPECT_NE(LastError().find("Not unpacked: its elements state"), std::string::npos)
+            << LastError();
+        EXPECT_NE(LastError().find(name), std::string::npos) << LastError();
+    }
+    const fs::path out = Folder("out good");
+    EXPECT_EQ(package.ExtractPackageToCurrent(root / "Good.oxd", out), 2);
+}
+
+TEST_F(LayoutPackageTest, SavingKeepsTheModeRefusesReadOnlyAndFitsLongNames) {
+    const fs::path work = Folder("work");
+    Put(work / "Layout.Gam", Noise(300, 30));
+    const fs::path target = root / "Game.oxd";
+    ASSERT_TRUE(package.SaveOxdFile(work, target));
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0644));
+    fs::permissions(target, fs::perms(0640));
+    ASSERT_TRUE(package.SaveOxdFile(work, target));
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+
+    const auto before = Get(target);
+    Put(work / "Layout.Gam", Noise(300, 31));
+    fs::permissions(target, fs::perms(0444));
+    EXPECT_FALSE(package.SaveOxdFile(work, target));
+    EXPECT_EQ(Get(target), before);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0444));
+    EXPECT_NE(LastError().find("Game.oxd is read-only"), std::string::npos) << LastError();
+
+    // A name one short of the file system's limit with ".oxd".
+    const fs::path longName = root / (std::string(251, 'n') + ".oxd");
+    EXPECT_TRUE(package.SaveOxdFile(work, longName)) << LastError();
+    EXPECT_EQ(LayoutPackageReader(Get(longName)).ReadElement(0), Noise(300, 31));
+    for (const auto& entry : fs::directory_iterator(root))
+        EXPECT_EQ(entry.path().filename().string().find("tmp-"), std::string::npos);
 }
 
 TEST_F(LayoutPackageTest, ElementsAreWrittenOnlyInsideTheirFolder) {

@@ -46,19 +46,34 @@ TEST_F(RomLoader, FailedLoadsLeaveNothingToStart) {
     const char* bad[] = {"missing", "../good", "sub/good"};
     for (const char* name : bad) {
         EXPECT_FALSE(LoadRoms({name, "", "", ""})) << name;
-        EXPECT_EQ(emu->Log.LastLine(), "INIT FAIL!: \tROM File NOT Found") << name;
+        EXPECT_TRUE(Logged("INIT FAIL!: \tROM File NOT Found")) << name;
+        EXPECT_NE(emu->Log.LastLine().find(std::string("ROM file ") + name + " is not in "),
+                  std::string::npos)
+            << emu->Log.LastLine();
         EXPECT_FALSE(Board().Start()) << name;  // not on the stale image
     }
     EXPECT_FALSE(LoadRoms({"good", "", "missing", ""}));  // a gap counts as missing
 
+    // Each refused file is named with the reason.
     WriteRom("big1", Filled(0x40000, 1));
     WriteRom("big2", Filled(0x40001, 1));
-    EXPECT_FALSE(LoadRoms({"big1", "big2", "", ""}));
-    EXPECT_EQ(emu->Log.LastLine(), "WARNING:A ROM Load Error Occured");
-
+    WriteRom("huge", Filled(0x200000, 1));
     WriteRom("empty", {});
-    EXPECT_FALSE(LoadRoms({"empty", "", "", ""}));
-    EXPECT_FALSE(Board().Start());
+    const std::pair<std::array<std::string, 4>, std::string> refused[] = {
+        {{"big1", "big2", "", ""},
+         "big2 is 262,145 bytes; the MPU4 takes at most 524,288 in all, and the files before "
+         "it hold 262,144"},
+        {{"huge", "", "", ""}, "huge is 2,097,152 bytes; the MPU4 takes at most 524,288"},
+        {{"empty", "", "", ""}, "empty is empty"},
+    };
+    for (const auto& [names, why] : refused) {
+        EXPECT_FALSE(LoadRoms(names)) << why;
+        EXPECT_TRUE(Logged("WARNING:A ROM Load Error Occured"));
+        const std::string last = emu->Log.LastLine();
+        EXPECT_TRUE(last.starts_with("INIT FAIL!: \tROM file ")) << last;
+        EXPECT_TRUE(last.ends_with(why)) << last;
+        EXPECT_FALSE(Board().Start());
+    }
 }
 
 TEST_F(RomLoader, ResetIsRepeatableAndKeepsSwitchesAndMeters) {

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -15,17 +17,42 @@ namespace Level = core::LogLevel;
 
 constexpr std::string_view kLoadError = "WARNING:A ROM Load Error Occured";
 
-// Reads a whole file of at most `limit` bytes; nullopt when it cannot be
-// opened or read, or is longer.
-std::optional<std::vector<uint8_t>> ReadRomFile(const std::filesystem::path& path, size_t limit) {
+// 2097152 as "2,097,152".
+std::string Grouped(uintmax_t value) {
+    std::string digits = std::to_string(value);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+// Reads a whole file of at most `limit` bytes, the `used` bytes of the files
+// before it leaving limit - used; on failure `why` says what is wrong with it.
+std::optional<std::vector<uint8_t>> ReadRomFile(const std::filesystem::path& path, size_t used,
+                                                size_t limit, std::string& why) {
+    const std::string named = "ROM file " + path.string();
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > limit) return std::nullopt;
+    if (ec) {
+        why = named + " cannot be read: " + ec.message();
+        return std::nullopt;
+    }
+    if (size == 0) {
+        why = named + " is empty";
+        return std::nullopt;
+    }
+    if (size > limit - used) {
+        why = named + " is " + Grouped(size) + " bytes; the MPU4 takes at most " + Grouped(limit);
+        if (used > 0) why += " in all, and the files before it hold " + Grouped(used);
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<size_t>(in.gcount()) != bytes.size()) return std::nullopt;
+    if (in) {
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    if (!in || static_cast<size_t>(in.gcount()) != bytes.size()) {
+        why = named + " cannot be read";
+        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -58,12 +85,17 @@ bool MPU4Board::LoadMPU4ROM() {
         std::error_code ec;
         if (!found || !std::filesystem::is_regular_file(path, ec)) {
             log.OutMSG(StatusLine(Level::InitFail, "ROM File NOT Found"), 0);
+            log.OutMSG(StatusLine(Level::InitFail,
+                                  "ROM file " + name + " is not in " + romFolder_.string()),
+                       0);
             return false;
         }
         log.OutMSG(StatusLine(Level::Initialise, "ROM File Found"), 0);
-        const auto bytes = ReadRomFile(path, core::kROMSpaceSize - image.size());
+        std::string why;
+        const auto bytes = ReadRomFile(path, image.size(), core::kROMSpaceSize, why);
         if (!bytes) {
             log.OutMSG(kLoadError, 0);
+            log.OutMSG(StatusLine(Level::InitFail, why), 0);
             return false;
         }
         lastSizeKB = static_cast<int32_t>(bytes->size() / 1024);
