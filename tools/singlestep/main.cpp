@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -40,11 +41,25 @@ int Usage() {
     return 2;
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
+// Reads a whole file; on failure `why` says what is wrong ("cannot open",
+// "is a directory", "cannot read").
+bool ReadFile(const std::string& path, std::string& out, std::string& why) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        why = "is a directory";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) {
+        why = "cannot open";
+        return false;
+    }
     std::stringstream s;
     s << in.rdbuf();
+    if (in.bad()) {
+        why = "cannot read";
+        return false;
+    }
     out = s.str();
     return true;
 }
@@ -130,8 +145,9 @@ std::vector<std::string> Compare(const JsonValue& state, const Machine& m) {
 
 int RunTests(const std::string& path) {
     std::string text;
-    if (!ReadFile(path, text)) {
-        std::cerr << path << ": cannot open\n";
+    std::string why;
+    if (!ReadFile(path, text, why)) {
+        std::cerr << path << ": " << why << "\n";
         return 2;
     }
     std::string error;
@@ -192,8 +208,9 @@ int RunProgram(const std::vector<std::string>& loads, long long count) {
         const long address = std::strtol(addressText.c_str(), &end, 0);
         if (addressText.empty() || *end != '\0' || address < 0 || address > 0xFFFF) return Usage();
         std::string bytes;
-        if (!ReadFile(load.substr(0, at), bytes)) {
-            std::cerr << load.substr(0, at) << ": cannot open\n";
+        std::string why;
+        if (!ReadFile(load.substr(0, at), bytes, why)) {
+            std::cerr << load.substr(0, at) << ": " << why << "\n";
             return 2;
         }
         if (static_cast<size_t>(address) + bytes.size() > m->bus.memory.size()) {

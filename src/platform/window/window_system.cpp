@@ -23,11 +23,40 @@ void SetGlAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
+bool Set(const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Without a desktop display SDL falls back to drivers that draw nowhere (or
+// onto the console), and the program would run unseen. Unless the user names
+// a driver, only the desktop drivers whose display is set are tried.
+void StartVideo() {
+    const bool named = Set("SDL_VIDEODRIVER");
+    std::string drivers;
+    if (!named) {
+        if (Set("DISPLAY")) drivers = "x11";
+        if (Set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (drivers.empty())
+            throw NoDisplayError(
+                "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0) return;
+    const std::string error = SDL_GetError();
+    if (named) throw std::runtime_error("SDL could not start: " + error);
+    std::string shown;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!Set(variable)) continue;
+        shown += (shown.empty() ? "" : ", ") + std::string(variable) + "=" + SDL_getenv(variable);
+    }
+    throw NoDisplayError("cannot open a display: " + shown + " cannot be opened (" + error + ")");
+}
+
 }  // namespace
 
 WindowSystem::WindowSystem(const std::string& title, int width, int height) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
-        throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
+    StartVideo();
     SetGlAttributes();
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);

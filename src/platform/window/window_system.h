@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace orvex::platform::gfx {
@@ -15,9 +16,16 @@ class GlDevice;
 
 namespace orvex::platform::window {
 
+// No display could be opened; what() reads "cannot open a display: ...".
+class NoDisplayError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 class WindowSystem {
   public:
-    // Throws std::runtime_error when SDL, the window or GL cannot start.
+    // Throws NoDisplayError when no display can be opened, std::runtime_error
+    // when SDL, the window or GL cannot start.
     WindowSystem(const std::string& title, int width, int height);
     ~WindowSystem();
     WindowSystem(const WindowSystem&) = delete;

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Each case runs a command and checks its exit status and a line of its
+# output. `timeout` only guards against a hang; no case depends on timing.
+set -u
+singlestep=$1
+orvex=${2:-}
+failures=0
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export HOME=$scratch XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data
+
+# check NAME STATUS PATTERN COMMAND...: STATUS is a number or "nonzero".
+check() {
+    local name=$1 want=$2 pattern=$3
+    shift 3
+    local out status
+    out=$(timeout 20 "$@" 2>&1)
+    status=$?
+    if [[ $status == 124 ]]; then
+        echo "FAIL $name: did not end"; failures=$((failures + 1)); return
+    fi
+    if [[ $want == nonzero && $status == 0 ]] || [[ $want != nonzero && $status != "$want" ]]; then
+        echo "FAIL $name: exit status $status, wanted $want"; failures=$((failures + 1))
+    fi
+    if ! grep -qE -- "$pattern" <<<"$out"; then
+        echo "FAIL $name: no line matching '$pattern' in:"; echo "$out"; failures=$((failures + 1))
+    fi
+}
+
+check "singlestep directory" 2 "^$scratch: is a directory$" "$singlestep" --cpu 6809 "$scratch"
+check "singlestep load directory" 2 "^$scratch: is a directory$" \
+    "$singlestep" --cpu 6809 --load "$scratch@0x1000" --run 1
+check "singlestep missing" 2 ": cannot open$" "$singlestep" --cpu 6809 "$scratch/none.json"
+
+if [[ -n $orvex ]]; then
+    check "orvex --help" 0 "^usage: orvex " "$orvex" --help
+    check "orvex -h" 0 "--version +print the version and exit" "$orvex" -h
+    check "orvex --version" 0 "^Orvex [0-9]+\.[0-9]{4}$" "$orvex" --version
+    check "no display" nonzero \
+        "^orvex: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set$" \
+        env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$orvex"
+    # A display number no server listens on.
+    check "display that cannot be opened" nonzero \
+        "^orvex: cannot open a display: DISPLAY=:4093 cannot be opened" \
+        env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4093 "$orvex"
+fi
+
+if [[ $failures != 0 ]]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "all command-line cases passed"
