@@ -2,12 +2,18 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 
+#include "boards/mpu4/mpu4_config.h"
+#include "boards/mpu4/windows/mpu4_config_items.h"
 #include "core/common/paths.h"
 #include "emulator/emulator.h"
 #include "emulator/mpu4_setup.h"
@@ -44,24 +50,111 @@ std::optional<std::pair<int64_t, int64_t>> ParsePair(std::string_view text) {
     return std::pair{*a, *b};
 }
 
-bool SetOption(mpu4::MPU4Options& options, std::string_view text) {
+// The panel's coin kinds, by the number InsertCoin takes.
+constexpr std::array<std::string_view, 9> kCoinKinds = {"Mars £1",    "Mars 50p",    "Mars 20p",
+                                                        "Mars 10p",   "Mars Coin 5", "Mars Coin 6",
+                                                        "S10 Coin 1", "S10 Coin 2",  "S10 Coin 3"};
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A list item given by its index or its text.
+template <size_t N>
+std::optional<int32_t> ListIndex(const std::array<std::string_view, N>& items,
+                                 std::string_view text) {
+    if (const auto n = ParseInt(text)) {
+        if (*n >= 0 && *n < static_cast<int64_t>(N)) return static_cast<int32_t>(*n);
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < N; ++i)
+        if (SameText(items[i], text)) return static_cast<int32_t>(i);
+    return std::nullopt;
+}
+
+template <size_t N>
+std::string ListText(const std::array<std::string_view, N>& items) {
+    std::string text;
+    for (size_t i = 0; i < N; ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(i) + " \"" + std::string(items[i]) + "\"";
+    }
+    return text;
+}
+
+// The key plugs of the configuration window, in the switches they set.
+struct KeyChoice {
+    std::string_view option;
+    std::string_view what;
+    int32_t firstSwitch;
+    int32_t lastSwitch;
+};
+constexpr std::array<KeyChoice, 3> kKeyChoices = {{
+    {"--stake", "stake key", 5, 7},
+    {"--jackpot", "jackpot key", 8, 11},
+    {"--percent", "percent key", 12, 15},
+}};
+
+std::optional<int32_t> KeyIndex(size_t key, std::string_view text) {
+    switch (key) {
+        case 0: return ListIndex(mpu4::kStakeKeyItems, text);
+        case 1: return ListIndex(mpu4::kJackpotKeyItems, text);
+        default: return ListIndex(mpu4::kPercentKeyItems, text);
+    }
+}
+
+core::Control<int32_t>& KeyCombo(mpu4::MPU4ConfigModel& config, size_t key) {
+    switch (key) {
+        case 0: return config.StakeKeyCombo;
+        case 1: return config.JPKeyCombo;
+        default: return config.PercentKeyCombo;
+    }
+}
+
+enum class OptionError { None, Form, Name, Value };
+
+OptionError SetOption(mpu4::MPU4Options& options, std::string_view text) {
     const size_t eq = text.find('=');
-    if (eq == std::string_view::npos) return false;
+    if (eq == std::string_view::npos) return OptionError::Form;
     std::string_view name = text.substr(0, eq);
-    const auto value = ParseInt(text.substr(eq + 1));
-    if (!value) return false;
-    int64_t index = 0;
+    std::optional<int64_t> index;
     if (const size_t open = name.find('['); open != std::string_view::npos) {
-        if (!name.ends_with(']')) return false;
-        const auto i = ParseInt(name.substr(open + 1, name.size() - open - 2));
-        if (!i) return false;
-        index = *i;
+        if (!name.ends_with(']')) return OptionError::Form;
+        index = ParseInt(name.substr(open + 1, name.size() - open - 2));
+        if (!index) return OptionError::Form;
         name = name.substr(0, open);
     }
     const auto* field = machine::FindFieldByName<mpu4::MPU4Options>(name);
-    if (!field || index < 0 || index >= field->count) return false;
-    return machine::WriteNumber(field->element(options, static_cast<int32_t>(index)),
-                                static_cast<double>(*value));
+    if (!field) return OptionError::Name;
+    // An array takes NAME[i]; a single value takes no index.
+    if ((field->count > 1) != index.has_value()) return OptionError::Form;
+    if (index && (*index < 0 || *index >= field->count)) return OptionError::Form;
+    const auto value = ParseInt(text.substr(eq + 1));
+    if (!value) return OptionError::Value;
+    return machine::WriteNumber(field->element(options, static_cast<int32_t>(index.value_or(0))),
+                                static_cast<double>(*value))
+               ? OptionError::None
+               : OptionError::Value;
+}
+
+// The option names, arrays with their indexes ("ReelExtender[0-1]"), in
+// lines of at most 80 columns that start at `indent`.
+std::string OptionNames(size_t indent) {
+    std::string text;
+    std::string line(indent, ' ');
+    for (const auto& field : machine::RecordTraits<mpu4::MPU4Options>::kFields) {
+        std::string name(field.name);
+        if (field.count > 1) name += "[0-" + std::to_string(field.count - 1) + "]";
+        if (line.size() > indent && line.size() + 1 + name.size() > 80) {
+            text += line + "\n";
+            line.assign(indent, ' ');
+        }
+        if (line.size() > indent) line += ' ';
+        line += name;
+    }
+    return text + line + "\n";
 }
 
 std::string JsonString(std::string_view text) {
@@ -94,11 +187,34 @@ void JsonArray(std::ostream& out, const Range& range, Value value) {
     out << ']';
 }
 
-void PrintJson(std::ostream& out, emulator::Emulator& emu, int64_t frames, int64_t cycles) {
-    const mpu4::MPU4Board& board = emu.MPU4();
+// Why a run ended before its last frame, for the JSON and the exit status.
+struct Halt {
+    std::string reason;  // the log line that stopped the board, if any
+    std::string box;     // the text of a box shown on the way, if any
+};
+
+// A reel's opto as the board's multiplexed opto reads it: lit inside the
+// window from ReelOptoS up to ReelOptoE, the other way round when inverted.
+int32_t OptoLit(const chips::ReelDriveState& reel) {
+    const bool inside =
+        reel.ReelOptoS <= reel.ReelPositionWrapped && reel.ReelPositionWrapped < reel.ReelOptoE;
+    return inside != (reel.ReelOptoInv != 0) ? 1 : 0;
+}
+
+void PrintJson(std::ostream& out, emulator::Emulator& emu, int64_t frames, int64_t cycles,
+               const std::optional<Halt>& halt) {
+    mpu4::MPU4Board& board = emu.MPU4();
+    const int32_t profile = emu.CurrentProfile;
     const cpu6809::M6809Registers& r = board.CPU().regs;
     out << "{\"tech\":" << static_cast<int32_t>(emu.CurrentTech) << ",\"frames\":" << frames
-        << ",\"cycles\":" << cycles << ",\"cpu\":{";
+        << ",\"cycles\":" << cycles << ",\"halted\":";
+    if (halt) {
+        out << "{\"reason\":" << JsonString(halt->reason) << ",\"box\":" << JsonString(halt->box)
+            << "}";
+    } else {
+        out << "null";
+    }
+    out << ",\"cpu\":{";
     const std::pair<const char*, int32_t> regs[] = {{"A", r.A},
                                                     {"B", r.B},
                                                     {"DP", r.dp},
@@ -136,15 +252,54 @@ void PrintJson(std::ostream& out, emulator::Emulator& emu, int64_t frames, int64
         return s;
     });
     const render::AlphaRecord& alpha = emu.Layout.Alphas[0];
+    std::string positions;
+    for (const int32_t code : alpha.AlphaChars) positions += mpu4::MPU4Board::AlphaCharText(code);
     out << ",\"alpha\":{\"text\":" << JsonString(board.AlphaText())
-        << ",\"brightness\":" << alpha.AlphaBrightness << "}";
+        << ",\"positions\":" << JsonString(positions) << ",\"brightness\":" << alpha.AlphaBrightness
+        << "}";
     out << ",\"reels\":";
     JsonArray(out, emu.Layout.Reels,
               [](const render::ReelRecord& reel) { return reel.ReelPosition; });
+    out << ",\"reel_optos\":";
+    JsonArray(out, board.ReelStates(), OptoLit);
     out << ",\"meters\":[";
     for (int32_t m = 0; m < machine::kMeterCount; ++m)
-        out << (m ? "," : "") << emu.Meters.At(m, emu.CurrentProfile).MeterValue;
-    out << "],\"ram\":\"";
+        out << (m ? "," : "") << emu.Meters.At(m, profile).MeterValue;
+    out << "],\"coins_paid\":[";
+    for (int32_t c = 0; c < machine::kSolenoidCount; ++c)
+        out << (c ? "," : "") << emu.Solenoids.At(c, profile).CoinsPaid;
+    const chips::MPU4HopperLines& hopper = board.Hopper().Lines;
+    out << "],\"hoppers\":{\"coins\":[" << hopper.HopperCoins1 << "," << hopper.HopperCoins2
+        << "],\"motors\":[" << hopper.HopperMotor1 << "," << hopper.HopperMotor2 << "],\"optos\":["
+        << hopper.HopperOpto1 << "," << hopper.HopperOpto2 << "]}";
+    out << ",\"switches\":[";
+    for (int32_t sw = 0; sw < machine::kSwitchCount; ++sw)
+        out << (sw ? "," : "") << emu.Switches.At(sw, profile).State;
+    out << "],\"pias\":";
+    JsonArray(out, board.PIA().PIAs, [](const chips::PIAState& p) {
+        const std::pair<const char*, int32_t> cells[] = {
+            {"CRA", p.CRA},   {"CRB", p.CRB},  {"DDRA", p.DDRA},  {"DDRB", p.DDRB},
+            {"IRA", p.IRA},   {"IRB", p.IRB},  {"ORA", p.ORA},    {"ORB", p.ORB},
+            {"CA1", p.CA1},   {"CB1", p.CB1},  {"CA2", p.CA2Out}, {"CB2", p.CB2Out},
+            {"IRQA", p.IRQA}, {"IRQB", p.IRQB}};
+        std::string s = "{";
+        for (const auto& [name, value] : cells) {
+            if (s.size() > 1) s += ',';
+            s += std::string("\"") + name + "\":" + std::to_string(value);
+        }
+        return s + "}";
+    });
+    out << ",\"ptms\":";
+    JsonArray(out, board.PTM().PTMs, [](const chips::PTMState& t) {
+        const auto triple = [](const chips::PTMTriple& v) {
+            return "[" + std::to_string(v[0]) + "," + std::to_string(v[1]) + "," +
+                   std::to_string(v[2]) + "]";
+        };
+        return "{\"CR\":" + triple(t.CR) + ",\"Latch\":" + triple(t.Latch) +
+               ",\"Counter\":" + triple(t.Counter) + ",\"Output\":" + triple(t.Output) +
+               ",\"Status\":" + std::to_string(t.Status) + "}";
+    });
+    out << ",\"ram\":\"";
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (size_t a = 0; a < 0x800; ++a) {
         const uint8_t b = emu.Memory().RAMSpace[a];
@@ -156,12 +311,12 @@ void PrintJson(std::ostream& out, emulator::Emulator& emu, int64_t frames, int64
 }
 
 // Counts the emulated frames and stops the board at the last one; the stop
-// pass's own refresh is not a frame of the run.
+// pass's own refresh is not a frame of the run, whoever stopped the board.
 class FrameLimit final : public mpu4::MPU4FrameSink {
   public:
     explicit FrameLimit(int64_t limit) : limit_(limit) {}
     void Render() override {
-        if (frames_ >= limit_) return;
+        if (frames_ >= limit_ || (board_ && !board_->Running())) return;
         if (++frames_ >= limit_ && board_) board_->Stop();
     }
     void SetBoard(boards::Board* board) { board_ = board; }
@@ -243,25 +398,94 @@ int64_t RunFrames(mpu4::MPU4Board& board, FrameLimit& sink, int64_t frames) {
     return cycles;
 }
 
+// What the command line asks of the machine once it is loaded.
+struct MachineRequests {
+    std::vector<std::pair<int64_t, int64_t>> switches;
+    std::array<std::optional<int32_t>, kKeyChoices.size()> keys{};
+    std::optional<int32_t> coin;
+    int64_t frames = 0;
+    bool json = false;
+};
+
+// Sets the switches and then the key plugs, which set switches of their own:
+// a --switch a key plug changes is reported, and the plug's value stands.
+void ApplySwitchesAndKeys(emulator::Emulator& emu, const MachineRequests& run, std::ostream& err) {
+    const int32_t profile = emu.CurrentProfile;
+    for (const auto& [sw, state] : run.switches)
+        emu.Switches.At(static_cast<int32_t>(sw), profile).State = state != 0 ? 1 : 0;
+    for (size_t k = 0; k < kKeyChoices.size(); ++k) {
+        if (!run.keys[k]) continue;
+        core::Control<int32_t>& combo = KeyCombo(emu.MPU4Config(), k);
+        // The plug is set even when the list already shows it.
+        combo.Set(mpu4::kNoSelection);
+        combo.Set(*run.keys[k]);
+        const KeyChoice& key = kKeyChoices[k];
+        for (const auto& [sw, state] : run.switches) {
+            if (sw < key.firstSwitch || sw > key.lastSwitch) continue;
+            const int32_t now = emu.Switches.At(static_cast<int32_t>(sw), profile).State;
+            if (now != (state != 0 ? 1 : 0)) {
+                err << "orvex-headless: note: " << key.option << " sets switch " << sw << " to "
+                    << now << ", over --switch " << sw << "=" << state << " (the " << key.what
+                    << " sets switches " << key.firstSwitch << "-" << key.lastSwitch << ")\n";
+            }
+        }
+    }
+}
+
+// Inserts the coin, runs the frames and prints the result. Exit status 3
+// when the board stopped before its last frame.
+int RunMachine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes, FrameLimit& sink,
+               const MachineRequests& run, std::ostream& out, std::ostream& err,
+               const std::function<bool()>& afterRun = {}) {
+    mpu4::MPU4Board& board = emu.MPU4();
+    if (run.coin) board.InsertCoin(*run.coin);
+    const size_t boxesBefore = boxes.shown.size();
+    const size_t linesBefore = emu.Log.OutPutList().size();
+    const int64_t cycles = RunFrames(board, sink, run.frames);
+
+    std::optional<Halt> halt;
+    if (sink.Frames() < run.frames) {
+        halt.emplace();
+        // The line that stopped the board is the last before the board's own
+        // "STOPPED" lines.
+        const std::vector<std::string>& lines = emu.Log.OutPutList();
+        // The list starts afresh when it grows too long.
+        const size_t first = lines.size() >= linesBefore ? linesBefore : 0;
+        halt->reason = "the board stopped";
+        for (size_t i = lines.size(); i > first; --i) {
+            if (!lines[i - 1].starts_with(core::LogLevel::Stopped)) {
+                halt->reason = lines[i - 1];
+                break;
+            }
+        }
+        if (boxes.shown.size() > boxesBefore) halt->box = boxes.shown.back().text;
+        err << "orvex-headless: the machine stopped after " << sink.Frames() << " of " << run.frames
+            << " frames: " << halt->reason << (halt->box.empty() ? "" : " (box: " + halt->box + ")")
+            << "\n";
+    }
+    if (afterRun && !afterRun()) return 1;
+    if (run.json) PrintJson(out, emu, sink.Frames(), cycles, halt);
+    return halt ? 3 : 0;
+}
+
 struct LayoutRun {
     std::filesystem::path package;
     std::optional<std::filesystem::path> home;
     std::optional<std::filesystem::path> screenshot;
-    int64_t frames = 0;
-    std::optional<int64_t> coin;
-    bool json = false;
 };
 
 // Loads a layout package as the loader does, into a working folder of the
 // run's own, runs it and writes the screenshot after the last frame.
-int RunLayout(const LayoutRun& run, std::ostream& out, std::ostream& err) {
+int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream& out,
+              std::ostream& err) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(run.package, ec)) {
-        err << "orvex-headless: no layout package " << run.package.string() << "\n";
+    if (!std::filesystem::is_regular_file(layout.package, ec)) {
+        err << "orvex-headless: no layout package " << layout.package.string() << "\n";
         return 1;
     }
-    const core::Paths home = run.home ? core::Paths(*run.home)
-                                      : core::Paths::FromEnvironment(platform::SystemEnvironment());
+    const core::Paths home = layout.home
+                                 ? core::Paths(*layout.home)
+                                 : core::Paths::FromEnvironment(platform::SystemEnvironment());
 
     platform::RecordingMessageBoxes boxes;
     auto emu = std::make_unique<emulator::Emulator>(boxes);
@@ -270,7 +494,7 @@ int RunLayout(const LayoutRun& run, std::ostream& out, std::ostream& err) {
     emu->InstallBoardServices({.clock = &clock, .frames = &sink});
 
     std::unique_ptr<ScreenshotPanel> panel;
-    if (run.screenshot) {
+    if (layout.screenshot) {
         try {
             panel = MakeScreenshotPanel(*emu, boxes);
         } catch (const std::exception& e) {
@@ -286,12 +510,12 @@ int RunLayout(const LayoutRun& run, std::ostream& out, std::ostream& err) {
 
     layoutfiles::LayoutFileData data;
     layoutfiles::LayoutPackage package(emu->Errors);
-    if (package.ExtractPackageToCurrent(run.package, current) == 0) {
-        err << "orvex-headless: cannot read layout package " << run.package.string() << "\n";
+    if (package.ExtractPackageToCurrent(layout.package, current) == 0) {
+        err << "orvex-headless: cannot read layout package " << layout.package.string() << "\n";
         PrintLogs(err, *emu);
         return 1;
     }
-    emu->LayoutFileName = run.package.stem().string();
+    emu->LayoutFileName = layout.package.stem().string();
 
     HeadlessLoadHooks hooks([&] {
         if (!panel) return;
@@ -310,96 +534,188 @@ int RunLayout(const LayoutRun& run, std::ostream& out, std::ostream& err) {
         PrintLogs(err, *emu);
         return 1;
     }
-    if (run.coin) board.InsertCoin(static_cast<int32_t>(*run.coin));
-    const int64_t cycles = RunFrames(board, sink, run.frames);
-    if (panel) {
+    ApplySwitchesAndKeys(*emu, run, err);
+    return RunMachine(*emu, boxes, sink, run, out, err, [&] {
+        if (!panel) return true;
         try {
-            panel->Write(*run.screenshot);
+            panel->Write(*layout.screenshot);
+            return true;
         } catch (const std::exception& e) {
-            err << "orvex-headless: cannot write " << run.screenshot->string() << ": " << e.what()
-                << "\n";
-            return 1;
+            err << "orvex-headless: cannot write " << layout.screenshot->string() << ": "
+                << e.what() << "\n";
+            return false;
         }
-    }
-    if (run.json) PrintJson(out, *emu, sink.Frames(), cycles);
-    return 0;
+    });
+}
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: orvex-headless --tech 0 --rom FILE [--rom FILE ...] [--option NAME=VALUE ...]\n"
+           "                      [--meter N=KIND ...] [MACHINE OPTIONS] --frames N [--json]\n"
+           "       orvex-headless --layout PACKAGE.oxd [--home DIR] [MACHINE OPTIONS]\n"
+           "                      [--screenshot FILE.png] --frames N [--json]\n"
+           "       orvex-headless --help\n"
+           "\n"
+           "Runs an MPU4 machine without a window and without pacing, for N emulated frames,\n"
+           "and prints its state as one JSON object (--json).\n"
+           "\n"
+           "  --tech 0           the platform; only 0, the MPU4, runs here\n"
+           "  --rom FILE         a program ROM, up to four, all in one folder, in bank order\n"
+           "  --option NAME=V    sets an MPU4 option before the start; an array option takes\n"
+           "                     NAME[i]=V. The names:\n"
+        << OptionNames(21)
+        << "                     FPSDefault is the emulated frames per second; it is 0 by\n"
+           "                     default, which the board takes as 60, and a frame is then\n"
+           "                     1,720,000 / FPS processor cycles. A layout sets its own.\n"
+           "  --meter N=KIND     counts the pulses of meter output N (0-15) as KIND 1-6:\n"
+           "                     Cash In, Cash Out, Token In, Token Out, Refill, VTP\n"
+           "  --layout FILE.oxd  loads a layout package; its ROMs come from Libraries/ROMs of\n"
+           "                     the program folder (--home DIR, else as Orvex finds it)\n"
+           "  --screenshot FILE  draws the panel after the last frame into FILE (PNG)\n"
+           "  --frames N         the emulated frames to run\n"
+           "  --json             prints the result\n"
+           "  --help, -h         prints this help\n"
+           "\n"
+           "Machine options, applied once the machine is loaded, in this order:\n"
+           "  --switch N=S       sets switch N (0-63) of the current profile to S (0 or 1)\n"
+           "  --stake KEY        the stake key plug (switches 5-7), by index or name:\n"
+           "                     "
+        << ListText(mpu4::kStakeKeyItems)
+        << "\n"
+           "  --jackpot KEY      the jackpot key plug (switches 8-11):\n"
+           "                     "
+        << ListText(mpu4::kJackpotKeyItems)
+        << "\n"
+           "  --percent KEY      the percent key plug (switches 12-15): 0 \"None\", 1 \"70%\"\n"
+           "                     up to 15 \"98%\" in steps of 2%\n"
+           "                     A key plug sets its switches over any --switch; each switch\n"
+           "                     so changed is noted on standard error.\n"
+           "  --coin KIND        inserts one coin after the reset, by number or name:\n"
+           "                     "
+        << ListText(kCoinKinds)
+        << "\n"
+           "\n"
+           "The JSON fields:\n"
+           "  tech, frames, cycles  the platform, the frames run (fewer when the machine\n"
+           "                     stopped) and the processor cycles they took\n"
+           "  halted             null, or {reason, box} when the machine stopped before the\n"
+           "                     last frame: the log line that stopped it (\"the board\n"
+           "                     stopped\" without one) and the text of a box it showed\n"
+           "  cpu                the 6809 registers and flags\n"
+           "  lamps              256 lamp levels, -63 (dark) to 63 (fully lit)\n"
+           "  segs7              40 seven-segment digits, each 8 cells: segments a-g, then\n"
+           "                     the point; 1 lit, 0 dark\n"
+           "  alpha              text: the 16 characters left to right as the display shows\n"
+           "                     them (character 0 is rightmost unless the layout sets\n"
+           "                     AlphaReverse); positions: the same by position 0-15;\n"
+           "                     brightness: 0-31\n"
+           "  reels              6 reel positions, in steps\n"
+           "  reel_optos         6 reel optos, 1 lit\n"
+           "  meters             16 meter counts; coins_paid: 16 coin outputs' counts\n"
+           "  hoppers            coins: coins paid by hoppers 1 and 2; motors and optos\n"
+           "  switches           64 switch states of the current profile\n"
+           "  pias               7 PIAs: control, direction, input and output registers,\n"
+           "                     the control lines and the interrupt flags\n"
+           "  ptms               2 PTMs: control registers, latches, counters and outputs of\n"
+           "                     the three timers, and the status register\n"
+           "  ram                the 2,048 bytes of RAM as hexadecimal\n"
+           "  log                the status log\n"
+           "\n"
+           "Exit status: 0 the run ended on its last frame, 1 the machine could not be\n"
+           "loaded or the screenshot not written, 2 bad arguments, 3 the machine stopped\n"
+           "early (the JSON is still printed).\n";
 }
 
 }  // namespace
 
 int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    auto usage = [&] {
-        err << "usage: orvex-headless --tech 0 --rom FILE [--rom FILE ...] "
-               "[--option NAME=VALUE ...] [--switch N=1 ...] [--meter N=KIND ...] "
-               "[--coin KIND] --frames N [--json]\n"
-               "       orvex-headless --layout PACKAGE.oxd [--home DIR] [--coin KIND] "
-               "--frames N [--screenshot FILE.png] [--json]\n";
+    const auto usage = [&](const std::string& problem) {
+        err << "orvex-headless: " << problem << " (see orvex-headless --help)\n";
         return 2;
     };
     std::optional<int64_t> tech;
     std::optional<int64_t> frames;
-    std::optional<int64_t> coin;
     std::vector<std::filesystem::path> roms;
     std::vector<std::string> options;
-    std::vector<std::pair<int64_t, int64_t>> switches;
     std::vector<std::pair<int64_t, int64_t>> meters;
     std::optional<std::filesystem::path> layout;
     std::optional<std::filesystem::path> home;
     std::optional<std::filesystem::path> screenshot;
-    bool json = false;
+    MachineRequests run;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
+        if (a == "--help" || a == "-h") {
+            PrintUsage(out);
+            return 0;
+        }
         if (a == "--json") {
-            json = true;
-        } else if (!hasValue) {
-            return usage();
+            run.json = true;
+            continue;
+        }
+        const auto key = std::find_if(kKeyChoices.begin(), kKeyChoices.end(),
+                                      [&](const KeyChoice& k) { return k.option == a; });
+        const bool known =
+            key != kKeyChoices.end() || std::string_view(
+                                            "--tech --frames --coin --rom --layout --home "
+                                            "--screenshot --option --switch --meter ")
+                                                .find(a + " ") != std::string_view::npos;
+        if (!known || !a.starts_with("--")) return usage("unknown argument " + a);
+        if (i + 1 >= args.size()) return usage(a + " needs a value");
+        const std::string& v = args[++i];
+        if (key != kKeyChoices.end()) {
+            const auto k = static_cast<size_t>(key - kKeyChoices.begin());
+            run.keys[k] = KeyIndex(k, v);
+            if (!run.keys[k]) return usage("unknown " + std::string(key->what) + " " + v);
         } else if (a == "--tech") {
-            tech = ParseInt(args[++i]);
+            tech = ParseInt(v);
+            if (!tech) return usage("bad platform number " + v);
         } else if (a == "--frames") {
-            frames = ParseInt(args[++i]);
+            frames = ParseInt(v);
+            if (!frames || *frames < 0) return usage("bad frame count " + v);
         } else if (a == "--coin") {
-            coin = ParseInt(args[++i]);
-            if (!coin) return usage();
+            run.coin = ListIndex(kCoinKinds, v);
+            if (!run.coin) return usage("unknown coin kind " + v);
         } else if (a == "--rom") {
-            roms.emplace_back(args[++i]);
+            roms.emplace_back(v);
         } else if (a == "--layout") {
-            layout = args[++i];
+            layout = v;
         } else if (a == "--home") {
-            home = args[++i];
+            home = v;
         } else if (a == "--screenshot") {
-            screenshot = args[++i];
+            screenshot = v;
         } else if (a == "--option") {
-            options.push_back(args[++i]);
-        } else if (a == "--switch" || a == "--meter") {
-            const auto pair = ParsePair(args[++i]);
-            if (!pair) return usage();
-            (a == "--switch" ? switches : meters).push_back(*pair);
-        } else {
-            return usage();
+            options.push_back(v);
+        } else {  // --switch, --meter
+            const auto pair = ParsePair(v);
+            if (!pair) return usage("bad " + a + " " + v + ", wanted N=V");
+            if (a == "--switch") {
+                if (pair->first < 0 || pair->first >= machine::kSwitchCount)
+                    return usage("no switch " + std::to_string(pair->first));
+                run.switches.push_back(*pair);
+            } else {
+                meters.push_back(*pair);
+            }
         }
     }
+    if (!frames) return usage("--frames N is missing");
+    run.frames = *frames;
     if (screenshot && !ScreenshotsAvailable()) {
         err << "orvex-headless: --screenshot needs a build with the GUI libraries "
                "(configure with ORVEX_GUI=ON)\n";
         return 2;
     }
     if (layout) {
-        if (tech || !roms.empty() || !options.empty() || !switches.empty() || !meters.empty() ||
-            !frames || *frames < 0)
-            return usage();
+        if (tech || !roms.empty() || !options.empty() || !meters.empty())
+            return usage("--layout takes no --tech, --rom, --option or --meter");
         try {
-            return RunLayout({*layout, home, screenshot, *frames, coin, json}, out, err);
+            return RunLayout({*layout, home, screenshot}, run, out, err);
         } catch (const std::exception& e) {
             err << "orvex-headless: " << e.what() << "\n";
             return 1;
         }
     }
-    if (screenshot || home) {
-        err << "orvex-headless: --screenshot and --home go with --layout\n";
-        return 2;
-    }
-    if (!tech || !frames || *frames < 0 || roms.empty() || roms.size() > 4) return usage();
+    if (screenshot || home) return usage("--screenshot and --home go with --layout");
+    if (!tech) return usage("--tech or --layout is missing");
+    if (roms.empty() || roms.size() > 4) return usage("give one to four --rom files");
     if (*tech != static_cast<int64_t>(core::TechType::MPU4)) {
         err << "orvex-headless: only tech 0 (MPU4) is emulated\n";
         return 2;
@@ -419,27 +735,21 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     // A clock that never moves keeps every frame at its configured length:
     // the run is unthrottled and its results do not depend on the host.
     platform::FakeClock clock;
-    FrameLimit sink(*frames);
+    FrameLimit sink(run.frames);
     emu->InstallBoardServices({.clock = &clock, .frames = &sink});
     for (const std::string& option : options) {
-        if (!SetOption(emu->MPU4Options, option)) {
-            err << "orvex-headless: bad option " << option << "\n";
-            return 2;
+        switch (SetOption(emu->MPU4Options, option)) {
+            case OptionError::None: break;
+            case OptionError::Name: return usage("unknown option name in " + option);
+            case OptionError::Value: return usage("bad value in --option " + option);
+            case OptionError::Form:
+                return usage("bad --option " + option + ", wanted NAME=V or NAME[i]=V");
         }
-    }
-    for (const auto& [sw, state] : switches) {
-        machine::SwitchRecord* rec = emu->Switches.Find(static_cast<int32_t>(sw), 0);
-        if (!rec) {
-            err << "orvex-headless: no switch " << sw << "\n";
-            return 2;
-        }
-        rec->State = state != 0 ? 1 : 0;
     }
     for (const auto& [meter, kind] : meters) {
         machine::MeterRecord* rec = emu->Meters.Find(static_cast<int32_t>(meter), 0);
         if (!rec || kind < 1 || kind > 6) {
-            err << "orvex-headless: bad meter " << meter << "=" << kind << "\n";
-            return 2;
+            return usage("bad meter " + std::to_string(meter) + "=" + std::to_string(kind));
         }
         rec->MeterEnable = 255;
         rec->MeterSelect = static_cast<int32_t>(kind);
@@ -448,6 +758,7 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     // Loading the configuration window applies the options to the machine as
     // a layout load does (lamp times, speed, key switches).
     emu->MPU4Config();
+    ApplySwitchesAndKeys(*emu, run, err);
     mpu4::MPU4Board& board = emu->MPU4();
     board.SetRomFolder(folder.empty() ? std::filesystem::path(".") : folder);
     board.SetProgramRomNames(names);
@@ -457,11 +768,7 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         for (const std::string& line : emu->Log.OutPutList()) err << line << "\n";
         return 1;
     }
-    if (coin) board.InsertCoin(static_cast<int32_t>(*coin));
-    const int64_t cycles = RunFrames(board, sink, *frames);
-    const int64_t doneFrames = sink.Frames();
-    if (json) PrintJson(out, *emu, doneFrames, cycles);
-    return 0;
+    return RunMachine(*emu, boxes, sink, run, out, err);
 }
 
 }  // namespace orvex::tools

@@ -5,22 +5,20 @@
 // JSON object.
 //
 //   orvex-headless --tech 0 --rom FILE [--rom FILE ...] [--option NAME=VALUE ...]
-//                  [--switch N=1 ...] [--meter N=KIND ...] [--coin KIND]
-//                  --frames N [--json]
-//   orvex-headless --layout PACKAGE.oxd [--home DIR] [--coin KIND] --frames N
-//                  [--screenshot FILE.png] [--json]
+//                  [--meter N=KIND ...] [MACHINE OPTIONS] --frames N [--json]
+//   orvex-headless --layout PACKAGE.oxd [--home DIR] [MACHINE OPTIONS]
+//                  [--screenshot FILE.png] --frames N [--json]
+//   orvex-headless --help
+// MACHINE OPTIONS: [--switch N=S ...] [--stake KEY] [--jackpot KEY]
+//                  [--percent KEY] [--coin KIND]
 //
 // A layout package is unpacked into a temporary working folder, removed after
 // the run; its ROMs come from Libraries/ROMs of the program folder (--home,
 // else $ORVEX_HOME as the program resolves it) and the component pack from its
 // Components folder. --screenshot draws the panel after the last frame into an
 // offscreen GL back buffer of 1024 x 768 and writes it as a PNG; a build
-// without the GUI libraries refuses it.
-//
-// NAME is an MPU4Options field; an array field takes NAME[i]=VALUE. --meter
-// assigns meter output N a kind 1-6 (Cash In to VTP) in profile 0, so that
-// its pulses are counted; --coin inserts one coin of the panel's kinds 0-8
-// after the reset.
+// without the GUI libraries refuses it. --help gives every option, name and
+// JSON field.
 
 #include <iosfwd>
 #include <string>
@@ -28,8 +26,9 @@
 
 namespace orvex::tools {
 
-// Exit status: 0 ran, 1 the machine could not be loaded or the screenshot
-// not written, 2 bad arguments.
+// Exit status: 0 ran (or --help), 1 the machine could not be loaded or the
+// screenshot not written, 2 bad arguments, 3 the machine stopped before its
+// last frame.
 int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace orvex::tools
