@@ -267,7 +267,7 @@ TEST_F(LayoutScreenshotTest, ProblemsGiveClearErrors) {
         {{"--layout", pkg, "--home", (root / "empty").string(), "--frames", "1"},
          1,
          "did not start"},
-        {{"--layout", pkg, "--tech", "0", "--frames", "1"}, 2, "usage"},
+        {{"--layout", pkg, "--tech", "0", "--frames", "1"}, 2, "--layout takes no --tech"},
         {{"--tech", "0", "--rom", "x.bin", "--frames", "1", "--screenshot", "a.png"},
          2,
          "go with --layout"},
