@@ -1,0 +1,55 @@
+#pragma once
+// The capture device: the mix recorded in memory instead of (or beside) being
+// heard. In manual output the owner advances it by emulated time, so a
+// headless run records exactly what a listener would have heard; beside a
+// real device it drains the mixer's copy of every frame played. Either way
+// the recording can be written as a 16-bit stereo WAV file.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/audio/mixer.h"
+
+namespace orvex::platform::audio {
+
+class CaptureDevice {
+  public:
+    explicit CaptureDevice(Mixer& mixer) : mixer_(mixer) {}
+
+    // Manual output: mixes `frames` more frames into the recording.
+    void Advance(size_t frames);
+    // Manual output: mixes the frames of `seconds` more.
+    void AdvanceSeconds(double seconds);
+    // Beside a device: takes the frames the device played since the last call.
+    void Drain() { mixer_.DrainCapture(frames_); }
+
+    // Interleaved left, right.
+    const std::vector<int16_t>& Frames() const { return frames_; }
+    uint32_t Rate() const { return mixer_.MixRate(); }
+    bool WriteWav(const std::filesystem::path& file) const;
+
+  private:
+    Mixer& mixer_;
+    std::vector<int16_t> frames_;
+    double owed_ = 0.0;
+};
+
+// Streams the frames a device plays into a WAV file as they come, so that a
+// script can look at the file while the program runs; the header's sizes
+// are brought up to date with every append.
+class CaptureFile {
+  public:
+    CaptureFile(Mixer& mixer, const std::filesystem::path& file);
+    bool Open() const { return static_cast<bool>(out_); }
+    void Drain();
+
+  private:
+    Mixer& mixer_;
+    std::ofstream out_;
+    std::vector<int16_t> block_;
+    uint64_t dataBytes_ = 0;
+};
+
+}  // namespace orvex::platform::audio

@@ -1,0 +1,630 @@
+#include "platform/audio/mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+namespace orvex::platform::audio {
+
+namespace {
+
+constexpr uint32_t kVoiceKind = 1u;
+constexpr uint32_t kSampleKind = 2u;
+constexpr uint32_t kGenerationMask = 0x3FFFFu;
+constexpr size_t kRenderChunk = 1024;
+constexpr size_t kFeedChunk = 4096;
+// A push stream holds at most this many seconds beyond its ring.
+constexpr double kMaxPendingSeconds = 10.0;
+
+Handle MakeHandle(uint32_t kind, uint32_t generation, size_t index) {
+    return kind << 30 | (generation & kGenerationMask) << 12 | static_cast<uint32_t>(index + 1);
+}
+uint32_t KindOf(Handle h) {
+    return h >> 30;
+}
+uint32_t GenerationOf(Handle h) {
+    return (h >> 12) & kGenerationMask;
+}
+size_t IndexOf(Handle h) {
+    return (h & 0xFFFu) - 1;
+}
+
+float ClampRate(float hz) {
+    return std::clamp(hz, 100.0f, 1000000.0f);
+}
+
+}  // namespace
+
+SampleRing::SampleRing(size_t capacity) : data_(capacity), mask_(capacity - 1) {}
+
+size_t SampleRing::Size() const {
+    return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
+}
+
+size_t SampleRing::Write(const int16_t* data, size_t count) {
+    const size_t w = write_.load(std::memory_order_relaxed);
+    const size_t r = read_.load(std::memory_order_acquire);
+    const size_t n = std::min(count, data_.size() - (w - r));
+    for (size_t i = 0; i < n; ++i) data_[(w + i) & mask_] = data[i];
+    write_.store(w + n, std::memory_order_release);
+    return n;
+}
+
+size_t SampleRing::Read(int16_t* out, size_t count) {
+    const size_t r = read_.load(std::memory_order_relaxed);
+    const size_t w = write_.load(std::memory_order_acquire);
+    const size_t n = std::min(count, w - r);
+    for (size_t i = 0; i < n; ++i) out[i] = data_[(r + i) & mask_];
+    read_.store(r + n, std::memory_order_release);
+    return n;
+}
+
+void SampleRing::Flush() {
+    read_.store(write_.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+void SampleRing::Reset() {
+    write_.store(0, std::memory_order_relaxed);
+    read_.store(0, std::memory_order_release);
+}
+
+Mixer::Mixer(Output output) : output_(output) {
+    for (auto& voice : voices_) voice = std::make_unique<Voice>();
+    mix_.resize(kRenderChunk * 2);
+    scratch_.resize(kRenderChunk);
+}
+
+Mixer::~Mixer() {
+    Free();
+}
+
+bool Mixer::Fail(int32_t code) {
+    error_ = code;
+    return false;
+}
+
+bool Mixer::Ok() {
+    error_ = Error::Ok;
+    return true;
+}
+
+bool Mixer::Init(int32_t device, uint32_t frequency, uint32_t) {
+    if (initialised_) return Fail(Error::AlreadyInitialised);
+    if (device < -1) return Fail(Error::Driver);
+    mixRate_ = frequency >= 8000 && frequency <= 192000 ? frequency : 48000;
+    consumerless_ = false;
+    if (output_ == Output::Device) {
+        std::string why;
+        if (device == 0) {
+            consumerless_ = true;
+        } else if (!OpenDevice(frequency, why)) {
+            // SDL's stand-in device keeps time like a real one, so queues
+            // drain and samples end as they would be heard.
+            std::string dummyWhy;
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+            if (!OpenDevice(frequency, dummyWhy)) consumerless_ = true;
+            if (Log) Log("Sound: no audio device (" + why + "); the machines play silently");
+        }
+    }
+    initialised_ = true;
+    return Ok();
+}
+
+bool Mixer::OpenDevice(uint32_t frequency, std::string& why) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    sdlAudioStarted_ = true;
+    SDL_AudioSpec want{};
+    SDL_AudioSpec have{};
+    want.freq = static_cast<int>(mixRate_);
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &Mixer::DeviceCallback;
+    want.userdata = this;
+    (void)frequency;
+    deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (deviceId_ == 0) {
+        why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdlAudioStarted_ = false;
+        return false;
+    }
+    mixRate_ = static_cast<uint32_t>(have.freq);
+    SDL_PauseAudioDevice(deviceId_, 0);
+    return true;
+}
+
+void Mixer::CloseDevice() {
+    if (deviceId_ != 0) SDL_CloseAudioDevice(deviceId_);
+    deviceId_ = 0;
+    if (sdlAudioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdlAudioStarted_ = false;
+}
+
+bool Mixer::Free() {
+    if (!initialised_) return Fail(Error::NotInitialised);
+    // Closing waits for the device's callback, so nothing reads the voices after.
+    CloseDevice();
+    for (auto& voice : voices_) {
+        if (voice->convert) SDL_FreeAudioStream(voice->convert);
+        voice->convert = nullptr;
+        voice->ring.Reset();
+        voice->pending.clear();
+        voice->state.store(Vacant);
+    }
+    for (Sample& s : samples_) s.sound.reset();
+    initialised_ = false;
+    return Ok();
+}
+
+Handle Mixer::VoiceHandle(size_t index) const {
+    return MakeHandle(kVoiceKind, voices_[index]->generation, index);
+}
+
+Mixer::Voice* Mixer::VoiceOf(Handle handle) {
+    return const_cast<Voice*>(std::as_const(*this).VoiceOf(handle));
+}
+
+const Mixer::Voice* Mixer::VoiceOf(Handle handle) const {
+    if (!initialised_ || KindOf(handle) != kVoiceKind || (handle & 0xFFFu) == 0) return nullptr;
+    const size_t index = IndexOf(handle);
+    if (index >= kVoices) return nullptr;
+    const Voice& voice = *voices_[index];
+    const uint8_t state = voice.state.load(std::memory_order_acquire);
+    if (state == Vacant || state == Releasing || state == Released) return nullptr;
+    if ((voice.generation & kGenerationMask) != GenerationOf(handle)) return nullptr;
+    return &voice;
+}
+
+Mixer::Sample* Mixer::SampleOf(Handle handle) {
+    if (!initialised_ || KindOf(handle) != kSampleKind || (handle & 0xFFFu) == 0) return nullptr;
+    const size_t index = IndexOf(handle);
+    if (index >= kSamples) return nullptr;
+    Sample& s = samples_[index];
+    if (!s.sound || (s.generation & kGenerationMask) != GenerationOf(handle)) return nullptr;
+    return &s;
+}
+
+Mixer::Voice* Mixer::TakeVoice(size_t& index) {
+    Pump();
+    for (size_t i = 0; i < kVoices; ++i) {
+        Voice& voice = *voices_[i];
+        if (voice.state.load(std::memory_order_acquire) != Vacant) continue;
+        index = i;
+        ++voice.generation;
+        voice.ring.Reset();
+        voice.pending.clear();
+        voice.pendingPos = 0;
+        voice.producerDone.store(false);
+        voice.sourceDone = false;
+        voice.restartWhenReleased = false;
+        voice.samplePos = 0;
+        voice.volume = 1.0f;
+        voice.pan = 0.0f;
+        voice.order = ++order_;
+        voice.state.store(Idle, std::memory_order_release);
+        return &voice;
+    }
+    return nullptr;
+}
+
+void Mixer::Release(Voice& voice) {
+    uint8_t state = voice.state.load(std::memory_order_acquire);
+    if (state == Idle || state == Ended || consumerless_) {
+        voice.state.store(Released, std::memory_order_release);
+    } else if (state == Playing) {
+        // The consumer drops the ring's contents and hands the voice back.
+        if (!voice.state.compare_exchange_strong(state, Releasing))
+            voice.state.store(Released, std::memory_order_release);
+    }
+}
+
+void Mixer::ApplyGains(Voice& voice) {
+    float left = 1.0f, right = 1.0f;
+    if (voice.speakers == kSpeakerFrontLeft) right = 0.0f;
+    if (voice.speakers == kSpeakerFrontRight) left = 0.0f;
+    const float pan = std::clamp(voice.pan, -1.0f, 1.0f);
+    left *= std::min(1.0f, 1.0f - pan);
+    right *= std::min(1.0f, 1.0f + pan);
+    const float volume = std::clamp(voice.volume, 0.0f, 1.0f);
+    voice.left.store(left * volume, std::memory_order_relaxed);
+    voice.right.store(right * volume, std::memory_order_relaxed);
+}
+
+bool Mixer::SetConversion(Voice& voice, uint32_t sourceRate) {
+    if (voice.convert && sourceRate == voice.convertRate) return true;
+    if (voice.convert) {
+        // What the old rate still holds is kept, converted at that rate.
+        SDL_AudioStreamFlush(voice.convert);
+        Convert(voice, nullptr, 0, false);
+        SDL_FreeAudioStream(voice.convert);
+    }
+    voice.convert = SDL_NewAudioStream(AUDIO_S16SYS, 1, static_cast<int>(sourceRate),
+                                       AUDIO_S16SYS, 1, static_cast<int>(mixRate_));
+    voice.convertRate = voice.convert ? sourceRate : 0;
+    voice.convertIn = voice.convertOut = 0;
+    return voice.convert != nullptr;
+}
+
+void Mixer::Convert(Voice& voice, const int16_t* data, size_t count, bool flush) {
+    if (!voice.convert) return;
+    if (count != 0) {
+        SDL_AudioStreamPut(voice.convert, data, static_cast<int>(count * sizeof(int16_t)));
+        voice.convertIn += static_cast<double>(count);
+    }
+    if (flush) SDL_AudioStreamFlush(voice.convert);
+    const int available = SDL_AudioStreamAvailable(voice.convert);
+    if (available <= 0) return;
+    if (voice.pendingPos != 0 && voice.pendingPos == voice.pending.size()) {
+        voice.pending.clear();
+        voice.pendingPos = 0;
+    }
+    const size_t at = voice.pending.size();
+    voice.pending.resize(at + static_cast<size_t>(available) / sizeof(int16_t));
+    const int got = SDL_AudioStreamGet(voice.convert, voice.pending.data() + at, available);
+    const size_t values = static_cast<size_t>(std::max(got, 0)) / sizeof(int16_t);
+    voice.pending.resize(at + values);
+    voice.convertOut += static_cast<double>(values);
+}
+
+size_t Mixer::PendingValues(const Voice& voice) const {
+    return voice.pending.size() - voice.pendingPos;
+}
+
+void Mixer::ResetSource(Voice& voice) {
+    voice.ring.Reset();
+    voice.pending.clear();
+    voice.pendingPos = 0;
+    voice.samplePos = 0;
+    voice.sourceDone = false;
+    voice.producerDone.store(false);
+    if (voice.convert) SDL_AudioStreamClear(voice.convert);
+    voice.convertIn = voice.convertOut = 0;
+}
+
+void Mixer::Feed(Voice& voice) {
+    if (voice.kind == Kind::SampleChannel && !voice.sourceDone &&
+        PendingValues(voice) < voice.ring.Space()) {
+        const Sample& s = samples_[voice.sample];
+        if (!s.sound || s.generation != voice.sampleGeneration) {
+            voice.sourceDone = true;
+        } else {
+            const std::vector<int16_t>& pcm = s.sound->pcm;
+            while (!voice.sourceDone && PendingValues(voice) < voice.ring.Space()) {
+                const size_t n = std::min(kFeedChunk, pcm.size() - voice.samplePos);
+                voice.samplePos += n;
+                voice.sourceDone = voice.samplePos >= pcm.size();
+                Convert(voice, pcm.data() + voice.samplePos - n, n, voice.sourceDone);
+            }
+        }
+    }
+    const size_t moved =
+        voice.ring.Write(voice.pending.data() + voice.pendingPos, PendingValues(voice));
+    voice.pendingPos += moved;
+    if (voice.pendingPos == voice.pending.size()) {
+        voice.pending.clear();
+        voice.pendingPos = 0;
+        if (voice.kind == Kind::SampleChannel && voice.sourceDone)
+            voice.producerDone.store(true, std::memory_order_release);
+    }
+}
+
+void Mixer::Pump() {
+    if (!initialised_) return;
+    for (auto& pointer : voices_) {
+        Voice& voice = *pointer;
+        const uint8_t state = voice.state.load(std::memory_order_acquire);
+        if (state == Released || state == Ended) {
+            if (voice.restartWhenReleased && state == Released) {
+                voice.restartWhenReleased = false;
+                ResetSource(voice);
+                voice.state.store(Playing, std::memory_order_release);
+            } else {
+                voice.state.store(Vacant, std::memory_order_release);
+                continue;
+            }
+        }
+        if (voice.state.load(std::memory_order_acquire) == Idle ||
+            voice.state.load(std::memory_order_acquire) == Playing)
+            Feed(voice);
+    }
+    if (consumerless_) {
+        // Nothing plays the mix: what would have been heard is dropped at once.
+        for (size_t guard = 0; guard < kRingValues / kRenderChunk + 1; ++guard) {
+            bool any = false;
+            for (auto& v : voices_)
+                if (v->state.load() == Playing && v->ring.Size() != 0) any = true;
+            if (!any) break;
+            std::array<int16_t, kRenderChunk * 2> discard{};
+            Render(discard.data(), kRenderChunk);
+        }
+        for (auto& v : voices_) {
+            uint8_t state = v->state.load();
+            if (state == Releasing) v->state.store(Vacant);
+            if (state == Playing && v->kind == Kind::SampleChannel && v->producerDone.load() &&
+                v->ring.Size() == 0)
+                v->state.store(Vacant);
+        }
+    }
+}
+
+void Mixer::Render(int16_t* out, size_t frames) {
+    while (frames != 0) {
+        const size_t n = std::min(frames, kRenderChunk);
+        std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(n * 2), 0.0f);
+        for (auto& pointer : voices_) {
+            Voice& voice = *pointer;
+            uint8_t state = voice.state.load(std::memory_order_acquire);
+            if (state == Releasing) {
+                voice.ring.Flush();
+                voice.state.compare_exchange_strong(state, Released);
+                continue;
+            }
+            if (state != Playing) continue;
+            const size_t got = voice.ring.Read(scratch_.data(), n);
+            const float left = voice.left.load(std::memory_order_relaxed);
+            const float right = voice.right.load(std::memory_order_relaxed);
+            for (size_t i = 0; i < got; ++i) {
+                const float v = scratch_[i];
+                mix_[2 * i] += v * left;
+                mix_[2 * i + 1] += v * right;
+            }
+            if (got < n && voice.producerDone.load(std::memory_order_acquire) &&
+                voice.ring.Size() == 0)
+                voice.state.compare_exchange_strong(state, Ended);
+        }
+        for (size_t i = 0; i < n * 2; ++i)
+            out[i] = static_cast<int16_t>(std::clamp(std::lrint(mix_[i]), -32768L, 32767L));
+        if (captureOn_.load(std::memory_order_acquire) && capture_) capture_->Write(out, n * 2);
+        out += n * 2;
+        frames -= n;
+    }
+}
+
+void Mixer::DeviceCallback(void* self, uint8_t* stream, int length) {
+    static_cast<Mixer*>(self)->Render(reinterpret_cast<int16_t*>(stream),
+                                      static_cast<size_t>(length) / (2 * sizeof(int16_t)));
+}
+
+Handle Mixer::StreamCreate(uint32_t frequency, uint32_t channels, uint32_t flags) {
+    if (!initialised_) return Fail(Error::NotInitialised), 0;
+    if (channels != 1 || frequency == 0) return Fail(Error::Format), 0;
+    size_t index = 0;
+    Voice* voice = TakeVoice(index);
+    if (!voice) return Fail(Error::NoChannel), 0;
+    voice->kind = Kind::Stream;
+    voice->speakers = flags & 0xFF000000u;
+    voice->frequency = ClampRate(static_cast<float>(frequency));
+    if (!SetConversion(*voice, static_cast<uint32_t>(voice->frequency))) {
+        voice->state.store(Vacant);
+        return Fail(Error::Create), 0;
+    }
+    ApplyGains(*voice);
+    Ok();
+    return VoiceHandle(index);
+}
+
+bool Mixer::StreamFree(Handle stream) {
+    Voice* voice = VoiceOf(stream);
+    if (!voice || voice->kind != Kind::Stream) return Fail(Error::BadHandle);
+    Release(*voice);
+    return Ok();
+}
+
+int64_t Mixer::StreamPutData(Handle stream, std::span<const int16_t> samples) {
+    Voice* voice = VoiceOf(stream);
+    if (!voice || voice->kind != Kind::Stream) return Fail(Error::BadHandle), -1;
+    const auto limit = static_cast<size_t>(kMaxPendingSeconds * mixRate_);
+    if (PendingValues(*voice) < limit) Convert(*voice, samples.data(), samples.size(), false);
+    Feed(*voice);
+    Ok();
+    return ChannelGetData(stream);
+}
+
+int64_t Mixer::ChannelGetData(Handle channel) const {
+    const Voice* voice = VoiceOf(channel);
+    if (!voice) return -1;
+    const double values = static_cast<double>(voice->ring.Size() + PendingValues(*voice));
+    const double ratio = static_cast<double>(voice->convertRate) / mixRate_;
+    const double held = std::max(0.0, voice->convertIn - voice->convertOut * ratio);
+    return static_cast<int64_t>(std::llround(values * ratio + held)) * 2;
+}
+
+bool Mixer::ChannelPlay(Handle channel, bool restart) {
+    Voice* voice = VoiceOf(channel);
+    if (!voice) return Fail(Error::BadHandle);
+    uint8_t state = voice->state.load(std::memory_order_acquire);
+    if (state == Ended) {
+        // A sample channel that ended plays again from the start.
+        ResetSource(*voice);
+        voice->state.store(Idle, std::memory_order_release);
+        state = Idle;
+    }
+    if (state == Playing && restart && voice->kind == Kind::SampleChannel) {
+        voice->restartWhenReleased = true;
+        Release(*voice);
+        Pump();
+        return Ok();
+    }
+    if (state == Idle) {
+        if (restart && voice->kind == Kind::SampleChannel) ResetSource(*voice);
+        Feed(*voice);
+        voice->state.compare_exchange_strong(state, Playing);
+    }
+    return Ok();
+}
+
+bool Mixer::ChannelStop(Handle channel) {
+    Voice* voice = VoiceOf(channel);
+    if (!voice) return Fail(Error::BadHandle);
+    uint8_t state = Playing;
+    voice->state.compare_exchange_strong(state, Idle);
+    return Ok();
+}
+
+bool Mixer::ChannelIsActive(Handle channel) const {
+    const Voice* voice = VoiceOf(channel);
+    return voice && voice->state.load(std::memory_order_acquire) == Playing;
+}
+
+bool Mixer::ChannelSetAttribute(Handle channel, Attribute attribute, float value) {
+    Voice* voice = VoiceOf(channel);
+    if (!voice) return Fail(Error::BadHandle);
+    if (std::isnan(value)) return Fail(Error::IllegalParameter);
+    switch (attribute) {
+        case Attribute::Volume: voice->volume = std::clamp(value, 0.0f, 1.0f); break;
+        case Attribute::Pan: voice->pan = std::clamp(value, -1.0f, 1.0f); break;
+        case Attribute::Frequency:
+            voice->frequency = ClampRate(value);
+            if (!SetConversion(*voice, static_cast<uint32_t>(std::lround(voice->frequency))))
+                return Fail(Error::Create);
+            break;
+        default: return Fail(Error::IllegalParameter);
+    }
+    ApplyGains(*voice);
+    return Ok();
+}
+
+std::optional<float> Mixer::ChannelGetAttribute(Handle channel, Attribute attribute) const {
+    const Voice* voice = VoiceOf(channel);
+    if (!voice) return std::nullopt;
+    switch (attribute) {
+        case Attribute::Volume: return voice->volume;
+        case Attribute::Pan: return voice->pan;
+        case Attribute::Frequency: return voice->frequency;
+    }
+    return std::nullopt;
+}
+
+Handle Mixer::SampleLoad(std::span<const uint8_t> image, uint32_t max, uint32_t flags) {
+    if (!initialised_) return Fail(Error::NotInitialised), 0;
+    if (max == 0 || max > 65535) return Fail(Error::IllegalParameter), 0;
+    std::optional<DecodedSound> sound = DecodeSoundFile(image);
+    if (!sound) return Fail(Error::FileForm), 0;
+    for (size_t i = 0; i < kSamples; ++i) {
+        Sample& s = samples_[i];
+        if (s.sound) continue;
+        ++s.generation;
+        s.sound = std::make_shared<const DecodedSound>(std::move(*sound));
+        s.max = max;
+        s.flags = flags;
+        Ok();
+        return MakeHandle(kSampleKind, s.generation, i);
+    }
+    return Fail(Error::Memory), 0;
+}
+
+Handle Mixer::SampleLoadFile(const std::filesystem::path& file, uint32_t max, uint32_t flags) {
+    if (!initialised_) return Fail(Error::NotInitialised), 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Fail(Error::FileOpen), 0;
+    std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    return SampleLoad(image, max, flags);
+}
+
+bool Mixer::SampleFree(Handle sample) {
+    Sample* s = SampleOf(sample);
+    if (!s) return Fail(Error::BadHandle);
+    const auto index = static_cast<size_t>(s - samples_.data());
+    for (auto& voice : voices_) {
+        const uint8_t state = voice->state.load();
+        if (voice->kind == Kind::SampleChannel && voice->sample == index &&
+            voice->sampleGeneration == s->generation && (state == Idle || state == Playing))
+            Release(*voice);
+    }
+    s->sound.reset();
+    Pump();
+    return Ok();
+}
+
+size_t Mixer::SampleChannels(Handle sample) const {
+    if (KindOf(sample) != kSampleKind || (sample & 0xFFFu) == 0) return 0;
+    const size_t index = IndexOf(sample);
+    if (index >= kSamples) return 0;
+    size_t count = 0;
+    for (const auto& voice : voices_) {
+        const uint8_t state = voice->state.load();
+        if (voice->kind == Kind::SampleChannel && voice->sample == index &&
+            (voice->sampleGeneration & kGenerationMask) == GenerationOf(sample) &&
+            (state == Idle || state == Playing))
+            ++count;
+    }
+    return count;
+}
+
+size_t Mixer::VoicesInUse() const {
+    size_t count = 0;
+    for (const auto& voice : voices_)
+        if (voice->state.load() != Vacant) ++count;
+    return count;
+}
+
+Handle Mixer::SampleGetChannel(Handle sample, bool onlyNew) {
+    Sample* s = SampleOf(sample);
+    if (!s) return Fail(Error::BadHandle), 0;
+    Pump();
+    const auto index = static_cast<size_t>(s - samples_.data());
+    Voice* oldest = nullptr;
+    size_t live = 0;
+    for (auto& voice : voices_) {
+        const uint8_t state = voice->state.load();
+        if (voice->kind != Kind::SampleChannel || voice->sample != index ||
+            voice->sampleGeneration != s->generation || (state != Idle && state != Playing))
+            continue;
+        // A channel taken and never started is handed out again.
+        if (!onlyNew && state == Idle) {
+            Ok();
+            return VoiceHandle(static_cast<size_t>(&voice - voices_.data()));
+        }
+        ++live;
+        if (!oldest || voice->order < oldest->order) oldest = voice.get();
+    }
+    if (live >= s->max) {
+        if (!(s->flags & kSampleOverrideOldest) || !oldest) return Fail(Error::NoChannel), 0;
+        Release(*oldest);
+    }
+    size_t slot = 0;
+    Voice* voice = TakeVoice(slot);
+    if (!voice) return Fail(Error::NoChannel), 0;
+    voice->kind = Kind::SampleChannel;
+    voice->sample = index;
+    voice->sampleGeneration = s->generation;
+    voice->speakers = 0;
+    voice->frequency = static_cast<float>(s->sound->rate);
+    if (!SetConversion(*voice, s->sound->rate)) {
+        voice->state.store(Vacant);
+        return Fail(Error::Create), 0;
+    }
+    SDL_AudioStreamClear(voice->convert);
+    voice->convertIn = voice->convertOut = 0;
+    ApplyGains(*voice);
+    Ok();
+    return VoiceHandle(slot);
+}
+
+void Mixer::StartCapture(double seconds) {
+    size_t capacity = 1;
+    const auto wanted = static_cast<size_t>(std::max(seconds, 0.1) * mixRate_ * 2);
+    while (capacity < wanted) capacity <<= 1;
+    // Made once, before the device's thread can see it.
+    if (!capture_) capture_ = std::make_unique<SampleRing>(capacity);
+    captureOn_.store(true, std::memory_order_release);
+}
+
+void Mixer::DrainCapture(std::vector<int16_t>& into) {
+    if (!capture_) return;
+    const size_t n = capture_->Size();
+    const size_t at = into.size();
+    into.resize(at + n);
+    into.resize(at + capture_->Read(into.data() + at, n));
+}
+
+}  // namespace orvex::platform::audio

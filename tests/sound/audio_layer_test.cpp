@@ -1,0 +1,200 @@
+// The audio layer through its capture device: what is pushed or played comes
+// out of the mix at the right pitch and level, the voice cap of a sample
+// gives way oldest first, and the WAV and MP3 readers take what they should.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "packgen/sound_art.h"
+#include "platform/audio/capture_device.h"
+#include "platform/audio/sample_decode.h"
+
+namespace orvex::platform::audio {
+namespace {
+
+std::vector<int16_t> Sine(double hz, uint32_t rate, size_t count, double amplitude) {
+    std::vector<int16_t> out(count);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<int16_t>(
+            std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * i / rate)));
+    return out;
+}
+
+// The frequency of the strongest bin of one channel, by a plain DFT scan
+// with half-hertz steps around the expected tone.
+double PeakHz(const std::vector<int16_t>& stereo, size_t channel, uint32_t rate, double from,
+              double to) {
+    double best = 0, bestHz = 0;
+    for (double hz = from; hz <= to; hz += 0.5) {
+        std::complex<double> sum;
+        for (size_t i = channel, n = 0; i < stereo.size(); i += 2, ++n)
+            sum += static_cast<double>(stereo[i]) *
+                   std::polar(1.0, -2 * std::numbers::pi * hz * static_cast<double>(n) / rate);
+        if (std::abs(sum) > best) best = std::abs(sum), bestHz = hz;
+    }
+    return bestHz;
+}
+
+double Rms(const std::vector<int16_t>& stereo, size_t channel, size_t firstFrame,
+           size_t frames) {
+    double sum = 0;
+    for (size_t f = firstFrame; f < firstFrame + frames; ++f) {
+        const double v = stereo[2 * f + channel];
+        sum += v * v;
+    }
+    return std::sqrt(sum / static_cast<double>(frames));
+}
+
+class AudioLayer : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(mixer.Init(-1, 48000, 0)); }
+    Mixer mixer{Output::Manual};
+    CaptureDevice capture{mixer};
+};
+
+TEST_F(AudioLayer, PushedToneComesOutAtItsPitchAndLevel) {
+    struct Case {
+        uint32_t rate;
+        uint32_t speakers;
+        float volume;
+        double leftGain, rightGain;
+    };
+    for (const Case& c : {Case{16000, kSpeakerFront, 1.0f, 1.0, 1.0},
+                          Case{24000, kSpeakerFrontLeft, 0.5f, 0.5, 0.0},
+                          Case{8000, kSpeakerFrontRight, 0.25f, 0.0, 0.25}}) {
+        SCOPED_TRACE(c.rate);
+        Mixer m{Output::Manual};
+        ASSERT_TRUE(m.Init(-1, 48000, 0));
+        CaptureDevice cap{m};
+        const Handle stream = m.StreamCreate(c.rate, 1, c.speakers);
+        ASSERT_NE(stream, 0u);
+        m.ChannelSetAttribute(stream, Attribute::Volume, c.volume);
+        const std::vector<int16_t> tone = Sine(1000, c.rate, c.rate / 4, 10000);
+        EXPECT_GT(m.StreamPutData(stream, tone), 0);
+        ASSERT_TRUE(m.ChannelPlay(stream, false));
+        cap.Advance(48000 / 4);
+        const auto& out = cap.Frames();
+        // A sine of amplitude A has an RMS of A / sqrt 2; the middle avoids
+        // the resampler's edges.
+        const double full = 10000 / std::numbers::sqrt2;
+        EXPECT_NEAR(Rms(out, 0, 2000, 6000), full * c.leftGain, full * 0.03 + 1);
+        EXPECT_NEAR(Rms(out, 1, 2000, 6000), full * c.rightGain, full * 0.03 + 1);
+        const size_t loud = c.leftGain > 0 ? 0 : 1;
+        EXPECT_NEAR(PeakHz(out, loud, 48000, 950, 1050), 1000.0, 10.0);
+        // All was played but what the resampler's filter holds back.
+        EXPECT_LT(m.ChannelGetData(stream), 1200);
+    }
+}
+
+TEST_F(AudioLayer, QueuedBytesCountSourceDataUntilPlayed) {
+    const Handle stream = mixer.StreamCreate(24000, 1, kSpeakerFront);
+    mixer.StreamPutData(stream, std::vector<int16_t>(2400, 100));
+    // 2400 values of 2 bytes, give or take the resampler's rounding.
+    EXPECT_NEAR(static_cast<double>(mixer.ChannelGetData(stream)), 4800, 16);
+    mixer.ChannelPlay(stream, false);
+    capture.Advance(2400);  // 50 ms at 48 kHz: half of it
+    EXPECT_NEAR(static_cast<double>(mixer.ChannelGetData(stream)), 2400, 16);
+    EXPECT_EQ(mixer.ChannelGetData(0), -1);
+    EXPECT_TRUE(mixer.StreamFree(stream));
+    EXPECT_EQ(mixer.ChannelGetData(stream), -1);
+    EXPECT_EQ(mixer.StreamPutData(stream, std::vector<int16_t>(4)), -1);
+    EXPECT_EQ(mixer.ErrorGetCode(), Error::BadHandle);
+}
+
+TEST_F(AudioLayer, TwentyFirstPlaybackReplacesTheOldest) {
+    const std::vector<uint8_t> wav = EncodeWav(Sine(500, 22050, 22050, 8000), 1, 22050);
+    const Handle sample = mixer.SampleLoad(wav, 20, kSampleOverrideOldest);
+    ASSERT_NE(sample, 0u);
+    std::vector<Handle> channels;
+    for (int i = 0; i < 21; ++i) {
+        const Handle channel = mixer.SampleGetChannel(sample, false);
+        ASSERT_NE(channel, 0u) << i;
+        mixer.ChannelPlay(channel, false);
+        channels.push_back(channel);
+        capture.Advance(64);
+    }
+    capture.Advance(64);
+    mixer.Pump();
+    EXPECT_EQ(mixer.SampleChannels(sample), 20u);
+    EXPECT_FALSE(mixer.ChannelIsActive(channels.front()));
+    for (size_t i = 1; i < channels.size(); ++i) EXPECT_TRUE(mixer.ChannelIsActive(channels[i]));
+
+    // Without the override flag the cap refuses a further playback.
+    const Handle capped = mixer.SampleLoad(wav, 2, 0);
+    for (int i = 0; i < 2; ++i) mixer.ChannelPlay(mixer.SampleGetChannel(capped, false), false);
+    EXPECT_EQ(mixer.SampleGetChannel(capped, false), 0u);
+    EXPECT_EQ(mixer.ErrorGetCode(), Error::NoChannel);
+}
+
+TEST_F(AudioLayer, SamplePlaysOnceAtItsFrequencyAndEnds) {
+    const std::vector<uint8_t> wav = EncodeWav(Sine(1000, 16000, 1600, 12000), 1, 16000);
+    const Handle sample = mixer.SampleLoad(wav, 4, 0);
+    const Handle channel = mixer.SampleGetChannel(sample, false);
+    // Played at twice its rate: twice the pitch, half the length.
+    mixer.ChannelSetAttribute(channel, Attribute::Frequency, 32000);
+    mixer.ChannelPlay(channel, false);
+    capture.Advance(4800);
+    EXPECT_NEAR(PeakHz(capture.Frames(), 0, 48000, 1900, 2100), 2000.0, 20.0);
+    EXPECT_GT(Rms(capture.Frames(), 0, 200, 2000), 6000);
+    EXPECT_LT(Rms(capture.Frames(), 0, 2600, 2000), 10);
+    mixer.Pump();
+    EXPECT_FALSE(mixer.ChannelIsActive(channel));
+    EXPECT_EQ(mixer.SampleChannels(sample), 0u);
+    EXPECT_EQ(mixer.VoicesInUse(), 0u);
+}
+
+TEST_F(AudioLayer, CallsBeforeInitAndTwiceInitFail) {
+    Mixer fresh{Output::Manual};
+    EXPECT_EQ(fresh.StreamCreate(8000, 1, 0), 0u);
+    EXPECT_EQ(fresh.ErrorGetCode(), Error::NotInitialised);
+    EXPECT_FALSE(mixer.Init(-1, 48000, 0));
+    EXPECT_EQ(mixer.ErrorGetCode(), Error::AlreadyInitialised);
+    EXPECT_EQ(HiWord(mixer.GetVersion()), 0x0204);
+    EXPECT_EQ(HiWord(0x0204FFFFu), 516);
+    EXPECT_EQ(HiWord(0xFFFF0000u), 65535);
+}
+
+TEST(SoundFiles, WavReaderTakesPcmAndRefusesDamage) {
+    const std::vector<int16_t> stereo = {1000, -1000, 2000, 0, -32768, 32767};
+    const std::vector<uint8_t> image = EncodeWav(stereo, 2, 11025);
+    std::optional<DecodedSound> sound = DecodeWav(image);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->rate, 11025u);
+    EXPECT_EQ(sound->pcm, (std::vector<int16_t>{0, 1000, 0}));
+
+    struct Damage {
+        const char* name;
+        size_t at;
+        uint8_t value;
+    };
+    for (const Damage& d : {Damage{"not RIFF", 0, 'X'}, Damage{"not PCM", 20, 3},
+                            Damage{"no channels", 22, 0}, Damage{"12 bits", 34, 12},
+                            Damage{"format chunk too long", 16, 0xFF}}) {
+        std::vector<uint8_t> bad = image;
+        bad[d.at] = d.value;
+        EXPECT_FALSE(DecodeWav(bad)) << d.name;
+    }
+    // A data size beyond the file plays what is there.
+    std::vector<uint8_t> longer = image;
+    longer[41] = 0x7F;
+    ASSERT_TRUE(DecodeWav(longer));
+    EXPECT_EQ(DecodeWav(longer)->pcm.size(), 3u);
+    for (size_t cut = 0; cut < image.size(); ++cut)
+        (void)DecodeWav(std::span(image).first(cut));
+}
+
+TEST(SoundFiles, Mp3OfTheSoundPackDecodesToItsTone) {
+    const std::vector<int16_t> tone = Sine(1000, packgen::kSoundSampleRate, 22050, 12000);
+    const std::vector<uint8_t> mp3 = packgen::EncodeMp3(tone, packgen::kSoundSampleRate);
+    std::optional<DecodedSound> sound = DecodeSoundFile(mp3);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->rate, static_cast<uint32_t>(packgen::kSoundSampleRate));
+    EXPECT_NEAR(static_cast<double>(sound->pcm.size()), 22050, 2400);
+    EXPECT_FALSE(DecodeSoundFile(std::vector<uint8_t>(100, 0x55)));
+}
+
+}  // namespace
+}  // namespace orvex::platform::audio
