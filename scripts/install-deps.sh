@@ -17,6 +17,8 @@ packages=(
   x11-apps
   # 6800 assembler for test programs
   crasm
+  # the sound tests' check of exported WAV files
+  sox
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/common/paths.h"
+#include "layoutfiles/sound_pack.h"
 #include "platform/gfx/gfx_error.h"
 #include "render/panel/device_setup.h"
 #ifdef ORVEX_HAVE_KEYRING
@@ -96,13 +97,23 @@ App::App(platform::Environment env)
         emu_, shell::ShellServices{store_, slots_, boxes_, clock_, graphics_, *secrets_, online_,
                                    audio_, starter_, dialogs_, core::Paths::FromEnvironment(env_),
                                    shell::LocalNowDays});
+    const core::Paths paths = core::Paths::FromEnvironment(env_);
+    sound_ = std::make_unique<sound::SoundSystem>(
+        mixer_, shell_->State.Volumes,
+        sound::SoundFolders{paths.LibrariesROMs(), paths.Components() / "Sounds", paths.Export()},
+        emu_.Errors);
+    soundTool_ = std::make_unique<sound::SoundTool>(*sound_, boxes_);
+    volume_ = std::make_unique<sound::VolumeForm>(shell_->State.Volumes,
+                                                  [this] { sound_->Output.ApplyMachineVolume(); });
+    soundBoard_ = std::make_unique<emulator::MPU4SoundBoard>(*sound_);
+    coins_.SetSamples(&sound_->Output);
     host_ = std::make_unique<ShellPanelHost>(*shell_);
     mpu4Windows_ = std::make_unique<views::MPU4WindowsView>(
         emu_, [this] { return shell_->State.ChallengeActive != 0; },
         [this](std::function<void()> command) { Defer(std::move(command)); });
-    session_ = std::make_unique<GameSession>(emu_, *shell_, pack_,
-                                             core::Paths::FromEnvironment(env_),
-                                             [this] { DrawGameFrame(); });
+    session_ = std::make_unique<GameSession>(
+        emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
+        GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }});
     WireHooks();
 }
 
@@ -125,9 +136,20 @@ void App::WireHooks() {
     };
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) {
-        return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window);
+        return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
+               window == "VolumeForm" || window == "MainSoundForm";
     };
     hooks.showWindow = [this](std::string_view window, std::string_view) {
+        if (window == "VolumeForm") {
+            volume_->Form_Load();
+            volumeView_.Show();
+            return;
+        }
+        if (window == "MainSoundForm") {
+            soundTool_->EnsureLoaded();
+            soundToolView_.Show();
+            return;
+        }
         if (views::MPU4WindowsView::Draws(window)) {
             mpu4Windows_->Show(window);
             return;
@@ -141,6 +163,8 @@ void App::WireHooks() {
         mainView_.Show(window);
     };
     hooks.unloadWindow = [this](std::string_view window) {
+        if (window == "VolumeForm") return volumeView_.Hide();
+        if (window == "MainSoundForm") return soundToolView_.Hide();
         if (views::MPU4WindowsView::Draws(window))
             mpu4Windows_->Unload(window);
         else
@@ -150,6 +174,7 @@ void App::WireHooks() {
         if (tech == core::TechType::MPU4) mpu4Windows_->RefreshSwitches();
     };
     WireBoardHooks();
+    WireSound();
     statisticsTimer_ = &shell_->Timers.Create(100, [this] {
         if (shell_->StatisticsForm.Loaded()) shell_->StatisticsForm.UpdateDisplay();
     });
@@ -206,6 +231,40 @@ void App::WireBoardHooks() {
     hooks.releaseLayoutTextures = [this] {
         if (textures_) textures_->Layout.ReleaseForNextLayout();
     };
+}
+
+void App::WireSound() {
+    shell::ShellHooks& hooks = shell_->Hooks;
+    mixer_.Log = [this](std::string_view line) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        emu_.Log.OutMSG(std::string(line), 0);
+    };
+    hooks.loadSoundPack = [this] {
+        const core::Paths paths = core::Paths::FromEnvironment(env_);
+        const std::filesystem::path folder = paths.Components() / "Sounds";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        layoutfiles::SoundPack(emu_.Errors, boxes_)
+            .LoadSndFile(core::ResolvePath(paths.Components(), "Sound.spf"), folder);
+    };
+    hooks.updateVolumeForm = [this] { volume_->UpdateForm(); };
+    hooks.clearSoundTables = [this] { sound_->ClearSoundTables(); };
+    soundTool_->readSetting = [this](std::string_view key) {
+        return shell_->Settings.Store().GetSetting(key);
+    };
+}
+
+void App::LoadSoundROMs() {
+    const layoutfiles::LayoutSoundSettings& names = session_->Data().Sound;
+    for (size_t slot = 0; slot < sound_->Roms.SoundROMNames.size(); ++slot)
+        sound_->Roms.SoundROMNames[slot] = names.SndRom[slot];
+    soundTool_->MenuLoadSound_Click();
+    shell_->Menu.SoundSystemType = sound_->Roms.SoundSystemType;
+}
+
+void App::DrawSoundWindows(views::ViewContext& context) {
+    volumeView_.Draw(*volume_, context.defer);
+    soundToolView_.Draw(*soundTool_, context.defer);
 }
 
 void App::LoadComponentElement(int32_t element) {
@@ -434,6 +493,7 @@ void App::Turn() {
     } else if (s.Main.Visible) {
         mainView_.Draw(context);
         mpu4Windows_->Draw();
+        DrawSoundWindows(context);
     }
     window_.EndFrame();
 
@@ -441,6 +501,12 @@ void App::Turn() {
     // The debug window's Go, Step, Reset and Pause are served between slices.
     mpu4Windows_->ServeRunRequests();
     session_->RunSlice();
+    mixer_.Pump();
+    if (!capture_ && mixer_.Initialised()) {
+        if (std::optional<std::string> file = env_("ORVEX_AUDIO_CAPTURE"); file && !file->empty())
+            capture_ = std::make_unique<platform::audio::CaptureFile>(mixer_, *file);
+    }
+    if (capture_) capture_->Drain();
     // A stopped or paused machine, or a front end between render ticks,
     // still keeps the window drawn.
     if (device_ && !presented_ && !s.Panel.RenderTimer.Enabled()) DrawCurrentFrame();

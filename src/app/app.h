@@ -13,16 +13,21 @@
 #include "app/game_session.h"
 #include "app/mpu4_views/mpu4_windows_view.h"
 #include "app/panel_wiring.h"
+#include "app/sound_views/sound_tool_view.h"
+#include "app/sound_views/volume_view.h"
 #include "app/views/launcher_view.h"
 #include "app/views/main_view.h"
 #include "core/common/random.h"
 #include "core/shell/shell.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_sound.h"
 #include "frontend/front_end_screens.h"
 #include "frontend/navigation.h"
 #include "input/panel_input.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/game_viewer.h"
+#include "platform/audio/capture_device.h"
+#include "platform/audio/mixer.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/gfx/gl_device.h"
@@ -35,6 +40,9 @@
 #include "render/displays/display_renderers.h"
 #include "render/panel/panel_renderer.h"
 #include "render/panel/panel_textures.h"
+#include "sound/sound_system.h"
+#include "sound/windows/sound_tool.h"
+#include "sound/windows/volume_form.h"
 
 namespace orvex::app {
 
@@ -59,6 +67,23 @@ class ImGuiFileDialogs final : public shell::FileDialogs {
 
   private:
     platform::window::ImGuiFileDialog& dialog_;
+};
+
+// Start and exit reach our mixer as the audio library they check and start.
+class MixerAudioDevice final : public shell::AudioDevice {
+  public:
+    explicit MixerAudioDevice(platform::audio::Mixer& mixer) : mixer_(mixer) {}
+    void Free() override {
+        if (mixer_.Initialised()) mixer_.Free();
+    }
+    uint32_t Version() const override { return mixer_.GetVersion(); }
+    bool Init(int32_t device, uint32_t frequency, uint32_t flags) override {
+        return mixer_.Init(device, frequency, flags);
+    }
+    int32_t ErrorCode() const override { return mixer_.ErrorGetCode(); }
+
+  private:
+    platform::audio::Mixer& mixer_;
 };
 
 class App {
@@ -96,6 +121,10 @@ class App {
     void RoutePanelEvent(const SDL_Event& event);
     void Turn();
     void FitWindowToLauncher();
+    void WireSound();
+    // The game load's sound ROM step: the layout's names, then the tool's load command.
+    void LoadSoundROMs();
+    void DrawSoundWindows(views::ViewContext& context);
 
     platform::Environment env_;
     std::unique_ptr<platform::SecretStore> secrets_;
@@ -108,13 +137,20 @@ class App {
     platform::SteadyClock clock_;
     GlGraphicsHardware graphics_;
     shell::UnavailableOnlineClient online_;
-    shell::NullAudioDevice audio_;
+    platform::audio::Mixer mixer_;
+    MixerAudioDevice audio_{mixer_};
+    // ORVEX_AUDIO_CAPTURE names a WAV file that records what is played.
+    std::unique_ptr<platform::audio::CaptureFile> capture_;
     shell::SpawnProgramStarter starter_;
     emulator::Emulator emu_;
     core::SeededRandom random_;
     layoutfiles::ComponentPack pack_;
     layoutfiles::GameViewer viewer_;
     std::unique_ptr<shell::Shell> shell_;
+    std::unique_ptr<sound::SoundSystem> sound_;
+    std::unique_ptr<sound::SoundTool> soundTool_;
+    std::unique_ptr<sound::VolumeForm> volume_;
+    std::unique_ptr<emulator::MPU4SoundBoard> soundBoard_;
     std::unique_ptr<ShellPanelHost> host_;
     BoardCoinInput coins_{emu_};
     std::unique_ptr<GameSession> session_;
@@ -130,6 +166,8 @@ class App {
 
     views::LauncherView launcherView_;
     views::MainView mainView_;
+    views::VolumeView volumeView_;
+    views::SoundToolView soundToolView_;
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
     std::vector<std::function<void()>> deferred_;
     bool presented_ = false;

@@ -85,10 +85,11 @@ class GameSession::LoadHooks final : public layoutfiles::LayoutLoadHooks {
     void SetMainCaption(std::string_view caption) override {
         session_.shell_.State.MainCaption = std::string(caption);
     }
-    // Lamp maps, sound ROMs and the dot-matrix board come with their own
-    // subsystems.
+    // Lamp maps and the dot-matrix board come with their own subsystems.
     void CreateMaps() override {}
-    void LoadSoundROMs() override {}
+    void LoadSoundROMs() override {
+        if (session_.sound_.loadSoundROMs) session_.sound_.loadSoundROMs();
+    }
     void LoadDotMatrixROMs() override {}
     void EnableLayoutMenus() override {
         session_.shell_.Menu.SetEnabled(shell::MenuItem::EditSwitch, true);
@@ -115,18 +116,22 @@ class GameSession::LoadHooks final : public layoutfiles::LayoutLoadHooks {
 
 GameSession::GameSession(emulator::Emulator& emu, shell::Shell& shell,
                          layoutfiles::ComponentPack& pack, core::Paths paths,
-                         std::function<void()> renderFrame)
+                         std::function<void()> renderFrame, GameSound sound)
     : emu_(emu),
       shell_(shell),
       pack_(pack),
       paths_(std::move(paths)),
       statistics_(shell),
       frames_(std::move(renderFrame)),
+      sound_(std::move(sound)),
       package_(emu.Errors),
       boards_(emu),
       hooks_(std::make_unique<LoadHooks>(*this)),
       loader_({emu, data_, package_, paths_, *hooks_, boards_}) {
-    emu_.InstallBoardServices({.statistics = &statistics_, .frames = &frames_});
+    emu_.InstallBoardServices({.sound = sound_.chips,
+                               .samples = sound_.samples,
+                               .statistics = &statistics_,
+                               .frames = &frames_});
 }
 
 GameSession::~GameSession() = default;

@@ -66,22 +66,35 @@ class PanelFrames final : public mpu4::MPU4FrameSink {
 class BoardCoinInput final : public input::CoinInput {
   public:
     explicit BoardCoinInput(emulator::Emulator& emu) : emu_(emu) {}
+    // The extra sounds the coins play; none until set.
+    void SetSamples(chips::SamplePlayback* samples) { samples_ = samples; }
     bool CoinRejectFlag() const override { return false; }
     bool CoinInProgress() const override;
     void SetCoinInProgress() override {}
     void SetLastCoinKind(int32_t) override {}
     void SignalCoin(const input::CoinSignal& signal) override;
-    void PlayExtraSample(int32_t) override {}
+    void PlayExtraSample(int32_t index) override {
+        if (samples_) samples_->PlayExtraSample(index, samples_->ExtraVol(), 0.5f);
+    }
 
   private:
     emulator::Emulator& emu_;
+    chips::SamplePlayback* samples_ = nullptr;
+};
+
+// The sound side as a game uses it: the board's sound chips, the extra
+// sounds, and the sound ROM step of the layout load.
+struct GameSound {
+    mpu4::MPU4SoundChips* chips = nullptr;
+    chips::SamplePlayback* samples = nullptr;
+    std::function<void()> loadSoundROMs;
 };
 
 class GameSession {
   public:
     // `renderFrame` draws and presents one panel frame of the running game.
     GameSession(emulator::Emulator& emu, shell::Shell& shell, layoutfiles::ComponentPack& pack,
-                core::Paths paths, std::function<void()> renderFrame);
+                core::Paths paths, std::function<void()> renderFrame, GameSound sound = {});
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
@@ -110,6 +123,7 @@ class GameSession {
     core::Paths paths_;
     ShellStatistics statistics_;
     PanelFrames frames_;
+    GameSound sound_;
     layoutfiles::LayoutFileData data_;
     layoutfiles::LayoutPackage package_;
     emulator::EmulatorBoards boards_;

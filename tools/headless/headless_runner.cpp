@@ -17,6 +17,7 @@
 #include "core/common/paths.h"
 #include "emulator/emulator.h"
 #include "emulator/mpu4_setup.h"
+#include "headless/headless_audio.h"
 #include "headless/headless_screenshot.h"
 #include "layoutfiles/layout_load_save.h"
 #include "layoutfiles/package.h"
@@ -354,14 +355,16 @@ class TemporaryFolder {
 // screenshot is asked for.
 class HeadlessLoadHooks final : public layoutfiles::LayoutLoadHooks {
   public:
-    explicit HeadlessLoadHooks(std::function<void()> loadTextures)
-        : loadTextures_(std::move(loadTextures)) {}
+    HeadlessLoadHooks(std::function<void()> loadTextures, std::function<void()> loadSoundROMs)
+        : loadTextures_(std::move(loadTextures)), loadSoundROMs_(std::move(loadSoundROMs)) {}
     void LoadTexturesFromFiles() override {
         if (loadTextures_) loadTextures_();
     }
     void SetMainCaption(std::string_view) override {}
     void CreateMaps() override {}
-    void LoadSoundROMs() override {}
+    void LoadSoundROMs() override {
+        if (loadSoundROMs_) loadSoundROMs_();
+    }
     void LoadDotMatrixROMs() override {}
     void EnableLayoutMenus() override {}
     void UncheckDoorSwitchMenu() override {}
@@ -373,6 +376,7 @@ class HeadlessLoadHooks final : public layoutfiles::LayoutLoadHooks {
 
   private:
     std::function<void()> loadTextures_;
+    std::function<void()> loadSoundROMs_;
 };
 
 void PrintLogs(std::ostream& err, const emulator::Emulator& emu) {
@@ -380,8 +384,10 @@ void PrintLogs(std::ostream& err, const emulator::Emulator& emu) {
     for (const std::string& line : emu.Errors.Lines()) err << line << "\n";
 }
 
-// Runs the started board until the frame limit stops it; the cycles run.
-int64_t RunFrames(mpu4::MPU4Board& board, FrameLimit& sink, int64_t frames) {
+// Runs the started board until the frame limit stops it; the cycles run. The
+// recorded sound, if any, keeps pace with the cycles of each slice.
+int64_t RunFrames(mpu4::MPU4Board& board, FrameLimit& sink, int64_t frames,
+                  HeadlessAudio* audio) {
     sink.SetBoard(&board);
     int64_t cycles = 0;
     int32_t lastTotal = board.CPU().regs.TotalCycles;
@@ -392,6 +398,7 @@ int64_t RunFrames(mpu4::MPU4Board& board, FrameLimit& sink, int64_t frames) {
         int64_t delta = static_cast<int64_t>(total) - lastTotal;
         if (delta < 0) delta += cpu6809::kTotalCyclesWrap;
         cycles += delta;
+        if (audio) audio->Advance(delta);
         lastTotal = total;
     }
     board.RunSlice();
@@ -405,6 +412,7 @@ struct MachineRequests {
     std::optional<int32_t> coin;
     int64_t frames = 0;
     bool json = false;
+    std::optional<std::filesystem::path> audio;
 };
 
 // Sets the switches and then the key plugs, which set switches of their own:
@@ -436,12 +444,19 @@ void ApplySwitchesAndKeys(emulator::Emulator& emu, const MachineRequests& run, s
 // when the board stopped before its last frame.
 int RunMachine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes, FrameLimit& sink,
                const MachineRequests& run, std::ostream& out, std::ostream& err,
-               const std::function<bool()>& afterRun = {}) {
+               const std::function<bool()>& afterRun = {}, HeadlessAudio* audio = nullptr) {
     mpu4::MPU4Board& board = emu.MPU4();
-    if (run.coin) board.InsertCoin(*run.coin);
+    if (run.coin) {
+        board.InsertCoin(*run.coin);
+        if (audio) audio->PlayCoin();
+    }
     const size_t boxesBefore = boxes.shown.size();
     const size_t linesBefore = emu.Log.OutPutList().size();
-    const int64_t cycles = RunFrames(board, sink, run.frames);
+    const int64_t cycles = RunFrames(board, sink, run.frames, audio);
+    if (audio && run.audio && !audio->Write(*run.audio)) {
+        err << "orvex-headless: cannot write " << run.audio->string() << "\n";
+        return 1;
+    }
 
     std::optional<Halt> halt;
     if (sink.Frames() < run.frames) {
@@ -491,7 +506,15 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     auto emu = std::make_unique<emulator::Emulator>(boxes);
     platform::FakeClock clock;
     FrameLimit sink(run.frames);
-    emu->InstallBoardServices({.clock = &clock, .frames = &sink});
+    const TemporaryFolder temporary;
+    std::unique_ptr<HeadlessAudio> audio;
+    if (run.audio)
+        audio = std::make_unique<HeadlessAudio>(home.Components(), home.LibrariesROMs(),
+                                                temporary.Path() / "audio", emu->Errors);
+    emu->InstallBoardServices({.clock = &clock,
+                               .sound = audio ? &audio->Chips() : nullptr,
+                               .samples = audio ? &audio->Samples() : nullptr,
+                               .frames = &sink});
 
     std::unique_ptr<ScreenshotPanel> panel;
     if (layout.screenshot) {
@@ -503,7 +526,6 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
         }
     }
 
-    const TemporaryFolder temporary;
     const core::Paths instance(temporary.Path());
     instance.CreateFolders(1);
     const std::filesystem::path current = *instance.Current(1);
@@ -522,6 +544,8 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
         std::array<int32_t, render::kReelCount> symbols{};
         for (size_t r = 0; r < symbols.size(); ++r) symbols[r] = data.BandGeometry[r].NumSymbols;
         panel->LoadTextures(current, home.Components(), symbols);
+    }, [&] {
+        if (audio) audio->LoadSoundROMs(data.Sound.SndRom);
     });
     emulator::EmulatorBoards boards(*emu);
     layoutfiles::LayoutLoadSave loader({*emu, data, package, instance, hooks, boards});
@@ -545,7 +569,7 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
                 << e.what() << "\n";
             return false;
         }
-    });
+    }, audio.get());
 }
 
 void PrintUsage(std::ostream& out) {
@@ -553,6 +577,7 @@ void PrintUsage(std::ostream& out) {
            "                      [--meter N=KIND ...] [MACHINE OPTIONS] --frames N [--json]\n"
            "       orvex-headless --layout PACKAGE.oxd [--home DIR] [MACHINE OPTIONS]\n"
            "                      [--screenshot FILE.png] --frames N [--json]\n"
+           "       (either form also takes --audio FILE.wav)\n"
            "       orvex-headless --help\n"
            "\n"
            "Runs an MPU4 machine without a window and without pacing, for N emulated frames,\n"
@@ -572,6 +597,9 @@ void PrintUsage(std::ostream& out) {
            "                     the program folder (--home DIR, else as Orvex finds it)\n"
            "  --screenshot FILE  draws the panel after the last frame into FILE (PNG)\n"
            "  --frames N         the emulated frames to run\n"
+           "  --audio FILE.wav   records what the machine plays (its sound ROMs' samples\n"
+           "                     and the extra sounds: coin, meter clicks, payouts) as a\n"
+           "                     16-bit stereo WAV file, one second per emulated second\n"
            "  --json             prints the result\n"
            "  --help, -h         prints this help\n"
            "\n"
@@ -656,7 +684,7 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         const bool known =
             key != kKeyChoices.end() || std::string_view(
                                             "--tech --frames --coin --rom --layout --home "
-                                            "--screenshot --option --switch --meter ")
+                                            "--screenshot --option --switch --meter --audio ")
                                                 .find(a + " ") != std::string_view::npos;
         if (!known || !a.starts_with("--")) return usage("unknown argument " + a);
         if (i + 1 >= args.size()) return usage(a + " needs a value");
@@ -682,6 +710,8 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             home = v;
         } else if (a == "--screenshot") {
             screenshot = v;
+        } else if (a == "--audio") {
+            run.audio = v;
         } else if (a == "--option") {
             options.push_back(v);
         } else {  // --switch, --meter
@@ -736,7 +766,17 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     // the run is unthrottled and its results do not depend on the host.
     platform::FakeClock clock;
     FrameLimit sink(run.frames);
-    emu->InstallBoardServices({.clock = &clock, .frames = &sink});
+    const TemporaryFolder temporary;
+    std::unique_ptr<HeadlessAudio> audio;
+    if (run.audio) {
+        const core::Paths program = core::Paths::FromEnvironment(platform::SystemEnvironment());
+        audio = std::make_unique<HeadlessAudio>(program.Components(), folder, temporary.Path(),
+                                                emu->Errors);
+    }
+    emu->InstallBoardServices({.clock = &clock,
+                               .sound = audio ? &audio->Chips() : nullptr,
+                               .samples = audio ? &audio->Samples() : nullptr,
+                               .frames = &sink});
     for (const std::string& option : options) {
         switch (SetOption(emu->MPU4Options, option)) {
             case OptionError::None: break;
@@ -768,7 +808,7 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         for (const std::string& line : emu->Log.OutPutList()) err << line << "\n";
         return 1;
     }
-    return RunMachine(*emu, boxes, sink, run, out, err);
+    return RunMachine(*emu, boxes, sink, run, out, err, {}, audio.get());
 }
 
 }  // namespace orvex::tools

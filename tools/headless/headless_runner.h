@@ -10,15 +10,16 @@
 //                  [--screenshot FILE.png] --frames N [--json]
 //   orvex-headless --help
 // MACHINE OPTIONS: [--switch N=S ...] [--stake KEY] [--jackpot KEY]
-//                  [--percent KEY] [--coin KIND]
+//                  [--percent KEY] [--coin KIND] [--audio FILE.wav]
 //
 // A layout package is unpacked into a temporary working folder, removed after
 // the run; its ROMs come from Libraries/ROMs of the program folder (--home,
 // else $ORVEX_HOME as the program resolves it) and the component pack from its
 // Components folder. --screenshot draws the panel after the last frame into an
 // offscreen GL back buffer of 1024 x 768 and writes it as a PNG; a build
-// without the GUI libraries refuses it. --help gives every option, name and
-// JSON field.
+// without the GUI libraries refuses it. --audio records what the machine
+// plays as a WAV file, emulated time for emulated time. --help gives every
+// option, name and JSON field.
 
 #include <iosfwd>
 #include <string>

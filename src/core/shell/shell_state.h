@@ -12,17 +12,11 @@
 
 #include "core/common/tech_type.h"
 #include "core/shell/front_end_state.h"
+#include "sound/sound_settings.h"
 
 namespace orvex::shell {
 
-struct SoundVolumes {
-    float ExtraVol = 0.0f;
-    float MachineVol = 0.0f;
-    int32_t MachineMute = 0;
-    int32_t ExtraMute = 0;
-    int32_t StereoDelay = 0;
-    int32_t StereoEnable = 0;
-};
+using SoundVolumes = sound::SoundSettings;
 
 // The chat and online options the launcher reads and the options window sets.
 struct ChatOptions {

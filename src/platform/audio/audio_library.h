@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
+
+#include "platform/audio/sample_decode.h"
 
 namespace orvex::platform::audio {
 
@@ -81,6 +84,9 @@ class AudioLibrary {
     virtual Handle SampleLoad(std::span<const uint8_t> image, uint32_t max, uint32_t flags) = 0;
     virtual Handle SampleLoadFile(const std::filesystem::path& file, uint32_t max,
                                   uint32_t flags) = 0;
+    // A sample from sound already decoded, shared with its other handles.
+    virtual Handle SampleCreate(std::shared_ptr<const DecodedSound> sound, uint32_t max,
+                                uint32_t flags) = 0;
     virtual bool SampleFree(Handle sample) = 0;
     // A playback channel of the sample, not yet started; 0 when none is free.
     virtual Handle SampleGetChannel(Handle sample, bool onlyNew) = 0;

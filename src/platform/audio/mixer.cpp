@@ -508,11 +508,19 @@ Handle Mixer::SampleLoad(std::span<const uint8_t> image, uint32_t max, uint32_t 
     if (max == 0 || max > 65535) return Fail(Error::IllegalParameter), 0;
     std::optional<DecodedSound> sound = DecodeSoundFile(image);
     if (!sound) return Fail(Error::FileForm), 0;
+    return SampleCreate(std::make_shared<const DecodedSound>(std::move(*sound)), max, flags);
+}
+
+Handle Mixer::SampleCreate(std::shared_ptr<const DecodedSound> sound, uint32_t max,
+                           uint32_t flags) {
+    if (!initialised_) return Fail(Error::NotInitialised), 0;
+    if (max == 0 || max > 65535) return Fail(Error::IllegalParameter), 0;
+    if (!sound || sound->pcm.empty() || sound->rate == 0) return Fail(Error::Format), 0;
     for (size_t i = 0; i < kSamples; ++i) {
         Sample& s = samples_[i];
         if (s.sound) continue;
         ++s.generation;
-        s.sound = std::make_shared<const DecodedSound>(std::move(*sound));
+        s.sound = std::move(sound);
         s.max = max;
         s.flags = flags;
         Ok();

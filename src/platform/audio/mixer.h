@@ -78,6 +78,8 @@ class Mixer final : public AudioLibrary {
     Handle SampleLoad(std::span<const uint8_t> image, uint32_t max, uint32_t flags) override;
     Handle SampleLoadFile(const std::filesystem::path& file, uint32_t max,
                           uint32_t flags) override;
+    Handle SampleCreate(std::shared_ptr<const DecodedSound> sound, uint32_t max,
+                        uint32_t flags) override;
     bool SampleFree(Handle sample) override;
     Handle SampleGetChannel(Handle sample, bool onlyNew) override;
 

@@ -1,0 +1,142 @@
+#include "sound/sound_output.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "core/common/paths.h"
+#include "core/common/status_log.h"
+
+namespace orvex::sound {
+
+namespace audio = platform::audio;
+
+std::string ExtraSampleFile(int32_t entry) {
+    if (entry >= 0 && entry <= 10) return "Rej" + std::to_string(entry + 1) + ".mp3";
+    if (entry >= 11 && entry <= 23) return "1pd" + std::to_string(entry - 10) + ".mp3";
+    if (entry >= 24 && entry <= 28) return "Coin Out 0.mp3";
+    if (entry >= 29 && entry <= 33) return "Coin Out 1.mp3";
+    if (entry >= 34 && entry <= 43) return "click1.mp3";
+    if (entry >= 44 && entry < kExtraSamples) return "0-" + std::to_string(entry - 43) + ".mp3";
+    return {};
+}
+
+audio::Handle SoundOutput::CreateStream(uint32_t rate, uint32_t speakers) {
+    return audio_.StreamCreate(rate, 1, speakers);
+}
+
+audio::Handle SoundOutput::LoadExtra(int32_t entry) {
+    const std::string name = ExtraSampleFile(entry);
+    auto found = decoded_.find(name);
+    if (found == decoded_.end()) {
+        std::shared_ptr<const audio::DecodedSound> sound;
+        try {
+            // The pack stores some names in another letter case.
+            std::ifstream in(core::ResolveBareName(soundsFolder_, name), std::ios::binary);
+            std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+            if (std::optional<audio::DecodedSound> d = audio::DecodeSoundFile(image))
+                sound = std::make_shared<const audio::DecodedSound>(std::move(*d));
+        } catch (const std::exception&) {
+        }
+        // A missing or undecodable file stays missing until the next start.
+        found = decoded_.emplace(name, std::move(sound)).first;
+    }
+    if (!found->second) return 0;
+    return audio_.SampleCreate(found->second, kExtraSampleMax, audio::kSampleOverrideOldest);
+}
+
+void SoundOutput::InitBassSound() {
+    auto step = [this](auto&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            errors_.LogError("InitBassSound", core::ErrorNumber::InvalidCall, e.what());
+        }
+    };
+    InlineSound& in = channels_.Inline;
+    step([&] {
+        for (int32_t c = 0; c < kSampleChannels; ++c) {
+            const auto i = static_cast<size_t>(c);
+            if (in.StreamL[i] != 0) audio_.StreamFree(in.StreamL[i]);
+            if (in.StreamR[i] != 0) audio_.StreamFree(in.StreamR[i]);
+            in.StreamL[i] = in.StreamR[i] = 0;
+        }
+    });
+    const int32_t type = soundSystemType_;
+    auto create = [&](int32_t c) {
+        const auto i = static_cast<size_t>(c);
+        if (in.StreamL[i] == 0) in.StreamL[i] = CreateStream(24000, audio::kSpeakerFrontLeft);
+        if (in.StreamR[i] == 0) in.StreamR[i] = CreateStream(24000, audio::kSpeakerFrontRight);
+    };
+    step([&] {
+        if (type != 0) create(0);
+        if (type == 1 || type == 4) create(1);
+        if (type == 4)
+            for (int32_t c = 2; c < kSampleChannels; ++c) create(c);
+    });
+    step([&] {
+        if (PSGStream == 0) PSGStream = CreateStream(kPSGOutputRate, audio::kSpeakerFront);
+        if (PSGStream != 0) {
+            audio_.ChannelPlay(PSGStream, true);
+            audio_.ChannelSetAttribute(PSGStream, audio::Attribute::Frequency, 64000.0f);
+        }
+        if (SynthStream == 0) SynthStream = CreateStream(kSynthRate, audio::kSpeakerFront);
+        if (SynthStream != 0) {
+            audio_.ChannelPlay(SynthStream, true);
+            audio_.ChannelSetAttribute(SynthStream, audio::Attribute::Frequency, 64000.0f);
+        }
+    });
+    step([&] {
+        for (int32_t c = 0; c < kSampleChannels; ++c) {
+            const auto i = static_cast<size_t>(c);
+            if (in.StreamL[i] != 0) audio_.ChannelPlay(in.StreamL[i], true);
+            if (in.StreamR[i] != 0) audio_.ChannelPlay(in.StreamR[i], true);
+        }
+    });
+    step([&] {
+        for (audio::Handle& sample : ExtraSamples) {
+            if (sample != 0) audio_.SampleFree(sample);
+            sample = 0;
+        }
+        for (int32_t entry = 0; entry < kExtraSamples; ++entry)
+            ExtraSamples[static_cast<size_t>(entry)] = LoadExtra(entry);
+    });
+    // The streams start at the user's volume, not the library's full one.
+    step([&] { ApplyMachineVolume(); });
+}
+
+void SoundOutput::ApplyMachineVolume() {
+    const InlineSound& in = channels_.Inline;
+    for (int32_t c = 0; c < kSampleChannels; ++c) {
+        const auto i = static_cast<size_t>(c);
+        audio_.ChannelSetAttribute(in.StreamL[i], audio::Attribute::Volume, settings_.MachineVol);
+        audio_.ChannelSetAttribute(in.StreamR[i], audio::Attribute::Volume, settings_.MachineVol);
+    }
+    audio_.ChannelSetAttribute(PSGStream, audio::Attribute::Volume, settings_.MachineVol);
+    audio_.ChannelSetAttribute(SynthStream, audio::Attribute::Volume, settings_.MachineVol);
+}
+
+void SoundOutput::Play(int32_t sample, float volume, int32_t frequencyHz, float pan) {
+    if (sample < 0 || sample >= kExtraSamples) return;
+    const audio::Handle channel =
+        audio_.SampleGetChannel(ExtraSamples[static_cast<size_t>(sample)], false);
+    if (channel == 0) return;
+    ExtraChannel = channel;
+    if (frequencyHz > 0)
+        audio_.ChannelSetAttribute(channel, audio::Attribute::Frequency,
+                                   static_cast<float>(frequencyHz));
+    audio_.ChannelSetAttribute(channel, audio::Attribute::Volume, volume);
+    audio_.ChannelSetAttribute(channel, audio::Attribute::Pan, pan);
+    audio_.ChannelPlay(channel, false);
+}
+
+void SoundOutput::PlayExtraSample(int32_t sample, float volume, float pan) {
+    Play(sample, volume, 0, pan);
+}
+
+void SoundOutput::PlayExtraSampleAt(int32_t sample, float volume, int32_t frequencyHz,
+                                    float pan) {
+    Play(sample, volume, frequencyHz, pan);
+}
+
+}  // namespace orvex::sound

@@ -1,0 +1,50 @@
+#pragma once
+// The sound of a headless run, recorded: the capture device mixes what the
+// machine plays as emulated time passes (one second per million cycles of
+// the MPU4's processor) and writes it as a WAV file at the end. The extra
+// sounds come from the program folder's sound pack, unpacked for the run.
+
+#include <filesystem>
+#include <memory>
+
+#include "emulator/mpu4_sound.h"
+#include "platform/audio/capture_device.h"
+#include "platform/audio/mixer.h"
+#include "platform/message_box.h"
+#include "sound/sound_system.h"
+#include "sound/windows/sound_tool.h"
+
+namespace orvex::core {
+class ErrorList;
+}
+
+namespace orvex::tools {
+
+class HeadlessAudio {
+  public:
+    static constexpr double kCyclesPerSecond = 1000000.0;
+
+    // `components` holds the sound pack; `work` is a folder of the run's own.
+    HeadlessAudio(const std::filesystem::path& components, const std::filesystem::path& romFolder,
+                  const std::filesystem::path& work, core::ErrorList& errors);
+
+    mpu4::MPU4SoundChips& Chips() { return board_; }
+    chips::SamplePlayback& Samples() { return sound_.Output; }
+    // The layout load's sound ROM step.
+    void LoadSoundROMs(const std::array<std::string, 4>& names);
+    // A coin as the panel inserts it is heard as one of the coin sounds.
+    void PlayCoin();
+    void Advance(int64_t cycles) { capture_.AdvanceSeconds(cycles / kCyclesPerSecond); }
+    bool Write(const std::filesystem::path& file) const { return capture_.WriteWav(file); }
+
+  private:
+    platform::audio::Mixer mixer_{platform::audio::Output::Manual};
+    platform::audio::CaptureDevice capture_{mixer_};
+    platform::RecordingMessageBoxes boxes_;
+    sound::SoundSettings settings_;
+    sound::SoundSystem sound_;
+    sound::SoundTool tool_;
+    emulator::MPU4SoundBoard board_{sound_};
+};
+
+}  // namespace orvex::tools
