@@ -141,13 +141,14 @@ class M6809 {
     void Write16(int32_t address, int32_t value) {
         bus_.Write16(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
     }
+    // Each flag holds its own bit weight, taken from the result by shifts.
     void SetNZ8(int32_t r) {
-        regs.N = r & 0x80 ? Flag::N : 0;
-        regs.Z = r == 0 ? Flag::Z : 0;
+        regs.N = (r >> 4) & Flag::N;
+        regs.Z = static_cast<int32_t>(r == 0) << 2;
     }
     void SetNZ16(int32_t r) {
-        regs.N = r & 0x8000 ? Flag::N : 0;
-        regs.Z = r == 0 ? Flag::Z : 0;
+        regs.N = (r >> 12) & Flag::N;
+        regs.Z = static_cast<int32_t>(r == 0) << 2;
     }
 
     void Add8(int32_t& r, int32_t ea, int32_t carry);
