@@ -9,7 +9,8 @@
 //   traits.h                the per-instance differences
 //   registers.h             the register record (state blocks walk it)
 //   opcode_tables.h         base cycles, lengths, kinds, mnemonics
-//   m6809_execute.h         Execute6809, the prefix pages, debugger checks
+//   m6809_execute.h         Execute6809, the operand rows, the prefix pages
+//   m6809_debug_checks.h    the debugger's checks as a traits policy
 //   m6809_addressing.h      Immediate8/16, ImmAddr8/16, DirectAddress, EA
 //   m6809_instructions.h    arithmetic, logic, data movement, control flow
 //   reset.h                 the processor resets and the ROM word view
@@ -47,6 +48,9 @@ inline constexpr uint16_t Reset = 0xFFFE;
 }  // namespace Vector
 
 enum class Interrupt { NMI, IRQ, FIRQ };
+
+template <class Traits>
+struct DecoderChecks;
 
 // The services a core reports to. `errors` receives the failures of an
 // instance whose policy is LogAndContinue.
@@ -97,12 +101,17 @@ class M6809 {
     static constexpr bool AddsExtraCycles(int32_t op);
     template <int32_t Op>
     [[gnu::always_inline]] int32_t Dispatch();
+    template <int32_t Op>
+    int32_t OperandAddress();
+    template <int32_t Op>
+    void OperandRow();
     int32_t OpcodesPage2();
     int32_t OpcodesPage3();
     template <class Op>
     int32_t RepeatRun(int32_t opcode, int32_t maxMore, Op op);
-    bool DecoderChecksWanted() const;
-    // The reporting paths stay out of line so the hot step keeps its shape.
+    // m6809_debug_checks.h. The reporting paths stay out of line so the hot
+    // step keeps its shape.
+    using Checks = DecoderChecks<Traits>;
     [[gnu::cold, gnu::noinline]] void Page0Checks(int32_t opcode);
     [[gnu::cold, gnu::noinline]] void PageChecks(int32_t page, int32_t opcode);
     // The operation a report comes from, for the failure line or error entry.
@@ -132,13 +141,14 @@ class M6809 {
     void Write16(int32_t address, int32_t value) {
         bus_.Write16(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
     }
+    // Each flag holds its own bit weight, taken from the result by shifts.
     void SetNZ8(int32_t r) {
-        regs.N = r & 0x80 ? Flag::N : 0;
-        regs.Z = r == 0 ? Flag::Z : 0;
+        regs.N = (r >> 4) & Flag::N;
+        regs.Z = static_cast<int32_t>(r == 0) << 2;
     }
     void SetNZ16(int32_t r) {
-        regs.N = r & 0x8000 ? Flag::N : 0;
-        regs.Z = r == 0 ? Flag::Z : 0;
+        regs.N = (r >> 12) & Flag::N;
+        regs.Z = static_cast<int32_t>(r == 0) << 2;
     }
 
     void Add8(int32_t& r, int32_t ea, int32_t carry);
@@ -205,5 +215,6 @@ class M6809 {
 }  // namespace orvex::cpu6809
 
 #include "cpu6809/m6809_addressing.h"
+#include "cpu6809/m6809_debug_checks.h"
 #include "cpu6809/m6809_execute.h"
 #include "cpu6809/m6809_instructions.h"

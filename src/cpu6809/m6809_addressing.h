@@ -52,12 +52,8 @@ int32_t& M6809<Bus, Traits>::IndexRegister(int32_t postbyte) {
 template <M6809Bus Bus, class Traits>
 int32_t M6809<Bus, Traits>::EA() {
     const int32_t postbyte = Immediate8();
-    if constexpr (Traits::kDebugChecks) {
-        const debugger::DebuggerSettings& debug = services_.debug;
-        const debugger::OpcodeUsage& usage =
-            Traits::kSecondProcessorUsage ? debug.SecondOpcodeUsage : debug.MainOpcodeUsage;
-        if (debug.MainDebugState.AddressFirstUse != 0 && usage[postbyte].Postbyte == 0)
-            [[unlikely]] {
+    if constexpr (Checks::kPresent) {
+        if (Checks::PostbyteDue(services_.debug, postbyte)) [[unlikely]] {
             ReportPostbyteFirstUse(postbyte);
         }
     }

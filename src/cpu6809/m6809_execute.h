@@ -1,5 +1,5 @@
 #pragma once
-// The step function: fetch, decode, cycle accounting and the debugger checks.
+// The step function: fetch, decode and cycle accounting.
 // Included by m6809.h.
 
 #include <array>
@@ -45,9 +45,8 @@ void M6809<Bus, Traits>::Step(M6809& cpu) {
     int32_t total = r.TotalCycles + cycles;
     if (total > kTotalCyclesWrap) total -= kTotalCyclesWrap;
     r.TotalCycles = total;
-    if constexpr (Traits::kDebugChecks) {
-        if (cpu.DecoderChecksWanted() && cpu.services_.debug.MainDebugState.AnyInstructionCheck())
-            [[unlikely]] {
+    if constexpr (Checks::kPresent) {
+        if (Checks::Page0Due(cpu.services_.debug)) [[unlikely]] {
             cpu.Page0Checks(Op);
         }
     }
@@ -369,501 +368,60 @@ inline int32_t M6809<Bus, Traits>::Dispatch() {
         const int32_t ea = Immediate16();
         CLRMem(ea);
     }
-    if constexpr (Op == 0x80) {
-        const int32_t ea = ImmAddr8();
-        regs.A = Sub8(regs.A, ea, 0);
-    }
-    if constexpr (Op == 0x81) {
-        const int32_t ea = ImmAddr8();
-        Sub8(regs.A, ea, 0);
-    }
-    if constexpr (Op == 0x82) {
-        const int32_t ea = ImmAddr8();
-        regs.A = Sub8(regs.A, ea, regs.C);
-    }
-    if constexpr (Op == 0x83) {
-        const int32_t ea = ImmAddr16();
-        regs.SetD(Sub16(regs.GetD(), ea));
-    }
-    if constexpr (Op == 0x84) {
-        const int32_t ea = ImmAddr8();
-        And8(regs.A, ea);
-    }
-    if constexpr (Op == 0x85) {
-        const int32_t ea = ImmAddr8();
-        Bit8(regs.A, ea);
-    }
-    if constexpr (Op == 0x86) {
-        const int32_t ea = ImmAddr8();
-        Ld8(regs.A, ea);
-    }
-    if constexpr (Op == 0x87) ReportUndefined("Undocumented Opcode:", 0x87, Procedure::Step);
-    if constexpr (Op == 0x88) {
-        const int32_t ea = ImmAddr8();
-        Eor8(regs.A, ea);
-    }
-    if constexpr (Op == 0x89) {
-        const int32_t ea = ImmAddr8();
-        Add8(regs.A, ea, regs.C);
-    }
-    if constexpr (Op == 0x8A) {
-        const int32_t ea = ImmAddr8();
-        Or8(regs.A, ea);
-    }
-    if constexpr (Op == 0x8B) {
-        const int32_t ea = ImmAddr8();
-        Add8(regs.A, ea, 0);
-    }
-    if constexpr (Op == 0x8C) {
-        const int32_t ea = ImmAddr16();
-        Sub16(regs.X, ea);
-    }
-    if constexpr (Op == 0x8D) BSR();
-    if constexpr (Op == 0x8E) {
-        const int32_t ea = ImmAddr16();
-        Ld16(regs.X, ea);
-    }
-    if constexpr (Op == 0x8F) ReportUndefined("Undocumented Opcode:", 0x8F, Procedure::Step);
-    if constexpr (Op == 0x90) {
-        const int32_t ea = DirectAddress();
-        regs.A = Sub8(regs.A, ea, 0);
-    }
-    if constexpr (Op == 0x91) {
-        const int32_t ea = DirectAddress();
-        Sub8(regs.A, ea, 0);
-    }
-    if constexpr (Op == 0x92) {
-        const int32_t ea = DirectAddress();
-        regs.A = Sub8(regs.A, ea, regs.C);
-    }
-    if constexpr (Op == 0x93) {
-        const int32_t ea = DirectAddress();
-        regs.SetD(Sub16(regs.GetD(), ea));
-    }
-    if constexpr (Op == 0x94) {
-        const int32_t ea = DirectAddress();
-        And8(regs.A, ea);
-    }
-    if constexpr (Op == 0x95) {
-        const int32_t ea = DirectAddress();
-        Bit8(regs.A, ea);
-    }
-    if constexpr (Op == 0x96) {
-        const int32_t ea = DirectAddress();
-        Ld8(regs.A, ea);
-    }
-    if constexpr (Op == 0x97) {
-        const int32_t ea = DirectAddress();
-        St8(regs.A, ea);
-    }
-    if constexpr (Op == 0x98) {
-        const int32_t ea = DirectAddress();
-        Eor8(regs.A, ea);
-    }
-    if constexpr (Op == 0x99) {
-        const int32_t ea = DirectAddress();
-        Add8(regs.A, ea, regs.C);
-    }
-    if constexpr (Op == 0x9A) {
-        const int32_t ea = DirectAddress();
-        Or8(regs.A, ea);
-    }
-    if constexpr (Op == 0x9B) {
-        const int32_t ea = DirectAddress();
-        Add8(regs.A, ea, 0);
-    }
-    if constexpr (Op == 0x9C) {
-        const int32_t ea = DirectAddress();
-        Sub16(regs.X, ea);
-    }
-    if constexpr (Op == 0x9D) {
-        const int32_t ea = DirectAddress();
-        JSR(ea);
-    }
-    if constexpr (Op == 0x9E) {
-        const int32_t ea = DirectAddress();
-        Ld16(regs.X, ea);
-    }
-    if constexpr (Op == 0x9F) {
-        const int32_t ea = DirectAddress();
-        St16(regs.X, ea);
-    }
-    if constexpr (Op == 0xA0) {
-        const int32_t ea = EA();
-        regs.A = Sub8(regs.A, ea, 0);
-    }
-    if constexpr (Op == 0xA1) {
-        const int32_t ea = EA();
-        Sub8(regs.A, ea, 0);
-    }
-    if constexpr (Op == 0xA2) {
-        const int32_t ea = EA();
-        regs.A = Sub8(regs.A, ea, regs.C);
-    }
-    if constexpr (Op == 0xA3) {
-        const int32_t ea = EA();
-        regs.SetD(Sub16(regs.GetD(), ea));
-    }
-    if constexpr (Op == 0xA4) {
-        const int32_t ea = EA();
-        And8(regs.A, ea);
-    }
-    if constexpr (Op == 0xA5) {
-        const int32_t ea = EA();
-        Bit8(regs.A, ea);
-    }
-    if constexpr (Op == 0xA6) {
-        const int32_t ea = EA();
-        Ld8(regs.A, ea);
-    }
-    if constexpr (Op == 0xA7) {
-        const int32_t ea = EA();
-        St8(regs.A, ea);
-    }
-    if constexpr (Op == 0xA8) {
-        const int32_t ea = EA();
-        Eor8(regs.A, ea);
-    }
-    if constexpr (Op == 0xA9) {
-        const int32_t ea = EA();
-        Add8(regs.A, ea, regs.C);
-    }
-    if constexpr (Op == 0xAA) {
-        const int32_t ea = EA();
-        Or8(regs.A, ea);
-    }
-    if constexpr (Op == 0xAB) {
-        const int32_t ea = EA();
-        Add8(regs.A, ea, 0);
-    }
-    if constexpr (Op == 0xAC) {
-        const int32_t ea = EA();
-        Sub16(regs.X, ea);
-    }
-    if constexpr (Op == 0xAD) {
-        const int32_t ea = EA();
-        JSR(ea);
-    }
-    if constexpr (Op == 0xAE) {
-        const int32_t ea = EA();
-        Ld16(regs.X, ea);
-    }
-    if constexpr (Op == 0xAF) {
-        const int32_t ea = EA();
-        St16(regs.X, ea);
-    }
-    if constexpr (Op == 0xB0) {
-        const int32_t ea = Immediate16();
-        regs.A = Sub8(regs.A, ea, 0);
-    }
-    if constexpr (Op == 0xB1) {
-        const int32_t ea = Immediate16();
-        Sub8(regs.A, ea, 0);
-    }
-    if constexpr (Op == 0xB2) {
-        const int32_t ea = Immediate16();
-        regs.A = Sub8(regs.A, ea, regs.C);
-    }
-    if constexpr (Op == 0xB3) {
-        const int32_t ea = Immediate16();
-        regs.SetD(Sub16(regs.GetD(), ea));
-    }
-    if constexpr (Op == 0xB4) {
-        const int32_t ea = Immediate16();
-        And8(regs.A, ea);
-    }
-    if constexpr (Op == 0xB5) {
-        const int32_t ea = Immediate16();
-        Bit8(regs.A, ea);
-    }
-    if constexpr (Op == 0xB6) {
-        const int32_t ea = Immediate16();
-        Ld8(regs.A, ea);
-    }
-    if constexpr (Op == 0xB7) {
-        const int32_t ea = Immediate16();
-        St8(regs.A, ea);
-    }
-    if constexpr (Op == 0xB8) {
-        const int32_t ea = Immediate16();
-        Eor8(regs.A, ea);
-    }
-    if constexpr (Op == 0xB9) {
-        const int32_t ea = Immediate16();
-        Add8(regs.A, ea, regs.C);
-    }
-    if constexpr (Op == 0xBA) {
-        const int32_t ea = Immediate16();
-        Or8(regs.A, ea);
-    }
-    if constexpr (Op == 0xBB) {
-        const int32_t ea = Immediate16();
-        Add8(regs.A, ea, 0);
-    }
-    if constexpr (Op == 0xBC) {
-        const int32_t ea = Immediate16();
-        Sub16(regs.X, ea);
-    }
-    if constexpr (Op == 0xBD) {
-        const int32_t ea = Immediate16();
-        JSR(ea);
-    }
-    if constexpr (Op == 0xBE) {
-        const int32_t ea = Immediate16();
-        Ld16(regs.X, ea);
-    }
-    if constexpr (Op == 0xBF) {
-        const int32_t ea = Immediate16();
-        St16(regs.X, ea);
-    }
-    if constexpr (Op == 0xC0) {
-        const int32_t ea = ImmAddr8();
-        regs.B = Sub8(regs.B, ea, 0);
-    }
-    if constexpr (Op == 0xC1) {
-        const int32_t ea = ImmAddr8();
-        Sub8(regs.B, ea, 0);
-    }
-    if constexpr (Op == 0xC2) {
-        const int32_t ea = ImmAddr8();
-        regs.B = Sub8(regs.B, ea, regs.C);
-    }
-    if constexpr (Op == 0xC3) {
-        const int32_t ea = ImmAddr16();
-        ADDD(ea);
-    }
-    if constexpr (Op == 0xC4) {
-        const int32_t ea = ImmAddr8();
-        And8(regs.B, ea);
-    }
-    if constexpr (Op == 0xC5) {
-        const int32_t ea = ImmAddr8();
-        Bit8(regs.B, ea);
-    }
-    if constexpr (Op == 0xC6) {
-        const int32_t ea = ImmAddr8();
-        Ld8(regs.B, ea);
-    }
-    if constexpr (Op == 0xC7) ReportUndefined("Undocumented Opcode:", 0xC7, Procedure::Step);
-    if constexpr (Op == 0xC8) {
-        const int32_t ea = ImmAddr8();
-        Eor8(regs.B, ea);
-    }
-    if constexpr (Op == 0xC9) {
-        const int32_t ea = ImmAddr8();
-        Add8(regs.B, ea, regs.C);
-    }
-    if constexpr (Op == 0xCA) {
-        const int32_t ea = ImmAddr8();
-        Or8(regs.B, ea);
-    }
-    if constexpr (Op == 0xCB) {
-        const int32_t ea = ImmAddr8();
-        Add8(regs.B, ea, 0);
-    }
-    if constexpr (Op == 0xCC) {
-        const int32_t ea = ImmAddr16();
-        LDD(ea);
-    }
-    if constexpr (Op == 0xCD) ReportUndefined("Undocumented Opcode:", 0xCD, Procedure::Step);
-    if constexpr (Op == 0xCE) {
-        const int32_t ea = ImmAddr16();
-        Ld16(regs.U, ea);
-    }
-    if constexpr (Op == 0xCF) ReportUndefined("Undocumented Opcode:", 0xCF, Procedure::Step);
-    if constexpr (Op == 0xD0) {
-        const int32_t ea = DirectAddress();
-        regs.B = Sub8(regs.B, ea, 0);
-    }
-    if constexpr (Op == 0xD1) {
-        const int32_t ea = DirectAddress();
-        Sub8(regs.B, ea, 0);
-    }
-    if constexpr (Op == 0xD2) {
-        const int32_t ea = DirectAddress();
-        regs.B = Sub8(regs.B, ea, regs.C);
-    }
-    if constexpr (Op == 0xD3) {
-        const int32_t ea = DirectAddress();
-        ADDD(ea);
-    }
-    if constexpr (Op == 0xD4) {
-        const int32_t ea = DirectAddress();
-        And8(regs.B, ea);
-    }
-    if constexpr (Op == 0xD5) {
-        const int32_t ea = DirectAddress();
-        Bit8(regs.B, ea);
-    }
-    if constexpr (Op == 0xD6) {
-        const int32_t ea = DirectAddress();
-        Ld8(regs.B, ea);
-    }
-    if constexpr (Op == 0xD7) {
-        const int32_t ea = DirectAddress();
-        St8(regs.B, ea);
-    }
-    if constexpr (Op == 0xD8) {
-        const int32_t ea = DirectAddress();
-        Eor8(regs.B, ea);
-    }
-    if constexpr (Op == 0xD9) {
-        const int32_t ea = DirectAddress();
-        Add8(regs.B, ea, regs.C);
-    }
-    if constexpr (Op == 0xDA) {
-        const int32_t ea = DirectAddress();
-        Or8(regs.B, ea);
-    }
-    if constexpr (Op == 0xDB) {
-        const int32_t ea = DirectAddress();
-        Add8(regs.B, ea, 0);
-    }
-    if constexpr (Op == 0xDC) {
-        const int32_t ea = DirectAddress();
-        LDD(ea);
-    }
-    if constexpr (Op == 0xDD) {
-        const int32_t ea = DirectAddress();
-        St16(regs.GetD(), ea);
-    }
-    if constexpr (Op == 0xDE) {
-        const int32_t ea = DirectAddress();
-        Ld16(regs.U, ea);
-    }
-    if constexpr (Op == 0xDF) {
-        const int32_t ea = DirectAddress();
-        St16(regs.U, ea);
-    }
-    if constexpr (Op == 0xE0) {
-        const int32_t ea = EA();
-        regs.B = Sub8(regs.B, ea, 0);
-    }
-    if constexpr (Op == 0xE1) {
-        const int32_t ea = EA();
-        Sub8(regs.B, ea, 0);
-    }
-    if constexpr (Op == 0xE2) {
-        const int32_t ea = EA();
-        regs.B = Sub8(regs.B, ea, regs.C);
-    }
-    if constexpr (Op == 0xE3) {
-        const int32_t ea = EA();
-        ADDD(ea);
-    }
-    if constexpr (Op == 0xE4) {
-        const int32_t ea = EA();
-        And8(regs.B, ea);
-    }
-    if constexpr (Op == 0xE5) {
-        const int32_t ea = EA();
-        Bit8(regs.B, ea);
-    }
-    if constexpr (Op == 0xE6) {
-        const int32_t ea = EA();
-        Ld8(regs.B, ea);
-    }
-    if constexpr (Op == 0xE7) {
-        const int32_t ea = EA();
-        St8(regs.B, ea);
-    }
-    if constexpr (Op == 0xE8) {
-        const int32_t ea = EA();
-        Eor8(regs.B, ea);
-    }
-    if constexpr (Op == 0xE9) {
-        const int32_t ea = EA();
-        Add8(regs.B, ea, regs.C);
-    }
-    if constexpr (Op == 0xEA) {
-        const int32_t ea = EA();
-        Or8(regs.B, ea);
-    }
-    if constexpr (Op == 0xEB) {
-        const int32_t ea = EA();
-        Add8(regs.B, ea, 0);
-    }
-    if constexpr (Op == 0xEC) {
-        const int32_t ea = EA();
-        LDD(ea);
-    }
-    if constexpr (Op == 0xED) {
-        const int32_t ea = EA();
-        St16(regs.GetD(), ea);
-    }
-    if constexpr (Op == 0xEE) {
-        const int32_t ea = EA();
-        Ld16(regs.U, ea);
-    }
-    if constexpr (Op == 0xEF) {
-        const int32_t ea = EA();
-        St16(regs.U, ea);
-    }
-    if constexpr (Op == 0xF0) {
-        const int32_t ea = Immediate16();
-        regs.B = Sub8(regs.B, ea, 0);
-    }
-    if constexpr (Op == 0xF1) {
-        const int32_t ea = Immediate16();
-        Sub8(regs.B, ea, 0);
-    }
-    if constexpr (Op == 0xF2) {
-        const int32_t ea = Immediate16();
-        regs.B = Sub8(regs.B, ea, regs.C);
-    }
-    if constexpr (Op == 0xF3) {
-        const int32_t ea = Immediate16();
-        ADDD(ea);
-    }
-    if constexpr (Op == 0xF4) {
-        const int32_t ea = Immediate16();
-        And8(regs.B, ea);
-    }
-    if constexpr (Op == 0xF5) {
-        const int32_t ea = Immediate16();
-        Bit8(regs.B, ea);
-    }
-    if constexpr (Op == 0xF6) {
-        const int32_t ea = Immediate16();
-        Ld8(regs.B, ea);
-    }
-    if constexpr (Op == 0xF7) {
-        const int32_t ea = Immediate16();
-        St8(regs.B, ea);
-    }
-    if constexpr (Op == 0xF8) {
-        const int32_t ea = Immediate16();
-        Eor8(regs.B, ea);
-    }
-    if constexpr (Op == 0xF9) {
-        const int32_t ea = Immediate16();
-        Add8(regs.B, ea, regs.C);
-    }
-    if constexpr (Op == 0xFA) {
-        const int32_t ea = Immediate16();
-        Or8(regs.B, ea);
-    }
-    if constexpr (Op == 0xFB) {
-        const int32_t ea = Immediate16();
-        Add8(regs.B, ea, 0);
-    }
-    if constexpr (Op == 0xFC) {
-        const int32_t ea = Immediate16();
-        LDD(ea);
-    }
-    if constexpr (Op == 0xFD) {
-        const int32_t ea = Immediate16();
-        St16(regs.GetD(), ea);
-    }
-    if constexpr (Op == 0xFE) {
-        const int32_t ea = Immediate16();
-        Ld16(regs.U, ea);
-    }
-    if constexpr (Op == 0xFF) {
-        const int32_t ea = Immediate16();
-        St16(regs.U, ea);
-    }
+    if constexpr (Op >= 0x80) OperandRow<Op>();
     return 0;
+}
+
+// Rows 0x80-0xFF: bits 4-5 of the opcode give the operand's addressing
+// (immediate, direct, indexed, extended), bit 6 the register side (A, B),
+// and the low nibble the operation.
+template <M6809Bus Bus, class Traits>
+template <int32_t Op>
+[[gnu::always_inline]] inline int32_t M6809<Bus, Traits>::OperandAddress() {
+    constexpr int32_t mode = (Op >> 4) & 3;
+    constexpr int32_t low = Op & 0x0F;
+    if constexpr (mode == 0) {
+        if constexpr (low == 0x3 || low == 0xC || low == 0xE) return ImmAddr16();
+        return ImmAddr8();
+    }
+    if constexpr (mode == 1) return DirectAddress();
+    if constexpr (mode == 2) return EA();
+    return Immediate16();
+}
+
+template <M6809Bus Bus, class Traits>
+template <int32_t Op>
+[[gnu::always_inline]] inline void M6809<Bus, Traits>::OperandRow() {
+    constexpr int32_t low = Op & 0x0F;
+    constexpr bool sideB = (Op & 0x40) != 0;
+    constexpr bool immediate = (Op & 0x30) == 0;
+    [[maybe_unused]] int32_t& acc = sideB ? regs.B : regs.A;
+    if constexpr (immediate && (low == 0x7 || low == 0xF || (sideB && low == 0xD))) {
+        ReportUndefined("Undocumented Opcode:", Op, Procedure::Step);
+    } else if constexpr (immediate && low == 0xD) {
+        BSR();
+    } else {
+        const int32_t ea = OperandAddress<Op>();
+        if constexpr (low == 0x0) acc = Sub8(acc, ea, 0);                       // SUB
+        if constexpr (low == 0x1) Sub8(acc, ea, 0);                             // CMP
+        if constexpr (low == 0x2) acc = Sub8(acc, ea, regs.C);                  // SBC
+        if constexpr (low == 0x3 && !sideB) regs.SetD(Sub16(regs.GetD(), ea));  // SUBD
+        if constexpr (low == 0x3 && sideB) ADDD(ea);                            // ADDD
+        if constexpr (low == 0x4) And8(acc, ea);                                // AND
+        if constexpr (low == 0x5) Bit8(acc, ea);                                // BIT
+        if constexpr (low == 0x6) Ld8(acc, ea);                                 // LD
+        if constexpr (low == 0x7) St8(acc, ea);                                 // ST
+        if constexpr (low == 0x8) Eor8(acc, ea);                                // EOR
+        if constexpr (low == 0x9) Add8(acc, ea, regs.C);                        // ADC
+        if constexpr (low == 0xA) Or8(acc, ea);                                 // OR
+        if constexpr (low == 0xB) Add8(acc, ea, 0);                             // ADD
+        if constexpr (low == 0xC && !sideB) Sub16(regs.X, ea);                  // CMPX
+        if constexpr (low == 0xC && sideB) LDD(ea);                             // LDD
+        if constexpr (low == 0xD && !sideB) JSR(ea);                            // JSR
+        if constexpr (low == 0xD && sideB) St16(regs.GetD(), ea);               // STD
+        if constexpr (low == 0xE) Ld16(sideB ? regs.U : regs.X, ea);            // LDX, LDU
+        if constexpr (low == 0xF) St16(sideB ? regs.U : regs.X, ea);            // STX, STU
+    }
 }
 
 // The prefix pages return the base cycles of their second byte.
@@ -977,13 +535,8 @@ int32_t M6809<Bus, Traits>::OpcodesPage2() {
         } break;
         default: ReportUndefined("Undocumented Opcode: 10", opcode, Procedure::Page2); break;
     }
-    if constexpr (Traits::kDebugChecks) {
-        const debugger::DebuggerSettings& debug = services_.debug;
-        const int32_t firstUse = Traits::kSecondProcessorUsage
-                                     ? debug.SecondDebugState.OpcodeFirstUse
-                                     : debug.MainDebugState.OpcodeFirstUse;
-        if (DecoderChecksWanted() && (debug.MainDebugState.BreakOpcodeEnabled | firstUse) != 0)
-            [[unlikely]] {
+    if constexpr (Checks::kPresent) {
+        if (Checks::PrefixDue(services_.debug, 1)) [[unlikely]] {
             PageChecks(1, opcode);
         }
     }
@@ -1029,10 +582,8 @@ int32_t M6809<Bus, Traits>::OpcodesPage3() {
         } break;
         default: ReportUndefined("Undocumented Opcode: 11", opcode, Procedure::Page3); break;
     }
-    if constexpr (Traits::kDebugChecks) {
-        const debugger::DebuggerState& state = services_.debug.MainDebugState;
-        if (DecoderChecksWanted() && (state.BreakOpcodeEnabled | state.OpcodeFirstUse) != 0)
-            [[unlikely]] {
+    if constexpr (Checks::kPresent) {
+        if (Checks::PrefixDue(services_.debug, 2)) [[unlikely]] {
             PageChecks(2, opcode);
         }
     }
@@ -1056,12 +607,6 @@ int32_t M6809<Bus, Traits>::RepeatRun(int32_t opcode, int32_t maxMore, Op op) {
         cycles += kOpCycles[0][opcode];
     }
     return cycles;
-}
-
-template <M6809Bus Bus, class Traits>
-bool M6809<Bus, Traits>::DecoderChecksWanted() const {
-    if constexpr (Traits::kHonoursDebugDisabled) return services_.debug.DebugDisabled[0] == 0;
-    return true;
 }
 
 template <M6809Bus Bus, class Traits>
@@ -1097,102 +642,6 @@ void M6809<Bus, Traits>::EnterInterrupt(Interrupt kind) {
                             : kind == Interrupt::IRQ ? Vector::IRQ
                                                      : Vector::FIRQ;
     regs.pc = Read16(vector);
-}
-
-// Debugger checks. Texts are built only here, once a check fires.
-
-template <M6809Bus Bus, class Traits>
-void M6809<Bus, Traits>::Page0Checks(int32_t opcode) {
-    const debugger::DebuggerSettings& debug = services_.debug;
-    const debugger::DebuggerState& state = debug.MainDebugState;
-    core::MessageLog& log = services_.log;
-    constexpr Procedure step = Procedure::Step;
-    if (state.BreakOpcodeEnabled != 0 && state.BreakOpcodePage == 0 &&
-        state.BreakOpcodeValue == opcode) {
-        Report(step, [&] { log.OutBoxMSG("OpCode = " + core::DecToHex(opcode), 1); });
-    }
-    if (state.BreakCyclesEnabled != 0 && regs.TotalCycles >= state.BreakCyclesValue) {
-        Report(step,
-               [&] { log.OutBoxMSG("Total Cycles >= " + std::to_string(regs.TotalCycles), 1); });
-    }
-    if (state.BreakPCEnabled != 0 && state.BreakPCAddress == regs.pc) {
-        bool bankMatches = true;
-        if constexpr (Traits::kPCBreakBankTest) {
-            bankMatches = state.BreakPCBank == debugger::DebuggerState::kAnyBank ||
-                          state.BreakPCBank == bus_.CurrentBank();
-        }
-        if (bankMatches) {
-            Report(step, [&] {
-                std::string text(Traits::kName);
-                text.append(".pc = ").append(core::DecToHex(regs.pc));
-                log.OutBoxMSG(text, 1);
-            });
-        }
-    }
-    debugger::OpcodeUsageEntry& usage =
-        services_.debug.MainOpcodeUsage[static_cast<size_t>(opcode)];
-    if (state.OpcodeFirstUse != 0 && usage.Page0 == 0) {
-        Report(step, [&] {
-            std::string text = "Opcode " + core::DecToHex(opcode) + "  ";
-            text.append(kMnemonics[0][static_cast<size_t>(opcode)])
-                .append(" Used for the first time - Page0");
-            log.OutBoxMSG(text, 1);
-        });
-        usage.Page0 = 1;
-    }
-}
-
-// The checks of a prefix page (1 for 0x10, 2 for 0x11). Page 0x10 breaks
-// before its first-use line, page 0x11 after it.
-template <M6809Bus Bus, class Traits>
-void M6809<Bus, Traits>::PageChecks(int32_t page, int32_t opcode) {
-    debugger::DebuggerSettings& debug = services_.debug;
-    const debugger::DebuggerState& state = debug.MainDebugState;
-    core::MessageLog& log = services_.log;
-    const Procedure procedure = page == 1 ? Procedure::Page2 : Procedure::Page3;
-    const auto opcodeBreak = [&] {
-        if (state.BreakOpcodeEnabled != 0 && state.BreakOpcodePage == page &&
-            state.BreakOpcodeValue == opcode) {
-            Report(procedure, [&] { log.OutBoxMSG("OpCode = " + core::DecToHex(opcode), 1); });
-        }
-    };
-    const auto firstUse = [&] {
-        debugger::OpcodeUsage& table =
-            Traits::kSecondProcessorUsage ? debug.SecondOpcodeUsage : debug.MainOpcodeUsage;
-        int32_t& flag = page == 1 ? table[static_cast<size_t>(opcode)].Page10
-                                  : table[static_cast<size_t>(opcode)].Page11;
-        const int32_t enabled = Traits::kSecondProcessorUsage && page == 1
-                                    ? debug.SecondDebugState.OpcodeFirstUse
-                                    : state.OpcodeFirstUse;
-        if (enabled == 0 || flag != 0) return;
-        Report(procedure, [&] {
-            std::string text = "Opcode " + core::DecToHex(opcode) + "  ";
-            text.append(kMnemonics[static_cast<size_t>(page)][static_cast<size_t>(opcode)])
-                .append(" Used for the first time - Page")
-                .append(1, page == 1 ? '2' : Traits::kPage11Digit);
-            log.OutBoxMSG(text, 1);
-        });
-        flag = 1;
-    };
-    if (page == 1) {
-        opcodeBreak();
-        firstUse();
-    } else {
-        firstUse();
-        opcodeBreak();
-    }
-}
-
-template <M6809Bus Bus, class Traits>
-void M6809<Bus, Traits>::ReportPostbyteFirstUse(int32_t postbyte) {
-    debugger::DebuggerSettings& debug = services_.debug;
-    debugger::OpcodeUsage& table =
-        Traits::kSecondProcessorUsage ? debug.SecondOpcodeUsage : debug.MainOpcodeUsage;
-    Report(Procedure::Indexing, [&] {
-        services_.log.OutBoxMSG(
-            "Adddress Mode " + core::DecToHex(postbyte) + " Used for the first time", 1);
-    });
-    table[static_cast<size_t>(postbyte)].Postbyte = 1;
 }
 
 template <M6809Bus Bus, class Traits>

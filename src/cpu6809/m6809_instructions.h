@@ -12,11 +12,12 @@ namespace orvex::cpu6809 {
 template <M6809Bus Bus, class Traits>
 void M6809<Bus, Traits>::Add8(int32_t& r, int32_t ea, int32_t carry) {
     const int32_t m = Read8(ea);
-    regs.H = ((r & 0x0F) + (m & 0x0F) + carry) & 0x10 ? Flag::H : 0;
     const int32_t t = r + m + carry;
-    const int32_t s = core::UByteToSByte(r) + core::UByteToSByte(m) + carry;
+    // The flags straight from the bits, without branches: the carry into
+    // bit 4, and a sign change that both operands' signs did not make.
+    regs.H = ((r ^ m ^ t) & 0x10) << 1;
     regs.C = (t >> 8) & 1;
-    regs.V = s < -128 || s > 127 ? Flag::V : 0;
+    regs.V = ((r ^ t) & (m ^ t) & 0x80) >> 6;
     r = t & 0xFF;
     SetNZ8(r);
 }
@@ -26,9 +27,8 @@ template <M6809Bus Bus, class Traits>
 int32_t M6809<Bus, Traits>::Sub8(int32_t r, int32_t ea, int32_t carry) {
     const int32_t m = Read8(ea);
     const int32_t t = r - m - carry;
-    const int32_t s = core::UByteToSByte(r) - core::UByteToSByte(m) - carry;
     regs.C = (t >> 8) & 1;
-    regs.V = s < -128 || s > 127 ? Flag::V : 0;
+    regs.V = ((r ^ m) & (r ^ t) & 0x80) >> 6;
     SetNZ8(t & 0xFF);
     return t & 0xFF;
 }
@@ -38,10 +38,9 @@ void M6809<Bus, Traits>::ADDD(int32_t ea) {
     const int32_t d = regs.GetD();
     const int32_t w = Read16(ea);
     const int32_t t = d + w;
-    const int32_t s = core::UWordToSWord(d) + core::UWordToSWord(w);
     regs.SetD(t);
     regs.C = (t >> 16) & 1;
-    regs.V = s < -32768 || s > 32767 ? Flag::V : 0;
+    regs.V = ((d ^ t) & (w ^ t) & 0x8000) >> 14;
     SetNZ16(t & 0xFFFF);
 }
 
@@ -49,9 +48,8 @@ template <M6809Bus Bus, class Traits>
 int32_t M6809<Bus, Traits>::Sub16(int32_t r, int32_t ea) {
     const int32_t w = Read16(ea);
     const int32_t t = r - w;
-    const int32_t s = core::UWordToSWord(r) - core::UWordToSWord(w);
     regs.C = (t >> 16) & 1;
-    regs.V = s < -32768 || s > 32767 ? Flag::V : 0;
+    regs.V = ((r ^ w) & (r ^ t) & 0x8000) >> 14;
     SetNZ16(t & 0xFFFF);
     return t & 0xFFFF;
 }
