@@ -52,6 +52,16 @@ uint32_t BehaviourFlags(int32_t processing) {
     }
 }
 
+// The edit-mode tools' pointer over the panel.
+ImGuiMouseCursor PanelCursor(input::PointerShape shape) {
+    switch (shape) {
+        case input::PointerShape::Plus: return ImGuiMouseCursor_ResizeAll;
+        case input::PointerShape::VerticalSize: return ImGuiMouseCursor_ResizeNS;
+        case input::PointerShape::HorizontalSize: return ImGuiMouseCursor_ResizeEW;
+        default: return ImGuiMouseCursor_Arrow;
+    }
+}
+
 }  // namespace
 
 uint32_t GlGraphicsHardware::AdapterCount() {
@@ -150,10 +160,6 @@ void App::WireHooks() {
         if (tech == core::TechType::MPU4) mpu4Windows_->RefreshSwitches();
     };
     WireBoardHooks();
-    statisticsTimer_ = &shell_->Timers.Create(100, [this] {
-        if (shell_->StatisticsForm.Loaded()) shell_->StatisticsForm.UpdateDisplay();
-    });
-    statisticsTimer_->SetEnabled(true);
 
     frontend::NavigationHooks navigation;
     navigation.LoadScreenComponents = [this] {
@@ -317,6 +323,7 @@ void App::DrawPanelFrame() {
 void App::DrawGameFrame() {
     if (!renderer_) return;
     try {
+        session_->PrepareFrame(*renderer_);
         renderer_->Render();
         presented_ = true;
     } catch (const std::exception&) {
@@ -427,6 +434,10 @@ void App::Turn() {
     }
 
     window_.NewFrame();
+    // ImGui sets the window's pointer every frame; over the panel it is the
+    // one the edit-mode tools asked for.
+    if (s.Main.Visible && !ImGui::GetIO().WantCaptureMouse)
+        ImGui::SetMouseCursor(PanelCursor(host_->Pointer));
     views::ViewContext context{
         s, [this](std::function<void()> command) { Defer(std::move(command)); }};
     if (s.Launch.Visible) {

@@ -126,7 +126,6 @@ class App {
     std::unique_ptr<frontend::PanelRendererText> text_;
     std::unique_ptr<frontend::FrontEndScreens> screens_;
     std::unique_ptr<input::PanelInput> input_;
-    shell::Timer* statisticsTimer_ = nullptr;
 
     views::LauncherView launcherView_;
     views::MainView mainView_;

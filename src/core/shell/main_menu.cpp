@@ -129,8 +129,8 @@ bool MainMenu::Enabled(MenuItem item) const {
     };
     const BoardWindows& board = BoardWindowsOf(emu_.CurrentTech);
     switch (item) {
-        case MenuItem::ROMManager:
-        case MenuItem::SaveState:
+        // "ROM Library" has no command of its own.
+        case MenuItem::ROMManager: return false;
         case MenuItem::ShowChat:
         case MenuItem::ShowEmuSpeed:
         case MenuItem::DoorSwitch:
@@ -141,8 +141,11 @@ bool MainMenu::Enabled(MenuItem item) const {
         case MenuItem::RequestTotal:
         case MenuItem::Exit: return true;
         case MenuItem::EditSwitch: return state_.GameRunning != 0;
-        case MenuItem::SaveOrvex:
-        case MenuItem::LoadState: return hooks_.saveLayout != nullptr && state_.GameRunning != 0;
+        case MenuItem::SaveOrvex: return hooks_.saveLayout != nullptr && state_.GameRunning != 0;
+        // The saved-state code serves both requests: it installs loadState
+        // together with the loop's save handler.
+        case MenuItem::LoadState:
+        case MenuItem::SaveState: return hooks_.loadState != nullptr && state_.GameRunning != 0;
         case MenuItem::BlackRemove: return hooks_.removeBlackFromFile != nullptr;
         case MenuItem::LampImport: return hooks_.importLamps != nullptr;
         case MenuItem::Board1: return available(board.hardwareDebug) || available("MainDebug");
@@ -273,8 +276,9 @@ void MainMenu::CabinetSwitch(MenuItem item) {
         case A::CheckInverted: cell->State = ticked ? 0 : 1; break;
         case A::Momentary:
             cell->State = 1;
-            Hold.TestSwitchHold = action.hold;
-            Hold.HeldSwitch = number;
+            // The running board's loop opens the switch again.
+            if (boards::Board* board = emu_.BoardFor(emu_.CurrentTech))
+                board->HoldTestSwitch(action.hold);
             break;
         case A::None: break;
     }

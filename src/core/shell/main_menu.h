@@ -88,16 +88,10 @@ struct CabinetSwitchAction {
     int32_t switchNumber = -1;       // fixed switch; -1 when an option names it
     std::string_view switchOption;   // board option holding the switch number
     std::string_view option;         // option set to the tick (1 / 0)
-    int32_t hold = 0;                // momentary: hold count loaded
+    int32_t hold = 0;                // momentary: slow ticks the board holds it
     std::string_view refreshWindow;  // switch window refreshed afterwards
 };
 CabinetSwitchAction CabinetSwitchOf(MenuItem item, core::TechType tech);
-
-// The momentary switch being held: the board's loop counts the hold down.
-struct CabinetHold {
-    int32_t TestSwitchHold = 0;
-    int32_t HeldSwitch = -1;
-};
 
 class MainMenu {
   public:
@@ -110,7 +104,6 @@ class MainMenu {
     void SetEnabled(MenuItem item, bool enabled);
     void SetChecked(MenuItem item, bool checked);
 
-    CabinetHold Hold;
     // The detected sound system (`SoundSystemType`), set by the sound code.
     int32_t SoundSystemType = 0;
     // "&Exit" runs the panel window's ExitGame through this.
