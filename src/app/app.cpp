@@ -135,11 +135,16 @@ void App::WireHooks() {
     };
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) {
-        return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window);
+        return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
+               window == shell::StatusLogWindow::kWindow;
     };
-    hooks.showWindow = [this](std::string_view window, std::string_view) {
+    hooks.showWindow = [this](std::string_view window, std::string_view caption) {
         if (views::MPU4WindowsView::Draws(window)) {
             mpu4Windows_->Show(window);
+            return;
+        }
+        if (window == shell::StatusLogWindow::kWindow) {
+            shell_->StatusLog.Show(caption);
             return;
         }
         shell::Shell& s = *shell_;
@@ -151,6 +156,7 @@ void App::WireHooks() {
         mainView_.Show(window);
     };
     hooks.unloadWindow = [this](std::string_view window) {
+        if (window == shell::StatusLogWindow::kWindow) shell_->StatusLog.Hide();
         if (views::MPU4WindowsView::Draws(window))
             mpu4Windows_->Unload(window);
         else
@@ -166,6 +172,7 @@ void App::WireHooks() {
         if (screens_) screens_->LoadScreenComponents();
     };
     navigation.DrawNow = [this] { DrawPanelFrame(); };
+    navigation.EnableMenus = [this] { shell_->Menu.EnableMainMenus(); };
     navigation.UnloadMainWindow = [this] { shell_->Main.Form_Unload(); };
     navigation.LoadPreviewGfx = [this](int32_t listPosition) {
         if (screens_) screens_->LoadPreviewGfx(listPosition);
@@ -444,6 +451,7 @@ void App::Turn() {
         launcherView_.Draw(context);
     } else if (s.Main.Visible) {
         mainView_.Draw(context);
+        statusLogView_.Draw(context);
         mpu4Windows_->Draw();
     }
     window_.EndFrame();

@@ -15,6 +15,7 @@
 #include "app/panel_wiring.h"
 #include "app/views/launcher_view.h"
 #include "app/views/main_view.h"
+#include "app/views/status_log_view.h"
 #include "core/common/random.h"
 #include "core/shell/shell.h"
 #include "emulator/emulator.h"
@@ -129,6 +130,7 @@ class App {
 
     views::LauncherView launcherView_;
     views::MainView mainView_;
+    views::StatusLogView statusLogView_;
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
     std::vector<std::function<void()>> deferred_;
     bool presented_ = false;

@@ -93,6 +93,16 @@ TEST_F(MenuFixture, ItemsOfMissingSubsystemsAreDisabled) {
     EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::SaveState));
 }
 
+TEST_F(MenuFixture, TheTitleScreenEnablesTheHeldMenus) {
+    const std::vector<std::string_view> held = {"&Libraries", "&Layout", "&View",  "&Switches",
+                                                "&Options",   "&Debug",  "&Sound", "&About"};
+    for (std::string_view menu : held) EXPECT_FALSE(c.shell.Menu.MenuEnabled(menu)) << menu;
+    for (std::string_view menu : {"&State", "&Tools", "Online", "&Exit"})
+        EXPECT_TRUE(c.shell.Menu.MenuEnabled(menu)) << menu;
+    c.shell.Menu.EnableMainMenus();
+    for (std::string_view menu : held) EXPECT_TRUE(c.shell.Menu.MenuEnabled(menu)) << menu;
+}
+
 TEST_F(MenuFixture, MpuFourDoorsShareSwitch23AndKeepTheirOptions) {
     c.emu.CurrentProfile = 3;
     c.shell.Menu.Click(MenuItem::DoorSwitch);

@@ -101,9 +101,11 @@ void MainView::DrawMenuBar(ViewContext& context) {
             // A menu that is a command of its own ("&About", "&Exit").
             shell::MainMenu& menu = context.shell.Menu;
             MenuItem item = bar[first].item;
-            if (ImGui::MenuItem(menuCaption.c_str(), nullptr, false, menu.Enabled(item)))
+            if (ImGui::MenuItem(menuCaption.c_str(), nullptr, false,
+                                menu.Enabled(item) && menu.MenuEnabled(bar[first].menu)))
                 context.defer([&menu, item] { menu.Click(item); });
-        } else if (ImGui::BeginMenu(menuCaption.c_str())) {
+        } else if (ImGui::BeginMenu(menuCaption.c_str(),
+                                    context.shell.Menu.MenuEnabled(bar[first].menu))) {
             for (size_t i = first; i < end; ++i) {
                 if (bar[i].item == MenuItem::SaveOrvex && i + 1 < end) {
                     if (ImGui::BeginMenu("Save Layout")) {

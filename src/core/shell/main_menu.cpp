@@ -1,5 +1,7 @@
 #include "core/shell/main_menu.h"
 
+#include <algorithm>
+
 #include "core/shell/services.h"
 #include "emulator/emulator.h"
 #include "render/model/edit_state.h"
@@ -67,6 +69,10 @@ constexpr BoardWindows kNoBoardWindows{};
 
 using A = CabinetSwitchAction;
 
+// Greyed from the start until the title screen is passed.
+constexpr std::array<std::string_view, 8> kHeldMenus = {
+    "&Libraries", "&Layout", "&View", "&Switches", "&Options", "&Debug", "&Sound", "&About"};
+
 }  // namespace
 
 const BoardWindows& BoardWindowsOf(TechType tech) {
@@ -121,6 +127,11 @@ CabinetSwitchAction CabinetSwitchOf(MenuItem item, TechType tech) {
 MainMenu::MainMenu(emulator::Emulator& emu, ShellState& state, const ShellHooks& hooks,
                    OnlineClient& online, FileDialogs& dialogs)
     : emu_(emu), state_(state), hooks_(hooks), online_(online), dialogs_(dialogs) {}
+
+bool MainMenu::MenuEnabled(std::string_view menu) const {
+    if (mainMenusEnabled_) return true;
+    return std::find(kHeldMenus.begin(), kHeldMenus.end(), menu) == kHeldMenus.end();
+}
 
 bool MainMenu::Enabled(MenuItem item) const {
     if (disabled_[static_cast<size_t>(item)]) return false;

@@ -99,7 +99,12 @@ class MainMenu {
              OnlineClient& online, FileDialogs& dialogs);
 
     void Click(MenuItem item);
+    // An item's own state; a greyed menu greys all of its items as well.
     bool Enabled(MenuItem item) const;
+    // The menus of the bar ("&Libraries", ...): the front end's title
+    // screen enables those it holds back until the user passes it.
+    bool MenuEnabled(std::string_view menu) const;
+    void EnableMainMenus() { mainMenusEnabled_ = true; }
     bool Checked(MenuItem item) const;
     void SetEnabled(MenuItem item, bool enabled);
     void SetChecked(MenuItem item, bool checked);
@@ -126,6 +131,7 @@ class MainMenu {
     FileDialogs& dialogs_;
     std::array<bool, static_cast<size_t>(MenuItem::Exit) + 1> disabled_{};
     std::array<bool, static_cast<size_t>(MenuItem::Exit) + 1> checked_{};
+    bool mainMenusEnabled_ = false;
 };
 
 }  // namespace orvex::shell

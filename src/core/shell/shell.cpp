@@ -28,6 +28,7 @@ Shell::Shell(emulator::Emulator& emu, ShellServices services)
       Menu(emu, State, Hooks, Services.online, Services.dialogs),
       Options(Settings, State, Display, Services.online, Hooks, emu.Layout.Alphas[0].AlphaGfxType),
       StatisticsForm(Statistics, State, emu, Services.boxes, Hooks, Services.nowDays),
+      StatusLog(emu.Log),
       Panel(Timers, State, emu, Display, Services.boxes, Hooks, Services.online, Menu, Clear),
       Main(*this),
       Launch(*this) {
