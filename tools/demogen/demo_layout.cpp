@@ -68,7 +68,7 @@ const std::array<LampPlace, 5> kLamps{{
 }};
 
 // The marquee round the title, a cabinet lamp on the game's triac output 0.
-constexpr Box kMarquee{300, 16, 424, 72};
+constexpr Box kMarquee{232, 14, 560, 72};
 constexpr int kMarqueeTriac = 1;
 
 // The reel band: one symbol a square of this size, the first at the top.
