@@ -12,6 +12,10 @@
 ;     2 reels spinning, 3 credit
 ;   - the alphanumeric display shows "ORVEX DEMO CR nn", the two digits of
 ;     the seven-segment displays 0 and 1 the credits again
+;   - triac output 0 (PIA6 port B, bit 0) lights the cabinet's marquee
+;     while there is credit
+;   - every coin is counted on meter 0 (PIA5 port B, bit 0): one pulse per
+;     coin, held long enough for an electromechanical counter to step
 
 CREDITS EQU     $0100           ; credits, 0-99
 COINOLD EQU     $0101           ; coin port bits seen on the last pass
@@ -26,6 +30,9 @@ LAMPS   EQU     $0109           ; lamps of strobe 0
 TENS    EQU     $010A           ; credits, tens digit
 UNITS   EQU     $010B           ; credits, units digit
 SPINS   EQU     $010C           ; spins played (wraps)
+METEROWE EQU    $011C           ; coin-in meter pulses still to give
+METERTIM EQU    $011D           ; passes left in the meter's current phase
+METERON EQU     $011E           ; 1 while the meter coil is driven
 REELS   EQU     $0110           ; per reel: RUN, IDX, POS, TGT
 RUN     EQU     0               ; 1 while the reel turns
 IDX     EQU     1               ; index into the coil pattern table
@@ -33,6 +40,8 @@ POS     EQU     2               ; half-step position, 0-95
 TGT     EQU     3               ; symbol the reel stops on, 0-7
 STACK   EQU     $07F0
 
+METERHI EQU     40              ; passes a meter pulse is driven (about 35 ms)
+METERLO EQU     10              ; passes between two pulses
 STEPS   EQU     96              ; half steps a turn
 SYMSTEP EQU     12              ; half steps a symbol
 
@@ -128,8 +137,10 @@ DELAY   DECA
         BHS     NOCOIN
         INCA
         STA     CREDITS
+        INC     METEROWE
         JSR     SHOWCR
 NOCOIN
+        JSR     METERSTEP
 
 ; Start: a press (not a hold) with a credit and the reels at rest.
         LDA     STARTSW
@@ -190,6 +201,12 @@ LCREDIT LDB     CREDITS
         BEQ     LSET
         ORA     #$08
 LSET    STA     LAMPS
+; The marquee's triac.
+        CLRA
+        LDB     CREDITS
+        BEQ     TRIAC
+        LDA     #$01
+TRIAC   STA     PIA6+2
         JMP     MAIN
 
 ; Starts a spin: draws each reel's stop symbol and sets the reels turning.
@@ -265,6 +282,30 @@ PAID    STA     WIN
         LDA     #99
 CAPPED  STA     CREDITS
         RTS
+
+; One pass of the coin-in meter: a pulse owed starts once the line has been
+; low for its gap, is driven for METERHI passes and then rests METERLO.
+METERSTEP
+        LDA     METERTIM
+        BEQ     MIDLE
+        DEC     METERTIM
+        BNE     MDONE
+        LDA     METERON
+        BEQ     MDONE
+        CLR     METERON
+        CLR     PIA5+2
+        LDA     #METERLO
+        STA     METERTIM
+        RTS
+MIDLE   LDA     METEROWE
+        BEQ     MDONE
+        DEC     METEROWE
+        LDA     #1
+        STA     METERON
+        STA     PIA5+2
+        LDA     #METERHI
+        STA     METERTIM
+MDONE   RTS
 
 ; Steps the eight-bit shift-register generator once; the new state is in A.
 RANDOM  LDA     SEED

@@ -53,6 +53,16 @@ uint32_t BehaviourFlags(int32_t processing) {
     }
 }
 
+// The edit-mode tools' pointer over the panel.
+ImGuiMouseCursor PanelCursor(input::PointerShape shape) {
+    switch (shape) {
+        case input::PointerShape::Plus: return ImGuiMouseCursor_ResizeAll;
+        case input::PointerShape::VerticalSize: return ImGuiMouseCursor_ResizeNS;
+        case input::PointerShape::HorizontalSize: return ImGuiMouseCursor_ResizeEW;
+        default: return ImGuiMouseCursor_Arrow;
+    }
+}
+
 }  // namespace
 
 uint32_t GlGraphicsHardware::AdapterCount() {
@@ -137,9 +147,10 @@ void App::WireHooks() {
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
-               window == "VolumeForm" || window == "MainSoundForm";
+               window == "VolumeForm" || window == "MainSoundForm" ||
+               window == shell::StatusLogWindow::kWindow;
     };
-    hooks.showWindow = [this](std::string_view window, std::string_view) {
+    hooks.showWindow = [this](std::string_view window, std::string_view caption) {
         if (window == "VolumeForm") {
             volume_->Form_Load();
             volumeView_.Show();
@@ -154,6 +165,10 @@ void App::WireHooks() {
             mpu4Windows_->Show(window);
             return;
         }
+        if (window == shell::StatusLogWindow::kWindow) {
+            shell_->StatusLog.Show(caption);
+            return;
+        }
         shell::Shell& s = *shell_;
         if (window == "StatisticsForm") s.StatisticsForm.Load();
         if (window == "EmuOptsFrm") s.Options.EnsureLoaded();
@@ -165,6 +180,7 @@ void App::WireHooks() {
     hooks.unloadWindow = [this](std::string_view window) {
         if (window == "VolumeForm") return volumeView_.Hide();
         if (window == "MainSoundForm") return soundToolView_.Hide();
+        if (window == shell::StatusLogWindow::kWindow) shell_->StatusLog.Hide();
         if (views::MPU4WindowsView::Draws(window))
             mpu4Windows_->Unload(window);
         else
@@ -175,16 +191,13 @@ void App::WireHooks() {
     };
     WireBoardHooks();
     WireSound();
-    statisticsTimer_ = &shell_->Timers.Create(100, [this] {
-        if (shell_->StatisticsForm.Loaded()) shell_->StatisticsForm.UpdateDisplay();
-    });
-    statisticsTimer_->SetEnabled(true);
 
     frontend::NavigationHooks navigation;
     navigation.LoadScreenComponents = [this] {
         if (screens_) screens_->LoadScreenComponents();
     };
     navigation.DrawNow = [this] { DrawPanelFrame(); };
+    navigation.EnableMenus = [this] { shell_->Menu.EnableMainMenus(); };
     navigation.UnloadMainWindow = [this] { shell_->Main.Form_Unload(); };
     navigation.LoadPreviewGfx = [this](int32_t listPosition) {
         if (screens_) screens_->LoadPreviewGfx(listPosition);
@@ -376,6 +389,7 @@ void App::DrawPanelFrame() {
 void App::DrawGameFrame() {
     if (!renderer_) return;
     try {
+        session_->PrepareFrame(*renderer_);
         renderer_->Render();
         presented_ = true;
     } catch (const std::exception&) {
@@ -486,12 +500,17 @@ void App::Turn() {
     }
 
     window_.NewFrame();
+    // ImGui sets the window's pointer every frame; over the panel it is the
+    // one the edit-mode tools asked for.
+    if (s.Main.Visible && !ImGui::GetIO().WantCaptureMouse)
+        ImGui::SetMouseCursor(PanelCursor(host_->Pointer));
     views::ViewContext context{
         s, [this](std::function<void()> command) { Defer(std::move(command)); }};
     if (s.Launch.Visible) {
         launcherView_.Draw(context);
     } else if (s.Main.Visible) {
         mainView_.Draw(context);
+        statusLogView_.Draw(context);
         mpu4Windows_->Draw();
         DrawSoundWindows(context);
     }

@@ -17,6 +17,7 @@
 #include "app/sound_views/volume_view.h"
 #include "app/views/launcher_view.h"
 #include "app/views/main_view.h"
+#include "app/views/status_log_view.h"
 #include "core/common/random.h"
 #include "core/shell/shell.h"
 #include "emulator/emulator.h"
@@ -162,12 +163,12 @@ class App {
     std::unique_ptr<frontend::PanelRendererText> text_;
     std::unique_ptr<frontend::FrontEndScreens> screens_;
     std::unique_ptr<input::PanelInput> input_;
-    shell::Timer* statisticsTimer_ = nullptr;
 
     views::LauncherView launcherView_;
     views::MainView mainView_;
     views::VolumeView volumeView_;
     views::SoundToolView soundToolView_;
+    views::StatusLogView statusLogView_;
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
     std::vector<std::function<void()>> deferred_;
     bool presented_ = false;

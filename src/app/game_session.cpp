@@ -14,6 +14,10 @@ namespace orvex::app {
 
 namespace {
 
+// Full screen, the wall-time window says nothing of the machine's speed: the
+// meter shows the board's real clock instead.
+constexpr float kFullScreenShownSpeed = 1.72f;
+
 // The component-pack pictures the panel draws besides the layout's own: the
 // plain picture, the panel font and the shortcut overlay.
 constexpr int32_t kPlainPictureElement = 1;
@@ -45,6 +49,11 @@ void ShellStatistics::SetLongTerm(mpu4::MoneyKind kind, double value) {
         case mpu4::MoneyKind::Refill: shell_.Statistics.RefillMeter = units; break;
         case mpu4::MoneyKind::VTP: shell_.Statistics.VTPMeter = units; break;
     }
+}
+
+void PanelFrames::AfterReset() {
+    emu_.MPU4Config().AutoSpeedChk.Set(1);
+    shell_.Options.LoadFilterSettings();
 }
 
 bool BoardCoinInput::CoinInProgress() const {
@@ -101,11 +110,13 @@ class GameSession::LoadHooks final : public layoutfiles::LayoutLoadHooks {
     void UncheckRefillSwitchMenu() override {
         session_.shell_.Menu.SetChecked(shell::MenuItem::RefillSwitch, false);
     }
+    // Writing the window's boxes loads its model, so the statistics are
+    // worked out from now on whether the window is shown or not.
     void SetStatisticsBoxes(int32_t popIn, int32_t jackpotIn, int32_t percentIn) override {
-        shell::MoneyStatistics& money = session_.shell_.Statistics;
-        money.PricePerPlay = popIn;
-        money.Jackpot = jackpotIn;
-        money.PayoutPercent = percentIn;
+        shell::StatisticsWindow& form = session_.shell_.StatisticsForm;
+        form.SetSettingBox("POPInTxt", std::to_string(popIn));
+        form.SetSettingBox("JPInTxt", std::to_string(jackpotIn));
+        form.SetSettingBox("PayoutInTxt", std::to_string(percentIn));
     }
     void DisableRenderTimer() override { session_.shell_.Panel.RenderTimer.SetEnabled(false); }
     layoutfiles::DateTime Now() override { return session_.shell_.Services.nowDays(); }
@@ -122,7 +133,7 @@ GameSession::GameSession(emulator::Emulator& emu, shell::Shell& shell,
       pack_(pack),
       paths_(std::move(paths)),
       statistics_(shell),
-      frames_(std::move(renderFrame)),
+      frames_(emu, shell, std::move(renderFrame)),
       sound_(std::move(sound)),
       package_(emu.Errors),
       boards_(emu),
@@ -187,6 +198,21 @@ void GameSession::RunSlice() {
         emu_.Errors.LogError("MainLoop", core::ErrorNumber::InvalidCall, e.what());
         board->Stop();
     }
+}
+
+void GameSession::PrepareFrame(render::PanelRenderer& renderer) {
+    const shell::TextureFilters& f = shell_.Options.Filters;
+    renderer.Filters = {f.AlphaDisplay, f.Background, f.DotMatrix, f.Lamps, f.Reels, f.Segs7};
+    render::PanelStatus& status = renderer.Status;
+    const shell::ShellState& state = shell_.State;
+    status.OfflineMode = state.OfflineMode;
+    status.OnlineGameRunning = state.OnlineGameRunning;
+    // The PIA records are the machine's, whichever board drives them.
+    status.TriacPortORB = &emu_.MPU4().PIA().PIAs[6].ORB;
+    boards::Board* board = Board();
+    const boards::SpeedReading speed = board != nullptr ? board->Speed() : boards::SpeedReading{};
+    status.ShownSpeed = shell_.Display.FullScreen ? kFullScreenShownSpeed : speed.ShownSpeed;
+    status.FramesPerEmuSecond = speed.FramesPerEmuSecond;
 }
 
 void GameSession::SaveLayout() {

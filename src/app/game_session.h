@@ -28,6 +28,7 @@ class ComponentPack;
 class GameViewer;
 }  // namespace orvex::layoutfiles
 namespace orvex::render {
+class PanelRenderer;
 class PanelTextures;
 }
 namespace orvex::shell {
@@ -48,15 +49,21 @@ class ShellStatistics final : public mpu4::MPU4Statistics {
     shell::Shell& shell_;
 };
 
-// The end of each emulated frame draws and presents the panel.
+// The end of each emulated frame draws and presents the panel; the end of a
+// reset ticks the configuration's Auto Speed box, which keeps it true to
+// the speed the reset chose, and reloads the texture filters.
 class PanelFrames final : public mpu4::MPU4FrameSink {
   public:
-    explicit PanelFrames(std::function<void()> render) : render_(std::move(render)) {}
+    PanelFrames(emulator::Emulator& emu, shell::Shell& shell, std::function<void()> render)
+        : emu_(emu), shell_(shell), render_(std::move(render)) {}
     void Render() override {
         if (render_) render_();
     }
+    void AfterReset() override;
 
   private:
+    emulator::Emulator& emu_;
+    shell::Shell& shell_;
     std::function<void()> render_;
 };
 
@@ -108,6 +115,10 @@ class GameSession {
     boards::Board* Board();
     // One slice of the running board; a stopped board only finishes its stop.
     void RunSlice();
+    // What the next frame shows of the board and the session: the speed
+    // meter's figures, the triac port, the online flags, and the texture
+    // filters the Emulator Options have in force.
+    void PrepareFrame(render::PanelRenderer& renderer);
     void SaveLayout();
     // The emulator clear's share: the unpacked package is no longer held.
     void ClearLayoutBuffers();

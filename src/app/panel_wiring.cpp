@@ -40,6 +40,27 @@ void ShellPanelHost::ShowSwitchWindow() {
         Call(shell_.Hooks.showWindow, window, std::string_view{});
 }
 
+void ShellPanelHost::WriteBackBrightBox(std::string_view text) {
+    // Only the configuration windows built so far take the brightness; the
+    // box's change stores it in the layout.
+    if (shell_.Emu.CurrentTech == core::TechType::MPU4)
+        shell_.Emu.MPU4Config().BackBrightTxt.Set(std::string(text));
+}
+
+bool ShellPanelHost::AutoSpeedTicked() const {
+    if (shell_.Emu.CurrentTech != core::TechType::MPU4) return false;
+    return shell_.Emu.MPU4Config().AutoSpeedChk.Value() != 0;
+}
+
+void ShellPanelHost::SetAutoSpeedTicked(bool ticked) {
+    if (shell_.Emu.CurrentTech == core::TechType::MPU4)
+        shell_.Emu.MPU4Config().AutoSpeedChk.Set(ticked ? 1 : 0);
+}
+
+void ShellPanelHost::ToggleSpeedMeter() {
+    shell_.Menu.Click(shell::MenuItem::ShowEmuSpeed);
+}
+
 void ShellPanelHost::ExitGame() {
     shell_.Panel.ExitGame();
 }

@@ -23,6 +23,8 @@ class ShellPanelHost final : public input::PanelHost {
 
     // The panel's size in window pixels, kept by the application.
     render::WindowSize Window{1024.0f, 768.0f};
+    // The pointer the edit-mode tools ask for; the window shows it.
+    input::PointerShape Pointer = input::PointerShape::Default;
 
     bool GameRunning() const override;
     bool MiniGameActive() const override;
@@ -32,14 +34,15 @@ class ShellPanelHost final : public input::PanelHost {
     render::WindowSize PanelWindow() const override { return Window; }
     void RefreshSwitchWindow() override;
     void ExitGame() override;
-    void WriteBackBrightBox(std::string_view) override {}
+    void WriteBackBrightBox(std::string_view text) override;
+    // Every frame sets the anti-aliasing states from the view.
     void SetAntiAliasStates(int32_t) override {}
-    bool AutoSpeedTicked() const override { return autoSpeed_; }
-    void SetAutoSpeedTicked(bool ticked) override { autoSpeed_ = ticked; }
+    bool AutoSpeedTicked() const override;
+    void SetAutoSpeedTicked(bool ticked) override;
     void ShowConfigWindow() override;
     void ShowSwitchWindow() override;
     void ToggleEditMode() override;
-    void ToggleSpeedMeter() override {}
+    void ToggleSpeedMeter() override;
     void GridUnusedLamps() override {}
     void HideUnusedLamps() override {}
     void ToggleLampAutoSizeBox() override {}
@@ -58,13 +61,12 @@ class ShellPanelHost final : public input::PanelHost {
     void OpenLampArtMenu(float, float) override {}
     void ClearMultiSelList() override {}
     void AddMultiSelListEntry(std::string_view) override {}
-    void SetPointer(input::PointerShape) override {}
+    void SetPointer(input::PointerShape shape) override { Pointer = shape; }
     void SendChatLine() override {}
     void ChatKeyDown(int32_t, int32_t) override {}
 
   private:
     shell::Shell& shell_;
-    bool autoSpeed_ = false;
 };
 
 }  // namespace orvex::app

@@ -20,6 +20,12 @@ enum class SliceEnd {
     Stepped,    // a single step completed
 };
 
+// The speed meter's figures as the board's loop last measured them.
+struct SpeedReading {
+    float ShownSpeed = 0.0f;  // MHz
+    int32_t FramesPerEmuSecond = 0;
+};
+
 class Board {
   public:
     virtual ~Board() = default;
@@ -55,6 +61,11 @@ class Board {
     // the read's effects (a PIA's interrupt flags stay set, a timer's status
     // stays unread): the debugger's and the windows' view of memory.
     virtual uint8_t Peek(uint16_t address) const = 0;
+
+    // Switches > Test closed the board's test switch: its loop opens it
+    // again after this many slow ticks. A board without one ignores it.
+    virtual void HoldTestSwitch(int32_t ticks) { (void)ticks; }
+    virtual SpeedReading Speed() const = 0;
 };
 
 }  // namespace orvex::boards

@@ -163,6 +163,30 @@ TEST_F(HWDebug, DisableDebugSwitchesThePerAccessWorkOff) {
     EXPECT_EQ(emu->Debug.DebugDisabled[0], 1);
 }
 
+TEST_F(HWDebug, WithDebugDisabledOpeningAndStepsStillShowTheMachine) {
+    // As the program starts: "Disable Debug" ticked.
+    emu->Debug.DebugDisabled[0] = 1;
+    Regs().X = 0xBEEF;
+    MPU4HWDebugModel opened(*emu);
+    opened.ShowMachineNow();
+    EXPECT_EQ(opened.Registers.RegX, "BEEF");
+    EXPECT_EQ(opened.Registers.RegPC, "C000");
+    struct Step {
+        MPU4RunRequest request;
+        const char* pc;
+    };
+    for (const Step& k : {Step{MPU4RunRequest::Step, "C002"}, Step{MPU4RunRequest::Step, "C004"},
+                          Step{MPU4RunRequest::Reset, "C000"}}) {
+        if (k.request == MPU4RunRequest::Step) opened.CMDStep_Click();
+        if (k.request == MPU4RunRequest::Reset) opened.CMDReset_Click();
+        opened.ServeRunRequests();
+        EXPECT_EQ(opened.Registers.RegPC, k.pc);
+        EXPECT_EQ(opened.Registers.RegA, core::DoDecHex8(Regs().A));
+        EXPECT_EQ(opened.Registers.RegB, core::DoDecHex8(Regs().B));
+    }
+    EXPECT_EQ(emu->Debug.DebugDisabled[0], 1) << "the box stays as the user left it";
+}
+
 TEST_F(HWDebug, DisplayFollowsEachDebugRefresh) {
     Pia(1).CRA = 0x3C;
     Pia(6).IRB = 0xA5;

@@ -3,8 +3,9 @@
 # launcher's "Apply and Launch", the intro, the title, the main menu, the
 # local library, the demo layout's information screen and its profile 0; then
 # the machine runs, a coin raises its credit and the start button spins its
-# reels. Each step waits for the window to show its effect and leaves a
-# screenshot in the artefact folder. Last, the keys open the board's windows.
+# reels, and the credit lights the marquee's triac lamp. Each step waits for
+# the window to show its effect and leaves a screenshot in the artefact
+# folder. Last, the keys open the board's windows.
 set -euo pipefail
 orvex="$1"
 artefacts="$2"
@@ -137,6 +138,9 @@ keep 6-machine-running
 credit=(300 512 420 568)
 click 760 665
 wait_change 7-coin-inserted 6-machine-running 20 "${credit[@]}"
+# With credit the game drives triac 0, whose cabinet lamp lights the marquee.
+marquee=(250 30 770 80)
+wait_change 7-marquee-lit 6-machine-running 20 "${marquee[@]}"
 
 # START held as a finger would: the program sees the press and spins. Each
 # reel's window is compared on its own: a spin may stop two of them where
@@ -157,4 +161,4 @@ wait_change 9-switch-window 8-reels-spun 3 0 20 1024 768
 click 990 400
 xdotool key --window "$wid" ctrl+c
 wait_change 10-config-window 9-switch-window 3 0 20 1024 768
-echo "play: intro, title, menu, library, layout, coin, spin and windows passed; screenshots in $artefacts"
+echo "play: intro, title, menu, library, layout, coin, marquee, spin and windows passed; screenshots in $artefacts"

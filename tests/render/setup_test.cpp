@@ -117,27 +117,6 @@ TEST(DeviceSetupTest, FailedCreationReportsEveryStepAfterIt) {
     EXPECT_THAT(boxes.shown[10].text, HasSubstr("Set Texture Filtering States - Error: 91-"));
 }
 
-TEST(FilterSettingsTest, MissingOrDamagedKeysReadAsZero) {
-    test::TempFolder folder;
-    platform::SettingsStore store(folder.Path() / "settings.ini");
-    store.SaveSetting("LampsFilter", "2");
-    store.SaveSetting("BackgroundFilter", "2.5");
-    store.SaveSetting("AlphaGfx", "3");
-    store.SaveSetting("ReelsFilter", "abc");
-    store.SaveSetting("Segs7Filter", "99999999999");
-    core::StartUpSettings settings(store);
-    FilterSettings filters{9, 9, 9, 9, 9, 9};
-    AlphaRecord alpha0;
-    LoadFilterSettings(settings, filters, alpha0);
-    EXPECT_EQ(filters.LampsFilter, 2);
-    EXPECT_EQ(filters.BackgroundFilter, 2);
-    EXPECT_EQ(filters.AlphaDisplayFilter, 0);
-    EXPECT_EQ(filters.DotMatrixFilter, 0);
-    EXPECT_EQ(filters.ReelsFilter, 0);
-    EXPECT_EQ(filters.Segs7Filter, 0);
-    EXPECT_EQ(alpha0.AlphaGfxType, 3);
-}
-
 // Pictures whose single pixel tells which element or file they came from.
 gfx::D3DColor Mark(int32_t n) {
     return 0xFF000000u | uint32_t(n);

@@ -174,6 +174,25 @@ TEST(Launch, OfflineStoresTheSettingsAndShowsTheMainWindow) {
     EXPECT_EQ(c.shell.Statistics.ShortTerm.Start, c.now);
 }
 
+TEST(Launch, ScalingAndAntiAliasChoicesReachThePanelView) {
+    struct Case {
+        int32_t scaling;
+        int32_t antiAlias;
+    };
+    for (const Case k : {Case{0, 0}, Case{1, 2}, Case{2, 17}}) {
+        Machine m;
+        Copy c(m);
+        c.shell.Launch.Form_Load("");
+        c.shell.Emu.View.ScalingMode = 9;
+        c.shell.Emu.View.AntiAliasOn = 9;
+        c.shell.Launch.Gfx.ScaleCombo.ListIndex = k.scaling;
+        c.shell.Launch.Gfx.AntiAliasCombo.ListIndex = k.antiAlias;
+        c.shell.Launch.CMDApplyLaunch_Click();
+        EXPECT_EQ(c.shell.Emu.View.ScalingMode, k.scaling);
+        EXPECT_EQ(c.shell.Emu.View.AntiAliasOn, k.antiAlias);
+    }
+}
+
 TEST(Launch, OnlineWaitsWithApplyDisabledUntilSignedInOrOffline) {
     Machine m;
     Copy c(m);

@@ -82,6 +82,25 @@ TEST_F(MenuFixture, ItemsOfMissingSubsystemsAreDisabled) {
     EXPECT_FALSE(c.shell.Menu.Enabled(MenuItem::Board1));
     EXPECT_FALSE(c.shell.Menu.Enabled(MenuItem::SoundDebug));
     EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::Exit));
+    // Items with nothing behind them yet stay greyed, game or not.
+    c.shell.State.GameRunning = 1;
+    for (MenuItem item : {MenuItem::ROMManager, MenuItem::LoadState, MenuItem::SaveState,
+                          MenuItem::LayoutWiz, MenuItem::AlphaChannel, MenuItem::BlackRemove,
+                          MenuItem::QuickSetTools, MenuItem::LampImport, MenuItem::SaveMAME})
+        EXPECT_FALSE(c.shell.Menu.Enabled(item)) << int(item);
+    c.shell.Hooks.loadState = [] {};
+    EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::LoadState));
+    EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::SaveState));
+}
+
+TEST_F(MenuFixture, TheTitleScreenEnablesTheHeldMenus) {
+    const std::vector<std::string_view> held = {"&Libraries", "&Layout", "&View",  "&Switches",
+                                                "&Options",   "&Debug",  "&Sound", "&About"};
+    for (std::string_view menu : held) EXPECT_FALSE(c.shell.Menu.MenuEnabled(menu)) << menu;
+    for (std::string_view menu : {"&State", "&Tools", "Online", "&Exit"})
+        EXPECT_TRUE(c.shell.Menu.MenuEnabled(menu)) << menu;
+    c.shell.Menu.EnableMainMenus();
+    for (std::string_view menu : held) EXPECT_TRUE(c.shell.Menu.MenuEnabled(menu)) << menu;
 }
 
 TEST_F(MenuFixture, MpuFourDoorsShareSwitch23AndKeepTheirOptions) {
@@ -100,35 +119,29 @@ TEST_F(MenuFixture, MpuFourDoorsShareSwitch23AndKeepTheirOptions) {
     EXPECT_EQ(c.emu.MPU4Options.Refill, 1);
 }
 
-TEST_F(MenuFixture, MomentarySwitchesLoadTheirHold) {
+TEST_F(MenuFixture, MomentarySwitchesCloseAndTheBoardHoldsThem) {
     struct Case {
         TechType tech;
         MenuItem item;
         int sw;
-        int hold;
     };
-    for (Case k : {Case{TechType::MPU4, MenuItem::TestSwitch, 21, 150},
-                   Case{TechType::System83, MenuItem::TestSwitch2, 26, 150},
-                   Case{TechType::M1, MenuItem::TestSwitch2, 8, 2000},
-                   Case{TechType::Scorpion2, MenuItem::TestSwitch, 13, 150},
-                   Case{TechType::Scorpion1, MenuItem::TestSwitch, 5, 150}}) {
+    for (Case k : {Case{TechType::MPU4, MenuItem::TestSwitch, 21},
+                   Case{TechType::System83, MenuItem::TestSwitch2, 26},
+                   Case{TechType::M1, MenuItem::TestSwitch2, 8},
+                   Case{TechType::Scorpion2, MenuItem::TestSwitch, 13},
+                   Case{TechType::Scorpion1, MenuItem::TestSwitch, 5}}) {
         c.emu.CurrentTech = k.tech;
-        c.shell.Menu.Hold = {};
         c.shell.Menu.Click(k.item);
         EXPECT_EQ(Switch(k.sw).State, 1);
-        EXPECT_EQ(c.shell.Menu.Hold.TestSwitchHold, k.hold);
-        EXPECT_EQ(c.shell.Menu.Hold.HeldSwitch, k.sw);
     }
-    // Pressed again while held: the hold restarts.
+    // The MPU4's loop counts the hold; pressed again while held, it restarts.
     c.emu.CurrentTech = TechType::MPU4;
+    c.emu.MPU4().Loop().TestSwitchHold = 3;
     c.shell.Menu.Click(MenuItem::TestSwitch);
-    c.shell.Menu.Hold.TestSwitchHold = 3;
-    c.shell.Menu.Click(MenuItem::TestSwitch);
-    EXPECT_EQ(c.shell.Menu.Hold.TestSwitchHold, 150);
-    c.emu.CurrentTech = TechType::MPU4;
-    c.shell.Menu.Hold = {};
+    EXPECT_EQ(c.emu.MPU4().Loop().TestSwitchHold, 150);
+    c.emu.MPU4().Loop().TestSwitchHold = 0;
     c.shell.Menu.Click(MenuItem::TestSwitch2);
-    EXPECT_EQ(c.shell.Menu.Hold.TestSwitchHold, 0) << "no Test2 on the MPU4";
+    EXPECT_EQ(c.emu.MPU4().Loop().TestSwitchHold, 0) << "no Test2 on the MPU4";
 }
 
 TEST_F(MenuFixture, MOneDoorsAreInvertedAndNeedASwitchNumber) {

@@ -199,5 +199,31 @@ TEST(About, ShowsVersionsAndInstance) {
     EXPECT_EQ(about.LayVer2, "1.5");
 }
 
+TEST(StatusLogWindow, ShowsTheLogUnderTheBoardsCaptionAndClears) {
+    Machine m;
+    Copy c(m);
+    shell::StatusLogWindow& log = c.shell.StatusLog;
+    c.emu.Log.OutMSG(core::StatusLine(core::LogLevel::Running, "m6809 STARTED"), 0);
+    c.emu.Log.OutBoxMSG("Breakpoint at C000", 0);
+    EXPECT_FALSE(log.Shown()) << "writing never shows it";
+
+    struct Case {
+        std::string_view caption;
+        std::string_view shown;
+    };
+    for (const Case k : {Case{"Barcrest MPU4 Debug Suite", "Barcrest MPU4 Debug Suite"},
+                         Case{"", "Main Debug Suite"}}) {
+        log.Show(k.caption);
+        EXPECT_TRUE(log.Shown());
+        EXPECT_EQ(log.Caption(), k.shown);
+    }
+    EXPECT_THAT(log.Lines(), ElementsAre("RUNNING: \tm6809 STARTED"));
+    EXPECT_EQ(log.MessageBoxText(), "Breakpoint at C000");
+    log.ClearCMD_Click();
+    EXPECT_TRUE(log.Lines().empty());
+    log.Hide();
+    EXPECT_FALSE(log.Shown());
+}
+
 }  // namespace
 }  // namespace orvex::test

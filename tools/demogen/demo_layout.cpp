@@ -67,6 +67,10 @@ const std::array<LampPlace, 5> kLamps{{
     {kDemoCoinLamp, {680, 624, 160, 80}, "10p IN", Rgba::FromBytes(255, 150, 40)},
 }};
 
+// The marquee round the title, a cabinet lamp on the game's triac output 0.
+constexpr Box kMarquee{232, 14, 560, 72};
+constexpr int kMarqueeTriac = 1;
+
 // The reel band: one symbol a square of this size, the first at the top.
 constexpr int kSymbolSize = 128;
 
@@ -119,8 +123,13 @@ void PaintBackground(Canvas& back, packgen::Typeface& face) {
     for (const Box& digit : kDigits) back.ClearRect(digit.X0(), digit.Y0(), digit.X1(), digit.Y1());
 }
 
-// The lit artwork: each lamp's picture where the lamp sits, nothing else.
+// The lit artwork: each lamp's picture where the lamp sits, and the lit
+// marquee, nothing else.
 void PaintLitArtwork(Canvas& lit, packgen::Typeface& face) {
+    const Box& m = kMarquee;
+    lit.FillRoundRect(m.X0(), m.Y0(), m.X1(), m.Y1(), 10, Rgba::FromBytes(255, 236, 150));
+    face.DrawText(lit, "ORVEX DEMO", kMachineW * kTexel / 2, 38, 30, 30,
+                  Rgba::FromBytes(120, 40, 20), Align::Centre);
     for (const LampPlace& place : kLamps) {
         const Box& b = place.box;
         lit.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, place.lit);
@@ -227,6 +236,14 @@ void WriteLayout(const fs::path& folder) {
     // lamp steadily lit between its slots.
     emu->MPU4Options.GlowTime = 1000;
     emu->MPU4Options.FadeTime = 100000;
+    // Meter 0 counts the coins in, 10p a pulse; a play costs 10p, so the
+    // statistics count a spin for every coin.
+    machine::MeterRecord& cashIn = emu->Meters.At(0, 0);
+    cashIn.MeterEnable = 255;
+    cashIn.MeterSelect = int32_t(mpu4::MPU4MeterKind::CashIn);
+    data.Stats.StatsPopIn = 10;
+    data.Stats.StatsPercentIn = 80;
+    data.Stats.StatsJackpotIn = 5;
 
     for (int i = 0; i < kDemoReels; ++i) {
         render::ReelRecord& reel = layout.Reels[size_t(i)];
@@ -287,6 +304,16 @@ void WriteLayout(const fs::path& folder) {
     coin.LampCoinValue = int32_t(render::LampCoinType::Mars10p);
     coin.LampShortCutEnable = 1;
     coin.LampShortCutCode = 'C';
+
+    render::TriacLampRecord& marquee = layout.TriacLamp;
+    marquee.X = float(kMarquee.x);
+    marquee.Y = float(kMarquee.y);
+    marquee.W = kMarquee.w;
+    marquee.H = kMarquee.h;
+    marquee.Enable = 1;
+    marquee.Select = kMarqueeTriac;
+    marquee.Bright = 255;
+    marquee.Flicker = 24;
 
     layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
     const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);

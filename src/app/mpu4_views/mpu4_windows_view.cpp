@@ -123,11 +123,12 @@ void MPU4WindowsView::Show(std::string_view window) {
     }
     if (window == kMPU4HWDebugFrm) {
         if (!hwDebug_) hwDebug_ = std::make_unique<mpu4::MPU4HWDebugModel>(emu_);
-        hwDebug_->UpdateDisplay();
+        hwDebug_->ShowMachineNow();
         hwDebugShown_ = true;
     }
     if (window == kMPU4ConfigFrm) {
-        emu_.MPU4Config();
+        // Showing activates the window: its controls are read afresh.
+        emu_.MPU4Config().InitialiseOptionsForm();
         configShown_ = true;
     }
     if (window == kEDCForm) {
@@ -459,9 +460,17 @@ void MPU4WindowsView::DrawConfig() {
     MPU4ConfigModel& c = emu_.MPU4Config();
     ImGui::SetNextWindowSize(ImVec2(760, 720), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin("MPU4 Configuration###MPU4ConfigFrm", &configShown_)) {
+        configFocused_ = false;
         ImGui::End();
         return;
     }
+    // Activating the window re-reads the settings into its controls.
+    const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+    if (focused && !configFocused_)
+        Later([this] {
+            if (emu_.MPU4ConfigLoaded()) emu_.MPU4Config().InitialiseOptionsForm();
+        });
+    configFocused_ = focused;
     // A control is named by its member (and index); the command finds it
     // again when it runs, as the emulator clear may have dropped the model.
     auto set = [this](auto member, size_t i, auto value) {

@@ -102,6 +102,7 @@ class MPU4WindowsView {
     bool configShown_ = false;
     bool edcShown_ = false;
     bool ioFocused_ = false;
+    bool configFocused_ = false;
     std::vector<ItemRect> switchRects_;
     std::vector<Command> pending_;
 };

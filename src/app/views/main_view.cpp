@@ -101,9 +101,11 @@ void MainView::DrawMenuBar(ViewContext& context) {
             // A menu that is a command of its own ("&About", "&Exit").
             shell::MainMenu& menu = context.shell.Menu;
             MenuItem item = bar[first].item;
-            if (ImGui::MenuItem(menuCaption.c_str(), nullptr, false, menu.Enabled(item)))
+            if (ImGui::MenuItem(menuCaption.c_str(), nullptr, false,
+                                menu.Enabled(item) && menu.MenuEnabled(bar[first].menu)))
                 context.defer([&menu, item] { menu.Click(item); });
-        } else if (ImGui::BeginMenu(menuCaption.c_str())) {
+        } else if (ImGui::BeginMenu(menuCaption.c_str(),
+                                    context.shell.Menu.MenuEnabled(bar[first].menu))) {
             for (size_t i = first; i < end; ++i) {
                 if (bar[i].item == MenuItem::SaveOrvex && i + 1 < end) {
                     if (ImGui::BeginMenu("Save Layout")) {
@@ -156,6 +158,25 @@ void MainView::DrawStatistics(ViewContext& context) {
         }
         ImGui::Text("Refill %s   VTP %s", form.Boxes["MetersRefillTxt"].c_str(),
                     form.Boxes["MetersVTPTxt"].c_str());
+        ImGui::TextUnformatted("Settings");
+        static constexpr std::array<std::pair<const char*, const char*>, 3> kSettings = {
+            {{"Price Of Play p", "POPInTxt"},
+             {"Jackpot \xC2\xA3", "JPInTxt"},
+             {"Payout %", "PayoutInTxt"}}};
+        for (size_t i = 0; i < kSettings.size(); ++i) {
+            const auto& [caption, box] = kSettings[i];
+            std::array<char, 16>& text = settingBoxes_[i];
+            ImGui::SetNextItemWidth(80);
+            if (ImGui::InputText(caption, text.data(), text.size())) {
+                std::string typed = text.data();
+                std::string name = box;
+                context.defer([&form, name, typed] { form.SetSettingBox(name, typed); });
+            }
+            // While the user types the box keeps the typed text.
+            if (!ImGui::IsItemActive())
+                std::strncpy(text.data(), form.Boxes[box].c_str(), text.size() - 1);
+            if (i + 1 < kSettings.size()) ImGui::SameLine();
+        }
         static constexpr std::array<const char*, 4> kClear = {
             "Current Session", "Forever", "Short Term Machine", "Long Term Machine"};
         for (size_t i = 0; i < kClear.size(); ++i) {
@@ -166,10 +187,9 @@ void MainView::DrawStatistics(ViewContext& context) {
         if (ImGui::Button("Clear Selected")) context.defer([&form] { form.ClearCMD_Click(); });
     }
     ImGui::End();
-    if (!open) {
-        statistics_ = false;
-        form.Unload();
-    }
+    // Closing only hides the window: its refresh goes on working out the
+    // spins, which the session and forever totals are made of.
+    if (!open) statistics_ = false;
 }
 
 void MainView::DrawOptions(ViewContext& context) {

@@ -32,6 +32,7 @@ class MainView {
     bool errors_ = false;
     std::array<char, 16> chatWidth_{};
     std::array<char, 16> chatHeight_{};
+    std::array<std::array<char, 16>, 3> settingBoxes_{};
 };
 
 }  // namespace orvex::app::views

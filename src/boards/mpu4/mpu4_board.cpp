@@ -716,6 +716,7 @@ void MPU4Board::ResetMPU4() {
         m_.Options.AutoSpeed = 1;
         m_.Run.CyclesPerFrame = MPU4CyclesPerFrame(m_.Options.FPSDefault);
     });
+    step([&] { s_.Frames.AfterReset(); });
 }
 
 }  // namespace orvex::mpu4

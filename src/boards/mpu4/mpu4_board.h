@@ -229,6 +229,10 @@ class MPU4Board final : public boards::Board {
     void SingleStep() override;
     void Stop() override { m_.Running.Stop(); }
     bool Running() const override { return m_.Running.Running(); }
+    void HoldTestSwitch(int32_t ticks) override { loop_.TestSwitchHold = ticks; }
+    boards::SpeedReading Speed() const override {
+        return {loop_.ShownSpeed, loop_.FramesPerEmuSecond};
+    }
     std::vector<uint8_t> SaveState() override;
     bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;

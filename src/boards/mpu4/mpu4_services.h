@@ -142,6 +142,9 @@ class MPU4FrameSink {
   public:
     virtual ~MPU4FrameSink() = default;
     virtual void Render() = 0;
+    // The last steps of a reset, which belong to the windows: the
+    // configuration's Auto Speed box ticked, the texture filters reloaded.
+    virtual void AfterReset() {}
 };
 
 // Services that do nothing but count, for tests and the headless runner.

@@ -27,8 +27,13 @@ const std::array<std::string, 8> EmulatorOptions::kPlacementNames = {
 
 EmulatorOptions::EmulatorOptions(core::StartUpSettings& settings, ShellState& state,
                                  const DisplaySettings& display, OnlineClient& online,
-                                 const ShellHooks& hooks)
-    : settings_(settings), state_(state), display_(display), online_(online), hooks_(hooks) {
+                                 const ShellHooks& hooks, int32_t& alphaGfxType)
+    : settings_(settings),
+      state_(state),
+      display_(display),
+      online_(online),
+      hooks_(hooks),
+      alphaGfxType_(alphaGfxType) {
     for (int i = 0; i < kFilterCount; ++i) {
         FilterCombo[static_cast<size_t>(i)].SetHandler([this, i] {
             FilterValue(i) = FilterCombo[static_cast<size_t>(i)].Value();
@@ -37,8 +42,8 @@ EmulatorOptions::EmulatorOptions(core::StartUpSettings& settings, ShellState& st
         });
     }
     AlphaDisplayCombo.SetHandler([this] {
-        AlphaGfx = AlphaDisplayCombo.Value();
-        settings_.WriteInteger("AlphaGfx", AlphaGfx);
+        alphaGfxType_ = AlphaDisplayCombo.Value();
+        settings_.WriteInteger("AlphaGfx", alphaGfxType_);
     });
     ChatWindowPositionCombo.SetHandler([this] {
         state_.Chat.ChatPlacement = static_cast<int16_t>(ChatWindowPositionCombo.Value());
@@ -82,8 +87,8 @@ void EmulatorOptions::EnsureLoaded() {
 void EmulatorOptions::Form_Load() {
     loaded_ = true;
     AeroEnableChk.Set(state_.AeroEnable);
-    AlphaGfx = Position(settings_, "AlphaGfx", static_cast<int32_t>(kAlphaNames.size()));
-    AlphaDisplayCombo.Set(AlphaGfx);
+    alphaGfxType_ = Position(settings_, "AlphaGfx", static_cast<int32_t>(kAlphaNames.size()));
+    AlphaDisplayCombo.Set(alphaGfxType_);
     for (int i = 0; i < kFilterCount; ++i) {
         int32_t position = Position(settings_, kFilterKeys[static_cast<size_t>(i)],
                                     static_cast<int32_t>(kFilterNames.size()));
@@ -124,8 +129,15 @@ void EmulatorOptions::Unload() {
     if (!loaded_) return;
     for (int i = 0; i < kFilterCount; ++i)
         settings_.WriteInteger(kFilterKeys[static_cast<size_t>(i)], FilterValue(i));
-    settings_.WriteInteger("AlphaGfx", AlphaGfx);
+    settings_.WriteInteger("AlphaGfx", alphaGfxType_);
     loaded_ = false;
+}
+
+void EmulatorOptions::LoadFilterSettings() {
+    for (int i = 0; i < kFilterCount; ++i)
+        FilterValue(i) = Position(settings_, kFilterKeys[static_cast<size_t>(i)],
+                                  static_cast<int32_t>(kFilterNames.size()));
+    alphaGfxType_ = Position(settings_, "AlphaGfx", static_cast<int32_t>(kAlphaNames.size()));
 }
 
 }  // namespace orvex::shell

@@ -35,8 +35,11 @@ class EmulatorOptions {
         "LampsFilter", "DotMatrixFilter", "BackgroundFilter",
         "ReelsFilter", "Segs7Filter",     "AlphaDisplayFilter"};
 
+    // `alphaGfxType` is the graphics type of the first alphanumeric display,
+    // the value "Alpha Graphics" chooses.
     EmulatorOptions(core::StartUpSettings& settings, ShellState& state,
-                    const DisplaySettings& display, OnlineClient& online, const ShellHooks& hooks);
+                    const DisplaySettings& display, OnlineClient& online, const ShellHooks& hooks,
+                    int32_t& alphaGfxType);
 
     // Controls; setting one runs its click handling when the value changes.
     std::array<core::Control<int32_t>, kFilterCount> FilterCombo;
@@ -51,8 +54,9 @@ class EmulatorOptions {
     core::Control<int32_t> AeroEnableChk;
     bool ChatSizeEnabled = true;
 
+    // The filters in force: the panel draws with them.
     TextureFilters Filters;
-    int32_t AlphaGfx = 0;
+    int32_t AlphaGfx() const { return alphaGfxType_; }
 
     bool Loaded() const { return loaded_; }
     // Loads the window if it is not loaded.
@@ -60,6 +64,9 @@ class EmulatorOptions {
     void Form_Load();
     void ChatApplyCmd_Click();
     void Unload();
+    // A machine reset's share: the filters and the graphics type in force
+    // become the stored ones again.
+    void LoadFilterSettings();
 
     static const std::array<std::string, 4> kFilterNames;
     static const std::array<std::string, 5> kAlphaNames;
@@ -73,6 +80,7 @@ class EmulatorOptions {
     const DisplaySettings& display_;
     OnlineClient& online_;
     const ShellHooks& hooks_;
+    int32_t& alphaGfxType_;
     bool loaded_ = false;
 };
 

@@ -289,6 +289,10 @@ void Launcher::FinishLaunch() {
         s.Services.secrets.Clear("SavePass");
     }
     Gfx.Store(settings);
+    // The panel opens every layout in the chosen scaling and anti-aliasing;
+    // F3 to F5 change them from there.
+    s.Emu.View.ScalingMode = s.Display.Scaling;
+    s.Emu.View.AntiAliasOn = s.Display.AntiAlias;
 
     auto number = [&](auto& target, std::string_view key) {
         using T = std::remove_reference_t<decltype(target)>;

@@ -1,5 +1,7 @@
 #include "core/shell/main_menu.h"
 
+#include <algorithm>
+
 #include "core/shell/services.h"
 #include "emulator/emulator.h"
 #include "render/model/edit_state.h"
@@ -67,6 +69,10 @@ constexpr BoardWindows kNoBoardWindows{};
 
 using A = CabinetSwitchAction;
 
+// Greyed from the start until the title screen is passed.
+constexpr std::array<std::string_view, 8> kHeldMenus = {
+    "&Libraries", "&Layout", "&View", "&Switches", "&Options", "&Debug", "&Sound", "&About"};
+
 }  // namespace
 
 const BoardWindows& BoardWindowsOf(TechType tech) {
@@ -122,6 +128,11 @@ MainMenu::MainMenu(emulator::Emulator& emu, ShellState& state, const ShellHooks&
                    OnlineClient& online, FileDialogs& dialogs)
     : emu_(emu), state_(state), hooks_(hooks), online_(online), dialogs_(dialogs) {}
 
+bool MainMenu::MenuEnabled(std::string_view menu) const {
+    if (mainMenusEnabled_) return true;
+    return std::find(kHeldMenus.begin(), kHeldMenus.end(), menu) == kHeldMenus.end();
+}
+
 bool MainMenu::Enabled(MenuItem item) const {
     if (disabled_[static_cast<size_t>(item)]) return false;
     auto available = [&](std::string_view window) {
@@ -129,8 +140,8 @@ bool MainMenu::Enabled(MenuItem item) const {
     };
     const BoardWindows& board = BoardWindowsOf(emu_.CurrentTech);
     switch (item) {
-        case MenuItem::ROMManager:
-        case MenuItem::SaveState:
+        // "ROM Library" has no command of its own.
+        case MenuItem::ROMManager: return false;
         case MenuItem::ShowChat:
         case MenuItem::ShowEmuSpeed:
         case MenuItem::DoorSwitch:
@@ -141,8 +152,11 @@ bool MainMenu::Enabled(MenuItem item) const {
         case MenuItem::RequestTotal:
         case MenuItem::Exit: return true;
         case MenuItem::EditSwitch: return state_.GameRunning != 0;
-        case MenuItem::SaveOrvex:
-        case MenuItem::LoadState: return hooks_.saveLayout != nullptr && state_.GameRunning != 0;
+        case MenuItem::SaveOrvex: return hooks_.saveLayout != nullptr && state_.GameRunning != 0;
+        // The saved-state code serves both requests: it installs loadState
+        // together with the loop's save handler.
+        case MenuItem::LoadState:
+        case MenuItem::SaveState: return hooks_.loadState != nullptr && state_.GameRunning != 0;
         case MenuItem::BlackRemove: return hooks_.removeBlackFromFile != nullptr;
         case MenuItem::LampImport: return hooks_.importLamps != nullptr;
         case MenuItem::Board1: return available(board.hardwareDebug) || available("MainDebug");
@@ -273,8 +287,9 @@ void MainMenu::CabinetSwitch(MenuItem item) {
         case A::CheckInverted: cell->State = ticked ? 0 : 1; break;
         case A::Momentary:
             cell->State = 1;
-            Hold.TestSwitchHold = action.hold;
-            Hold.HeldSwitch = number;
+            // The running board's loop opens the switch again.
+            if (boards::Board* board = emu_.BoardFor(emu_.CurrentTech))
+                board->HoldTestSwitch(action.hold);
             break;
         case A::None: break;
     }

@@ -88,16 +88,10 @@ struct CabinetSwitchAction {
     int32_t switchNumber = -1;       // fixed switch; -1 when an option names it
     std::string_view switchOption;   // board option holding the switch number
     std::string_view option;         // option set to the tick (1 / 0)
-    int32_t hold = 0;                // momentary: hold count loaded
+    int32_t hold = 0;                // momentary: slow ticks the board holds it
     std::string_view refreshWindow;  // switch window refreshed afterwards
 };
 CabinetSwitchAction CabinetSwitchOf(MenuItem item, core::TechType tech);
-
-// The momentary switch being held: the board's loop counts the hold down.
-struct CabinetHold {
-    int32_t TestSwitchHold = 0;
-    int32_t HeldSwitch = -1;
-};
 
 class MainMenu {
   public:
@@ -105,12 +99,16 @@ class MainMenu {
              OnlineClient& online, FileDialogs& dialogs);
 
     void Click(MenuItem item);
+    // An item's own state; a greyed menu greys all of its items as well.
     bool Enabled(MenuItem item) const;
+    // The menus of the bar ("&Libraries", ...): the front end's title
+    // screen enables those it holds back until the user passes it.
+    bool MenuEnabled(std::string_view menu) const;
+    void EnableMainMenus() { mainMenusEnabled_ = true; }
     bool Checked(MenuItem item) const;
     void SetEnabled(MenuItem item, bool enabled);
     void SetChecked(MenuItem item, bool checked);
 
-    CabinetHold Hold;
     // The detected sound system (`SoundSystemType`), set by the sound code.
     int32_t SoundSystemType = 0;
     // "&Exit" runs the panel window's ExitGame through this.
@@ -133,6 +131,7 @@ class MainMenu {
     FileDialogs& dialogs_;
     std::array<bool, static_cast<size_t>(MenuItem::Exit) + 1> disabled_{};
     std::array<bool, static_cast<size_t>(MenuItem::Exit) + 1> checked_{};
+    bool mainMenusEnabled_ = false;
 };
 
 }  // namespace orvex::shell

@@ -26,14 +26,23 @@ Shell::Shell(emulator::Emulator& emu, ShellServices services)
       Timers(Services.clock),
       Clear(emu, Statistics, Services.paths, DebugList, emu.Errors, Hooks),
       Menu(emu, State, Hooks, Services.online, Services.dialogs),
-      Options(Settings, State, Display, Services.online, Hooks),
+      Options(Settings, State, Display, Services.online, Hooks, emu.Layout.Alphas[0].AlphaGfxType),
       StatisticsForm(Statistics, State, emu, Services.boxes, Hooks, Services.nowDays),
+      StatusLog(emu.Log),
       Panel(Timers, State, emu, Display, Services.boxes, Hooks, Services.online, Menu, Clear),
       Main(*this),
       Launch(*this) {
     Panel.unloadMainWindow = [this] { Main.Form_Unload(); };
     Menu.exitGame = [this] { Panel.ExitGame(); };
     Hooks.refreshSideBarPositions = [this] { Panel.RefreshSideBarPositions(); };
+    // The statistics window's refresh: it works the spins out, so it runs
+    // while the window's model is loaded, shown or not.
+    Timers
+        .Create(100,
+                [this] {
+                    if (StatisticsForm.Loaded()) StatisticsForm.UpdateDisplay();
+                })
+        .SetEnabled(true);
 }
 
 void Shell::Turn() {

@@ -20,6 +20,7 @@
 #include "core/shell/panel_timers.h"
 #include "core/shell/services.h"
 #include "core/shell/shell_state.h"
+#include "core/shell/status_log_window.h"
 #include "core/shell/timer_service.h"
 
 namespace orvex::emulator {
@@ -76,6 +77,7 @@ class Shell {
     EmulatorOptions Options;
     StatisticsWindow StatisticsForm;
     AboutBox About;
+    StatusLogWindow StatusLog;
     PanelTimers Panel;
     MainWindow Main;
     Launcher Launch;

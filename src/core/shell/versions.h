@@ -1,7 +1,6 @@
 #pragma once
-// The program's version numbers, their display rule and the credits lines.
+// The program's version numbers and their display rule.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,8 +20,5 @@ std::string VersionText(int64_t version);
 
 // "Orvex - Version: 1.0914 Release Candidate 1".
 std::string LauncherCaption();
-
-inline constexpr int32_t kCreditLineCount = 25;
-extern const std::array<std::string_view, kCreditLineCount> CreditLines;
 
 }  // namespace orvex::shell

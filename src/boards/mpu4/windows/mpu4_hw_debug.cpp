@@ -107,6 +107,18 @@ void MPU4HWDebugModel::ServeRunRequests() {
             case MPU4RunRequest::Pause: pause(); break;
         }
     }
+    if (!requests.empty() && !board.Running()) ShowMachineNow();
+}
+
+void MPU4HWDebugModel::ShowMachineNow() {
+    MPU4Board& board = emu_.MPU4();
+    int32_t& disabled = emu_.Debug.DebugDisabled[0];
+    const int32_t kept = disabled;
+    disabled = 0;
+    board.UpdateDebug();
+    disabled = kept;
+    seenRefreshes_ = board.HardwareView().Refreshes;
+    UpdateDisplay();
 }
 
 bool MPU4HWDebugModel::RegisterApply_Click() {

@@ -76,7 +76,8 @@ class MPU4HWDebugModel {
     // Go starts a stopped machine (a running one goes on as it is); Step
     // executes one instruction and leaves the machine stopped (a running
     // machine is paused first); Reset logs its line and resets the board,
-    // which stops it; Pause stops it and runs the loop's stop pass.
+    // which stops it; Pause stops it and runs the loop's stop pass. A
+    // machine left stopped is then shown as it stands.
     void ServeRunRequests();
 
     // "Apply": writes the boxes into the processor and the bank latches.
@@ -91,6 +92,10 @@ class MPU4HWDebugModel {
     void Poll();
     // The copy itself.
     void UpdateDisplay();
+    // A debug refresh and the copy now, whatever "Disable Debug" says: the
+    // user asked to see the machine by opening the window, or by pausing,
+    // stepping or resetting it. Serving those requests does this.
+    void ShowMachineNow();
 
     core::Control<int32_t> DisableDbugChk;
     core::Control<int32_t> RegUnlock;

@@ -1,0 +1,244 @@
+// The demo machine played through the application's own wiring: the game
+// session loads it from the library, the top-level loop's slices run it, the
+// panel's keys reach it through the panel host, and each frame is prepared
+// from the board and the shell as the window draws it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/game_session.h"
+#include "app/panel_wiring.h"
+#include "demogen/demo_layout.h"
+#include "input/key_codes.h"
+#include "input/panel_input.h"
+#include "layoutfiles/component_pack.h"
+#include "layoutfiles/game_viewer.h"
+#include "platform/gfx/recording_device.h"
+#include "render/panel/device_setup.h"
+#include "render/panel/panel_renderer.h"
+#include "render/panel/panel_textures.h"
+#include "shell/shell_fixture.h"
+
+namespace orvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+using shell::MenuItem;
+
+const fs::path kDemoDir = fs::path(ORVEX_BINARY_DIR) / "demo";
+constexpr int32_t kCtrl = 2;
+constexpr int32_t kMars10p = 3;
+constexpr int32_t kNumericPlus = 107;
+constexpr int32_t kNumericMinus = 109;
+// Slices enough for any of the waits below; the demo runs some 30 frames
+// in the longest of them.
+constexpr int kSliceLimit = 2000;
+
+class NoFrontEnd final : public input::FrontEndInput {
+  public:
+    void FrontEndMouseDown(int32_t, int32_t, float, float) override {}
+    void FrontEndMouseMove(int32_t, int32_t, float, float) override {}
+    void FrontEndMouseUp(int32_t, int32_t, float, float) override {}
+};
+
+class DemoSession : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const core::Paths paths(m.program);
+        fs::create_directories(paths.LibrariesLayouts());
+        fs::create_directories(paths.LibrariesROMs());
+        fs::copy_file(kDemoDir / demogen::kDemoPackageName,
+                      paths.LibrariesLayouts() / demogen::kDemoPackageName);
+        fs::copy_file(kDemoDir / demogen::kDemoRomName,
+                      paths.LibrariesROMs() / demogen::kDemoRomName);
+        c.Launch();
+        render::SetDefaultStates(device, 0);
+        session =
+            std::make_unique<app::GameSession>(c.emu, c.shell, pack, paths, [this] { ++frames; });
+        host = std::make_unique<app::ShellPanelHost>(c.shell);
+        input = std::make_unique<input::PanelInput>(
+            input::PanelContext{c.emu.Layout, c.emu.View, c.emu.Edit, c.emu.Switches, renderer.Chat,
+                                c.emu.CurrentTech, c.emu.CurrentProfile, c.emu.MPU4Options.MarsType,
+                                c.emu.Log, c.emu.Errors, random},
+            *host, coins, frontEnd);
+        c.shell.Hooks.resetBoard = [this](core::TechType) { c.emu.MPU4().Reset(); };
+
+        viewer.ScanLayouts();
+        viewer.FillLists();
+        viewer.SelectLayout(0);
+        viewer.SelectProfile(0);
+        session->Play(viewer);
+        ASSERT_EQ(c.shell.State.GameRunning, 1) << "the demo did not load";
+        ASSERT_NE(session->Board(), nullptr);
+        ASSERT_TRUE(session->Board()->Running());
+    }
+
+    // Runs slices until `done` holds; false when it never does.
+    template <class F>
+    bool RunUntil(F&& done) {
+        for (int i = 0; i < kSliceLimit; ++i) {
+            if (done()) return true;
+            session->RunSlice();
+        }
+        return done();
+    }
+    void RunFrames(int64_t count) {
+        const int64_t until = frames + count;
+        RunUntil([&] { return frames >= until; });
+    }
+    // The shell's timers after a tenth of a second.
+    void TickShell() {
+        c.clock.Advance(std::chrono::milliseconds(100));
+        c.shell.Turn();
+    }
+    std::string Box(const std::string& name) { return c.shell.StatisticsForm.Boxes[name]; }
+
+    Machine m;
+    Copy c{m};
+    core::SeededRandom random;
+    layoutfiles::ComponentPack pack{c.emu.Errors, c.boxes, core::Paths(m.program).Components()};
+    layoutfiles::GameViewer viewer{core::Paths(m.program).LibrariesLayouts(),
+                                   core::Paths(m.program).LibrariesROMs(), c.boxes};
+    platform::gfx::RecordingDevice device{1024, 768};
+    render::PanelTextures textures{&device};
+    render::PanelRenderer renderer{
+        device, textures,
+        render::PanelModel{c.emu.Layout, c.emu.View, c.emu.Edit, c.emu.Strobe, c.emu.CurrentTech,
+                           c.emu.Errors},
+        random};
+    app::BoardCoinInput coins{c.emu};
+    NoFrontEnd frontEnd;
+    std::unique_ptr<app::GameSession> session;
+    std::unique_ptr<app::ShellPanelHost> host;
+    std::unique_ptr<input::PanelInput> input;
+    int64_t frames = 0;
+};
+
+TEST_F(DemoSession, StatisticsMoveAfterACoinWithoutTheWindowShown) {
+    // The layout's price of play, jackpot and payout are in the window's
+    // model, which the load has loaded; the window itself was never shown.
+    EXPECT_TRUE(c.shell.StatisticsForm.Loaded());
+    EXPECT_EQ(Box("POPInTxt"), "10");
+    EXPECT_EQ(Box("JPInTxt"), "5");
+    EXPECT_EQ(Box("PayoutInTxt"), "80");
+
+    c.emu.MPU4().InsertCoin(kMars10p);
+    ASSERT_TRUE(RunUntil([&] { return c.shell.Statistics.ShortTerm.CashIn >= 1; }))
+        << "the coin-in meter never stepped";
+    // Pressing START spends the credit; the game spins.
+    const uint8_t spinsBefore = c.emu.Memory().RAMSpace[0x10C];
+    c.emu.Switches.At(demogen::kDemoStartSwitch, 0).State = 1;
+    RunFrames(8);
+    c.emu.Switches.At(demogen::kDemoStartSwitch, 0).State = 0;
+    RunFrames(8);
+    EXPECT_EQ(c.emu.Memory().RAMSpace[0x10C], spinsBefore + 1);
+
+    TickShell();
+    EXPECT_EQ(Box("MSCashInTxt"),
+              "\xC2\xA3"
+              "0.10");
+    EXPECT_EQ(Box("MSSpinsPlayedTxt"), "1");
+    EXPECT_EQ(Box("SSSpinsPlayedTxt"), "1");
+    EXPECT_EQ(Box("SLSpinsPlayedTxt"), "1");
+    EXPECT_EQ(c.shell.Statistics.Session.CashIn, 1.0f);
+}
+
+TEST_F(DemoSession, SpeedLineShowsTheBoardsFiguresAndCtrlFTogglesIt) {
+    input->KeyDown('F', kCtrl);
+    EXPECT_EQ(c.emu.View.SpeedMeterOn, 1);
+    EXPECT_TRUE(c.shell.Menu.Checked(MenuItem::ShowEmuSpeed));
+    EXPECT_EQ(c.emu.View.MessageText, "FPS Meter Enabled");
+
+    // A full emulated second closes the board's frame count, a 20 ms wall
+    // window its speed.
+    ASSERT_TRUE(RunUntil([&] {
+        const boards::SpeedReading speed = session->Board()->Speed();
+        return speed.FramesPerEmuSecond > 0 && speed.ShownSpeed > 0.0f;
+    }));
+    session->PrepareFrame(renderer);
+    EXPECT_GT(renderer.Status.FramesPerEmuSecond, 0);
+    EXPECT_GT(renderer.Status.ShownSpeed, 0.0f);
+    c.shell.Display.FullScreen = 1;
+    session->PrepareFrame(renderer);
+    EXPECT_FLOAT_EQ(renderer.Status.ShownSpeed, 1.72f);
+
+    input->KeyDown('F', kCtrl);
+    EXPECT_EQ(c.emu.View.SpeedMeterOn, 0);
+    EXPECT_EQ(c.emu.View.MessageText, "FPS Meter Disabled");
+}
+
+TEST_F(DemoSession, SwitchesTestIsReleasedByTheRunningBoard) {
+    c.shell.Menu.Click(MenuItem::TestSwitch);
+    EXPECT_EQ(c.emu.Switches.At(21, 0).State, 1);
+    RunFrames(2);
+    EXPECT_EQ(c.emu.Switches.At(21, 0).State, 1) << "held for 150 slow ticks";
+    EXPECT_TRUE(RunUntil([&] { return c.emu.Switches.At(21, 0).State == 0; }));
+}
+
+TEST_F(DemoSession, TriacLampFollowsTheGamesTriacOutput) {
+    const render::TriacLampRecord& marquee = c.emu.Layout.TriacLamp;
+    ASSERT_EQ(marquee.Enable, 1);
+    auto drawsOfTriacLamp = [&] {
+        session->PrepareFrame(renderer);
+        const size_t before = device.Draws().size();
+        device.BeginScene();
+        renderer.RenderTriacLamp();
+        device.EndScene();
+        return device.Draws().size() - before;
+    };
+    RunFrames(4);
+    EXPECT_EQ(drawsOfTriacLamp(), 0u) << "dark without credit";
+    c.emu.MPU4().InsertCoin(kMars10p);
+    ASSERT_TRUE(RunUntil([&] { return c.emu.Memory().RAMSpace[0x100] == 1; }));
+    RunFrames(2);
+    EXPECT_EQ(drawsOfTriacLamp(), 1u) << "lit while there is credit";
+}
+
+TEST_F(DemoSession, BrightnessKeysAndCtrlAWorkThroughTheConfigurationWindow) {
+    const int32_t bright = c.emu.Layout.Settings.LayoutBackBright;
+    input->KeyDown(kNumericMinus, 0);
+    EXPECT_EQ(c.emu.Layout.Settings.LayoutBackBright, bright - 3);
+    EXPECT_EQ(c.emu.MPU4Config().BackBrightTxt.Value(), std::to_string(bright - 3));
+    input->KeyDown(kNumericPlus, 0);
+    EXPECT_EQ(c.emu.Layout.Settings.LayoutBackBright, bright);
+    EXPECT_EQ(c.emu.View.MessageText, "Layout brightness: " + std::to_string(bright));
+
+    // The reset that started the game ticked Auto Speed.
+    ASSERT_EQ(c.emu.MPU4Config().AutoSpeedChk.Value(), 1);
+    input->KeyDown('A', kCtrl);
+    EXPECT_EQ(c.emu.MPU4Config().AutoSpeedChk.Value(), 0);
+    EXPECT_EQ(c.emu.Run.AutoSpeed, 0);
+    EXPECT_EQ(c.emu.View.MessageText, "Auto Speed Disabled");
+    // A reset, as the debugger's, ticks the box again with the speed.
+    c.shell.Hooks.resetBoard(core::TechType::MPU4);
+    EXPECT_EQ(c.emu.MPU4Config().AutoSpeedChk.Value(), 1);
+    EXPECT_EQ(c.emu.Run.AutoSpeed, 1);
+    input->KeyDown('A', kCtrl);
+    EXPECT_EQ(c.emu.View.MessageText, "Auto Speed Disabled");
+}
+
+TEST_F(DemoSession, EmulatorOptionsFiltersAndAlphaGraphicsReachTheFrame) {
+    shell::EmulatorOptions& options = c.shell.Options;
+    options.FilterCombo[shell::EmulatorOptions::Lamps].Set(2);
+    options.FilterCombo[shell::EmulatorOptions::Reels].Set(3);
+    session->PrepareFrame(renderer);
+    EXPECT_EQ(renderer.Filters.LampsFilter, 2);
+    EXPECT_EQ(renderer.Filters.ReelsFilter, 3);
+    EXPECT_EQ(renderer.Filters.BackgroundFilter, 0);
+    options.AlphaDisplayCombo.Set(4);
+    EXPECT_EQ(c.emu.Layout.Alphas[0].AlphaGfxType, 4);
+
+    // A reset puts the stored choices in force again.
+    m.Set("LampsFilter", "1");
+    m.Set("AlphaGfx", "2");
+    c.shell.Hooks.resetBoard(core::TechType::MPU4);
+    session->PrepareFrame(renderer);
+    EXPECT_EQ(renderer.Filters.LampsFilter, 1);
+    EXPECT_EQ(renderer.Filters.ReelsFilter, 3);
+    EXPECT_EQ(c.emu.Layout.Alphas[0].AlphaGfxType, 2);
+}
+
+}  // namespace
+}  // namespace orvex::test
