@@ -122,6 +122,8 @@ void App::WireHooks() {
     hooks.scanLayoutLibrary = [this] {
         viewer_.ScanLayouts();
         shell_->State.FrontEnd.ListCount = viewer_.List().Count();
+        for (const std::string& damaged : viewer_.DamagedPackages())
+            emu_.Errors.LogError("ScanLayouts", core::ErrorNumber::InputPastEnd, damaged);
     };
     hooks.loadScreenComponents = [this] {
         if (screens_) screens_->LoadScreenComponents();
@@ -228,6 +230,7 @@ void App::CreatePanel() {
                            emu_.Errors},
         random_);
     renderer_->Resolution = size;
+    renderer_->Status.OfflineMode = shell_->State.OfflineMode;
     displays_ = std::make_unique<render::DisplayRenderers>(
         render::DisplayContext{*device_, *textures_, emu_.Layout, emu_.View, emu_.Edit,
                                renderer_->Filters, emu_.CurrentTech, emu_.Errors});
