@@ -373,9 +373,19 @@ std::unique_ptr<GlDevice> GlDevice::CreateOnWindow(SDL_Window* window, PresentPa
     // Full screen covers the display at its own mode and Present scales the
     // back buffer onto it: a mode switch would leave a virtual display or a
     // desktop without the back buffer's mode showing a corner, or nothing.
+    // Without a window manager nobody answers the full-screen request, so the
+    // window first covers the display's bounds itself, without a border.
     if (!params.Windowed) {
-        if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0 ||
-            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0)
+            ThrowGfx(Result::NotAvailable, "full screen: no back buffer size");
+        SDL_Rect bounds{};
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (SDL_GetDisplayBounds(display >= 0 ? display : 0, &bounds) == 0) {
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_SetWindowSize(window, bounds.w, bounds.h);
+        }
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             ThrowGfx(Result::NotAvailable, std::string("full screen: ") + SDL_GetError());
     }
     gl->MakeContext();
