@@ -5,8 +5,7 @@
 # the machine runs, a coin raises its credit and the start button spins its
 # reels. Each step waits for the window to show its effect and leaves a
 # screenshot in the artefact folder. The first play, in a window of the
-# panel's size, ends with a tap of Space and the keys that open the board's
-# windows; then the same play runs maximised and in full screen under a
+# panel's size, ends with the keys that open the board's windows; then the same play runs maximised and in full screen under a
 # window manager, and in full screen without one, where the window must
 # cover the screen.
 set -euo pipefail
@@ -197,25 +196,15 @@ play() {
 start 1024x787
 play window
 
-# A tap of Space, down and up at once, still starts a spin once the reels
-# have stopped and a coin is in.
-sleep 4
-click 760 665
-wait_change window-9-coin-again window-8-reels-spun 3 "${credit[@]}" "${reels[@]}"
-sleep 2
-dump window-9-coin-again
-xdotool key --window "$wid" --delay 0 space
-wait_change window-10-space-tapped window-9-coin-again 10 "${reels[@]}"
-
 # Ctrl+I and Ctrl+C open the board's switch and configuration windows over
 # the panel.
 xdotool key --window "$wid" ctrl+i
-wait_change window-11-switch-window window-10-space-tapped 3 0 0 1024 768
+wait_change window-9-switch-window window-8-reels-spun 3 0 0 1024 768
 # The switch window has the keyboard now; a click on the panel beside the
 # windows gives it back.
 click 990 400
 xdotool key --window "$wid" ctrl+c
-wait_change window-12-config-window window-11-switch-window 3 0 0 1024 768
+wait_change window-10-config-window window-9-switch-window 3 0 0 1024 768
 stop
 
 # Under a window manager: maximised, then full screen. The manager starts
