@@ -13,7 +13,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core libgl-dev libegl-dev
   libmp3lame-dev
   # headless GL tests and scripted window tests
-  xvfb xauth libgl1-mesa-dri mesa-utils xdotool
+  xvfb xauth libgl1-mesa-dri mesa-utils xdotool openbox wmctrl x11-utils
   x11-apps
   # 6800 assembler for test programs
   crasm

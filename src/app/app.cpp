@@ -2,8 +2,11 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <thread>
 
 #include "core/common/paths.h"
 #include "layoutfiles/sound_pack.h"
@@ -140,6 +143,8 @@ void App::WireHooks() {
     hooks.scanLayoutLibrary = [this] {
         viewer_.ScanLayouts();
         shell_->State.FrontEnd.ListCount = viewer_.List().Count();
+        for (const std::string& damaged : viewer_.DamagedPackages())
+            emu_.Errors.LogError("ScanLayouts", core::ErrorNumber::InputPastEnd, damaged);
     };
     hooks.loadScreenComponents = [this] {
         if (screens_) screens_->LoadScreenComponents();
@@ -297,14 +302,14 @@ void App::CreatePanel() {
                            emu_.Errors},
         random_);
     renderer_->Resolution = size;
+    renderer_->Status.OfflineMode = shell_->State.OfflineMode;
     displays_ = std::make_unique<render::DisplayRenderers>(
         render::DisplayContext{*device_, *textures_, emu_.Layout, emu_.View, emu_.Edit,
                                renderer_->Filters, emu_.CurrentTech, emu_.Errors});
     renderer_->SetComponentRenderers(displays_.get());
     renderer_->NowDays = shell::LocalNowDays;
     renderer_->StartMessageTimer = [this](int32_t interval) {
-        shell_->Panel.MessageTimer.SetInterval(interval);
-        shell_->Panel.MessageTimer.SetEnabled(true);
+        shell_->Panel.MessageFramePresented(interval);
     };
     text_ = std::make_unique<frontend::PanelRendererText>(*renderer_);
 
@@ -341,14 +346,23 @@ void App::CreateDevice() {
     params.SwapEffect = d.SwapEffect >= 1 && d.SwapEffect <= 4 ? static_cast<uint32_t>(d.SwapEffect)
                                                                : gfx::SwapEffect::Discard;
     gfx::DeviceType type = d.HALAvailable ? gfx::DeviceType::HAL : gfx::DeviceType::REF;
+    // The panel window sits below the menu bar, at the back buffer's size.
     if (params.Windowed)
         window_.SetSize(static_cast<int>(params.BackBufferWidth),
-                        static_cast<int>(params.BackBufferHeight));
+                        static_cast<int>(params.BackBufferHeight) + MenuBarHeight());
     try {
         device_ = graphics_.Direct3D().CreateDevice(static_cast<uint32_t>(d.Adapter), type,
                                                     window_.Window(), BehaviourFlags(d.Processing),
                                                     params);
-        if (auto* gl = dynamic_cast<gfx::GlDevice*>(device_.get())) window_.AttachDevice(*gl);
+        if (auto* gl = dynamic_cast<gfx::GlDevice*>(device_.get())) {
+            window_.AttachDevice(*gl);
+            glDevice_ = gl;
+            glDevice_->SetPresentTop(MenuBarHeight());
+            SDL_DisplayMode mode{};
+            const int display = SDL_GetWindowDisplayIndex(window_.Window());
+            if (SDL_GetCurrentDisplayMode(display >= 0 ? display : 0, &mode) == 0)
+                pacer_.SetPeriod(platform::DisplayPeriod(mode.refresh_rate));
+        }
         CreatePanel();
     } catch (const std::exception& e) {
         ReleaseDevice();
@@ -367,6 +381,7 @@ void App::ReleaseDevice() {
     textures_.reset();
     if (!device_) return;
     if (window_.DeviceAttached()) window_.DetachDevice();
+    glDevice_ = nullptr;
     device_.reset();
 }
 
@@ -381,6 +396,10 @@ void App::DrawPanelFrame() {
         device_->EndScene();
         device_->Present();
         presented_ = true;
+        uiPending_ = false;
+        drawnFrontEnd_ = shell_->State.FrontEnd;
+        lastPanelFrame_ = clock_.Now();
+        PaceFrame();
     } catch (const std::exception&) {
         emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "Graphics Render Fail"), 0);
     }
@@ -392,6 +411,9 @@ void App::DrawGameFrame() {
         session_->PrepareFrame(*renderer_);
         renderer_->Render();
         presented_ = true;
+        uiPending_ = false;
+        lastPanelFrame_ = clock_.Now();
+        PaceFrame();
     } catch (const std::exception&) {
         emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "Graphics Render Fail"), 0);
     }
@@ -420,24 +442,37 @@ void App::RoutePanelEvent(const SDL_Event& event) {
             const int32_t button = input::MouseButtonCode(event.button.button);
             if (button == 0) return;
             const int32_t shift = input::ModifierMask(SDL_GetModState());
-            const auto x = static_cast<float>(event.button.x);
-            const auto y = static_cast<float>(event.button.y);
-            if (event.type == SDL_MOUSEBUTTONDOWN)
+            const gfx::BackBufferPoint p = PanelPoint(static_cast<float>(event.button.x),
+                                                      static_cast<float>(event.button.y));
+            const float x = p.X;
+            const float y = p.Y;
+            std::vector<input::ReleaseHold::Action> run;
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                // The front end acts on the release; only a machine needs the hold.
+                if (shell_->State.GameRunning) keyHold_.Press(-button, clock_.Now(), run);
+                for (auto& action : run) Defer(std::move(action));
                 Defer([this, button, shift, x, y] {
                     if (input_) input_->MouseDown(button, shift, x, y);
                 });
-            else
-                Defer([this, button, shift, x, y] {
-                    if (input_) input_->MouseUp(button, shift, x, y);
-                });
+            } else {
+                keyHold_.Release(
+                    -button, clock_.Now(),
+                    [this, button, shift, x, y] {
+                        if (input_) input_->MouseUp(button, shift, x, y);
+                    },
+                    run);
+                for (auto& action : run) Defer(std::move(action));
+            }
             return;
         }
         case SDL_MOUSEMOTION: {
             if (io.WantCaptureMouse) return;
             const int32_t buttons = input::MouseButtonMask(event.motion.state);
             const int32_t shift = input::ModifierMask(SDL_GetModState());
-            const auto x = static_cast<float>(event.motion.x);
-            const auto y = static_cast<float>(event.motion.y);
+            const gfx::BackBufferPoint p = PanelPoint(static_cast<float>(event.motion.x),
+                                                      static_cast<float>(event.motion.y));
+            const float x = p.X;
+            const float y = p.Y;
             Defer([this, buttons, shift, x, y] {
                 if (input_) input_->MouseMove(buttons, shift, x, y);
             });
@@ -449,14 +484,23 @@ void App::RoutePanelEvent(const SDL_Event& event) {
             const int32_t key = input::VirtualKeyFromScancode(event.key.keysym.scancode);
             if (key == 0) return;
             const int32_t shift = input::ModifierMask(event.key.keysym.mod);
-            if (event.type == SDL_KEYDOWN)
+            std::vector<input::ReleaseHold::Action> run;
+            if (event.type == SDL_KEYDOWN) {
+                if (event.key.repeat == 0 && shell_->State.GameRunning)
+                    keyHold_.Press(key, clock_.Now(), run);
+                for (auto& action : run) Defer(std::move(action));
                 Defer([this, key, shift] {
                     if (input_) input_->KeyDown(key, shift);
                 });
-            else
-                Defer([this, key, shift] {
-                    if (input_) input_->KeyUp(key, shift);
-                });
+            } else {
+                keyHold_.Release(
+                    key, clock_.Now(),
+                    [this, key, shift] {
+                        if (input_) input_->KeyUp(key, shift);
+                    },
+                    run);
+                for (auto& action : run) Defer(std::move(action));
+            }
             return;
         }
         default: return;
@@ -473,16 +517,72 @@ void App::FitWindowToLauncher() {
     window_.SetSize(width, height);
 }
 
+int App::MenuBarHeight() const {
+    // ImGui's main menu bar is one frame high: the font and its padding.
+    const ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+    const float font = fonts != nullptr && !fonts->Fonts.empty() ? fonts->Fonts[0]->FontSize : 13.0f;
+    return static_cast<int>(font + ImGui::GetStyle().FramePadding.y * 2.0f);
+}
+
+gfx::BackBufferPoint App::PanelPoint(float x, float y) const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_.Window(), &width, &height);
+    const int top = glDevice_ != nullptr ? glDevice_->PresentTop() : 0;
+    return gfx::WindowToBackBuffer(gfx::PanelArea(width, height, top),
+                                   static_cast<uint32_t>(host_->Window.ResX),
+                                   static_cast<uint32_t>(host_->Window.ResY), x, y);
+}
+
+void App::PaceFrame() {
+    const auto wait = pacer_.AfterFrame(clock_.Now());
+    if (wait > platform::Clock::Duration::zero()) std::this_thread::sleep_for(wait);
+}
+
+bool App::FrontEndUnchanged() const {
+    return !uiPending_ && drawnFrontEnd_ && *drawnFrontEnd_ == shell_->State.FrontEnd;
+}
+
+void App::WaitForWork(bool boardRunning) {
+    using namespace std::chrono;
+    // A running board's presents pace its slices.
+    if (boardRunning) return;
+    auto now = clock_.Now();
+    const auto nextTurn = turnStart_ + pacer_.Period();
+    if (nextTurn > now) {
+        std::this_thread::sleep_for(nextTurn - now);
+        now = clock_.Now();
+    }
+    // Shortly after input ImGui animates its hover and press looks.
+    if (!deferred_.empty() || now - lastActivity_ < kSettleTime) return;
+    auto wake = std::min(shell_->Timers.NextDue(), now + seconds(1));
+    if (keyHold_.Pending()) wake = std::min(wake, keyHold_.NextRelease());
+    if (wake <= now) return;
+    const auto ms = duration_cast<milliseconds>(wake - now).count() + 1;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(ms, 1000)));
+}
+
+void App::ReleaseHeldKeys() {
+    std::vector<input::ReleaseHold::Action> run;
+    keyHold_.Due(clock_.Now(), run);
+    for (auto& release : run) release();
+}
+
 void App::Turn() {
+    using namespace std::chrono;
     shell::Shell& s = *shell_;
     presented_ = false;
+    turnStart_ = clock_.Now();
     if (s.Launch.Visible) {
         FitWindowToLauncher();
         window_.SetTitle(s.Launch.Caption);
     } else if (s.Main.Visible) {
         window_.SetTitle(s.State.MainCaption);
     }
-    bool open = window_.PumpEvents([this](const SDL_Event& event) {
+    if (glDevice_ != nullptr) glDevice_->SetPresentTop(s.Main.Visible ? MenuBarHeight() : 0);
+    bool input = false;
+    bool open = window_.PumpEvents([this, &input](const SDL_Event& event) {
+        input = true;
         if (event.type == SDL_MOUSEWHEEL && !ImGui::GetIO().WantCaptureMouse) {
             int32_t rotation = event.wheel.y * 120;
             Defer([this, rotation] { shell_->Panel.MouseWheel(0, rotation, 0, 0); });
@@ -498,25 +598,39 @@ void App::Turn() {
             s.Launch.CMDCancel_Click();
         return;
     }
+    if (input) lastActivity_ = turnStart_;
 
-    window_.NewFrame();
-    // ImGui sets the window's pointer every frame; over the panel it is the
-    // one the edit-mode tools asked for.
-    if (s.Main.Visible && !ImGui::GetIO().WantCaptureMouse)
-        ImGui::SetMouseCursor(PanelCursor(host_->Pointer));
-    views::ViewContext context{
-        s, [this](std::function<void()> command) { Defer(std::move(command)); }};
-    if (s.Launch.Visible) {
-        launcherView_.Draw(context);
-    } else if (s.Main.Visible) {
-        mainView_.Draw(context);
-        statusLogView_.Draw(context);
-        mpu4Windows_->Draw();
-        DrawSoundWindows(context);
+    boards::Board* board = session_->Board();
+    const bool boardRunning = board != nullptr && board->Running();
+    const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown();
+    // The windows are drawn while something may change them: input lately, a
+    // running board, or open tool windows showing values that move.
+    const bool drawWindows = boardRunning || turnStart_ - lastActivity_ < kSettleTime ||
+                             (windowsOpen && turnStart_ - lastUiFrame_ >= milliseconds(100)) ||
+                             turnStart_ - lastUiFrame_ >= seconds(1);
+    if (drawWindows) {
+        window_.NewFrame();
+        // ImGui sets the window's pointer every frame; over the panel it is the
+        // one the edit-mode tools asked for.
+        if (s.Main.Visible && !ImGui::GetIO().WantCaptureMouse)
+            ImGui::SetMouseCursor(PanelCursor(host_->Pointer));
+        views::ViewContext context{
+            s, [this](std::function<void()> command) { Defer(std::move(command)); }};
+        if (s.Launch.Visible) {
+            launcherView_.Draw(context);
+        } else if (s.Main.Visible) {
+            mainView_.Draw(context);
+            statusLogView_.Draw(context);
+            mpu4Windows_->Draw();
+            DrawSoundWindows(context);
+        }
+        window_.EndFrame();
+        lastUiFrame_ = turnStart_;
+        uiPending_ = true;
     }
-    window_.EndFrame();
 
     s.Turn();
+    ReleaseHeldKeys();
     // The debug window's Go, Step, Reset and Pause are served between slices.
     mpu4Windows_->ServeRunRequests();
     session_->RunSlice();
@@ -527,12 +641,16 @@ void App::Turn() {
     }
     if (capture_) capture_->Drain();
     // A stopped or paused machine, or a front end between render ticks,
-    // still keeps the window drawn.
-    if (device_ && !presented_ && !s.Panel.RenderTimer.Enabled()) DrawCurrentFrame();
-    if (device_ && !presented_) SDL_Delay(1);
+    // keeps the window drawn when its windows or its picture changed.
+    if (device_ && !presented_ && !s.Panel.RenderTimer.Enabled()) {
+        const bool stale = turnStart_ - lastPanelFrame_ >= milliseconds(250);
+        if (uiPending_ || (s.State.GameRunning ? stale : !FrontEndUnchanged()))
+            DrawCurrentFrame();
+    }
 
     std::vector<std::function<void()>> commands;
     commands.swap(deferred_);
+    if (!commands.empty()) lastActivity_ = clock_.Now();
     for (auto& command : commands) {
         try {
             command();
@@ -541,6 +659,7 @@ void App::Turn() {
         }
     }
     SyncIntroTimer();
+    WaitForWork(boardRunning && session_->Board() != nullptr);
 }
 
 int App::Run(const std::string& commandLine) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,16 @@
 #include "frontend/front_end_screens.h"
 #include "frontend/navigation.h"
 #include "input/panel_input.h"
+#include "input/release_hold.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/game_viewer.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/frame_pacer.h"
 #include "platform/gfx/gl_device.h"
+#include "platform/gfx/present_area.h"
 #include "platform/instance_slots.h"
 #include "platform/secret_store.h"
 #include "platform/settings_store.h"
@@ -126,6 +130,20 @@ class App {
     // The game load's sound ROM step: the layout's names, then the tool's load command.
     void LoadSoundROMs();
     void DrawSoundWindows(views::ViewContext& context);
+    // Rows of the window the menu bar takes above the panel.
+    int MenuBarHeight() const;
+    // A window pixel in the panel's back-buffer pixels: the inverse of the
+    // mapping Present draws the panel with.
+    platform::gfx::BackBufferPoint PanelPoint(float x, float y) const;
+    // Waits, after a presented frame, until the next one may start.
+    void PaceFrame();
+    // Whether the front end would draw what it drew last; false when forced.
+    bool FrontEndUnchanged() const;
+    // Sleeps in the event wait until the next frame, the next timer or the
+    // next event, whichever comes first; at most one turn per frame.
+    void WaitForWork(bool boardRunning);
+    // Releases of short taps whose minimum hold has passed reach the panel.
+    void ReleaseHeldKeys();
 
     platform::Environment env_;
     std::unique_ptr<platform::SecretStore> secrets_;
@@ -172,8 +190,23 @@ class App {
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
     std::vector<std::function<void()>> deferred_;
     bool presented_ = false;
+    platform::gfx::GlDevice* glDevice_ = nullptr;
+    platform::FramePacer pacer_{platform::DisplayPeriod(60)};
+    platform::Clock::TimePoint turnStart_{};
+    // The last input or command: the windows are drawn for a while after
+    // one, so ImGui settles its hover and press looks.
+    platform::Clock::TimePoint lastActivity_{};
+    platform::Clock::TimePoint lastUiFrame_{};
+    platform::Clock::TimePoint lastPanelFrame_{};
+    // An ImGui frame was built that no present has shown yet.
+    bool uiPending_ = true;
+    std::optional<shell::FrontEndState> drawnFrontEnd_;
+    // Long enough for a machine's program to scan its switches a few times.
+    input::ReleaseHold keyHold_{std::chrono::milliseconds(200)};
     int launcherWidth_ = 0;
     int launcherHeight_ = 0;
+
+    static constexpr auto kSettleTime = std::chrono::milliseconds(300);
 };
 
 }  // namespace orvex::app

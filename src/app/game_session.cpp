@@ -1,11 +1,15 @@
 #include "app/game_session.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/shell/shell.h"
 #include "emulator/emulator.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/game_viewer.h"
+#include "platform/message_box.h"
 #include "render/panel/panel_renderer.h"
 #include "render/panel/panel_textures.h"
 #include "render/panel/texture_loader.h"
@@ -157,6 +161,12 @@ void GameSession::Play(layoutfiles::GameViewer& viewer) {
     const int32_t instance = state.InstanceNumber;
     const std::optional<std::filesystem::path> current = paths_.Current(instance);
     if (!current) return;
+    // The chosen layout, for the word a person gets if it does not start.
+    std::optional<layoutfiles::LocalGameRecord> chosen;
+    if (auto position = viewer.LayoutSelection())
+        if (const layoutfiles::LocalGameRecord* record = viewer.RecordAt(*position)) chosen = *record;
+    const size_t errorsBefore = emu_.Errors.Lines().size();
+    bool loaded = false;
 
     layoutfiles::GameViewerHooks hooks;
     hooks.GameRunning = [&state] { return state.GameRunning != 0; };
@@ -165,13 +175,19 @@ void GameSession::Play(layoutfiles::GameViewer& viewer) {
         shell::Call(shell_.Hooks.loadScreenComponents);
     };
     hooks.SetCurrentProfile = [this](int32_t profile) { emu_.CurrentProfile = profile; };
-    hooks.SetLayoutFileName = [this](const std::string& name) { emu_.LayoutFileName = name; };
+    hooks.SetLayoutFileName = [this](const std::string& name) {
+        emu_.LayoutFileName = name;
+        // Until its description is read, errors name the layout by its file,
+        // not by the layout played before.
+        emu_.Layout.Settings.LayoutName = name;
+    };
     hooks.ClearProgress = [this] { shell_.DebugList.Clear(); };
     hooks.AddProgress = [this](std::string_view line) { shell_.DebugList.Add(std::string(line)); };
     hooks.ExtractPackage = [this, &current](const std::filesystem::path& package) {
         package_.ExtractPackageToCurrent(package, *current);
     };
-    hooks.LoadLayout = [this, &state, instance] {
+    hooks.LoadLayout = [this, &state, instance, &loaded] {
+        loaded = true;
         data_ = layoutfiles::LayoutFileData{};
         loader_.InstanceNumber = instance;
         loader_.ForcedTech = state.ForcedTech;
@@ -182,6 +198,18 @@ void GameSession::Play(layoutfiles::GameViewer& viewer) {
         state.LayoutPackageVersion = package_.InternalLayoutVersion();
     };
     viewer.Play(hooks);
+    if (!loaded || !chosen) return;
+    const auto& lines = emu_.Errors.Lines();
+    std::vector<std::string> added;
+    for (size_t i = std::min(errorsBefore, lines.size()); i < lines.size(); ++i)
+        added.push_back(lines[i]);
+    const std::string package = std::filesystem::path(chosen->PackagePath).filename().string();
+    const bool platformRuns = emu_.BoardFor(emu_.CurrentTech) != nullptr;
+    const std::string text =
+        layoutfiles::LoadProblemText(*chosen, package, platformRuns, added, paths_.LibrariesROMs());
+    if (!text.empty())
+        shell_.Services.boxes.Show(text, platform::MsgBoxButtons::OK, "Orvex",
+                                   platform::MsgBoxIcon::Exclamation);
 }
 
 boards::Board* GameSession::Board() {

@@ -153,8 +153,39 @@ void ReadLayoutInfo(std::string_view layoutText, const std::filesystem::path& ro
     record.PlatformName = std::string(ScanPlatformName(record.TechType));
 }
 
+std::string LoadProblemText(const LocalGameRecord& record, const std::string& packageFile,
+                            bool platformRuns, const std::vector<std::string>& errorLines,
+                            const std::filesystem::path& romFolder) {
+    const bool romsMissing = record.ProgramRomStatus == "Missing";
+    if (platformRuns && !romsMissing && errorLines.empty()) return {};
+    const std::string name = record.LayoutName.empty() ? packageFile : record.LayoutName;
+    std::string text = "The layout \"" + name + "\" (" + packageFile + ") ";
+    text += platformRuns && !romsMissing ? "started with errors." : "cannot run.";
+    if (!platformRuns)
+        text += "\n\nIts platform, " + record.PlatformName +
+                ", is not one this version of Orvex runs. Choose a layout of another platform.";
+    if (romsMissing)
+        text += "\n\nProgram ROMs it names are missing. Put the ROM files into " +
+                romFolder.string() + " and choose the layout again.";
+    // The first few lines say enough; the Errors window keeps them all.
+    constexpr size_t kShownLines = 4;
+    if (!errorLines.empty()) {
+        text += "\n\nWhat went wrong:";
+        for (size_t i = 0; i < errorLines.size() && i < kShownLines; ++i)
+            text += "\n" + errorLines[i];
+        if (errorLines.size() > kShownLines)
+            text += "\n(" + std::to_string(errorLines.size() - kShownLines) +
+                    " more in the Errors window)";
+        if (platformRuns && !romsMissing)
+            text += "\n\nIf the machine does not play, the package may be damaged: replace it "
+                    "with a good copy.";
+    }
+    return text;
+}
+
 void GameViewer::ScanLayouts(const std::function<void(const std::string&)>& progress) {
     records_.clear();
+    damaged_.clear();
     fileNameList_.clear();
     layoutsProcessed_ = 0;
 
@@ -180,6 +211,12 @@ void GameViewer::ScanLayouts(const std::function<void(const std::string&)>& prog
                                            description->size())
                         : std::string_view();
         ReadLayoutInfo(text, romFolder_, index, record);
+        if (record.Listed == 0)
+            damaged_.push_back("The layout package \"" + fileName +
+                               "\" in the layouts library is left out of the library: " +
+                               (description ? "its description names no layout"
+                                            : "it is damaged and its description cannot be read") +
+                               ". Replace it with a good copy.");
         if (progress) progress(record.LayoutName);
         ++layoutsProcessed_;
     }

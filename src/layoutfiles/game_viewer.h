@@ -113,6 +113,14 @@ struct GameViewerHooks {
     std::function<void()> LoadLayout;
 };
 
+// What a person is told when a layout they chose does not start cleanly:
+// which layout and file, what went wrong and what to do. `errorLines` are the
+// error-list lines its load added; `platformRuns` says whether this program
+// runs the layout's platform. Empty when nothing went wrong.
+std::string LoadProblemText(const LocalGameRecord& record, const std::string& packageFile,
+                            bool platformRuns, const std::vector<std::string>& errorLines,
+                            const std::filesystem::path& romFolder);
+
 class GameViewer {
   public:
     GameViewer(std::filesystem::path layoutsFolder, std::filesystem::path romFolder,
@@ -133,6 +141,10 @@ class GameViewer {
     void Play(const GameViewerHooks& hooks);
 
     const std::vector<LocalGameRecord>& Records() const { return records_; }
+    // The packages of the last scan whose description could not be read, so
+    // that they are left out of the list: one line each, saying which file,
+    // what is wrong and what to do.
+    const std::vector<std::string>& DamagedPackages() const { return damaged_; }
     const std::vector<std::string>& FileNameList() const { return fileNameList_; }
     LocalGameList& List() { return list_; }
     const LocalGameList& List() const { return list_; }
@@ -153,6 +165,7 @@ class GameViewer {
     std::filesystem::path romFolder_;
     platform::MessageBoxes& boxes_;
     std::vector<LocalGameRecord> records_;
+    std::vector<std::string> damaged_;
     std::vector<std::string> fileNameList_;
     LocalGameList list_;
     std::array<std::vector<std::string>, 5> lists_;

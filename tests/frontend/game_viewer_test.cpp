@@ -59,6 +59,54 @@ TEST_F(GameViewerTest, UnnamedAndDamagedPackagesKeepRecordsButAreNotListed) {
     EXPECT_EQ(viewer.RecordAt(1)->LayoutName, "Last");
     EXPECT_EQ(viewer.PackageAt(1).filename(), "d.oxd");
     EXPECT_EQ(viewer.RecordAt(2), nullptr);
+    // Each one left out is named, with what is wrong, for the error list.
+    ASSERT_EQ(viewer.DamagedPackages().size(), 2u);
+    EXPECT_EQ(viewer.DamagedPackages()[0],
+              "The layout package \"b.oxd\" in the layouts library is left out of the library: "
+              "its description names no layout. Replace it with a good copy.");
+    EXPECT_EQ(viewer.DamagedPackages()[1],
+              "The layout package \"c.oxd\" in the layouts library is left out of the library: "
+              "it is damaged and its description cannot be read. Replace it with a good copy.");
+    Scan();
+    EXPECT_EQ(viewer.DamagedPackages().size(), 2u) << "a new scan starts a new list";
+}
+
+// The box a person gets when the layout they chose does not start cleanly.
+TEST(LoadProblemText, NamesTheLayoutItsFileWhatWentWrongAndWhatToDo) {
+    layoutfiles::LocalGameRecord record;
+    record.LayoutName = "Demo";
+    record.PlatformName = "MPU4";
+    record.ProgramRomStatus = "Found";
+    const std::filesystem::path roms = "/home/p/.local/share/orvex/Libraries/ROMs";
+    struct Case {
+        const char* romStatus;
+        bool platformRuns;
+        std::vector<std::string> errors;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Found", true, {}, ""},
+        {"Missing", true, {},
+         "The layout \"Demo\" (demo.oxd) cannot run.\n\nProgram ROMs it names are missing. Put "
+         "the ROM files into /home/p/.local/share/orvex/Libraries/ROMs and choose the layout "
+         "again."},
+        {"Found", false, {},
+         "The layout \"Demo\" (demo.oxd) cannot run.\n\nIts platform, MPU4, is not one this "
+         "version of Orvex runs. Choose a layout of another platform."},
+        {"Found", true, {"Demo: LoadLayout 62 Input past end of file"},
+         "The layout \"Demo\" (demo.oxd) started with errors.\n\nWhat went wrong:\nDemo: "
+         "LoadLayout 62 Input past end of file\n\nIf the machine does not play, the package may "
+         "be damaged: replace it with a good copy."},
+        {"Found", true, {"1", "2", "3", "4", "5", "6"},
+         "The layout \"Demo\" (demo.oxd) started with errors.\n\nWhat went wrong:\n1\n2\n3\n4\n"
+         "(2 more in the Errors window)\n\nIf the machine does not play, the package may be "
+         "damaged: replace it with a good copy."},
+    };
+    for (const Case& c : cases) {
+        record.ProgramRomStatus = c.romStatus;
+        EXPECT_EQ(layoutfiles::LoadProblemText(record, "demo.oxd", c.platformRuns, c.errors, roms),
+                  c.text);
+    }
 }
 
 TEST_F(GameViewerTest, LibraryIsNotCappedAtOneHundred) {

@@ -59,6 +59,8 @@ TEST_F(Config, TextBoxesAndChecks) {
     c.MinLevelTxt.Set("300");
     EXPECT_EQ(c.MinLevelTxt.Value(), "255");
     EXPECT_EQ(emu->MPU4Options.MinDimLevel, 255);
+    EXPECT_EQ(c.DefaultFPSTxt.Value(), "24") << "a layout without a frame rate";
+    EXPECT_EQ(emu->MPU4Options.FPSDefault, 0) << "still 60 frames a second";
     c.DefaultFPSTxt.Set("0");
     EXPECT_EQ(emu->MPU4Options.FPSDefault, 60);
     EXPECT_EQ(emu->Run.CyclesPerFrame, 28666);

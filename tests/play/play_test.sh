@@ -5,7 +5,10 @@
 # the machine runs, a coin raises its credit and the start button spins its
 # reels, and the credit lights the marquee's triac lamp. Each step waits for
 # the window to show its effect and leaves a screenshot in the artefact
-# folder. Last, the keys open the board's windows.
+# folder. The first play, in a window of the panel's size, ends with the keys
+# that open the board's windows; then the same play runs maximised under a
+# window manager, and in full screen without one, where the window must cover
+# the screen.
 set -euo pipefail
 orvex="$1"
 artefacts="$2"
@@ -17,11 +20,15 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 
+screen_size="$(xdpyinfo 2>/dev/null | sed -n 's/.*dimensions: *\([0-9]*x[0-9]*\).*/\1/p' | head -n 1)"
+[ -n "$screen_size" ] || screen_size=1280x1024
 mkdir -p "$artefacts"
 work="$(mktemp -d)"
 pid=""
+wm=""
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   cp "$work/orvex.log" "$artefacts/orvex.log" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -60,36 +67,63 @@ wait_change() {
   fail "$name: nothing changed in $*"
 }
 
+# The program draws the 1024 x 768 panel scaled onto its window below the
+# menu bar; the places and patches below are the panel's own.
+export PLAY_BAR=19
+win_w=1024
+win_h=787
+measure_window() {
+  local geometry
+  geometry="$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')"
+  win_w="${geometry%x*}"
+  win_h="${geometry#*x}"
+}
+wx() { echo $(($1 * win_w / 1024)); }
+wy() { echo $((PLAY_BAR + $2 * (win_h - PLAY_BAR) / 768)); }
+at() { xdotool mousemove --window "$wid" "$(wx "$1")" "$(wy "$1" "$2")"; }
+
 click() {
-  xdotool mousemove --window "$wid" "$1" "$2" click 1
+  at "$1" "$2"
+  xdotool click 1
   xdotool mousemove 0 0
 }
 
-"$orvex" > "$work/orvex.log" 2>&1 &
-pid=$!
-wid=""
-for _ in $(seq 1 100); do
-  wid="$(xdotool search --onlyvisible --pid "$pid" --name '^Orvex - Version' 2>/dev/null | head -n 1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "the launcher did not appear"
-# "Apply and Launch", again while the launcher stays: a click that comes
-# before the launcher's first frames is lost. The main window is there once
-# the window has the panel's size.
-panel_sized() { xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q 'Geometry: 1024x768'; }
-until=$((SECONDS + patience))
-try=0
-sleep 0.5
-while [ "$SECONDS" -lt "$until" ] && ! panel_sized; do
-  [ $((try++ % 8)) -eq 0 ] && xdotool mousemove --window "$wid" 78 152 click 1
+# Starts the program and presses "Apply and Launch" until the main window
+# opens, told by its size: WIDTHxHEIGHT, or any size when empty.
+start() {
+  local size="$1" until try=0
+  "$orvex" > "$work/orvex.log" 2>&1 &
+  pid=$!
+  wid=""
+  for _ in $(seq 1 100); do
+    wid="$(xdotool search --onlyvisible --pid "$pid" --name '^Orvex - Version' 2>/dev/null | head -n 1 || true)"
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "the launcher did not appear"
+  # A click that comes before the launcher's first frames is lost, so it
+  # is repeated while the launcher stays.
+  opened() {
+    [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] || return 1
+    [ -z "$size" ] || xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q "Geometry: $size"
+  }
+  until=$((SECONDS + patience))
   sleep 0.5
-done
-panel_sized || fail "the main window did not open"
-sleep 1
+  while [ "$SECONDS" -lt "$until" ] && ! opened; do
+    [ $((try++ % 8)) -eq 0 ] && xdotool mousemove --window "$wid" 78 152 click 1
+    sleep 0.5
+  done
+  opened || fail "the main window did not open ($size)"
+  sleep 1
+}
 
-# The panel is 1024 x 768; the places below are the front end's own. Each
-# screen is told by a patch that only it draws bright: the title's start
+stop() {
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+}
+
+# Each screen is told by a patch that only it draws bright: the title's start
 # button, the main menu's rule, the library's caption, the information
 # screen's profile rows and the demo's third reel.
 title=(340 585 685 620)
@@ -97,6 +131,12 @@ menu=(0 126 1024 129)
 library=(845 75 1005 135)
 info=(470 518 1000 528)
 game=(620 200 790 265)
+alpha=(220 90 805 155)
+credit=(300 512 420 568)
+marquee=(250 30 770 80)
+# The reels, and the credit digits a spin takes a credit from: on a busy
+# machine a dump may miss the spin and find the reels back where they stood.
+reels=(230 190 410 455 420 190 600 455 612 190 795 455 445 505 580 610)
 
 # Dumps the window as NAME until MEASURE (mean or yellow) of the patch
 # exceeds LIMIT; clicks X Y again every few seconds meanwhile, as a user
@@ -115,50 +155,83 @@ click_until() {
   fail "$name did not show"
 }
 
-dump 1-intro
-keep 1-intro
-click_until 2-title 512 400 mean 150 "${title[@]}"
-click_until 3-main-menu 512 600 mean 130 "${menu[@]}"
-click_until 4-local-library 512 190 mean 62 "${library[@]}"
-click_until 5-layout-info 120 60 yellow 50 "${info[@]}"
-click_until 6-machine-running 200 80 mean 150 "${game[@]}"
+# From the intro to the running demo, a coin and a spin, in the window's
+# present size; screenshots are named after the play.
+play() {
+  local p="$1" until
+  measure_window
+  echo "play: $p in a window of ${win_w}x${win_h}"
+  dump "$p-1-intro"
+  keep "$p-1-intro"
+  click_until "$p-2-title" 512 400 mean 150 "${title[@]}"
+  # "Click Here To Start", the local library, the demo's row, its profile.
+  click_until "$p-3-main-menu" 512 600 mean 130 "${menu[@]}"
+  click_until "$p-4-local-library" 512 190 mean 62 "${library[@]}"
+  click_until "$p-5-layout-info" 120 60 yellow 50 "${info[@]}"
+  click_until "$p-6-machine-running" 200 80 mean 150 "${game[@]}"
 
-# The machine's alphanumeric display lights once its program has started.
-alpha=(220 90 805 155)
-until=$((SECONDS + patience))
-while [ "$SECONDS" -lt "$until" ]; do
-  dump 6-machine-running
-  [ "$(mean 6-machine-running "${alpha[@]}")" -gt 40 ] && break
+  # The machine's alphanumeric display lights once its program has started.
+  until=$((SECONDS + patience))
+  while [ "$SECONDS" -lt "$until" ]; do
+    dump "$p-6-machine-running"
+    [ "$(mean "$p-6-machine-running" "${alpha[@]}")" -gt 40 ] && break
+    sleep 0.5
+  done
+  keep "$p-6-machine-running"
+  [ "$(mean "$p-6-machine-running" "${alpha[@]}")" -gt 40 ] || fail "$p: the machine's display stayed dark"
+
+  # "10p IN" gives a credit, which the program shows by lighting CREDIT.
+  click 760 665
+  wait_change "$p-7-coin-inserted" "$p-6-machine-running" 20 "${credit[@]}"
+  # With credit the game drives triac 0, whose cabinet lamp lights the marquee.
+  wait_change "$p-7-marquee-lit" "$p-6-machine-running" 20 "${marquee[@]}"
+
+  # START held as a finger would: the program sees the press and spins. Each
+  # reel's window is compared on its own: a spin may stop two of them where
+  # they stood.
+  at 512 665
+  xdotool mousedown 1
   sleep 0.5
-done
-keep 6-machine-running
-[ "$(mean 6-machine-running "${alpha[@]}")" -gt 40 ] || fail "the machine's display stayed dark"
+  xdotool mouseup 1
+  xdotool mousemove 0 0
+  wait_change "$p-8-reels-spun" "$p-7-coin-inserted" 10 "${reels[@]}"
+}
 
-# "10p IN" gives a credit, which the program shows by lighting CREDIT.
-credit=(300 512 420 568)
-click 760 665
-wait_change 7-coin-inserted 6-machine-running 20 "${credit[@]}"
-# With credit the game drives triac 0, whose cabinet lamp lights the marquee.
-marquee=(250 30 770 80)
-wait_change 7-marquee-lit 6-machine-running 20 "${marquee[@]}"
-
-# START held as a finger would: the program sees the press and spins. Each
-# reel's window is compared on its own: a spin may stop two of them where
-# they stood.
-reels=(230 190 410 455 420 190 600 455 612 190 795 455)
-xdotool mousemove --window "$wid" 512 665 mousedown 1
-sleep 0.5
-xdotool mouseup 1
-xdotool mousemove 0 0
-wait_change 8-reels-spun 7-coin-inserted 10 "${reels[@]}"
+start 1024x787
+play window
 
 # Ctrl+I and Ctrl+C open the board's switch and configuration windows over
 # the panel.
 xdotool key --window "$wid" ctrl+i
-wait_change 9-switch-window 8-reels-spun 3 0 20 1024 768
+wait_change window-9-switch-window window-8-reels-spun 3 0 0 1024 768
 # The switch window has the keyboard now; a click on the panel beside the
 # windows gives it back.
 click 990 400
 xdotool key --window "$wid" ctrl+c
-wait_change 10-config-window 9-switch-window 3 0 20 1024 768
-echo "play: intro, title, menu, library, layout, coin, marquee, spin and windows passed; screenshots in $artefacts"
+wait_change window-10-config-window window-9-switch-window 3 0 20 1024 768
+stop
+
+# Under a window manager, maximised. The manager starts once the main window
+# is open and takes it over.
+start 1024x787
+openbox --sm-disable > "$work/openbox.log" 2>&1 &
+wm=$!
+sleep 2
+wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+sleep 1
+measure_window
+[ "$win_w" -gt 1100 ] || fail "the window was not maximised (${win_w}x${win_h})"
+play maximised
+stop
+kill "$wm"
+wait "$wm" 2>/dev/null || true
+wm=""
+
+# Without a window manager full screen must still cover the screen.
+settings="$XDG_CONFIG_HOME/orvex/settings.ini"
+sed -i 's/^FullScreen=0/FullScreen=1/' "$settings"
+grep -q '^FullScreen=1' "$settings" || fail "no full-screen setting to change"
+start "$screen_size"
+play full-screen-bare
+stop
+echo "play: window, maximised and full-screen plays passed; screenshots in $artefacts"

@@ -3,7 +3,7 @@
 mean brightness (0-255), `yellow FILE X1 Y1 X2 Y2` how many of its pixels in
 a thousand are the front end's yellow, `diff A B X1 Y1 X2 Y2 ...` the mean
 absolute difference of the two pictures there, the largest of several
-rectangles."""
+rectangles. Rectangles are given in panel pixels (see to_window)."""
 import os
 import sys
 
@@ -11,11 +11,21 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xwd_to_png import read_xwd  # noqa: E402
 
 
+def to_window(width, height, x1, y1, x2, y2):
+    """Panel rectangles (1024 x 768) in window pixels: the program scales the
+    panel onto the window below its menu bar, whose height PLAY_BAR gives."""
+    bar = int(os.environ.get("PLAY_BAR", "0"))
+    sx, sy = width / 1024, (height - bar) / 768
+    return (int(x1 * sx), bar + int(y1 * sy), max(int(x2 * sx), int(x1 * sx) + 1),
+            max(bar + int(y2 * sy), bar + int(y1 * sy) + 1))
+
+
 def pixels(path, x1, y1, x2, y2):
     """The rectangle's rows of R, G, B bytes; every second row of a tall
     one, which is plenty to tell pictures apart and twice as quick."""
     with open(path, "rb") as dump:
         width, height, rows = read_xwd(dump.read())
+    x1, y1, x2, y2 = to_window(width, height, x1, y1, x2, y2)
     x2, y2 = min(x2, width), min(y2, height)
     step = 2 if y2 - y1 > 64 else 1
     return [rows[y][x1 * 3:x2 * 3] for y in range(y1, y2, step)]

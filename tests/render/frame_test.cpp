@@ -217,6 +217,28 @@ TEST_F(FrameTest, ShortcutHelpSitsAtTheWindowsTopRightWhateverTheView) {
     EXPECT_FLOAT_EQ(v[3].x, 800.0f);
     EXPECT_FLOAT_EQ(v[3].y, 674.0f);
     EXPECT_EQ(v[0].diffuse, 0xFFFFFFFFu);
+    // Over the panel, not added to it: what lies under the picture is hidden.
+    EXPECT_EQ(Draws()[0].states.render[gfx::RS::DestBlend], gfx::Blend::InvSrcAlpha);
+}
+
+TEST_F(StatusLineTest, ShortcutHelpListsTheMachinesOwnKeys) {
+    auto lamp = [&](int i, int code, int coin, int button, int value) {
+        render::LampRecord& l = layout.Lamps[size_t(i)];
+        l.LampShortCutCode = code;
+        l.LampCoinEnable = coin;
+        l.LampButtonEnable = button;
+        l.LampButtonValue = value;
+    };
+    lamp(3, 'C', 1, 0, 0);
+    lamp(4, ' ', 0, 1, 3);
+    lamp(5, ' ', 0, 1, 4);     // a second lamp on Space is the same key
+    lamp(6, 'H', 0, 0, 9);     // a key that neither presses nor pays is no machine key
+    lamp(7, 113, 0, 1, 12);
+    EXPECT_EQ(render::MachineKeys(layout),
+              (std::vector<std::string>{"C: coin", "Space: button 3", "F2: button 12"}));
+    device.BeginScene();
+    renderer.RenderShortcuts();
+    EXPECT_GT(GlyphDraws().size(), 20u) << "the keys are written under the picture";
 }
 
 TEST_F(FrameTest, BackgroundCoversTheCanvasAtTheLayoutsGreyWithAlphaTest) {

@@ -46,6 +46,7 @@ TEST(StartUp, FirstStartListsEveryStepAndCleansTheMissingVolumeKeys) {
     EXPECT_EQ(c.shell.Launch.Caption, "Orvex - Version: 1.0914 Release Candidate 1");
     EXPECT_TRUE(c.shell.Launch.Visible);
     EXPECT_EQ(c.shell.State.OfflineMode, 1);
+    EXPECT_EQ(c.shell.State.FrontEnd.OfflineMode, 1) << "the front end greys Online Arcades";
     EXPECT_TRUE(c.shell.Launch.ApplyEnabled());
     EXPECT_EQ(c.shell.Launch.State(), Launcher::Phase::Waiting);
     // A first start shows the reference rasterizer chosen (a missing key is 0).
@@ -198,6 +199,7 @@ TEST(Launch, OnlineWaitsWithApplyDisabledUntilSignedInOrOffline) {
     Copy c(m);
     c.shell.Launch.Form_Load("");
     c.shell.Launch.OfflineSw.Set(0);
+    EXPECT_EQ(c.shell.State.FrontEnd.OfflineMode, 0) << "the front end's copy follows";
     c.shell.Launch.UserNameTxt.Set("player");
     c.shell.Launch.CMDApplyLaunch_Click();
     EXPECT_EQ(c.online.connects, 0) << "no password: nothing happens";

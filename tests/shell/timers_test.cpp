@@ -77,6 +77,35 @@ TEST_F(PanelFixture, IntroFadesUpThenShowsCreditPagesThenTheTitle) {
     EXPECT_FALSE(fe.Intro.IntroTimerEnabled) << "the front end's own mark stops with the timer";
 }
 
+// The renderer asks for the timer after every frame that shows the message;
+// the message must still go after five seconds, and a new one gets its own.
+TEST_F(PanelFixture, MessageClearsFiveSecondsAfterItFirstShowsWhileFramesGoOn) {
+    auto& view = c.emu.View;
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            if (view.MessageShown != 0) p.MessageFramePresented(5000);
+            c.clock.Advance(milliseconds(20));
+            c.shell.Turn();
+        }
+    };
+    view.ShowMessage("FPS Meter Enabled");
+    frames(240);
+    EXPECT_EQ(view.MessageShown, 1) << "4.8 s";
+    frames(10);
+    EXPECT_EQ(view.MessageShown, 0) << "5 s";
+    EXPECT_FALSE(p.MessageTimer.Enabled());
+
+    view.ShowMessage("Scaled to Native Resolution Width");
+    frames(150);
+    view.ShowMessage("Scaled to Native Resolution Height");
+    frames(240);
+    EXPECT_EQ(view.MessageShown, 1) << "the second message is timed from its own first frame";
+    frames(10);
+    EXPECT_EQ(view.MessageShown, 0);
+    frames(300);
+    EXPECT_EQ(view.MessageShown, 0) << "no frame asks again once it is gone";
+}
+
 TEST_F(PanelFixture, MouseWheelScrollsWithinLimits) {
     c.shell.State.GameRunning = 1;
     c.emu.View.ScrollMaxY = 200;

@@ -53,7 +53,7 @@ start_and_launch() {
   # comes before the launcher's first frames is lost, so it is repeated
   # until the window takes the panel's size.
   for try in $(seq 0 59); do
-    xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q 'Geometry: 1024x768' && break
+    xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q 'Geometry: 1024x787' && break
     [ $((try % 8)) -eq 0 ] && xdotool mousemove --window "$wid" 78 152 click 1
     sleep 0.5
   done

@@ -57,6 +57,7 @@ class MPU4WindowsView {
     void Show(std::string_view window);
     void Hide(std::string_view window);
     bool Shown(std::string_view window) const;
+    bool AnyShown() const { return ioShown_ || hwDebugShown_ || configShown_ || edcShown_; }
     // The emulator clear between layouts: hides the window and drops its
     // model, so the next Show starts from a fresh one.
     void Unload(std::string_view window);

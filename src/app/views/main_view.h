@@ -18,6 +18,8 @@ class MainView {
     void Hide(std::string_view window);
 
     void Draw(ViewContext& context);
+    // Whether a window besides the menu bar is open.
+    bool AnyShown() const { return statistics_ || options_ || about_ || errors_; }
 
   private:
     void DrawMenuBar(ViewContext& context);

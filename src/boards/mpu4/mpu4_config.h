@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "boards/mpu4/mpu4_board.h"
 #include "core/common/control.h"
@@ -52,7 +53,8 @@ class MPU4ConfigModel {
     core::Control<int32_t> FlipBankChk;
     core::Control<int32_t> FlipBank2Chk;
     core::Control<int32_t> AltBankSw;
-    core::Control<std::string> DefaultFPSTxt{"24"};
+    static constexpr std::string_view kInitialFPSText = "24";
+    core::Control<std::string> DefaultFPSTxt{std::string(kInitialFPSText)};
     core::Control<int32_t> AutoSpeedChk;
     core::Control<int32_t> SynthOption;
     core::Control<int32_t> AltDrive;
@@ -95,6 +97,7 @@ class MPU4ConfigModel {
     MPU4Board& board_;
     const MPU4Machine& m_;
     MPU4KeyChoices& keys_;
+    bool showingInitialFPS_ = false;
 };
 
 // A number typed into a text box: its leading numeric value rounded to the

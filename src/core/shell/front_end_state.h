@@ -42,6 +42,8 @@ struct NavigationState {
     std::string FrontEndMessage;
     int32_t StartButtonEnabled = 0;
     int32_t BackButtonEnabled = 0;
+
+    bool operator==(const NavigationState&) const = default;
 };
 
 struct IntroState {
@@ -49,6 +51,8 @@ struct IntroState {
     int32_t IntroFadeRising = 1;
     int32_t CreditsPage = -2;
     bool IntroTimerEnabled = false;
+
+    bool operator==(const IntroState&) const = default;
 };
 
 struct FrontEndState {
@@ -66,6 +70,10 @@ struct FrontEndState {
     // Present flags of the preview pictures: side art 4, background off 2,
     // background on 0 1.
     int32_t PreviewPresent = 0;
+
+    // The screens draw from this state alone: an unchanged copy is an
+    // unchanged picture, which the loop need not draw again.
+    bool operator==(const FrontEndState&) const = default;
 };
 
 // One tick of the intro timer: the fade rises to 255 and falls to 0, then

@@ -203,6 +203,8 @@ void Launcher::RestoreSignIn() {
 
 void Launcher::OfflineSw_Click() {
     shell_.State.OfflineMode = OfflineSw.Value();
+    // The front end greys and refuses "Online Arcades" by its own copy.
+    shell_.State.FrontEnd.OfflineMode = shell_.State.OfflineMode;
     if (OfflineSw.Value()) applyEnabled_ = true;
 }
 

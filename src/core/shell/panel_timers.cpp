@@ -107,6 +107,15 @@ void PanelTimers::MessageTimer_Timer() {
     MessageTimer.SetEnabled(false);
 }
 
+void PanelTimers::MessageFramePresented(int32_t interval) {
+    // Every frame that shows the message asks for the timer; restarting it
+    // each time would keep the message up for as long as frames come.
+    if (MessageTimer.Enabled() && timedMessage_ == emu_.View.MessageNumber) return;
+    timedMessage_ = emu_.View.MessageNumber;
+    MessageTimer.SetInterval(interval);
+    MessageTimer.SetEnabled(true);
+}
+
 void PanelTimers::SpinTimer_Timer() {
     if (++SpinTicks < 400) return;
     SpinTicks = 0;
@@ -177,8 +186,7 @@ void PanelTimers::ExitGame() {
         return;
     }
     if (display_.FullScreen) {
-        emu_.View.MessageText = "Exiting...";
-        emu_.View.MessageShown = 1;
+        emu_.View.ShowMessage("Exiting...");
         Call(hooks_.renderGameFrame);
         Call(hooks_.saveLayout);
         LeaveGame(online_.ConnectionLost());

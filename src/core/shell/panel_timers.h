@@ -71,6 +71,9 @@ class PanelTimers {
     void GameStartTimer_Timer();
     void IntroTimer_Timer();
     void MessageTimer_Timer();
+    // A frame showing the panel's message was presented: the message timer
+    // starts for a message it is not already timing.
+    void MessageFramePresented(int32_t interval);
     void SpinTimer_Timer();
     void DragTimer_Timer();
 
@@ -81,6 +84,8 @@ class PanelTimers {
   private:
     void LeaveGame(bool dataLost);
     bool BoardLoopRunning() const;
+
+    uint32_t timedMessage_ = 0;
 
     ShellState& state_;
     emulator::Emulator& emu_;

@@ -22,6 +22,13 @@ Timer& TimerService::Create(int32_t intervalMs, std::function<void()> event) {
     return timer;
 }
 
+platform::Clock::TimePoint TimerService::NextDue() const {
+    auto next = platform::Clock::TimePoint::max();
+    for (const auto& timer : timers_)
+        if (timer->enabled_ && timer->interval_ > 0 && timer->due_ < next) next = timer->due_;
+    return next;
+}
+
 void TimerService::Tick() {
     for (size_t i = 0; i < timers_.size(); ++i) {
         Timer& timer = *timers_[i];

@@ -50,6 +50,10 @@ class TimerService {
 
     platform::Clock::TimePoint Now() const { return clock_.Now(); }
 
+    // When the next enabled timer is due; TimePoint::max() with none, so an
+    // idle loop knows how long it may sleep.
+    platform::Clock::TimePoint NextDue() const;
+
   private:
     const platform::Clock& clock_;
     std::vector<std::unique_ptr<Timer>> timers_;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gfx/gfx_error.h"
+#include "platform/gfx/present_area.h"
 
 namespace orvex::platform::gfx {
 
@@ -369,12 +370,22 @@ std::unique_ptr<GlDevice> GlDevice::CreateOnWindow(SDL_Window* window, PresentPa
     auto gl = std::make_unique<GlResources>();
     gl->video = std::make_unique<SdlVideo>();
     gl->window = window;
+    // Full screen covers the display at its own mode and Present scales the
+    // back buffer onto it: a mode switch would leave a virtual display or a
+    // desktop without the back buffer's mode showing a corner, or nothing.
+    // Without a window manager nobody answers the full-screen request, so the
+    // window first covers the display's bounds itself, without a border.
     if (!params.Windowed) {
-        SDL_DisplayMode mode{SDL_PIXELFORMAT_RGB888, int(params.BackBufferWidth),
-                             int(params.BackBufferHeight), 0, nullptr};
-        if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0 ||
-            SDL_SetWindowDisplayMode(window, &mode) != 0 ||
-            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
+        if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0)
+            ThrowGfx(Result::NotAvailable, "full screen: no back buffer size");
+        SDL_Rect bounds{};
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (SDL_GetDisplayBounds(display >= 0 ? display : 0, &bounds) == 0) {
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_SetWindowSize(window, bounds.w, bounds.h);
+        }
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             ThrowGfx(Result::NotAvailable, std::string("full screen: ") + SDL_GetError());
     }
     gl->MakeContext();
@@ -665,13 +676,23 @@ void GlDevice::OnPresent() {
     GLuint source = ResolvedFramebuffer();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(gl_->window, &w, &h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(gl_->window, &windowW, &windowH);
+    // The menu bar's rows are window pixels; a high-density drawable has more.
+    const int top = windowH > 0 ? presentTop_ * h / windowH : presentTop_;
+    const PresentArea area = PanelArea(w, h, top);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     GLint bw = GLint(gl_->width), bh = GLint(gl_->height);
     // The back buffer keeps its top row first; the window wants it last.
-    glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                      (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR);
+    const GLint x0 = area.X, x1 = area.X + area.Width;
+    const GLint y0 = h - area.Y - area.Height, y1 = h - area.Y;
+    glBlitFramebuffer(0, 0, bw, bh, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT,
+                      (area.Width == bw && area.Height == bh) ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     if (presentHook_) presentHook_();

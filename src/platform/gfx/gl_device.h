@@ -45,6 +45,10 @@ class GlDevice final : public Device {
     // before the swap, with the window's framebuffer bound (the tool windows
     // draw their overlay here).
     void SetPresentHook(std::function<void()> hook) { presentHook_ = std::move(hook); }
+    // Rows of window pixels at the top that the menu bar covers; the back
+    // buffer is scaled onto the rest (PanelArea).
+    void SetPresentTop(int top) { presentTop_ = top; }
+    int PresentTop() const { return presentTop_; }
     SDL_GLContext Context() const;
     SDL_Window* Window() const;
 
@@ -90,6 +94,7 @@ class GlDevice final : public Device {
     uint32_t dirty_ = kAll;
     bool glReady_ = false;
     std::function<void()> presentHook_;
+    int presentTop_ = 0;
     Counters counters_;
 };
 

@@ -97,6 +97,7 @@ std::optional<std::filesystem::path> ImGuiFileDialog::Run(const FileDialogOption
             ImGui::EndPopup();
         }
         window_.EndModalFrame();
+        window_.WaitForEvent(50);
         if (refresh) entries = List(folder_, filters[filterIndex]);
         if (cancelled) return std::nullopt;
         if (!chosen) continue;

@@ -101,6 +101,7 @@ MsgBoxResult ImGuiMessageBoxes::Show(std::string_view text, MsgBoxButtons button
         }
         first = false;
         window_.EndModalFrame();
+        window_.WaitForEvent(50);
     }
     return *answer;
 }

@@ -181,6 +181,10 @@ void WindowSystem::EndModalFrame() {
     SDL_GL_SwapWindow(window_);
 }
 
+void WindowSystem::WaitForEvent(int milliseconds) {
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
 void WindowSystem::SetSize(int width, int height) {
     SDL_SetWindowSize(window_, width, height);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);

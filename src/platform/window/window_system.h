@@ -54,6 +54,10 @@ class WindowSystem {
     // the modal boxes and dialogs draw their own frames this way.
     void EndModalFrame();
 
+    // Sleeps until an event comes or `milliseconds` pass: the modal boxes'
+    // loops idle here between frames rather than drawing as fast as they can.
+    void WaitForEvent(int milliseconds);
+
     void SetSize(int width, int height);
     void SetTitle(const std::string& title);
 

@@ -43,6 +43,7 @@ void Refit(ViewState& view, LayoutSettings& settings, WindowSize window, Scaling
 void ViewState::ShowMessage(std::string_view text) {
     MessageText.assign(text);
     MessageShown = 1;
+    ++MessageNumber;
 }
 
 WindowSize PanelWindowSize(float resX, float resY) {

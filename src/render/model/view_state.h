@@ -29,6 +29,9 @@ struct ViewState {
     std::string MessageText;
     int32_t MessageShown = 0;
     int32_t ShortcutHelpHeld = 0;  // 255 while F1 is held
+    // Counts the messages shown, so the message timer tells a new message
+    // from the one it is already timing.
+    uint32_t MessageNumber = 0;
 
     // Shows a message over the panel; the message timer hides it.
     void ShowMessage(std::string_view text);

@@ -2,6 +2,8 @@
 // mode's selection lines.
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "render/panel/panel_renderer.h"
 
@@ -65,10 +67,49 @@ void PanelRenderer::RenderBackground() {
     });
 }
 
+namespace {
+
+std::string KeyName(int32_t code) {
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z'))
+        return std::string(1, static_cast<char>(code));
+    if (code >= 112 && code <= 135) return "F" + std::to_string(code - 111);
+    switch (code) {
+        case 8: return "Backspace";
+        case 9: return "Tab";
+        case 13: return "Enter";
+        case 32: return "Space";
+        case 37: return "Left";
+        case 38: return "Up";
+        case 39: return "Right";
+        case 40: return "Down";
+        default: return "Key " + std::to_string(code);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> MachineKeys(const LayoutModel& layout) {
+    std::vector<std::string> keys;
+    std::vector<int32_t> seen;
+    for (const LampRecord& lamp : layout.Lamps) {
+        const int32_t code = lamp.LampShortCutCode;
+        if (code <= 0 || (lamp.LampCoinEnable != 1 && lamp.LampButtonEnable != 1)) continue;
+        if (std::find(seen.begin(), seen.end(), code) != seen.end()) continue;
+        seen.push_back(code);
+        keys.push_back(KeyName(code) + ": " +
+                       (lamp.LampCoinEnable == 1
+                            ? std::string("coin")
+                            : "button " + std::to_string(lamp.LampButtonValue)));
+    }
+    return keys;
+}
+
 void PanelRenderer::RenderShortcuts() {
     constexpr std::string_view kName = "RenderShortcuts";
+    // Over the panel and opaque where the picture is, so the reels and
+    // displays under it do not show through.
     Guard(kName, [&] {
-        SetBlend(Blend::SrcAlpha, Blend::DestAlpha);
+        SetBlend(Blend::SrcAlpha, Blend::InvSrcAlpha);
         SetRS(RS::AlphaBlendEnable, 1);
         SetRS(RS::AlphaTestEnable, 0);
     });
@@ -77,6 +118,31 @@ void PanelRenderer::RenderShortcuts() {
         SetQuad(resX - kShortcutPictureW, 0.0f, resX, kShortcutPictureH, 0xFFFFFFFFu);
         Bind(textures_.Components.FrontEndPictures[kShortcutPicture]);
         DrawQuad();
+    });
+    // The machine's own keys on a dark strip along the bottom, four to a line.
+    const std::vector<std::string> keys = MachineKeys(model_.Layout);
+    if (keys.empty()) return;
+    constexpr size_t kPerLine = 4;
+    constexpr float kLineStep = 60.0f;  // virtual-screen units, as the status lines
+    const size_t lines = (keys.size() + kPerLine - 1) / kPerLine + 1;
+    const float top = kVirtualScreen - kLineStep * static_cast<float>(lines) - 20.0f;
+    Guard(kName, [&] {
+        const float pixelTop = top * Resolution.ResY / kVirtualScreen;
+        SetQuad(0.0f, pixelTop, Resolution.ResX, Resolution.ResY, 0xD0000000u);
+        Bind(nullptr);
+        DrawQuad();
+    });
+    Guard(kName, [&] {
+        RenderText("Machine keys", 10.0f, top + 10.0f, TextPosition::VirtualScreen, kPanelFont,
+                   0xFFFFFF00u, 1, 0.6f, 0.6f, 0.0f);
+        for (size_t i = 0; i < keys.size(); i += kPerLine) {
+            std::string line;
+            for (size_t k = i; k < keys.size() && k < i + kPerLine; ++k)
+                line += (k > i ? "    " : "") + keys[k];
+            const float y = top + 10.0f + kLineStep * static_cast<float>(i / kPerLine + 1);
+            RenderText(line, 10.0f, y, TextPosition::VirtualScreen, kPanelFont, 0xFFFFFFFFu, 1,
+                       0.6f, 0.6f, 0.0f);
+        }
     });
 }
 

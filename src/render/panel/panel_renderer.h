@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/common/random.h"
@@ -81,6 +82,10 @@ inline constexpr int32_t kMessageTimerMs = 5000;
 
 TLVertex CreateTLVertex(float x, float y, float z, float rhw, D3DColor diffuse, D3DColor specular,
                         float tu, float tv);
+
+// The machine's own keys, from its lamps' shortcuts, as the F1 help lists
+// them: "C: coin", "Space: button 3"; one entry per key, in lamp order.
+std::vector<std::string> MachineKeys(const LayoutModel& layout);
 
 class PanelRenderer {
   public:

@@ -1,0 +1,54 @@
+#include "platform/gfx/present_area.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <tuple>
+
+namespace orvex::platform::gfx {
+namespace {
+
+// A 1024 x 768 back buffer shown in windows of several sizes, with and
+// without the menu bar's 19 rows above it: each window pixel maps to the
+// back-buffer pixel drawn there.
+TEST(PresentArea, WindowPixelsMapToTheBackBufferPixelsDrawnThere) {
+    struct Case {
+        int w, h, top;
+        float x, y;
+        float bx, by;
+    };
+    const Case cases[] = {
+        {1024, 768, 0, 0, 0, 0, 0},                // the native size, no menu bar
+        {1024, 768, 0, 512, 400, 512, 400},
+        {1024, 787, 19, 512, 19, 512, 0},          // native size below the menu bar
+        {1024, 787, 19, 760, 684, 760, 665},
+        {2048, 1555, 19, 1520, 1349, 760, 665},    // twice the size
+        {512, 403, 19, 256, 211, 512, 384},        // half the size
+        {1280, 1024, 0, 640, 512, 512, 384},       // full screen on 1280 x 1024
+        {1280, 1024, 19, 1280, 1024, 1024, 768},   // its far corner
+        {1920, 1080, 19, 0, 19, 0, 0},             // full HD, both axes stretched
+        {1920, 1080, 19, 960, 549.5f, 512, 384},
+    };
+    for (const Case& c : cases) {
+        const BackBufferPoint p = WindowToBackBuffer(PanelArea(c.w, c.h, c.top), 1024, 768, c.x, c.y);
+        EXPECT_NEAR(p.X, c.bx, 0.01f) << c.w << "x" << c.h << " at " << c.x << "," << c.y;
+        EXPECT_NEAR(p.Y, c.by, 0.01f) << c.w << "x" << c.h << " at " << c.x << "," << c.y;
+    }
+}
+
+TEST(PresentArea, TheMenuBarAndDegenerateWindowsMapOutsideOrSafely) {
+    const BackBufferPoint onMenu = WindowToBackBuffer(PanelArea(1024, 787, 19), 1024, 768, 100, 5);
+    EXPECT_LT(onMenu.Y, 0.0f) << "a point on the menu bar hits nothing on the panel";
+    // A window no taller than its menu bar, or of no size at all, still gives
+    // finite points.
+    for (auto [w, h, top] : {std::tuple{0, 0, 19}, {100, 10, 19}, {1, 1, 0}, {640, 19, 19}}) {
+        const PresentArea area = PanelArea(w, h, top);
+        EXPECT_GE(area.Width, 1);
+        EXPECT_GE(area.Height, 1);
+        const BackBufferPoint p = WindowToBackBuffer(area, 1024, 768, 5, 5);
+        EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y)) << w << "x" << h;
+    }
+}
+
+}  // namespace
+}  // namespace orvex::platform::gfx
