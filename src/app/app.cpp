@@ -100,9 +100,15 @@ App::App(platform::Environment env)
     mpu4Windows_ = std::make_unique<views::MPU4WindowsView>(
         emu_, [this] { return shell_->State.ChallengeActive != 0; },
         [this](std::function<void()> command) { Defer(std::move(command)); });
-    session_ = std::make_unique<GameSession>(emu_, *shell_, pack_,
-                                             core::Paths::FromEnvironment(env_),
-                                             [this] { DrawGameFrame(); });
+    session_ = std::make_unique<GameSession>(
+        emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); });
+    designer_ = std::make_unique<designer_views::DesignerViews>(
+        emu_, boxes_,
+        [this](int32_t set) -> std::string& {
+            return session_->Data().Profiles[static_cast<size_t>(set)].DecalName;
+        },
+        [this](std::function<void()> command) { Defer(std::move(command)); });
+    host_->Designer = designer_.get();
     WireHooks();
 }
 
@@ -125,11 +131,16 @@ void App::WireHooks() {
     };
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) {
-        return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window);
+        return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
+               designer_views::DesignerViews::Draws(window);
     };
     hooks.showWindow = [this](std::string_view window, std::string_view) {
         if (views::MPU4WindowsView::Draws(window)) {
             mpu4Windows_->Show(window);
+            return;
+        }
+        if (designer_views::DesignerViews::Draws(window)) {
+            designer_->Show(window);
             return;
         }
         shell::Shell& s = *shell_;
@@ -143,6 +154,8 @@ void App::WireHooks() {
     hooks.unloadWindow = [this](std::string_view window) {
         if (views::MPU4WindowsView::Draws(window))
             mpu4Windows_->Unload(window);
+        else if (designer_views::DesignerViews::Draws(window))
+            designer_->Hide(window);
         else
             mainView_.Hide(window);
     };
@@ -316,6 +329,8 @@ void App::DrawPanelFrame() {
 
 void App::DrawGameFrame() {
     if (!renderer_) return;
+    renderer_->LampsShowHide =
+        static_cast<render::LampLabelMode>(designer_->Helpers().LampsShowHide.Value());
     try {
         renderer_->Render();
         presented_ = true;
@@ -434,6 +449,7 @@ void App::Turn() {
     } else if (s.Main.Visible) {
         mainView_.Draw(context);
         mpu4Windows_->Draw();
+        designer_->Draw();
     }
     window_.EndFrame();
 

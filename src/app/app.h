@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/designer_views/designer_views.h"
 #include "app/game_session.h"
 #include "app/mpu4_views/mpu4_windows_view.h"
 #include "app/panel_wiring.h"
@@ -131,6 +132,7 @@ class App {
     views::LauncherView launcherView_;
     views::MainView mainView_;
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
+    std::unique_ptr<designer_views::DesignerViews> designer_;
     std::vector<std::function<void()>> deferred_;
     bool presented_ = false;
     int launcherWidth_ = 0;
