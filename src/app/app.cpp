@@ -127,6 +127,13 @@ App::App(platform::Environment env)
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
         GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }});
+    designer_ = std::make_unique<designer_views::DesignerViews>(
+        emu_, boxes_,
+        [this](int32_t set) -> std::string& {
+            return session_->Data().Profiles[static_cast<size_t>(set)].DecalName;
+        },
+        [this](std::function<void()> command) { Defer(std::move(command)); });
+    host_->Designer = designer_.get();
     WireHooks();
 }
 
@@ -153,7 +160,8 @@ void App::WireHooks() {
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
                window == "VolumeForm" || window == "MainSoundForm" ||
-               window == shell::StatusLogWindow::kWindow;
+               window == shell::StatusLogWindow::kWindow ||
+               designer_views::DesignerViews::Draws(window);
     };
     hooks.showWindow = [this](std::string_view window, std::string_view caption) {
         if (window == "VolumeForm") {
@@ -174,6 +182,10 @@ void App::WireHooks() {
             shell_->StatusLog.Show(caption);
             return;
         }
+        if (designer_views::DesignerViews::Draws(window)) {
+            designer_->Show(window);
+            return;
+        }
         shell::Shell& s = *shell_;
         if (window == "StatisticsForm") s.StatisticsForm.Load();
         if (window == "EmuOptsFrm") s.Options.EnsureLoaded();
@@ -188,6 +200,8 @@ void App::WireHooks() {
         if (window == shell::StatusLogWindow::kWindow) shell_->StatusLog.Hide();
         if (views::MPU4WindowsView::Draws(window))
             mpu4Windows_->Unload(window);
+        else if (designer_views::DesignerViews::Draws(window))
+            designer_->Hide(window);
         else
             mainView_.Hide(window);
     };
@@ -407,6 +421,8 @@ void App::DrawPanelFrame() {
 
 void App::DrawGameFrame() {
     if (!renderer_) return;
+    renderer_->LampsShowHide =
+        static_cast<render::LampLabelMode>(designer_->Helpers().LampsShowHide.Value());
     try {
         session_->PrepareFrame(*renderer_);
         renderer_->Render();
@@ -623,6 +639,7 @@ void App::Turn() {
             statusLogView_.Draw(context);
             mpu4Windows_->Draw();
             DrawSoundWindows(context);
+            designer_->Draw();
         }
         window_.EndFrame();
         lastUiFrame_ = turnStart_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/designer_views/designer_views.h"
 #include "app/game_session.h"
 #include "app/mpu4_views/mpu4_windows_view.h"
 #include "app/panel_wiring.h"
@@ -188,6 +189,7 @@ class App {
     views::SoundToolView soundToolView_;
     views::StatusLogView statusLogView_;
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
+    std::unique_ptr<designer_views::DesignerViews> designer_;
     std::vector<std::function<void()>> deferred_;
     bool presented_ = false;
     platform::gfx::GlDevice* glDevice_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/panel_wiring.h"
 
+#include "app/designer_views/designer_views.h"
 #include "core/shell/main_menu.h"
 #include "core/shell/shell.h"
 #include "emulator/emulator.h"
@@ -96,6 +97,28 @@ void ShellPanelHost::RunBoard() {
 
 void ShellPanelHost::SetRenderTimer(bool enabled) {
     shell_.Panel.RenderTimer.SetEnabled(enabled);
+}
+
+void ShellPanelHost::GridUnusedLamps() {
+    if (Designer) Designer->Helpers().Vis(designer::VisCommand::GridUnusedLamps);
+}
+
+void ShellPanelHost::HideUnusedLamps() {
+    if (Designer) Designer->Helpers().Vis(designer::VisCommand::HideUnusedLamps);
+}
+
+void ShellPanelHost::ToggleLampAutoSizeBox() {
+    if (!Designer) return;
+    designer::Choice& box = Designer->Helpers().LampAutoSizeChk;
+    box.Set(box.Value() != 0 ? 0 : 1);
+}
+
+void ShellPanelHost::RefreshTools(render::EditKind kind) {
+    if (Designer) Designer->Tools().RefreshTools(kind);
+}
+
+void ShellPanelHost::ShowToolTab(render::EditKind kind, int32_t number, int32_t led) {
+    if (Designer) Designer->Tools().ShowToolTab(kind, number, led);
 }
 
 }  // namespace orvex::app

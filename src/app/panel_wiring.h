@@ -1,7 +1,6 @@
 #pragma once
 // What the panel input reaches of the rest of the program, answered by the
-// shell. The designer's requests are not served until the designer exists;
-// the routing itself (front end, chat, keys) works in full.
+// shell and the designer's windows.
 
 #include <cstdint>
 #include <string_view>
@@ -17,6 +16,10 @@ class Shell;
 
 namespace orvex::app {
 
+namespace designer_views {
+class DesignerViews;
+}
+
 class ShellPanelHost final : public input::PanelHost {
   public:
     explicit ShellPanelHost(shell::Shell& shell) : shell_(shell) {}
@@ -25,6 +28,8 @@ class ShellPanelHost final : public input::PanelHost {
     render::WindowSize Window{1024.0f, 768.0f};
     // The pointer the edit-mode tools ask for; the window shows it.
     input::PointerShape Pointer = input::PointerShape::Default;
+    // The designer's windows, which edit mode's clicks and keys reach.
+    designer_views::DesignerViews* Designer = nullptr;
 
     bool GameRunning() const override;
     bool MiniGameActive() const override;
@@ -43,9 +48,9 @@ class ShellPanelHost final : public input::PanelHost {
     void ShowSwitchWindow() override;
     void ToggleEditMode() override;
     void ToggleSpeedMeter() override;
-    void GridUnusedLamps() override {}
-    void HideUnusedLamps() override {}
-    void ToggleLampAutoSizeBox() override {}
+    void GridUnusedLamps() override;
+    void HideUnusedLamps() override;
+    void ToggleLampAutoSizeBox() override;
     bool MachineMuted() const override;
     void SetAllMuted(bool muted) override;
     void SaveLayout() override;
@@ -54,8 +59,8 @@ class ShellPanelHost final : public input::PanelHost {
     void ResetBoard() override;
     void RunBoard() override;
     void SetRenderTimer(bool enabled) override;
-    void RefreshTools(render::EditKind) override {}
-    void ShowToolTab(render::EditKind, int32_t, int32_t) override {}
+    void RefreshTools(render::EditKind kind) override;
+    void ShowToolTab(render::EditKind kind, int32_t number, int32_t led) override;
     int32_t LampAutoSize(int32_t, int32_t, int32_t) override { return 0; }
     int32_t CheckForMenuEnable(int32_t, int32_t) override { return 0; }
     void OpenLampArtMenu(float, float) override {}

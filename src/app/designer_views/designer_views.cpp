@@ -1,0 +1,61 @@
+#include "app/designer_views/designer_views.h"
+
+#include <imgui.h>
+
+#include "emulator/emulator.h"
+
+namespace orvex::app::designer_views {
+
+DesignerViews::DesignerViews(emulator::Emulator& emu, platform::MessageBoxes& boxes,
+                             std::function<std::string&(int32_t)> decalName, Defer defer)
+    : emu_(emu),
+      boxes_(boxes),
+      defer_(std::move(defer)),
+      tools_(emu.Layout, emu.Edit, emu.CurrentTech, boxes),
+      helpers_(
+          {emu.Layout, emu.Edit, emu.Switches, emu.CurrentProfile, std::move(decalName), boxes}) {}
+
+bool DesignerViews::Draws(std::string_view window) {
+    return window == designer::kLayoutToolsForm || window == designer::kLayoutHelpersForm ||
+           window == designer::kQuickSettingsFrm;
+}
+
+void DesignerViews::Show(std::string_view window) {
+    if (window == designer::kLayoutToolsForm) {
+        toolsShown_ = true;
+        tools_.FrameSelect(0);
+    } else if (window == designer::kLayoutHelpersForm) {
+        helpersShown_ = true;
+        helpers_.FrameSelect(0);
+    } else if (window == designer::kQuickSettingsFrm && !quick_) {
+        quick_ = std::make_unique<designer::QuickSettingsModel>(emu_.Layout, emu_.CurrentTech,
+                                                                boxes_, emu_.Errors);
+    }
+}
+
+void DesignerViews::Hide(std::string_view window) {
+    if (window == designer::kLayoutToolsForm) toolsShown_ = false;
+    if (window == designer::kLayoutHelpersForm) helpersShown_ = false;
+    if (window == designer::kQuickSettingsFrm) quick_.reset();
+}
+
+bool DesignerViews::Shown(std::string_view window) const {
+    if (window == designer::kLayoutToolsForm) return toolsShown_;
+    if (window == designer::kLayoutHelpersForm) return helpersShown_;
+    if (window == designer::kQuickSettingsFrm) return quick_ != nullptr;
+    return false;
+}
+
+void DesignerViews::Draw() {
+    const ImGuiViewport* view = ImGui::GetMainViewport();
+    const float right = view->WorkPos.x + view->WorkSize.x;
+    float top = view->WorkPos.y;
+    if (helpersShown_) {
+        DrawLayoutHelpers(helpers_, question_, defer_, right, top);
+        top += 250.0f;
+    }
+    if (toolsShown_) DrawLayoutTools(tools_, defer_, right, top);
+    if (quick_ && !DrawQuickSettings(*quick_, defer_)) defer_([this] { quick_.reset(); });
+}
+
+}  // namespace orvex::app::designer_views
