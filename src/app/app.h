@@ -17,12 +17,14 @@
 #include "app/views/main_view.h"
 #include "core/common/random.h"
 #include "core/shell/shell.h"
+#include "core/shell/versions.h"
 #include "emulator/emulator.h"
 #include "frontend/front_end_screens.h"
 #include "frontend/navigation.h"
 #include "input/panel_input.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/game_viewer.h"
+#include "online/online_client.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/gfx/gl_device.h"
@@ -107,10 +109,10 @@ class App {
     ImGuiFileDialogs dialogs_;
     platform::SteadyClock clock_;
     GlGraphicsHardware graphics_;
-    shell::UnavailableOnlineClient online_;
     shell::NullAudioDevice audio_;
     shell::SpawnProgramStarter starter_;
     emulator::Emulator emu_;
+    online::OnlineClient online_;
     core::SeededRandom random_;
     layoutfiles::ComponentPack pack_;
     layoutfiles::GameViewer viewer_;
