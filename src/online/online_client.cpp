@@ -45,7 +45,7 @@ void OnlineClient::Connect(std::string_view userName, std::string_view password)
         std::string pin = settings_.GetSetting(kPinKey);
         if (pin.starts_with(pinKey_)) trust.pinnedSha256 = pin.substr(pinKey_.size());
     } catch (const std::exception& e) {
-        errors_.LogError("DirectPlayInit", 5, e.what());
+        errors_.LogError("DirectPlayInit", core::ErrorNumber::InvalidCall, e.what());
     }
     transport_.Connect(a.host, a.port, trust);
 }
@@ -62,7 +62,7 @@ void OnlineClient::HandleEvent(const platform::net::NetEvent& event) {
         case Kind::ConnectComplete:
             AddChatLine(kInitialisedContactLine);
             if (!event.ok) {
-                errors_.LogError("ConnectComplete", 5, event.error);
+                errors_.LogError("ConnectComplete", core::ErrorNumber::InvalidCall, event.error);
                 if (event.error.starts_with("The server's certificate")) {
                     loginFailure_ = event.error;
                     AddChatLine(event.error);
@@ -72,7 +72,7 @@ void OnlineClient::HandleEvent(const platform::net::NetEvent& event) {
                     if (settings_.GetSetting(kPinKey) != pinKey_ + event.peerSha256)
                         settings_.SaveSetting(kPinKey, pinKey_ + event.peerSha256);
                 } catch (const std::exception& e) {
-                    errors_.LogError("ConnectComplete", 5, e.what());
+                    errors_.LogError("ConnectComplete", core::ErrorNumber::InvalidCall, e.what());
                 }
             }
             break;
@@ -80,6 +80,9 @@ void OnlineClient::HandleEvent(const platform::net::NetEvent& event) {
         case Kind::SessionLost:
             if (Session.ConnectionLost) break;
             Session.ConnectionLost = 1;
+            if (!event.error.empty())
+                errors_.LogError("DirectPlay8Event_TerminateSession",
+                                 core::ErrorNumber::InvalidCall, event.error);
             chatInputEnabled_ = false;
             password_.clear();
             AddChatLine(kConnectionLostLine);
@@ -96,7 +99,7 @@ void OnlineClient::Dispatch(std::span<const uint8_t> message) {
         // A message that does not decode ends the session: what follows it
         // cannot be trusted to line up.
         errors_.LogError(
-            "DirectPlay8Event_Receive", 5,
+            "DirectPlay8Event_Receive", core::ErrorNumber::InvalidCall,
             "message " + std::to_string(message.empty() ? 0 : message[0]) + ": " + e.what());
         transport_.Close();
         HandleEvent(platform::net::NetEvent{platform::net::NetEvent::Kind::SessionLost});
@@ -153,7 +156,7 @@ void OnlineClient::ReceiveLoginOk(const server_msg::LoginOk& m) {
     try {
         value = settings_.GetSetting("MiniGamesEnable");
     } catch (const std::exception& e) {
-        errors_.LogError("ReceiveLoginOk", 5, e.what());
+        errors_.LogError("ReceiveLoginOk", core::ErrorNumber::InvalidCall, e.what());
     }
     int number = 0;
     std::from_chars(value.data(), value.data() + value.size(), number);

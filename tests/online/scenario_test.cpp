@@ -410,5 +410,26 @@ TEST_F(OnlineScenario, ABrokenClientIsDroppedAndTheOthersGoOn) {
     EXPECT_TRUE(ann.Expect<sm::ArcadeList>().arcades.empty());
 }
 
+TEST(OnlineDispatch, IdsOutsideTheTableChangeNothingAndABrokenMessageEndsTheSession) {
+    fs::path folder = fs::temp_directory_path() / ("orvex-dispatch-" + std::to_string(getpid()));
+    Player p(folder, 4000);
+    p.client->Dispatch(Encode(ServerMessage{sm::Chat{"first"}}));
+    p.client->Dispatch(Encode(ServerMessage{sm::Chat{""}}));
+    for (std::vector<uint8_t> ignored : {std::vector<uint8_t>{0}, {3, 1, 2}, {111}, {13, 0, 0}})
+        p.client->Dispatch(ignored);
+    // A refusal for another name (letter case counts) is not ours.
+    p.client->PlayerName = "Ann";
+    p.client->Dispatch(Encode(ServerMessage{sm::LoginFailed{"ann", 1}}));
+    EXPECT_EQ(p.client->ChatLines(), (std::vector<std::string>{"first", ""}));
+    EXPECT_EQ(p.client->LoginFailure(), "");
+    EXPECT_FALSE(p.client->ConnectionLost());
+
+    p.client->Dispatch(std::vector<uint8_t>{1, 0xFF, 0xFF, 0xFF, 0x7F, 'x'});
+    EXPECT_TRUE(p.client->ConnectionLost());
+    EXPECT_EQ(p.client->ChatLines().back(), kChangesNotSavedLine);
+    EXPECT_EQ(p.errors.Lines().size(), 1u) << "the broken message is logged";
+    fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace orvex::online
