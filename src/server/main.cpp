@@ -139,7 +139,8 @@ void Log(const std::string& line) {
 
 int Serve(const ServerConfig& config) {
     SqliteStore store(config.database);
-    EnsureSelfSignedCertificate(config.certificate, config.privateKey, config.listenAddress);
+    if (config.selfSigned)
+        EnsureSelfSignedCertificate(config.certificate, config.privateKey, config.listenAddress);
     asio::io_context io;
     OnlineServer server(io, store, config, Log);
     server.Start();

@@ -61,6 +61,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist)
         return c;
     }
     std::filesystem::path folder = file.parent_path();
+    bool certificateSet = false, keySet = false;
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
         std::string where = file.string() + ":" + std::to_string(n);
@@ -77,11 +78,13 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist)
             c.port = Number<uint16_t>(value, 0, 65535, where);
         else if (key == "database")
             c.database = folder / value;
-        else if (key == "certificate")
+        else if (key == "certificate") {
             c.certificate = folder / value;
-        else if (key == "private_key")
+            certificateSet = true;
+        } else if (key == "private_key") {
             c.privateKey = folder / value;
-        else if (key == "lowest_version")
+            keySet = true;
+        } else if (key == "lowest_version")
             c.lowestVersion = Number<int32_t>(value, 0, 1 << 30, where);
         else if (key == "max_clients")
             c.maxClients = Number<int32_t>(value, 1, 100000, where);
@@ -92,6 +95,11 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist)
         else
             throw ConfigError(where + ": unknown key \"" + key + "\"");
     }
+    // A server's own certificate lives beside its database, so that two
+    // servers with their own databases never share one.
+    c.selfSigned = !certificateSet && !keySet;
+    if (!certificateSet) c.certificate = c.database.parent_path() / "server.crt";
+    if (!keySet) c.privateKey = c.database.parent_path() / "server.key";
     return c;
 }
 

@@ -20,8 +20,9 @@ struct ServerConfig {
     std::string listenAddress = "127.0.0.1";
     uint16_t port = 4000;
     std::filesystem::path database;     // default: <data folder>/orvex-server.db
-    std::filesystem::path certificate;  // default: made on first start in the data folder
+    std::filesystem::path certificate;  // default: made on first start beside the database
     std::filesystem::path privateKey;
+    bool selfSigned = true;         // no certificate configured: the server makes its own
     int32_t lowestVersion = 10914;  // the oldest emulator that may sign in
     int32_t maxClients = 1000;
     HashCost hashCost;
