@@ -12,6 +12,8 @@ packages=(
   zlib1g-dev libfreeimage-dev libsdl2-dev libimgui-dev libmpg123-dev libsecret-1-dev
   libfreetype-dev fonts-dejavu-core libgl-dev libegl-dev
   libmp3lame-dev
+  # online play: transport, TLS, server store and password hashes
+  libasio-dev libssl-dev libsqlite3-dev libsodium-dev
   # headless GL tests and scripted window tests
   xvfb xauth libgl1-mesa-dri mesa-utils xdotool openbox wmctrl x11-utils
   x11-apps

@@ -103,6 +103,7 @@ App::App(platform::Environment env)
       fileDialog_(window_, boxes_, platform::ProgramFolder(env_)),
       dialogs_(fileDialog_),
       emu_(boxes_),
+      online_(store_, boxes_, emu_.Errors, shell::EmulatorVersion),
       pack_(emu_.Errors, boxes_, core::Paths::FromEnvironment(env_).Components()),
       viewer_(core::Paths::FromEnvironment(env_).LibrariesLayouts(),
               core::Paths::FromEnvironment(env_).LibrariesROMs(), boxes_) {
@@ -646,6 +647,8 @@ void App::Turn() {
         uiPending_ = true;
     }
 
+    // What the server sent is handled here, between slices.
+    online_.Pump();
     s.Turn();
     ReleaseHeldKeys();
     // The debug window's Go, Step, Reset and Pause are served between slices.

@@ -22,6 +22,7 @@
 #include "app/views/status_log_view.h"
 #include "core/common/random.h"
 #include "core/shell/shell.h"
+#include "core/shell/versions.h"
 #include "emulator/emulator.h"
 #include "emulator/mpu4_sound.h"
 #include "frontend/front_end_screens.h"
@@ -32,6 +33,7 @@
 #include "layoutfiles/game_viewer.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/mixer.h"
+#include "online/online_client.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/frame_pacer.h"
@@ -156,13 +158,13 @@ class App {
     ImGuiFileDialogs dialogs_;
     platform::SteadyClock clock_;
     GlGraphicsHardware graphics_;
-    shell::UnavailableOnlineClient online_;
     platform::audio::Mixer mixer_;
     MixerAudioDevice audio_{mixer_};
     // ORVEX_AUDIO_CAPTURE names a WAV file that records what is played.
     std::unique_ptr<platform::audio::CaptureFile> capture_;
     shell::SpawnProgramStarter starter_;
     emulator::Emulator emu_;
+    online::OnlineClient online_;
     core::SeededRandom random_;
     layoutfiles::ComponentPack pack_;
     layoutfiles::GameViewer viewer_;

@@ -216,6 +216,12 @@ TEST(Launch, OnlineWaitsWithApplyDisabledUntilSignedInOrOffline) {
 
     c.shell.Turn();
     EXPECT_EQ(c.shell.Launch.State(), Launcher::Phase::SigningIn);
+    // A refusal shows its caption in light red and the wait goes on.
+    c.online.loginFailure = "Login failed, password error.";
+    c.shell.Turn();
+    EXPECT_EQ(c.shell.Launch.State(), Launcher::Phase::SigningIn);
+    EXPECT_EQ(c.shell.Launch.LoginLabel, "Login failed, password error.");
+    EXPECT_EQ(c.shell.Launch.LoginLabelColour, shell::LabelColour::LightRed);
     c.online.signedIn = true;
     c.shell.Turn();
     EXPECT_EQ(c.shell.Launch.State(), Launcher::Phase::Launched);

@@ -81,15 +81,18 @@ class FakeOnline final : public shell::OnlineClient {
     std::vector<int32_t> miniGames;
     int requestTotals = 0;
     std::vector<std::string> chat;
+    std::string loginFailure;
 
     void Connect(std::string_view, std::string_view) override { ++connects; }
     bool SignedIn() const override { return signedIn; }
     bool ConnectionLost() const override { return lost; }
     const std::vector<std::string>& ChatLines() const override { return chat; }
+    const std::string& LoginFailure() const override { return loginFailure; }
     void SendUpdateRequest() override { ++updateRequests; }
     void SendMiniGamesEnable(int32_t value) override { miniGames.push_back(value); }
     void SendRequestTotal() override { ++requestTotals; }
     void Close() override { ++closes; }
+    void Pump() override {}
 };
 
 class FakeAudio final : public shell::AudioDevice {

@@ -97,6 +97,10 @@ inline constexpr auto StartUpSettingKeys = std::to_array<SettingKey>({
     {"ChatOnTop", SettingKind::Integer, SettingRead::Prefix, "0", "chat window on top 0 or 1"},
     {"PlayOnClick", SettingKind::Integer, SettingRead::Prefix, "0", "sound tool option"},
     {"PlayChannelOnClick", SettingKind::Integer, SettingRead::Prefix, "0", "sound tool option"},
+    {"OnlineServer", SettingKind::Text, SettingRead::Text, "127.0.0.1", "online server host"},
+    {"OnlinePort", SettingKind::Integer, SettingRead::Prefix, "4000", "online server port"},
+    {"OnlineCAFile", SettingKind::Text, SettingRead::Text, "", "CA file, empty: pin"},
+    {"OnlineServerPin", SettingKind::Text, SettingRead::Text, "", "host:port=certificate hash"},
 });
 
 // The table entry of `name` (any case); nullptr for a key not in the table.

@@ -263,6 +263,11 @@ void Launcher::Poll() {
     Shell& s = shell_;
     if (phase_ != Phase::SigningIn) return;
     bool signedIn = s.Services.online.SignedIn();
+    const std::string& refused = s.Services.online.LoginFailure();
+    if (!signedIn && !refused.empty() && LoginLabel != refused) {
+        LoginLabel = refused;
+        LoginLabelColour = LabelColour::LightRed;
+    }
     if (!signedIn && !s.State.OfflineMode) return;
     if (signedIn && !s.State.OfflineMode) {
         LoginLabelColour = LabelColour::LightGreen;

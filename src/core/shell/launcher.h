@@ -22,6 +22,7 @@ inline constexpr uint32_t White = 0xFFFFFF;
 inline constexpr uint32_t Cyan = 0xFFFF00;
 inline constexpr uint32_t PaleYellow = 0xC0FFFF;
 inline constexpr uint32_t LightGreen = 0x40FF40;
+inline constexpr uint32_t LightRed = 0x8080FF;
 }  // namespace LabelColour
 
 inline constexpr std::string_view kPasswordNotSavedText =

@@ -26,11 +26,16 @@ class OnlineClient {
     virtual bool SignedIn() const = 0;
     virtual bool ConnectionLost() const = 0;
     virtual const std::vector<std::string>& ChatLines() const = 0;
+    // The launcher's caption for a refused sign-in; empty while none came.
+    virtual const std::string& LoginFailure() const = 0;
     virtual void SendUpdateRequest() = 0;
     virtual void SendMiniGamesEnable(int32_t enabled) = 0;
     virtual void SendRequestTotal() = 0;
     // Cancels and closes everything; failures are ignored.
     virtual void Close() = 0;
+    // Handles what the server sent since the last call; the top-level loop
+    // calls it between slices.
+    virtual void Pump() = 0;
 };
 
 // Until the online subsystem lands: every connection is lost at once, with
@@ -41,14 +46,17 @@ class UnavailableOnlineClient final : public OnlineClient {
     bool SignedIn() const override { return false; }
     bool ConnectionLost() const override { return lost_; }
     const std::vector<std::string>& ChatLines() const override { return chat_; }
+    const std::string& LoginFailure() const override { return failure_; }
     void SendUpdateRequest() override {}
     void SendMiniGamesEnable(int32_t) override {}
     void SendRequestTotal() override {}
     void Close() override {}
+    void Pump() override {}
 
   private:
     bool lost_ = false;
     std::vector<std::string> chat_;
+    std::string failure_;
 };
 
 // The audio library as start and exit use it.

@@ -1,0 +1,205 @@
+// Load run: N clients on loopback sign in to one orvex-server and chat for a
+// while; every line must reach every client. Prints messages per second,
+// latency percentiles and the server's memory.
+//
+//   bench_online_load [clients=200] [seconds=30] [interval-ms=250]
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "online/messages.h"
+#include "platform/net/tls_client.h"
+#include "server/password.h"
+#include "server/sqlite_store.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvex;
+using Clock = std::chrono::steady_clock;
+
+struct Client {
+    platform::net::TlsClient net;
+    int32_t userId = 0;
+    bool signedIn = false;
+    bool lost = false;
+    int64_t received = 0;
+    int64_t sent = 0;
+    Clock::time_point nextSend;
+};
+
+long ServerMemoryKiB(pid_t pid, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with(field)) return std::stol(line.substr(std::strlen(field) + 1));
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int clients = argc > 1 ? std::atoi(argv[1]) : 200;
+    int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
+    int intervalMs = argc > 3 ? std::atoi(argv[3]) : 250;
+    if (clients < 1 || seconds < 1 || intervalMs < 1) return 2;
+
+    fs::path folder = fs::temp_directory_path() / ("orvex-load-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::path conf = folder / "orvex-server.conf";
+    std::ofstream(conf) << "port = 0\ndatabase = load.db\nhash_operations = 1\n"
+                           "hash_memory_kib = 8\nmax_clients = 100000\n";
+    {
+        server::SqliteStore store(folder / "load.db");
+        std::string hash = server::HashPassword("pw", {1, 8 * 1024});
+        for (int i = 0; i < clients; ++i) store.AddUser("user" + std::to_string(i), hash);
+    }
+
+    int fds[2];
+    if (pipe(fds) != 0) return 1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string exe = ORVEX_SERVER_EXE, flag = "--config", confText = conf.string();
+    char* args[] = {exe.data(), flag.data(), confText.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, args, environ) != 0) return 1;
+    close(fds[1]);
+    FILE* out = fdopen(fds[0], "r");
+    char line[256] = {};
+    unsigned port = 0;
+    if (!fgets(line, sizeof line, out) ||
+        std::sscanf(line, "orvex-server listening on 127.0.0.1:%u", &port) != 1) {
+        std::fprintf(stderr, "the server did not start\n");
+        kill(pid, SIGKILL);
+        return 1;
+    }
+
+    std::vector<std::unique_ptr<Client>> all;
+    for (int i = 0; i < clients; ++i) {
+        all.push_back(std::make_unique<Client>());
+        all.back()->net.Connect("127.0.0.1", static_cast<uint16_t>(port), {});
+    }
+    std::vector<double> latenciesMs;
+    latenciesMs.reserve(static_cast<size_t>(clients) * clients * (seconds * 1000 / intervalMs + 1));
+    auto start = Clock::now();
+
+    auto pollAll = [&] {
+        for (int i = 0; i < clients; ++i) {
+            Client& c = *all[i];
+            c.net.Poll();
+            while (auto e = c.net.NextEvent()) {
+                if (e->kind == platform::net::NetEvent::Kind::SessionLost) c.lost = true;
+                if (e->kind != platform::net::NetEvent::Kind::Received) continue;
+                auto m = online::DecodeServerMessage(e->payload);
+                if (!m) continue;
+                if (auto* req = std::get_if<online::server_msg::LoginRequest>(&*m)) {
+                    c.net.Send(online::Encode(online::ClientMessage{online::client_msg::LoginReply{
+                        req->requestNumber, "user" + std::to_string(i), "pw"}}));
+                } else if (auto* ok = std::get_if<online::server_msg::LoginOk>(&*m)) {
+                    c.userId = ok->userId;
+                    c.signedIn = true;
+                } else if (auto* chat = std::get_if<online::server_msg::Chat>(&*m)) {
+                    auto mark = chat->text.find(":>");
+                    long long sentAt = std::atoll(chat->text.c_str() + mark + 2);
+                    auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   Clock::now().time_since_epoch())
+                                   .count();
+                    latenciesMs.push_back(static_cast<double>(now - sentAt) / 1e6);
+                    ++c.received;
+                }
+            }
+        }
+    };
+
+    // Sign everyone in first, so that every line has every client listening.
+    auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline &&
+           !std::all_of(all.begin(), all.end(), [](auto& c) { return c->signedIn; })) {
+        pollAll();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    int signedIn = static_cast<int>(
+        std::count_if(all.begin(), all.end(), [](auto& c) { return c->signedIn; }));
+    double signInSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    auto chatStart = Clock::now();
+    auto chatEnd = chatStart + std::chrono::seconds(seconds);
+    for (int i = 0; i < clients; ++i)
+        all[i]->nextSend = chatStart + std::chrono::microseconds(1000LL * intervalMs * i / clients);
+    int64_t sent = 0;
+    while (Clock::now() < chatEnd) {
+        auto now = Clock::now();
+        for (auto& c : all) {
+            if (!c->signedIn || now < c->nextSend) continue;
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch())
+                          .count();
+            c->net.Send(online::Encode(
+                online::ClientMessage{online::client_msg::Chat{"x:>" + std::to_string(ns)}}));
+            ++c->sent;
+            ++sent;
+            c->nextSend += std::chrono::milliseconds(intervalMs);
+        }
+        pollAll();
+    }
+    // Drain: every line to every signed-in client, for at most 30 s more.
+    int64_t expected = sent * signedIn;
+    auto drainEnd = Clock::now() + std::chrono::seconds(30);
+    auto total = [&] {
+        int64_t n = 0;
+        for (auto& c : all) n += c->received;
+        return n;
+    };
+    while (Clock::now() < drainEnd && total() < expected) {
+        pollAll();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    double elapsed = std::chrono::duration<double>(Clock::now() - chatStart).count();
+    long rss = ServerMemoryKiB(pid, "VmRSS:");
+    long peak = ServerMemoryKiB(pid, "VmHWM:");
+    int64_t received = total();
+    int lost =
+        static_cast<int>(std::count_if(all.begin(), all.end(), [](auto& c) { return c->lost; }));
+
+    std::sort(latenciesMs.begin(), latenciesMs.end());
+    auto pct = [&](double p) {
+        if (latenciesMs.empty()) return 0.0;
+        return latenciesMs[std::min(
+            latenciesMs.size() - 1,
+            static_cast<size_t>(p * static_cast<double>(latenciesMs.size())))];
+    };
+    std::printf("clients %d, signed in %d in %.2f s, chat %d s, one line per client every %d ms\n",
+                clients, signedIn, signInSeconds, seconds, intervalMs);
+    std::printf(
+        "lines sent %lld (%.0f/s), deliveries %lld of %lld (%.0f/s), lost %lld, "
+        "connections dropped %d\n",
+        static_cast<long long>(sent), static_cast<double>(sent) / seconds,
+        static_cast<long long>(received), static_cast<long long>(expected),
+        static_cast<double>(received) / elapsed, static_cast<long long>(expected - received), lost);
+    std::printf("latency ms: p50 %.2f, p99 %.2f, max %.2f\n", pct(0.5), pct(0.99),
+                latenciesMs.empty() ? 0.0 : latenciesMs.back());
+    std::printf("server memory: %ld KiB now, %ld KiB peak\n", rss, peak);
+
+    all.clear();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    fclose(out);
+    fs::remove_all(folder);
+    return received == expected && signedIn == clients ? 0 : 1;
+}

@@ -1,0 +1,178 @@
+#include "online/messages.h"
+
+#include <zlib.h>
+
+#include <utility>
+
+namespace orvex::online {
+
+namespace {
+
+class Writer {
+  public:
+    explicit Writer(MessageBuffer& b) : b_(b) {}
+    void Byte(uint8_t v) { b_.AddByte(v); }
+    void Integer(int32_t v) { b_.AddInteger(v); }
+    void Money(Currency v) { b_.AddCurrency(v); }
+    void Date(OleDate v) { b_.AddDate(v); }
+    void Text(const std::string& v) { b_.AddText(v); }
+    void UpperBoundBytes(const std::vector<uint8_t>& v) {
+        b_.AddInteger(static_cast<int32_t>(v.size()) - 1);
+        b_.AddBytes(v);
+    }
+    void LengthBytes(const std::vector<uint8_t>& v) {
+        b_.AddInteger(static_cast<int32_t>(v.size()));
+        b_.AddBytes(v);
+    }
+    void LengthOf(const std::vector<uint8_t>& v, int32_t& length) {
+        length = static_cast<int32_t>(v.size());
+        b_.AddInteger(length);
+    }
+    // The block and the one spare byte that follows it on the wire.
+    void BytesAndPad(const std::vector<uint8_t>& v, int32_t) {
+        b_.AddBytes(v);
+        b_.AddByte(0);
+    }
+    template <class T>
+    void List(const std::vector<T>& items) {
+        b_.AddInteger(static_cast<int32_t>(items.size()));
+        for (const T& item : items) T::Visit(item, *this);
+    }
+    void IntegerList(const std::vector<int32_t>& items, size_t) {
+        b_.AddInteger(static_cast<int32_t>(items.size()));
+        for (int32_t i : items) b_.AddInteger(i);
+    }
+    void ByteCountedTexts(const std::vector<std::string>& items) {
+        b_.AddByte(static_cast<uint8_t>(items.size()));
+        for (const auto& t : items) b_.AddText(t);
+    }
+
+  private:
+    MessageBuffer& b_;
+};
+
+class Reader {
+  public:
+    explicit Reader(MessageReader& r) : r_(r) {}
+    void Byte(uint8_t& v) { v = r_.GetByte(); }
+    void Integer(int32_t& v) { v = r_.GetInteger(); }
+    void Money(Currency& v) { v = r_.GetCurrency(); }
+    void Date(OleDate& v) { v = r_.GetDate(); }
+    void Text(std::string& v) { v = r_.GetText(); }
+    void UpperBoundBytes(std::vector<uint8_t>& v) {
+        int64_t n = r_.GetInteger();
+        v = r_.GetBytes(n + 1);
+    }
+    void LengthBytes(std::vector<uint8_t>& v) {
+        int32_t p = r_.GetInteger();
+        v = p > 0 ? r_.GetBytes(p) : std::vector<uint8_t>{};
+    }
+    void LengthOf(std::vector<uint8_t>&, int32_t& length) {
+        length = r_.GetInteger();
+        if (length < 0) throw ProtocolError("negative block length");
+    }
+    void BytesAndPad(std::vector<uint8_t>& v, int32_t length) {
+        r_.Expect(static_cast<int64_t>(length) + 1, 1);
+        v = r_.GetBytes(length);
+        r_.Skip(1);
+    }
+    // A count below 1 announces an empty list.
+    template <class T>
+    void List(std::vector<T>& items) {
+        int32_t count = r_.GetInteger();
+        items.clear();
+        if (count <= 0) return;
+        r_.Expect(count, T::kMinBytes);
+        items.resize(static_cast<size_t>(count));
+        for (T& item : items) T::Visit(item, *this);
+    }
+    void IntegerList(std::vector<int32_t>& items, size_t cap) {
+        int32_t count = r_.GetInteger();
+        items.clear();
+        if (count <= 0) return;
+        if (static_cast<size_t>(count) > cap)
+            throw ProtocolError("more items than the table holds");
+        r_.Expect(count, 4);
+        items.resize(static_cast<size_t>(count));
+        for (int32_t& i : items) i = r_.GetInteger();
+    }
+    void ByteCountedTexts(std::vector<std::string>& items) {
+        uint8_t count = r_.GetByte();
+        r_.Expect(count, 4);
+        items.assign(count, {});
+        for (auto& t : items) t = r_.GetText();
+    }
+
+  private:
+    MessageReader& r_;
+};
+
+template <class Variant>
+std::vector<uint8_t> EncodeVariant(const Variant& message) {
+    return std::visit(
+        [](const auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            MessageBuffer buffer(T::kId);
+            Writer w(buffer);
+            T::Visit(m, w);
+            return buffer.Take();
+        },
+        message);
+}
+
+template <class Variant, size_t... I>
+std::optional<Variant> DecodeVariant(std::span<const uint8_t> bytes, std::index_sequence<I...>) {
+    MessageReader reader(bytes);
+    std::optional<Variant> out;
+    auto tryOne = [&]<size_t N>() {
+        using T = std::variant_alternative_t<N, Variant>;
+        if (out || reader.Id() != T::kId) return;
+        T message;
+        Reader r(reader);
+        T::Visit(message, r);
+        out.emplace(std::in_place_index<N>, std::move(message));
+    };
+    (tryOne.template operator()<I>(), ...);
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Encode(const ServerMessage& message) {
+    return EncodeVariant(message);
+}
+std::vector<uint8_t> Encode(const ClientMessage& message) {
+    return EncodeVariant(message);
+}
+
+std::optional<ServerMessage> DecodeServerMessage(std::span<const uint8_t> bytes) {
+    return DecodeVariant<ServerMessage>(
+        bytes, std::make_index_sequence<std::variant_size_v<ServerMessage>>{});
+}
+
+std::optional<ClientMessage> DecodeClientMessage(std::span<const uint8_t> bytes) {
+    return DecodeVariant<ClientMessage>(
+        bytes, std::make_index_sequence<std::variant_size_v<ClientMessage>>{});
+}
+
+std::vector<uint8_t> Deflate(std::span<const uint8_t> state) {
+    uLongf size = compressBound(state.size());
+    std::vector<uint8_t> out(size);
+    if (compress2(out.data(), &size, state.data(), state.size(), Z_BEST_SPEED) != Z_OK)
+        throw ProtocolError("state compression failed");
+    out.resize(size);
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> Inflate(std::span<const uint8_t> compressed, int32_t upperBound,
+                                            size_t cap) {
+    if (upperBound < 0 || static_cast<size_t>(upperBound) >= cap) return std::nullopt;
+    std::vector<uint8_t> out(static_cast<size_t>(upperBound) + 1);
+    uLongf size = out.size();
+    if (uncompress(out.data(), &size, compressed.data(), compressed.size()) != Z_OK ||
+        size != out.size())
+        return std::nullopt;
+    return out;
+}
+
+}  // namespace orvex::online

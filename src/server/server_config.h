@@ -1,0 +1,41 @@
+#pragma once
+// The server's settings: an embedded default that runs with no set-up, and
+// an optional file of "key = value" lines ('#' starts a comment).
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "server/password.h"
+
+namespace orvex::server {
+
+class ConfigError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ServerConfig {
+    std::string listenAddress = "127.0.0.1";
+    uint16_t port = 4000;
+    std::filesystem::path database;     // default: <data folder>/orvex-server.db
+    std::filesystem::path certificate;  // default: made on first start beside the database
+    std::filesystem::path privateKey;
+    bool selfSigned = true;         // no certificate configured: the server makes its own
+    int32_t lowestVersion = 10914;  // the oldest emulator that may sign in
+    int32_t maxClients = 1000;
+    HashCost hashCost;
+};
+
+// $ORVEX_SERVER_HOME, else $XDG_DATA_HOME/orvex-server, else
+// ~/.local/share/orvex-server.
+std::filesystem::path DefaultDataFolder();
+// $XDG_CONFIG_HOME/orvex-server/orvex-server.conf (or under ~/.config).
+std::filesystem::path DefaultConfigFile();
+
+// The defaults with the file's values over them; paths in the file are
+// taken relative to the file's folder. Throws ConfigError naming the line.
+ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist);
+
+}  // namespace orvex::server

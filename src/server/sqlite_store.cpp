@@ -1,0 +1,415 @@
+#include "server/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace orvex::server {
+
+namespace {
+
+// The schema steps in order; step i moves user_version from i to i + 1.
+constexpr const char* kMigrations[] = {
+    R"(CREATE TABLE users(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,
+         password_hash TEXT NOT NULL, play_cash INTEGER NOT NULL DEFAULT 0);
+       CREATE TABLE arcades(id INTEGER PRIMARY KEY, name TEXT NOT NULL, host_name TEXT NOT NULL,
+         rating INTEGER NOT NULL DEFAULT 0, picture BLOB);
+       CREATE TABLE games(id INTEGER PRIMARY KEY,
+         arcade_id INTEGER NOT NULL REFERENCES arcades(id) ON DELETE CASCADE,
+         machine_name TEXT, manufacturer TEXT, settings TEXT, layout_author TEXT,
+         tech_type INTEGER, layout_name TEXT, layout_version INTEGER, manufacture_year INTEGER,
+         program_roms TEXT, sound_roms TEXT, dot_matrix_roms TEXT, thanks TEXT,
+         times_played INTEGER DEFAULT 0, last_played REAL DEFAULT 0,
+         maintenance_rating INTEGER DEFAULT 0, layout_rating INTEGER DEFAULT 0,
+         online_mode INTEGER DEFAULT 0, state BLOB,
+         pence_in INTEGER DEFAULT 0, pence_out INTEGER DEFAULT 0);
+       CREATE TABLE challenges(arcade_id INTEGER PRIMARY KEY
+           REFERENCES arcades(id) ON DELETE CASCADE,
+         pot INTEGER, end_time REAL, credit_amount INTEGER, challenge_mode INTEGER,
+         roms TEXT, machine_name TEXT, settings TEXT, layout_name TEXT, state BLOB);
+       CREATE TABLE scores(id INTEGER PRIMARY KEY,
+         arcade_id INTEGER NOT NULL REFERENCES arcades(id) ON DELETE CASCADE,
+         name TEXT NOT NULL, score INTEGER NOT NULL);
+       CREATE TABLE updates(kind INTEGER PRIMARY KEY, version INTEGER NOT NULL,
+         bytes BLOB NOT NULL);
+       CREATE TABLE mini_games(id INTEGER PRIMARY KEY, kind TEXT NOT NULL,
+         minute INTEGER NOT NULL);)",
+};
+
+constexpr char kSeparator = '\x1f';
+
+std::string Join(std::span<const std::string> parts) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += kSeparator;
+        out += parts[i];
+    }
+    return out;
+}
+
+template <size_t N>
+std::array<std::string, N> Split(const std::string& text) {
+    std::array<std::string, N> out{};
+    size_t i = 0, start = 0;
+    while (i < N) {
+        size_t end = text.find(kSeparator, start);
+        out[i++] = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            throw StoreError(sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement& Bind(int i, int64_t v) {
+        sqlite3_bind_int64(stmt_, i, v);
+        return *this;
+    }
+    Statement& Bind(int i, double v) {
+        sqlite3_bind_double(stmt_, i, v);
+        return *this;
+    }
+    Statement& Bind(int i, const std::string& v) {
+        sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int i, const std::vector<uint8_t>& v) {
+        sqlite3_bind_blob(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // True while a row is there.
+    bool Step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StoreError(sqlite3_errmsg(db_));
+    }
+    int64_t Int(int i) { return sqlite3_column_int64(stmt_, i); }
+    double Real(int i) { return sqlite3_column_double(stmt_, i); }
+    std::string Text(int i) {
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, i))) : "";
+    }
+    std::vector<uint8_t> Blob(int i) {
+        auto p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, i));
+        return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(stmt_, i))
+                 : std::vector<uint8_t>{};
+    }
+
+  private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+constexpr const char* kGameColumns =
+    "id, arcade_id, machine_name, manufacturer, settings, layout_author, tech_type, layout_name, "
+    "layout_version, manufacture_year, program_roms, sound_roms, dot_matrix_roms, thanks, "
+    "times_played, last_played, maintenance_rating, layout_rating, online_mode, state, pence_in, "
+    "pence_out";
+
+GameRecord ReadGame(Statement& s) {
+    GameRecord g;
+    g.id = static_cast<int32_t>(s.Int(0));
+    g.arcadeId = static_cast<int32_t>(s.Int(1));
+    g.machineName = s.Text(2);
+    g.manufacturer = s.Text(3);
+    g.settings = s.Text(4);
+    g.layoutAuthor = s.Text(5);
+    g.techType = static_cast<uint8_t>(s.Int(6));
+    g.layoutName = s.Text(7);
+    g.layoutVersion = static_cast<int32_t>(s.Int(8));
+    g.manufactureYear = static_cast<int32_t>(s.Int(9));
+    g.programRoms = Split<4>(s.Text(10));
+    g.soundRoms = Split<4>(s.Text(11));
+    g.dotMatrixRoms = Split<4>(s.Text(12));
+    g.thanks = s.Text(13);
+    g.timesPlayed = static_cast<int32_t>(s.Int(14));
+    g.lastPlayed = s.Real(15);
+    g.maintenanceRating = static_cast<int32_t>(s.Int(16));
+    g.layoutRating = static_cast<int32_t>(s.Int(17));
+    g.onlineMode = static_cast<uint8_t>(s.Int(18));
+    g.state = s.Blob(19);
+    g.penceIn = s.Int(20);
+    g.penceOut = s.Int(21);
+    return g;
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw StoreError("cannot open the database " + file.string() + ": " + why);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    Exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+    Migrate();
+}
+
+SqliteStore::~SqliteStore() {
+    sqlite3_close(db_);
+}
+
+void SqliteStore::Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string why = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw StoreError(why);
+    }
+}
+
+int SqliteStore::SchemaVersion() {
+    Statement s(db_, "PRAGMA user_version");
+    s.Step();
+    return static_cast<int>(s.Int(0));
+}
+
+void SqliteStore::Migrate() {
+    int version = SchemaVersion();
+    if (version > kSchemaVersion)
+        throw StoreError("the database was made by a newer server (schema " +
+                         std::to_string(version) + ")");
+    for (int step = version; step < kSchemaVersion; ++step) {
+        Exec("BEGIN IMMEDIATE");
+        try {
+            Exec(kMigrations[step]);
+            Exec(("PRAGMA user_version=" + std::to_string(step + 1)).c_str());
+            Exec("COMMIT");
+        } catch (...) {
+            Exec("ROLLBACK");
+            throw;
+        }
+    }
+}
+
+int32_t SqliteStore::AddUser(const std::string& name, const std::string& passwordHash) {
+    Statement s(db_, "INSERT INTO users(name, password_hash) VALUES(?, ?)");
+    s.Bind(1, name).Bind(2, passwordHash).Step();
+    return static_cast<int32_t>(sqlite3_last_insert_rowid(db_));
+}
+
+std::optional<UserRecord> SqliteStore::FindUser(const std::string& name) {
+    Statement s(db_, "SELECT id, name, password_hash, play_cash FROM users WHERE name = ?");
+    s.Bind(1, name);
+    if (!s.Step()) return std::nullopt;
+    return UserRecord{static_cast<int32_t>(s.Int(0)), s.Text(1), s.Text(2),
+                      online::Currency{s.Int(3)}};
+}
+
+std::vector<UserRecord> SqliteStore::Users() {
+    Statement s(db_, "SELECT id, name, play_cash FROM users ORDER BY id");
+    std::vector<UserRecord> out;
+    while (s.Step())
+        out.push_back({static_cast<int32_t>(s.Int(0)), s.Text(1), {}, online::Currency{s.Int(2)}});
+    return out;
+}
+
+bool SqliteStore::RemoveUser(int32_t id) {
+    Statement s(db_, "DELETE FROM users WHERE id = ?");
+    s.Bind(1, int64_t{id}).Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+int32_t SqliteStore::AddArcade(const ArcadeRecord& a) {
+    Statement s(db_, "INSERT INTO arcades(name, host_name, rating, picture) VALUES(?, ?, ?, ?)");
+    s.Bind(1, a.name).Bind(2, a.hostName).Bind(3, int64_t{a.rating}).Bind(4, a.picture).Step();
+    return static_cast<int32_t>(sqlite3_last_insert_rowid(db_));
+}
+
+std::vector<ArcadeRecord> SqliteStore::Arcades() {
+    Statement s(db_, "SELECT id, name, host_name, rating, picture FROM arcades ORDER BY id");
+    std::vector<ArcadeRecord> out;
+    while (s.Step())
+        out.push_back({static_cast<int32_t>(s.Int(0)), s.Text(1), s.Text(2),
+                       static_cast<int32_t>(s.Int(3)), s.Blob(4)});
+    return out;
+}
+
+std::optional<ArcadeRecord> SqliteStore::FindArcade(int32_t id) {
+    Statement s(db_, "SELECT id, name, host_name, rating, picture FROM arcades WHERE id = ?");
+    s.Bind(1, int64_t{id});
+    if (!s.Step()) return std::nullopt;
+    return ArcadeRecord{static_cast<int32_t>(s.Int(0)), s.Text(1), s.Text(2),
+                        static_cast<int32_t>(s.Int(3)), s.Blob(4)};
+}
+
+bool SqliteStore::RemoveArcade(int32_t id) {
+    Statement s(db_, "DELETE FROM arcades WHERE id = ?");
+    s.Bind(1, int64_t{id}).Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+int32_t SqliteStore::AddGame(const GameRecord& g) {
+    Statement s(db_,
+                "INSERT INTO games(arcade_id, machine_name, manufacturer, settings, layout_author, "
+                "tech_type, layout_name, layout_version, manufacture_year, program_roms, "
+                "sound_roms, dot_matrix_roms, thanks, maintenance_rating, layout_rating, "
+                "online_mode, state) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    s.Bind(1, int64_t{g.arcadeId})
+        .Bind(2, g.machineName)
+        .Bind(3, g.manufacturer)
+        .Bind(4, g.settings)
+        .Bind(5, g.layoutAuthor)
+        .Bind(6, int64_t{g.techType})
+        .Bind(7, g.layoutName)
+        .Bind(8, int64_t{g.layoutVersion})
+        .Bind(9, int64_t{g.manufactureYear})
+        .Bind(10, Join(g.programRoms))
+        .Bind(11, Join(g.soundRoms))
+        .Bind(12, Join(g.dotMatrixRoms))
+        .Bind(13, g.thanks)
+        .Bind(14, int64_t{g.maintenanceRating})
+        .Bind(15, int64_t{g.layoutRating})
+        .Bind(16, int64_t{g.onlineMode})
+        .Bind(17, g.state)
+        .Step();
+    return static_cast<int32_t>(sqlite3_last_insert_rowid(db_));
+}
+
+std::vector<GameRecord> SqliteStore::Games(int32_t arcadeId) {
+    std::string sql =
+        std::string("SELECT ") + kGameColumns + " FROM games WHERE arcade_id = ? ORDER BY id";
+    Statement s(db_, sql.c_str());
+    s.Bind(1, int64_t{arcadeId});
+    std::vector<GameRecord> out;
+    while (s.Step()) out.push_back(ReadGame(s));
+    return out;
+}
+
+std::optional<GameRecord> SqliteStore::FindGame(int32_t arcadeId, int32_t gameId) {
+    std::string sql =
+        std::string("SELECT ") + kGameColumns + " FROM games WHERE arcade_id = ? AND id = ?";
+    Statement s(db_, sql.c_str());
+    s.Bind(1, int64_t{arcadeId}).Bind(2, int64_t{gameId});
+    if (!s.Step()) return std::nullopt;
+    return ReadGame(s);
+}
+
+void SqliteStore::SaveGameState(int32_t gameId, const std::vector<uint8_t>& state) {
+    Statement s(db_, "UPDATE games SET state = ? WHERE id = ?");
+    s.Bind(1, state).Bind(2, int64_t{gameId}).Step();
+}
+
+void SqliteStore::GamePlayed(int32_t gameId, online::OleDate when) {
+    Statement s(db_,
+                "UPDATE games SET times_played = times_played + 1, last_played = ? WHERE id = ?");
+    s.Bind(1, when).Bind(2, int64_t{gameId}).Step();
+}
+
+void SqliteStore::AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) {
+    Statement s(db_,
+                "UPDATE games SET pence_in = pence_in + ?, pence_out = pence_out + ? WHERE id = ?");
+    s.Bind(1, penceIn).Bind(2, penceOut).Bind(3, int64_t{gameId}).Step();
+}
+
+bool SqliteStore::RemoveGame(int32_t id) {
+    Statement s(db_, "DELETE FROM games WHERE id = ?");
+    s.Bind(1, int64_t{id}).Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+void SqliteStore::SetChallenge(const ChallengeRecord& c) {
+    std::vector<std::string> roms;
+    for (const auto& r : c.roms) {
+        roms.push_back(r.program);
+        roms.push_back(r.sound);
+        roms.push_back(r.dotMatrix);
+    }
+    Statement s(db_,
+                "INSERT OR REPLACE INTO challenges(arcade_id, pot, end_time, credit_amount, "
+                "challenge_mode, roms, machine_name, settings, layout_name, state) "
+                "VALUES(?,?,?,?,?,?,?,?,?,?)");
+    s.Bind(1, int64_t{c.arcadeId})
+        .Bind(2, c.pot.units)
+        .Bind(3, c.endTime)
+        .Bind(4, c.creditAmount.units)
+        .Bind(5, int64_t{c.challengeMode})
+        .Bind(6, Join(roms))
+        .Bind(7, c.machineName)
+        .Bind(8, c.settings)
+        .Bind(9, c.layoutName)
+        .Bind(10, c.state)
+        .Step();
+}
+
+std::optional<ChallengeRecord> SqliteStore::FindChallenge(int32_t arcadeId) {
+    Statement s(db_,
+                "SELECT arcade_id, pot, end_time, credit_amount, challenge_mode, roms, "
+                "machine_name, settings, layout_name, state FROM challenges WHERE arcade_id = ?");
+    s.Bind(1, int64_t{arcadeId});
+    if (!s.Step()) return std::nullopt;
+    ChallengeRecord c;
+    c.arcadeId = static_cast<int32_t>(s.Int(0));
+    c.pot = {s.Int(1)};
+    c.endTime = s.Real(2);
+    c.creditAmount = {s.Int(3)};
+    c.challengeMode = static_cast<uint8_t>(s.Int(4));
+    auto roms = Split<12>(s.Text(5));
+    for (size_t i = 0; i < c.roms.size(); ++i)
+        c.roms[i] = {roms[i * 3], roms[i * 3 + 1], roms[i * 3 + 2]};
+    c.machineName = s.Text(6);
+    c.settings = s.Text(7);
+    c.layoutName = s.Text(8);
+    c.state = s.Blob(9);
+    return c;
+}
+
+void SqliteStore::AddScore(int32_t arcadeId, const std::string& name, online::Currency score) {
+    Statement s(db_, "INSERT INTO scores(arcade_id, name, score) VALUES(?, ?, ?)");
+    s.Bind(1, int64_t{arcadeId}).Bind(2, name).Bind(3, score.units).Step();
+}
+
+std::vector<online::server_msg::HighScore> SqliteStore::HighScores(int32_t arcadeId) {
+    Statement s(db_,
+                "SELECT score, name FROM scores WHERE arcade_id = ? ORDER BY score DESC, id "
+                "LIMIT ?");
+    s.Bind(1, int64_t{arcadeId}).Bind(2, static_cast<int64_t>(online::kHighScoreEntries));
+    std::vector<online::server_msg::HighScore> out;
+    while (s.Step()) out.push_back({online::Currency{s.Int(0)}, s.Text(1)});
+    return out;
+}
+
+void SqliteStore::PublishUpdate(const UpdateFileRecord& f) {
+    Statement s(db_, "INSERT OR REPLACE INTO updates(kind, version, bytes) VALUES(?, ?, ?)");
+    s.Bind(1, int64_t{f.kind}).Bind(2, int64_t{f.version}).Bind(3, f.bytes).Step();
+}
+
+std::optional<UpdateFileRecord> SqliteStore::Update(int32_t kind) {
+    Statement s(db_, "SELECT kind, version, bytes FROM updates WHERE kind = ?");
+    s.Bind(1, int64_t{kind});
+    if (!s.Step()) return std::nullopt;
+    return UpdateFileRecord{static_cast<int32_t>(s.Int(0)), static_cast<int32_t>(s.Int(1)),
+                            s.Blob(2)};
+}
+
+int32_t SqliteStore::AddMiniGame(const MiniGameSlot& slot) {
+    Statement s(db_, "INSERT INTO mini_games(kind, minute) VALUES(?, ?)");
+    s.Bind(1, slot.kind).Bind(2, int64_t{slot.minute}).Step();
+    return static_cast<int32_t>(sqlite3_last_insert_rowid(db_));
+}
+
+std::vector<MiniGameSlot> SqliteStore::MiniGames() {
+    Statement s(db_, "SELECT id, kind, minute FROM mini_games ORDER BY minute, id");
+    std::vector<MiniGameSlot> out;
+    while (s.Step())
+        out.push_back({static_cast<int32_t>(s.Int(0)), s.Text(1), static_cast<int32_t>(s.Int(2))});
+    return out;
+}
+
+bool SqliteStore::RemoveMiniGame(int32_t id) {
+    Statement s(db_, "DELETE FROM mini_games WHERE id = ?");
+    s.Bind(1, int64_t{id}).Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+}  // namespace orvex::server

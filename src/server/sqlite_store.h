@@ -1,0 +1,66 @@
+#pragma once
+// The store in one SQLite file in WAL mode. The server creates the schema
+// and moves an older one forward itself (PRAGMA user_version counts the
+// steps taken).
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "server/store.h"
+
+struct sqlite3;
+
+namespace orvex::server {
+
+class StoreError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class SqliteStore final : public Store {
+  public:
+    explicit SqliteStore(const std::filesystem::path& file);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    static constexpr int kSchemaVersion = 1;
+    int SchemaVersion();
+
+    int32_t AddUser(const std::string& name, const std::string& passwordHash) override;
+    std::optional<UserRecord> FindUser(const std::string& name) override;
+    std::vector<UserRecord> Users() override;
+    bool RemoveUser(int32_t id) override;
+
+    int32_t AddArcade(const ArcadeRecord& arcade) override;
+    std::vector<ArcadeRecord> Arcades() override;
+    std::optional<ArcadeRecord> FindArcade(int32_t id) override;
+    bool RemoveArcade(int32_t id) override;
+
+    int32_t AddGame(const GameRecord& game) override;
+    std::vector<GameRecord> Games(int32_t arcadeId) override;
+    std::optional<GameRecord> FindGame(int32_t arcadeId, int32_t gameId) override;
+    void SaveGameState(int32_t gameId, const std::vector<uint8_t>& state) override;
+    void GamePlayed(int32_t gameId, online::OleDate when) override;
+    void AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) override;
+    bool RemoveGame(int32_t id) override;
+
+    void SetChallenge(const ChallengeRecord& challenge) override;
+    std::optional<ChallengeRecord> FindChallenge(int32_t arcadeId) override;
+    void AddScore(int32_t arcadeId, const std::string& name, online::Currency score) override;
+    std::vector<online::server_msg::HighScore> HighScores(int32_t arcadeId) override;
+
+    void PublishUpdate(const UpdateFileRecord& file) override;
+    std::optional<UpdateFileRecord> Update(int32_t kind) override;
+
+    int32_t AddMiniGame(const MiniGameSlot& slot) override;
+    std::vector<MiniGameSlot> MiniGames() override;
+    bool RemoveMiniGame(int32_t id) override;
+
+  private:
+    void Exec(const char* sql);
+    void Migrate();
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace orvex::server

@@ -1,0 +1,109 @@
+#pragma once
+// What the server keeps between runs, behind an interface so that another
+// database can serve later without touching the protocol or the handlers.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/messages.h"
+
+namespace orvex::server {
+
+struct UserRecord {
+    int32_t id = 0;
+    std::string name;
+    std::string passwordHash;  // argon2id, never the password
+    online::Currency playCash;
+};
+
+struct ArcadeRecord {
+    int32_t id = 0;
+    std::string name;
+    std::string hostName;
+    int32_t rating = 0;
+    std::vector<uint8_t> picture;
+};
+
+struct GameRecord {
+    int32_t id = 0;
+    int32_t arcadeId = 0;
+    std::string machineName, manufacturer, settings, layoutAuthor;
+    uint8_t techType = 0;
+    std::string layoutName;  // a bare name: the client looks it up in its library
+    int32_t layoutVersion = 0;
+    int32_t manufactureYear = 0;
+    online::server_msg::RomNames programRoms, soundRoms, dotMatrixRoms;
+    std::string thanks;
+    int32_t timesPlayed = 0;
+    online::OleDate lastPlayed = 0;
+    int32_t maintenanceRating = 0;
+    int32_t layoutRating = 0;
+    uint8_t onlineMode = 0;
+    std::vector<uint8_t> state;  // the whole saved state last uploaded
+    int64_t penceIn = 0;
+    int64_t penceOut = 0;
+};
+
+struct ChallengeRecord {
+    int32_t arcadeId = 0;
+    online::Currency pot;
+    online::OleDate endTime = 0;
+    online::Currency creditAmount;
+    uint8_t challengeMode = 0;
+    std::array<online::server_msg::ChallengeRoms, online::kRomNameSlots> roms;
+    std::string machineName, settings, layoutName;
+    std::vector<uint8_t> state;
+};
+
+struct UpdateFileRecord {
+    int32_t kind = 0;  // 1 emulator, 2 component pack, 3 sound pack, 4 auto-updater
+    int32_t version = 0;
+    std::vector<uint8_t> bytes;
+};
+
+struct MiniGameSlot {
+    int32_t id = 0;
+    std::string kind;    // "bingo", "raffle" or "spin"
+    int32_t minute = 0;  // minute of the hour it starts
+};
+
+class Store {
+  public:
+    virtual ~Store() = default;
+
+    virtual int32_t AddUser(const std::string& name, const std::string& passwordHash) = 0;
+    virtual std::optional<UserRecord> FindUser(const std::string& name) = 0;
+    virtual std::vector<UserRecord> Users() = 0;
+    virtual bool RemoveUser(int32_t id) = 0;
+
+    virtual int32_t AddArcade(const ArcadeRecord& arcade) = 0;
+    virtual std::vector<ArcadeRecord> Arcades() = 0;
+    virtual std::optional<ArcadeRecord> FindArcade(int32_t id) = 0;
+    virtual bool RemoveArcade(int32_t id) = 0;
+
+    virtual int32_t AddGame(const GameRecord& game) = 0;
+    virtual std::vector<GameRecord> Games(int32_t arcadeId) = 0;
+    virtual std::optional<GameRecord> FindGame(int32_t arcadeId, int32_t gameId) = 0;
+    virtual void SaveGameState(int32_t gameId, const std::vector<uint8_t>& state) = 0;
+    virtual void GamePlayed(int32_t gameId, online::OleDate when) = 0;
+    virtual void AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) = 0;
+    virtual bool RemoveGame(int32_t id) = 0;
+
+    virtual void SetChallenge(const ChallengeRecord& challenge) = 0;
+    virtual std::optional<ChallengeRecord> FindChallenge(int32_t arcadeId) = 0;
+    virtual void AddScore(int32_t arcadeId, const std::string& name, online::Currency score) = 0;
+    // The best scores first, at most kHighScoreEntries.
+    virtual std::vector<online::server_msg::HighScore> HighScores(int32_t arcadeId) = 0;
+
+    virtual void PublishUpdate(const UpdateFileRecord& file) = 0;
+    virtual std::optional<UpdateFileRecord> Update(int32_t kind) = 0;
+
+    virtual int32_t AddMiniGame(const MiniGameSlot& slot) = 0;
+    virtual std::vector<MiniGameSlot> MiniGames() = 0;
+    virtual bool RemoveMiniGame(int32_t id) = 0;
+};
+
+}  // namespace orvex::server
