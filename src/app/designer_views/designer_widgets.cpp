@@ -85,4 +85,19 @@ void Frame(const char* caption) {
     ImGui::Separator();
 }
 
+const std::array<std::string_view, designer::kScorpSwitchEntries>& ScorpSwitchItems() {
+    static const std::array<std::string, designer::kScorpSwitchEntries> captions = [] {
+        std::array<std::string, designer::kScorpSwitchEntries> c;
+        for (int32_t i = 0; i < designer::kScorpSwitchEntries; ++i)
+            c[static_cast<size_t>(i)] = designer::ScorpSwitchCaption(i);
+        return c;
+    }();
+    static const std::array<std::string_view, designer::kScorpSwitchEntries> items = [] {
+        std::array<std::string_view, designer::kScorpSwitchEntries> v;
+        for (size_t i = 0; i < v.size(); ++i) v[i] = captions[i];
+        return v;
+    }();
+    return items;
+}
+
 }  // namespace orvex::app::designer_views

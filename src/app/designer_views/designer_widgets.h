@@ -3,12 +3,14 @@
 // never applied inside the frame: it is handed to `defer`, as the handler it
 // runs may show a message box.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "designer/layout_tools.h"
 #include "designer/number_box.h"
 
 namespace orvex::app::designer_views {
@@ -35,5 +37,7 @@ bool TabButton(const char* caption, bool highlighted);
 void Command(const Defer& defer, const char* caption, std::function<void()> command,
              bool enabled = true);
 void Frame(const char* caption);
+// The captions of the Scorpion switch list, made once.
+const std::array<std::string_view, designer::kScorpSwitchEntries>& ScorpSwitchItems();
 
 }  // namespace orvex::app::designer_views

@@ -61,18 +61,7 @@ void DrawLamp(LayoutToolsModel& m, const Defer& defer) {
     Check(defer, "Enable##switch", p.LampButtonEnableChk);
     ImGui::BeginDisabled(!p.SwitchEnabled);
     if (p.ScorpSwitchShown) {
-        static const std::array<std::string, designer::kScorpSwitchEntries> captions = [] {
-            std::array<std::string, designer::kScorpSwitchEntries> c;
-            for (int32_t i = 0; i < designer::kScorpSwitchEntries; ++i)
-                c[static_cast<size_t>(i)] = designer::ScorpSwitchCaption(i);
-            return c;
-        }();
-        static const std::array<std::string_view, designer::kScorpSwitchEntries> items = [] {
-            std::array<std::string_view, designer::kScorpSwitchEntries> v;
-            for (size_t i = 0; i < v.size(); ++i) v[i] = captions[i];
-            return v;
-        }();
-        List(defer, "Select", p.ScorpSwitchCombo, items, 100.0f);
+        List(defer, "Select", p.ScorpSwitchCombo, ScorpSwitchItems(), 100.0f);
     } else {
         Box(defer, "Switch", p.LampButtonNumTxt);
     }

@@ -35,21 +35,6 @@ void Property(bool enabled, Draw&& draw) {
     ImGui::EndDisabled();
 }
 
-const std::array<std::string_view, designer::kScorpSwitchEntries>& ScorpItems() {
-    static const std::array<std::string, designer::kScorpSwitchEntries> captions = [] {
-        std::array<std::string, designer::kScorpSwitchEntries> c;
-        for (int32_t i = 0; i < designer::kScorpSwitchEntries; ++i)
-            c[static_cast<size_t>(i)] = designer::ScorpSwitchCaption(i);
-        return c;
-    }();
-    static const std::array<std::string_view, designer::kScorpSwitchEntries> items = [] {
-        std::array<std::string_view, designer::kScorpSwitchEntries> v;
-        for (size_t i = 0; i < v.size(); ++i) v[i] = captions[i];
-        return v;
-    }();
-    return items;
-}
-
 void DrawLamps(QuickSettingsModel& m, const Defer& defer) {
     designer::QuickLampSet& q = m.Lamps;
     auto& c = q.Change;
@@ -80,7 +65,7 @@ void DrawLamps(QuickSettingsModel& m, const Defer& defer) {
     Property(Change(defer, c, 9), [&] { Check(defer, "Enable##switch", q.LampButtonEnableChk); });
     Property(Change(defer, c, 10), [&] {
         if (m.ScorpSwitchShown)
-            List(defer, "Select", q.ScorpSwitchCombo, ScorpItems(), 100.0f);
+            List(defer, "Select", q.ScorpSwitchCombo, ScorpSwitchItems(), 100.0f);
         else
             Box(defer, "Switch", q.LampButtonNumTxt);
     });
