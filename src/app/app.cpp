@@ -120,6 +120,12 @@ App::App(platform::Environment env)
     volume_ = std::make_unique<sound::VolumeForm>(shell_->State.Volumes,
                                                   [this] { sound_->Output.ApplyMachineVolume(); });
     soundBoard_ = std::make_unique<emulator::MPU4SoundBoard>(*sound_);
+    for (size_t i = 0; i < chipDebug_.size(); ++i) {
+        chipDebug_[i] = std::make_unique<sound::ChipDebugWindow>(
+            static_cast<sound::ChipDebugWindow::Kind>(i), *sound_, sound_->DebugFlags);
+        chipDebug_[i]->SetChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
+                                 &soundBoard_->YMZ().State});
+    }
     coins_.SetSamples(&sound_->Output);
     host_ = std::make_unique<ShellPanelHost>(*shell_);
     mpu4Windows_ = std::make_unique<views::MPU4WindowsView>(
@@ -161,7 +167,7 @@ void App::WireHooks() {
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
                window == "VolumeForm" || window == "MainSoundForm" ||
-               window == shell::StatusLogWindow::kWindow ||
+               ChipDebugIndex(window) >= 0 || window == shell::StatusLogWindow::kWindow ||
                designer_views::DesignerViews::Draws(window);
     };
     hooks.showWindow = [this](std::string_view window, std::string_view caption) {
@@ -173,6 +179,13 @@ void App::WireHooks() {
         if (window == "MainSoundForm") {
             soundTool_->EnsureLoaded();
             soundToolView_.Show();
+            return;
+        }
+        if (const int32_t chip = ChipDebugIndex(window); chip >= 0) {
+            const auto i = static_cast<size_t>(chip);
+            chipDebug_[i]->EnableFormChk_Click(true);
+            chipDebug_[i]->Update();
+            chipDebugViews_[i].Show();
             return;
         }
         if (views::MPU4WindowsView::Draws(window)) {
@@ -198,6 +211,8 @@ void App::WireHooks() {
     hooks.unloadWindow = [this](std::string_view window) {
         if (window == "VolumeForm") return volumeView_.Hide();
         if (window == "MainSoundForm") return soundToolView_.Hide();
+        if (const int32_t chip = ChipDebugIndex(window); chip >= 0)
+            return chipDebugViews_[static_cast<size_t>(chip)].Hide();
         if (window == shell::StatusLogWindow::kWindow) shell_->StatusLog.Hide();
         if (views::MPU4WindowsView::Draws(window))
             mpu4Windows_->Unload(window);
@@ -281,7 +296,13 @@ void App::WireSound() {
             .LoadSndFile(core::ResolvePath(paths.Components(), "Sound.spf"), folder);
     };
     hooks.updateVolumeForm = [this] { volume_->UpdateForm(); };
-    hooks.clearSoundTables = [this] { sound_->ClearSoundTables(); };
+    hooks.clearSoundTables = [this] {
+        sound_->ClearSoundTables();
+        for (size_t i = 0; i < chipDebug_.size(); ++i) {
+            chipDebug_[i]->Clear();
+            chipDebugViews_[i].Hide();
+        }
+    };
     soundTool_->readSetting = [this](std::string_view key) {
         return shell_->Settings.Store().GetSetting(key);
     };
@@ -298,6 +319,17 @@ void App::LoadSoundROMs() {
 void App::DrawSoundWindows(views::ViewContext& context) {
     volumeView_.Draw(*volume_, context.defer);
     soundToolView_.Draw(*soundTool_, context.defer);
+    for (size_t i = 0; i < chipDebug_.size(); ++i) {
+        chipDebug_[i]->Refresh();
+        chipDebugViews_[i].Draw(*chipDebug_[i], context.defer);
+    }
+}
+
+int32_t App::ChipDebugIndex(std::string_view window) {
+    for (int32_t i = 0; i < 3; ++i)
+        if (window == sound::ChipDebugWindow::NameOf(static_cast<sound::ChipDebugWindow::Kind>(i)))
+            return i;
+    return -1;
 }
 
 void App::LoadComponentElement(int32_t element) {

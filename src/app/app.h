@@ -16,6 +16,7 @@
 #include "app/mpu4_views/mpu4_windows_view.h"
 #include "app/panel_wiring.h"
 #include "app/sound_views/sound_tool_view.h"
+#include "app/sound_views/chip_debug_view.h"
 #include "app/sound_views/volume_view.h"
 #include "app/views/launcher_view.h"
 #include "app/views/main_view.h"
@@ -189,6 +190,11 @@ class App {
     views::MainView mainView_;
     views::VolumeView volumeView_;
     views::SoundToolView soundToolView_;
+    // The OKI, NEC and YMZ280B debug windows, in that order.
+    std::array<std::unique_ptr<sound::ChipDebugWindow>, 3> chipDebug_;
+    std::array<views::ChipDebugView, 3> chipDebugViews_;
+    // The chip debug window of a menu name, or -1.
+    static int32_t ChipDebugIndex(std::string_view window);
     views::StatusLogView statusLogView_;
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
     std::unique_ptr<designer_views::DesignerViews> designer_;

@@ -12,6 +12,7 @@
 #include "sound/sound_output.h"
 #include "sound/sound_roms.h"
 #include "sound/sound_settings.h"
+#include "sound/windows/chip_debug.h"
 
 namespace orvex::sound {
 
@@ -45,6 +46,8 @@ class SoundSystem {
     SampleChannelState Channels;
     SoundOutput Output;
     SampleChannels Refill;
+    // The chip debug windows' enable switches.
+    SoundDebugFlags DebugFlags;
 };
 
 }  // namespace orvex::sound

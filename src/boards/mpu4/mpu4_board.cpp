@@ -37,6 +37,7 @@ MPU4Board::MPU4Board(MPU4Machine machine, MPU4Services services)
     ptm_.SetMPU3Wiring(false);
     reels_.SetStopMachine([this] { m_.Running.Stop(); });
     pia_.BoardHooks().computeIrqOutputs = true;
+    s_.SoundChips.AttachBoard(&ptm_.PTMs[1], &m_.Log);
 }
 
 bool MPU4Board::LoadROMs() {

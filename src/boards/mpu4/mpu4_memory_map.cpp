@@ -172,6 +172,19 @@ uint8_t MPU4Board::ReadIO(int32_t address) {
                 if (!(p.CRB & 0x04)) return static_cast<uint8_t>(p.DDRB);
                 p.CRB &= 0x3F;
                 return static_cast<uint8_t>(m_.Options.AuxInv2 ? p.IRB ^ 0xFF : p.IRB);
+            case 0x0D02: {
+                // The AY's read cycle puts its register number or the value
+                // of that register on the bus in place of the port.
+                const PIAState& lines3 = pias[3];
+                const PIAState& lines4 = pias[4];
+                if ((p.CRB & 0x04) && m_.Sound.SoundSynthType == 1 && lines3.CB2Out &&
+                    lines4.CA2Out) {
+                    p.CRB &= 0x3F;
+                    if (lines4.CB2Out) return static_cast<uint8_t>(ayRegister_);
+                    return static_cast<uint8_t>(s_.SoundChips.AYReadRegister(ayRegister_));
+                }
+                return static_cast<uint8_t>(Rules::Read(p, reg));
+            }
             case 0x0E02: {
                 if (!(p.CRB & 0x04)) return static_cast<uint8_t>(p.DDRB);
                 p.CRB &= 0x3F;

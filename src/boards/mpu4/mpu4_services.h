@@ -11,6 +11,13 @@
 
 #include "chips/services.h"
 
+namespace orvex::core {
+class MessageLog;
+}
+namespace orvex::chips {
+struct PTMState;
+}
+
 namespace orvex::mpu4 {
 
 // The sound board's chips as the memory map and the main loop drive them.
@@ -20,6 +27,11 @@ class MPU4SoundChips {
 
     // 0 none, 1 OKI MSM6376, 2 NEC uPD7759: what the sound ROMs held.
     virtual int32_t SoundSystemType() const = 0;
+
+    // The board that drives the chips: its sound PTM (the OKI's sample
+    // clock) and its status log. The last board made attaches; the chips
+    // outlive no board they serve, since only a board drives them.
+    virtual void AttachBoard(const chips::PTMState* /*soundPTM*/, core::MessageLog* /*log*/) {}
 
     virtual void ResetOki() = 0;
     virtual void TickOki(int32_t cycles) = 0;

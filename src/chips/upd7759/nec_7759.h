@@ -1,0 +1,48 @@
+#pragma once
+// The NEC uPD7759 one-channel ADPCM player as the boards drive it: the data
+// port, the reset and start lines, the busy countdown, the serial receiver
+// of the MPU4 boards wired for serial control, and the sample and bank
+// selection through the sound ROMs' lookup table. It plays on sample
+// channel 0 from the PCM decoded at sound ROM load.
+
+#include <cstdint>
+
+#include "chips/upd7759/nec_state.h"
+
+namespace orvex::sound {
+class SoundSystem;
+}
+
+namespace orvex::chips {
+
+class NEC7759 {
+  public:
+    explicit NEC7759(sound::SoundSystem& sound) : sound_(sound) {}
+
+    void ResetChip();
+    void ResetLine();
+    void Tick(int32_t cycles);
+    void WritePort(int32_t byte) { State.PortByte = byte & 0xFF; }
+    void WriteControl(int32_t reset, int32_t start);
+    void StartLatchedSample();  // Scorpion 2
+    void SerialClock(int32_t byte);
+    void DoNECSerial(int32_t byte);
+    void SerialReset();
+    void StartChannel(int32_t c, int32_t stereo, int32_t echo);
+    void StopChannel(int32_t c);
+    // The channel player reached the sample's end.
+    void SampleEnded() { State.BusyTimer = kNECBusyDelay; }
+
+    NECSound State;
+
+  private:
+    // The lookup's row, or 0 (nothing) for numbers past its table.
+    int32_t Lookup(int32_t sample, int32_t bank) const;
+
+    sound::SoundSystem& sound_;
+};
+
+// Stops a sample channel as the NEC and YMZ280B key-offs do.
+void StopSampleChannel(sound::SoundSystem& sound, int32_t c);
+
+}  // namespace orvex::chips

@@ -1,0 +1,180 @@
+// The AY-3-8910: its volume table, register writes and reads, the bus
+// routines of the boards, the envelope shapes and the renderer's queueing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "chips/ay8910/ay_8910.h"
+#include "soundchips_fixture.h"
+
+namespace orvex::chips {
+namespace {
+
+TEST(AY8910, VolumeTableAndUpdateStepPerBoard) {
+    AY8910 ay;
+    ay.AY8912_init(kAYOnMPU4);
+    const std::array<int32_t, 32> expected = {0,    116,  137,  163,   194,   230,   274,   325,
+                                              386,  459,  545,  648,   770,   915,   1088,  1293,
+                                              1536, 1826, 2170, 2579,  3065,  3642,  4329,  5145,
+                                              6114, 7267, 8636, 10264, 12199, 14499, 17231, 20480};
+    for (size_t i = 0; i < 32; ++i) EXPECT_EQ(ay.State.VolTable[i], expected[i]) << i;
+    for (size_t i = 32; i < 65; ++i) EXPECT_EQ(ay.State.VolTable[i], 0);
+    EXPECT_EQ(ay.State.ConfigA[0], 820);
+    EXPECT_EQ(ay.State.ConfigD[0], 10000);
+
+    struct Case {
+        AYBoardSetup board;
+        double step;
+    };
+    for (const Case& c :
+         {Case{kAYOnMPU4, 9754.195}, Case{kAYOnSystem83, 16777.216}, Case{kAYOnM1, 8388.608}}) {
+        ay.AY8912_init(c.board);
+        EXPECT_NEAR(ay.State.UpdateStep, c.step, 0.001);
+        // All periods zero in the registers: the minimum period, half for the envelope.
+        const int32_t p = static_cast<int32_t>(std::nearbyint(ay.State.UpdateStep));
+        EXPECT_EQ(ay.State.PeriodA, p);
+        EXPECT_EQ(ay.State.PeriodN, p);
+        EXPECT_EQ(ay.State.PeriodE, p / 2);
+        EXPECT_EQ(ay.State.OutputN, 255);
+        EXPECT_EQ(ay.State.RNG, 1);
+    }
+}
+
+TEST(AY8910, RegisterWritesMaskAndSetPeriodsAndAmplitudes) {
+    AY8910 ay;
+    ay.AY8912_init(kAYOnMPU4);
+    ay.WriteRegister(0, 0x34);
+    ay.WriteRegister(1, 0x12);
+    EXPECT_EQ(ay.ReadRegister(1), 0x02);
+    EXPECT_EQ(ay.State.PeriodA, static_cast<int32_t>(std::nearbyint(0x234 * ay.State.UpdateStep)));
+
+    ay.WriteRegister(8, 0x0F);
+    EXPECT_EQ(ay.State.VolA, 20480);
+    EXPECT_EQ(ay.State.EnvelopeA, 0);
+    ay.WriteRegister(8, 0x1F);
+    EXPECT_NE(ay.State.EnvelopeA, 0);
+    EXPECT_EQ(ay.State.VolA, ay.State.VolE);
+    ay.WriteRegister(9, 0x00);
+    EXPECT_EQ(ay.State.VolB, 0);
+
+    // Numbers past 15 are ignored and read as 0.
+    ay.WriteRegister(16, 0x55);
+    EXPECT_EQ(ay.State.Regs[16], 0);
+    EXPECT_EQ(ay.ReadRegister(16), 0);
+
+    // Ports: an input reads its image inverted, an output reads 0 and keeps what was written.
+    ay.State.PortAIn = 0x08;
+    EXPECT_EQ(ay.ReadRegister(14), 0xF7);
+    ay.WriteRegister(7, 0x40);
+    ay.WriteRegister(14, 0x5A);
+    EXPECT_EQ(ay.State.PortAOut, 0x5A);
+    EXPECT_EQ(ay.ReadRegister(14), 0);
+    EXPECT_EQ(ay.State.PortAChange, 0x5A);
+}
+
+TEST(AY8910, BoardBusRoutines) {
+    AY8910 ay;
+    ay.AY8912_init(kAYOnSystem83);
+    // System 83: a latched number past 15 makes data writes and reads do nothing.
+    ay.Sys83Write(3, 0x13);
+    EXPECT_EQ(ay.Sys83Read(3), 0x13);
+    ay.Sys83Write(1, 0x44);
+    EXPECT_EQ(ay.Sys83Read(2), 0);
+    ay.Sys83Write(3, 0x02);
+    ay.Sys83Write(1, 0x44);
+    EXPECT_EQ(ay.Sys83Read(2), 0x44);
+    EXPECT_EQ(ay.Sys83Read(0), 0);
+    // M1 and Scorpion 1: address flag latches the low four bits.
+    ay.WriteAddressOrData(0x34, 1);
+    EXPECT_EQ(ay.State.LatchM1, 4);
+    ay.WriteAddressOrData(0x77, 0);
+    EXPECT_EQ(ay.ReadRegister(4), 0x77);
+    // System 85.
+    ay.LatchAddress(0x14);
+    EXPECT_EQ(ay.ReadAddress(), 0x04);
+    ay.WriteData(0x20);
+    EXPECT_EQ(ay.ReadData(), 0x20);
+}
+
+// The envelope's amplitude at each rendered value.
+std::vector<int32_t> Envelope(int32_t shape, int32_t values) {
+    AY8910 ay;
+    ay.AY8912_init(kAYOnMPU4);
+    ay.WriteRegister(11, 1);  // a short period: one step every few values
+    ay.WriteRegister(13, shape);
+    std::vector<int32_t> out;
+    std::vector<int16_t> buffer(2);
+    for (int32_t i = 0; i < values; ++i) {
+        ay.Render(1, buffer);
+        out.push_back(ay.State.VolE);
+    }
+    return out;
+}
+
+TEST(AY8910, EnvelopeShapes) {
+    const int32_t top = 20480;
+    // 0x00 falls once and holds at 0.
+    std::vector<int32_t> fall = Envelope(0x00, 400);
+    EXPECT_EQ(fall.back(), 0);
+    EXPECT_TRUE(std::is_sorted(fall.rbegin(), fall.rend()));
+    // 0x0C ramps up again and again: it reaches the top and drops to 0 repeatedly.
+    std::vector<int32_t> saw = Envelope(0x0C, 400);
+    int32_t drops = 0;
+    for (size_t i = 1; i < saw.size(); ++i) drops += saw[i] < saw[i - 1];
+    EXPECT_GE(drops, 3);
+    EXPECT_EQ(*std::max_element(saw.begin(), saw.end()), top);
+    // 0x0E goes up, down, up: no sudden drop from the top to the bottom.
+    std::vector<int32_t> tri = Envelope(0x0E, 400);
+    int32_t turns = 0;
+    for (size_t i = 2; i < tri.size(); ++i) {
+        EXPECT_FALSE(tri[i - 1] == top && tri[i] == 0);
+        turns += (tri[i] - tri[i - 1]) * (tri[i - 1] - tri[i - 2]) < 0;
+    }
+    EXPECT_GE(turns, 3);
+}
+
+TEST(AY8910, OutputIsNonNegativeAndFullScaleIs20480) {
+    AY8910 ay;
+    ay.AY8912_init(kAYOnMPU4);
+    // Tones and noise off: every output stays high for the whole value.
+    ay.WriteRegister(7, 0x3F);
+    for (int32_t r = 8; r <= 10; ++r) ay.WriteRegister(r, 0x0F);
+    std::vector<int16_t> buffer(11);
+    ay.Render(10, buffer);
+    // Value 10 is the one rendered ahead, past the idle counters' reach.
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(buffer[i], 20480) << i;
+    // Tone and noise on with the envelope: never below zero.
+    ay.WriteRegister(7, 0x00);
+    ay.WriteRegister(6, 3);
+    ay.WriteRegister(8, 0x1F);
+    ay.WriteRegister(13, 0x0E);
+    std::vector<int16_t> more(2001);
+    ay.Render(2000, more);
+    EXPECT_GE(*std::min_element(more.begin(), more.end()), 0);
+}
+
+TEST(AY8910, UpdateRendersOneAheadAndQueuesTheShortfall) {
+    soundchips::test::KeepingAudio audio;
+    AY8910 ay;
+    ay.AY8912_init(kAYOnMPU4);
+    platform::audio::Handle stream = 0;
+    std::vector<int16_t> buffer;
+    // No stream yet: it is made and filled to the target.
+    ay.AY8912Update(audio, stream, 32000, buffer);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(audio.streams[stream].data.size(), 32000u);
+    audio.streams[stream].data.clear();
+    audio.queued = 1000;
+    ay.AY8912Update(audio, stream, 32000, buffer);
+    EXPECT_EQ(audio.streams[stream].data.size(), 30000u);
+    EXPECT_EQ(buffer.size(), 60001u);
+    audio.queued = 16000;
+    audio.streams[stream].data.clear();
+    ay.AY8912Update(audio, stream, 32000, buffer);
+    EXPECT_TRUE(audio.streams[stream].data.empty());
+}
+
+}  // namespace
+}  // namespace orvex::chips

@@ -1,0 +1,108 @@
+// The YM2413: a keyed channel sounds at the pitch its F-number and block
+// give, rhythm mode plays in the rhythm channels only, and the output rate
+// does not change the pitch.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "chips/ym2413/ym_2413.h"
+
+namespace orvex::chips {
+namespace {
+
+double PeakHz(const std::vector<int16_t>& values, double rate, double from, double to) {
+    double best = 0, bestHz = 0;
+    for (double hz = from; hz <= to; hz += 0.25) {
+        std::complex<double> sum;
+        const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi * hz / rate);
+        std::complex<double> w = 1.0;
+        for (int16_t v : values) {
+            sum += static_cast<double>(v) * w;
+            w *= step;
+        }
+        if (std::abs(sum) > best) best = std::abs(sum), bestHz = hz;
+    }
+    return bestHz;
+}
+
+void Write(YM2413& ym, int reg, int value) {
+    ym.YMWriteReg(reg);
+    ym.YMWriteData(value);
+}
+
+// A plain sine voice as the user instrument: the modulator silenced, the
+// carrier sustained at full level.
+void SineVoice(YM2413& ym) {
+    const int user[8] = {0x01, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x00, 0x00};
+    for (int r = 0; r < 8; ++r) Write(ym, r, user[r]);
+}
+
+TEST(YM2413, KeyedChannelSoundsAtTheFormulaFrequency) {
+    struct Case {
+        int fnum, block, rate;
+    };
+    for (const Case& c : {Case{288, 4, 64000}, Case{400, 5, 64000}, Case{172, 3, 44100}}) {
+        SCOPED_TRACE(c.fnum);
+        YM2413 ym;
+        ym.YMInitialize(kYMClock, c.rate);
+        ym.YMReset();
+        SineVoice(ym);
+        Write(ym, 0x30, 0x00);
+        Write(ym, 0x10, c.fnum & 0xFF);
+        Write(ym, 0x20, 0x10 | c.block << 1 | c.fnum >> 8);
+        std::vector<int16_t> out(static_cast<size_t>(c.rate / 2));
+        for (int16_t& v : out) v = ym.YMGetByte();
+        const double expected = c.fnum * (kYMClock / 72.0) * std::exp2(c.block - 1) / 524288.0;
+        EXPECT_NEAR(PeakHz(out, c.rate, expected * 0.9, expected * 1.1), expected, expected * 0.01);
+        EXPECT_GT(*std::max_element(out.begin(), out.end()), 1000);
+    }
+}
+
+TEST(YM2413, RhythmModeSoundsOnlyInTheRhythmChannels) {
+    YM2413 ym;
+    for (int ch = 0; ch < 9; ++ch) {
+        Write(ym, 0x10 + ch, 0x80);
+        Write(ym, 0x20 + ch, 0x0A);  // block 5, key off
+        Write(ym, 0x30 + ch, 0x10);  // an instrument, loudest
+    }
+    auto energy = [&ym] {
+        std::array<double, kYMChannels> sum{};
+        std::array<int32_t, kYMChannels> one{};
+        for (int i = 0; i < 20000; ++i) {
+            ym.Generate(&one);
+            for (size_t ch = 0; ch < one.size(); ++ch) sum[ch] += std::abs(one[ch]);
+        }
+        return sum;
+    };
+    // The rhythm keys without rhythm mode play nothing.
+    Write(ym, 0x0E, 0x1F);
+    for (double e : energy()) EXPECT_EQ(e, 0.0);
+    Write(ym, 0x36, 0x00);
+    Write(ym, 0x37, 0x00);
+    Write(ym, 0x38, 0x00);
+    Write(ym, 0x0E, 0x3F);
+    const auto e = energy();
+    for (size_t ch = 0; ch < 6; ++ch) EXPECT_EQ(e[ch], 0.0) << ch;
+    for (size_t ch = 6; ch < 9; ++ch) EXPECT_GT(e[ch], 0.0) << ch;
+}
+
+TEST(YM2413, UndecodedRegistersAndResetAreQuiet) {
+    YM2413 ym;
+    Write(ym, 0x19, 0x55);
+    Write(ym, 0x40, 0x55);
+    EXPECT_EQ(ym.State.Regs[0x19], 0);
+    SineVoice(ym);
+    Write(ym, 0x10, 0x80);
+    Write(ym, 0x20, 0x18);
+    bool sounded = false;
+    for (int i = 0; i < 2000; ++i) sounded |= ym.YMGetByte() != 0;
+    EXPECT_TRUE(sounded);
+    ym.YMReset();
+    for (int i = 0; i < 2000; ++i) EXPECT_EQ(ym.YMGetByte(), 0);
+}
+
+}  // namespace
+}  // namespace orvex::chips
