@@ -1,0 +1,86 @@
+// The sound chip debug windows' models: the enable box drives its flag and
+// the refresh, the boxes show the chip and channel state in their bases.
+
+#include <gtest/gtest.h>
+
+#include "emulator/mpu4_sound.h"
+#include "sound/windows/chip_debug.h"
+#include "soundchips_fixture.h"
+
+namespace orvex::sound {
+namespace {
+
+const std::string& Box(const ChipDebugWindow& w, const std::string& frame,
+                       const std::string& caption) {
+    for (const DebugFrame& f : w.Frames)
+        if (f.caption == frame)
+            for (const DebugBox& b : f.boxes)
+                if (b.caption == caption) return b.text;
+    static const std::string kMissing = "(missing)";
+    return kMissing;
+}
+
+class ChipDebug : public soundchips::test::SoundChipsFixture {
+  protected:
+    ChipDebug() {
+        sound.Roms.SoundSystemType = 1;
+        sound.Output.InitBassSound();
+        for (auto* w : {&oki, &nec, &ymz})
+            w->SetChips({&board.OKI().State, &board.NEC().State, &board.YMZ().State});
+    }
+    emulator::MPU4SoundBoard board{sound};
+    ChipDebugWindow oki{ChipDebugWindow::Kind::OKI, sound, sound.DebugFlags};
+    ChipDebugWindow nec{ChipDebugWindow::Kind::NEC, sound, sound.DebugFlags};
+    ChipDebugWindow ymz{ChipDebugWindow::Kind::YMZ, sound, sound.DebugFlags};
+};
+
+TEST_F(ChipDebug, EnableBoxGatesTheRefresh) {
+    EXPECT_EQ(oki.Caption(), "OKI 6376 Debug");
+    EXPECT_EQ(nec.Caption(), "NEC 7759 Debug");
+    EXPECT_EQ(ymz.Caption(), "YMZ280B Debug Form");
+    board.ResetOki();
+    oki.Refresh();
+    EXPECT_EQ(Box(oki, "OKI", "NAR Timer"), "0");  // not enabled: the first values stay
+    oki.EnableFormChk_Click(true);
+    EXPECT_EQ(sound.DebugFlags.OKIDebugEnable, 1);
+    oki.Refresh();
+    EXPECT_EQ(Box(oki, "OKI", "NAR Timer"), "645");
+    oki.EnableFormChk_Click(false);
+    board.TickOki(645);
+    oki.Refresh();
+    EXPECT_EQ(Box(oki, "OKI", "NAR"), "0");
+    oki.Clear();
+    EXPECT_EQ(sound.DebugFlags.OKIDebugEnable, 0);
+}
+
+TEST_F(ChipDebug, BoxesShowChannelsAndChipsInTheirBases) {
+    // Channel 1 on bank 1: the frequency of row 111 + Latch1.
+    sound.Roms.OKIAlternateBankswitch = 1;
+    sound.Tables.OKISampleTable[111 + 4].Rate = 7777;
+    sound.Tables.OKISampleTable[111 + 4].Divider = 8;
+    board.OKI().SetPTMClock([] { return 62216; });
+    board.OkiWriteData(0x04);
+    board.OkiWriteControl(0, 1, 0, 0);
+    board.OkiWriteControl(1, 1, 0, 0);
+    oki.Update();
+    EXPECT_EQ(Box(oki, "Channel 1", "Freqency"), "7777");
+    EXPECT_EQ(Box(oki, "Channel 1", "Playing"), "1");
+    EXPECT_EQ(Box(oki, "OKI", "Latch 1"), "4");
+
+    sound.Channels.Inline.StartAddr[3] = 0x1234;
+    board.YMZ().State.Status = 0x0A;
+    board.YMZ().State.Tune[3] = 6;
+    ymz.Update();
+    ASSERT_EQ(ymz.Frames.size(), 9u);
+    EXPECT_EQ(Box(ymz, "Channel 3", "Start Addr"), "1234");
+    EXPECT_EQ(Box(ymz, "Channel 3", "Tune"), "6");
+    EXPECT_EQ(Box(ymz, "YMZ", "Status"), "0A");
+
+    board.NEC().State.Tune = 12;
+    nec.Update();
+    EXPECT_EQ(Box(nec, "Channel", "Tune"), "12");
+    EXPECT_EQ(Box(nec, "NEC", "Busy Counter"), "0");
+}
+
+}  // namespace
+}  // namespace orvex::sound
