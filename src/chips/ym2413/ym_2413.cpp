@@ -43,6 +43,7 @@ void YM2413::YMInitialize(int32_t clockHz, int32_t rateHz) {
 
 void YM2413::YMReset() {
     State = YM2413State{};
+    paramsStale_ = true;
     for (int32_t op = 0; op < kYMOperators; ++op)
         State.EnvLevel[static_cast<size_t>(op)] = 127 << 16;
 }
@@ -127,6 +128,7 @@ void YM2413::YMWriteData(int32_t value) {
                       (r >= 0x30 && r <= 0x38);
     if (!used || State.Address > 0x3F) return;
     State.Regs[static_cast<size_t>(r)] = value;
+    paramsStale_ = true;
     if (r == 0x0E || (r >= 0x20 && r <= 0x28)) UpdateKeys();
 }
 

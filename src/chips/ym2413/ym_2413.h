@@ -75,6 +75,9 @@ class YM2413 {
     // Key scaling at 3 dB an octave by block x 16 + F-number bits 8-5, in
     // 0.375 dB units x 2.
     std::array<int32_t, 128> ksl_{};
+    // The operators' parameters, rebuilt after a register write.
+    std::array<OpParams, kYMOperators> params_{};
+    bool paramsStale_ = true;
     int32_t clockHz_ = kYMClock;
     int32_t rateHz_ = kYMOutputRate;
 };

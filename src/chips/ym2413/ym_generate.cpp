@@ -135,12 +135,15 @@ int32_t YM2413::Generate(std::array<int32_t, kYMChannels>* channelOut) {
     const int32_t noise = static_cast<int32_t>(s.NoiseRNG & 1);
     const bool rhythm = Rhythm();
 
-    std::array<OpParams, kYMOperators> params;
+    if (paramsStale_) {
+        for (int32_t op = 0; op < kYMOperators; ++op) params_[static_cast<size_t>(op)] = Params(op);
+        paramsStale_ = false;
+    }
+    const std::array<OpParams, kYMOperators>& params = params_;
     std::array<uint32_t, kYMOperators> phase10{};
     for (int32_t op = 0; op < kYMOperators; ++op) {
         const auto i = static_cast<size_t>(op);
         const int32_t ch = op / 2;
-        params[i] = Params(op);
         StepEnvelope(op, params[i], ch);
         s.Phase[i] = (s.Phase[i] + PhaseStep(params[i], ch)) & 0x7FFFF;
         phase10[i] = s.Phase[i] >> 9;
