@@ -88,6 +88,52 @@ TEST(MPU4Sound, AYAddOnPlaysTheProgramsTone) {
     EXPECT_NEAR(PeakHz(last, 48000, 380, 500), expected, expected * 0.01);
 }
 
+TEST(MPU4Sound, YM2413AddOnTakesTheBoardsWritesAndFillsTheSynthStream) {
+    KeepingAudio audio;
+    Machine m(audio, "/nonexistent");
+    m.emu.MPU4Sound.SoundSynthType = 2;
+    ASSERT_TRUE(m.Load("mpu4_ay_tone.bin"));
+    m.sound.Output.InitBassSound();
+    mpu4::MPU4Board& board = m.emu.MPU4();
+    // A sine voice keyed at F-number 288, block 4, through $0880 and $0881.
+    const int writes[][2] = {{0x00, 0x01}, {0x01, 0x21}, {0x02, 0x3F}, {0x04, 0xF0},
+                             {0x05, 0xF0}, {0x30, 0x00}, {0x10, 0x20}, {0x20, 0x19}};
+    for (const auto& w : writes) {
+        board.MPU4Write8(0x0880, w[0]);
+        board.MPU4Write8(0x0881, w[1]);
+    }
+    m.chips.YMUpdate();
+    const std::vector<int16_t>& out = audio.streams[m.sound.Output.SynthStream].data;
+    ASSERT_EQ(out.size(), 32000u);
+    std::vector<int16_t> stereo;
+    for (int16_t v : out) stereo.insert(stereo.end(), {v, 0});
+    const double expected = 288 * (3579545 / 72.0) * 8 / 524288;
+    EXPECT_NEAR(PeakHz(stereo, 64000, expected * 0.9, expected * 1.1), expected, expected * 0.01);
+    // A full queue fetches nothing more.
+    audio.queued = 16000;
+    m.chips.YMUpdate();
+    EXPECT_EQ(out.size(), 32000u);
+}
+
+TEST(MPU4Sound, NecCardAnswersOnTheSoundPort) {
+    KeepingAudio audio;
+    Machine m(audio, "/nonexistent");
+    m.sound.Roms.SoundSystemType = 2;
+    m.sound.Roms.SoundROMTotalSize = 0x80000;
+    m.sound.Tables.NECSampleLookup[5][3] = 7;
+    ASSERT_TRUE(m.Load("mpu4_ay_tone.bin"));
+    mpu4::MPU4Board& board = m.emu.MPU4();
+    EXPECT_EQ(board.Mpu4Read8(0x0880), 0);  // busy after the reset
+    m.chips.TickNec(15);
+    EXPECT_EQ(board.Mpu4Read8(0x0880), 8);
+    board.MPU4Write8(0x0880, 0x65);
+    board.MPU4Write8(0x0881, 0x09);  // reset high, start high
+    board.MPU4Write8(0x0881, 0x08);  // start falls: sample 5 of bank 3
+    EXPECT_EQ(m.chips.NEC().State.Tune, 7);
+    EXPECT_EQ(m.sound.Channels.CurrentSample[0], 7);
+    EXPECT_EQ(board.Mpu4Read8(0x0880), 0);
+}
+
 TEST(MPU4Sound, OkiSampleFiveReachesItsStreamBitExactly) {
     orvex::test::TempFolder folder;
     // An OKI ROM: the signature, sample 5 as two blocks, every other entry at one place.
