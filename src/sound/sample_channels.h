@@ -3,8 +3,8 @@
 // streams are topped up to the queue target with the next stretch of its
 // sample. OKI and NEC channels copy the PCM decoded at load; YMZ280B
 // channels decode the sound memory live with their loop points. The chips
-// hear of a sample's end through ChannelChips; until a chip model exists the
-// refill runs without one.
+// hear of a sample's end through ChannelChips; without chips installed (the
+// sound tool alone) the refill runs on its own.
 
 #include <cstdint>
 

@@ -68,8 +68,8 @@ class MPU4SoundChips {
     virtual void PlayMeterClick(int32_t sample, float volume, int32_t frequencyHz, float pan) = 0;
 };
 
-// Records every write and answers reads with settable line levels; stands in
-// until the sound chips exist.
+// Records every write and answers reads with settable line levels: the
+// board's tests and silent runs use it in place of the chips.
 class RecordingSoundChips final : public MPU4SoundChips {
   public:
     struct Write {
