@@ -82,6 +82,12 @@ TEST(AY8910, BoardBusRoutines) {
     EXPECT_EQ(ay.Sys83Read(3), 0x13);
     ay.Sys83Write(1, 0x44);
     EXPECT_EQ(ay.Sys83Read(2), 0);
+    // DIP switch 3 on, the others off: port A as input reads 0xF7.
+    ay.LoadSystem83Dips(1 << 3 | 1 << 9);
+    ay.Sys83Write(3, 14);
+    EXPECT_EQ(ay.Sys83Read(2), 0xF7);
+    ay.Sys83Write(3, 15);
+    EXPECT_EQ(ay.Sys83Read(2), 0xFD);
     ay.Sys83Write(3, 0x02);
     ay.Sys83Write(1, 0x44);
     EXPECT_EQ(ay.Sys83Read(2), 0x44);

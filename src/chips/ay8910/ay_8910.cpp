@@ -45,6 +45,17 @@ void AY8910::Reset() {
     for (int32_t r = 0; r <= 13; ++r) WriteRegister(r, 0);
 }
 
+void AY8910::LoadSystem83Dips(uint16_t switchesOn) {
+    for (int32_t i = 0; i < 16; ++i) {
+        int32_t& port = i < 8 ? State.PortAIn : State.PortBIn;
+        const int32_t bit = 1 << (i & 7);
+        if (switchesOn & (1 << i))
+            port |= bit;
+        else
+            port &= ~bit;
+    }
+}
+
 void AY8910::SetPeriod(int32_t& period, int32_t& count, int32_t p) {
     count += p - period;
     if (count <= 0) count = 1;

@@ -39,6 +39,10 @@ class AY8910 {
     // chip reset.
     void AY8912_init(const AYBoardSetup& board);
     void Reset();
+    // The System 83's reset also loads its DIP switches (bit i set: switch
+    // i on) into the port images, 0-7 on port A and 8-15 on port B; a
+    // switch that is on reads as 0 through R14/R15.
+    void LoadSystem83Dips(uint16_t switchesOn);
     // Register numbers above 15 are ignored on write and read as 0.
     void WriteRegister(int32_t r, int32_t v);
     int32_t ReadRegister(int32_t r) const;
