@@ -7,23 +7,23 @@ using DebugData = Mpu4Fixture;
 
 TEST_F(DebugData, InstructionTraceKeepsTheNewest) {
     Program({0x86, 0x01, 0x86, 0x02, 0x86, 0x03, 0x86, 0x04, 0x20, 0xFE});
-    MPU4DebugState& d = Board().DebugState();
+    debugger::DebuggerState& d = Board().DebugState();
     d.STrace = 1;
-    d.InstructionTrace.SetTraceLen(3);
+    d.STraceLen = 3;
     for (int i = 0; i < 4; ++i) {
         Board().SingleStep();
         Board().RunSlice();
     }
-    EXPECT_EQ(d.InstructionTrace.Length(), 4);
-    EXPECT_EQ(d.InstructionTrace.At(0).A, 4);
-    EXPECT_EQ(d.InstructionTrace.At(3).A, 1);
+    const debugger::TraceRing<debugger::InstructionTrace>& trace = Board().Traces().Instructions;
+    EXPECT_EQ(trace.At(0).A, 4);
+    EXPECT_EQ(trace.At(3).A, 1);
     const std::string& text = Board().HardwareView().SuperTrace;
     EXPECT_EQ(text.rfind("Name\tPC\tX\tY\tU\tS\tA\tB\tDP\tCC\tCycles\r\n", 0), 0u);
     EXPECT_LT(text.find("\t01\t00\t"), text.find("\t04\t00\t"));  // oldest first
 }
 
 TEST_F(DebugData, RegisterChecks) {
-    Board().DebugState().CoreErrorChk = 1;
+    Board().DebugState().CoreErrors = 1;
     emu->MPU4Running.Start();
     cpu6809::M6809Registers& r = Board().CPU().regs;
     r.pc = 0x10000;

@@ -85,10 +85,10 @@ TEST_F(MemoryMap, BankLatchRulesAndAltBank) {
 TEST_F(MemoryMap, UnexpectedAccessesAreLoggedOnlyWhenAsked) {
     EXPECT_EQ(Board().Mpu4Read8(0x0860), 0);
     EXPECT_TRUE(emu->Log.OutPutList().empty());
-    Board().DebugState().GeneralErrorChk = 1;
+    Board().DebugState().GeneralErrors = 1;
     EXPECT_EQ(Board().Mpu4Read8(0x0851), 0);
     EXPECT_TRUE(Logged("WARNING!: \tUnexpected hardware read. 0851 Data:00"));
-    Board().DebugState().CoreErrorChk = 1;
+    Board().DebugState().CoreErrors = 1;
     emu->MPU4Running.Start();
     Board().MPU4Write8(0x9000, 1);
     EXPECT_FALSE(emu->MPU4Running.Running());  // a write into ROM halts
@@ -153,9 +153,10 @@ TEST_F(MemoryMap, PtmAccess) {
 }
 
 TEST_F(MemoryMap, WatchesAndTraces) {
-    MPU4DebugState& d = Board().DebugState();
-    d.ReadWatches[0] = {1, 0x0200, 0, 0, kAnyWatchValue, kAnyWatchValue, 1};
-    d.ReadWatches[1] = {1, 0x0300, 0, 0, kAnyWatchValue, 0x11, 0};
+    debugger::DebuggerState& d = Board().DebugState();
+    const debugger::TraceRing<debugger::TraceEntry>& reads = Board().Traces().Reads;
+    d.ReadWatches[0] = {1, 0x0200, 0, 0, debugger::kAnyValue, debugger::kAnyValue, 1};
+    d.ReadWatches[1] = {1, 0x0300, 0, 0, debugger::kAnyValue, 0x11, 0};
     Board().RefreshDebugSwitches();
     Mem().RAMSpace[0x200] = 0x99;
     Board().Mpu4Read8(0x0200);
@@ -169,18 +170,18 @@ TEST_F(MemoryMap, WatchesAndTraces) {
     EXPECT_FALSE(emu->MPU4Running.Running());
 
     d.RTrace = 1;
-    d.ReadTrace.SetTraceLen(2);
+    d.RTraceLen = 2;
     Board().RefreshDebugSwitches();
     Board().Mpu4Read8(0x0200);
     Board().Mpu4Read16(0x0300);
-    EXPECT_EQ(d.ReadTrace.At(0).Kind, 1);
-    EXPECT_EQ(d.ReadTrace.At(0).Value, 0x1111);
-    EXPECT_EQ(d.ReadTrace.At(1).Address, 0x0200);
+    EXPECT_EQ(reads.At(0).Kind, 1);
+    EXPECT_EQ(reads.At(0).Value, 0x1111);
+    EXPECT_EQ(reads.At(1).Address, 0x0200);
 
     emu->Debug.DebugDisabled[0] = 1;
     Board().RefreshDebugSwitches();
     Board().Mpu4Read8(0x0300);
-    EXPECT_EQ(d.ReadTrace.At(0).Value, 0x1111);  // nothing recorded
+    EXPECT_EQ(reads.At(0).Value, 0x1111);  // nothing recorded
 }
 
 TEST_F(MemoryMap, AddressNames) {

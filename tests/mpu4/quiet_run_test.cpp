@@ -73,7 +73,7 @@ struct Machine {
         board.SetProgramRomNames({"mpu4_demo.bin", "", "", ""});
         loaded = board.LoadROMs();
         board.Reset();
-        board.DebugState().CoreErrorChk = fullPasses ? 1 : 0;
+        board.DebugState().CoreErrors = fullPasses ? 1 : 0;
         for (chips::ReelDriveState& r : board.ReelStates()) {
             r.ReelOptoS = 2;
             r.ReelOptoE = 9;

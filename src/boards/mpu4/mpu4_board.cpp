@@ -46,7 +46,10 @@ bool MPU4Board::LoadROMs() {
 
 void MPU4Board::RefreshDebugSwitches() {
     const bool debugOn = m_.Debug.DebugDisabled[0] == 0;
-    accessChecks_ = debugOn && debug_.AnyAccessCheck();
+    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
+    accessChecks_ = debugOn && state.AnyAccessCheck();
+    instrTrace_ = debugOn && state.STrace != 0;
+    coreErrors_ = debugOn && state.CoreErrors != 0;
     pia_.BoardHooks().buildIrqText = debugOn;
 }
 
@@ -75,8 +78,12 @@ boards::SliceEnd MPU4Board::RunSlice() {
     // Whatever reads the board between slices sees every step taken.
     struct SliceScope {
         MPU4Board& board;
-        explicit SliceScope(MPU4Board& b) : board(b) { board.inSlice_ = true; }
+        explicit SliceScope(MPU4Board& b) : board(b) {
+            board.inSlice_ = true;
+            board.maxSliceDepth_ = std::max(board.maxSliceDepth_, ++board.sliceDepth_);
+        }
         ~SliceScope() {
+            --board.sliceDepth_;
             board.SettlePTM();
             board.SettleReels();
             board.SettleLampBanks();
@@ -290,7 +297,7 @@ MPU4Board::PassEnd MPU4Board::Pass() {
         m_.Log.OutMSG(StatusLine("CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(r.pc)), 1);
     }
     // 6.
-    if (debug_.STrace) RecordTrace();
+    if (instrTrace_) RecordTrace();
     // 7. Timers and the sound board.
     const int32_t soundSystem = s_.SoundChips.SoundSystemType();
     ClockPTM(ic);
@@ -387,7 +394,7 @@ MPU4Board::PassEnd MPU4Board::Pass() {
     AdvanceCoinMechs(ic);
     RunReels(ic);
     // 17.
-    if (debug_.CoreErrorChk) CheckRegisters();
+    if (coreErrors_) CheckRegisters();
     // 18. Frame.
     loop_.FrameCycles += ic;
     if (loop_.FrameCycles >= m_.Run.CyclesPerFrame) {
@@ -410,7 +417,7 @@ MPU4Board::PassEnd MPU4Board::Pass() {
 
 void MPU4Board::PlanQuietRun() {
     quietEnd_ = 0;
-    if (piaDirty_ != 0 || accessChecks_ || debug_.STrace || debug_.CoreErrorChk ||
+    if (piaDirty_ != 0 || accessChecks_ || instrTrace_ || coreErrors_ ||
         m_.Run.SingleStep || m_.Options.PrizeEnable || s_.SoundChips.SoundSystemType() != 0)
         return;
     const auto& pias = pia_.PIAs;
@@ -562,7 +569,7 @@ void MPU4Board::TrackStrobe() {
 void MPU4Board::ClockPTM(int32_t cycles) {
     if (ptmClock_.Defer(cycles)) return;
     ptm_.ClockMPU4PTM(ptmClock_.Take() + cycles);
-    const bool lazy = inSlice_ && !accessChecks_ && !debug_.CoreErrorChk;
+    const bool lazy = inSlice_ && !accessChecks_ && !coreErrors_;
     ptmClock_.Reopen(lazy ? ptm_.QuietCycles() : 0);
 }
 
@@ -581,7 +588,7 @@ void MPU4Board::RunReels(int32_t cycles) {
     reels_.RunMPU4Reels(3 + mode, cycles, opto, mode);
     optoIRB_ = opto.IRB & 0x78;
     optoORB_ = opto.ORB;
-    const bool lazy = inSlice_ && !accessChecks_ && !debug_.CoreErrorChk;
+    const bool lazy = inSlice_ && !accessChecks_ && !coreErrors_;
     reelsClock_.Reopen(lazy ? reels_.MPU4QuietCycles(3 + mode) : 0);
 }
 
@@ -632,8 +639,9 @@ void MPU4Board::CheckInterrupts() {
 
 void MPU4Board::DoIRQ() {
     const int32_t source = m_.Run.IrqSource;
-    if (!cpu_.regs.CwaiWait && debug_.IRQBreak && source >= 1 && source <= 4 &&
-        debug_.IRQBreakSource[static_cast<size_t>(source - 1)]) {
+    const debugger::DebuggerSettings& debug = m_.Debug;
+    if (!cpu_.regs.CwaiWait && debug.HaltOnIRQ == 1 && source >= 1 && source <= 4 &&
+        debug.HaltIrqSource[static_cast<size_t>(source)] != 0) {
         static constexpr std::string_view kTexts[] = {"IRQ Called By Mpu4 6821's ",
                                                       "IRQ Called By Sound Board 6821",
                                                       "IRQ Called By PTM1", "IRQ Called By PTM2"};
@@ -658,6 +666,7 @@ void MPU4Board::ResetMPU4() {
     };
     step([&] { m_.Running.Stop(); });
     step([&] { cpu6809::InitTables(m_.OpTables, m_.Log); });
+    step([&] { m_.Debug.Tables.Init6809(); });
     step([&] {
         ptm_.ResetPTMs();
         chips::PIAm6821::Hooks& hooks = pia_.BoardHooks();

@@ -342,7 +342,12 @@ class MPU4Board final : public boards::Board {
     MPU4BankState& Bank() { return bank_; }
     MPU4LoopCounters& Loop() { return loop_; }
     MPU4CoinState& Coins() { return coins_; }
-    MPU4DebugState& DebugState() { return debug_; }
+    // The main processor's debugger settings, as the board reads them.
+    debugger::DebuggerState& DebugState() { return m_.Debug.MainDebugState; }
+    debugger::ProcessorTraces& Traces() { return m_.Debug.MainTraces; }
+    // The deepest the board's slices were ever nested (1 once it ran): the
+    // run requests are served between slices, never inside one.
+    int32_t MaxSliceDepth() const { return maxSliceDepth_; }
     const MPU4HardwareView& HardwareView() const { return view_; }
     const MPU4Machine& Machine() const { return m_; }
     int32_t SoundSystemType() const { return s_.SoundChips.SoundSystemType(); }
@@ -427,13 +432,17 @@ class MPU4Board final : public boards::Board {
     MPU4BankState bank_;
     MPU4LoopCounters loop_;
     MPU4CoinState coins_;
-    MPU4DebugState debug_;
     MPU4HardwareView view_;
     int32_t prevSegSelect_ = 0;
     int64_t switchWindowRefreshes_ = 0;
     int32_t romSizeKB_ = 0;
     bool programLoaded_ = false;
     bool accessChecks_ = false;
+    // The per-instruction debug work, read once per slice like accessChecks_.
+    bool instrTrace_ = false;
+    bool coreErrors_ = false;
+    int32_t sliceDepth_ = 0;
+    int32_t maxSliceDepth_ = 0;
     // Bit i is set by everything that can change what the PIAs' control-line
     // pass computes for record i (a register access, a CA1/CB1 input,
     // anything between slices); the pass is idempotent otherwise, so it

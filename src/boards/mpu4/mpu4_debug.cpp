@@ -10,11 +10,13 @@ using core::DecToHex;
 using core::DoDecHex16;
 using core::DoDecHex8;
 
+// Oldest (index `length`) to newest.
 template <class Entry, class Line>
-std::string TraceText(std::string_view header, const TraceList<Entry>& list, Line line) {
+std::string TraceText(std::string_view header, const debugger::TraceRing<Entry>& list,
+                      int32_t length, Line line) {
     std::string text(header);
     text += "\r\n";
-    for (int32_t i = list.Length() - 1; i >= 0; --i) {
+    for (int32_t i = debugger::ClampTraceLen(length); i >= 0; --i) {
         text += line(list.At(i));
         text += "\r\n";
     }
@@ -31,13 +33,14 @@ void MPU4Board::RecordTrace() {
         opcode = BankedROM(pc);
     else if (pc < 0x0800)
         opcode = m_.Memory.RAMSpace[static_cast<size_t>(pc)];
-    debug_.InstructionTrace.Record({pc, cpu6809::kMnemonics[0][static_cast<size_t>(opcode)], r.X,
-                                    r.Y, r.U, r.S, r.A, r.B, r.dp, r.ComposeCC(), r.TotalCycles});
+    m_.Debug.MainTraces.Instructions.Push({m_.Debug.Tables.Mnemonic[static_cast<size_t>(opcode)], pc,
+                                           r.X, r.Y, r.U, r.S, r.A, r.B, r.dp, r.ComposeCC(),
+                                           r.TotalCycles});
 }
 
 void MPU4Board::CheckRegisters() {
     const cpu6809::M6809Registers& r = cpu_.regs;
-    const int32_t halt = debug_.CoreErrorChk;
+    const int32_t halt = m_.Debug.MainDebugState.CoreErrors;
     auto warn = [&](std::string_view message, std::string_view flag = {}, int32_t value = 0) {
         std::string text = std::string(message) + DecToHex(r.pc);
         if (!flag.empty()) text += std::string(flag) + std::to_string(value);
@@ -81,29 +84,31 @@ void MPU4Board::UpdateDebug() {
     ++view_.Refreshes;
     if (m_.Debug.DebugDisabled[0] != 0) return;
     const cpu6809::M6809Registers& r = cpu_.regs;
-    if (debug_.STrace) {
+    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
+    const debugger::ProcessorTraces& traces = m_.Debug.MainTraces;
+    if (state.STrace) {
         view_.SuperTrace = TraceText(
-            "Name\tPC\tX\tY\tU\tS\tA\tB\tDP\tCC\tCycles", debug_.InstructionTrace,
-            [](const InstructionTraceEntry& e) {
+            "Name\tPC\tX\tY\tU\tS\tA\tB\tDP\tCC\tCycles", traces.Instructions,
+            state.STraceLen, [](const debugger::InstructionTrace& e) {
                 return std::string(e.Mnemonic) + "\t" + DoDecHex16(e.PC) + "\t" + DoDecHex16(e.X) +
                        "\t" + DoDecHex16(e.Y) + "\t" + DoDecHex16(e.U) + "\t" + DoDecHex16(e.S) +
                        "\t" + DoDecHex8(e.A) + "\t" + DoDecHex8(e.B) + "\t" + DoDecHex8(e.DP) +
-                       "\t" + DoDecHex8(e.CC) + "\t" + std::to_string(e.Cycles);
+                       "\t" + DoDecHex8(e.CC) + "\t" + std::to_string(e.TotalCycles);
             });
     }
-    auto accessLine = [](const TraceEntry& e, const std::string& name) {
+    auto accessLine = [](const debugger::TraceEntry& e, const std::string& name) {
         return DoDecHex16(e.PC) + "\t" + (e.Kind == 1 ? DoDecHex16(e.Value) : DoDecHex8(e.Value)) +
-               "\t" + DoDecHex16(e.Address) + "\t" + name + "\t" + std::to_string(e.Cycles);
+               "\t" + DoDecHex16(e.Address) + "\t" + name + "\t" + std::to_string(e.TotalCycles);
     };
-    if (debug_.RTrace) {
+    if (state.RTrace) {
         view_.MemRdTrace = TraceText(
-            "PC\tVAL\tADDR\tDESC\t\tCycles", debug_.ReadTrace,
-            [&](const TraceEntry& e) { return accessLine(e, MPU4ReadMemLookup(e.Address)); });
+            "PC\tVAL\tADDR\tDESC\t\tCycles", traces.Reads, state.RTraceLen,
+            [&](const debugger::TraceEntry& e) { return accessLine(e, MPU4ReadMemLookup(e.Address)); });
     }
-    if (debug_.WTrace) {
+    if (state.WTrace) {
         view_.MemWrTrace = TraceText(
-            "PC\tVAL\tADDR\tDESC\t\tCycles", debug_.WriteTrace,
-            [&](const TraceEntry& e) { return accessLine(e, MPU4WriteMemLookup(e.Address)); });
+            "PC\tVAL\tADDR\tDESC\t\tCycles", traces.Writes, state.WTraceLen,
+            [&](const debugger::TraceEntry& e) { return accessLine(e, MPU4WriteMemLookup(e.Address)); });
     }
     view_.TotalCyclesOut = r.TotalCycles;
     view_.InstructionCyclesOut = r.InstrCycles;

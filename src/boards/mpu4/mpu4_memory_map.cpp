@@ -117,7 +117,7 @@ void MPU4Board::WriteDevice(int32_t address, int32_t value) noexcept {
         if (address < 0x0800) {
             m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
         } else if (address >= 0x1000) {
-            if (debug_.CoreErrorChk) {
+            if (m_.Debug.MainDebugState.CoreErrors != 0) {
                 m_.Log.OutMSG(core::StatusLine(core::LogLevel::WarningBang,
                                                "Write To ROM. ADDR:" + DoDecHex16(address) +
                                                    "  MPU4CPU.pc:" + DoDecHex16(cpu_.regs.pc)),
@@ -134,7 +134,7 @@ void MPU4Board::WriteDevice(int32_t address, int32_t value) noexcept {
 }
 
 void MPU4Board::Unexpected(std::string_view what, int32_t address, int32_t value) {
-    if (!debug_.GeneralErrorChk) return;
+    if (m_.Debug.MainDebugState.GeneralErrors == 0) return;
     std::string text = std::string(what) + DoDecHex16(address);
     if (what.starts_with("Unexpected hardware read"))
         text += " Data:" + DecToHex(value);
@@ -462,16 +462,13 @@ void MPU4Board::SoundBoardWrite(int32_t reg, int32_t value) {
     }
 }
 
+// Read watches compare their page with the latch BS0, write watches with the
+// bank; both reports name the bank.
 void MPU4Board::ReadWatchesAndTrace(int32_t address, int32_t value, int32_t kind) {
+    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
     auto report = [&](int32_t byte) {
-        for (const MemoryWatch& w : debug_.ReadWatches) {
-            if (!w.Enabled) continue;
-            const bool inAddress = w.IsRange ? (address >= w.Address && address <= w.EndAddress)
-                                             : address == w.Address;
-            if (!inAddress) continue;
-            if (w.Bank != kAnyWatchValue && w.Bank != bank_.BS0) continue;
-            const bool match = w.Data == kAnyWatchValue || w.Data == byte;
-            if (match == (w.Not != 0)) continue;
+        for (const debugger::MemoryWatch& w : state.ReadWatches) {
+            if (!debugger::WatchHits(w, address, bank_.BS0, byte)) continue;
             m_.Log.OutBoxMSG(DecToHex(byte) + " Was read from address:" + DecToHex(address) +
                                  " Page: " + std::to_string(bank_.Bank),
                              1);
@@ -483,25 +480,21 @@ void MPU4Board::ReadWatchesAndTrace(int32_t address, int32_t value, int32_t kind
     } else {
         report(value);
     }
-    if (debug_.RTrace)
-        debug_.ReadTrace.Record({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, kind});
+    if (state.RTrace != 0)
+        m_.Debug.MainTraces.Reads.Push(
+            {cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, kind});
 }
 
 void MPU4Board::WriteWatchesAndTrace(int32_t address, int32_t value) {
-    for (const MemoryWatch& w : debug_.WriteWatches) {
-        if (!w.Enabled) continue;
-        const bool inAddress =
-            w.IsRange ? (address >= w.Address && address <= w.EndAddress) : address == w.Address;
-        if (!inAddress) continue;
-        if (w.Bank != kAnyWatchValue && w.Bank != bank_.Bank) continue;
-        const bool match = w.Data == kAnyWatchValue || w.Data == value;
-        if (match == (w.Not != 0)) continue;
+    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
+    for (const debugger::MemoryWatch& w : state.WriteWatches) {
+        if (!debugger::WatchHits(w, address, bank_.Bank, value)) continue;
         m_.Log.OutBoxMSG(DecToHex(value) + " Was Written addrw:" + DecToHex(address) +
                              " Page: " + std::to_string(bank_.Bank),
                          1);
     }
-    if (debug_.WTrace)
-        debug_.WriteTrace.Record({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
+    if (state.WTrace != 0)
+        m_.Debug.MainTraces.Writes.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
 }
 
 // The debugger's names of addresses.

@@ -77,7 +77,7 @@ void MPU4Board::SettleLampBanks() {
 // BankStep over one of the two 64-lamp banks, with the 56 dark steps owed.
 void MPU4Board::MainBankStep(int32_t bank, int32_t first, int32_t drive, int32_t cycles) {
     const int32_t lo = 64 * bank;
-    if (!inSlice_ || debug_.CoreErrorChk || cycles < 0 || first < lo || first > lo + 56) {
+    if (!inSlice_ || coreErrors_ || cycles < 0 || first < lo || first > lo + 56) {
         // Outside a slice callers read the lamps straight after; the board
         // that checks every instruction is the reference the deferring one
         // is held to; negative steps do not add up. Settle and step them all.
