@@ -1,0 +1,447 @@
+#include "debugger/windows/main_debug_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/common/helpers.h"
+#include "core/common/status_log.h"
+#include "core/common/vb_numbers.h"
+#include "cpu6809/reset.h"
+#include "debugger/disasm/disassembler_6800.h"
+#include "debugger/disasm/disassembler_6809.h"
+#include "emulator/emulator.h"
+#include "platform/message_box.h"
+
+namespace orvex::debugger {
+
+namespace {
+
+using core::TechType;
+
+// A decimal box: the value of its leading number, held to 32 bits.
+int32_t LeadingInt(std::string_view text) {
+    const double v = core::Val(text);
+    if (!std::isfinite(v)) return v > 0 ? INT32_MAX : (v < 0 ? INT32_MIN : 0);
+    return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+int32_t AnyOrDecimal(std::string_view text) {
+    return text == "*" ? kAnyValue : LeadingInt(text);
+}
+int32_t AnyOrHex(std::string_view text) {
+    return text == "*" ? kAnyValue : core::HexToDec(text);
+}
+std::string AnyText(int32_t value, bool hex) {
+    if (value == kAnyValue) return "*";
+    return hex ? core::DecToHex(value) : std::to_string(value);
+}
+
+// A page box: above 7 reads back as "7", below 0 as "0", which fires the
+// box's change again with the value in range.
+bool ClampPageBox(core::Control<std::string>& box) {
+    if (box.Value() == "*") return false;
+    const int32_t page = LeadingInt(box.Value());
+    if (page > 7) {
+        box.Set("7");
+        return true;
+    }
+    if (page < 0) {
+        box.Set("0");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+MainDebugModel::MainDebugModel(emulator::Emulator& emu, platform::MessageBoxes& boxes,
+                               DisassemblyPane& pane, Processor processor)
+    : MemFill(std::string("0000")),
+      MemSizeText(std::string("96")),
+      MemViewPageSW(std::string("0")),
+      StringLength(2),
+      DisAddr(std::string("0000")),
+      DisLength(std::string("22")),
+      DisPage(std::string("0")),
+      emu_(emu),
+      boxes_(boxes),
+      pane_(pane),
+      processor_(processor) {
+    DebuggerSettings& d = emu_.Debug;
+    DebuggerState& s = State();
+    InitialiseFromState();
+    for (size_t i = 0; i < ReadRows.size(); ++i) {
+        WireWatchRow(ReadRows[i], s.ReadWatches[i]);
+        WireWatchRow(WriteRows[i], s.WriteWatches[i]);
+    }
+    auto check = [](core::Control<int32_t>& box, int32_t& field) {
+        box.SetHandler([&box, &field] { field = box.Value() != 0 ? 1 : 0; });
+    };
+    check(BreakOpcodeChk, s.BreakOpcodeEnabled);
+    BreakOpcodePageOpt.SetHandler(
+        [this, &s] { s.BreakOpcodePage = std::clamp(BreakOpcodePageOpt.Value(), 0, 2); });
+    BreakOpcodeVal.SetHandler([this, &s] { s.BreakOpcodeValue = core::HexToDec(BreakOpcodeVal.Value()); });
+    check(BreakPCChk, s.BreakPCEnabled);
+    BreakPCVal.SetHandler([this, &s] { s.BreakPCAddress = core::HexToDec(BreakPCVal.Value()); });
+    PCBankTxt.SetHandler([this, &s] {
+        if (ClampPageBox(PCBankTxt)) return;
+        s.BreakPCBank = AnyOrDecimal(PCBankTxt.Value());
+    });
+    check(BreakCyclesChk, s.BreakCyclesEnabled);
+    BreakCyclesVal.SetHandler([this, &s] { s.BreakCyclesValue = LeadingInt(BreakCyclesVal.Value()); });
+    check(CoreErrorChk, s.CoreErrors);
+    check(GeneralErrorChk, s.GeneralErrors);
+    check(OpcodeFirstUseChk, s.OpcodeFirstUse);
+    check(AddressFirstUseChk, s.AddressFirstUse);
+    check(IRQChk, d.HaltOnIRQ);
+    check(FIRQChk, d.HaltOnFIRQ);
+    check(NMIChk, d.HaltOnNMI);
+    for (size_t i = 0; i < IRQType.size(); ++i) check(IRQType[i], d.HaltIrqSource[i + 1]);
+    check(RTraceChk, s.RTrace);
+    check(WTraceChk, s.WTrace);
+    check(STraceChk, s.STrace);
+    auto traceLen = [](core::Control<std::string>& box, int32_t& field) {
+        box.SetHandler([&box, &field] { field = ClampTraceLen(LeadingInt(box.Value())); });
+    };
+    traceLen(RTraceLen, s.RTraceLen);
+    traceLen(WTraceLen, s.WTraceLen);
+    traceLen(STraceLen, s.STraceLen);
+
+    check(FFChk, d.HaltFF);
+    check(LockMemViewToPC, s.LockMemViewToPC);
+    LockToSelect.SetHandler([this, &s] {
+        s.LockToSelect = std::clamp(LockToSelect.Value(), 0, 5);
+        LockToBankEnabled = s.LockToSelect != 1;
+        CustomTxtEnabled = s.LockToSelect == 0;
+        Refresh();
+    });
+    LockToBank.SetHandler([this, &s] { s.LockToBank = std::clamp(LockToBank.Value(), 0, 7); });
+    CustomTxt.SetHandler([this, &s] { s.CustomAddress = core::HexToDec(CustomTxt.Value()); });
+    MemFill.SetHandler([this] { DrawMemoryView(MemoryBox::Start); });
+    MemSizeText.SetHandler([this] { DrawMemoryView(MemoryBox::Size); });
+    MemViewPageSW.SetHandler([this, &s] {
+        if (ClampPageBox(MemViewPageSW)) return;
+        s.MemViewPage = LeadingInt(MemViewPageSW.Value());
+        DrawMemoryView(MemoryBox::Page);
+    });
+    StringLength.SetHandler([this] { DrawMemoryView(MemoryBox::Start); });
+
+    check(LockDisAsmToPC, s.LockDisAsmToPC);
+    DisAddr.SetHandler([this] {
+        pane_.DisAddress = core::DoHexDec16(DisAddr.Value());
+        DrawListing();
+    });
+    DisLength.SetHandler([this] {
+        pane_.DisLength = std::min(LeadingInt(DisLength.Value()), kMaxDisLength);
+        DrawListing();
+    });
+    DisPage.SetHandler([this] {
+        if (ClampPageBox(DisPage)) return;
+        pane_.DisPageBase = std::clamp(LeadingInt(DisPage.Value()), 0, 7) * 0x10000;
+        DrawListing();
+    });
+
+    // The defaults the window's load writes, through the same rules.
+    STraceLen.Set("4");
+    RTraceLen.Set("14");
+    WTraceLen.Set("14");
+    DisLength.Set("22");
+    pane_.DisLength = 22;
+    for (size_t i = 0; i < ReadRows.size(); ++i) {
+        for (WatchRow* row : {&ReadRows[i], &WriteRows[i]}) {
+            row->BankVal.Set("*");
+            row->DataVal.Set("*");
+        }
+    }
+    if (processor_ == Processor::Main) PCBankTxt.Set("*");
+}
+
+DebuggerState& MainDebugModel::State() {
+    return processor_ == Processor::Main ? emu_.Debug.MainDebugState : emu_.Debug.SecondDebugState;
+}
+
+void MainDebugModel::WireWatchRow(WatchRow& row, MemoryWatch& w) {
+    row.Chk.SetHandler([&row, &w] { w.Enabled = row.Chk.Value() != 0 ? 1 : 0; });
+    row.Val.SetHandler([&row, &w] { w.Address = core::HexToDec(row.Val.Value()); });
+    row.GroupVal.SetHandler([&row, &w] {
+        w.EndAddress = core::HexToDec(row.GroupVal.Value());
+        w.IsRange = row.GroupVal.Value().empty() ? 0 : 1;
+    });
+    row.BankVal.SetHandler([&row, &w] { w.Bank = AnyOrDecimal(row.BankVal.Value()); });
+    row.DataVal.SetHandler([&row, &w] { w.Data = AnyOrHex(row.DataVal.Value()); });
+    row.NotSw.SetHandler([&row, &w] { w.Not = row.NotSw.Value() != 0 ? 1 : 0; });
+}
+
+// The boxes show what the settings hold: the settings outlive the window,
+// which the emulator clear unloads between layouts.
+void MainDebugModel::InitialiseFromState() {
+    const DebuggerSettings& d = emu_.Debug;
+    const DebuggerState& s = State();
+    auto rows = [](std::array<WatchRow, kWatchCount>& boxes,
+                   const std::array<MemoryWatch, kWatchCount>& watches) {
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const MemoryWatch& w = watches[i];
+            boxes[i].Chk.Set(w.Enabled);
+            boxes[i].Val.Set(w.Enabled || w.Address ? core::DoDecHex16(w.Address) : "");
+            boxes[i].GroupVal.Set(w.IsRange ? core::DoDecHex16(w.EndAddress) : "");
+            boxes[i].BankVal.Set(AnyText(w.Bank, false));
+            boxes[i].DataVal.Set(AnyText(w.Data, true));
+            boxes[i].NotSw.Set(w.Not);
+        }
+    };
+    rows(ReadRows, s.ReadWatches);
+    rows(WriteRows, s.WriteWatches);
+    BreakOpcodeChk.Set(s.BreakOpcodeEnabled);
+    BreakOpcodePageOpt.Set(s.BreakOpcodePage);
+    BreakOpcodeVal.Set(core::DoDecHex8(s.BreakOpcodeValue));
+    BreakPCChk.Set(s.BreakPCEnabled);
+    BreakPCVal.Set(core::DoDecHex16(s.BreakPCAddress));
+    PCBankTxt.Set(processor_ == Processor::Main ? AnyText(s.BreakPCBank, false) : "");
+    BreakCyclesChk.Set(s.BreakCyclesEnabled);
+    BreakCyclesVal.Set(std::to_string(s.BreakCyclesValue));
+    CoreErrorChk.Set(s.CoreErrors);
+    GeneralErrorChk.Set(s.GeneralErrors);
+    OpcodeFirstUseChk.Set(s.OpcodeFirstUse);
+    AddressFirstUseChk.Set(s.AddressFirstUse);
+    IRQChk.Set(d.HaltOnIRQ);
+    FIRQChk.Set(d.HaltOnFIRQ);
+    NMIChk.Set(d.HaltOnNMI);
+    for (size_t i = 0; i < IRQType.size(); ++i) IRQType[i].Set(d.HaltIrqSource[i + 1]);
+    RTraceChk.Set(s.RTrace);
+    WTraceChk.Set(s.WTrace);
+    STraceChk.Set(s.STrace);
+    FFChk.Set(d.HaltFF);
+    LockMemViewToPC.Set(s.LockMemViewToPC);
+    LockToSelect.Set(s.LockToSelect);
+    LockToBankEnabled = s.LockToSelect != 1;
+    CustomTxtEnabled = s.LockToSelect == 0;
+    LockToBank.Set(s.LockToBank);
+    CustomTxt.Set(core::DoDecHex16(s.CustomAddress));
+    LockDisAsmToPC.Set(s.LockDisAsmToPC);
+}
+
+void MainDebugModel::CMDStep_Click() {
+    if (processor_ == Processor::Second) emu_.Debug.SingleStepSecond = 1;
+    requests_.push_back(DebugRunRequest::Step);
+}
+
+bool MainDebugModel::RunButtonsActive() const {
+    // The second processor is the dot-matrix board's, which only a
+    // Scorpion 2 carries and which is not emulated yet.
+    if (processor_ == Processor::Second) return false;
+    return emu_.BoardFor(emu_.CurrentTech) != nullptr;
+}
+
+void MainDebugModel::ServeRunRequests() {
+    const std::vector<DebugRunRequest> requests = std::move(requests_);
+    requests_.clear();
+    if (requests.empty()) return;
+    boards::Board* board = RunButtonsActive() ? emu_.BoardFor(emu_.CurrentTech) : nullptr;
+    if (board == nullptr) return;
+    // A stopped slice runs the loop's stop pass at once, so the views and
+    // the log see the machine stopped before the next frame.
+    auto pause = [board] {
+        if (!board->Running()) return;
+        board->Stop();
+        board->RunSlice();
+    };
+    for (DebugRunRequest request : requests) {
+        switch (request) {
+            case DebugRunRequest::Go:
+                if (!board->Running()) board->Start();
+                break;
+            case DebugRunRequest::Step:
+                pause();
+                board->SingleStep();
+                if (board->Running()) board->RunSlice();
+                break;
+            case DebugRunRequest::Pause: pause(); break;
+            case DebugRunRequest::Reset: board->Reset(); break;
+            case DebugRunRequest::UpdateDebug: break;
+        }
+    }
+    if (!board->Running()) Refresh();
+}
+
+bool MainDebugModel::MemoryClearsActive() const {
+    return processor_ == Processor::Main;
+}
+
+void MainDebugModel::MeterClear_Click() {
+    if (processor_ != Processor::Main) return;
+    if (boxes_.Show("This will clear all meters in the current profile to 0, do you wish to proceed?",
+                    platform::MsgBoxButtons::YesNo, "Orvex") == platform::MsgBoxResult::No)
+        return;
+    for (int32_t m = 0; m < 16; ++m) emu_.Meters.At(m, emu_.CurrentProfile).MeterValue = 0;
+}
+
+void MainDebugModel::RAMClear_Click() {
+    if (!MemoryClearsActive()) return;
+    if (boxes_.Show("This will clear the RAM. Are You Sure?", platform::MsgBoxButtons::YesNo,
+                    "Orvex") != platform::MsgBoxResult::Yes)
+        return;
+    const int32_t limit = RAMViewLimit(emu_.CurrentTech);
+    const size_t size = std::min<size_t>(static_cast<size_t>(limit) + 1, core::kRAMSpaceSize);
+    std::fill_n(emu_.Memory().RAMSpace.begin(), size, uint8_t{0});
+    emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Attention, "RAM Cleared"), 1);
+}
+
+void MainDebugModel::ROMClear_Click() {
+    if (!MemoryClearsActive()) return;
+    if (boxes_.Show("This will clear the ROM. Are You Sure?", platform::MsgBoxButtons::YesNo,
+                    "Orvex") != platform::MsgBoxResult::Yes)
+        return;
+    // The whole image, and the word view the 6809 boards fetch from with it,
+    // so no instruction is read from the ROM that was cleared.
+    core::MemoryImages& images = emu_.Memory();
+    images.ROMSpace.fill(0);
+    cpu6809::Build6809ROMSpace16(images);
+    emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Attention, "ROM Cleared"), 1);
+}
+
+void MainDebugModel::ClearList_Click() {
+    if (processor_ == Processor::Main)
+        emu_.Log.ClearOutPutList();
+    else
+        ownList_.clear();
+}
+
+const std::string& MainDebugModel::OutputBox() const {
+    return processor_ == Processor::Main ? emu_.Log.OutputBox() : emu_.Log.OutputBox2();
+}
+
+const std::vector<std::string>& MainDebugModel::OutPutList() const {
+    return processor_ == Processor::Main ? emu_.Log.OutPutList() : ownList_;
+}
+
+void MainDebugModel::Poll() {
+    if (processor_ != Processor::Main || emu_.CurrentTech != TechType::MPU4) return;
+    const int64_t refreshes = emu_.MPU4().HardwareView().Refreshes;
+    if (refreshes == seenRefreshes_) return;
+    seenRefreshes_ = refreshes;
+    if (emu_.Debug.DebugDisabled[0] != 0) return;
+    TakeRefresh();
+}
+
+void MainDebugModel::Refresh() {
+    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::MPU4)
+        emu_.MPU4().UpdateDebug();
+    Poll();
+}
+
+void MainDebugModel::TakeRefresh() {
+    const mpu4::MPU4HardwareView& v = emu_.MPU4().HardwareView();
+    const DebuggerState& s = State();
+    if (s.STrace) SuperTrace = v.SuperTrace;
+    if (s.RTrace) MemRdTrace = v.MemRdTrace;
+    if (s.WTrace) MemWrTrace = v.MemWrTrace;
+    ApplyLocks();
+}
+
+// The MPU4 refresh's locks: the memory view follows a register, the listing
+// the PC in the current bank.
+void MainDebugModel::ApplyLocks() {
+    const DebuggerState& s = State();
+    mpu4::MPU4Board& board = emu_.MPU4();
+    const cpu6809::M6809Registers& r = board.CPU().regs;
+    if (s.LockMemViewToPC != 0) {
+        int32_t address = -1;
+        switch (s.LockToSelect) {
+            case 1:
+                MemViewPageSW.Set(std::to_string(board.Bank().BS0 + 4 * board.Bank().BS1));
+                address = r.pc;
+                break;
+            case 2: address = r.X; break;
+            case 3: address = r.Y; break;
+            case 4: address = r.U; break;
+            case 5: address = r.S; break;
+            default: break;
+        }
+        if (address >= 0) {
+            if (s.LockToSelect != 1) MemViewPageSW.Set(std::to_string(s.LockToBank));
+            MemFill.Set(core::DoDecHex16(address));
+            DrawMemoryView(MemoryBox::Start);
+        }
+    }
+    if (s.LockDisAsmToPC != 0) {
+        pane_.DisAddress = r.pc & 0xFFFF;
+        pane_.DisPageBase = board.Bank().Bank * 0x10000;
+        DrawListing();
+    }
+}
+
+void MainDebugModel::DrawMemoryView(MemoryBox box) {
+    // The dot-matrix board's memory is not emulated yet: the second
+    // window's viewer has no source.
+    if (processor_ != Processor::Main) return;
+    const TechType tech = emu_.CurrentTech;
+    const int32_t address = core::HexToDec(MemFill.Value());
+    const MemorySource source = RouteMemoryView(tech, box, address);
+    if (source == MemorySource::None) return;
+    DumpRequest request;
+    request.start = address;
+    request.width = kRowWidths[static_cast<size_t>(std::clamp(StringLength.Value(), 0, 2))];
+    request.haltFF = emu_.Debug.HaltFF != 0;
+    if (request.width == 16) {
+        request.count = LeadingInt(MemSizeText.Value());
+    } else {
+        const std::optional<double> n = core::StrictNumber(MemSizeText.Value());
+        if (!n) return;
+        request.count = static_cast<int64_t>(std::clamp(*n, -1.0, 1e9));
+    }
+    const core::MemoryImages& images = emu_.Memory();
+    if (source == MemorySource::RAM) {
+        request.limit = RAMViewLimit(tech);
+        MemViewer = MemoryDump(request, [&images](int32_t a) {
+            return a >= 0 && static_cast<size_t>(a) < images.RAMSpace.size()
+                       ? images.RAMSpace[static_cast<size_t>(a)]
+                       : 0;
+        });
+    } else {
+        request.limit = 0xFFFF;
+        const int64_t base = static_cast<int64_t>(std::clamp(LeadingInt(MemViewPageSW.Value()), 0, 7)) * 0x10000;
+        MemViewer = MemoryDump(request, [&images, base](int32_t a) {
+            const int64_t at = base + a;
+            return at >= 0 && at < static_cast<int64_t>(images.ROMSpace.size())
+                       ? images.ROMSpace[static_cast<size_t>(at)]
+                       : 0;
+        });
+    }
+}
+
+void MainDebugModel::DrawListing() {
+    const TechType tech = emu_.CurrentTech;
+    const DisassemblyTables& tables = emu_.Debug.Tables;
+    const std::array<int32_t, 256>& kinds = emu_.OpTables.OpTypes[0];
+    const int32_t length = std::min(pane_.DisLength, kMaxDisLength);
+    if (processor_ == Processor::Second) {
+        // Nothing is copied while the dot-matrix board is not emulated: the
+        // listing shows what the memory holds.
+        if (tech == TechType::Scorpion2 || tech == TechType::Scorpion1)
+            DisasmOut = DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress,
+                                               length, std::nullopt);
+        return;
+    }
+    switch (tech) {
+        case TechType::MPU4:
+            pane_.Memory.SnapshotMPU4(emu_.Memory(), pane_.DisPageBase);
+            DisasmOut = DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress,
+                                               length, pane_.DisPageBase / 0x10000);
+            return;
+        case TechType::Scorpion2:
+        case TechType::M1:
+        case TechType::Scorpion1:
+        case TechType::System85:
+            DisasmOut =
+                DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress, length, 0);
+            return;
+        case TechType::MPU3:
+        case TechType::System83:
+            pane_.Memory.Snapshot6800(emu_.Memory());
+            DisasmOut = DisassembleListing6800(pane_.Memory, tables, pane_.DisAddress, length);
+            return;
+        default: return;
+    }
+}
+
+}  // namespace orvex::debugger

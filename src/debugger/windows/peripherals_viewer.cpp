@@ -1,0 +1,53 @@
+#include "debugger/windows/peripherals_viewer.h"
+
+#include "emulator/emulator.h"
+
+namespace orvex::debugger {
+
+PeripheralsViewerModel::PeripheralsViewerModel(emulator::Emulator& emu) : emu_(emu) {
+    Form_Load();
+    EnableChk.SetHandler(
+        [this] { emu_.Debug.PeripheralsViewerEnabled = EnableChk.Value() != 0 ? 1 : 0; });
+    ReverseAlphaChk.SetHandler(
+        [this] { emu_.Layout.Alphas[0].AlphaReverse = ReverseAlphaChk.Value() != 0 ? 1 : 0; });
+    for (size_t i = 0; i < InvOptoChk.size(); ++i) {
+        InvOptoChk[i].SetHandler(
+            [this, i] { emu_.Layout.Reels[i].ReelOptoInv = InvOptoChk[i].Value() != 0 ? 1 : 0; });
+        ReverseSpinChk[i].SetHandler([this, i] {
+            emu_.Layout.Reels[i].ReelReverse = ReverseSpinChk[i].Value() != 0 ? 1 : 0;
+        });
+    }
+}
+
+void PeripheralsViewerModel::Form_Load() {
+    EnableChk.Set(emu_.Debug.PeripheralsViewerEnabled != 0 ? 1 : 0);
+    ReverseAlphaChk.Set(emu_.Layout.Alphas[0].AlphaReverse != 0 ? 1 : 0);
+    for (size_t i = 0; i < InvOptoChk.size(); ++i) {
+        InvOptoChk[i].Set(emu_.Layout.Reels[i].ReelOptoInv != 0 ? 1 : 0);
+        ReverseSpinChk[i].Set(emu_.Layout.Reels[i].ReelReverse != 0 ? 1 : 0);
+    }
+}
+
+void PeripheralsViewerModel::UpdatePeripherals() {
+    if (emu_.Debug.PeripheralsViewerEnabled == 0) return;
+    const render::LayoutModel& layout = emu_.Layout;
+    for (size_t i = 0; i < LampOut.size() && i < layout.Lamps.size(); ++i) {
+        const int32_t level = layout.Lamps[i].LampLevel;
+        LampOut[i].Level = level;
+        LampOut[i].Colour = level > 0 ? 32639 + 514 * level : 0;
+    }
+    if (emu_.CurrentTech == core::TechType::MPU4) {
+        AlphaDisplay[0] = emu_.MPU4().AlphaText();
+        AlphaColour = 56000 + 256 * layout.Alphas[0].AlphaBrightness;
+    }
+    for (size_t i = 0; i < Reels.size() && i < layout.Reels.size(); ++i) {
+        const render::ReelRecord& reel = layout.Reels[i];
+        const int32_t position = reel.ReelPosition;
+        if (position >= 0)
+            Reels[i].OptoLit = reel.ReelOptoInv != 0 ? position <= 2 : position > 2;
+        Reels[i].CurrentSteps = position;
+        Reels[i].InnerTop = -140 * position;
+    }
+}
+
+}  // namespace orvex::debugger

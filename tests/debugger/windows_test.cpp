@@ -1,0 +1,355 @@
+// The debugger windows' rules on an MPU4 board: watches and breaks set
+// through the boxes, the run requests served between slices, the memory
+// viewer's layouts, the clears and the ROM search.
+
+#include <string>
+#include <vector>
+
+#include "debugger/windows/main_debug_model.h"
+#include "debugger/windows/memory_view.h"
+#include "debugger/windows/peripherals_viewer.h"
+#include "debugger/windows/rom_search.h"
+#include "mpu4/mpu4_fixture.h"
+
+namespace orvex::debugger {
+namespace {
+
+class DebuggerWindows : public mpu4::test::Mpu4Fixture {
+  protected:
+    DebuggerWindows() {
+        main = std::make_unique<MainDebugModel>(*emu, boxes, pane, MainDebugModel::Processor::Main);
+    }
+    DebuggerState& State() { return emu->Debug.MainDebugState; }
+    bool Running() const { return emu->MPU4Running.Running(); }
+
+    DisassemblyPane pane;
+    std::unique_ptr<MainDebugModel> main;
+};
+
+// One watch row as the user types it, an access, and whether it halts.
+TEST_F(DebuggerWindows, WatchRowsAgainstTheBus) {
+    struct Case {
+        bool write;
+        const char *start, *end, *bank, *data;
+        int32_t notBox;
+        int32_t address, value;
+        bool word;
+        bool hits;
+        const char* box;
+    };
+    const Case cases[] = {
+        {false, "200", "", "*", "*", 0, 0x200, 0x12, false, true, "12 Was read from address:0200 Page: 0"},
+        {false, "200", "", "*", "*", 1, 0x200, 0x12, false, false, ""},
+        {false, "200", "", "*", "12", 1, 0x200, 0x13, false, true, "13 Was read from address:0200 Page: 0"},
+        {false, "200", "", "*", "12", 1, 0x200, 0x12, false, false, ""},
+        {false, "200", "", "1", "*", 0, 0x200, 0x12, false, false, ""},
+        {false, "200", "", "0", "*", 0, 0x200, 0x12, false, true, "12 Was read from address:0200 Page: 0"},
+        {false, "100", "2FF", "*", "*", 0, 0x250, 0x12, false, true, "12 Was read from address:0250 Page: 0"},
+        {false, "100", "2FF", "*", "*", 0, 0x300, 0x12, false, false, ""},
+        {false, "250", "", "*", "*", 0, 0x251, 0x12, false, false, ""},
+        {false, "300", "", "*", "*", 0, 0x300, 0x1234, true, true, "34 Was read from address:0300 Page: 0"},
+        {false, "300", "", "*", "34", 0, 0x2FF, 0x1234, true, false, ""},
+        {true, "200", "", "*", "*", 0, 0x200, 0x55, false, true, "55 Was Written addrw:0200 Page: 0"},
+        {true, "200", "", "*", "56", 0, 0x200, 0x55, false, false, ""},
+        {true, "100", "1FF", "*", "*", 0, 0x1FF, 0x7, false, true, "07 Was Written addrw:01FF Page: 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.data);
+        main = std::make_unique<MainDebugModel>(*emu, boxes, pane, MainDebugModel::Processor::Main);
+        emu->Log.OutBoxMSG("", 0);
+        WatchRow& row = c.write ? main->WriteRows[0] : main->ReadRows[0];
+        row.Val.Set(c.start);
+        row.GroupVal.Set(c.end);
+        row.BankVal.Set(c.bank);
+        row.DataVal.Set(c.data);
+        row.NotSw.Set(c.notBox);
+        row.Chk.Set(1);
+        Board().RefreshDebugSwitches();
+        emu->MPU4Running.Start();
+        if (c.write) {
+            Board().MPU4Write8(c.address, c.value);
+        } else if (c.word) {
+            Mem().RAMSpace[static_cast<size_t>(c.address)] = static_cast<uint8_t>(c.value >> 8);
+            Mem().RAMSpace[static_cast<size_t>(c.address) + 1] = static_cast<uint8_t>(c.value);
+            Board().Mpu4Read16(c.address);
+        } else {
+            Mem().RAMSpace[static_cast<size_t>(c.address)] = static_cast<uint8_t>(c.value);
+            Board().Mpu4Read8(c.address);
+        }
+        EXPECT_EQ(emu->Log.OutputBox(), c.box);
+        EXPECT_EQ(Running(), !c.hits);
+        row.Chk.Set(0);
+        row.GroupVal.Set("");
+    }
+}
+
+TEST_F(DebuggerWindows, DisabledDebugReportsNothingAndTracesNothing) {
+    main->ReadRows[0].Val.Set("200");
+    main->ReadRows[0].Chk.Set(1);
+    main->RTraceChk.Set(1);
+    emu->Debug.DebugDisabled[0] = 1;
+    Board().RefreshDebugSwitches();
+    emu->MPU4Running.Start();
+    Mem().RAMSpace[0x200] = 0x42;
+    Board().Mpu4Read8(0x200);
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(Board().Traces().Reads.At(0).Value, 0);
+}
+
+TEST_F(DebuggerWindows, TraceLengthsAreClampedAndZeroKeepsTheNewest) {
+    struct Case {
+        const char* text;
+        int32_t stored;
+    };
+    for (const Case& c : {Case{"5000", kMaxTraceLen}, Case{"-3", 0}, Case{"7abc", 7},
+                          Case{"x", 0}}) {
+        main->RTraceLen.Set(c.text);
+        EXPECT_EQ(State().RTraceLen, c.stored) << c.text;
+    }
+    main->RTraceLen.Set("0");
+    main->RTraceChk.Set(1);
+    Board().RefreshDebugSwitches();
+    Mem().RAMSpace[0x10] = 1;
+    Mem().RAMSpace[0x11] = 2;
+    Board().Mpu4Read8(0x10);
+    Board().Mpu4Read8(0x11);
+    Board().UpdateDebug();
+    main->Poll();
+    EXPECT_EQ(main->MemRdTrace, "PC\tVAL\tADDR\tDESC\t\tCycles\r\n0000\t02\t0011\t\tRAM\t0\r\n");
+}
+
+// LDA #1; LDA #2; LDA #3; BRA *: a PC break at the third load.
+const std::vector<uint8_t> kLoads = {0x86, 0x01, 0x86, 0x02, 0x86, 0x03, 0x20, 0xFE};
+
+TEST_F(DebuggerWindows, GoRunsToAPCBreakAndStepsOnFromIt) {
+    Program(kLoads);
+    main->BreakPCVal.Set("C004");
+    main->BreakPCChk.Set(1);
+    main->CMDGo_Click();
+    main->ServeRunRequests();
+    for (int i = 0; i < 10 && Running(); ++i) Board().RunSlice();
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(Board().CPU().regs.pc, 0xC004);
+    EXPECT_EQ(emu->Log.OutputBox(), "MPU4CPU.pc = C004");
+    main->BreakPCChk.Set(0);
+    for (int i = 0; i < 2; ++i) {
+        main->CMDStep_Click();
+        main->ServeRunRequests();
+    }
+    EXPECT_EQ(Board().CPU().regs.pc, 0xC006);
+    EXPECT_EQ(Board().CPU().regs.A, 3);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(Board().MaxSliceDepth(), 1);
+}
+
+TEST_F(DebuggerWindows, GoOrStepWhileRunningNeverNestsALoop) {
+    Program(kLoads);
+    main->CMDGo_Click();
+    main->ServeRunRequests();
+    ASSERT_TRUE(Running());
+    for (int turn = 0; turn < 6; ++turn) {
+        main->CMDGo_Click();
+        if (turn == 5) main->CMDStep_Click();
+        main->ServeRunRequests();
+        if (Running()) Board().RunSlice();
+    }
+    EXPECT_EQ(Board().MaxSliceDepth(), 1);
+    EXPECT_FALSE(Running());  // the step left it stopped
+}
+
+TEST_F(DebuggerWindows, PauseOnAStoppedBoardChangesNothing) {
+    Program(kLoads);
+    const int32_t pc = Board().CPU().regs.pc;
+    main->CMDPause_Click();
+    main->ServeRunRequests();
+    EXPECT_EQ(Board().CPU().regs.pc, pc);
+    EXPECT_FALSE(Running());
+    main->CMDStep_Click();
+    main->ServeRunRequests();
+    EXPECT_EQ(Board().CPU().regs.pc, pc + 2);
+    EXPECT_FALSE(Running());
+}
+
+TEST_F(DebuggerWindows, CyclesBreakBelowTheTotalHaltsAfterTheNextInstruction) {
+    Program(kLoads);
+    main->BreakCyclesVal.Set("1");
+    main->BreakCyclesChk.Set(1);
+    main->CMDGo_Click();
+    main->ServeRunRequests();
+    Board().RunSlice();
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(Board().CPU().regs.pc, 0xC002);
+}
+
+TEST(MemoryDump, Layouts) {
+    auto byteAt = [](int32_t a) { return a & 0xFF; };
+    const std::string header16 =
+        "          x0 x1 x2 x3 x4 x5 x6 x7 x8 x9 xA xB xC xD xE xF 0123456789ABCDEF";
+    EXPECT_EQ(MemoryDump({.start = 0, .count = 0, .width = 6}, byteAt),
+              "          x0 x1 x2 x3 x4 x5 012345");
+    EXPECT_EQ(MemoryDump({.start = 0, .count = -5, .width = 5}, byteAt),
+              "          x0 x1 x2 x3 x4 01234");
+    // Rows at the multiples of the width; characters 33-126 but the quote.
+    EXPECT_EQ(MemoryDump({.start = 0x1E, .count = 6, .width = 6}, byteAt),
+              "          x0 x1 x2 x3 x4 x5 012345 \r\n0000001E: 1E 1F 20 21 22 23    ! #");
+    const std::string first = MemoryDump({.start = 3, .count = 13, .width = 16}, byteAt);
+    EXPECT_EQ(first, header16 + "\r\n00000003:" + std::string(9, ' ') +
+                         " 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F" + " " +
+                         std::string(13, ' '));
+    // A full row closes the first one with k blanks before its characters.
+    EXPECT_EQ(MemoryDump({.start = 0x23, .count = 14, .width = 16}, byteAt),
+              header16 + "\r\n00000023:" + std::string(9, ' ') +
+                  " 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F" + std::string(3, ' ') +
+                  " #$%&'()*+,-./\r\n00000030: 30 0");
+    const std::string six = MemoryDump({.start = 0, .count = 96, .width = 16}, byteAt);
+    EXPECT_EQ(six.rfind(header16 + " \r\n00000000: 00 01", 0), 0u);
+    size_t rows = 0;
+    for (size_t at = six.find("\r\n"); at != std::string::npos; at = six.find("\r\n", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 6u);
+    EXPECT_EQ(six.substr(six.size() - 17), " PQRSTUVWXYZ[\\]^_");
+    auto ff = [](int32_t) { return 0xFF; };
+    EXPECT_EQ(MemoryDump({.start = 0x10, .count = 96, .width = 16, .haltFF = true}, ff),
+              header16 + " \r\n00000010: FF  ");
+    // Past the source's limit nothing is drawn.
+    EXPECT_EQ(MemoryDump({.start = 0x7FF, .count = 4, .width = 16, .limit = 0x7FF}, byteAt),
+              header16 + "\r\n000007FF:" + std::string(45, ' ') + " FF  ");
+}
+
+TEST(MemoryDump, RoutesByTechType) {
+    using core::TechType;
+    EXPECT_EQ(RouteMemoryView(TechType::MPU4, MemoryBox::Start, 0x0900), MemorySource::None);
+    EXPECT_EQ(RouteMemoryView(TechType::MPU4, MemoryBox::Start, 0x07FF), MemorySource::RAM);
+    EXPECT_EQ(RouteMemoryView(TechType::MPU4, MemoryBox::Page, 0x1000), MemorySource::ROM);
+    EXPECT_EQ(RouteMemoryView(TechType::MPU3, MemoryBox::Size, 0x2000), MemorySource::ROM);
+    EXPECT_EQ(RouteMemoryView(TechType::MPU3, MemoryBox::Start, 0x2000), MemorySource::None);
+    EXPECT_EQ(RouteMemoryView(TechType::M1, MemoryBox::Start, 0x2800), MemorySource::ROM);
+    EXPECT_EQ(RouteMemoryView(TechType::CastleRev1E, MemoryBox::Size, 0x1FFF), MemorySource::RAM);
+    EXPECT_EQ(RouteMemoryView(TechType::CastleRev2A, MemoryBox::Start, 0x0), MemorySource::None);
+}
+
+TEST_F(DebuggerWindows, PageBoxesClampAndTheViewerShowsTheROMPage) {
+    Mem().ROMSpace[7 * 0x10000 + 0x1000] = 0x41;
+    main->MemSizeText.Set("1");
+    main->MemFill.Set("1000");
+    main->MemViewPageSW.Set("12");
+    EXPECT_EQ(main->MemViewPageSW.Value(), "7");
+    EXPECT_EQ(State().MemViewPage, 7);
+    EXPECT_NE(main->MemViewer.find("00001000: 41 A"), std::string::npos);
+    main->MemViewer.clear();
+    main->MemFill.Set("0900");
+    EXPECT_EQ(main->MemViewer, "");  // left unchanged
+    main->PCBankTxt.Set("-2");
+    EXPECT_EQ(main->PCBankTxt.Value(), "0");
+    EXPECT_EQ(State().BreakPCBank, 0);
+    main->PCBankTxt.Set("*");
+    EXPECT_EQ(State().BreakPCBank, kAnyValue);
+}
+
+TEST_F(DebuggerWindows, ListingFollowsTheBoxesAndTheLock) {
+    Program(kLoads);
+    Mem().ROMSpace[2 * 0x10000 + 0x4000] = 0x7E;
+    Mem().ROMSpace[2 * 0x10000 + 0x4001] = 0xC0;
+    main->DisLength.Set("1");
+    main->DisAddr.Set("4000");
+    main->DisPage.Set("9");
+    EXPECT_EQ(main->DisPage.Value(), "7");
+    main->DisPage.Set("2");
+    EXPECT_EQ(main->DisasmOut,
+              "PAGE:PC OPCODE          Name    Data\r\n2:4000\t7EC000\t\tJMP\t$C000\r\n");
+    main->LockDisAsmToPC.Set(1);
+    main->CMDStep_Click();
+    main->ServeRunRequests();
+    EXPECT_NE(main->DisasmOut.find(":C002\t8602\t\tLDA\t#$02"), std::string::npos);
+}
+
+TEST_F(DebuggerWindows, ClearsAskFirstAndClearThePlatformsRAM) {
+    struct Case {
+        core::TechType tech;
+        size_t cleared;
+    };
+    for (const Case& c : {Case{core::TechType::MPU4, 2048}, Case{core::TechType::M1, 8192},
+                          Case{core::TechType::CastleRev1E, 2048},
+                          Case{core::TechType::System85, 8192}}) {
+        emu->CurrentTech = c.tech;
+        Mem().RAMSpace.fill(0x5A);
+        boxes.answers.push_back(platform::MsgBoxResult::No);
+        main->RAMClear_Click();
+        EXPECT_EQ(Mem().RAMSpace[0], 0x5A);
+        main->RAMClear_Click();
+        EXPECT_EQ(Mem().RAMSpace[c.cleared - 1], 0);
+        EXPECT_EQ(Mem().RAMSpace[c.cleared], 0x5A);
+    }
+    EXPECT_EQ(boxes.shown.back().text, "This will clear the RAM. Are You Sure?");
+    EXPECT_TRUE(Logged("ATTENTION: \tRAM Cleared"));
+    emu->CurrentTech = core::TechType::MPU4;
+    Meter(3).MeterValue = 9;
+    boxes.answers.push_back(platform::MsgBoxResult::No);
+    main->MeterClear_Click();
+    EXPECT_EQ(Meter(3).MeterValue, 9);
+    main->MeterClear_Click();
+    EXPECT_EQ(Meter(3).MeterValue, 0);
+    Mem().ROMSpace[core::kROMSpaceSize - 1] = 7;
+    Mem().ROMSpace16[0x1000] = 0x1234;
+    main->ROMClear_Click();
+    EXPECT_EQ(Mem().ROMSpace[core::kROMSpaceSize - 1], 0);
+    EXPECT_EQ(Mem().ROMSpace16[0x1000], 0);
+}
+
+TEST_F(DebuggerWindows, RomSearchFindsPatternsAndJumpsTheViewer) {
+    EXPECT_EQ(RomSearchModel::HexPattern("A"), std::vector<uint8_t>{0x0A});
+    EXPECT_EQ(RomSearchModel::HexPattern("1A2"), (std::vector<uint8_t>{0x01, 0xA2}));
+    RomSearchModel search(*emu, *main);
+    const size_t page = 2 * 0x10000;
+    for (size_t i = 0; i < 3; ++i) Mem().ROMSpace[page + 0x1234 + i] = 0xAA;
+    Mem().ROMSpace[page + 0x2000] = 'H';
+    Mem().ROMSpace[page + 0x2001] = 'i';
+    search.SearchBank[1].Set("2");
+    search.HexTxt.Set("AAAA");
+    search.CMDGo_Click(RomSearchModel::kHex);
+    ASSERT_EQ(search.Results[1].size(), 2u);  // overlapping hits both listed
+    EXPECT_EQ(search.Results[1][0].text, "1234");
+    search.CMDJump_Click(RomSearchModel::kHex);  // nothing selected
+    EXPECT_EQ(main->MemFill.Value(), "0000");
+    search.Selected[1] = 0;
+    main->MemSizeText.Set("16");
+    search.CMDJump_Click(RomSearchModel::kHex);
+    EXPECT_EQ(main->MemFill.Value(), "1230");
+    EXPECT_EQ(main->MemViewPageSW.Value(), "2");
+    EXPECT_NE(main->MemViewer.find("00001230:"), std::string::npos);
+    search.SearchBank[0].Set("2");
+    search.StringTxt.Set("Hi");
+    search.CMDGo_Click(RomSearchModel::kText);
+    ASSERT_EQ(search.Results[0].size(), 1u);
+    EXPECT_EQ(search.Results[0][0].address, 0x2000);
+    search.StringTxt.Set("");
+    search.CMDGo_Click(RomSearchModel::kText);
+    EXPECT_TRUE(search.Results[0].empty());
+    // The last page's comparison stops at the end of the image.
+    Mem().ROMSpace[core::kROMSpaceSize - 1] = 0x77;
+    search.SearchBank[1].Set("7");
+    search.HexTxt.Set("7700");
+    search.CMDGo_Click(RomSearchModel::kHex);
+    EXPECT_TRUE(search.Results[1].empty());
+}
+
+TEST_F(DebuggerWindows, PeripheralsViewerFillsOnlyWhenEnabled) {
+    PeripheralsViewerModel viewer(*emu);
+    emu->Layout.Lamps[5].LampLevel = 10;
+    emu->Layout.Reels[1].ReelPosition = 1;
+    viewer.UpdatePeripherals();
+    EXPECT_EQ(viewer.LampOut[5].Level, 0);
+    viewer.EnableChk.Set(1);
+    viewer.UpdatePeripherals();
+    EXPECT_EQ(viewer.LampOut[5].Colour, 32639 + 5140);
+    EXPECT_FALSE(viewer.Reels[1].OptoLit);
+    viewer.InvOptoChk[1].Set(1);
+    EXPECT_EQ(emu->Layout.Reels[1].ReelOptoInv, 1);
+    viewer.UpdatePeripherals();
+    EXPECT_TRUE(viewer.Reels[1].OptoLit);
+    EXPECT_EQ(viewer.Reels[1].InnerTop, -140);
+    EXPECT_EQ(PeripheralsViewerModel::LampTip(200), "Lamp 200");
+}
+
+}  // namespace
+}  // namespace orvex::debugger
