@@ -131,6 +131,9 @@ App::App(platform::Environment env)
     mpu4Windows_ = std::make_unique<views::MPU4WindowsView>(
         emu_, [this] { return shell_->State.ChallengeActive != 0; },
         [this](std::function<void()> command) { Defer(std::move(command)); });
+    debuggerViews_ = std::make_unique<debugger_views::DebuggerViews>(
+        emu_, boxes_, shell_->StatusLog,
+        [this](std::function<void()> command) { Defer(std::move(command)); });
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
         GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }});
@@ -167,7 +170,7 @@ void App::WireHooks() {
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
                window == "VolumeForm" || window == "MainSoundForm" ||
-               ChipDebugIndex(window) >= 0 || window == shell::StatusLogWindow::kWindow ||
+               ChipDebugIndex(window) >= 0 || debugger_views::DebuggerViews::Draws(window) ||
                designer_views::DesignerViews::Draws(window);
     };
     hooks.showWindow = [this](std::string_view window, std::string_view caption) {
@@ -192,8 +195,8 @@ void App::WireHooks() {
             mpu4Windows_->Show(window);
             return;
         }
-        if (window == shell::StatusLogWindow::kWindow) {
-            shell_->StatusLog.Show(caption);
+        if (debugger_views::DebuggerViews::Draws(window)) {
+            debuggerViews_->Show(window, caption);
             return;
         }
         if (designer_views::DesignerViews::Draws(window)) {
@@ -213,8 +216,9 @@ void App::WireHooks() {
         if (window == "MainSoundForm") return soundToolView_.Hide();
         if (const int32_t chip = ChipDebugIndex(window); chip >= 0)
             return chipDebugViews_[static_cast<size_t>(chip)].Hide();
-        if (window == shell::StatusLogWindow::kWindow) shell_->StatusLog.Hide();
-        if (views::MPU4WindowsView::Draws(window))
+        if (debugger_views::DebuggerViews::Draws(window))
+            debuggerViews_->Unload(window);
+        else if (views::MPU4WindowsView::Draws(window))
             mpu4Windows_->Unload(window);
         else if (designer_views::DesignerViews::Draws(window))
             designer_->Hide(window);
@@ -651,7 +655,8 @@ void App::Turn() {
 
     boards::Board* board = session_->Board();
     const bool boardRunning = board != nullptr && board->Running();
-    const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown();
+    const bool windowsOpen =
+        mainView_.AnyShown() || mpu4Windows_->AnyShown() || debuggerViews_->AnyShown();
     // The windows are drawn while something may change them: input lately, a
     // running board, or open tool windows showing values that move.
     const bool drawWindows = boardRunning || turnStart_ - lastActivity_ < kSettleTime ||
@@ -669,8 +674,8 @@ void App::Turn() {
             launcherView_.Draw(context);
         } else if (s.Main.Visible) {
             mainView_.Draw(context);
-            statusLogView_.Draw(context);
             mpu4Windows_->Draw();
+            debuggerViews_->Draw();
             DrawSoundWindows(context);
             designer_->Draw();
         }
@@ -685,6 +690,7 @@ void App::Turn() {
     ReleaseHeldKeys();
     // The debug window's Go, Step, Reset and Pause are served between slices.
     mpu4Windows_->ServeRunRequests();
+    debuggerViews_->ServeRunRequests();
     session_->RunSlice();
     mixer_.Pump();
     if (!capture_ && mixer_.Initialised()) {

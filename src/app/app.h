@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/debugger_views/debugger_views.h"
 #include "app/designer_views/designer_views.h"
 #include "app/game_session.h"
 #include "app/mpu4_views/mpu4_windows_view.h"
@@ -20,7 +21,6 @@
 #include "app/sound_views/volume_view.h"
 #include "app/views/launcher_view.h"
 #include "app/views/main_view.h"
-#include "app/views/status_log_view.h"
 #include "core/common/random.h"
 #include "core/shell/shell.h"
 #include "core/shell/versions.h"
@@ -195,8 +195,8 @@ class App {
     std::array<views::ChipDebugView, 3> chipDebugViews_;
     // The chip debug window of a menu name, or -1.
     static int32_t ChipDebugIndex(std::string_view window);
-    views::StatusLogView statusLogView_;
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
+    std::unique_ptr<debugger_views::DebuggerViews> debuggerViews_;
     std::unique_ptr<designer_views::DesignerViews> designer_;
     std::vector<std::function<void()>> deferred_;
     bool presented_ = false;

@@ -160,7 +160,8 @@ bool MainMenu::Enabled(MenuItem item) const {
         case MenuItem::BlackRemove: return hooks_.removeBlackFromFile != nullptr;
         case MenuItem::LampImport: return hooks_.importLamps != nullptr;
         case MenuItem::Board1: return available(board.hardwareDebug) || available("MainDebug");
-        case MenuItem::Board2: return available("MainDebug2");
+        // Only the boards with a second processor have a second debugger.
+        case MenuItem::Board2: return !board.board2Caption.empty() && available("MainDebug2");
         case MenuItem::CurrentTech: return available(board.config);
         case MenuItem::SmallIO: return available(board.io);
         case MenuItem::SoundDebug:
