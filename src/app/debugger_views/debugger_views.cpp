@@ -45,7 +45,12 @@ debugger::PeripheralsViewerModel& DebuggerViews::Peripherals() {
 
 void DebuggerViews::Show(std::string_view window, std::string_view caption) {
     if (window == kMainDebug) {
-        Main().Refresh();
+        // Opened, the window shows the machine at once rather than after
+        // the first box change.
+        debugger::MainDebugModel& main = Main();
+        main.Refresh();
+        main.DrawMemoryView(debugger::MemoryBox::Start);
+        main.DrawListing();
         mainWindow_.Show(caption);
     } else if (window == kMainDebug2) {
         Second();
