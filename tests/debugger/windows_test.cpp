@@ -353,3 +353,70 @@ TEST_F(DebuggerWindows, PeripheralsViewerFillsOnlyWhenEnabled) {
 
 }  // namespace
 }  // namespace orvex::debugger
+
+namespace orvex::debugger {
+namespace {
+
+TEST_F(DebuggerWindows, SecondWindowWritesTheSecondStateAndLeavesTheMPU4Alone) {
+    Program(kLoads);
+    MainDebugModel second(*emu, boxes, pane, MainDebugModel::Processor::Second);
+    EXPECT_EQ(emu->Debug.SecondDebugState.BreakPCBank, 0);  // its page box starts blank
+    second.BreakPCVal.Set("C002");
+    EXPECT_EQ(emu->Debug.SecondDebugState.BreakPCAddress, 0xC002);
+    EXPECT_EQ(State().BreakPCAddress, 0);
+    second.FIRQChk.Set(1);
+    second.FIRQChk.Set(0);
+    EXPECT_EQ(emu->Debug.HaltOnFIRQ, 0);
+    const int32_t pc = Board().CPU().regs.pc;
+    second.CMDGo_Click();
+    second.CMDStep_Click();
+    second.CMDReset_Click();
+    second.ServeRunRequests();
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(Board().CPU().regs.pc, pc);
+    EXPECT_EQ(emu->Debug.SingleStepSecond, 1);
+    EXPECT_FALSE(second.RunButtonsActive());
+}
+
+TEST_F(DebuggerWindows, AReloadedWindowShowsTheSettingsThatOutlivedIt) {
+    main->ReadRows[2].Val.Set("1234");
+    main->ReadRows[2].GroupVal.Set("1240");
+    main->ReadRows[2].Chk.Set(1);
+    main->ReadRows[2].GroupVal.Set("");
+    EXPECT_EQ(State().ReadWatches[2].IsRange, 0);  // an emptied End box: one address again
+    main->STraceLen.Set("9");
+    main = std::make_unique<MainDebugModel>(*emu, boxes, pane, MainDebugModel::Processor::Main);
+    EXPECT_EQ(main->ReadRows[2].Chk.Value(), 1);
+    EXPECT_EQ(main->ReadRows[2].Val.Value(), "1234");
+    EXPECT_EQ(main->ReadRows[2].GroupVal.Value(), "");
+    EXPECT_EQ(State().ReadWatches[2].Enabled, 1);
+    // The load writes its defaults through the boxes' rules.
+    EXPECT_EQ(State().STraceLen, 4);
+}
+
+}  // namespace
+}  // namespace orvex::debugger
+
+namespace orvex::debugger {
+namespace {
+
+TEST_F(DebuggerWindows, IrqHaltsByTheTickedSources) {
+    Program(kLoads);
+    const char* texts[] = {"IRQ Called By Mpu4 6821's ", "IRQ Called By Sound Board 6821",
+                           "IRQ Called By PTM1", "IRQ Called By PTM2"};
+    main->IRQChk.Set(1);
+    for (int32_t source = 1; source <= 4; ++source) {
+        for (int32_t ticked = 0; ticked < 2; ++ticked) {
+            main->IRQType[static_cast<size_t>(source - 1)].Set(ticked);
+            emu->Log.OutBoxMSG("", 0);
+            emu->MPU4Running.Start();
+            emu->Run.IrqSource = source;
+            Board().DoIRQ();
+            EXPECT_EQ(Running(), ticked == 0) << source;
+            EXPECT_EQ(emu->Log.OutputBox(), ticked ? texts[source - 1] : "") << source;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvex::debugger
