@@ -51,8 +51,8 @@ class DebuggerGui : public ::testing::Test {
         board.Reset();
         ASSERT_TRUE(board.Start());
         try {
-            window = std::make_unique<platform::window::WindowSystem>("debugger test", kWidth,
-                                                                      kHeight);
+            window =
+                std::make_unique<platform::window::WindowSystem>("debugger test", kWidth, kHeight);
             platform::gfx::PresentParameters params;
             params.BackBufferWidth = kWidth;
             params.BackBufferHeight = kHeight;

@@ -38,20 +38,27 @@ TEST_F(DebuggerWindows, WatchRowsAgainstTheBus) {
         const char* box;
     };
     const Case cases[] = {
-        {false, "200", "", "*", "*", 0, 0x200, 0x12, false, true, "12 Was read from address:0200 Page: 0"},
+        {false, "200", "", "*", "*", 0, 0x200, 0x12, false, true,
+         "12 Was read from address:0200 Page: 0"},
         {false, "200", "", "*", "*", 1, 0x200, 0x12, false, false, ""},
-        {false, "200", "", "*", "12", 1, 0x200, 0x13, false, true, "13 Was read from address:0200 Page: 0"},
+        {false, "200", "", "*", "12", 1, 0x200, 0x13, false, true,
+         "13 Was read from address:0200 Page: 0"},
         {false, "200", "", "*", "12", 1, 0x200, 0x12, false, false, ""},
         {false, "200", "", "1", "*", 0, 0x200, 0x12, false, false, ""},
-        {false, "200", "", "0", "*", 0, 0x200, 0x12, false, true, "12 Was read from address:0200 Page: 0"},
-        {false, "100", "2FF", "*", "*", 0, 0x250, 0x12, false, true, "12 Was read from address:0250 Page: 0"},
+        {false, "200", "", "0", "*", 0, 0x200, 0x12, false, true,
+         "12 Was read from address:0200 Page: 0"},
+        {false, "100", "2FF", "*", "*", 0, 0x250, 0x12, false, true,
+         "12 Was read from address:0250 Page: 0"},
         {false, "100", "2FF", "*", "*", 0, 0x300, 0x12, false, false, ""},
         {false, "250", "", "*", "*", 0, 0x251, 0x12, false, false, ""},
-        {false, "300", "", "*", "*", 0, 0x300, 0x1234, true, true, "34 Was read from address:0300 Page: 0"},
+        {false, "300", "", "*", "*", 0, 0x300, 0x1234, true, true,
+         "34 Was read from address:0300 Page: 0"},
         {false, "300", "", "*", "34", 0, 0x2FF, 0x1234, true, false, ""},
-        {true, "200", "", "*", "*", 0, 0x200, 0x55, false, true, "55 Was Written addrw:0200 Page: 0"},
+        {true, "200", "", "*", "*", 0, 0x200, 0x55, false, true,
+         "55 Was Written addrw:0200 Page: 0"},
         {true, "200", "", "*", "56", 0, 0x200, 0x55, false, false, ""},
-        {true, "100", "1FF", "*", "*", 0, 0x1FF, 0x7, false, true, "07 Was Written addrw:01FF Page: 0"},
+        {true, "100", "1FF", "*", "*", 0, 0x1FF, 0x7, false, true,
+         "07 Was Written addrw:01FF Page: 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " " + c.data);
@@ -101,8 +108,8 @@ TEST_F(DebuggerWindows, TraceLengthsAreClampedAndZeroKeepsTheNewest) {
         const char* text;
         int32_t stored;
     };
-    for (const Case& c : {Case{"5000", kMaxTraceLen}, Case{"-3", 0}, Case{"7abc", 7},
-                          Case{"x", 0}}) {
+    for (const Case& c :
+         {Case{"5000", kMaxTraceLen}, Case{"-3", 0}, Case{"7abc", 7}, Case{"x", 0}}) {
         main->RTraceLen.Set(c.text);
         EXPECT_EQ(State().RTraceLen, c.stored) << c.text;
     }
@@ -194,8 +201,7 @@ TEST(MemoryDump, Layouts) {
               "          x0 x1 x2 x3 x4 x5 012345 \r\n0000001E: 1E 1F 20 21 22 23    ! #");
     const std::string first = MemoryDump({.start = 3, .count = 13, .width = 16}, byteAt);
     EXPECT_EQ(first, header16 + "\r\n00000003:" + std::string(9, ' ') +
-                         " 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F" + " " +
-                         std::string(13, ' '));
+                         " 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F" + " " + std::string(13, ' '));
     // A full row closes the first one with k blanks before its characters.
     EXPECT_EQ(MemoryDump({.start = 0x23, .count = 14, .width = 16}, byteAt),
               header16 + "\r\n00000023:" + std::string(9, ' ') +
@@ -268,9 +274,9 @@ TEST_F(DebuggerWindows, ClearsAskFirstAndClearThePlatformsRAM) {
         core::TechType tech;
         size_t cleared;
     };
-    for (const Case& c : {Case{core::TechType::MPU4, 2048}, Case{core::TechType::M1, 8192},
-                          Case{core::TechType::CastleRev1E, 2048},
-                          Case{core::TechType::System85, 8192}}) {
+    for (const Case& c :
+         {Case{core::TechType::MPU4, 2048}, Case{core::TechType::M1, 8192},
+          Case{core::TechType::CastleRev1E, 2048}, Case{core::TechType::System85, 8192}}) {
         emu->CurrentTech = c.tech;
         Mem().RAMSpace.fill(0x5A);
         boxes.answers.push_back(platform::MsgBoxResult::No);

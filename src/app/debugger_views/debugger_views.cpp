@@ -6,8 +6,7 @@
 namespace orvex::app::debugger_views {
 
 DebuggerViews::DebuggerViews(emulator::Emulator& emu, platform::MessageBoxes& boxes,
-                             shell::StatusLogWindow& mainWindow,
-                             std::function<void(Command)> defer)
+                             shell::StatusLogWindow& mainWindow, std::function<void(Command)> defer)
     : emu_(emu), boxes_(boxes), mainWindow_(mainWindow), defer_(std::move(defer)) {}
 
 DebuggerViews::~DebuggerViews() = default;
@@ -19,8 +18,8 @@ bool DebuggerViews::Draws(std::string_view window) {
 
 debugger::MainDebugModel& DebuggerViews::Main() {
     if (!main_) {
-        main_ = std::make_unique<debugger::MainDebugModel>(emu_, boxes_, pane_,
-                                                           debugger::MainDebugModel::Processor::Main);
+        main_ = std::make_unique<debugger::MainDebugModel>(
+            emu_, boxes_, pane_, debugger::MainDebugModel::Processor::Main);
         main_->showSearch = [this] { Show(kSearch); };
     }
     return *main_;

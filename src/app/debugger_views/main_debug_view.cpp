@@ -24,11 +24,14 @@ void DebuggerViews::DrawDebugger(MainDebugModel& form, const std::string& title,
     if (!second) form.Poll();
     // Commands find the model again when they run: the emulator clear may
     // have unloaded it in between.
-    auto model = [this, second]() -> MainDebugModel* { return second ? second_.get() : main_.get(); };
+    auto model = [this, second]() -> MainDebugModel* {
+        return second ? second_.get() : main_.get();
+    };
     const LaterFn later = [this](std::function<void()> c) { Later(std::move(c)); };
     auto text = [&](const char* id, TextControl MainDebugModel::*member, float width,
                     bool enabled = true) {
-        Box(id, form.*member, width,
+        Box(
+            id, form.*member, width,
             [model, member]() -> TextControl* {
                 MainDebugModel* m = model();
                 return m ? &(m->*member) : nullptr;
@@ -36,12 +39,13 @@ void DebuggerViews::DrawDebugger(MainDebugModel& form, const std::string& title,
             later, enabled);
     };
     auto check = [&](const char* label, IntControl MainDebugModel::*member) {
-        Check(label, form.*member,
-              [model, member]() -> IntControl* {
-                  MainDebugModel* m = model();
-                  return m ? &(m->*member) : nullptr;
-              },
-              later);
+        Check(
+            label, form.*member,
+            [model, member]() -> IntControl* {
+                MainDebugModel* m = model();
+                return m ? &(m->*member) : nullptr;
+            },
+            later);
     };
     auto click = [&](const char* caption, void (MainDebugModel::*handler)(), bool enabled = true) {
         if (!enabled) ImGui::BeginDisabled();
@@ -95,16 +99,18 @@ void DebuggerViews::DrawDebugger(MainDebugModel& form, const std::string& title,
                         return write ? &m->WriteRows[i] : &m->ReadRows[i];
                     };
                     auto rowCheck = [&](const char* label, IntControl debugger::WatchRow::*member) {
-                        Check(label, row.*member,
-                              [find, member]() -> IntControl* {
-                                  debugger::WatchRow* r = find();
-                                  return r ? &(r->*member) : nullptr;
-                              },
-                              later);
+                        Check(
+                            label, row.*member,
+                            [find, member]() -> IntControl* {
+                                debugger::WatchRow* r = find();
+                                return r ? &(r->*member) : nullptr;
+                            },
+                            later);
                     };
                     auto rowBox = [&](const char* id, TextControl debugger::WatchRow::*member,
                                       float width) {
-                        Box(id, row.*member, width,
+                        Box(
+                            id, row.*member, width,
                             [find, member]() -> TextControl* {
                                 debugger::WatchRow* r = find();
                                 return r ? &(r->*member) : nullptr;
@@ -165,12 +171,13 @@ void DebuggerViews::DrawDebugger(MainDebugModel& form, const std::string& title,
                 const char* sources[] = {"MPU PIA", "Snd PIA", "Timer 1", "Timer 2"};
                 for (size_t i = 0; i < form.IRQType.size(); ++i) {
                     if (i > 0) ImGui::SameLine();
-                    Check(sources[i], form.IRQType[i],
-                          [model, i]() -> IntControl* {
-                              MainDebugModel* m = model();
-                              return m ? &m->IRQType[i] : nullptr;
-                          },
-                          later);
+                    Check(
+                        sources[i], form.IRQType[i],
+                        [model, i]() -> IntControl* {
+                            MainDebugModel* m = model();
+                            return m ? &m->IRQType[i] : nullptr;
+                        },
+                        later);
                 }
             }
         }
@@ -193,7 +200,8 @@ void DebuggerViews::DrawDebugger(MainDebugModel& form, const std::string& title,
             ImGui::TextUnformatted("Memory Write Trace");
             Pane("MemWrTrace", form.MemWrTrace, ImVec2(0, 120));
         }
-        if (ImGui::CollapsingHeader("Output Messages", second ? 0 : ImGuiTreeNodeFlags_DefaultOpen)) {
+        if (ImGui::CollapsingHeader("Output Messages",
+                                    second ? 0 : ImGuiTreeNodeFlags_DefaultOpen)) {
             click("Clear", &MainDebugModel::ClearList_Click);
             const std::vector<std::string>& lines = form.OutPutList();
             ImGui::BeginChild("OutPutList", ImVec2(0, 160), true,

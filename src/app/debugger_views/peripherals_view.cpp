@@ -27,12 +27,13 @@ void DebuggerViews::DrawPeripherals() {
         ImGui::End();
         return;
     }
-    Check("Enable Peripherals Viewer", form.EnableChk,
-          [find]() -> core::Control<int32_t>* {
-              auto* m = find();
-              return m ? &m->EnableChk : nullptr;
-          },
-          later);
+    Check(
+        "Enable Peripherals Viewer", form.EnableChk,
+        [find]() -> core::Control<int32_t>* {
+            auto* m = find();
+            return m ? &m->EnableChk : nullptr;
+        },
+        later);
     Heading("Lamps");
     ImDrawList* draw = ImGui::GetWindowDrawList();
     constexpr float kCell = 18.0f;
@@ -54,12 +55,13 @@ void DebuggerViews::DrawPeripherals() {
     Heading("Alpha Display");
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(Colour(form.AlphaColour)), "%s",
                        form.AlphaDisplay[0].c_str());
-    Check("Reverse Alpha", form.ReverseAlphaChk,
-          [find]() -> core::Control<int32_t>* {
-              auto* m = find();
-              return m ? &m->ReverseAlphaChk : nullptr;
-          },
-          later);
+    Check(
+        "Reverse Alpha", form.ReverseAlphaChk,
+        [find]() -> core::Control<int32_t>* {
+            auto* m = find();
+            return m ? &m->ReverseAlphaChk : nullptr;
+        },
+        later);
     Heading("Reels");
     for (size_t i = 0; i < form.Reels.size(); ++i) {
         const debugger::ReelCell& reel = form.Reels[i];
@@ -71,19 +73,21 @@ void DebuggerViews::DrawPeripherals() {
         ImGui::SameLine(120);
         ImGui::Text("%3d / 96", reel.CurrentSteps);
         ImGui::SameLine(200);
-        Check("Inv", form.InvOptoChk[i],
-              [find, i]() -> core::Control<int32_t>* {
-                  auto* m = find();
-                  return m ? &m->InvOptoChk[i] : nullptr;
-              },
-              later);
+        Check(
+            "Inv", form.InvOptoChk[i],
+            [find, i]() -> core::Control<int32_t>* {
+                auto* m = find();
+                return m ? &m->InvOptoChk[i] : nullptr;
+            },
+            later);
         ImGui::SameLine();
-        Check("Rev", form.ReverseSpinChk[i],
-              [find, i]() -> core::Control<int32_t>* {
-                  auto* m = find();
-                  return m ? &m->ReverseSpinChk[i] : nullptr;
-              },
-              later);
+        Check(
+            "Rev", form.ReverseSpinChk[i],
+            [find, i]() -> core::Control<int32_t>* {
+                auto* m = find();
+                return m ? &m->ReverseSpinChk[i] : nullptr;
+            },
+            later);
         ImGui::PopID();
     }
     ImGui::End();

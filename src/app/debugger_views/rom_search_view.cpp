@@ -21,7 +21,8 @@ void DebuggerViews::DrawSearch() {
         Heading(frames[f]);
         core::Control<std::string> debugger::RomSearchModel::*pattern =
             f == 0 ? &debugger::RomSearchModel::StringTxt : &debugger::RomSearchModel::HexTxt;
-        Box("##pattern", form.*pattern, 200,
+        Box(
+            "##pattern", form.*pattern, 200,
             [this, pattern]() -> core::Control<std::string>* {
                 return search_ ? &(search_.get()->*pattern) : nullptr;
             },
@@ -29,7 +30,8 @@ void DebuggerViews::DrawSearch() {
         ImGui::SameLine();
         ImGui::TextUnformatted("Bank");
         ImGui::SameLine();
-        Box("##bank", form.SearchBank[static_cast<size_t>(f)], 30,
+        Box(
+            "##bank", form.SearchBank[static_cast<size_t>(f)], 30,
             [this, f]() -> core::Control<std::string>* {
                 return search_ ? &search_->SearchBank[static_cast<size_t>(f)] : nullptr;
             },

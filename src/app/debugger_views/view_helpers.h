@@ -38,7 +38,8 @@ void Box(const char* id, const core::Control<std::string>& control, float width,
 }
 
 template <class Find>
-void Check(const char* label, const core::Control<int32_t>& control, Find find, const LaterFn& later) {
+void Check(const char* label, const core::Control<int32_t>& control, Find find,
+           const LaterFn& later) {
     bool ticked = control.Value() != 0;
     if (ImGui::Checkbox(label, &ticked)) {
         const int32_t value = ticked ? 1 : 0;

@@ -417,8 +417,8 @@ MPU4Board::PassEnd MPU4Board::Pass() {
 
 void MPU4Board::PlanQuietRun() {
     quietEnd_ = 0;
-    if (piaDirty_ != 0 || accessChecks_ || instrTrace_ || coreErrors_ ||
-        m_.Run.SingleStep || m_.Options.PrizeEnable || s_.SoundChips.SoundSystemType() != 0)
+    if (piaDirty_ != 0 || accessChecks_ || instrTrace_ || coreErrors_ || m_.Run.SingleStep ||
+        m_.Options.PrizeEnable || s_.SoundChips.SoundSystemType() != 0)
         return;
     const auto& pias = pia_.PIAs;
     if (pias[3].CB2Out == 0 && pias[4].CA2Out == 0 && pias[4].CB2Out != 0) return;

@@ -33,8 +33,8 @@ void MPU4Board::RecordTrace() {
         opcode = BankedROM(pc);
     else if (pc < 0x0800)
         opcode = m_.Memory.RAMSpace[static_cast<size_t>(pc)];
-    m_.Debug.MainTraces.Instructions.Push({m_.Debug.Tables.Mnemonic[static_cast<size_t>(opcode)], pc,
-                                           r.X, r.Y, r.U, r.S, r.A, r.B, r.dp, r.ComposeCC(),
+    m_.Debug.MainTraces.Instructions.Push({m_.Debug.Tables.Mnemonic[static_cast<size_t>(opcode)],
+                                           pc, r.X, r.Y, r.U, r.S, r.A, r.B, r.dp, r.ComposeCC(),
                                            r.TotalCycles});
 }
 
@@ -88,8 +88,8 @@ void MPU4Board::UpdateDebug() {
     const debugger::ProcessorTraces& traces = m_.Debug.MainTraces;
     if (state.STrace) {
         view_.SuperTrace = TraceText(
-            "Name\tPC\tX\tY\tU\tS\tA\tB\tDP\tCC\tCycles", traces.Instructions,
-            state.STraceLen, [](const debugger::InstructionTrace& e) {
+            "Name\tPC\tX\tY\tU\tS\tA\tB\tDP\tCC\tCycles", traces.Instructions, state.STraceLen,
+            [](const debugger::InstructionTrace& e) {
                 return std::string(e.Mnemonic) + "\t" + DoDecHex16(e.PC) + "\t" + DoDecHex16(e.X) +
                        "\t" + DoDecHex16(e.Y) + "\t" + DoDecHex16(e.U) + "\t" + DoDecHex16(e.S) +
                        "\t" + DoDecHex8(e.A) + "\t" + DoDecHex8(e.B) + "\t" + DoDecHex8(e.DP) +
@@ -101,14 +101,16 @@ void MPU4Board::UpdateDebug() {
                "\t" + DoDecHex16(e.Address) + "\t" + name + "\t" + std::to_string(e.TotalCycles);
     };
     if (state.RTrace) {
-        view_.MemRdTrace = TraceText(
-            "PC\tVAL\tADDR\tDESC\t\tCycles", traces.Reads, state.RTraceLen,
-            [&](const debugger::TraceEntry& e) { return accessLine(e, MPU4ReadMemLookup(e.Address)); });
+        view_.MemRdTrace = TraceText("PC\tVAL\tADDR\tDESC\t\tCycles", traces.Reads, state.RTraceLen,
+                                     [&](const debugger::TraceEntry& e) {
+                                         return accessLine(e, MPU4ReadMemLookup(e.Address));
+                                     });
     }
     if (state.WTrace) {
-        view_.MemWrTrace = TraceText(
-            "PC\tVAL\tADDR\tDESC\t\tCycles", traces.Writes, state.WTraceLen,
-            [&](const debugger::TraceEntry& e) { return accessLine(e, MPU4WriteMemLookup(e.Address)); });
+        view_.MemWrTrace = TraceText("PC\tVAL\tADDR\tDESC\t\tCycles", traces.Writes,
+                                     state.WTraceLen, [&](const debugger::TraceEntry& e) {
+                                         return accessLine(e, MPU4WriteMemLookup(e.Address));
+                                     });
     }
     view_.TotalCyclesOut = r.TotalCycles;
     view_.InstructionCyclesOut = r.InstrCycles;

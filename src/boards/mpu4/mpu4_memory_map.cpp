@@ -481,8 +481,7 @@ void MPU4Board::ReadWatchesAndTrace(int32_t address, int32_t value, int32_t kind
         report(value);
     }
     if (state.RTrace != 0)
-        m_.Debug.MainTraces.Reads.Push(
-            {cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, kind});
+        m_.Debug.MainTraces.Reads.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, kind});
 }
 
 void MPU4Board::WriteWatchesAndTrace(int32_t address, int32_t value) {

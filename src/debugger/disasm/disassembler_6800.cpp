@@ -17,8 +17,8 @@ std::string IndexedOperand6800(int32_t offset) {
 
 }  // namespace
 
-std::string DisassembleListing6800(const DisassemblyMemory& memory,
-                                   const DisassemblyTables& tables, int32_t start, int32_t count) {
+std::string DisassembleListing6800(const DisassemblyMemory& memory, const DisassemblyTables& tables,
+                                   int32_t start, int32_t count) {
     std::string text = "PC      Op+Operands     Name    Data\r\n";
     const std::array<int32_t, 256>& kinds = Kinds6800();
     int32_t address = start;
@@ -35,20 +35,20 @@ std::string DisassembleListing6800(const DisassemblyMemory& memory,
             case OperandKind::Inherent:
             case OperandKind::Undefined: text += head + H2(op) + TAB + TAB + mn; break;
             case OperandKind::Relative:
-                text += head + H2(op) + H2(b1) + TAB + TAB + mn + TAB + "$" +
-                        H4(address + 2 + S8(b1));
+                text +=
+                    head + H2(op) + H2(b1) + TAB + TAB + mn + TAB + "$" + H4(address + 2 + S8(b1));
                 break;
             case OperandKind::Indexed:
                 text += head + H2(op) + H2(b1) + TAB + TAB + mn + TAB + IndexedOperand6800(b1);
                 break;
             case OperandKind::Extended:
-                text += head + H2(op) + H2(b1) + H2(b2) + TAB + TAB + mn + TAB + "$" + H2(b1) +
-                        H2(b2);
+                text +=
+                    head + H2(op) + H2(b1) + H2(b2) + TAB + TAB + mn + TAB + "$" + H2(b1) + H2(b2);
                 break;
             case OperandKind::Immediate:
                 if (op == 0x8C || op == 0x8E || op == 0xCE)
-                    text += head + H2(op) + H2(b1) + H2(b2) + TAB + TAB + mn + TAB + "#$" +
-                            H2(b1) + H2(b2);
+                    text += head + H2(op) + H2(b1) + H2(b2) + TAB + TAB + mn + TAB + "#$" + H2(b1) +
+                            H2(b2);
                 else
                     text += head + H2(op) + H2(b1) + TAB + TAB + mn + TAB + "#$" + H2(b1);
                 break;

@@ -10,7 +10,7 @@
 
 namespace orvex::debugger {
 
-std::string DisassembleListing6800(const DisassemblyMemory& memory,
-                                   const DisassemblyTables& tables, int32_t start, int32_t count);
+std::string DisassembleListing6800(const DisassemblyMemory& memory, const DisassemblyTables& tables,
+                                   int32_t start, int32_t count);
 
 }  // namespace orvex::debugger

@@ -12,7 +12,7 @@ using namespace listing;
 constexpr char TAB = '\t';
 
 std::string_view TransferRegister(int32_t code) {
-    static constexpr std::string_view kNames[16] = {"D", "X",  "Y",  "U", "S", "PC", "?", "?",
+    static constexpr std::string_view kNames[16] = {"D", "X", "Y",  "U",  "S", "PC", "?", "?",
                                                     "A", "B", "CC", "DP", "?", "?",  "?", "?"};
     return kNames[code & 15];
 }
@@ -29,9 +29,18 @@ std::string StackList(int32_t op, int32_t b) {
 
 bool Immediate16(int32_t index) {
     switch (index) {
-        case 0x83: case 0x8C: case 0x8E: case 0xC3: case 0xCC: case 0xCE:
-        case 0x1083: case 0x108C: case 0x108E: case 0x10CE: case 0x1183: case 0x118C:
-            return true;
+        case 0x83:
+        case 0x8C:
+        case 0x8E:
+        case 0xC3:
+        case 0xCC:
+        case 0xCE:
+        case 0x1083:
+        case 0x108C:
+        case 0x108E:
+        case 0x10CE:
+        case 0x1183:
+        case 0x118C: return true;
         default: return false;
     }
 }
@@ -68,8 +77,10 @@ IndexedText IndexedOperand6809(int32_t pb, int32_t o1, int32_t o2) {
         case 0x04: t.operand = "0,R"; break;
         case 0x05: t.operand = "B,R"; break;
         case 0x06: t.operand = "A,R"; break;
-        case 0x08: case 0x0C: t.operand = offset8() + ",R"; break;
-        case 0x09: case 0x0D: t.operand = offset16() + ",R"; break;
+        case 0x08:
+        case 0x0C: t.operand = offset8() + ",R"; break;
+        case 0x09:
+        case 0x0D: t.operand = offset16() + ",R"; break;
         case 0x0B: t.operand = "DP,R"; break;
         case 0x10: t.operand = "[,R+]"; break;
         case 0x11: t.operand = "[,R++]"; break;
@@ -78,14 +89,18 @@ IndexedText IndexedOperand6809(int32_t pb, int32_t o1, int32_t o2) {
         case 0x14: t.operand = "[0,R]"; break;
         case 0x15: t.operand = "[B,R]"; break;
         case 0x16: t.operand = "[A,R]"; break;
-        case 0x18: case 0x1C: t.operand = "[" + offset8() + ",R]"; break;
-        case 0x19: case 0x1D: t.operand = "[" + offset16() + ",R]"; break;
+        case 0x18:
+        case 0x1C: t.operand = "[" + offset8() + ",R]"; break;
+        case 0x19:
+        case 0x1D: t.operand = "[" + offset16() + ",R]"; break;
         case 0x1B: t.operand = "[DP,R]"; break;
         case 0x1F:
             offset16();
             t.operand = "[" + H4(word) + ",R]";
             break;
-        case 0x17: case 0x1A: case 0x1E: t.operand = "[???]"; break;
+        case 0x17:
+        case 0x1A:
+        case 0x1E: t.operand = "[???]"; break;
         default: t.operand = "???"; break;
     }
     // The register letter goes where the table wrote R.
@@ -94,8 +109,7 @@ IndexedText IndexedOperand6809(int32_t pb, int32_t o1, int32_t o2) {
     return t;
 }
 
-std::string DisassembleListing6809(const DisassemblyMemory& memory,
-                                   const DisassemblyTables& tables,
+std::string DisassembleListing6809(const DisassemblyMemory& memory, const DisassemblyTables& tables,
                                    const std::array<int32_t, 256>& opTypes, int32_t start,
                                    int32_t count, std::optional<int32_t> page) {
     std::string text = "PAGE:PC OPCODE          Name    Data\r\n";

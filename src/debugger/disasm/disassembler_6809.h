@@ -26,8 +26,7 @@ IndexedText IndexedOperand6809(int32_t pb, int32_t o1, int32_t o2);
 
 // The main window's listing prints the page before every address; the
 // secondary window's (no page) does not.
-std::string DisassembleListing6809(const DisassemblyMemory& memory,
-                                   const DisassemblyTables& tables,
+std::string DisassembleListing6809(const DisassemblyMemory& memory, const DisassemblyTables& tables,
                                    const std::array<int32_t, 256>& opTypes, int32_t start,
                                    int32_t count, std::optional<int32_t> page);
 

@@ -9,7 +9,8 @@ constexpr std::string_view U = "???";
 
 // The 6809's page 0 by rows of sixteen.
 constexpr std::array<Row, 16> k6809Page0{{
-    {"NEG", U, U, "COM", "LSR", U, "ROR", "ASR", "ASL", "ROL", "DEC", U, "INC", "TST", "JMP", "CLR"},
+    {"NEG", U, U, "COM", "LSR", U, "ROR", "ASR", "ASL", "ROL", "DEC", U, "INC", "TST", "JMP",
+     "CLR"},
     {"PAGE1", "PAGE2", "NOP", "SYNC", U, U, "LBRA", "LBSR", U, "DAA", "ORCC", U, "ANDCC", "SEX",
      "EXG", "TFR"},
     {"BRA", "BRN", "BHI", "BLS", "BCC", "BCS", "BNE", "BEQ", "BVC", "BVS", "BPL", "BMI", "BGE",
@@ -20,10 +21,12 @@ constexpr std::array<Row, 16> k6809Page0{{
      "CLRA"},
     {"NEGB", U, U, "COMB", "LSRB", U, "RORB", "ASRB", "ASLB", "ROLB", "DECB", U, "INCB", "TSTB", U,
      "CLRB"},
-    {"NEG", U, U, "COM", "LSR", U, "ROR", "ASR", "ASL", "ROL", "DEC", U, "INC", "TST", "JMP", "CLR"},
-    {"NEG", U, U, "COM", "LSR", U, "ROR", "ASR", "ASL", "ROL", "DEC", U, "INC", "TST", "JMP", "CLR"},
-    {"SUBA", "CMPA", "SBCA", "SUBD", "ANDA", "BITA", "LDA", U, "EORA", "ADCA", "ORA", "ADDA", "CMPX",
-     "BSR", "LDX", U},
+    {"NEG", U, U, "COM", "LSR", U, "ROR", "ASR", "ASL", "ROL", "DEC", U, "INC", "TST", "JMP",
+     "CLR"},
+    {"NEG", U, U, "COM", "LSR", U, "ROR", "ASR", "ASL", "ROL", "DEC", U, "INC", "TST", "JMP",
+     "CLR"},
+    {"SUBA", "CMPA", "SBCA", "SUBD", "ANDA", "BITA", "LDA", U, "EORA", "ADCA", "ORA", "ADDA",
+     "CMPX", "BSR", "LDX", U},
     {"SUBA", "CMPA", "SBCA", "SUBD", "ANDA", "BITA", "LDA", "STA", "EORA", "ADCA", "ORA", "ADDA",
      "CMPX", "JSR", "LDX", "STX"},
     {"SUBA", "CMPA", "SBCA", "SUBD", "ANDA", "BITA", "LDA", "STA", "EORA", "ADCA", "ORA", "ADDA",
@@ -44,16 +47,35 @@ constexpr int32_t Length6809(int32_t op) {
     const int32_t row = op >> 4;
     if (k6809Page0[static_cast<size_t>(row)][static_cast<size_t>(op & 15)] == U) return 1;
     switch (op) {
-        case 0x16: case 0x17: case 0x83: case 0x8C: case 0x8E: case 0xC3: case 0xCC: case 0xCE:
-            return 3;
-        case 0x1A: case 0x1C: case 0x1E: case 0x1F: case 0x3C: return 2;
+        case 0x16:
+        case 0x17:
+        case 0x83:
+        case 0x8C:
+        case 0x8E:
+        case 0xC3:
+        case 0xCC:
+        case 0xCE: return 3;
+        case 0x1A:
+        case 0x1C:
+        case 0x1E:
+        case 0x1F:
+        case 0x3C: return 2;
         default: break;
     }
     switch (row) {
-        case 0x0: case 0x2: case 0x3: case 0x6: case 0x8: case 0x9: case 0xA: case 0xC: case 0xD:
-        case 0xE:
-            return op >= 0x38 && op <= 0x3F ? 1 : 2;
-        case 0x7: case 0xB: case 0xF: return 3;
+        case 0x0:
+        case 0x2:
+        case 0x3:
+        case 0x6:
+        case 0x8:
+        case 0x9:
+        case 0xA:
+        case 0xC:
+        case 0xD:
+        case 0xE: return op >= 0x38 && op <= 0x3F ? 1 : 2;
+        case 0x7:
+        case 0xB:
+        case 0xF: return 3;
         default: return 1;
     }
 }
@@ -91,8 +113,10 @@ constexpr std::array<Row, 16> k6800{{
      "CLRA"},
     {"NEGB", U, U, "COMB", "LSRB", U, "RORB", "ASRB", "ASLB", "ROLB", "DECB", U, "INCB", "TSTB", U,
      "CLRB"},
-    {"NEG", U, U, "COM", "LSR", U, "ROR", "ASR", "ASL", "ROL", "DEC", U, "INC", "TST", "JMP", "CLR"},
-    {"NEG", U, U, "COM", "LSR", U, "ROR", "ASR", "ASL", "ROL", "DEC", U, "INC", "TST", "JMP", "CLR"},
+    {"NEG", U, U, "COM", "LSR", U, "ROR", "ASR", "ASL", "ROL", "DEC", U, "INC", "TST", "JMP",
+     "CLR"},
+    {"NEG", U, U, "COM", "LSR", U, "ROR", "ASR", "ASL", "ROL", "DEC", U, "INC", "TST", "JMP",
+     "CLR"},
     {"SUBA", "CMPA", "SBCA", U, "ANDA", "BITA", "LDA", U, "EORA", "ADCA", "ORA", "ADDA", "CPX",
      "BSR", "LDS", U},
     {"SUBA", "CMPA", "SBCA", U, "ANDA", "BITA", "LDA", "STA", "EORA", "ADCA", "ORA", "ADDA", "CPX",
@@ -101,8 +125,8 @@ constexpr std::array<Row, 16> k6800{{
      "JSR", "LDS", "STS"},
     {"SUBA", "CMPA", "SBCA", U, "ANDA", "BITA", "LDA", "STA", "EORA", "ADCA", "ORA", "ADDA", "CPX",
      "JSR", "LDS", "STS"},
-    {"SUBB", "CMPB", "SBCB", U, "ANDB", "BITB", "LDB", U, "EORB", "ADCB", "ORB", "ADDB", U, U, "LDX",
-     U},
+    {"SUBB", "CMPB", "SBCB", U, "ANDB", "BITB", "LDB", U, "EORB", "ADCB", "ORB", "ADDB", U, U,
+     "LDX", U},
     {"SUBB", "CMPB", "SBCB", U, "ANDB", "BITB", "LDB", "STB", "EORB", "ADCB", "ORB", "ADDB", U, U,
      "LDX", "STX"},
     {"SUBB", "CMPB", "SBCB", U, "ANDB", "BITB", "LDB", "STB", "EORB", "ADCB", "ORB", "ADDB", U, U,
@@ -152,8 +176,8 @@ constexpr std::array<int32_t, 256> kKinds6800 = MakeKinds6800();
 
 void DisassemblyTables::Init6809() {
     for (int32_t op = 0; op < 256; ++op) {
-        Mnemonic[static_cast<size_t>(op)] = k6809Page0[static_cast<size_t>(op >> 4)]
-                                                      [static_cast<size_t>(op & 15)];
+        Mnemonic[static_cast<size_t>(op)] =
+            k6809Page0[static_cast<size_t>(op >> 4)][static_cast<size_t>(op & 15)];
         Length[static_cast<size_t>(op)] = Length6809(op);
     }
     for (const PrefixEntry& e : k6809Prefixed) {

@@ -80,7 +80,8 @@ MainDebugModel::MainDebugModel(emulator::Emulator& emu, platform::MessageBoxes& 
     check(BreakOpcodeChk, s.BreakOpcodeEnabled);
     BreakOpcodePageOpt.SetHandler(
         [this, &s] { s.BreakOpcodePage = std::clamp(BreakOpcodePageOpt.Value(), 0, 2); });
-    BreakOpcodeVal.SetHandler([this, &s] { s.BreakOpcodeValue = core::HexToDec(BreakOpcodeVal.Value()); });
+    BreakOpcodeVal.SetHandler(
+        [this, &s] { s.BreakOpcodeValue = core::HexToDec(BreakOpcodeVal.Value()); });
     check(BreakPCChk, s.BreakPCEnabled);
     BreakPCVal.SetHandler([this, &s] { s.BreakPCAddress = core::HexToDec(BreakPCVal.Value()); });
     PCBankTxt.SetHandler([this, &s] {
@@ -88,7 +89,8 @@ MainDebugModel::MainDebugModel(emulator::Emulator& emu, platform::MessageBoxes& 
         s.BreakPCBank = AnyOrDecimal(PCBankTxt.Value());
     });
     check(BreakCyclesChk, s.BreakCyclesEnabled);
-    BreakCyclesVal.SetHandler([this, &s] { s.BreakCyclesValue = LeadingInt(BreakCyclesVal.Value()); });
+    BreakCyclesVal.SetHandler(
+        [this, &s] { s.BreakCyclesValue = LeadingInt(BreakCyclesVal.Value()); });
     check(CoreErrorChk, s.CoreErrors);
     check(GeneralErrorChk, s.GeneralErrors);
     check(OpcodeFirstUseChk, s.OpcodeFirstUse);
@@ -269,8 +271,9 @@ bool MainDebugModel::MemoryClearsActive() const {
 
 void MainDebugModel::MeterClear_Click() {
     if (processor_ != Processor::Main) return;
-    if (boxes_.Show("This will clear all meters in the current profile to 0, do you wish to proceed?",
-                    platform::MsgBoxButtons::YesNo, "Orvex") == platform::MsgBoxResult::No)
+    if (boxes_.Show(
+            "This will clear all meters in the current profile to 0, do you wish to proceed?",
+            platform::MsgBoxButtons::YesNo, "Orvex") == platform::MsgBoxResult::No)
         return;
     for (int32_t m = 0; m < 16; ++m) emu_.Meters.At(m, emu_.CurrentProfile).MeterValue = 0;
 }
@@ -399,7 +402,8 @@ void MainDebugModel::DrawMemoryView(MemoryBox box) {
         });
     } else {
         request.limit = 0xFFFF;
-        const int64_t base = static_cast<int64_t>(std::clamp(LeadingInt(MemViewPageSW.Value()), 0, 7)) * 0x10000;
+        const int64_t base =
+            static_cast<int64_t>(std::clamp(LeadingInt(MemViewPageSW.Value()), 0, 7)) * 0x10000;
         MemViewer = MemoryDump(request, [&images, base](int32_t a) {
             const int64_t at = base + a;
             return at >= 0 && at < static_cast<int64_t>(images.ROMSpace.size())

@@ -33,7 +33,8 @@ std::string MemoryDump(const DumpRequest& r, const std::function<int32_t(int32_t
     if (r.start % w != 0) {
         k = r.start % w;
         partialOpen = true;
-        text += "\r\n" + core::DoDecHex32(r.start) + ":" + std::string(static_cast<size_t>(3 * k), ' ');
+        text +=
+            "\r\n" + core::DoDecHex32(r.start) + ":" + std::string(static_cast<size_t>(3 * k), ' ');
     }
     for (int64_t n = 0; n < count; ++n) {
         const int64_t address64 = static_cast<int64_t>(r.start) + n;

@@ -43,8 +43,7 @@ void PeripheralsViewerModel::UpdatePeripherals() {
     for (size_t i = 0; i < Reels.size() && i < layout.Reels.size(); ++i) {
         const render::ReelRecord& reel = layout.Reels[i];
         const int32_t position = reel.ReelPosition;
-        if (position >= 0)
-            Reels[i].OptoLit = reel.ReelOptoInv != 0 ? position <= 2 : position > 2;
+        if (position >= 0) Reels[i].OptoLit = reel.ReelOptoInv != 0 ? position <= 2 : position > 2;
         Reels[i].CurrentSteps = position;
         Reels[i].InnerTop = -140 * position;
     }

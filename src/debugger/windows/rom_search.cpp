@@ -18,7 +18,8 @@ RomSearchModel::RomSearchModel(emulator::Emulator& emu, MainDebugModel& main)
     for (size_t i = 0; i < SearchBank.size(); ++i) {
         SearchBank[i].SetHandler([this, i] {
             const double page = core::Val(SearchBank[i].Value());
-            SearchBanks[i] = std::isfinite(page) ? static_cast<int32_t>(std::clamp(page, -1e9, 1e9)) : 0;
+            SearchBanks[i] =
+                std::isfinite(page) ? static_cast<int32_t>(std::clamp(page, -1e9, 1e9)) : 0;
         });
     }
 }
