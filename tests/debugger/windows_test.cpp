@@ -267,6 +267,10 @@ TEST_F(DebuggerWindows, ListingFollowsTheBoxesAndTheLock) {
     main->CMDStep_Click();
     main->ServeRunRequests();
     EXPECT_NE(main->DisasmOut.find(":C002\t8602\t\tLDA\t#$02"), std::string::npos);
+    emu->Debug.DebugDisabled[0] = 1;
+    main->CMDStep_Click();
+    main->ServeRunRequests();
+    EXPECT_NE(main->DisasmOut.find(":C004\t8603\t\tLDA\t#$03"), std::string::npos);
 }
 
 TEST_F(DebuggerWindows, ClearsAskFirstAndClearThePlatformsRAM) {

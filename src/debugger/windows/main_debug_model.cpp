@@ -322,8 +322,15 @@ void MainDebugModel::Poll() {
     const int64_t refreshes = emu_.MPU4().HardwareView().Refreshes;
     if (refreshes == seenRefreshes_) return;
     seenRefreshes_ = refreshes;
-    if (emu_.Debug.DebugDisabled[0] != 0) return;
-    TakeRefresh();
+    // The listing follows the PC whatever "Disable Debug" says; the traces
+    // and the memory lock are the per-access debug work it switches off.
+    if (emu_.Debug.DebugDisabled[0] == 0) TakeRefresh();
+    if (State().LockDisAsmToPC != 0) {
+        mpu4::MPU4Board& board = emu_.MPU4();
+        pane_.DisAddress = board.CPU().regs.pc & 0xFFFF;
+        pane_.DisPageBase = board.Bank().Bank * 0x10000;
+        DrawListing();
+    }
 }
 
 void MainDebugModel::Refresh() {
@@ -341,8 +348,7 @@ void MainDebugModel::TakeRefresh() {
     ApplyLocks();
 }
 
-// The MPU4 refresh's locks: the memory view follows a register, the listing
-// the PC in the current bank.
+// The MPU4 refresh's memory lock: the view follows a register.
 void MainDebugModel::ApplyLocks() {
     const DebuggerState& s = State();
     mpu4::MPU4Board& board = emu_.MPU4();
@@ -365,11 +371,6 @@ void MainDebugModel::ApplyLocks() {
             MemFill.Set(core::DoDecHex16(address));
             DrawMemoryView(MemoryBox::Start);
         }
-    }
-    if (s.LockDisAsmToPC != 0) {
-        pane_.DisAddress = r.pc & 0xFFFF;
-        pane_.DisPageBase = board.Bank().Bank * 0x10000;
-        DrawListing();
     }
 }
 
