@@ -14,8 +14,9 @@
 ;     the seven-segment displays 0 and 1 the credits again
 ;   - triac output 0 (PIA6 port B, bit 0) lights the cabinet's marquee
 ;     while there is credit
-;   - every coin is counted on meter 0 (PIA5 port B, bit 0): one pulse per
-;     coin, held long enough for an electromechanical counter to step
+;   - every coin is counted on meter 0 (PIA5 port B, bit 0) and every spin
+;     on meter 1 (bit 1): one pulse each, held long enough for an
+;     electromechanical counter to step, one meter at a time
 
 CREDITS EQU     $0100           ; credits, 0-99
 COINOLD EQU     $0101           ; coin port bits seen on the last pass
@@ -32,7 +33,8 @@ UNITS   EQU     $010B           ; credits, units digit
 SPINS   EQU     $010C           ; spins played (wraps)
 METEROWE EQU    $011C           ; coin-in meter pulses still to give
 METERTIM EQU    $011D           ; passes left in the meter's current phase
-METERON EQU     $011E           ; 1 while the meter coil is driven
+METERON EQU     $011E           ; the meter coil driven (port bit), 0 when none
+PLAYOWE EQU     $011F           ; games-played meter pulses still to give
 REELS   EQU     $0110           ; per reel: RUN, IDX, POS, TGT
 RUN     EQU     0               ; 1 while the reel turns
 IDX     EQU     1               ; index into the coil pattern table
@@ -214,6 +216,7 @@ BEGINSPIN
         CLR     WIN
         CLR     SPUN
         INC     SPINS
+        INC     PLAYOWE
         LDA     #1
         STA     STATE
         LDY     #REELS
@@ -283,8 +286,9 @@ PAID    STA     WIN
 CAPPED  STA     CREDITS
         RTS
 
-; One pass of the coin-in meter: a pulse owed starts once the line has been
-; low for its gap, is driven for METERHI passes and then rests METERLO.
+; One pass of the meters: a pulse owed starts once the line has been low for
+; its gap, is driven for METERHI passes and then rests METERLO. Coins come
+; first; a spin's pulse waits for them.
 METERSTEP
         LDA     METERTIM
         BEQ     MIDLE
@@ -298,10 +302,15 @@ METERSTEP
         STA     METERTIM
         RTS
 MIDLE   LDA     METEROWE
-        BEQ     MDONE
+        BEQ     MPLAY
         DEC     METEROWE
         LDA     #1
-        STA     METERON
+        BRA     MDRIVE
+MPLAY   LDA     PLAYOWE
+        BEQ     MDONE
+        DEC     PLAYOWE
+        LDA     #2
+MDRIVE  STA     METERON
         STA     PIA5+2
         LDA     #METERHI
         STA     METERTIM

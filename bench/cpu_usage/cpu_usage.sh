@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program's CPU use, all threads together, under a virtual display with
-# Mesa's software renderer: 10 s on the launcher, on the front end's main
-# menu and on the demo machine running at real time. It follows the scripted
+# Mesa's software renderer: 10 s on the launcher, on the front end's title
+# and main menu, and on the demo machine running at real time. It follows the scripted
 # play's steps (tests/play) to get there and reads the process's CPU time
 # from /proc before and after each stretch.
 #
@@ -67,12 +67,14 @@ for _ in $(seq 1 60); do
   sleep 1
 done
 sleep 2
-# The intro, the title's "Click Here To Start", then the main menu.
+# The intro, the title with its pulsing start button, then the main menu
+# with its corner badge.
 click 512 400
 sleep 2
+measure title
 click 512 600
 sleep 2
-measure front-end
+measure main-menu
 
 # The local library, the demo's row, its profile: the machine runs.
 click 512 190

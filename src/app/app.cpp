@@ -423,6 +423,7 @@ void App::CreateDevice() {
 }
 
 void App::ReleaseDevice() {
+    drawnFrontEnd_.reset();
     session_->SetPanel(nullptr, host_->Window);
     input_.reset();
     screens_.reset();
@@ -439,16 +440,29 @@ void App::ReleaseDevice() {
 void App::DrawPanelFrame() {
     if (!device_) return;
     try {
-        device_->Clear(gfx::ClearFlags::Target, 0, 1.0f, 0);
-        device_->BeginScene();
-        // Without the component pack the screens draw untextured: the frame
-        // still shows, only the pictures are missing.
-        if (screens_) screens_->RenderLayoutSelect();
-        device_->EndScene();
+        if (screens_) screens_->StepAnimations();
+        const frontend::Redraw redraw = frontend::RedrawNeeded(
+            drawnFrontEnd_ ? &*drawnFrontEnd_ : nullptr, shell_->State.FrontEnd);
+        if (redraw == frontend::Redraw::None) {
+            // The back buffer still holds the picture; only the windows over
+            // it changed.
+            if (!uiPending_) return;
+        } else {
+            const bool partial = redraw == frontend::Redraw::Animation && glDevice_ != nullptr &&
+                                 screens_ && screens_->AnimatedArea();
+            if (partial) glDevice_->SetDrawArea(screens_->AnimatedArea());
+            device_->Clear(gfx::ClearFlags::Target, 0, 1.0f, 0);
+            device_->BeginScene();
+            // Without the component pack the screens draw untextured: the
+            // frame still shows, only the pictures are missing.
+            if (screens_) screens_->RenderLayoutSelect();
+            device_->EndScene();
+            if (partial) glDevice_->SetDrawArea(std::nullopt);
+            drawnFrontEnd_ = shell_->State.FrontEnd;
+        }
         device_->Present();
         presented_ = true;
         uiPending_ = false;
-        drawnFrontEnd_ = shell_->State.FrontEnd;
         lastPanelFrame_ = clock_.Now();
         PaceFrame();
     } catch (const std::exception&) {
@@ -462,6 +476,8 @@ void App::DrawGameFrame() {
         static_cast<render::LampLabelMode>(designer_->Helpers().LampsShowHide.Value());
     try {
         session_->PrepareFrame(*renderer_);
+        // The machine's picture replaces the front end's in the back buffer.
+        drawnFrontEnd_.reset();
         renderer_->Render();
         presented_ = true;
         uiPending_ = false;

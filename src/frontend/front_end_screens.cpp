@@ -1,6 +1,7 @@
 #include "frontend/front_end_screens.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/common/status_log.h"
 #include "core/common/text_encoding.h"
@@ -288,7 +289,7 @@ int32_t FrontEndScreens::Look(int32_t item, int32_t pressed, int32_t hover, int3
     return normal;
 }
 
-void FrontEndScreens::CornerBadge() {
+void FrontEndScreens::StepCornerBadge() {
     int32_t& level = state_.CornerBadgeLevel;
     if (state_.CornerBadgeRising != 0) {
         if (++level > 255) {
@@ -299,8 +300,58 @@ void FrontEndScreens::CornerBadge() {
         level = 200;
         state_.CornerBadgeRising = 1;
     }
+}
+
+Redraw RedrawNeeded(const FrontEndState* drawn, const FrontEndState& now) {
+    if (drawn == nullptr) return Redraw::Full;
+    FrontEndState still = now;
+    still.TitlePulse = drawn->TitlePulse;
+    still.TitlePulseRising = drawn->TitlePulseRising;
+    still.CornerBadgeLevel = drawn->CornerBadgeLevel;
+    still.CornerBadgeRising = drawn->CornerBadgeRising;
+    if (!(still == *drawn)) return Redraw::Full;
+    auto seen = [](int32_t level, int32_t was, int32_t step, int32_t low) {
+        return std::abs(level - was) >= step || (level != was && (level == low || level == 255));
+    };
+    if (seen(now.CornerBadgeLevel, drawn->CornerBadgeLevel, kBadgeDrawStep, 200) ||
+        seen(now.TitlePulse, drawn->TitlePulse, kPulseDrawStep, 190))
+        return Redraw::Animation;
+    return Redraw::None;
+}
+
+void FrontEndScreens::StepAnimations() {
+    switch (state_.ScreenState) {
+        case Screen::Title: StepTitlePulse(); break;
+        case Screen::MainMenu:
+        case Screen::Library:
+        case Screen::LayoutInfo: StepCornerBadge(); break;
+        default: break;
+    }
+}
+
+std::optional<platform::gfx::PixelRect> FrontEndScreens::AnimatedArea() const {
+    const auto scaleX = static_cast<float>(ResolutionX * kUnit);
+    const auto scaleY = static_cast<float>(ResolutionY * kUnit);
+    // Whole pixels around the quad, so that its filtered edge is redrawn too.
+    auto area = [&](float x1, float x2, float y1, float y2) {
+        return platform::gfx::PixelRect{
+            std::max(0, static_cast<int32_t>(std::floor(x1 * scaleX)) - 1),
+            std::max(0, static_cast<int32_t>(std::floor(y1 * scaleY)) - 1),
+            static_cast<int32_t>(std::ceil(x2 * scaleX)) + 1,
+            static_cast<int32_t>(std::ceil(y2 * scaleY)) + 1};
+    };
+    switch (state_.ScreenState) {
+        case Screen::Title: return area(656, 1392, 1536, 1664);
+        case Screen::MainMenu:
+        case Screen::Library:
+        case Screen::LayoutInfo: return area(2047 - 350, 2047, 2047 - 350, 2047);
+        default: return std::nullopt;
+    }
+}
+
+void FrontEndScreens::CornerBadge() {
     AlphaTested();
-    const auto l = static_cast<uint32_t>(level);
+    const auto l = static_cast<uint32_t>(state_.CornerBadgeLevel);
     PixelQuad(ResolutionX - 350.0f * ScreenScaleX, ResolutionY - 350.0f * ScreenScaleY, ResolutionX,
               ResolutionY, RGB(l, l, l), textures_.Components.FrontEndPictures[kBadge]);
 }
@@ -358,7 +409,6 @@ void FrontEndScreens::RenderLayoutSelect() {
 
     switch (screen) {
         case Screen::Title:
-            StepTitlePulse();
             RS(gfx::RS::AlphaBlendEnable, 0);
             RenderTitleScreen();
             break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,19 @@ std::string LayoutStatusText(int32_t code);
 // The component elements LoadScreenComponents loads for a screen, in order.
 std::span<const int32_t> ScreenComponentSet(int32_t screen);
 
+// What a render tick must draw, from the state last drawn and the state now.
+enum class Redraw {
+    None,       // nothing visible changed
+    Animation,  // only the pulse or the badge, by enough to be seen
+    Full,
+};
+// The badge's brightness and the title's pulse step this much before they
+// are drawn again: a level or two at a time is not seen, and each frame
+// costs a software renderer dearly. Either is drawn at its ends.
+inline constexpr int32_t kBadgeDrawStep = 8;
+inline constexpr int32_t kPulseDrawStep = 10;
+Redraw RedrawNeeded(const FrontEndState* drawn, const FrontEndState& now);
+
 class FrontEndScreens {
   public:
     FrontEndScreens(platform::gfx::Device& device, render::PanelTextures& textures,
@@ -100,6 +114,13 @@ class FrontEndScreens {
 
     void RenderLayoutSelect();
     void LoadScreenComponents();
+    // One render tick of the title's pulse and the corner badge, on the
+    // screens that show them. Drawing does not step them, so a tick whose
+    // change cannot be seen need not be drawn.
+    void StepAnimations();
+    // The back-buffer pixels the current screen's animation covers, or
+    // nothing on a screen without one.
+    std::optional<platform::gfx::PixelRect> AnimatedArea() const;
 
     // The selected layout's preview pictures, read out of its package in
     // memory; and their release.
@@ -141,6 +162,7 @@ class FrontEndScreens {
     void Text(std::string_view text, float x, float y, uint8_t font, D3DColor colour, float scaleX,
               float scaleY, float maxWidth);
     void CornerBadge();
+    void StepCornerBadge();
     void PagingButton(int32_t item, bool disabled);
     void StepTitlePulse();
     // The picture slot of the look of an item: pressed, hover or normal.

@@ -134,6 +134,9 @@ TEST_F(DemoSession, StatisticsMoveAfterACoinWithoutTheWindowShown) {
     c.emu.Switches.At(demogen::kDemoStartSwitch, 0).State = 0;
     RunFrames(8);
     EXPECT_EQ(c.emu.Memory().RAMSpace[0x10C], spinsBefore + 1);
+    // The spin is counted on the games-played meter, whose click is heard.
+    EXPECT_TRUE(RunUntil([&] { return c.emu.Meters.At(1, 0).MeterValue >= 1; }))
+        << "the games-played meter never stepped";
 
     TickShell();
     EXPECT_EQ(Box("MSCashInTxt"),

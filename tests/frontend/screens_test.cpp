@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "gfx/picture_files.h"
@@ -73,6 +74,7 @@ class ScreensTest : public ::testing::Test {
         device.ClearLog();
         text.texts.clear();
         device.BeginScene();
+        screens->StepAnimations();
         screens->RenderLayoutSelect();
         device.EndScene();
         std::vector<int32_t> pictures;
@@ -402,6 +404,78 @@ TEST_F(ScreensTest, PreviewPicturesFromThePackage) {
     screens->LoadPreviewGfx(5);  // outside the list
     EXPECT_EQ(state.PreviewPresent, 0);
     EXPECT_FALSE(textures.Layout.PreviewSideArtTexture);
+}
+
+
+TEST(FrontEndRedraw, OnlyVisibleChangesAreDrawn) {
+    using frontend::Redraw;
+    FrontEndState drawn;
+    drawn.ScreenState = Screen::MainMenu;
+    drawn.CornerBadgeLevel = 220;
+    drawn.TitlePulse = 200;
+    struct Case {
+        const char* what;
+        std::function<void(FrontEndState&)> change;
+        Redraw expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](FrontEndState&) {}, Redraw::None},
+        {"badge a level", [](FrontEndState& s) { s.CornerBadgeLevel += 1; }, Redraw::None},
+        {"badge turning", [](FrontEndState& s) { s.CornerBadgeRising = 1; }, Redraw::None},
+        {"badge seen", [](FrontEndState& s) { s.CornerBadgeLevel -= frontend::kBadgeDrawStep; },
+         Redraw::Animation},
+        {"badge at its end",
+         [](FrontEndState& s) {
+             s.CornerBadgeLevel = 200;
+             s.ScreenState = Screen::MainMenu;
+         },
+         Redraw::Animation},
+        {"title pulse a step", [](FrontEndState& s) { s.TitlePulse += 5; }, Redraw::None},
+        {"title pulse seen", [](FrontEndState& s) { s.TitlePulse += frontend::kPulseDrawStep; },
+         Redraw::Animation},
+        {"title pulse at its end", [](FrontEndState& s) { s.TitlePulse = 190; },
+         Redraw::Animation},
+        {"hover", [](FrontEndState& s) { s.Nav.FrontEndHoverItem = 2; }, Redraw::Full},
+        {"hover and badge",
+         [](FrontEndState& s) {
+             s.Nav.FrontEndHoverItem = 2;
+             s.CornerBadgeLevel += 1;
+         },
+         Redraw::Full},
+        {"screen", [](FrontEndState& s) { s.ScreenState = Screen::Library; }, Redraw::Full},
+        {"intro fade", [](FrontEndState& s) { s.Intro.IntroFadeLevel = 3; }, Redraw::Full},
+    };
+    for (const Case& c : cases) {
+        FrontEndState now = drawn;
+        c.change(now);
+        EXPECT_EQ(frontend::RedrawNeeded(&drawn, now), c.expected) << c.what;
+    }
+    EXPECT_EQ(frontend::RedrawNeeded(nullptr, drawn), Redraw::Full) << "nothing drawn yet";
+}
+
+TEST_F(ScreensTest, AnimatedAreaCoversTheBadgeAndThePulse) {
+    screens->ResolutionX = 1024;
+    screens->ResolutionY = 768;
+    state.ScreenState = Screen::MainMenu;
+    Frame();
+    const auto badge = screens->AnimatedArea();
+    ASSERT_TRUE(badge);
+    // The badge quad, drawn last but the buttons, lies inside the area.
+    const gfx::RecordedDraw& quad = Draw(2);
+    for (const auto& v : quad.vertices) {
+        EXPECT_GE(v.x, float(badge->Left));
+        EXPECT_LE(v.x, float(badge->Right));
+        EXPECT_GE(v.y, float(badge->Top));
+        EXPECT_LE(v.y, float(badge->Bottom));
+    }
+    EXPECT_LT((badge->Right - badge->Left) * (badge->Bottom - badge->Top), 1024 * 768 / 20);
+    state.ScreenState = Screen::Title;
+    ASSERT_TRUE(screens->AnimatedArea());
+    const auto pulse = *screens->AnimatedArea();
+    EXPECT_EQ(pulse.Top, int32_t(1536 * 768 / 2047.0) - 1);
+    EXPECT_EQ(pulse.Left, int32_t(656 * 1024 / 2047.0) - 1);
+    state.ScreenState = Screen::Credits;
+    EXPECT_FALSE(screens->AnimatedArea());
 }
 
 }  // namespace

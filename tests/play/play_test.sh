@@ -5,10 +5,12 @@
 # the machine runs, a coin raises its credit and the start button spins its
 # reels, and the credit lights the marquee's triac lamp. Each step waits for
 # the window to show its effect and leaves a screenshot in the artefact
-# folder. The first play, in a window of the panel's size, ends with the keys
-# that open the board's windows; then the same play runs maximised under a
-# window manager, and in full screen without one, where the window must cover
-# the screen.
+# folder; the program records what it plays, and the coin and the spin must
+# be heard. The first play, in a window of the panel's size, ends with a tap
+# of Space shorter than a frame, which must still spin, and the keys that
+# open the board's windows; then the same play runs under a window manager,
+# maximised and then in full screen, and in full screen without one, where
+# the window must cover the screen.
 set -euo pipefail
 orvex="$1"
 artefacts="$2"
@@ -35,6 +37,9 @@ cleanup() {
 trap cleanup EXIT
 export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 export ORVEX_HOME="$work/program"
+# SDL's stand-in audio device plays at the pace of a real one; everything
+# played is recorded.
+export SDL_AUDIODRIVER=dummy ORVEX_AUDIO_CAPTURE="$work/audio.wav"
 bash "$repo/scripts/install-packs.sh" "$build" > "$work/install.log"
 
 fail() {
@@ -48,6 +53,7 @@ dump() { xwd -id "$wid" -silent > "$work/$1.xwd" || fail "the window is gone"; }
 keep() { python3 "$here/../smoke/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.png"; }
 mean() { python3 "$here/region.py" mean "$work/$1.xwd" "${@:2}"; }
 diff_of() { python3 "$here/region.py" diff "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
+audio() { python3 "$here/audio.py" "$1" "$work/audio.wav" "${@:2}"; }
 
 # Each wait gives up after this many seconds: a sanitizer build on a busy
 # machine takes its time to make the panel's textures.
@@ -181,6 +187,9 @@ play() {
   [ "$(mean "$p-6-machine-running" "${alpha[@]}")" -gt 40 ] || fail "$p: the machine's display stayed dark"
 
   # "10p IN" gives a credit, which the program shows by lighting CREDIT.
+  local rate coin_at spin_at
+  rate="$(audio rate)"
+  coin_at="$(audio frames)"
   click 760 665
   wait_change "$p-7-coin-inserted" "$p-6-machine-running" 20 "${credit[@]}"
   # With credit the game drives triac 0, whose cabinet lamp lights the marquee.
@@ -189,30 +198,74 @@ play() {
   # START held as a finger would: the program sees the press and spins. Each
   # reel's window is compared on its own: a spin may stop two of them where
   # they stood.
+  spin_at="$(audio frames)"
   at 512 665
   xdotool mousedown 1
   sleep 0.5
   xdotool mouseup 1
   xdotool mousemove 0 0
   wait_change "$p-8-reels-spun" "$p-7-coin-inserted" 10 "${reels[@]}"
+  heard "$p" "$rate" "$coin_at" "$spin_at"
+}
+
+# The coin and the spin are heard: the idle machine before the coin is
+# quiet, the coin's stretch (from the click to START) is loud, and so is what
+# follows START. The recording follows the window's clock while a busy
+# machine may run the game slower, so the spin's sound is awaited.
+heard() {
+  local p="$1" rate="$2" coin_at="$3" spin_at="$4" until quiet coin spin=0 level at now
+  quiet="$(audio level $((coin_at - rate / 2)) "$coin_at")"
+  coin="$(audio level "$coin_at" "$spin_at")"
+  until=$((SECONDS + patience))
+  at="$spin_at"
+  while [ "$SECONDS" -lt "$until" ] && [ "$spin" -le 1000 ]; do
+    sleep 1
+    now="$(audio frames)"
+    [ "$now" -gt "$at" ] || continue
+    level="$(audio level "$at" "$now")"
+    [ "$level" -gt "$spin" ] && spin="$level"
+    at="$now"
+  done
+  cp "$work/audio.wav" "$artefacts/$p-audio.wav"
+  echo "play: $p: sound levels: idle $quiet, coin $coin, spin $spin"
+  [ "$quiet" -lt 300 ] || fail "$p: the idle machine was not quiet ($quiet)"
+  [ "$coin" -gt 1000 ] || fail "$p: the coin was not heard ($coin)"
+  [ "$spin" -gt 1000 ] || fail "$p: the spin was not heard ($spin)"
 }
 
 start 1024x787
 play window
 
+# A tap of Space, down and up in one go, shorter than a frame, still spins
+# once the reels are at rest and a coin is in.
+until=$((SECONDS + patience))
+dump window-9-reels-at-rest
+while [ "$SECONDS" -lt "$until" ]; do
+  sleep 1
+  dump window-9-reels-settling
+  [ "$(diff_of window-9-reels-settling window-9-reels-at-rest "${reels[@]}")" -lt 2 ] && break
+  cp "$work/window-9-reels-settling.xwd" "$work/window-9-reels-at-rest.xwd"
+done
+click 760 665
+wait_change window-9-coin-again window-9-reels-at-rest 20 "${credit[@]}"
+sleep 1
+dump window-9-coin-again
+xdotool key --window "$wid" --delay 0 space
+wait_change window-9-space-tapped window-9-coin-again 10 "${reels[@]}"
+
 # Ctrl+I and Ctrl+C open the board's switch and configuration windows over
 # the panel.
 xdotool key --window "$wid" ctrl+i
-wait_change window-9-switch-window window-8-reels-spun 3 0 0 1024 768
+wait_change window-10-switch-window window-9-space-tapped 3 0 0 1024 768
 # The switch window has the keyboard now; a click on the panel beside the
 # windows gives it back.
 click 990 400
 xdotool key --window "$wid" ctrl+c
-wait_change window-10-config-window window-9-switch-window 3 0 20 1024 768
+wait_change window-11-config-window window-10-switch-window 3 0 20 1024 768
 stop
 
-# Under a window manager, maximised. The manager starts once the main window
-# is open and takes it over.
+# Under a window manager: maximised, then in full screen. The manager starts
+# once the main window is open and takes it over.
 start 1024x787
 openbox --sm-disable > "$work/openbox.log" 2>&1 &
 wm=$!
@@ -223,14 +276,18 @@ measure_window
 [ "$win_w" -gt 1100 ] || fail "the window was not maximised (${win_w}x${win_h})"
 play maximised
 stop
+
+settings="$XDG_CONFIG_HOME/orvex/settings.ini"
+sed -i 's/^FullScreen=0/FullScreen=1/' "$settings"
+grep -q '^FullScreen=1' "$settings" || fail "no full-screen setting to change"
+start "$screen_size"
+play full-screen-wm
+stop
 kill "$wm"
 wait "$wm" 2>/dev/null || true
 wm=""
 
 # Without a window manager full screen must still cover the screen.
-settings="$XDG_CONFIG_HOME/orvex/settings.ini"
-sed -i 's/^FullScreen=0/FullScreen=1/' "$settings"
-grep -q '^FullScreen=1' "$settings" || fail "no full-screen setting to change"
 start "$screen_size"
 play full-screen-bare
 stop

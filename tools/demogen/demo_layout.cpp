@@ -241,6 +241,11 @@ void WriteLayout(const fs::path& folder) {
     machine::MeterRecord& cashIn = emu->Meters.At(0, 0);
     cashIn.MeterEnable = 255;
     cashIn.MeterSelect = int32_t(mpu4::MPU4MeterKind::CashIn);
+    // Meter 1 counts the games played, one pulse a spin: its click is the
+    // sound a spin makes.
+    machine::MeterRecord& played = emu->Meters.At(1, 0);
+    played.MeterEnable = 255;
+    played.MeterSelect = int32_t(mpu4::MPU4MeterKind::VTP);
     data.Stats.StatsPopIn = 10;
     data.Stats.StatsPercentIn = 80;
     data.Stats.StatsJackpotIn = 5;

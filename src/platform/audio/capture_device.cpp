@@ -1,5 +1,6 @@
 #include "platform/audio/capture_device.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/sample_decode.h"
@@ -42,17 +43,28 @@ CaptureFile::CaptureFile(Mixer& mixer, const std::filesystem::path& file)
     out_.flush();
 }
 
+CaptureFile::~CaptureFile() {
+    Append();
+}
+
 void CaptureFile::Drain() {
     if (!out_) return;
     block_.clear();
     mixer_.DrainCapture(block_);
-    if (block_.empty()) return;
-    out_.seekp(0, std::ios::end);
     for (int16_t v : block_) {
-        const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-        out_.write(bytes, 2);
+        pending_.push_back(static_cast<char>(v & 0xFF));
+        pending_.push_back(static_cast<char>((v >> 8) & 0xFF));
     }
-    dataBytes_ += block_.size() * 2;
+    // A tenth of a second of 16-bit stereo.
+    if (pending_.size() >= size_t{mixer_.MixRate()} * 4 / 10) Append();
+}
+
+void CaptureFile::Append() {
+    if (!out_ || pending_.empty()) return;
+    out_.seekp(0, std::ios::end);
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    dataBytes_ += pending_.size();
+    pending_.clear();
     const auto data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes_, 0xFFFFFFF0u));
     const uint32_t riff = data + 36;
     auto put32 = [this](std::streamoff at, uint32_t v) {

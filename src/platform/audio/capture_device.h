@@ -37,18 +37,25 @@ class CaptureDevice {
 };
 
 // Streams the frames a device plays into a WAV file as they come, so that a
-// script can look at the file while the program runs; the header's sizes
-// are brought up to date with every append.
+// script can look at the file while the program runs. Frames are gathered
+// and appended a tenth of a second at a time, each append one write that
+// brings the header's sizes up to date; the rest is written on destruction.
 class CaptureFile {
   public:
     CaptureFile(Mixer& mixer, const std::filesystem::path& file);
+    ~CaptureFile();
+    CaptureFile(const CaptureFile&) = delete;
+    CaptureFile& operator=(const CaptureFile&) = delete;
     bool Open() const { return static_cast<bool>(out_); }
     void Drain();
 
   private:
+    void Append();
+
     Mixer& mixer_;
     std::ofstream out_;
     std::vector<int16_t> block_;
+    std::vector<char> pending_;
     uint64_t dataBytes_ = 0;
 };
 

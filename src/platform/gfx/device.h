@@ -25,6 +25,14 @@ namespace orvex::platform::gfx {
 
 class Device;
 
+// A rectangle of back-buffer pixels, top row 0; right and bottom exclusive.
+struct PixelRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+};
+
 class Texture {
   public:
     virtual ~Texture() = default;

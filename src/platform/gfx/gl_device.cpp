@@ -457,6 +457,12 @@ void GlDevice::PrepareGl() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_SCISSOR_TEST);
+    if (drawArea_) {
+        // The back buffer keeps its top row first, so its rows are GL's.
+        const PixelRect& a = *drawArea_;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(a.Left, a.Top, std::max(a.Right - a.Left, 0), std::max(a.Bottom - a.Top, 0));
+    }
     glEnable(GL_DEPTH_CLAMP);
     glFrontFace(GL_CCW);
     gl_->bound = nullptr;
@@ -648,6 +654,13 @@ void GlDevice::OnClear(uint32_t flags, D3DColor color) {
     glClearColor(c[0], c[1], c[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     dirty_ |= kRaster;
+}
+
+void GlDevice::SetDrawArea(std::optional<PixelRect> area) {
+    // The batch so far belongs to the area it was made under.
+    Flush();
+    drawArea_ = area;
+    glReady_ = false;
 }
 
 void GlDevice::OnEndScene() {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -48,6 +49,11 @@ class GlDevice final : public Device {
     // Rows of window pixels at the top that the menu bar covers; the back
     // buffer is scaled onto the rest (PanelArea).
     void SetPresentTop(int top) { presentTop_ = top; }
+    // Confines drawing and clearing to an area of the back buffer until it
+    // is lifted with nothing; the rest keeps its picture. A frame whose only
+    // change is a small animation redraws that area alone, which a software
+    // renderer does in a fraction of a full frame's time.
+    void SetDrawArea(std::optional<PixelRect> area);
     int PresentTop() const { return presentTop_; }
     SDL_GLContext Context() const;
     SDL_Window* Window() const;
@@ -95,6 +101,7 @@ class GlDevice final : public Device {
     bool glReady_ = false;
     std::function<void()> presentHook_;
     int presentTop_ = 0;
+    std::optional<PixelRect> drawArea_;
     Counters counters_;
 };
 
