@@ -44,8 +44,12 @@ measure() {
 
 # Panel places as in the scripted play: the panel sits below a 19-pixel
 # menu bar in a window of its own size.
+# The pointer moves first and rests: a window over the panel decides whether
+# it takes a click by where the pointer was on the frame before.
 click() {
-  xdotool mousemove --window "$wid" "$1" $((19 + $2)) click 1
+  xdotool mousemove --window "$wid" "$1" $((19 + $2))
+  sleep 0.3
+  xdotool click 1
   xdotool mousemove 0 0
 }
 

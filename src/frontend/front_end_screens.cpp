@@ -548,8 +548,11 @@ void FrontEndScreens::RenderLayoutInfoScreen() {
     RS(gfx::RS::AlphaTestEnable, 1);
     FullScreenQuad(kWhite, kBackdrop);
     CornerBadge();
-    const float u1 = static_cast<float>(w * kUnit);
-    const float v1 = static_cast<float>(h * kUnit);
+    // A layout that gives no native size shows its whole picture rather
+    // than the one texel at its corner.
+    const bool sized = w > 0.0f && h > 0.0f;
+    const float u1 = sized ? static_cast<float>(w * kUnit) : 1.0f;
+    const float v1 = sized ? static_cast<float>(h * kUnit) : 1.0f;
     Quad(1107, 1751, 17, 497, 1u, kAlphaPicture, 0, 0, u1, v1);
     const render::LayoutTextures& layout = textures_.Layout;
     const std::array<std::pair<int32_t, const gfx::TexturePtr*>, 3> previews{{

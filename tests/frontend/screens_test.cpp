@@ -297,6 +297,15 @@ TEST_F(ScreensTest, LayoutInformationScreen) {
     EXPECT_EQ(row0.font, 18);  // hover on a profile row
 }
 
+TEST_F(ScreensTest, InformationPreviewWithoutANativeSizeShowsTheWholePicture) {
+    Library(1, "DecalName,0,Standard\r\n");
+    state.ScreenState = Screen::LayoutInfo;
+    state.Nav.SelectedLibraryIndex = 0;
+    Frame();
+    EXPECT_FLOAT_EQ(Draw(2).vertices[3].tu, 1.0f);
+    EXPECT_FLOAT_EQ(Draw(2).vertices[3].tv, 1.0f);
+}
+
 TEST_F(ScreensTest, InformationScreenWithoutASelectedLayoutDrawsOnlyItsFrame) {
     viewer.ScanLayouts();
     state.ScreenState = Screen::LayoutInfo;

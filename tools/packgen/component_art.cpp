@@ -1,6 +1,7 @@
 #include "packgen/component_art.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -344,6 +345,8 @@ Canvas PaintFontStrip(Typeface& face, Rgba colour) {
     // vertically it is stretched to the strip's height, which the renderer
     // squeezes back to 84.
     constexpr float kEm = 66.0f;
+    constexpr int kLetterSide = 2;
+    constexpr float kMostWidening = 1.7f;
     constexpr float kBaseline = 100.0f;
     const float stretch = static_cast<float>(kFontStripHeight) / render::kGlyphHeight;
     const render::FontMetrics metrics = render::InitFontMetrics();
@@ -356,9 +359,21 @@ Canvas PaintFontStrip(Typeface& face, Rgba colour) {
         const auto codePoint = static_cast<uint32_t>(code);
         float emWidth = kEm;
         GlyphBitmap glyph = face.RenderGlyph(codePoint, emWidth, kEm * stretch);
-        // Narrow the glyph until its ink keeps one clear column on each side.
-        for (int attempt = 0; attempt < 8 && glyph.width > width - 2; ++attempt) {
-            emWidth *= static_cast<float>(width - 2) / static_cast<float>(glyph.width + 1);
+        // The renderer advances by the cell's width, so the space between two
+        // letters is what their cells leave around their ink: a letter
+        // narrower than its cell is widened (up to a limit that keeps thin
+        // strokes thin) to leave the same few columns as its neighbours.
+        // Punctuation keeps its shape. Every glyph keeps one clear column on
+        // each side.
+        const bool letter = std::isalnum(code) != 0;
+        const int fill = letter ? width - 2 * kLetterSide : width - 2;
+        const float widest = emWidth * kMostWidening;
+        for (int attempt = 0; attempt < 8 && glyph.width > 0; ++attempt) {
+            if (glyph.width <= width - 2 && (!letter || glyph.width >= fill - 1 ||
+                                             emWidth >= widest))
+                break;
+            emWidth = std::min(widest, emWidth * static_cast<float>(fill) /
+                                           static_cast<float>(glyph.width + 1));
             glyph = face.RenderGlyph(codePoint, emWidth, kEm * stretch);
         }
         if (glyph.width > width - 2) {
