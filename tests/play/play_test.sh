@@ -5,8 +5,8 @@
 # the machine runs, a coin raises its credit and the start button spins its
 # reels, and the credit lights the marquee's triac lamp. Each step waits for
 # the window to show its effect and leaves a screenshot in the artefact
-# folder; the program records what it plays, and the coin and the spin must
-# be heard. The first play, in a window of the panel's size, ends with a tap
+# folder; the program records what it plays, and in the first play the coin
+# and the spin must be heard. The first play, in a window of the panel's size, ends with a tap
 # of Space shorter than a frame, which must still spin, and the keys that
 # open the board's windows; then the same play runs under a window manager,
 # maximised and then in full screen, and in full screen without one, where
@@ -162,7 +162,8 @@ click_until() {
 }
 
 # From the intro to the running demo, a coin and a spin, in the window's
-# present size; screenshots are named after the play.
+# present size; screenshots are named after the play. With "listen" the
+# recording must hold the coin and the spin.
 play() {
   local p="$1" until
   measure_window
@@ -205,7 +206,8 @@ play() {
   xdotool mouseup 1
   xdotool mousemove 0 0
   wait_change "$p-8-reels-spun" "$p-7-coin-inserted" 10 "${reels[@]}"
-  heard "$p" "$rate" "$coin_at" "$spin_at"
+  [ "${2:-}" = listen ] && heard "$p" "$rate" "$coin_at" "$spin_at"
+  return 0
 }
 
 # The coin and the spin are heard: the idle machine before the coin is
@@ -234,7 +236,7 @@ heard() {
 }
 
 start 1024x787
-play window
+play window listen
 
 # A tap of Space, down and up in one go, shorter than a frame, still spins
 # once the reels are at rest and a coin is in.

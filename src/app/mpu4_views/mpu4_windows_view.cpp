@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "app/views/window_fit.h"
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/windows/mpu4_config_items.h"
 #include "emulator/emulator.h"
@@ -458,7 +459,7 @@ void MPU4WindowsView::DrawHWDebug() {
 
 void MPU4WindowsView::DrawConfig() {
     MPU4ConfigModel& c = emu_.MPU4Config();
-    ImGui::SetNextWindowSize(ImVec2(760, 720), ImGuiCond_FirstUseEver);
+    views::FitNextWindowToContents();
     if (!ImGui::Begin("MPU4 Configuration###MPU4ConfigFrm", &configShown_)) {
         configFocused_ = false;
         ImGui::End();

@@ -72,8 +72,10 @@ void LauncherView::Draw(ViewContext& context) {
     ImGui::PopItemWidth();
     bool offline = launcher.OfflineSw.Value() != 0;
     if (ImGui::Checkbox("Offline", &offline)) launcher.OfflineSw.Set(offline ? 1 : 0);
-    ImGui::SameLine();
+    // The sign-in line has a row of its own, wrapped inside the launcher.
+    ImGui::PushTextWrapPos(0.0f);
     ImGui::TextColored(LabelColour(launcher.LoginLabelColour), "%s", launcher.LoginLabel.c_str());
+    ImGui::PopTextWrapPos();
     if (launcher.State() == shell::Launcher::Phase::SigningIn) {
         const auto& chat = context.shell.Services.online.ChatLines();
         if (!chat.empty()) ImGui::TextWrapped("%s", chat.front().c_str());

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "app/views/window_fit.h"
 #include "core/shell/shell.h"
 #include "emulator/emulator.h"
 
@@ -195,7 +196,7 @@ void MainView::DrawStatistics(ViewContext& context) {
 void MainView::DrawOptions(ViewContext& context) {
     shell::EmulatorOptions& options = context.shell.Options;
     bool open = true;
-    ImGui::SetNextWindowSize(ImVec2(380, 460), ImGuiCond_FirstUseEver);
+    FitNextWindowToContents();
     if (ImGui::Begin("Emulator Options", &open)) {
         ImGui::TextUnformatted("Online Options");
         CheckBox(context, "Running Total", options.RunningTotalChk);
@@ -265,7 +266,8 @@ void MainView::DrawErrors(ViewContext& context) {
     if (ImGui::Begin("Errors", &open)) {
         if (ImGui::Button("Clear")) errors.Clear();
         ImGui::BeginChild("lines");
-        for (const std::string& line : errors.Lines()) ImGui::TextUnformatted(line.c_str());
+        // Long lines wrap at the window's edge rather than run past it.
+        for (const std::string& line : errors.Lines()) ImGui::TextWrapped("%s", line.c_str());
         ImGui::EndChild();
     }
     ImGui::End();

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -71,7 +73,13 @@ MsgBoxResult ImGuiMessageBoxes::Show(std::string_view text, MsgBoxButtons button
         ImGui::OpenPopup(label.c_str());
         ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
         ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-        ImGui::SetNextWindowSizeConstraints(ImVec2(260, 0), ImVec2(560, 600));
+        // A small window (the launcher's) gets a box within it: the text
+        // wraps to the room there is, and what is still too tall scrolls.
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        const float widest = std::clamp(display.x - 16.0f, 120.0f, 560.0f);
+        const float tallest = std::clamp(display.y - 16.0f, 80.0f, 600.0f);
+        ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(260.0f, widest), 0),
+                                            ImVec2(widest, tallest));
         if (ImGui::BeginPopupModal(
                 label.c_str(), nullptr,
                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
@@ -79,7 +87,7 @@ MsgBoxResult ImGuiMessageBoxes::Show(std::string_view text, MsgBoxButtons button
                 ImGui::TextUnformatted(mark);
                 ImGui::SameLine();
             }
-            ImGui::PushTextWrapPos(520.0f);
+            ImGui::PushTextWrapPos(widest - 40.0f);
             ImGui::TextUnformatted(body.c_str());
             ImGui::PopTextWrapPos();
             ImGui::Spacing();
