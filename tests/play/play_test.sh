@@ -88,8 +88,11 @@ wx() { echo $(($1 * win_w / 1024)); }
 wy() { echo $((PLAY_BAR + $2 * (win_h - PLAY_BAR) / 768)); }
 at() { xdotool mousemove --window "$wid" "$(wx "$1")" "$(wy "$1" "$2")"; }
 
+# The pointer rests before a press: the windows over the panel decide
+# whether they take a press by where the pointer was on the frame before.
 click() {
   at "$1" "$2"
+  sleep 0.3
   xdotool click 1
   xdotool mousemove 0 0
 }
@@ -201,6 +204,7 @@ play() {
   # they stood.
   spin_at="$(audio frames)"
   at 512 665
+  sleep 0.3
   xdotool mousedown 1
   sleep 0.5
   xdotool mouseup 1
