@@ -256,6 +256,9 @@ click 760 665
 wait_change window-9-coin-again window-9-reels-at-rest 20 "${credit[@]}"
 sleep 1
 dump window-9-coin-again
+# The keyboard follows the pointer without a window manager.
+at 512 400
+sleep 0.3
 xdotool key --window "$wid" --delay 0 space
 wait_change window-9-space-tapped window-9-coin-again 10 "${reels[@]}"
 

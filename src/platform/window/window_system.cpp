@@ -141,6 +141,7 @@ bool WindowSystem::PumpEvents(const std::function<void(const SDL_Event&)>& handl
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         ImGui_ImplSDL2_ProcessEvent(&event);
+        TrackPointer(event);
         if (event.type == SDL_QUIT) open = false;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
             event.window.windowID == SDL_GetWindowID(window_))
@@ -150,9 +151,30 @@ bool WindowSystem::PumpEvents(const std::function<void(const SDL_Event&)>& handl
     return open;
 }
 
+void WindowSystem::TrackPointer(const SDL_Event& event) {
+    if (event.type == SDL_MOUSEMOTION && event.motion.windowID == SDL_GetWindowID(window_)) {
+        pointer_ = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+        pointerInside_ = true;
+    } else if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+               event.button.windowID == SDL_GetWindowID(window_)) {
+        pointer_ = {static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+        pointerInside_ = true;
+    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE &&
+               event.window.windowID == SDL_GetWindowID(window_)) {
+        pointerInside_ = false;
+    }
+}
+
 void WindowSystem::NewFrame() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // The backend works the pointer out from the screen's pointer and where
+    // SDL believes the window is, which is wrong without a window manager
+    // once the window has been resized or moved; the events' own window
+    // positions are right, and the panel is hit-tested with them too.
+    ImGuiIO& io = ImGui::GetIO();
+    if (pointerInside_)
+        io.MousePos = ImVec2(pointer_[0], pointer_[1]);
     ImGui::NewFrame();
 }
 

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -63,12 +64,16 @@ class WindowSystem {
 
   private:
     void CreateOwnContext();
+    void TrackPointer(const SDL_Event& event);
     void DestroyOwnContext();
 
     SDL_Window* window_ = nullptr;
     void* ownContext_ = nullptr;
     gfx::GlDevice* device_ = nullptr;
     bool imguiGlReady_ = false;
+    // The pointer in window pixels, from the last event that gave it.
+    std::array<float, 2> pointer_{};
+    bool pointerInside_ = false;
 };
 
 }  // namespace orvex::platform::window
