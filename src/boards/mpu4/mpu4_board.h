@@ -256,6 +256,11 @@ class MPU4Board final : public boards::Board {
     // After the records were replaced: every PIA is due its pass, no quiet
     // run or deferred span stands, and the speed window starts now.
     void PostLoad();
+    // The reel drivers' settings from the layout and their live values into
+    // it, as every frame does; a restored state's reels show at once.
+    void SyncReelsToLayout();
+    // The select byte of the last seven-segment extender write.
+    int32_t& Seg7ExtenderLast() { return prevSegSelect_; }
 
     // Where LoadROMs looks for the ROM files, and the names it reads: the
     // current profile's four program ROM names (empty = none).
@@ -385,7 +390,6 @@ class MPU4Board final : public boards::Board {
     void CheckQuietAccess(int32_t record) noexcept;
     PassEnd FrameWork();
     void StopPass();
-    void SyncReelsToLayout();
 
     // mpu4_peripherals.cpp
     void AdvanceCoinMechs(int32_t cycles);

@@ -1,0 +1,418 @@
+#include "savestate/blocks.h"
+
+#include <algorithm>
+#include <string_view>
+#include <type_traits>
+
+#include "cpu6809/m6809.h"
+
+namespace orvex::savestate {
+namespace {
+
+// A record's 32-bit cells by cell number, as its Visit numbers them.
+template <size_t N, class Rec>
+std::array<int32_t*, N> CellsOf(Rec& record) {
+    std::array<int32_t*, N> cells{};
+    record.Visit([&](int32_t cell, std::string_view, auto& field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, int32_t>)
+            cells[static_cast<size_t>(cell)] = &field;
+    });
+    return cells;
+}
+
+// Fields given by word number, in stream order.
+template <size_t N, size_t M>
+void Words(StateStream& s, const std::array<int32_t*, N>& cells,
+           const std::array<int32_t, M>& order) {
+    for (int32_t word : order) s.Four(*cells[static_cast<size_t>(word)]);
+}
+
+constexpr int32_t kByte = 0xFF;
+constexpr int32_t kWord = 0xFFFF;
+
+}  // namespace
+
+void RAMBlock(StateStream& s, std::span<uint8_t> ram) {
+    s.Block("RAM");
+    for (uint8_t& cell : ram) s.Byte(cell);
+}
+
+void CPU6809Block(StateStream& s, cpu6809::M6809Registers& r) {
+    s.Block("CPU");
+    s.Four(r.A, 0, kByte);
+    s.Four(r.B, 0, kByte);
+    s.Four(r.dp, 0, kByte);
+    s.Four(r.X, 0, kWord);
+    s.Four(r.Y, 0, kWord);
+    s.Four(r.S, 0, kWord);
+    s.Four(r.U, 0, kWord);
+    s.Four(r.pc, 0, kWord);
+    int32_t cc = r.ComposeCC();
+    s.Four(cc, 0, kByte);
+    if (s.Storing()) r.DecomposeCC(cc);
+    s.Fours(r.ExtraCycles);
+    s.Four(r.CwaiWait, 0, 1);
+    s.Fours(r.InstrCycles, r.Reserved2, r.Reserved3, r.Reserved1);
+    s.Four(r.Running, 0, 1);
+    s.Fours(r.Reserved4, r.Reserved5, r.Reserved6);
+    s.Four(r.SyncWait, 0, 1);
+    s.Fours(r.SliceCycles);
+    s.Four(r.TotalCycles, 0, cpu6809::kTotalCyclesWrap);
+}
+
+void PIAsBlock(StateStream& s, std::span<chips::PIAState> pias) {
+    s.Block("PIAs");
+    // Words 0-7 are the chip's registers and port latches: bytes.
+    static constexpr std::array<int32_t, 36> kOrder = {
+        8, 29, 23, 12, 16, 27, 30, 33, 9, 31, 24, 13, 17, 28, 32, 34, 0,  1,
+        2, 3,  20, 18, 21, 19, 26, 4,  6, 35, 25, 5,  7,  36, 10, 14, 11, 15};
+    for (chips::PIAState& pia : pias) {
+        const auto cells = CellsOf<chips::kPIACellCount>(pia);
+        for (int32_t word : kOrder) {
+            if (word <= 7)
+                s.Four(*cells[static_cast<size_t>(word)], 0, kByte);
+            else
+                s.Four(*cells[static_cast<size_t>(word)]);
+        }
+    }
+}
+
+void PTMsBlock(StateStream& s, std::span<chips::PTMState> ptms) {
+    s.Block("PTMs");
+    static constexpr std::array<int32_t, 19> kChip = {68, 42, 0,  69, 70, 71, 7,  43, 67, 66,
+                                                      78, 65, 72, 75, 73, 76, 74, 77, 41};
+    static constexpr std::array<int32_t, 20> kCounter = {14, 8, 11, 32, 29, 26, 35, 38, 23, 59,
+                                                         62, 1, 4,  50, 56, 44, 20, 17, 53, 47};
+    for (chips::PTMState& ptm : ptms) {
+        const auto cells = CellsOf<chips::kPTMCellCount>(ptm);
+        Words(s, cells, kChip);
+        for (int32_t n = 0; n < 3; ++n) {
+            for (int32_t base : kCounter) {
+                int32_t& cell = *cells[static_cast<size_t>(base + n)];
+                // Counters and latches are 16-bit: the clock counts them down.
+                if (base == 8 || base == 4)
+                    s.Four(cell, 0, kWord);
+                else
+                    s.Four(cell);
+            }
+        }
+    }
+}
+
+void ACIABlock(StateStream& s, chips::ACIAState& acia) {
+    s.Block("ACIA");
+    chips::VisitACIACells(acia, [&](int32_t, int32_t& cell) { s.Four(cell); });
+}
+
+void MPU4DuartBlock(StateStream& s, chips::MPU4HopperLines& lines) {
+    s.Block("DUART");
+    std::array<int32_t*, 17> cells{};
+    chips::VisitMPU4HopperLines(
+        lines, [&](int32_t word, int32_t& cell) { cells[static_cast<size_t>(word)] = &cell; });
+    static constexpr std::array<int32_t, 17> kOrder = {0, 1, 12, 15, 11, 14, 10, 9, 3,
+                                                       6, 8, 4,  7,  13, 16, 2,  5};
+    Words(s, cells, kOrder);
+}
+
+void HoppersBlock(StateStream& s, chips::HopperState& h) {
+    s.Block("Hoppers");
+    s.Fours(h.HopperOpto, h.HopperCoinPulse, h.HopperRestartDelay, h.HopperPulseTime,
+            h.HopperMotorOn, h.HopperOptoInverted, h.HopperStartDelay);
+    s.Four(h.HopperPhase, 0, 3);
+    s.Fours(h.HopperTimer);
+}
+
+void RS232Block(StateStream& s, chips::DataPortState& p) {
+    s.Block("RS232");
+    s.Two(p.AckByte);
+    s.Fours(p.HalfBit, p.RxTimer, p.BitTime, p.Baud);
+    int16_t rxShift = static_cast<int16_t>(p.RxShift);
+    s.Two(rxShift);
+    if (s.Storing()) p.RxShift = static_cast<uint16_t>(rxShift);
+    s.Two(p.RxBitCount);
+    s.Four(p.TxTimer);
+    s.Two(p.TxShift);
+    s.Two(p.TxShifting);
+    s.Two(p.SpareA);
+    s.Two(p.TxCount);
+    s.Two(p.SpareB);
+    s.Two(p.TxParity);
+    s.Two(p.TxActive);
+    s.Two(p.RxActive);
+    s.Two(p.ReceivedByte);
+    s.Two(p.PendingType);
+    // The message body is not in the stream; its length and what is left of
+    // it size the buffer the next body byte goes into.
+    s.Two(p.Remaining, 0, kByte);
+    s.Two(p.RxParity);
+    s.Four(p.SpareE);
+    s.Two(p.SpareC);
+    s.Two(p.LineLevelLast);
+    s.Two(p.SpareD);
+    s.Two(p.BodyLength, 0, kByte);
+    s.Two(p.Response);
+    s.Two(p.RxInFrame);
+    s.Two(p.LineLevel);
+    if (s.Storing()) {
+        const auto needed = static_cast<size_t>(std::max(p.Remaining, p.BodyLength)) + 1;
+        if (p.Body.size() < needed) p.Body.resize(needed, 0);
+    }
+}
+
+void SwitchesBlock(StateStream& s, machine::SwitchMatrix& switches) {
+    s.Block("Switches");
+    for (int32_t profile = 0; profile < machine::kProfileCount; ++profile) {
+        for (int32_t sw = 0; sw < machine::kSwitchCount; ++sw) {
+            machine::SwitchRecord& r = switches.At(sw, profile);
+            s.Four(r.Strobe, 0, 7);
+            s.Four(r.Bit, 0, 7);
+            s.Four(r.State);
+        }
+    }
+}
+
+void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry) {
+    s.Block("Inline sound");
+    sound::InlineSound& in = sound.Channels.Inline;
+    for (size_t c = 0; c < static_cast<size_t>(sound::kSampleChannels); ++c) {
+        s.Fours(in.EchoDelayL[c], in.EchoDelayR[c], in.EchoDelay[c], in.EchoDepth[c],
+                in.EchoEnable[c], in.SpareB[c], in.EndAddr[c], in.EndOfSample[c], in.KeyOn[c],
+                in.LoopCount[c], in.EndLoop[c], in.Looping[c], in.StartLoop[c], in.Mode[c],
+                in.Pan[c], in.Playing[c], in.PositionL[c], in.PositionR[c], in.Rate[c],
+                in.Restarted[c], in.LoopSignal[c], in.StartAddr[c], in.LoopStep[c],
+                in.StereoCurrentDelay[c], in.StereoDelay[c], in.StereoEnable[c], in.Stopped[c],
+                in.SpareA[c], in.Level[c]);
+    }
+    s.Four(in.PlayOnClick);
+    s.Two(in.PlayChannelOnClick);
+    sound::SoundROMState& roms = sound.Roms;
+    s.Fours(carry.CoinReject, roms.SoundSystemType, sound.SoundSynthType, carry.SpareC,
+            roms.SoundROMCount, roms.SoundROMTotalSize, sound.Tables.NECPageCount,
+            sound.Tables.SampleTableCount, carry.SpareD, carry.SpareE);
+    // The user's own sound settings are written for the record; restoring a
+    // state leaves them as the user has them.
+    sound::SoundSettings& user = sound.Settings;
+    s.FourKept(user.MachineVol);
+    s.FourKept(user.MachineMute);
+    s.FourKept(user.ExtraVol);
+    s.FourKept(user.ExtraMute);
+    s.FourKept(user.StereoEnable);
+    s.FourKept(user.StereoDelay);
+    s.Fours(carry.NECDebugEnable, carry.OKIDebugEnable, carry.YMZDebugEnable);
+    for (size_t i = 0; i < static_cast<size_t>(sound::kSoundROMSlots); ++i)
+        s.Fours(roms.SoundROMSizes[i], roms.SoundROMFormats[i]);
+    for (int32_t& sample : sound.Channels.CurrentSample) s.Four(sample);
+}
+
+void OKIBlock(StateStream& s, OKISound& oki, sound::SampleTables& tables) {
+    s.Block("OKI");
+    for (int32_t& word : oki.Words) s.Four(word);
+    for (int16_t& step : oki.OKIStepSizes) s.Two(step);
+    for (int16_t& difference : oki.LastDifference) s.Two(difference);
+    for (int32_t& count : tables.OKISamplesPerBank) s.Four(count);
+    for (size_t slot = 0; slot < 4; ++slot) {
+        s.Two(oki.Signal[slot]);
+        s.Two(oki.StepIndex[slot]);
+        s.Two(oki.StepSize[slot]);
+        s.Four(oki.OKIBankStarts[slot]);
+    }
+    for (sound::SampleRow& row : tables.OKISampleTable)
+        s.Fours(row.Bank, row.End, row.Index, row.Bytes, row.Samples, row.Rate, row.Divider,
+                row.Seconds, row.Start, row.Dummy);
+}
+
+void NECBlock(StateStream& s, NECSound& nec, sound::SampleTables& tables) {
+    s.Block("NEC");
+    for (int32_t& word : nec.Words) s.Four(word);
+    for (sound::SampleRow& row : tables.NECSampleTable)
+        s.Fours(row.Bank, row.End, row.Index, row.Bytes, row.Samples, row.Rate, row.Seconds,
+                row.Start);
+    for (int32_t& count : tables.NECPageSamples) s.Four(count);
+    for (size_t slot = 0; slot < 4; ++slot)
+        s.Fours(nec.Output[slot], nec.SampleValue[slot], nec.DecoderState[slot]);
+    for (size_t state = 0; state < 16; ++state) {
+        s.Two(nec.NECStateChange[state]);
+        for (size_t nibble = 0; nibble < 16; ++nibble) s.Two(nec.NECDeltaTable[nibble][state]);
+    }
+    for (int32_t& word : nec.Serial) s.Four(word);
+}
+
+void YMZ280BBlock(StateStream& s, YMZ280BSound& ymz, sound::SampleTables& tables) {
+    s.Block("YMZ280B");
+    for (size_t c = 0; c < 8; ++c) {
+        s.Two(ymz.Signal[c]);
+        s.Two(ymz.Step[c]);
+        s.Two(ymz.YMZStepScale[c]);
+        s.Four(ymz.Tune[c]);
+    }
+    for (int16_t& entry : ymz.YMZDiffTable) s.Two(entry);
+    for (sound::SampleRow& row : tables.YMZSampleTable)
+        s.Fours(row.Dummy, row.Index, row.Start, row.End, row.Rate, row.Bytes, row.Samples,
+                row.Seconds);
+    for (int32_t& word : ymz.Words) s.Four(word);
+}
+
+void AY8910Block(StateStream& s, AY8910State& ay) {
+    s.Block("AY8910");
+    for (int32_t& word : ay.Words) s.Four(word);
+    s.Four(ay.UpdateStep);
+    for (int32_t& vol : ay.Vol) s.Four(vol);
+    for (size_t i = 0; i < 2; ++i)
+        s.Fours(ay.ConfigD[i], ay.ConfigSpare[i], ay.ConfigA[i], ay.ConfigB[i], ay.ConfigC[i]);
+    for (int32_t& reg : ay.Regs) s.Four(reg);
+    for (int32_t& vol : ay.VolTable) s.Four(vol);
+    for (int32_t& mix : ay.Mix) s.Four(mix);
+}
+
+void ReelsBlock(StateStream& s, render::LayoutModel& layout,
+                std::span<chips::ReelDriveState> drives) {
+    s.Block("Reels");
+    for (size_t i = 0; i < static_cast<size_t>(render::kReelCount); ++i) {
+        render::ReelRecord& r = layout.Reels[i];
+        chips::ReelDriveState& d = drives[i];
+        s.Fours(r.ReelBackBright, d.ReelBounceTimer, d.ReelBounceAmplitude, r.ReelBounceMax,
+                r.ReelBounceMaxOffset, r.ReelBounceMin, d.ReelBounceOffset, r.ReelBounceEnable,
+                r.ReelBounceSpeed);
+        // The reel's spare word carries whether it is bouncing, so a state
+        // taken mid-bounce goes on bouncing.
+        s.Four(d.ReelBouncing, 0, 1);
+        s.Fours(d.ReelBounceTrigger);
+        s.Four(d.ReelBounceIndex, 0, 15);
+        s.Fours(d.ReelCoilPattern, d.ReelSinceStep, d.ReelStepInterval, d.ReelDirection,
+                r.ReelFloAbove, r.ReelFloBelow, r.ReelH, r.ReelInertia, r.ReelLampA, r.ReelLampB,
+                r.ReelLampC, r.ReelLampsEnable, r.ReelLightingStyle, r.ReelMaskSeg,
+                r.ReelMaxOnBright, r.ReelMinOnBright, r.ReelOffset, d.ReelOpto, r.ReelOptoE,
+                r.ReelOptoInv, r.ReelOptoS);
+        // The nine drag words, words 1, 7, 8, 9, 3, 2, 4, 5, 6 of the record.
+        s.Fours(r.ReelDragActive, r.ReelSpareB, r.ReelDragMouseX, r.ReelDragMouseY,
+                r.ReelDragPosition, r.ReelSpareA, r.ReelDragStart, r.ReelDragGrabX,
+                r.ReelDragGrabY);
+        s.Four(d.ReelPhase, 0, 7);
+        s.Fours(d.ReelPosition, d.ReelPrevStepInterval, r.ReelPreviewLampMask);
+        s.Four(d.ReelPrevPhase, 0, 7);
+        s.Fours(d.ReelPrevSpeedCount, r.ReelReverse, d.ReelSpeedCount);
+        const int32_t position = s.Four(d.ReelPositionWrapped);
+        const int32_t steps = s.Four(r.ReelSteps, 0, 100000);
+        s.Require(position >= 0 && (position < steps || position < render::kDefaultReelSteps));
+        s.Fours(d.ReelStopped, r.ReelStyle, r.ReelSymbolBright, r.ReelType, d.ReelRestOffset,
+                r.ReelVisSeg, r.ReelW, r.ReelX, r.ReelY, r.ReelDualColB1, r.ReelDualColG1,
+                r.ReelDualColR1, r.ReelDualColB2, r.ReelDualColG2, r.ReelDualColR2);
+        s.Four(d.ReelPrevCoilPattern);
+        for (int32_t& pattern : d.ReelCoilHistory) s.Four(pattern);
+        for (int32_t& target : d.ReelBounceTargets) s.Four(target);
+    }
+}
+
+void Segs7Block(StateStream& s, render::LayoutModel& layout) {
+    s.Block("7-segs");
+    for (render::Segs7Record& d : layout.Segs7) {
+        s.Fours(d.Segs7BackBright, d.Segs7GlassBright, d.Segs7GlassExtN, d.Segs7GlassExtE,
+                d.Segs7GlassExtS, d.Segs7GlassExtW, d.Segs7Visible, d.Segs7H, d.Segs7W, d.Segs7X,
+                d.Segs7Y);
+        for (size_t k = 0; k < static_cast<size_t>(render::kSegs7Slots); ++k) {
+            // The stored level travels in the fade-level word, the held
+            // on-time in the peak-on-time word.
+            s.Fours(d.Segs7BG[k], d.Segs7SegBright[k], d.Segs7H2[k], d.Segs7SpareB[k],
+                    d.Segs7SpareA[k], d.Segs7SegStoredLevel[k], d.Segs7SegOnTimeHeld[k],
+                    d.Segs7SegPrevLevel[k], d.Segs7AsLamp[k], d.Segs7SegOffTime[k],
+                    d.Segs7SegOnTime[k], d.Segs7SegLit[k]);
+            s.Four(d.Segs7SegLevel[k], -63, 63);
+            s.Fours(d.Segs7W2[k], d.Segs7X2[k], d.Segs7Y2[k], d.Segs7Transparency[k],
+                    d.Segs7Blendable[k]);
+        }
+    }
+}
+
+void AlphaBlock(StateStream& s, render::LayoutModel& layout) {
+    s.Block("Alpha");
+    for (render::AlphaRecord& a : layout.Alphas) {
+        s.Fours(a.AlphaBackBright, a.AlphaColourB, a.AlphaColourG, a.AlphaColourR);
+        s.Four(a.AlphaBrightness, 0, 31);
+        s.Fours(a.AlphaByte, a.AlphaSpareA, a.AlphaSpareB, a.AlphaClock, a.AlphaColour);
+        s.Four(a.AlphaDigitCount, 0, render::kAlphaPositions);
+        s.Fours(a.FontPicH, a.FontPicW);
+        s.Four(a.AlphaGfxType, 0, 4);
+        s.Fours(a.AlphaGlassBright, a.AlphaGlassExtH, a.AlphaGlassExtW, a.AlphaH);
+        s.Four(a.AlphaBitCount, 0, 7);
+        s.Four(a.AlphaCursor, 0, render::kAlphaPositions - 1);
+        s.Fours(a.AlphaClockPrev, a.AlphaReverse, a.AlphaVisible, a.AlphaW, a.AlphaX, a.AlphaY);
+        for (int32_t& bit : a.AlphaBits) s.Four(bit);
+        for (size_t k = 0; k < static_cast<size_t>(render::kAlphaPositions); ++k) {
+            s.Four(a.AlphaChars[k], 0, 63);
+            s.Fours(a.AlphaPunct[k], a.AlphaSpareChars[k]);
+        }
+    }
+}
+
+void LampsBlock(StateStream& s, render::LayoutModel& layout) {
+    s.Block("Lamps");
+    for (render::LampRecord& l : layout.Lamps) {
+        s.Fours(l.LampBlendable, l.LampBrightness, l.LampButtonEnable, l.LampButtonValue,
+                l.LampClassicBorderColour, l.LampClassicBorderEnable, l.LampClassicColourOff,
+                l.LampClassicColourOffLIndex, l.LampClassicColourOn, l.LampClassicColourOnLIndex,
+                l.LampClassicShape, l.LampCoinEnable, l.LampCoinValue, l.LampColb, l.LampColG,
+                l.LampColR, l.LampFadeTime, l.LampGlowTime, l.LampH, l.LampInGroup, l.LampBGSelect,
+                l.LampDrawType);
+        // Spare word B carries the level the brightness rule keeps while the
+        // lamp is dark, the peak on-time word the held on-time.
+        s.Fours(l.LampStoredLevel, l.LampLastOnTime, l.LampSpare, l.LampOnTimeHeld, l.LampFadeStep,
+                l.LampGlowStep, l.LampOffTime, l.LampLit, l.LampOnTime, l.LampPrevLevel,
+                l.LampShortCutEnable, l.LampShortCutCode);
+        s.Four(l.LampLevel, -63, 63);
+        s.Fours(l.LampTransparent, l.LampTS, l.LampW, l.LampX, l.LampY);
+        for (size_t k = 0; k < static_cast<size_t>(render::kLampSlots); ++k)
+            s.Fours(l.LampClassicFontBold[k], l.LampClassicFontColour[k],
+                    l.LampClassicFontColourLIndex[k], l.LampClassicFontItalic[k],
+                    l.LampClassicFontSize[k], l.LampClassicFontSizeLIndex[k],
+                    l.LampClassicFontStrikeThru[k], l.LampClassicFontUnderline[k], l.LampLabelH[k],
+                    l.LampLabelW[k], l.LampLabelX[k], l.LampLabelY[k]);
+    }
+}
+
+void DecalsBlock(StateStream& s, DecalParts d) {
+    s.Block("Decals");
+    for (size_t p = 0; p < 16; ++p) s.Fours(d.Stake[p], d.Prize[p], d.Percent[p], d.Spare[p]);
+    for (int32_t p = 0; p < machine::kProfileCount; ++p)
+        for (int32_t m = 0; m < machine::kMeterCount; ++m) {
+            machine::MeterRecord& r = d.Meters.At(m, p);
+            s.Fours(r.MeterEnable, r.MeterSelect, r.MeterValue, r.MeterMulti, r.MeterLevel,
+                    r.MeterPrevLevel);
+        }
+    for (int32_t p = 0; p < machine::kProfileCount; ++p)
+        for (int32_t c = 0; c < machine::kSolenoidCount; ++c) {
+            machine::CoinRecord& r = d.Solenoids.At(c, p);
+            s.Fours(r.CoinsPaid, r.CoinActive, r.CoinEnabled, r.CoinPayValue, r.CoinLevel,
+                    r.CoinPrevLevel, r.CoinSelect);
+        }
+}
+
+void CommonTail(StateStream& s, machine::LampStrobe& st, LoopTimingParts t,
+                int32_t& seg7ExtenderLast, machine::MeterPulseTimers& pulses, CarriedWords& carry) {
+    for (int32_t& cycles : st.StrobeCycles) s.Four(cycles);
+    for (size_t j = 0; j < 32; ++j) s.Fours(st.DriveByte[j], st.LatchedByte[j]);
+    for (size_t j = 0; j < 8; ++j)
+        s.Fours(carry.StrobeSpare[j], st.StrobeOnTime[j], st.StrobeLit[j]);
+    const int32_t current = s.Four(st.CurrentStrobe, 0, 7);
+    s.Four(st.PreviousStrobe, 0, 7);
+    s.Fours(st.LastStrobeChange, st.ThisStrobeChange);
+    // The spare strobe word carries the current strobe's first lamp.
+    s.Require(s.Four(st.StrobeBase) == current * 8);
+    s.Fours(st.StrobeSpan, st.LastLitOnTime, st.ExtenderClock, st.PrevExtenderClock);
+    s.Fours(t.FrameCycles);
+    s.Four(t.CyclesPerFrame, 0, machine::kMaxCyclesPerFrame);
+    s.Fours(t.Hz50Cycles, t.LoopSpareA, t.LoopSpareB, t.LoopSpareC);
+    s.Four(t.AutoSpeed, 0, 1);
+    s.Fours(t.LoopCastleA, t.LoopCastleB, t.LoopSpareD, t.SpeedWindowStart, t.SpeedWindowEnd,
+            t.SpeedMHz, t.FrameCount, t.InstructionCount, t.PrizeTimer, t.PrizeTimerActive,
+            t.SynthCycles);
+    s.Four(seg7ExtenderLast);
+    for (int32_t& spare : carry.Seg7SpareA) s.Four(spare);
+    for (size_t j = 0; j < 32; ++j) {
+        if (j < 16)
+            s.Fours(pulses.MeterPulseActive[j], pulses.MeterPulseTimer[j]);
+        else
+            s.Fours(carry.Seg7SpareB[j - 16], carry.Seg7SpareC[j - 16]);
+    }
+}
+
+}  // namespace orvex::savestate

@@ -1,0 +1,50 @@
+#pragma once
+// Fields the stream carries that no model of this program keeps: reserved
+// and spare words, the records of chips a board does not have (the MPU4
+// writes an ACIA block), and the sound chips' records until their models
+// hold them. A state's values are kept here and written back by the next
+// save, so a loaded stream saves again byte for byte.
+
+#include <array>
+#include <cstdint>
+
+#include "chips/acia6850/acia_6850.h"
+#include "savestate/sound_chip_state.h"
+
+namespace orvex::savestate {
+
+struct CarriedWords {
+    chips::ACIAState ACIA{};
+
+    // Coins block.
+    int32_t CoinInputBit = 0;
+    int16_t IOSelection = 0;
+
+    // Inline-sound block.
+    int32_t CoinReject = 0;
+    int32_t SpareC = 0, SpareD = 0, SpareE = 0;
+    int32_t NECDebugEnable = 0, OKIDebugEnable = 0, YMZDebugEnable = 0;
+
+    OKISound OKI{};
+    NECSound NEC{};
+    YMZ280BSound YMZ{};
+    AY8910State AY{};
+
+    // Decals block.
+    std::array<int32_t, 16> DecalSpare{};
+
+    // MPU4 options block.
+    int32_t OptionBankLock = 0;
+    int32_t MPU4SpareA = 0, MPU4SpareB = 0;
+    int32_t ViewOffsetX = 0;
+    int32_t MPU4MuxVal = 0;
+
+    // The common tail of the options blocks.
+    std::array<int32_t, 8> StrobeSpare{};
+    int32_t LoopCastleA = 0, LoopCastleB = 0, LoopSpareD = 0;
+    std::array<int32_t, 4> Seg7SpareA{};
+    std::array<int32_t, 16> Seg7SpareB{};  // entries 16-31; 0-15 carry meter pulses
+    std::array<int32_t, 16> Seg7SpareC{};
+};
+
+}  // namespace orvex::savestate

@@ -1,0 +1,95 @@
+#include <span>
+
+#include "core/common/memory_images.h"
+#include "emulator/emulator.h"
+#include "savestate/tech_streams.h"
+
+namespace orvex::savestate {
+namespace {
+
+void CoinsBlock(StateStream& s, mpu4::MPU4Board& board, machine::RunControl& run,
+                CarriedWords& carry) {
+    s.Block("Coins");
+    mpu4::MPU4CoinState& coins = board.Coins();
+    s.Fours(carry.CoinInputBit, run.CoinPulseLeft, coins.CoinLockout, coins.CoinBusy);
+    s.Two(carry.IOSelection);
+    s.Four(coins.CoinKind);
+    for (mpu4::S10CoinMechState& mech : coins.S10CoinMech) {
+        s.Four(mech.Timer);
+        s.Two(mech.State, 0, 2);
+    }
+}
+
+void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
+    s.Block("MPU4 options");
+    mpu4::MPU4Options& o = emu.MPU4Options;
+    mpu4::MPU4Board& board = emu.MPU4();
+    s.Fours(o.AltBank, o.AutoSpeed, o.CashDoor, o.CoinDelay, o.FadeTime, o.FlipBank, o.FlipBank2);
+    s.Four(o.FPSDefault, 0, 1000);
+    s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, carry.OptionBankLock, o.LampExtender,
+            o.MinDimLevel, o.Link7, o.LinkGameEnable, o.LinkGameIdent, o.MarsType, o.MuxDrive,
+            o.PrizeEnable, o.Refill, o.RS232, o.Seg7Extender);
+    s.Fours(o.AuxInv1, o.ReelExtender[0], o.AuxInv2, o.ReelExtender[1]);
+    for (int32_t& delay : o.S10Delay) s.Four(delay);
+    for (int32_t& sw : o.S10Switches) s.Four(sw);
+
+    mpu4::MPU4BankState& bank = board.Bank();
+    mpu4::MPU4LoopCounters& loop = board.Loop();
+    s.Four(bank.AltBankHold, 0, 1);
+    s.Fours(carry.MPU4SpareA, carry.MPU4SpareB);
+    const int32_t base = s.Four(bank.BankBase);
+    s.Four(bank.BS0, 0, 3);
+    s.Four(bank.BS1, 0, 3);
+    const int32_t selected = s.Four(bank.Bank, 0, static_cast<int32_t>(core::kROMBanks) - 1);
+    s.Require(base == selected * static_cast<int32_t>(core::kROMBankSize));
+    s.Fours(carry.ViewOffsetX, carry.MPU4MuxVal);
+    s.Four(emu.MPU4Running.Loop, 0, 1);
+    if (s.Storing()) emu.MPU4Running.Companion = emu.MPU4Running.Loop;
+    s.Four(loop.TestSwitchHold);
+
+    CommonTail(s, emu.Strobe,
+               {loop.FrameCycles, emu.Run.CyclesPerFrame, loop.Hz50Cycles, loop.EventPumpCounter,
+                loop.SpeedCycles, loop.FramesPerEmuSecond, emu.Run.AutoSpeed, carry.LoopCastleA,
+                carry.LoopCastleB, carry.LoopSpareD, loop.CycleMark, loop.CycleNow, loop.ShownSpeed,
+                loop.FrameCount, loop.InstrCounter, loop.PrizeHold, loop.PrizeHoldActive,
+                loop.SynthCycles},
+               board.Seg7ExtenderLast(), emu.MeterPulses, carry);
+}
+
+}  // namespace
+
+void MPU4Stream(StateStream& s, MachineParts& parts) {
+    emulator::Emulator& emu = parts.Emu;
+    mpu4::MPU4Board& board = emu.MPU4();
+    CarriedWords& carry = parts.Carry;
+    RAMBlock(s, std::span<uint8_t>(emu.Memory().RAMSpace.data(), mpu4::kMPU4RAMSize));
+    CPU6809Block(s, board.CPU().regs);
+    PIAsBlock(s, board.PIA().PIAs);
+    PTMsBlock(s, board.PTM().PTMs);
+    ACIABlock(s, carry.ACIA);
+    MPU4DuartBlock(s, board.Hopper().Lines);
+    HoppersBlock(s, board.Hopper().Records[0]);
+    CoinsBlock(s, board, emu.Run, carry);
+    RS232Block(s, board.DataPort());
+    InlineSoundBlock(s, parts.Sound, carry);
+    OKIBlock(s, carry.OKI, parts.Sound.Tables);
+    NECBlock(s, carry.NEC, parts.Sound.Tables);
+    AY8910Block(s, carry.AY);
+    ReelsBlock(s, emu.Layout, board.ReelStates());
+    Segs7Block(s, emu.Layout);
+    AlphaBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout);
+    SwitchesBlock(s, emu.Switches);
+    MPU4OptionsBlock(s, emu, carry);
+    DecalsBlock(s, {emu.MPU4Keys.DecalStake, emu.MPU4Keys.DecalPrize, emu.MPU4Keys.DecalPercent,
+                    carry.DecalSpare, emu.Meters, emu.Solenoids});
+}
+
+StreamFunction StreamFor(core::TechType tech) {
+    switch (tech) {
+        case core::TechType::MPU4: return &MPU4Stream;
+        default: return nullptr;
+    }
+}
+
+}  // namespace orvex::savestate

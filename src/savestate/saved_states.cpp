@@ -1,0 +1,191 @@
+#include "savestate/saved_states.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "core/common/paths.h"
+#include "core/common/status_log.h"
+#include "emulator/emulator.h"
+#include "sound/sound_system.h"
+
+namespace orvex::savestate {
+
+// The sound side's state when the program runs without one.
+struct SavedStates::OwnSound {
+    sound::SampleChannelState Channels;
+    sound::SoundROMState Roms;
+    sound::SampleTables Tables;
+    sound::SoundSettings Settings;
+};
+
+SavedStates::SavedStates(emulator::Emulator& emu, sound::SoundSystem* sound,
+                         std::filesystem::path programFolder)
+    : emu_(emu),
+      sound_(sound),
+      programFolder_(std::move(programFolder)),
+      own_(sound == nullptr ? std::make_unique<OwnSound>() : nullptr) {}
+
+SavedStates::~SavedStates() = default;
+
+MachineParts SavedStates::Parts() {
+    if (sound_ != nullptr)
+        return {emu_,
+                {sound_->Channels, sound_->Roms, sound_->Tables, sound_->Settings,
+                 emu_.MPU4Sound.SoundSynthType},
+                Carry};
+    return {
+        emu_,
+        {own_->Channels, own_->Roms, own_->Tables, own_->Settings, emu_.MPU4Sound.SoundSynthType},
+        Carry};
+}
+
+std::vector<uint8_t> SavedStates::BuildStream() {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kMPU4StreamBytes);
+    StateStream s = StateStream::Writer(bytes);
+    auto tech = static_cast<int32_t>(emu_.CurrentTech);
+    int32_t format = kStateFormat;
+    int32_t profile = emu_.CurrentProfile;
+    s.Fours(tech, format, profile);
+    if (StreamFunction stream = StreamFor(emu_.CurrentTech)) {
+        if (emu_.CurrentTech == core::TechType::MPU4) emu_.MPU4().PreSave();
+        MachineParts parts = Parts();
+        stream(s, parts);
+    }
+    return bytes;
+}
+
+StateOutcome SavedStates::LoadStream(std::span<const uint8_t> bytes) {
+    const auto refuse = [](std::string why) {
+        return StateOutcome{
+            false, "The saved state was not loaded: " + why + ". The machine is as it was."};
+    };
+    if (bytes.size() < kStateHeaderBytes) return refuse("the file is too short");
+    StateStream header = StateStream::Checker(bytes);
+    int32_t tech = 0, format = 0, profile = 0;
+    tech = header.Four(tech);
+    format = header.Four(format);
+    profile = header.Four(profile);
+    if (format != kStateFormat) return refuse("it is not a saved state of this program's format");
+    if (tech != static_cast<int32_t>(emu_.CurrentTech)) {
+        const std::string_view name = core::PlatformName(tech);
+        return refuse("it was saved from " +
+                      (name.empty() ? std::string("an unknown machine type")
+                                    : "a " + std::string(name) + " machine") +
+                      ", not this " +
+                      std::string(core::PlatformName(static_cast<int32_t>(emu_.CurrentTech))));
+    }
+    if (profile < 0 || profile >= machine::kProfileCount)
+        return refuse("its profile is out of range");
+    StreamFunction stream = StreamFor(emu_.CurrentTech);
+    if (stream == nullptr) return refuse("this machine type has no saved states");
+
+    MachineParts parts = Parts();
+    const std::span<const uint8_t> blocks = bytes.subspan(kStateHeaderBytes);
+    StateStream check = StateStream::Checker(blocks);
+    stream(check, parts);
+    if (!check.Good()) return refuse("it holds " + check.Problem());
+
+    mpu4::MPU4Board& board = emu_.MPU4();
+    board.PreSave();
+    StateStream read = StateStream::Reader(blocks);
+    stream(read, parts);
+    emu_.CurrentProfile = profile;
+    board.PostLoad();
+    board.SyncReelsToLayout();
+    return {true, "State loaded."};
+}
+
+std::filesystem::path SavedStates::StateFilePath() const {
+    const std::filesystem::path manager = core::ResolvePath(programFolder_, "Manager");
+    return core::ResolveBareName(manager, "SaveState" + emu_.LayoutFileName + ".Ste");
+}
+
+namespace {
+
+// The whole of `bytes` into `file` through a temporary file in the same
+// folder, renamed into place only once it is complete on disk.
+void WriteWhole(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    if (!std::filesystem::is_directory(file.parent_path()))
+        throw std::runtime_error("the folder " + file.parent_path().string() + " is missing");
+    std::string temp = file.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "creating " + temp);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int err = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw std::system_error(err, std::generic_category(), "writing " + temp);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        throw std::system_error(err, std::generic_category(), "writing " + temp);
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        throw std::system_error(err, std::generic_category(), "replacing " + file.string());
+    }
+}
+
+}  // namespace
+
+StateOutcome SavedStates::SaveToFile() {
+    try {
+        const std::filesystem::path file = StateFilePath();
+        WriteWhole(file, BuildStream());
+        return {true, "State saved."};
+    } catch (const std::exception& e) {
+        emu_.Errors.LogError("OnlineSaveState", 75, e.what());
+        return {false, std::string("The state was not saved: ") + e.what() +
+                           ". Any earlier saved state is unchanged."};
+    }
+}
+
+StateOutcome SavedStates::LoadFromFile() {
+    std::vector<uint8_t> bytes;
+    try {
+        const std::filesystem::path file = StateFilePath();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) return {false, ""};
+        const uintmax_t size = std::filesystem::file_size(file, ec);
+        if (ec) throw std::system_error(ec, "reading " + file.string());
+        if (size > kMaxStateFileBytes)
+            return {false,
+                    "The saved state was not loaded: the file is too large. The machine "
+                    "is as it was."};
+        bytes.resize(static_cast<size_t>(size));
+        std::ifstream in(file, std::ios::binary);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+            throw std::runtime_error("reading " + file.string() + " failed");
+    } catch (const std::exception& e) {
+        emu_.Errors.LogError("OnlineLoadState", 75, e.what());
+        return {false, std::string("The saved state was not loaded: ") + e.what() + "."};
+    }
+    StateOutcome outcome = LoadStream(bytes);
+    if (!outcome.ok) emu_.Errors.LogError("OnlineLoadState", 5, outcome.message);
+    return outcome;
+}
+
+void SavedStates::Attach(mpu4::MPU4Board& board) {
+    board.SetSaveStateHandler([this](bool toFile) {
+        if (toFile)
+            lastSave_ = SaveToFile();
+        else
+            StateBuffer = BuildStream();
+    });
+}
+
+}  // namespace orvex::savestate

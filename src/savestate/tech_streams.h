@@ -1,0 +1,53 @@
+#pragma once
+// The block order of each tech type's stream.
+//
+// The contract every board's stream follows:
+//  - A stream is the 12-byte header (tech type, format number 1, profile;
+//    three 4-byte fields) and then that tech type's blocks, back to back,
+//    with no tags, lengths or checksums. Its length is fixed by the tech
+//    type alone; each board's stream has a test of its exact size.
+//  - Each block is one function over a StateStream (blocks.h) naming its
+//    fields in stream order, used for writing, checking and reading alike.
+//    Writer and reader never have separate code.
+//  - A field the machine indexes arrays or selects memory with is given with
+//    its bounds (or tied to another field with Require), so the check pass
+//    refuses a stream that could not run before anything is stored.
+//  - A field the stream carries that the board does not keep goes into
+//    CarriedWords, and a live value the board keeps that has no field of its
+//    own may travel in a spare or reserved word of its record, said where the
+//    block names it.
+//  - Before a save the board settles every deferred part (PreSave); after a
+//    load it marks what it derives from the state stale (PostLoad).
+//  - A board adds its sequence here as one function and an entry in
+//    StreamFor, beside the MPU4's.
+
+#include <cstdint>
+#include <span>
+
+#include "core/common/tech_type.h"
+#include "savestate/blocks.h"
+
+namespace orvex::emulator {
+class Emulator;
+}
+
+namespace orvex::savestate {
+
+// Everything a tech type's blocks walk.
+struct MachineParts {
+    emulator::Emulator& Emu;
+    SoundParts Sound;
+    CarriedWords& Carry;
+};
+
+// RAM (2048), CPU, PIAs, PTMs, ACIA, DUART, Hoppers, Coins, RS232, Inline
+// sound, OKI, NEC, AY8910, Reels, 7-segs, Alpha, Lamps, Switches, MPU4
+// options, Decals: 176,632 bytes with the header.
+void MPU4Stream(StateStream& s, MachineParts& parts);
+inline constexpr size_t kMPU4StreamBytes = 176632;
+
+using StreamFunction = void (*)(StateStream&, MachineParts&);
+// The blocks of a tech type this program runs; nullptr for the others.
+StreamFunction StreamFor(core::TechType tech);
+
+}  // namespace orvex::savestate

@@ -1,0 +1,347 @@
+// The saved-state stream of the MPU4: its size and block layout, the field
+// encodings, a save that loads and saves again byte for byte and runs on as
+// the original, the loader refusing damaged streams without touching the
+// machine, and the state file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/temp_folder.h"
+#include "mpu4/mpu4_fixture.h"
+#include "savestate/saved_states.h"
+
+namespace orvex::savestate::test {
+namespace {
+
+// PTM 0 interrupts every 0x200 cycles and the handler counts at $0100; the
+// main loop adds at $0102, drives lamp port A of PIA 1 and steps reels 0
+// and 1 through port B of PIA 4 with the interrupt count.
+const std::vector<uint8_t> kProgram = {
+    0x10, 0xCE, 0x07, 0xF0,        // C000 LDS #$07F0
+    0x86, 0x01, 0xB7, 0x09, 0x01,  // LDA #1; STA $0901
+    0x86, 0x02, 0xB7, 0x09, 0x02,  // LDA #2; STA $0902
+    0x86, 0x00, 0xB7, 0x09, 0x03,  // LDA #0; STA $0903
+    0x86, 0x42, 0xB7, 0x09, 0x00,  // LDA #$42; STA $0900
+    0x86, 0xFF, 0xB7, 0x0A, 0x00,  // LDA #$FF; STA $0A00 (DDRA)
+    0xB7, 0x0D, 0x02,              // STA $0D02 (DDRB)
+    0x86, 0x04, 0xB7, 0x0A, 0x01,  // LDA #4; STA $0A01
+    0xB7, 0x0D, 0x03,              // STA $0D03
+    0x1C, 0xEF,                    // ANDCC #$EF
+    0xFC, 0x01, 0x02,              // C02A LDD $0102
+    0xC3, 0x00, 0x03,              //      ADDD #3
+    0xFD, 0x01, 0x02,              //      STD $0102
+    0xB7, 0x0A, 0x00,              //      STA $0A00
+    0xF6, 0x01, 0x00,              //      LDB $0100
+    0xF7, 0x0D, 0x02,              //      STB $0D02
+    0x20, 0xEC,                    //      BRA C02A
+    0xB6, 0x09, 0x01,              // C03E LDA $0901
+    0xB6, 0x09, 0x02,              //      LDA $0902
+    0x7C, 0x01, 0x00,              //      INC $0100
+    0x3B,                          //      RTI
+};
+constexpr uint16_t kIrq = 0xC03E;
+
+class Machine : public mpu4::test::Mpu4Fixture {
+  public:
+    Machine() {
+        std::filesystem::create_directories(home.Path() / "Manager");
+        emu->LayoutFileName = "Demo Layout";
+        for (int32_t r = 0; r < 2; ++r) emu->Layout.Reels[static_cast<size_t>(r)].ReelSteps = 96;
+        states = std::make_unique<SavedStates>(*emu, nullptr, home.Path());
+    }
+    void TestBody() override {}
+    void Start() {
+        Program(kProgram, kIrq);
+        ASSERT_TRUE(Board().Start());
+    }
+    void Run(int32_t slices) {
+        for (int32_t i = 0; i < slices; ++i) Board().RunSlice();
+    }
+    using Mpu4Fixture::Board;
+    using Mpu4Fixture::emu;
+    using Mpu4Fixture::Mem;
+
+    orvex::test::TempFolder home;
+    std::unique_ptr<SavedStates> states;
+};
+
+class SavedState : public ::testing::Test {
+  protected:
+    Machine m;
+};
+
+size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return std::min(a.size(), b.size());
+    return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+}
+
+TEST_F(SavedState, TheMPU4StreamHasItsBlocksInOrderAndSize) {
+    std::vector<uint8_t> bytes;
+    StateStream s = StateStream::Writer(bytes);
+    CarriedWords carry;
+    sound::SampleChannelState channels;
+    sound::SoundROMState roms;
+    sound::SampleTables tables;
+    sound::SoundSettings settings;
+    MachineParts parts{
+        *m.emu, {channels, roms, tables, settings, m.emu->MPU4Sound.SoundSynthType}, carry};
+    MPU4Stream(s, parts);
+    struct Block {
+        const char* name;
+        size_t bytes;
+    };
+    const Block expected[] = {
+        {"RAM", 2048},          {"CPU", 88},       {"PIAs", 1008},
+        {"PTMs", 632},          {"ACIA", 72},      {"DUART", 68},
+        {"Hoppers", 36},        {"Coins", 40},     {"RS232", 68},
+        {"Inline sound", 1074}, {"OKI", 9270},     {"NEC", 4816},
+        {"AY8910", 540},        {"Reels", 2184},   {"7-segs", 24800},
+        {"Alpha", 656},         {"Lamps", 102400}, {"Switches", 12288},
+        {"MPU4 options", 964},  {"Decals", 13568},
+    };
+    const auto& marks = s.Blocks();
+    ASSERT_EQ(marks.size(), std::size(expected));
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const size_t end = i + 1 < marks.size() ? marks[i + 1].offset : bytes.size();
+        EXPECT_EQ(marks[i].name, expected[i].name);
+        EXPECT_EQ(end - marks[i].offset, expected[i].bytes) << expected[i].name;
+    }
+    EXPECT_EQ(bytes.size() + kStateHeaderBytes, kMPU4StreamBytes);
+}
+
+TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
+    m.emu->CurrentProfile = 3;
+    cpu6809::M6809Registers& r = m.Board().CPU().regs;
+    r.DecomposeCC(0xD4);
+    m.emu->Meters.At(2, 5).MeterValue = 123456;
+    m.emu->Layout.Lamps[0].LampX = 100.5f;
+    m.emu->Layout.Lamps[1].LampX = 101.5f;
+    m.emu->Layout.Lamps[2].LampBrightness = 255.0;
+    m.Mem().RAMSpace[0] = 0xAB;
+    const std::vector<uint8_t> bytes = m.states->BuildStream();
+    ASSERT_EQ(bytes.size(), kMPU4StreamBytes);
+    const std::vector<uint8_t> header = {0, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0xAB};
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
+
+    const auto four = [&](size_t at) {
+        return std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(at),
+                                    bytes.begin() + static_cast<ptrdiff_t>(at) + 4);
+    };
+    const size_t cpu = 12 + 2048;
+    EXPECT_EQ(four(cpu + 8 * 4), (std::vector<uint8_t>{212, 0, 0, 0}));
+    const size_t lamps = kMPU4StreamBytes - 13568 - 964 - 12288 - 102400;
+    EXPECT_EQ(four(lamps + 38 * 4), (std::vector<uint8_t>{100, 0, 0, 0}));
+    EXPECT_EQ(four(lamps + 400 + 38 * 4), (std::vector<uint8_t>{102, 0, 0, 0}));
+    EXPECT_EQ(four(lamps + 800 + 4), (std::vector<uint8_t>{255, 0, 0, 0}));
+    const size_t meters = kMPU4StreamBytes - 13568 + 16 * 16;
+    EXPECT_EQ(four(meters + (5 * 16 + 2) * 24 + 8), (std::vector<uint8_t>{0x40, 0xE2, 0x01, 0x00}));
+
+    // Loading puts the CC byte back into the flag words.
+    r.DecomposeCC(0);
+    const StateOutcome loaded = m.states->LoadStream(bytes);
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    EXPECT_EQ(r.E, 128);
+    EXPECT_EQ(r.F, 64);
+    EXPECT_EQ(r.I, 16);
+    EXPECT_EQ(r.Z, 4);
+    EXPECT_EQ(r.N + r.H + r.V + r.C, 0);
+    EXPECT_EQ(m.emu->Layout.Lamps[0].LampX, 100.0f);
+    EXPECT_EQ(m.emu->Layout.Lamps[1].LampX, 102.0f);
+}
+
+TEST(StateFields, ConvertAsTheWriterDoes) {
+    struct Case {
+        double value;
+        int32_t stored;
+    };
+    const Case cases[] = {{2.5, 2},        {3.5, 4},           {-2.5, -2},
+                          {1433.33, 1433}, {16777.216, 16777}, {8388.608, 8389},
+                          {0.75, 1},       {0.5, 0},           {3e10, 0}};
+    for (const Case& c : cases) EXPECT_EQ(ToStateLong(c.value), c.stored) << c.value;
+    EXPECT_EQ(ToStateLong(true), -1);
+
+    std::vector<uint8_t> bytes;
+    StateStream w = StateStream::Writer(bytes);
+    int16_t minusTwo = -2;
+    int32_t big = 70000;
+    int32_t minusOne = -1;
+    w.Two(minusTwo);
+    w.Two(big);
+    w.Four(minusOne);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0xFE, 0xFF, 0x70, 0x11, 0xFF, 0xFF, 0xFF, 0xFF}));
+    StateStream r = StateStream::Reader(bytes);
+    int32_t a = 0, b = 0, c = 0;
+    r.Two(a);
+    r.Two(b);
+    r.Four(c);
+    EXPECT_EQ(a, -2);
+    EXPECT_EQ(b, 0x1170);
+    EXPECT_EQ(c, -1);
+}
+
+TEST_F(SavedState, ALoadedStateSavesAgainByteForByteAndRunsOnAsTheOriginal) {
+    m.Start();
+    m.emu->Switches.At(9, 5).State = 1;  // another profile's switch travels too
+    m.Run(40);
+    ASSERT_GT(m.Mem().RAMSpace[0x100], 0) << "the timer never interrupted";
+    const std::vector<uint8_t> saved = m.states->BuildStream();
+    EXPECT_EQ(m.states->BuildStream(), saved);
+
+    Machine other;
+    other.Start();
+    const StateOutcome outcome = other.states->LoadStream(saved);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(other.states->BuildStream(), saved);
+    EXPECT_EQ(other.emu->Switches.At(9, 5).State, 1);
+    for (int32_t slice = 0; slice < 40; ++slice) {
+        m.Board().RunSlice();
+        other.Board().RunSlice();
+        const std::vector<uint8_t> a = m.states->BuildStream();
+        const std::vector<uint8_t> b = other.states->BuildStream();
+        ASSERT_EQ(FirstDifference(a, b), a.size()) << "after slice " << slice;
+    }
+}
+
+TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
+    m.Start();
+    m.Run(10);
+    const std::vector<uint8_t> good = m.states->BuildStream();
+    // Block starts, from the order of the stream.
+    const size_t cpu = 12 + 2048, pias = cpu + 88, tail = kMPU4StreamBytes - 13568 - 964 + 4 * 53;
+    const size_t reels = kMPU4StreamBytes - 13568 - 964 - 12288 - 102400 - 656 - 24800 - 2184;
+
+    struct Case {
+        const char* name;
+        size_t cut;     // keep this many bytes; 0: keep all
+        size_t at;      // byte to change
+        uint8_t value;  // its new value
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {"header only", 12, 0, 0, "its end in the RAM block"},
+        {"too short for a header", 11, 0, 0, "too short"},
+        {"other tech", 0, 0, 3, "Scorpion 2"},
+        {"unknown tech", 0, 0, 77, "unknown machine type"},
+        {"format", 0, 4, 2, "format"},
+        {"profile", 0, 8, 16, "profile"},
+        {"pc beyond 16 bits", 0, cpu + 7 * 4 + 2, 1, "CPU block"},
+        {"PIA register beyond a byte", 0, pias + 16 * 4 + 1, 1, "PIAs block"},
+        {"reel phase", 0, reels + 42 * 4, 9, "Reels block"},
+        {"strobe", 0, tail + 92 * 4, 8, "MPU4 options block"},
+    };
+    // Cut at every block boundary and inside the last block.
+    StateStream walk = StateStream::Checker(std::span<const uint8_t>(good).subspan(12));
+    CarriedWords carry;
+    sound::SampleChannelState channels;
+    sound::SoundROMState roms;
+    sound::SampleTables tables;
+    sound::SoundSettings settings;
+    MachineParts parts{
+        *m.emu, {channels, roms, tables, settings, m.emu->MPU4Sound.SoundSynthType}, carry};
+    MPU4Stream(walk, parts);
+    std::vector<std::string> names;
+    for (const BlockMark& mark : walk.Blocks()) names.push_back(mark.name);
+    for (size_t i = 1; i < walk.Blocks().size(); ++i)
+        cases.push_back({names[i].c_str(), 12 + walk.Blocks()[i].offset, 0, 0, "its end"});
+    cases.push_back({"inside Decals", kMPU4StreamBytes - 1, 0, 0, "its end in the Decals block"});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bad = good;
+        if (c.cut != 0)
+            bad.resize(c.cut);
+        else
+            bad[c.at] = c.value;
+        const StateOutcome outcome = m.states->LoadStream(bad);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_NE(outcome.message.find(c.says), std::string::npos) << outcome.message;
+        ASSERT_EQ(FirstDifference(m.states->BuildStream(), good), good.size());
+    }
+    // Bytes after the last block are not read.
+    std::vector<uint8_t> longer = good;
+    longer.resize(good.size() + 100, 0xEE);
+    EXPECT_TRUE(m.states->LoadStream(longer).ok);
+}
+
+TEST(StateSound, RestoringLeavesTheUsersSoundSettings) {
+    sound::SampleChannelState channels;
+    sound::SoundROMState roms;
+    sound::SampleTables tables;
+    sound::SoundSettings settings;
+    int32_t synth = 1;
+    CarriedWords carry;
+    SoundParts parts{channels, roms, tables, settings, synth};
+    settings.MachineVol = 0.75f;
+    settings.MachineMute = 1;
+    channels.Inline.PlayChannelOnClick = -1;
+    channels.CurrentSample[3] = 17;
+    std::vector<uint8_t> bytes;
+    StateStream w = StateStream::Writer(bytes);
+    InlineSoundBlock(w, parts, carry);
+    ASSERT_EQ(bytes.size(), 1074u);
+    EXPECT_EQ(bytes[928 + 4], 0xFF);
+    EXPECT_EQ(bytes[928 + 6 + 40], 1);  // MachineVol 0.75 is stored as 1
+
+    settings.MachineVol = 0.25f;
+    settings.MachineMute = 0;
+    channels.CurrentSample[3] = 0;
+    synth = 0;
+    StateStream r = StateStream::Reader(bytes);
+    InlineSoundBlock(r, parts, carry);
+    EXPECT_EQ(settings.MachineVol, 0.25f);
+    EXPECT_EQ(settings.MachineMute, 0);
+    EXPECT_EQ(channels.CurrentSample[3], 17);
+    EXPECT_EQ(synth, 1);
+}
+
+TEST_F(SavedState, TheStateFileIsWrittenWholeAndReadBack) {
+    m.Start();
+    m.Run(5);
+    const std::filesystem::path file = m.home.Path() / "Manager" / "SaveStateDemo Layout.Ste";
+    EXPECT_EQ(m.states->StateFilePath(), file);
+    // A missing file loads nothing and says nothing.
+    StateOutcome missing = m.states->LoadFromFile();
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(missing.message.empty());
+
+    ASSERT_TRUE(m.states->SaveToFile().ok);
+    const std::vector<uint8_t> saved = m.states->BuildStream();
+    EXPECT_EQ(std::filesystem::file_size(file), saved.size());
+    m.Run(5);
+    ASSERT_TRUE(m.states->LoadFromFile().ok);
+    EXPECT_EQ(m.states->BuildStream(), saved);
+    // Nothing but the state file is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                            std::filesystem::directory_iterator{}),
+              1);
+
+    // Without the Manager folder the save fails, says so and logs it.
+    std::filesystem::remove_all(m.home.Path() / "Manager");
+    const StateOutcome failed = m.states->SaveToFile();
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.message.find("not saved"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_FALSE(m.emu->Errors.Lines().empty());
+    EXPECT_NE(m.emu->Errors.Lines().back().find("OnlineSaveState"), std::string::npos);
+}
+
+TEST_F(SavedState, TheBoardsSaveRequestIsServedAtTheFrameBoundary) {
+    m.Start();
+    m.states->Attach(m.Board());
+    m.Board().Loop().SaveStateRequest = 1;
+    m.Run(2);
+    EXPECT_TRUE(m.states->LastSave().ok);
+    EXPECT_TRUE(std::filesystem::exists(m.states->StateFilePath()));
+    m.Board().Loop().EndOnlineGameRequest = 1;
+    m.Run(1);
+    EXPECT_EQ(m.states->StateBuffer.size(), kMPU4StreamBytes);
+    EXPECT_FALSE(m.Board().Running());
+}
+
+}  // namespace
+}  // namespace orvex::savestate::test
