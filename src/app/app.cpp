@@ -136,7 +136,8 @@ App::App(platform::Environment env)
         [this](std::function<void()> command) { Defer(std::move(command)); });
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
-        GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }});
+        GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); },
+                  sound_.get()});
     designer_ = std::make_unique<designer_views::DesignerViews>(
         emu_, boxes_,
         [this](int32_t set) -> std::string& {
@@ -276,6 +277,7 @@ void App::WireBoardHooks() {
         return board != nullptr && board->Running();
     };
     hooks.saveLayout = [this] { session_->SaveLayout(); };
+    hooks.loadState = [this] { session_->LoadState(); };
     hooks.clearLayoutBuffers = [this] {
         session_->ClearLayoutBuffers();
         if (input_) input_->GameStartedOrEnded();

@@ -142,11 +142,13 @@ GameSession::GameSession(emulator::Emulator& emu, shell::Shell& shell,
       package_(emu.Errors),
       boards_(emu),
       hooks_(std::make_unique<LoadHooks>(*this)),
-      loader_({emu, data_, package_, paths_, *hooks_, boards_}) {
+      loader_({emu, data_, package_, paths_, *hooks_, boards_}),
+      states_(emu, sound_.system, paths_.ProgramFolder()) {
     emu_.InstallBoardServices({.sound = sound_.chips,
                                .samples = sound_.samples,
                                .statistics = &statistics_,
                                .frames = &frames_});
+    states_.Attach(emu_.MPU4());
 }
 
 GameSession::~GameSession() = default;
@@ -164,7 +166,8 @@ void GameSession::Play(layoutfiles::GameViewer& viewer) {
     // The chosen layout, for the word a person gets if it does not start.
     std::optional<layoutfiles::LocalGameRecord> chosen;
     if (auto position = viewer.LayoutSelection())
-        if (const layoutfiles::LocalGameRecord* record = viewer.RecordAt(*position)) chosen = *record;
+        if (const layoutfiles::LocalGameRecord* record = viewer.RecordAt(*position))
+            chosen = *record;
     const size_t errorsBefore = emu_.Errors.Lines().size();
     bool loaded = false;
 
@@ -219,13 +222,40 @@ boards::Board* GameSession::Board() {
 
 void GameSession::RunSlice() {
     boards::Board* board = Board();
+    int32_t& request = shell_.State.SaveStateRequest;
+    if (request != 0) {
+        request = 0;
+        if (board == nullptr || board->Tech() != core::TechType::MPU4)
+            ShowStateMessage("No machine is running: nothing was saved.");
+        else {
+            states_.Attach(emu_.MPU4());
+            emu_.MPU4().Loop().SaveStateRequest = 1;
+        }
+    }
     if (board == nullptr) return;
+    const int32_t savesBefore = states_.Saves();
     try {
         board->RunSlice();
     } catch (const std::exception& e) {
         emu_.Errors.LogError("MainLoop", core::ErrorNumber::InvalidCall, e.what());
         board->Stop();
     }
+    if (states_.Saves() != savesBefore && !states_.LastSave().ok)
+        ShowStateMessage(states_.LastSave().message);
+}
+
+void GameSession::LoadState() {
+    if (Board() == nullptr) {
+        ShowStateMessage("No machine is running: there is nothing to load a state into.");
+        return;
+    }
+    const savestate::StateOutcome outcome = states_.LoadFromFile();
+    if (!outcome.ok && !outcome.message.empty()) ShowStateMessage(outcome.message);
+}
+
+void GameSession::ShowStateMessage(const std::string& text) {
+    shell_.Services.boxes.Show(text, platform::MsgBoxButtons::OK, "Orvex",
+                               platform::MsgBoxIcon::Exclamation);
 }
 
 void GameSession::PrepareFrame(render::PanelRenderer& renderer) {

@@ -19,6 +19,7 @@
 #include "layoutfiles/layout_load_save.h"
 #include "layoutfiles/package.h"
 #include "render/model/view_state.h"
+#include "savestate/saved_states.h"
 
 namespace orvex::emulator {
 class Emulator;
@@ -30,9 +31,12 @@ class GameViewer;
 namespace orvex::render {
 class PanelRenderer;
 class PanelTextures;
-}
+}  // namespace orvex::render
 namespace orvex::shell {
 class Shell;
+}
+namespace orvex::sound {
+class SoundSystem;
 }
 
 namespace orvex::app {
@@ -95,6 +99,8 @@ struct GameSound {
     mpu4::MPU4SoundChips* chips = nullptr;
     chips::SamplePlayback* samples = nullptr;
     std::function<void()> loadSoundROMs;
+    // The sound state a saved state carries; null keeps it in the states.
+    sound::SoundSystem* system = nullptr;
 };
 
 class GameSession {
@@ -114,7 +120,13 @@ class GameSession {
     // The board of the loaded layout; nullptr without one.
     boards::Board* Board();
     // One slice of the running board; a stopped board only finishes its stop.
+    // A save request from the State menu goes to the board first, which
+    // serves it at its next frame boundary.
     void RunSlice();
+    // State > Load, between slices: the loaded layout's state file restores
+    // the running machine, or a refusal is shown and nothing changes.
+    void LoadState();
+    savestate::SavedStates& States() { return states_; }
     // What the next frame shows of the board and the session: the speed
     // meter's figures, the triac port, the online flags, and the texture
     // filters the Emulator Options have in force.
@@ -127,6 +139,7 @@ class GameSession {
 
   private:
     class LoadHooks;
+    void ShowStateMessage(const std::string& text);
 
     emulator::Emulator& emu_;
     shell::Shell& shell_;
@@ -140,6 +153,7 @@ class GameSession {
     emulator::EmulatorBoards boards_;
     std::unique_ptr<LoadHooks> hooks_;
     layoutfiles::LayoutLoadSave loader_;
+    savestate::SavedStates states_;
     render::PanelTextures* textures_ = nullptr;
 };
 

@@ -181,10 +181,12 @@ StateOutcome SavedStates::LoadFromFile() {
 
 void SavedStates::Attach(mpu4::MPU4Board& board) {
     board.SetSaveStateHandler([this](bool toFile) {
-        if (toFile)
+        if (toFile) {
             lastSave_ = SaveToFile();
-        else
+            ++saves_;
+        } else {
             StateBuffer = BuildStream();
+        }
     });
 }
 

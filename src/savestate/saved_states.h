@@ -68,6 +68,8 @@ class SavedStates {
     // StateBuffer. The outcome of the last file save is LastSave().
     void Attach(mpu4::MPU4Board& board);
     const StateOutcome& LastSave() const { return lastSave_; }
+    // How many file saves the handler has served.
+    int32_t Saves() const { return saves_; }
     std::vector<uint8_t> StateBuffer;
 
     CarriedWords Carry;
@@ -81,6 +83,7 @@ class SavedStates {
     struct OwnSound;
     std::unique_ptr<OwnSound> own_;
     StateOutcome lastSave_;
+    int32_t saves_ = 0;
 };
 
 }  // namespace orvex::savestate

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "app/game_session.h"
@@ -241,6 +244,113 @@ TEST_F(DemoSession, EmulatorOptionsFiltersAndAlphaGraphicsReachTheFrame) {
     EXPECT_EQ(renderer.Filters.LampsFilter, 1);
     EXPECT_EQ(renderer.Filters.ReelsFilter, 3);
     EXPECT_EQ(c.emu.Layout.Alphas[0].AlphaGfxType, 2);
+}
+
+}  // namespace
+}  // namespace orvex::test
+
+namespace orvex::test {
+namespace {
+
+// A copy of the program with the demo loaded through its game session.
+struct DemoCopy {
+    explicit DemoCopy(Machine& m) : c(m) {
+        c.Launch();
+        session = std::make_unique<app::GameSession>(c.emu, c.shell, pack, core::Paths(m.program),
+                                                     [this] { ++frames; });
+        c.shell.Hooks.loadState = [this] { session->LoadState(); };
+        viewer.ScanLayouts();
+        viewer.FillLists();
+        viewer.SelectLayout(0);
+        viewer.SelectProfile(0);
+        session->Play(viewer);
+    }
+    void RunFrames(int64_t count) {
+        const int64_t until = frames + count;
+        for (int i = 0; i < kSliceLimit && frames < until; ++i) session->RunSlice();
+    }
+
+    Copy c;
+    layoutfiles::ComponentPack pack{c.emu.Errors, c.boxes,
+                                    core::Paths(c.machine.program).Components()};
+    layoutfiles::GameViewer viewer{core::Paths(c.machine.program).LibrariesLayouts(),
+                                   core::Paths(c.machine.program).LibrariesROMs(), c.boxes};
+    std::unique_ptr<app::GameSession> session;
+    int64_t frames = 0;
+};
+
+// Saved through the State menu in the middle of a game (credits on the
+// meter, reels spinning) and loaded through it into a second copy of the
+// program, the machine carries on exactly as the first one does.
+TEST(DemoSavedState, ASavedGameLoadedIntoAnotherCopyRunsOnIdentically) {
+    Machine m;
+    const core::Paths paths(m.program);
+    fs::create_directories(paths.LibrariesLayouts());
+    fs::create_directories(paths.LibrariesROMs());
+    fs::copy_file(kDemoDir / demogen::kDemoPackageName,
+                  paths.LibrariesLayouts() / demogen::kDemoPackageName);
+    fs::copy_file(kDemoDir / demogen::kDemoRomName, paths.LibrariesROMs() / demogen::kDemoRomName);
+
+    DemoCopy a(m);
+    ASSERT_EQ(a.c.shell.State.GameRunning, 1);
+    for (int coin = 0; coin < 2; ++coin) {
+        a.c.emu.MPU4().InsertCoin(kMars10p);
+        a.RunFrames(40);
+    }
+    a.c.emu.Switches.At(demogen::kDemoStartSwitch, 0).State = 1;
+    a.RunFrames(8);
+    a.c.emu.Switches.At(demogen::kDemoStartSwitch, 0).State = 0;
+    a.RunFrames(3);
+    // The automatic speed follows the wall clock; without it the two runs
+    // depend on emulated time alone.
+    a.c.emu.Run.AutoSpeed = 0;
+
+    ASSERT_TRUE(a.c.shell.Menu.Enabled(MenuItem::SaveState));
+    a.c.shell.Menu.Click(MenuItem::SaveState);
+    a.RunFrames(1);
+    ASSERT_TRUE(a.session->States().LastSave().ok) << a.session->States().LastSave().message;
+    // The state file holds the machine as it stood at that frame's end.
+    const fs::path file = a.session->States().StateFilePath();
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> saved{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(saved.size(), savestate::kMPU4StreamBytes);
+    // RAM starts after the 12-byte header: credits on the meter, reels turning.
+    EXPECT_GT(saved[12 + 0x100], 0);
+    EXPECT_EQ(saved[12 + 0x104], 1);
+
+    DemoCopy b(m);
+    ASSERT_EQ(b.c.shell.State.GameRunning, 1);
+    b.RunFrames(5);
+    ASSERT_TRUE(b.c.shell.Menu.Enabled(MenuItem::LoadState));
+    const size_t boxesBefore = b.c.boxes.shown.size();
+    b.c.shell.Menu.Click(MenuItem::LoadState);
+    ASSERT_EQ(b.c.boxes.shown.size(), boxesBefore) << b.c.boxes.shown.back().text;
+    const std::vector<uint8_t> loaded = b.session->States().BuildStream();
+    ASSERT_EQ(std::mismatch(loaded.begin(), loaded.end(), saved.begin()).first - loaded.begin(),
+              static_cast<ptrdiff_t>(saved.size()));
+    // From here the first copy runs on from its own later frame; the second
+    // is brought to the same point by a fresh load of the first's state.
+    b.session->States().LoadStream(a.session->States().BuildStream());
+
+    for (int32_t frame = 1; frame <= 500; ++frame) {
+        a.RunFrames(1);
+        b.RunFrames(1);
+        if (frame % 50 != 0) continue;
+        SCOPED_TRACE(frame);
+        const auto& ramA = a.c.emu.Memory().RAMSpace;
+        const auto& ramB = b.c.emu.Memory().RAMSpace;
+        ASSERT_TRUE(std::equal(ramA.begin(), ramA.begin() + 0x800, ramB.begin()));
+        for (size_t lamp = 0; lamp < a.c.emu.Layout.Lamps.size(); ++lamp)
+            ASSERT_EQ(a.c.emu.Layout.Lamps[lamp].LampLevel, b.c.emu.Layout.Lamps[lamp].LampLevel)
+                << "lamp " << lamp;
+        for (size_t reel = 0; reel < a.c.emu.Layout.Reels.size(); ++reel)
+            ASSERT_EQ(a.c.emu.Layout.Reels[reel].ReelPosition,
+                      b.c.emu.Layout.Reels[reel].ReelPosition)
+                << "reel " << reel;
+        ASSERT_EQ(a.c.emu.MPU4().CPU().regs.pc, b.c.emu.MPU4().CPU().regs.pc);
+        ASSERT_EQ(a.c.emu.MPU4().CPU().regs.TotalCycles, b.c.emu.MPU4().CPU().regs.TotalCycles);
+        ASSERT_EQ(a.c.emu.Meters.At(0, 0).MeterValue, b.c.emu.Meters.At(0, 0).MeterValue);
+    }
 }
 
 }  // namespace
