@@ -138,6 +138,8 @@ App::App(platform::Environment env)
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
         GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); },
                   sound_.get()});
+    session_->States().SetSoundChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
+                                      &soundBoard_->YMZ().State, &soundBoard_->AY().State});
     designer_ = std::make_unique<designer_views::DesignerViews>(
         emu_, boxes_,
         [this](int32_t set) -> std::string& {

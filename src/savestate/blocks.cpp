@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "cpu6809/m6809.h"
 
@@ -204,64 +205,96 @@ void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry) {
     for (int32_t& sample : sound.Channels.CurrentSample) s.Four(sample);
 }
 
-void OKIBlock(StateStream& s, OKISound& oki, sound::SampleTables& tables) {
+namespace {
+
+// A field the stream carries and the program keeps as a constant: written
+// from it, decoded and dropped on reading.
+void Constant2(StateStream& s, int32_t value) {
+    s.Two(value);
+}
+
+// Each field of a chip record's visit as a 4-byte field.
+auto FourEach(StateStream& s) {
+    return [&s](int32_t, std::string_view, auto& field) { s.Four(field); };
+}
+
+}  // namespace
+
+void OKIBlock(StateStream& s, chips::OKISound& oki, SoundParts& sound, DecoderSlots& slots) {
     s.Block("OKI");
-    for (int32_t& word : oki.Words) s.Four(word);
-    for (int16_t& step : oki.OKIStepSizes) s.Two(step);
-    for (int16_t& difference : oki.LastDifference) s.Two(difference);
-    for (int32_t& count : tables.OKISamplesPerBank) s.Four(count);
+    chips::VisitOKIBlockHead(oki, sound.Roms.OKIAlternateBankswitch, sound.Roms.OKIBankCount,
+                             FourEach(s));
+    for (int32_t i = 0; i < 49; ++i) Constant2(s, sound::OKIStepSize(i));
+    for (int16_t& difference : slots.OKILastDifference) s.Two(difference);
+    for (int32_t& count : sound.Tables.OKISamplesPerBank) s.Four(count);
+    std::vector<int32_t>& starts = sound.Roms.OKIBankStarts;
     for (size_t slot = 0; slot < 4; ++slot) {
-        s.Two(oki.Signal[slot]);
-        s.Two(oki.StepIndex[slot]);
-        s.Two(oki.StepSize[slot]);
-        s.Four(oki.OKIBankStarts[slot]);
+        if (slot == 0) {
+            s.Two(sound.Adpcm.OKISignal, -2048, 2048);
+            const int32_t index = s.Two(sound.Adpcm.OKIIndex, 0, 48);
+            Constant2(s, sound::OKIStepSize(std::clamp(index, 0, 48)));
+        } else {
+            s.Two(slots.OKISignal[slot]);
+            s.Two(slots.OKIStepIndex[slot]);
+            s.Two(slots.OKIStepSize[slot]);
+        }
+        // Bank starts beyond the loaded ROMs' banks are carried.
+        s.Four(slot < starts.size() ? starts[slot] : slots.OKIBankStarts[slot]);
     }
-    for (sound::SampleRow& row : tables.OKISampleTable)
+    for (sound::SampleRow& row : sound.Tables.OKISampleTable)
         s.Fours(row.Bank, row.End, row.Index, row.Bytes, row.Samples, row.Rate, row.Divider,
                 row.Seconds, row.Start, row.Dummy);
 }
 
-void NECBlock(StateStream& s, NECSound& nec, sound::SampleTables& tables) {
+void NECBlock(StateStream& s, chips::NECSound& nec, SoundParts& sound, DecoderSlots& slots) {
     s.Block("NEC");
-    for (int32_t& word : nec.Words) s.Four(word);
-    for (sound::SampleRow& row : tables.NECSampleTable)
+    // The two words after the board's option hold the decoder's sample and
+    // state (where constant output limits once stood).
+    sound::AdpcmState& adpcm = sound.Adpcm;
+    chips::VisitNECBlockHead(nec, sound.SoundAlternate, adpcm.NECSample, adpcm.NECState,
+                             [&](int32_t cell, std::string_view, int32_t& field) {
+                                 if (cell == 12)
+                                     s.Four(field, -255, 255);
+                                 else if (cell == 13)
+                                     s.Four(field, 0, 15);
+                                 else
+                                     s.Four(field);
+                             });
+    for (sound::SampleRow& row : sound.Tables.NECSampleTable)
         s.Fours(row.Bank, row.End, row.Index, row.Bytes, row.Samples, row.Rate, row.Seconds,
                 row.Start);
-    for (int32_t& count : tables.NECPageSamples) s.Four(count);
-    for (size_t slot = 0; slot < 4; ++slot)
-        s.Fours(nec.Output[slot], nec.SampleValue[slot], nec.DecoderState[slot]);
-    for (size_t state = 0; state < 16; ++state) {
-        s.Two(nec.NECStateChange[state]);
-        for (size_t nibble = 0; nibble < 16; ++nibble) s.Two(nec.NECDeltaTable[nibble][state]);
+    for (int32_t& count : sound.Tables.NECPageSamples) s.Four(count);
+    for (size_t slot = 0; slot < 4; ++slot) {
+        s.Four(slot == 0 ? adpcm.NECOutput : slots.NECOutput[slot]);
+        s.Fours(slots.NECSample[slot], slots.NECState[slot]);
     }
-    for (int32_t& word : nec.Serial) s.Four(word);
+    for (int32_t state = 0; state < 16; ++state) {
+        Constant2(s, sound::NECStateChange(state));
+        for (int32_t nibble = 0; nibble < 16; ++nibble)
+            Constant2(s, sound::NECDelta(state, nibble));
+    }
+    chips::VisitNECSerial(nec, FourEach(s));
 }
 
-void YMZ280BBlock(StateStream& s, YMZ280BSound& ymz, sound::SampleTables& tables) {
+void YMZ280BBlock(StateStream& s, chips::YMZ280BSound& ymz, SoundParts& sound) {
     s.Block("YMZ280B");
     for (size_t c = 0; c < 8; ++c) {
-        s.Two(ymz.Signal[c]);
-        s.Two(ymz.Step[c]);
-        s.Two(ymz.YMZStepScale[c]);
+        s.Two(sound.Adpcm.YMZSignal[c]);
+        s.Two(sound.Adpcm.YMZStep[c]);
+        Constant2(s, sound::YMZStepScale(static_cast<int32_t>(c)));
         s.Four(ymz.Tune[c]);
     }
-    for (int16_t& entry : ymz.YMZDiffTable) s.Two(entry);
-    for (sound::SampleRow& row : tables.YMZSampleTable)
+    for (int32_t nibble = 0; nibble < 16; ++nibble) Constant2(s, sound::YMZDifference(nibble));
+    for (sound::SampleRow& row : sound.Tables.YMZSampleTable)
         s.Fours(row.Dummy, row.Index, row.Start, row.End, row.Rate, row.Bytes, row.Samples,
                 row.Seconds);
-    for (int32_t& word : ymz.Words) s.Four(word);
+    s.Fours(sound.Tables.NumSamples, ymz.Status, ymz.IRQMask, ymz.CurrentReg, ymz.Address,
+            ymz.KeyOnEnable);
 }
 
-void AY8910Block(StateStream& s, AY8910State& ay) {
+void AY8910Block(StateStream& s, chips::AY8910State& ay) {
     s.Block("AY8910");
-    for (int32_t& word : ay.Words) s.Four(word);
-    s.Four(ay.UpdateStep);
-    for (int32_t& vol : ay.Vol) s.Four(vol);
-    for (size_t i = 0; i < 2; ++i)
-        s.Fours(ay.ConfigD[i], ay.ConfigSpare[i], ay.ConfigA[i], ay.ConfigB[i], ay.ConfigC[i]);
-    for (int32_t& reg : ay.Regs) s.Four(reg);
-    for (int32_t& vol : ay.VolTable) s.Four(vol);
-    for (int32_t& mix : ay.Mix) s.Four(mix);
+    ay.Visit(FourEach(s));
 }
 
 void ReelsBlock(StateStream& s, render::LayoutModel& layout,

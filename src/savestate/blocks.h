@@ -31,7 +31,9 @@ struct SoundParts {
     sound::SoundROMState& Roms;
     sound::SampleTables& Tables;
     sound::SoundSettings& Settings;
+    sound::AdpcmState& Adpcm;
     int32_t& SoundSynthType;
+    int32_t& SoundAlternate;  // the board's option: the NEC chip is fed serially
 };
 
 void RAMBlock(StateStream& s, std::span<uint8_t> ram);
@@ -45,10 +47,13 @@ void RS232Block(StateStream& s, chips::DataPortState& port);
 void SwitchesBlock(StateStream& s, machine::SwitchMatrix& switches);
 
 void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry);
-void OKIBlock(StateStream& s, OKISound& oki, sound::SampleTables& tables);
-void NECBlock(StateStream& s, NECSound& nec, sound::SampleTables& tables);
-void YMZ280BBlock(StateStream& s, YMZ280BSound& ymz, sound::SampleTables& tables);
-void AY8910Block(StateStream& s, AY8910State& ay);
+// The chip records are the board's; the decoders, sample tables and sound
+// ROM values are the sound side's (SoundParts), the decoder slots the
+// program does not have are carried.
+void OKIBlock(StateStream& s, chips::OKISound& oki, SoundParts& sound, DecoderSlots& slots);
+void NECBlock(StateStream& s, chips::NECSound& nec, SoundParts& sound, DecoderSlots& slots);
+void YMZ280BBlock(StateStream& s, chips::YMZ280BSound& ymz, SoundParts& sound);
+void AY8910Block(StateStream& s, chips::AY8910State& ay);
 
 // The reels block takes the live values from the board's reel drivers and
 // the settings from the layout.

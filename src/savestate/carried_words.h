@@ -1,14 +1,18 @@
 #pragma once
 // Fields the stream carries that no model of this program keeps: reserved
 // and spare words, the records of chips a board does not have (the MPU4
-// writes an ACIA block), and the sound chips' records until their models
-// hold them. A state's values are kept here and written back by the next
-// save, so a loaded stream saves again byte for byte.
+// writes an ACIA block), and the sound chips' records until the board's
+// sound chips hold them. A state's values are kept here and written back by
+// the next save, so a loaded stream saves again byte for byte.
 
 #include <array>
 #include <cstdint>
 
 #include "chips/acia6850/acia_6850.h"
+#include "chips/ay8910/ay8910_state.h"
+#include "chips/okim6376/oki_state.h"
+#include "chips/upd7759/nec_state.h"
+#include "chips/ymz280b/ymz280b_state.h"
 #include "savestate/sound_chip_state.h"
 
 namespace orvex::savestate {
@@ -25,10 +29,11 @@ struct CarriedWords {
     int32_t SpareC = 0, SpareD = 0, SpareE = 0;
     int32_t NECDebugEnable = 0, OKIDebugEnable = 0, YMZDebugEnable = 0;
 
-    OKISound OKI{};
-    NECSound NEC{};
-    YMZ280BSound YMZ{};
-    AY8910State AY{};
+    chips::OKISound OKI{};
+    chips::NECSound NEC{};
+    chips::YMZ280BSound YMZ{};
+    chips::AY8910State AY{};
+    DecoderSlots Slots{};
 
     // Decals block.
     std::array<int32_t, 16> DecalSpare{};

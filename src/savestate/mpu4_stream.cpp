@@ -72,9 +72,9 @@ void MPU4Stream(StateStream& s, MachineParts& parts) {
     CoinsBlock(s, board, emu.Run, carry);
     RS232Block(s, board.DataPort());
     InlineSoundBlock(s, parts.Sound, carry);
-    OKIBlock(s, carry.OKI, parts.Sound.Tables);
-    NECBlock(s, carry.NEC, parts.Sound.Tables);
-    AY8910Block(s, carry.AY);
+    OKIBlock(s, *parts.Chips.OKI, parts.Sound, carry.Slots);
+    NECBlock(s, *parts.Chips.NEC, parts.Sound, carry.Slots);
+    AY8910Block(s, *parts.Chips.AY);
     ReelsBlock(s, emu.Layout, board.ReelStates());
     Segs7Block(s, emu.Layout);
     AlphaBlock(s, emu.Layout);

@@ -21,6 +21,7 @@ struct SavedStates::OwnSound {
     sound::SoundROMState Roms;
     sound::SampleTables Tables;
     sound::SoundSettings Settings;
+    sound::AdpcmState Adpcm;
 };
 
 SavedStates::SavedStates(emulator::Emulator& emu, sound::SoundSystem* sound,
@@ -33,15 +34,23 @@ SavedStates::SavedStates(emulator::Emulator& emu, sound::SoundSystem* sound,
 SavedStates::~SavedStates() = default;
 
 MachineParts SavedStates::Parts() {
-    if (sound_ != nullptr)
-        return {emu_,
-                {sound_->Channels, sound_->Roms, sound_->Tables, sound_->Settings,
-                 emu_.MPU4Sound.SoundSynthType},
-                Carry};
-    return {
-        emu_,
-        {own_->Channels, own_->Roms, own_->Tables, own_->Settings, emu_.MPU4Sound.SoundSynthType},
-        Carry};
+    SoundParts sound = sound_ != nullptr ? SoundParts{sound_->Channels,
+                                                      sound_->Roms,
+                                                      sound_->Tables,
+                                                      sound_->Settings,
+                                                      sound_->Adpcm,
+                                                      emu_.MPU4Sound.SoundSynthType,
+                                                      emu_.MPU4Sound.SoundAlternate}
+                                         : SoundParts{own_->Channels,
+                                                      own_->Roms,
+                                                      own_->Tables,
+                                                      own_->Settings,
+                                                      own_->Adpcm,
+                                                      emu_.MPU4Sound.SoundSynthType,
+                                                      emu_.MPU4Sound.SoundAlternate};
+    MachineParts parts{emu_, sound, Carry};
+    if (chips_.OKI != nullptr) parts.Chips = chips_;
+    return parts;
 }
 
 std::vector<uint8_t> SavedStates::BuildStream() {

@@ -67,6 +67,10 @@ class SavedStates {
     // state file, the end of an online game leaves the stream in
     // StateBuffer. The outcome of the last file save is LastSave().
     void Attach(mpu4::MPU4Board& board);
+    // The board's sound chips, whose records the sound blocks walk; until
+    // set, the carried records stand in.
+    void SetSoundChips(const SoundChipStates& chips) { chips_ = chips; }
+
     const StateOutcome& LastSave() const { return lastSave_; }
     // How many file saves the handler has served.
     int32_t Saves() const { return saves_; }
@@ -84,6 +88,7 @@ class SavedStates {
     std::unique_ptr<OwnSound> own_;
     StateOutcome lastSave_;
     int32_t saves_ = 0;
+    SoundChipStates chips_{};
 };
 
 }  // namespace orvex::savestate

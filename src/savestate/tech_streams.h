@@ -33,11 +33,21 @@ class Emulator;
 
 namespace orvex::savestate {
 
+// The sound chips' records a stream walks: the board's chips where the
+// program has them, else the carried ones.
+struct SoundChipStates {
+    chips::OKISound* OKI = nullptr;
+    chips::NECSound* NEC = nullptr;
+    chips::YMZ280BSound* YMZ = nullptr;
+    chips::AY8910State* AY = nullptr;
+};
+
 // Everything a tech type's blocks walk.
 struct MachineParts {
     emulator::Emulator& Emu;
     SoundParts Sound;
     CarriedWords& Carry;
+    SoundChipStates Chips{&Carry.OKI, &Carry.NEC, &Carry.YMZ, &Carry.AY};
 };
 
 // RAM (2048), CPU, PIAs, PTMs, ACIA, DUART, Hoppers, Coins, RS232, Inline

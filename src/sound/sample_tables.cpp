@@ -52,6 +52,23 @@ void SampleTables::Clear() {
     for (auto& column : DecodedSamples) column.clear();
 }
 
+int32_t OKIStepSize(int32_t index) {
+    return kOKIStepSizes[static_cast<size_t>(index)];
+}
+int32_t NECStateChange(int32_t nibble) {
+    return kNECStateChange[static_cast<size_t>(nibble)];
+}
+int32_t NECDelta(int32_t state, int32_t nibble) {
+    const int32_t delta = kNECDelta[state][nibble & 7];
+    return (nibble & 8) ? -delta : delta;
+}
+int32_t YMZStepScale(int32_t nibble) {
+    return kYMZStepScale[static_cast<size_t>(nibble)];
+}
+int32_t YMZDifference(int32_t nibble) {
+    return YMZDiff(nibble);
+}
+
 int32_t OKIStep(AdpcmState& s, int32_t nibble) {
     const int32_t step = kOKIStepSizes[static_cast<size_t>(s.OKIIndex)];
     int32_t difference = step / 8;

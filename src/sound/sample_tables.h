@@ -69,6 +69,15 @@ struct AdpcmState {
     std::array<int32_t, 8> YMZStep{};
 };
 
+// The decoders' constant tables, which the saved states carry: an OKI step
+// size (index 0-48), a NEC state change and delta (state and nibble 0-15),
+// a YMZ280B step scale and difference (nibble 0-7 and 0-15).
+int32_t OKIStepSize(int32_t index);
+int32_t NECStateChange(int32_t nibble);
+int32_t NECDelta(int32_t state, int32_t nibble);
+int32_t YMZStepScale(int32_t nibble);
+int32_t YMZDifference(int32_t nibble);
+
 int32_t OKIStep(AdpcmState& s, int32_t nibble);
 int32_t NECStep(AdpcmState& s, int32_t nibble);
 int32_t YMZStep(AdpcmState& s, int32_t channel, int32_t nibble);

@@ -75,6 +75,18 @@ class SavedState : public ::testing::Test {
     Machine m;
 };
 
+// A sound side of the stream's own, for walking blocks without a program.
+struct SoundSide {
+    sound::SampleChannelState channels;
+    sound::SoundROMState roms;
+    sound::SampleTables tables;
+    sound::SoundSettings settings;
+    sound::AdpcmState adpcm;
+    int32_t synth = 0;
+    int32_t alternate = 0;
+    SoundParts Parts() { return {channels, roms, tables, settings, adpcm, synth, alternate}; }
+};
+
 size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size()) return std::min(a.size(), b.size());
     return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
@@ -84,12 +96,8 @@ TEST_F(SavedState, TheMPU4StreamHasItsBlocksInOrderAndSize) {
     std::vector<uint8_t> bytes;
     StateStream s = StateStream::Writer(bytes);
     CarriedWords carry;
-    sound::SampleChannelState channels;
-    sound::SoundROMState roms;
-    sound::SampleTables tables;
-    sound::SoundSettings settings;
-    MachineParts parts{
-        *m.emu, {channels, roms, tables, settings, m.emu->MPU4Sound.SoundSynthType}, carry};
+    SoundSide sound;
+    MachineParts parts{*m.emu, sound.Parts(), carry};
     MPU4Stream(s, parts);
     struct Block {
         const char* name;
@@ -140,6 +148,16 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     EXPECT_EQ(four(lamps + 800 + 4), (std::vector<uint8_t>{255, 0, 0, 0}));
     const size_t meters = kMPU4StreamBytes - 13568 + 16 * 16;
     EXPECT_EQ(four(meters + (5 * 16 + 2) * 24 + 8), (std::vector<uint8_t>{0x40, 0xE2, 0x01, 0x00}));
+
+    // The NEC block's tables begin with state 0's change and deltas.
+    const size_t nec = 12 + 2048 + 88 + 1008 + 632 + 72 + 68 + 36 + 40 + 68 + 1074 + 9270;
+    const size_t necTables = nec + 17 * 4 + 128 * 32 + 32 + 48;
+    std::vector<int16_t> state0;
+    for (size_t i = 0; i < 17; ++i)
+        state0.push_back(
+            static_cast<int16_t>(bytes[necTables + 2 * i] | bytes[necTables + 2 * i + 1] << 8));
+    EXPECT_EQ(state0,
+              (std::vector<int16_t>{-1, 0, 0, 1, 2, 3, 5, 7, 10, 0, 0, -1, -2, -3, -5, -7, -10}));
 
     // Loading puts the CC byte back into the flag words.
     r.DecomposeCC(0);
@@ -237,12 +255,8 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
     // Cut at every block boundary and inside the last block.
     StateStream walk = StateStream::Checker(std::span<const uint8_t>(good).subspan(12));
     CarriedWords carry;
-    sound::SampleChannelState channels;
-    sound::SoundROMState roms;
-    sound::SampleTables tables;
-    sound::SoundSettings settings;
-    MachineParts parts{
-        *m.emu, {channels, roms, tables, settings, m.emu->MPU4Sound.SoundSynthType}, carry};
+    SoundSide sound;
+    MachineParts parts{*m.emu, sound.Parts(), carry};
     MPU4Stream(walk, parts);
     std::vector<std::string> names;
     for (const BlockMark& mark : walk.Blocks()) names.push_back(mark.name);
@@ -269,13 +283,13 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
 }
 
 TEST(StateSound, RestoringLeavesTheUsersSoundSettings) {
-    sound::SampleChannelState channels;
-    sound::SoundROMState roms;
-    sound::SampleTables tables;
-    sound::SoundSettings settings;
-    int32_t synth = 1;
+    SoundSide side;
+    side.synth = 1;
+    sound::SoundSettings& settings = side.settings;
+    sound::SampleChannelState& channels = side.channels;
+    int32_t& synth = side.synth;
     CarriedWords carry;
-    SoundParts parts{channels, roms, tables, settings, synth};
+    SoundParts parts = side.Parts();
     settings.MachineVol = 0.75f;
     settings.MachineMute = 1;
     channels.Inline.PlayChannelOnClick = -1;
