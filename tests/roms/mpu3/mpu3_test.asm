@@ -1,0 +1,5 @@
+        cpu     6800
+        * = $C000
+reset   bra     reset
+        * = $FFF8
+        dw      reset, reset, reset, reset
