@@ -126,6 +126,7 @@ App::App(platform::Environment env)
         chipDebug_[i]->SetChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
                                  &soundBoard_->YMZ().State});
     }
+    mpu3Tone_ = std::make_unique<emulator::MPU3ToneStream>(sound_->Output);
     coins_.SetSamples(&sound_->Output);
     host_ = std::make_unique<ShellPanelHost>(*shell_);
     mpu4Windows_ = std::make_unique<views::MPU4WindowsView>(
@@ -136,7 +137,8 @@ App::App(platform::Environment env)
         [this](std::function<void()> command) { Defer(std::move(command)); });
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
-        GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }});
+        GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); },
+                  mpu3Tone_.get()});
     designer_ = std::make_unique<designer_views::DesignerViews>(
         emu_, boxes_,
         [this](int32_t set) -> std::string& {

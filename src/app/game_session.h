@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "boards/board.h"
+#include "boards/mpu3/mpu3_tone.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "core/common/paths.h"
 #include "emulator/mpu4_setup.h"
@@ -95,6 +96,7 @@ struct GameSound {
     mpu4::MPU4SoundChips* chips = nullptr;
     chips::SamplePlayback* samples = nullptr;
     std::function<void()> loadSoundROMs;
+    mpu3::ToneStream* tone = nullptr;
 };
 
 class GameSession {
