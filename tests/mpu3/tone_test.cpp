@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boards/mpu3/mpu3_tone.h"
+#include "chips/ptm6840/ptm_6840.h"
 #include "core/common/status_log.h"
 #include "platform/message_box.h"
 
@@ -120,6 +121,59 @@ TEST(Oscillators, PeriodsAndTheDroppedOvershoot) {
     EXPECT_EQ(o.Osc2Toggled, 1);
     EXPECT_EQ(o.Osc2Count, 1041);
     EXPECT_EQ(o.Osc2Level, 1);
+}
+
+}  // namespace
+}  // namespace orvex::mpu3::test
+
+namespace orvex::mpu3::test {
+namespace {
+
+// The board's timer steps by each instruction's cycles at once; the result
+// must be what stepping cycle by cycle gives, in every counting mode.
+TEST(BoardTimer, WholeInstructionStepsMatchCycleByCycle) {
+    struct Mode {
+        const char* what;
+        int cr1, cr2, cr3;
+        int latch;
+    };
+    const Mode modes[] = {
+        {"16-bit, outputs on", 0x82, 0x83, 0x82, 0x0005},
+        {"dual 8-bit", 0x86, 0x87, 0x86, 0x0302},
+        {"timer 3 through the prescaler", 0x82, 0x03, 0x83, 0x0001},
+        {"interrupts enabled", 0x42, 0x43, 0x42, 0x0000},
+        {"held", 0x83, 0x01, 0x00, 0x0004},
+    };
+    for (const Mode& mode : modes) {
+        core::TechType tech = core::TechType::MPU3;
+        core::MessageLog log{tech};
+        chips::PTMm6840 whole(log);
+        chips::PTMm6840 byCycle(log);
+        for (chips::PTMm6840* ptm : {&whole, &byCycle}) {
+            ptm->SetMPU3Wiring(true);
+            ptm->ResetPTMs();
+            ptm->WritePTM(0, 1, mode.cr2);
+            for (int reg : {2, 4, 6}) {
+                ptm->WritePTM(0, reg, mode.latch >> 8);
+                ptm->WritePTM(0, reg + 1, mode.latch & 0xFF);
+            }
+            ptm->WritePTM(0, 0, mode.cr1);
+            ptm->WritePTM(0, 1, mode.cr2 & ~1);
+            ptm->WritePTM(0, 0, mode.cr3);
+            ptm->WritePTM(0, 1, mode.cr2);
+        }
+        for (int step : {2, 3, 12, 5, 7, 9, 4, 10, 6, 2, 8, 11}) {
+            whole.ClockMPU3PTM(step);
+            byCycle.ClockMPU3PTMByCycle(step);
+            const chips::PTMState& a = whole.PTMs[0];
+            const chips::PTMState& b = byCycle.PTMs[0];
+            EXPECT_EQ(a.Counter, b.Counter) << mode.what;
+            EXPECT_EQ(a.HighCount, b.HighCount) << mode.what;
+            EXPECT_EQ(a.Output, b.Output) << mode.what;
+            EXPECT_EQ(a.Status, b.Status) << mode.what;
+            EXPECT_EQ(a.Prescaler, b.Prescaler) << mode.what;
+        }
+    }
 }
 
 }  // namespace

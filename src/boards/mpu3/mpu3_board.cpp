@@ -71,6 +71,7 @@ bool MPU3Board::Start() {
     windowStart_ = s_.Clock.Now();
     loop_.CycleMark = cpu_.regs.TotalCycles;
     clockCountdown_ = 0;
+    LoadLampTimes();
     return true;
 }
 
@@ -316,6 +317,7 @@ void MPU3Board::ResetMPU3() {
 void MPU3Board::PostLoad() {
     windowStart_ = s_.Clock.Now();
     clockCountdown_ = 0;
+    LoadLampTimes();
     SyncReelsToLayout();
 }
 

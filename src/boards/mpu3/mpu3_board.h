@@ -297,8 +297,10 @@ class MPU3Board final : public boards::Board {
     void TrackStrobe(int32_t cycles);
     PassEnd FrameWork();
     void StopPass();
-    void PreSave() {}
+    void PreSave() { StoreLampTimes(); }
     void PostLoad();
+    void LoadLampTimes();
+    void StoreLampTimes();
     bool StateFits() const;
     void SyncReelsToLayout();
 
@@ -323,6 +325,16 @@ class MPU3Board final : public boards::Board {
     chips::DataPortDecoder decoder_;
     MPU3InterruptState irq_;
     MPU3LoopCounters loop_;
+    // The multiplexed lamps' times, kept packed while the loop runs (every
+    // PIA 2 write integrates all 64) and put back into the lamp records
+    // before anything outside the loop reads them.
+    struct LampTimes {
+        std::array<int32_t, 64> On{};
+        std::array<int32_t, 64> Off{};
+        std::array<int32_t, 64> Held{};
+        std::array<int32_t, 64> Last{};
+    };
+    LampTimes lampTimes_;
     platform::Clock::TimePoint windowStart_{};
     int32_t clockCountdown_ = 0;
     int64_t irqEntries_ = 0;

@@ -23,7 +23,7 @@ constexpr int32_t kCoinPulse = 200000;
 constexpr int32_t kCoinLockout = 500000;
 constexpr int32_t kFirstMeterClick = 34;
 constexpr int32_t kMeterClicks = 9;
-constexpr int32_t kLiveLamps = 64;
+constexpr size_t kLiveLamps = 64;
 
 // Segment lit by bits 0-6 of a segment write, in the two wiring orders.
 constexpr std::array<int32_t, 7> kSeg7Order = {5, 6, 7, 4, 1, 2, 3};
@@ -65,6 +65,7 @@ void MPU3Board::InitPeripherals() {
     }
     SyncReelsToLayout();
     m_.Switches.SetStrobesAndBits(m_.CurrentProfile);
+    LoadLampTimes();
     m_.Log.OutMSG(StatusLine(Initialise, "Set Up Lamp Mux"), 0);
 }
 
@@ -138,22 +139,25 @@ void MPU3Board::UpdateSegmentTimers() {
     }
 }
 
-namespace {
-
-void LampDark(render::LampRecord& lamp, int32_t elapsed) {
-    lamp.LampOffTime += elapsed;
-    lamp.LampOnTime -= elapsed;
+void MPU3Board::LoadLampTimes() {
+    for (size_t i = 0; i < kLiveLamps; ++i) {
+        const render::LampRecord& lamp = m_.Layout.Lamps[i];
+        lampTimes_.On[i] = lamp.LampOnTime;
+        lampTimes_.Off[i] = lamp.LampOffTime;
+        lampTimes_.Held[i] = lamp.LampOnTimeHeld;
+        lampTimes_.Last[i] = lamp.LampLastOnTime;
+    }
 }
 
-void LampDriven(render::LampRecord& lamp, int32_t elapsed) {
-    if (lamp.LampOnTime < 0) lamp.LampOnTime = 0;
-    lamp.LampOnTime += elapsed;
-    if (lamp.LampLastOnTime < lamp.LampOnTime) lamp.LampOnTimeHeld = lamp.LampOnTime;
-    lamp.LampLastOnTime = lamp.LampOnTime;
-    lamp.LampOffTime = 0;
+void MPU3Board::StoreLampTimes() {
+    for (size_t i = 0; i < kLiveLamps; ++i) {
+        render::LampRecord& lamp = m_.Layout.Lamps[i];
+        lamp.LampOnTime = lampTimes_.On[i];
+        lamp.LampOffTime = lampTimes_.Off[i];
+        lamp.LampOnTimeHeld = lampTimes_.Held[i];
+        lamp.LampLastOnTime = lampTimes_.Last[i];
+    }
 }
-
-}  // namespace
 
 // After every PIA 2 write: the byte the current strobe held until now is
 // integrated over the cycles since the last write. The strobe's column is
@@ -165,25 +169,35 @@ void MPU3Board::Lamping() {
     s.LatchedByte[cs] = s.DriveByte[cs];
     s.DriveByte[cs] = pia_.PIAs[2].ORB;
     const int32_t drive = s.LatchedByte[cs];
-    const int32_t c0 = static_cast<int32_t>(cs) * 8;
+    const size_t c0 = cs * 8;
     const int32_t elapsed = s.StrobeCycles[0];
-    auto& lamps = m_.Layout.Lamps;
-    for (int32_t i = 0; i < kLiveLamps; ++i) {
-        render::LampRecord& lamp = lamps[static_cast<size_t>(i)];
-        if (i < c0 || i > c0 + 7) {
-            LampDark(lamp, elapsed);
-        } else {
-            for (int32_t j = 0; j < 8; ++j) {
-                render::LampRecord& c = lamps[static_cast<size_t>(c0 + j)];
-                if (drive & (1 << j)) {
-                    LampDriven(c, elapsed);
-                } else {
-                    LampDark(c, elapsed);
-                }
+    LampTimes& t = lampTimes_;
+    // Every lamp outside the column darkens by the same cycles, and the
+    // limits hold each lamp's own times.
+    for (size_t i = 0; i < kLiveLamps; ++i) {
+        const bool column = i - c0 < 8;
+        const int32_t step = column ? 0 : elapsed;
+        t.Off[i] = std::min(t.Off[i] + step, kLampOffLimit);
+        t.On[i] = std::max(t.On[i] - step, kLampOnFloor);
+    }
+    for (size_t pass = 0; pass < 8; ++pass) {
+        for (size_t j = 0; j < 8; ++j) {
+            const size_t c = c0 + j;
+            if (drive & (1 << j)) {
+                int32_t on = std::max(t.On[c], 0) + elapsed;
+                if (t.Last[c] < on) t.Held[c] = on;
+                t.Last[c] = on;
+                t.On[c] = on;
+                t.Off[c] = 0;
+            } else {
+                t.Off[c] += elapsed;
+                t.On[c] -= elapsed;
             }
         }
-        lamp.LampOffTime = std::min(lamp.LampOffTime, kLampOffLimit);
-        lamp.LampOnTime = std::max(lamp.LampOnTime, kLampOnFloor);
+        // Column lamp c0 + pass meets its limits after its own pass.
+        const size_t c = c0 + pass;
+        t.Off[c] = std::min(t.Off[c], kLampOffLimit);
+        t.On[c] = std::max(t.On[c], kLampOnFloor);
     }
     s.StrobeCycles[0] = 0;
 }
@@ -270,8 +284,14 @@ void MPU3Board::ResetMPU3RS232() {
 // PIA 4's CB1 half a bit after its stop bit.
 void MPU3Board::RunMPU3RS232() {
     chips::DataPortState& d = dataPort_;
+    const auto line = static_cast<int16_t>(pia_.PIAs[4].CA2Out ? 1 : 0);
+    // An idle line: nothing to sample and nothing to send.
+    if (line == d.LineLevelLast && !d.RxActive && !d.TxActive) {
+        d.LineLevel = line;
+        return;
+    }
     const int32_t ic = cpu_.regs.InstrCycles;
-    d.LineLevel = static_cast<int16_t>(pia_.PIAs[4].CA2Out ? 1 : 0);
+    d.LineLevel = line;
     if (d.LineLevel != d.LineLevelLast && d.LineLevel == 0 && !d.RxActive) {
         d.RxActive = 1;
         d.RxTimer = static_cast<float>(d.HalfBit) / 2.0f;
@@ -357,12 +377,13 @@ void MPU3Board::RunMPU3RS232() {
 
 // Once a frame: lamp and segment levels into the layout, then the panel.
 void MPU3Board::UpdateMPU3Peripherals() {
+    StoreLampTimes();
     bool paying = false;
     for (int32_t c = 0; c < machine::kSolenoidCount; ++c)
         paying = paying || m_.Solenoids.At(c, m_.CurrentProfile).CoinActive != 0;
     auto& lamps = m_.Layout.Lamps;
-    for (int32_t n = 0; n < kLiveLamps; ++n) {
-        render::LampRecord& lamp = lamps[static_cast<size_t>(n)];
+    for (size_t n = 0; n < kLiveLamps; ++n) {
+        render::LampRecord& lamp = lamps[n];
         const int32_t level =
             lamp.LampOffTime >= 1
                 ? chips::CalcLampBrightness(lamp, lamp.LampOnTimeHeld, lamp.LampOffTime)
