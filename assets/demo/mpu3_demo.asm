@@ -1,6 +1,6 @@
 ; The Orvex MPU3 demo game, assembled with crasm. A coin gives a credit;
 ; START with credit takes one and runs a lamp chase along the eight lamps of
-; strobe 1, which ends on a win or not. The alphanumeric display says what to
+; strobe 1, which stops on one of them and ends on a win or not. The alphanumeric display says what to
 ; do, digit 0 shows the credit, and a short tone sounds for each coin.
 ;
 ; Lamps (strobe x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
@@ -196,8 +196,7 @@ game    inc     TICK
 .keep   staa    LAMPS+1
 .nostep dec     SPIN
         bne     .credit
-        clr     LAMPS+1
-        ldaa    TICK
+        ldaa    TICK            ; the chase stops where it stands
         anda    #$03
         bne     .lose
         ldaa    LAMPS

@@ -118,8 +118,8 @@ keep 1-intro
 click_until 2-title 512 400 mean 150 "${title[@]}"
 click_until 3-main-menu 512 600 mean 130 "${menu[@]}"
 click_until 4-local-library 512 190 mean 62 "${library[@]}"
-# The library's rows are 50 pixels apart: the MPU3 demo is the second.
-click_until 5-layout-info 120 111 yellow 50 "${info[@]}"
+# The library's rows are 38 pixels apart: the MPU3 demo is the second.
+click_until 5-layout-info 120 98 yellow 50 "${info[@]}"
 click_until 6-machine-running 200 80 mean 40 "${alpha[@]}"
 
 # "10p IN" gives a credit, which the program shows by lighting CREDIT.
