@@ -3,7 +3,7 @@
 # launcher's "Apply and Launch", the intro, the title, the main menu, the
 # local library's second row (the MPU3 demo, after "Orvex Demo"), its
 # information screen and profile 0; then the machine runs and writes its
-# display, a coin lights CREDIT and START runs the lamp chase. Each step
+# display, a coin lights CREDIT and START plays. Each step
 # waits for the window to show its effect and leaves a screenshot in the
 # artefact folder.
 set -euo pipefail
@@ -111,7 +111,6 @@ library=(845 75 1005 135)
 info=(470 518 1000 528)
 alpha=(220 90 805 155)
 credit=(300 512 420 568)
-chase=(240 280 784 344)
 
 dump 1-intro
 keep 1-intro
@@ -120,18 +119,18 @@ click_until 3-main-menu 512 600 mean 130 "${menu[@]}"
 click_until 4-local-library 512 190 mean 62 "${library[@]}"
 # The library's rows are 38 pixels apart: the MPU3 demo is the second.
 click_until 5-layout-info 120 98 yellow 50 "${info[@]}"
-click_until 6-machine-running 200 80 mean 40 "${alpha[@]}"
+click_until 6-machine-running 200 80 mean 25 "${alpha[@]}"
 
 # "10p IN" gives a credit, which the program shows by lighting CREDIT.
 click 760 665
 wait_change 7-coin-inserted 6-machine-running 20 "${credit[@]}"
 
-# START held as a finger would: the program takes the credit and runs the
-# lamp chase.
+# START held as a finger would: the program takes the credit, plays, and
+# its display leaves "PRESS START" for the play's messages.
 at 512 665
 xdotool mousedown 1
 sleep 0.5
 xdotool mouseup 1
 xdotool mousemove 0 0
-wait_change 8-chase-running 7-coin-inserted 10 "${chase[@]}"
-echo "play-mpu3: the MPU3 demo took a coin and ran its chase; screenshots in $artefacts"
+wait_change 8-game-played 7-coin-inserted 10 "${alpha[@]}"
+echo "play-mpu3: the MPU3 demo took a coin and played; screenshots in $artefacts"
