@@ -17,8 +17,8 @@ packages=(
   # headless GL tests and scripted window tests
   xvfb xauth libgl1-mesa-dri mesa-utils xdotool openbox wmctrl x11-utils
   x11-apps
-  # 6800 assembler for test programs
-  crasm
+  # 6800 assembler for test programs, and GNU objcopy to cut its S-records
+  crasm binutils
   # the sound tests' check of exported WAV files
   sox
 )

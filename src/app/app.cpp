@@ -126,6 +126,7 @@ App::App(platform::Environment env)
         chipDebug_[i]->SetChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
                                  &soundBoard_->YMZ().State});
     }
+    mpu3Tone_ = std::make_unique<emulator::MPU3ToneStream>(sound_->Output);
     coins_.SetSamples(&sound_->Output);
     host_ = std::make_unique<ShellPanelHost>(*shell_);
     mpu4Windows_ = std::make_unique<views::MPU4WindowsView>(
@@ -137,7 +138,7 @@ App::App(platform::Environment env)
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
         GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); },
-                  sound_.get()});
+                  sound_.get(), mpu3Tone_.get()});
     session_->States().SetSoundChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
                                       &soundBoard_->YMZ().State, &soundBoard_->AY().State});
     designer_ = std::make_unique<designer_views::DesignerViews>(

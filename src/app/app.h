@@ -25,6 +25,7 @@
 #include "core/shell/shell.h"
 #include "core/shell/versions.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu3_tone_stream.h"
 #include "emulator/mpu4_sound.h"
 #include "frontend/front_end_screens.h"
 #include "frontend/navigation.h"
@@ -174,6 +175,7 @@ class App {
     std::unique_ptr<sound::SoundTool> soundTool_;
     std::unique_ptr<sound::VolumeForm> volume_;
     std::unique_ptr<emulator::MPU4SoundBoard> soundBoard_;
+    std::unique_ptr<emulator::MPU3ToneStream> mpu3Tone_;
     std::unique_ptr<ShellPanelHost> host_;
     BoardCoinInput coins_{emu_};
     std::unique_ptr<GameSession> session_;

@@ -56,16 +56,22 @@ void ShellStatistics::SetLongTerm(mpu4::MoneyKind kind, double value) {
 }
 
 void PanelFrames::AfterReset() {
-    emu_.MPU4Config().AutoSpeedChk.Set(1);
+    // The MPU3 ticks its own Auto box in its reset; its window comes later.
+    if (emu_.CurrentTech == core::TechType::MPU4) emu_.MPU4Config().AutoSpeedChk.Set(1);
     shell_.Options.LoadFilterSettings();
 }
 
 bool BoardCoinInput::CoinInProgress() const {
+    if (emu_.CurrentTech == core::TechType::MPU3) return emu_.MPU3().Loop().CoinInProgress != 0;
     if (emu_.CurrentTech != core::TechType::MPU4) return false;
     return emu_.MPU4().Coins().CoinBusy != 0;
 }
 
 void BoardCoinInput::SignalCoin(const input::CoinSignal& signal) {
+    if (emu_.CurrentTech == core::TechType::MPU3) {
+        if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.MPU3().InsertCoin(signal.Value);
+        return;
+    }
     if (emu_.CurrentTech != core::TechType::MPU4) return;
     // The board applies the coin's pattern or switches itself, with its own
     // coin delay; the signal only says which mechanism takes the coin.
@@ -147,7 +153,8 @@ GameSession::GameSession(emulator::Emulator& emu, shell::Shell& shell,
     emu_.InstallBoardServices({.sound = sound_.chips,
                                .samples = sound_.samples,
                                .statistics = &statistics_,
-                               .frames = &frames_});
+                               .frames = &frames_,
+                               .tone = sound_.tone});
     states_.Attach(emu_.MPU4());
 }
 

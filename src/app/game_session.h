@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "boards/board.h"
+#include "boards/mpu3/mpu3_tone.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "core/common/paths.h"
 #include "emulator/mpu4_setup.h"
@@ -101,6 +102,7 @@ struct GameSound {
     std::function<void()> loadSoundROMs;
     // The sound state a saved state carries; null keeps it in the states.
     sound::SoundSystem* system = nullptr;
+    mpu3::ToneStream* tone = nullptr;
 };
 
 class GameSession {

@@ -1,5 +1,5 @@
 #pragma once
-// The non-volatile RAM files of the 6809 boards: a raw image of the board's
+// The non-volatile RAM files of the 6809 boards and the MPU3: a raw image of the board's
 // RAM from address 0, one file RAM<profile>.ram per layout profile in the
 // instance's working folder.
 
@@ -14,7 +14,7 @@
 
 namespace orvex::cpu6809 {
 
-enum class RamBoard { MPU4, Scorp2, M1, Scorp1, SYS85 };
+enum class RamBoard { MPU4, Scorp2, M1, Scorp1, SYS85, MPU3 };
 
 struct RamImageKind {
     size_t size;
@@ -30,6 +30,7 @@ constexpr RamImageKind RamImageOf(RamBoard board) {
         case RamBoard::Scorp2: return {8192, "LoadScorp2RAM", true};
         case RamBoard::M1: return {8192, "LoadM1RAM", true};
         case RamBoard::Scorp1: return {8192, "LoadScorp1RAM", true};
+        case RamBoard::MPU3: return {2048, "LoadMPU3RAM", true};
         default: return {8192, "LoadSYS85RAM", false};
     }
 }

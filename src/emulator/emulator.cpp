@@ -29,6 +29,16 @@ void Emulator::InstallBoardServices(const BoardServices& services) {
         services.frames ? *services.frames : countingFrames_};
     mpu4Config_.reset();
     mpu4_ = std::make_unique<mpu4::MPU4Board>(machine, mpu4Services);
+    const mpu3::MPU3Machine mpu3Machine{CurrentTech, CurrentProfile, Layout,      Switches,
+                                        Meters,      Solenoids,      MeterPulses, Strobe,
+                                        Run,         MPU3Options,    MPU3Running, Log,
+                                        Errors,      *memory_,       Debug,       OpTables};
+    const mpu3::MPU3Services mpu3Services{
+        mpu4Services.Clock,   mpu4Services.Random,
+        mpu4Services.Boxes,   mpu4Services.Online,
+        mpu4Services.Samples, mpu4Services.Statistics,
+        mpu4Services.Frames,  services.tone ? *services.tone : capturedTone_};
+    mpu3_ = std::make_unique<mpu3::MPU3Board>(mpu3Machine, mpu3Services);
 }
 
 mpu4::MPU4ConfigModel& Emulator::MPU4Config() {
@@ -41,6 +51,7 @@ mpu4::MPU4ConfigModel& Emulator::MPU4Config() {
 
 boards::Board* Emulator::BoardFor(core::TechType tech) {
     if (tech == core::TechType::MPU4) return mpu4_.get();
+    if (tech == core::TechType::MPU3) return mpu3_.get();
     return nullptr;
 }
 
@@ -52,6 +63,7 @@ void Emulator::SetHaltHooks(std::function<void(core::TechType)> haltBoard,
 
 void Emulator::HaltBoard(core::TechType tech) {
     if (tech == core::TechType::MPU4) MPU4Running.Stop();
+    if (tech == core::TechType::MPU3) MPU3Running.Stop();
     if (haltBoardHook_) haltBoardHook_(tech);
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "boards/board.h"
+#include "boards/mpu3/mpu3_board.h"
+#include "boards/mpu3sys83/mpu3sys83_options.h"
 #include "boards/mpu4/mpu4_board.h"
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/mpu4_options.h"
@@ -64,6 +66,9 @@ class Emulator {
     mpu4::MPU4SoundSettings MPU4Sound;
     mpu4::MPU4KeyChoices MPU4Keys;
 
+    mpu3sys83::MPU3Options MPU3Options;
+    mpu3::MPU3RunFlags MPU3Running;
+
     // The debugger settings the cores and memory maps consult, and the
     // program-wide opcode table view the board resets fill.
     debugger::DebuggerSettings Debug;
@@ -102,6 +107,7 @@ class Emulator {
         chips::SamplePlayback* samples = nullptr;
         mpu4::MPU4Statistics* statistics = nullptr;
         mpu4::MPU4FrameSink* frames = nullptr;
+        mpu3::ToneStream* tone = nullptr;
     };
     // Rebuilds the boards on the given services; null entries keep the
     // stand-ins. The boards' own state starts afresh.
@@ -110,6 +116,7 @@ class Emulator {
     // The board of a platform; nullptr for platforms not yet emulated.
     boards::Board* BoardFor(core::TechType tech);
     mpu4::MPU4Board& MPU4() { return *mpu4_; }
+    mpu3::MPU3Board& MPU3() { return *mpu3_; }
 
     // The MPU4 configuration window's model. The first use loads it: its
     // controls start from their initial state and are initialised from the
@@ -133,7 +140,9 @@ class Emulator {
     mpu4::RecordingSamples recordingSamples_;
     mpu4::RecordingStatistics recordingStatistics_;
     mpu4::CountingFrameSink countingFrames_;
+    mpu3::CapturedToneStream capturedTone_;
     std::unique_ptr<mpu4::MPU4Board> mpu4_;
+    std::unique_ptr<mpu3::MPU3Board> mpu3_;
     std::unique_ptr<mpu4::MPU4ConfigModel> mpu4Config_;
     std::function<void(core::TechType)> haltBoardHook_;
     std::function<void()> haltDotMatrixHook_;

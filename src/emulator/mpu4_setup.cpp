@@ -42,6 +42,7 @@ void MPU4Setup::Run() {
 
 BoardSetup* EmulatorBoards::Find(core::TechType tech) {
     if (tech == core::TechType::MPU4) return &mpu4_;
+    if (tech == core::TechType::MPU3) return &mpu3_;
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 // owns the board, and the directory of the Emulator's boards.
 
 #include "emulator/board_setup.h"
+#include "emulator/mpu3_setup.h"
 
 namespace orvex::emulator {
 
@@ -29,11 +30,12 @@ class MPU4Setup final : public BoardSetup {
 // The boards of one Emulator, by platform.
 class EmulatorBoards final : public BoardDirectory {
   public:
-    explicit EmulatorBoards(Emulator& emulator) : mpu4_(emulator) {}
+    explicit EmulatorBoards(Emulator& emulator) : mpu4_(emulator), mpu3_(emulator) {}
     BoardSetup* Find(core::TechType tech) override;
 
   private:
     MPU4Setup mpu4_;
+    MPU3Setup mpu3_;
 };
 
 }  // namespace orvex::emulator

@@ -72,9 +72,9 @@ struct ReelBandGeometry {
 };
 
 // The option records of the boards whose own code comes later, and the
-// System 83 DIP images that its sound chip presents.
+// System 83 DIP images that its sound chip presents. The MPU3's record
+// belongs to the Emulator, beside its board.
 struct BoardOptionRecords {
-    mpu3sys83::MPU3Options MPU3;
     mpu3sys83::SYS83Options SYS83;
     mpu3sys83::SYS83DipPorts SYS83DipPorts;
     scorpion::Scorp2Config Scorp2;
@@ -104,6 +104,7 @@ struct LayoutTargets {
     mpu4::MPU4Options& MPU4;
     mpu4::MPU4SoundSettings& MPU4Sound;
     mpu4::MPU4KeyChoices& MPU4Keys;
+    mpu3sys83::MPU3Options& MPU3;
     LayoutFileData& Data;
 };
 

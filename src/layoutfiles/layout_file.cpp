@@ -217,7 +217,7 @@ KeyMap BuildKeyMap() {
     AddRecord<mpu4::MPU4Options>(
         map, [](T& t, const I&) { return &t.MPU4; }, TechType::MPU4);
     AddRecord<mpu3sys83::MPU3Options>(
-        map, [](T& t, const I&) { return &t.Data.Options.MPU3; }, TechType::MPU3);
+        map, [](T& t, const I&) { return &t.MPU3; }, TechType::MPU3);
     AddRecord<mpu3sys83::SYS83Options>(
         map, [](T& t, const I&) { return &t.Data.Options.SYS83; }, TechType::System83);
     AddRecord<scorpion::Scorp2Config>(
@@ -555,7 +555,7 @@ void WriteOptionBlock(LineWriter& out, LayoutTargets& t) {
     switch (t.CurrentTech) {
         case core::TechType::MPU4: WriteOptions(out, t.MPU4, kMPU4OptionOrder); break;
         case core::TechType::MPU3:
-            WriteOptions(out, o.MPU3, mpu3sys83::MPU3OptionWriteOrder());
+            WriteOptions(out, t.MPU3, mpu3sys83::MPU3OptionWriteOrder());
             break;
         case core::TechType::System83:
             WriteOptions(out, o.SYS83, mpu3sys83::SYS83OptionWriteOrder());
@@ -680,11 +680,17 @@ void ReadLayoutFile(const std::filesystem::path& folder, LayoutTargets& targets,
 }
 
 LayoutTargets TargetsOf(emulator::Emulator& emulator, LayoutFileData& data, int32_t forcedTech) {
-    return LayoutTargets{emulator.CurrentTech, forcedTech,
-                         emulator.Layout,      emulator.Switches,
-                         emulator.Meters,      emulator.Solenoids,
-                         emulator.MPU4Options, emulator.MPU4Sound,
-                         emulator.MPU4Keys,    data};
+    return LayoutTargets{emulator.CurrentTech,
+                         forcedTech,
+                         emulator.Layout,
+                         emulator.Switches,
+                         emulator.Meters,
+                         emulator.Solenoids,
+                         emulator.MPU4Options,
+                         emulator.MPU4Sound,
+                         emulator.MPU4Keys,
+                         emulator.MPU3Options,
+                         data};
 }
 
 }  // namespace orvex::layoutfiles

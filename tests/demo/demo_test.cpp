@@ -241,3 +241,27 @@ TEST_F(DemoTest, ScreenshotShowsThePanel) {
 
 }  // namespace
 }  // namespace orvex::demogen::test
+
+namespace orvex::demogen::test {
+namespace {
+
+// The MPU3 demo loads as a layout, starts its board and asks for a coin; a
+// pressed START without credit leaves the chase dark.
+TEST_F(DemoTest, Mpu3PackageRunsItsGame) {
+    fs::copy_file(kDemoDir / kMPU3DemoRomName, home / "Libraries" / "ROMs" / kMPU3DemoRomName);
+    const Run r = Headless({"--layout", (kDemoDir / kMPU3DemoPackageName).string(), "--home",
+                            home.string(), "--switch", std::to_string(kMPU3DemoStartSwitch) + "=1",
+                            "--frames", "100", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"tech\":1"), std::string::npos);
+    EXPECT_EQ(AlphaText(r.out), "  INSERT COIN   ");
+    const std::vector<int> lamps = IntArray(r.out, "lamps");
+    ASSERT_GE(lamps.size(), 16u);
+    EXPECT_LE(lamps[kMPU3DemoStartLamp], 0);
+    for (int i = 0; i < 8; ++i) EXPECT_LE(lamps[size_t(kMPU3DemoFirstChaseLamp + i)], 0);
+    // Digit 0 shows the credit, 0: segments 1-6 lit.
+    EXPECT_NE(r.out.find("\"segs7\":[[0,1,1,1,1,1,1,0]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvex::demogen::test

@@ -407,8 +407,9 @@ TEST(LayoutWrite, OptionBlockPerBoard) {
     };
     const Case cases[] = {
         {TechType::MPU4, 41, "OptionS10Switches, 0, ", "OptionSeg7Extender, "},
-        {TechType::MPU3, 31, "MPU3OptionFPSDefault, ", "MPU3OptionDisplay, "},
-        {TechType::System83, 41, "SYS83OptionFPSDefault, ", "SYS83OptionDIPs, 15, "},
+        // The hopper pair of the 6800 boards is written back too.
+        {TechType::MPU3, 33, "MPU3OptionFPSDefault, ", "MPU3OptionHopperType, "},
+        {TechType::System83, 43, "SYS83OptionFPSDefault, ", "SYS83OptionHopperType, "},
         {TechType::Scorpion2, 28, "Scorp2OptionUseDisplayPort, ", "Scorp2OptionMDM, "},
         {TechType::M1, 27, "M1OptionFPSDefault, ", "M1OptionHopperEnable, "},
         {TechType::Scorpion1, 27, "Scorp1OptionFPSDefault, ", "Scorp1OptionMDM, "},

@@ -366,6 +366,146 @@ class WorkFolder {
     fs::path path_;
 };
 
+// The MPU3 demo: the same cabinet, its own lamps, no reels.
+const std::array<LampPlace, 4> kMPU3Lamps{{
+    {kMPU3DemoStartLamp, {412, 624, 200, 80}, "START", Rgba::FromBytes(80, 230, 90)},
+    {kMPU3DemoCreditLamp, {296, 508, 128, 64}, "CREDIT", Rgba::FromBytes(255, 200, 40)},
+    {kMPU3DemoWinLamp, {96, 268, 112, 112}, "WIN", Rgba::FromBytes(255, 70, 60)},
+    {kMPU3DemoCoinLamp, {680, 624, 160, 80}, "10p IN", Rgba::FromBytes(255, 150, 40)},
+}};
+constexpr int kChaseY = 280;
+constexpr int kChaseSize = 64;
+constexpr int kChaseStep = 68;
+constexpr int kChaseX = 240;
+
+Box ChaseBox(int i) {
+    return {kChaseX + i * kChaseStep, kChaseY, kChaseSize, kChaseSize};
+}
+
+void PaintMPU3Artwork(const fs::path& folder, packgen::Typeface& face) {
+    Canvas back(kBackSize, kBackSize, Rgba::FromBytes(0, 0, 0));
+    const Rgba teal = Rgba::FromBytes(16, 60, 64);
+    back.VerticalGradient(0, 0, kMachineW * kTexel, kMachineH * kTexel, Rgba::FromBytes(20, 90, 80),
+                          teal);
+    back.StrokeRoundRect(6, 6, kMachineW * kTexel - 6, kMachineH * kTexel - 6, 16, 4, kGold);
+    face.DrawText(back, "ORVEX MPU3 DEMO", kMachineW * kTexel / 2, 38, 26, 26, kGold,
+                  Align::Centre);
+    Canvas lit(kBackSize, kBackSize);
+    const auto lamp = [&](const Box& b, const char* label, Rgba colour) {
+        back.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, colour.Scaled(0.3f));
+        back.StrokeRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, 2, colour.Scaled(0.6f));
+        if (*label)
+            face.DrawText(back, label, b.Cx(), b.Cy() + 6, 16, 16, colour.Scaled(0.7f),
+                          Align::Centre);
+        lit.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, colour);
+        lit.Glow(b.Cx(), b.Cy(), std::min(b.X1() - b.X0(), b.Y1() - b.Y0()) * 0.45f,
+                 Rgba::FromBytes(255, 255, 230).WithAlpha(0.6f));
+        lit.StrokeRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, 2, Rgba::FromBytes(255, 255, 255));
+        if (*label)
+            face.DrawText(lit, label, b.Cx(), b.Cy() + 6, 16, 16, Rgba::FromBytes(20, 20, 20),
+                          Align::Centre);
+    };
+    for (const LampPlace& place : kMPU3Lamps) lamp(place.box, place.label, place.lit);
+    for (int i = 0; i < 8; ++i) lamp(ChaseBox(i), "", Rgba::FromBytes(255, 90, 200));
+    face.DrawText(back, "1 COIN = 1 CREDIT, START RUNS THE CHASE", 48 * kTexel, 720 * kTexel, 12,
+                  12, kGold, Align::Left);
+    const auto window = [&](const Box& b) {
+        back.FillRoundRect(b.X0() - 6, b.Y0() - 6, b.X1() + 6, b.Y1() + 6, 8,
+                           Rgba::FromBytes(12, 12, 18));
+        back.StrokeRoundRect(b.X0() - 6, b.Y0() - 6, b.X1() + 6, b.Y1() + 6, 8, 2, kGold);
+        back.ClearRect(b.X0(), b.Y0(), b.X1(), b.Y1());
+    };
+    window(kAlpha);
+    window(kDigits[0]);
+    WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
+    WriteFile(folder / "0BackOn0.png", packgen::EncodePng(lit));
+}
+
+void WriteMPU3Layout(const fs::path& folder) {
+    platform::RecordingMessageBoxes boxes;
+    auto emu = std::make_unique<emulator::Emulator>(boxes);
+    layoutfiles::LayoutFileData data;
+    emu->CurrentTech = core::TechType::MPU3;
+    render::LayoutModel& layout = emu->Layout;
+    layout.Settings.LayoutName = std::string(kMPU3DemoLayoutName);
+    layout.Settings.LayoutMachineW = kMachineW;
+    layout.Settings.LayoutMachineH = kMachineH;
+    layout.Settings.LayoutBackBright = 255;
+    layout.Settings.LayoutAuthor = "Orvex";
+    data.Profiles[0].DecalName = "Demo";
+    data.Profiles[0].ProRom[0] = std::string(kMPU3DemoRomName);
+    mpu3sys83::MPU3Options& options = emu->MPU3Options;
+    options.FPSDefault = 50;
+    options.MinDimLevel = 63;
+    options.CoinDelay = 130000;
+    // Eight strobes share the lamps: a slow fade keeps a driven lamp lit
+    // between its turns.
+    options.FadeTime = 175000;
+    options.GlowTime = 1000;
+    options.MeterMask = 255;
+    options.TriacMask = 255;
+
+    render::AlphaRecord& alpha = layout.Alphas[0];
+    alpha.AlphaX = float(kAlpha.x + kAlphaCellW);
+    alpha.AlphaY = float(kAlpha.y);
+    alpha.AlphaW = kAlphaCellW;
+    alpha.AlphaH = kAlpha.h;
+    alpha.AlphaVisible = 1;
+    // The program writes its text from the left.
+    alpha.AlphaReverse = 1;
+    alpha.AlphaColourR = 80 * 63;
+    alpha.AlphaColourG = 255 * 63;
+    alpha.AlphaColourB = 160 * 63;
+    alpha.AlphaBackBright = 255;
+
+    render::Segs7Record& digit = layout.Segs7[0];
+    digit.Segs7X = float(kDigits[0].x);
+    digit.Segs7Y = float(kDigits[0].y);
+    digit.Segs7W = kDigits[0].w;
+    digit.Segs7H = kDigits[0].h;
+    digit.Segs7Visible = int32_t(render::Segs7Kind::SevenSeg);
+    digit.Segs7BackBright = 255;
+
+    const auto place = [&](int index, const Box& b) {
+        render::LampRecord& lamp = layout.Lamps[size_t(index)];
+        lamp.LampX = float(b.x);
+        lamp.LampY = float(b.y);
+        lamp.LampW = b.w;
+        lamp.LampH = b.h;
+        lamp.LampDrawType = int32_t(render::LampDrawType::NewDX);
+        lamp.LampColR = lamp.LampColG = lamp.LampColb = 255.0f;
+    };
+    for (const LampPlace& p : kMPU3Lamps) place(p.lamp, p.box);
+    for (int i = 0; i < 8; ++i) place(kMPU3DemoFirstChaseLamp + i, ChaseBox(i));
+    render::LampRecord& start = layout.Lamps[kMPU3DemoStartLamp];
+    start.LampButtonEnable = 1;
+    start.LampButtonValue = kMPU3DemoStartSwitch;
+    start.LampShortCutEnable = 1;
+    start.LampShortCutCode = ' ';
+    render::LampRecord& coin = layout.Lamps[kMPU3DemoCoinLamp];
+    coin.LampCoinEnable = 1;
+    coin.LampCoinValue = int32_t(render::LampCoinType::Mars10p);
+    coin.LampShortCutEnable = 1;
+    coin.LampShortCutCode = 'C';
+
+    layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
+    const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
+    WriteFile(folder / layoutfiles::kLayoutFileName,
+              std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::string Pack(const fs::path& work, const fs::path& package, std::string_view name) {
+    platform::RecordingMessageBoxes boxes;
+    core::ErrorList errors(std::string(name), boxes);
+    layoutfiles::LayoutPackage writer(errors);
+    if (!writer.SaveOxdFile(work, package)) {
+        std::string why = "cannot write the package";
+        for (const std::string& line : errors.Lines()) why += "; " + line;
+        return why;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string WriteDemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
@@ -374,15 +514,20 @@ std::string WriteDemoPackage(const fs::path& outFolder, const fs::path& fontFile
         WriteLayout(work.Path());
         WriteArtwork(work.Path(), fontFile);
         fs::create_directories(outFolder);
-        platform::RecordingMessageBoxes boxes;
-        core::ErrorList errors(std::string(kDemoLayoutName), boxes);
-        layoutfiles::LayoutPackage writer(errors);
-        if (!writer.SaveOxdFile(work.Path(), outFolder / kDemoPackageName)) {
-            std::string why = "cannot write the package";
-            for (const std::string& line : errors.Lines()) why += "; " + line;
-            return why;
-        }
-        return {};
+        return Pack(work.Path(), outFolder / kDemoPackageName, kDemoLayoutName);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+std::string WriteMPU3DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+    try {
+        const WorkFolder work;
+        WriteMPU3Layout(work.Path());
+        packgen::Typeface face(fontFile);
+        PaintMPU3Artwork(work.Path(), face);
+        fs::create_directories(outFolder);
+        return Pack(work.Path(), outFolder / kMPU3DemoPackageName, kMPU3DemoLayoutName);
     } catch (const std::exception& e) {
         return e.what();
     }

@@ -28,4 +28,20 @@ inline constexpr int kDemoCoinLamp = 7;
 std::string WriteDemoPackage(const std::filesystem::path& outFolder,
                              const std::filesystem::path& fontFile);
 
+// The Orvex MPU3 Demo: a small MPU3 machine (assets/demo/mpu3_demo.asm)
+// with a coin lamp, a start button, a lamp chase, the alphanumeric display
+// and a credit digit, packed into "Orvex MPU3 Demo.oxd".
+inline constexpr std::string_view kMPU3DemoPackageName = "Orvex MPU3 Demo.oxd";
+inline constexpr std::string_view kMPU3DemoLayoutName = "Orvex MPU3 Demo";
+inline constexpr std::string_view kMPU3DemoRomName = "orvex_mpu3_demo.bin";
+inline constexpr int kMPU3DemoStartSwitch = 2;
+inline constexpr int kMPU3DemoStartLamp = 0;
+inline constexpr int kMPU3DemoCreditLamp = 1;
+inline constexpr int kMPU3DemoWinLamp = 2;
+inline constexpr int kMPU3DemoFirstChaseLamp = 8;
+inline constexpr int kMPU3DemoCoinLamp = 63;
+
+std::string WriteMPU3DemoPackage(const std::filesystem::path& outFolder,
+                                 const std::filesystem::path& fontFile);
+
 }  // namespace orvex::demogen

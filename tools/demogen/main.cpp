@@ -1,4 +1,5 @@
-// orvex-demogen: writes the Orvex Demo layout package into a folder.
+// orvex-demogen: writes the Orvex Demo and Orvex MPU3 Demo layout packages
+// into a folder.
 //
 //   orvex-demogen OUTDIR
 
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
         std::fputs("usage: orvex-demogen OUTDIR\n", stderr);
         return 2;
     }
-    const std::string why = orvex::demogen::WriteDemoPackage(argv[1], ORVEX_DEMO_FONT);
+    std::string why = orvex::demogen::WriteDemoPackage(argv[1], ORVEX_DEMO_FONT);
+    if (why.empty()) why = orvex::demogen::WriteMPU3DemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (!why.empty()) {
         std::fprintf(stderr, "orvex-demogen: %s\n", why.c_str());
         return 1;

@@ -116,7 +116,8 @@ core::Control<int32_t>& KeyCombo(mpu4::MPU4ConfigModel& config, size_t key) {
 
 enum class OptionError { None, Form, Name, Value };
 
-OptionError SetOption(mpu4::MPU4Options& options, std::string_view text) {
+template <class Options>
+OptionError SetOption(Options& options, std::string_view text) {
     const size_t eq = text.find('=');
     if (eq == std::string_view::npos) return OptionError::Form;
     std::string_view name = text.substr(0, eq);
@@ -127,7 +128,7 @@ OptionError SetOption(mpu4::MPU4Options& options, std::string_view text) {
         if (!index) return OptionError::Form;
         name = name.substr(0, open);
     }
-    const auto* field = machine::FindFieldByName<mpu4::MPU4Options>(name);
+    const auto* field = machine::FindFieldByName<Options>(name);
     if (!field) return OptionError::Name;
     // An array takes NAME[i]; a single value takes no index.
     if ((field->count > 1) != index.has_value()) return OptionError::Form;
@@ -311,6 +312,99 @@ void PrintJson(std::ostream& out, emulator::Emulator& emu, int64_t frames, int64
     out << "}\n";
 }
 
+void PrintMPU3Json(std::ostream& out, emulator::Emulator& emu, int64_t frames, int64_t cycles,
+                   const std::optional<Halt>& halt) {
+    mpu3::MPU3Board& board = emu.MPU3();
+    const int32_t profile = emu.CurrentProfile;
+    const cpu6800::M6800Registers& r = board.CPU().regs;
+    out << "{\"tech\":" << static_cast<int32_t>(emu.CurrentTech) << ",\"frames\":" << frames
+        << ",\"cycles\":" << cycles << ",\"halted\":";
+    if (halt) {
+        out << "{\"reason\":" << JsonString(halt->reason) << ",\"box\":" << JsonString(halt->box)
+            << "}";
+    } else {
+        out << "null";
+    }
+    out << ",\"cpu\":{";
+    const std::pair<const char*, int32_t> regs[] = {{"A", r.A},
+                                                    {"B", r.B},
+                                                    {"X", r.X},
+                                                    {"S", r.S},
+                                                    {"PC", r.PC},
+                                                    {"CC", r.ComposeCC() + 0xC0},
+                                                    {"H", r.HFlag},
+                                                    {"I", r.IFlag},
+                                                    {"N", r.NFlag},
+                                                    {"Z", r.ZFlag},
+                                                    {"V", r.VFlag},
+                                                    {"C", r.CFlag},
+                                                    {"WaiWait", r.WaiWait},
+                                                    {"TotalCycles", r.TotalCycles},
+                                                    {"InstrCycles", r.InstrCycles}};
+    bool first = true;
+    for (const auto& [name, value] : regs) {
+        out << (first ? "" : ",") << '"' << name << "\":" << value;
+        first = false;
+    }
+    out << "},\"irq_entries\":" << board.IrqEntries() << ",\"lamps\":";
+    JsonArray(out, emu.Layout.Lamps, [](const render::LampRecord& l) { return l.LampLevel; });
+    out << ",\"segs7\":";
+    JsonArray(out, emu.Layout.Segs7, [](const render::Segs7Record& d) {
+        std::string s = "[";
+        for (size_t i = 0; i < d.Segs7SegLit.size(); ++i) {
+            if (i != 0) s += ',';
+            s += d.Segs7SegLit[i] != 0 ? '1' : '0';
+        }
+        return s + "]";
+    });
+    const render::AlphaRecord& alpha = emu.Layout.Alphas[0];
+    out << ",\"alpha\":{\"text\":" << JsonString(board.AlphaText())
+        << ",\"brightness\":" << alpha.AlphaBrightness << "}";
+    out << ",\"reels\":";
+    JsonArray(out, emu.Layout.Reels,
+              [](const render::ReelRecord& reel) { return reel.ReelPosition; });
+    out << ",\"meters\":[";
+    for (int32_t m = 0; m < machine::kMeterCount; ++m)
+        out << (m ? "," : "") << emu.Meters.At(m, profile).MeterValue;
+    out << "],\"coins_paid\":[";
+    for (int32_t c = 0; c < machine::kSolenoidCount; ++c)
+        out << (c ? "," : "") << emu.Solenoids.At(c, profile).CoinsPaid;
+    out << "],\"switches\":[";
+    for (int32_t sw = 0; sw < machine::kSwitchCount; ++sw)
+        out << (sw ? "," : "") << emu.Switches.At(sw, profile).State;
+    out << "],\"pias\":[";
+    for (size_t i = 1; i <= 4; ++i) {
+        const chips::PIAState& p = board.PIA().PIAs[i];
+        const std::pair<const char*, int32_t> cells[] = {
+            {"CRA", p.CRA}, {"CRB", p.CRB}, {"DDRA", p.DDRA},  {"DDRB", p.DDRB},
+            {"IRA", p.IRA}, {"IRB", p.IRB}, {"ORA", p.ORA},    {"ORB", p.ORB},
+            {"CA1", p.CA1}, {"CB1", p.CB1}, {"CA2", p.CA2Out}, {"CB2", p.CB2Out}};
+        out << (i > 1 ? "," : "") << "{";
+        bool firstCell = true;
+        for (const auto& [name, value] : cells) {
+            out << (firstCell ? "" : ",") << '"' << name << "\":" << value;
+            firstCell = false;
+        }
+        out << "}";
+    }
+    const chips::PTMState& t = board.PTM().PTMs[0];
+    const auto triple = [](const chips::PTMTriple& v) {
+        return "[" + std::to_string(v[0]) + "," + std::to_string(v[1]) + "," +
+               std::to_string(v[2]) + "]";
+    };
+    out << "],\"ptm\":{\"CR\":" << triple(t.CR) << ",\"Latch\":" << triple(t.Latch)
+        << ",\"Counter\":" << triple(t.Counter) << ",\"Status\":" << t.Status << "}";
+    out << ",\"ram\":\"";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (size_t a = 0; a < mpu3::kMPU3RAMSize; ++a) {
+        const uint8_t b = emu.Memory().RAMSpace[a];
+        out << kHex[b >> 4] << kHex[b & 15];
+    }
+    out << "\",\"log\":";
+    JsonArray(out, emu.Log.OutPutList(), [](const std::string& line) { return JsonString(line); });
+    out << "}\n";
+}
+
 // Counts the emulated frames and stops the board at the last one; the stop
 // pass's own refresh is not a frame of the run, whoever stopped the board.
 class FrameLimit final : public mpu4::MPU4FrameSink {
@@ -386,8 +480,7 @@ void PrintLogs(std::ostream& err, const emulator::Emulator& emu) {
 
 // Runs the started board until the frame limit stops it; the cycles run. The
 // recorded sound, if any, keeps pace with the cycles of each slice.
-int64_t RunFrames(mpu4::MPU4Board& board, FrameLimit& sink, int64_t frames,
-                  HeadlessAudio* audio) {
+int64_t RunFrames(mpu4::MPU4Board& board, FrameLimit& sink, int64_t frames, HeadlessAudio* audio) {
     sink.SetBoard(&board);
     int64_t cycles = 0;
     int32_t lastTotal = board.CPU().regs.TotalCycles;
@@ -483,6 +576,10 @@ int RunMachine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes, 
     return halt ? 3 : 0;
 }
 
+int RunMPU3Machine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes,
+                   FrameLimit& sink, const MachineRequests& run, std::ostream& out,
+                   std::ostream& err);
+
 struct LayoutRun {
     std::filesystem::path package;
     std::optional<std::filesystem::path> home;
@@ -539,19 +636,29 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     }
     emu->LayoutFileName = layout.package.stem().string();
 
-    HeadlessLoadHooks hooks([&] {
-        if (!panel) return;
-        std::array<int32_t, render::kReelCount> symbols{};
-        for (size_t r = 0; r < symbols.size(); ++r) symbols[r] = data.BandGeometry[r].NumSymbols;
-        panel->LoadTextures(current, home.Components(), symbols);
-    }, [&] {
-        if (audio) audio->LoadSoundROMs(data.Sound.SndRom);
-    });
+    HeadlessLoadHooks hooks(
+        [&] {
+            if (!panel) return;
+            std::array<int32_t, render::kReelCount> symbols{};
+            for (size_t r = 0; r < symbols.size(); ++r)
+                symbols[r] = data.BandGeometry[r].NumSymbols;
+            panel->LoadTextures(current, home.Components(), symbols);
+        },
+        [&] {
+            if (audio) audio->LoadSoundROMs(data.Sound.SndRom);
+        });
     emulator::EmulatorBoards boards(*emu);
     layoutfiles::LayoutLoadSave loader({*emu, data, package, instance, hooks, boards});
     loader.RomFolder = home.LibrariesROMs();
     loader.LoadLayout("1");
 
+    if (emu->CurrentTech == core::TechType::MPU3 && emu->MPU3().Running()) {
+        for (const auto& [sw, state] : run.switches)
+            emu->Switches.At(static_cast<int32_t>(sw), emu->CurrentProfile).State = state != 0;
+        const int status = RunMPU3Machine(*emu, boxes, sink, run, out, err);
+        if (panel) panel->Write(*layout.screenshot);
+        return status;
+    }
     mpu4::MPU4Board& board = emu->MPU4();
     if (emu->CurrentTech != core::TechType::MPU4 || !board.Running()) {
         err << "orvex-headless: the layout's machine did not start\n";
@@ -559,17 +666,94 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
         return 1;
     }
     ApplySwitchesAndKeys(*emu, run, err);
-    return RunMachine(*emu, boxes, sink, run, out, err, [&] {
-        if (!panel) return true;
-        try {
-            panel->Write(*layout.screenshot);
-            return true;
-        } catch (const std::exception& e) {
-            err << "orvex-headless: cannot write " << layout.screenshot->string() << ": "
-                << e.what() << "\n";
-            return false;
+    return RunMachine(
+        *emu, boxes, sink, run, out, err,
+        [&] {
+            if (!panel) return true;
+            try {
+                panel->Write(*layout.screenshot);
+                return true;
+            } catch (const std::exception& e) {
+                err << "orvex-headless: cannot write " << layout.screenshot->string() << ": "
+                    << e.what() << "\n";
+                return false;
+            }
+        },
+        audio.get());
+}
+
+// Runs a started MPU3 for the frames asked and prints its state.
+int RunMPU3Machine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes,
+                   FrameLimit& sink, const MachineRequests& run, std::ostream& out,
+                   std::ostream& err) {
+    mpu3::MPU3Board& board = emu.MPU3();
+    sink.SetBoard(&board);
+    const size_t linesBefore = emu.Log.OutPutList().size();
+    const size_t boxesBefore = boxes.shown.size();
+    int64_t cycles = 0;
+    int32_t lastTotal = board.CPU().regs.TotalCycles;
+    if (run.frames == 0) board.Stop();
+    while (board.Running()) {
+        board.RunSlice();
+        const int32_t total = board.CPU().regs.TotalCycles;
+        int64_t delta = static_cast<int64_t>(total) - lastTotal;
+        if (delta < 0) delta += cpu6800::kTotalCyclesLimit + 1;
+        cycles += delta;
+        lastTotal = total;
+    }
+    board.RunSlice();
+    std::optional<Halt> halt;
+    if (sink.Frames() < run.frames) {
+        halt.emplace();
+        const std::vector<std::string>& lines = emu.Log.OutPutList();
+        const size_t first = lines.size() >= linesBefore ? linesBefore : 0;
+        halt->reason = "the board stopped";
+        for (size_t i = lines.size(); i > first; --i) {
+            if (!lines[i - 1].starts_with(core::LogLevel::Stopped)) {
+                halt->reason = lines[i - 1];
+                break;
+            }
         }
-    }, audio.get());
+        if (boxes.shown.size() > boxesBefore) halt->box = boxes.shown.back().text;
+        err << "orvex-headless: the machine stopped after " << sink.Frames() << " of " << run.frames
+            << " frames: " << halt->reason << "\n";
+    }
+    if (run.json) PrintMPU3Json(out, emu, sink.Frames(), cycles, halt);
+    return halt ? 3 : 0;
+}
+
+// An MPU3 from its ROM files: options and switches, then the frames.
+int RunMPU3(const std::filesystem::path& folder, const std::array<std::string, 4>& names,
+            const std::vector<std::string>& options, const MachineRequests& run, std::ostream& out,
+            std::ostream& err) {
+    platform::RecordingMessageBoxes boxes;
+    auto emu = std::make_unique<emulator::Emulator>(boxes);
+    platform::FakeClock clock;
+    FrameLimit sink(run.frames);
+    emu->InstallBoardServices({.clock = &clock, .frames = &sink});
+    emu->CurrentTech = core::TechType::MPU3;
+    for (const std::string& option : options) {
+        switch (SetOption(emu->MPU3Options, option)) {
+            case OptionError::None: break;
+            case OptionError::Name:
+                err << "orvex-headless: unknown option name in " << option << "\n";
+                return 2;
+            default: err << "orvex-headless: bad --option " << option << "\n"; return 2;
+        }
+    }
+    for (const auto& [sw, state] : run.switches)
+        emu->Switches.At(static_cast<int32_t>(sw), emu->CurrentProfile).State = state != 0 ? 1 : 0;
+    emulator::EmulatorBoards boards(*emu);
+    emulator::BoardSetup& setup = *boards.Find(core::TechType::MPU3);
+    setup.ReloadConfigWindow();
+    setup.TickAutoSpeed();
+    setup.LoadROMs({folder.empty() ? std::filesystem::path(".") : folder, names});
+    setup.Reset();
+    if (!emu->MPU3().Start()) {
+        PrintLogs(err, *emu);
+        return 1;
+    }
+    return RunMPU3Machine(*emu, boxes, sink, run, out, err);
 }
 
 void PrintUsage(std::ostream& out) {
@@ -583,7 +767,10 @@ void PrintUsage(std::ostream& out) {
            "Runs an MPU4 machine without a window and without pacing, for N emulated frames,\n"
            "and prints its state as one JSON object (--json).\n"
            "\n"
-           "  --tech 0           the platform; only 0, the MPU4, runs here\n"
+           "  --tech 0|1         the platform: 0 the MPU4, 1 the MPU3 (which takes --rom,\n"
+           "                     --option with the MPU3 option names, --switch, --frames\n"
+           "                     and --json; its JSON has the 6800 registers, irq_entries,\n"
+           "                     PIAs 1-4 and one ptm)\n"
            "  --rom FILE         a program ROM, up to four, all in one folder, in bank order\n"
            "  --option NAME=V    sets an MPU4 option before the start; an array option takes\n"
            "                     NAME[i]=V. The names:\n"
@@ -746,8 +933,9 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     if (screenshot || home) return usage("--screenshot and --home go with --layout");
     if (!tech) return usage("--tech or --layout is missing");
     if (roms.empty() || roms.size() > 4) return usage("give one to four --rom files");
-    if (*tech != static_cast<int64_t>(core::TechType::MPU4)) {
-        err << "orvex-headless: only tech 0 (MPU4) is emulated\n";
+    const bool mpu3 = *tech == static_cast<int64_t>(core::TechType::MPU3);
+    if (*tech != static_cast<int64_t>(core::TechType::MPU4) && !mpu3) {
+        err << "orvex-headless: only tech 0 (MPU4) and tech 1 (MPU3) are emulated\n";
         return 2;
     }
     const std::filesystem::path folder = roms.front().parent_path();
@@ -758,6 +946,13 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             return 2;
         }
         names[i] = roms[i].filename().string();
+    }
+    if (mpu3) {
+        if (run.coin || run.audio || !meters.empty() ||
+            std::any_of(run.keys.begin(), run.keys.end(),
+                        [](const auto& k) { return k.has_value(); }))
+            return usage("tech 1 takes --rom, --option, --switch, --frames and --json only");
+        return RunMPU3(folder, names, options, run, out, err);
     }
 
     platform::RecordingMessageBoxes boxes;

@@ -1,7 +1,8 @@
-// orvex-singlestep --cpu 6809 FILE.json
+// orvex-singlestep --cpu 6809|6800 FILE.json
 //     Runs each test of a single-step JSON file for one instruction on a flat
-//     64 KB bus; prints one line per failure and "N passed, M failed".
-// orvex-singlestep --cpu 6809 --load FILE@ADDR [--load FILE@ADDR ...] --run N
+//     64 KB bus; prints one line per failure and "N passed, M failed". The
+//     6800's states carry pc, s, x, a, b and cc.
+// orvex-singlestep --cpu 6809|6800 --load FILE@ADDR [--load FILE@ADDR ...] --run N
 //     Loads raw files, resets through the vector at 0xFFFE, executes N
 //     instructions and prints "instructions=N cycles=C seconds=S".
 
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "core/common/status_log.h"
+#include "cpu6800/flat_bus.h"
+#include "cpu6800/m6800.h"
 #include "cpu6809/flat_bus.h"
 #include "cpu6809/m6809.h"
 #include "debugger/state/debugger_state.h"
@@ -24,20 +27,56 @@
 
 namespace {
 
-using orvex::cpu6809::FlatBus;
 using orvex::tools::JsonValue;
 
-struct Machine {
+template <class Regs>
+struct Field {
+    const char* name;
+    int32_t Regs::*member;
+    int64_t max;
+};
+
+// Each core's machine: the core on a flat bus, its JSON register fields, the
+// step and the reset.
+struct Machine6809 {
+    using FlatBus = orvex::cpu6809::FlatBus;
+    using Regs = orvex::cpu6809::M6809Registers;
+    static constexpr Field<Regs> kFields[] = {
+        {"pc", &Regs::pc, 0xFFFF}, {"s", &Regs::S, 0xFFFF}, {"u", &Regs::U, 0xFFFF},
+        {"x", &Regs::X, 0xFFFF},   {"y", &Regs::Y, 0xFFFF}, {"a", &Regs::A, 0xFF},
+        {"b", &Regs::B, 0xFF},     {"dp", &Regs::dp, 0xFF},
+    };
     orvex::core::TechType tech = orvex::core::TechType::Scorpion2;
     orvex::core::MessageLog log{tech};
     orvex::debugger::DebuggerSettings debug;
     FlatBus bus;
     orvex::cpu6809::M6809<FlatBus> cpu{bus, {log, debug}};
+    int32_t CC() const { return cpu.regs.ComposeCC(); }
+    void Step() { cpu.Execute6809(); }
+    void Reset() { cpu.ResetRegisters(bus.Read16(orvex::cpu6809::Vector::Reset)); }
+};
+
+struct Machine6800 {
+    using FlatBus = orvex::cpu6800::FlatBus;
+    using Regs = orvex::cpu6800::M6800Registers;
+    static constexpr Field<Regs> kFields[] = {
+        {"pc", &Regs::PC, 0xFFFF}, {"s", &Regs::S, 0xFFFF}, {"x", &Regs::X, 0xFFFF},
+        {"a", &Regs::A, 0xFF},     {"b", &Regs::B, 0xFF},
+    };
+    orvex::core::TechType tech = orvex::core::TechType::MPU3;
+    orvex::core::MessageLog log{tech};
+    orvex::debugger::DebuggerSettings debug;
+    FlatBus bus;
+    orvex::cpu6800::M6800<FlatBus> cpu{bus, {log, debug}};
+    // The condition byte's bits 7 and 6 read as 1, as TPA shows them.
+    int32_t CC() const { return cpu.regs.ComposeCC() | 0xC0; }
+    void Step() { cpu.Execute6800(); }
+    void Reset() { cpu.ResetRegisters(bus.Read16(orvex::cpu6800::Vector::Reset)); }
 };
 
 int Usage() {
-    std::cerr << "usage: orvex-singlestep --cpu 6809 FILE.json\n"
-                 "       orvex-singlestep --cpu 6809 --load FILE@ADDR [...] --run N\n";
+    std::cerr << "usage: orvex-singlestep --cpu 6809|6800 FILE.json\n"
+                 "       orvex-singlestep --cpu 6809|6800 --load FILE@ADDR [...] --run N\n";
     return 2;
 }
 
@@ -64,27 +103,11 @@ bool ReadFile(const std::string& path, std::string& out, std::string& why) {
     return true;
 }
 
-struct Field {
-    const char* name;
-    int32_t orvex::cpu6809::M6809Registers::*member;
-    int64_t max;
-};
-
-constexpr Field kFields[] = {
-    {"pc", &orvex::cpu6809::M6809Registers::pc, 0xFFFF},
-    {"s", &orvex::cpu6809::M6809Registers::S, 0xFFFF},
-    {"u", &orvex::cpu6809::M6809Registers::U, 0xFFFF},
-    {"x", &orvex::cpu6809::M6809Registers::X, 0xFFFF},
-    {"y", &orvex::cpu6809::M6809Registers::Y, 0xFFFF},
-    {"a", &orvex::cpu6809::M6809Registers::A, 0xFF},
-    {"b", &orvex::cpu6809::M6809Registers::B, 0xFF},
-    {"dp", &orvex::cpu6809::M6809Registers::dp, 0xFF},
-};
-
 // Applies a state to the machine; returns an error text or empty.
+template <class Machine>
 std::string ApplyState(const JsonValue& state, Machine& m) {
     if (state.type != JsonValue::Type::Object) return "state is not an object";
-    for (const Field& f : kFields) {
+    for (const auto& f : Machine::kFields) {
         const JsonValue* v = state.Find(f.name);
         const std::optional<int64_t> n = v ? v->Integer(0, f.max) : std::nullopt;
         if (!n) return std::string("bad or missing ") + f.name;
@@ -109,6 +132,7 @@ std::string ApplyState(const JsonValue& state, Machine& m) {
 }
 
 // Compares the machine with a final state; returns the mismatches.
+template <class Machine>
 std::vector<std::string> Compare(const JsonValue& state, const Machine& m) {
     std::vector<std::string> out;
     const auto expect = [&](const std::string& what, const JsonValue* v, int64_t max, int64_t got) {
@@ -122,8 +146,9 @@ std::vector<std::string> Compare(const JsonValue& state, const Machine& m) {
         }
     };
     if (state.type != JsonValue::Type::Object) return {"final state is not an object"};
-    for (const Field& f : kFields) expect(f.name, state.Find(f.name), f.max, m.cpu.regs.*f.member);
-    expect("cc", state.Find("cc"), 0xFF, m.cpu.regs.ComposeCC());
+    for (const auto& f : Machine::kFields)
+        expect(f.name, state.Find(f.name), f.max, m.cpu.regs.*f.member);
+    expect("cc", state.Find("cc"), 0xFF, m.CC());
     if (const JsonValue* ram = state.Find("ram"); ram && ram->type == JsonValue::Type::Array) {
         for (const JsonValue& pair : ram->items) {
             if (pair.type != JsonValue::Type::Array || pair.items.size() != 2) {
@@ -143,6 +168,7 @@ std::vector<std::string> Compare(const JsonValue& state, const Machine& m) {
     return out;
 }
 
+template <class Machine>
 int RunTests(const std::string& path) {
     std::string text;
     std::string why;
@@ -174,7 +200,7 @@ int RunTests(const std::string& path) {
         } else if (std::string e = ApplyState(*initial, *m); !e.empty()) {
             problems.push_back(e);
         } else {
-            m->cpu.Execute6809();
+            m->Step();
             problems = Compare(*final, *m);
             if (const JsonValue* c = test.Find("cycles"); c && c->type == JsonValue::Type::Number) {
                 const std::optional<int64_t> cycles = c->Integer(0, 1000);
@@ -198,6 +224,7 @@ int RunTests(const std::string& path) {
     return failed == 0 ? 0 : 1;
 }
 
+template <class Machine>
 int RunProgram(const std::vector<std::string>& loads, long long count) {
     auto m = std::make_unique<Machine>();
     for (const std::string& load : loads) {
@@ -219,11 +246,11 @@ int RunProgram(const std::vector<std::string>& loads, long long count) {
         }
         std::copy(bytes.begin(), bytes.end(), m->bus.memory.begin() + address);
     }
-    m->cpu.ResetRegisters(m->bus.Read16(orvex::cpu6809::Vector::Reset));
+    m->Reset();
     int64_t cycles = 0;
     const auto start = std::chrono::steady_clock::now();
     for (long long i = 0; i < count; ++i) {
-        m->cpu.Execute6809();
+        m->Step();
         cycles += m->cpu.regs.InstrCycles;
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
@@ -255,14 +282,16 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (cpu != "6809") {
-        if (cpu == "6800" || cpu == "hd6303y") {
-            std::cerr << "orvex-singlestep: the " << cpu << " core is not available yet\n";
-            return 2;
-        }
-        return Usage();
+    if (cpu == "hd6303y") {
+        std::cerr << "orvex-singlestep: the " << cpu << " core is not available yet\n";
+        return 2;
     }
-    if (run >= 0) return loads.empty() ? Usage() : RunProgram(loads, run);
+    if (cpu != "6809" && cpu != "6800") return Usage();
+    const bool m6800 = cpu == "6800";
+    if (run >= 0) {
+        if (loads.empty()) return Usage();
+        return m6800 ? RunProgram<Machine6800>(loads, run) : RunProgram<Machine6809>(loads, run);
+    }
     if (file.empty()) return Usage();
-    return RunTests(file);
+    return m6800 ? RunTests<Machine6800>(file) : RunTests<Machine6809>(file);
 }

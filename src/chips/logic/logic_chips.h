@@ -17,6 +17,13 @@ struct LS138State {
     int32_t LS138Select = 0;
     int32_t RetriggerCount = 0;
     int32_t RetriggerPulse = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "LS138Select", LS138Select);
+        v(1, "RetriggerCount", RetriggerCount);
+        v(2, "RetriggerPulse", RetriggerPulse);
+    }
 };
 
 class LS138WithRetrigger {

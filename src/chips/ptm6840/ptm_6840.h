@@ -42,6 +42,9 @@ class PTMm6840 {
     void ClockMPU4PTM(int32_t cycles) { ClockWhole(cycles); }
     void ClockSYS83PTM(int32_t cycles) { ClockWhole(cycles); }
     void ClockMPU3PTM(int32_t cycles);
+    // The same one E cycle at a time: the reference the whole-count step is
+    // held to.
+    void ClockMPU3PTMByCycle(int32_t cycles);
 
     // How many cycles record 0 can be clocked in one ClockMPU4PTM call with
     // the same result as clocking them instruction by instruction: any total

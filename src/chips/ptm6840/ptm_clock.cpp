@@ -97,7 +97,48 @@ int32_t PTMm6840::QuietCycles() const {
     return static_cast<int32_t>(std::max<int64_t>(quiet, 0));
 }
 
+// The MPU3 counts every E cycle: each timer toggles its output at every
+// time-out. The timers are independent within a call, so each is stepped by
+// the whole count at once, with every underflow the cycle-by-cycle count
+// would have met, in order.
 void PTMm6840::ClockMPU3PTM(int32_t cycles) {
+    PTMState& p = PTMs[0];
+    if (p.CRBit0[0] || cycles <= 0) return;
+    for (int32_t n = 0; n < 3; ++n) {
+        const auto i = static_cast<size_t>(n);
+        // A counting timer with no warning standing needs no mode check.
+        const bool counting = p.CRBit1[i] && !p.CRBit3[i] && !(p.CRBit2[i] && p.LatchLowZero[i]);
+        if (!(counting && warned_[i] == Unmodelled::None) && Stands(p, n)) continue;
+        int32_t counts = cycles;
+        if (n == 2 && p.CRBit0[2]) {
+            // Timer 3 counts once each time the divide-by-8 passes below 0.
+            int32_t pre = p.Prescaler - cycles;
+            counts = 0;
+            if (pre < 0) {
+                counts = (-pre + 7) / 8;
+                pre += counts * 8;
+            }
+            p.Prescaler = pre;
+        }
+        if (counts == 0) continue;
+        p.Counter[i] -= counts;
+        while (p.Counter[i] < 0) {
+            p.Output[i] = p.CRBit7[i] ? (p.Output[i] ^ 1) : 0;
+            if (!p.CRBit2[i]) {
+                TimeOut(p, n);
+                p.Counter[i] += p.Latch[i] + 1;
+            } else {
+                p.Counter[i] += (p.Latch[i] & 0xFF) + 1;
+                if (--p.HighCount[i] < 0) {
+                    TimeOut(p, n);
+                    p.HighCount[i] = (p.Latch[i] >> 8) & 0xFF;
+                }
+            }
+        }
+    }
+}
+
+void PTMm6840::ClockMPU3PTMByCycle(int32_t cycles) {
     PTMState& p = PTMs[0];
     for (int32_t c = 0; c < cycles; ++c) {
         if (p.CRBit0[0]) return;

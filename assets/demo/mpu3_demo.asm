@@ -1,0 +1,279 @@
+; The Orvex MPU3 demo game, assembled with crasm. A coin gives a credit;
+; START with credit takes one and runs a lamp chase along the eight lamps of
+; strobe 1, which stops on one of them and ends on a win or not. The alphanumeric display says what to
+; do, digit 0 shows the credit, and a short tone sounds for each coin.
+;
+; Lamps (strobe x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
+; Switches: 2 START (strobe 0, bit 2). Coins: any bit of PIA 4's port B.
+
+        cpu     6800
+
+PIA1A   = $9000
+PIA1CA  = $9001
+PIA1B   = $9002
+PIA1CB  = $9003
+PIA2A   = $9800
+PIA2CA  = $9801
+PIA2B   = $9802
+PIA2CB  = $9803
+PIA3A   = $A000
+PIA3CA  = $A001
+PIA3B   = $A002
+PIA3CB  = $A003
+PIA4A   = $A800
+PIA4CA  = $A801
+PIA4B   = $A802
+PIA4CB  = $A803
+PTMCR13 = $8800
+PTMCR2  = $8804
+PTMT1H  = $8808
+PTMT1L  = $880C
+
+STROBE  = $10
+LAMPS   = $11           ; lamp data of strobes 0 and 1
+CREDIT  = $13
+COINWAS = $14
+STARTIN = $15
+STARTWAS = $16
+SPIN    = $17           ; sweeps of chase left
+TICK    = $18           ; free-running sweep count, the chance of a win
+BEEP    = $19           ; sweeps of tone left
+CHAR    = $1A
+BITS    = $1B
+TEXT    = $1C           ; 16 bits, the message shown
+
+CA2LOW  = $34
+CA2HIGH = $3C
+PORT    = $04
+
+        * = $C000
+
+reset   lds     #$07FF
+        ldx     #$0010
+.clr    clr     0,x
+        inx
+        cpx     #$0040
+        bne     .clr
+        clr     PIA1CA
+        clr     PIA1A
+        ldaa    #CA2LOW
+        staa    PIA1CA
+        clr     PIA1CB
+        ldaa    #$FF
+        staa    PIA1B
+        ldaa    #CA2LOW
+        staa    PIA1CB
+        clr     PIA1B
+        clr     PIA2CA
+        ldaa    #$FF
+        staa    PIA2A
+        ldaa    #CA2LOW
+        staa    PIA2CA
+        clr     PIA2CB
+        ldaa    #$FF
+        staa    PIA2B
+        ldaa    #PORT
+        staa    PIA2CB
+        clr     PIA3CA
+        ldaa    #$FF
+        staa    PIA3A
+        ldaa    #CA2LOW
+        staa    PIA3CA
+        clr     PIA3CB
+        clr     PIA3B
+        ldaa    #PORT
+        staa    PIA3CB
+        clr     PIA4CA
+        ldaa    #$FF
+        staa    PIA4A
+        ldaa    #CA2HIGH
+        staa    PIA4CA
+        clr     PIA4CB
+        clr     PIA4B
+        ldaa    #PORT
+        staa    PIA4CB
+; Timer 1 makes the tone: latch 499, a 1 kHz square, output off until a coin.
+        ldaa    #$01
+        staa    PTMCR2
+        ldaa    #$01
+        staa    PTMT1H
+        ldaa    #$F3
+        staa    PTMT1L
+        ldaa    #$02
+        staa    PTMCR13
+        ldx     #insert
+        jsr     show
+
+main    clr     STROBE
+sweep   clr     PIA2B           ; no lamp data while the strobe moves
+        jsr     select
+        ldaa    PIA1A
+        ldab    STROBE
+        bne     .notin
+        anda    #$04
+        staa    STARTIN
+.notin  ldx     #LAMPS
+        cmpb    #2
+        bcc     .dark
+        tstb
+        beq     .s0
+        inx
+.s0     ldaa    0,x
+        bra     .lamps
+.dark   clra
+.lamps  staa    PIA2B
+        clra
+        tstb
+        bne     .digit
+        ldx     #digits
+        ldab    CREDIT
+        beq     .zero
+.add    inx
+        decb
+        bne     .add
+.zero   ldaa    0,x
+.digit  staa    PIA2A
+        inc     STROBE
+        ldaa    STROBE
+        cmpa    #8
+        bne     sweep
+        jsr     game
+        bra     main
+
+; Once a sweep: coins, the start button, the chase and the tone.
+game    inc     TICK
+        ldaa    PIA4B
+        beq     .nocoin
+        tst     COINWAS
+        bne     .nocoin
+        ldab    CREDIT
+        cmpb    #9
+        beq     .nocoin
+        inc     CREDIT
+        ldab    #60
+        stab    BEEP
+        ldab    #$82
+        stab    PTMCR13
+        tst     SPIN
+        bne     .nocoin
+        ldx     #press
+        jsr     show
+.nocoin staa    COINWAS
+        tst     BEEP
+        beq     .start
+        dec     BEEP
+        bne     .start
+        ldab    #$02
+        stab    PTMCR13
+.start  ldaa    STARTIN
+        beq     .nostart
+        tst     STARTWAS
+        bne     .nostart
+        tst     SPIN
+        bne     .nostart
+        tst     CREDIT
+        beq     .nostart
+        dec     CREDIT
+        ldab    #160
+        stab    SPIN
+        ldab    #$01
+        stab    LAMPS+1
+        ldab    LAMPS
+        andb    #$FB
+        stab    LAMPS
+        ldx     #spinning
+        jsr     show
+.nostart staa   STARTWAS
+        tst     SPIN
+        beq     .credit
+        ldaa    SPIN
+        anda    #$03
+        bne     .nostep
+        ldaa    LAMPS+1
+        asla
+        bcc     .keep
+        ldaa    #$01
+.keep   staa    LAMPS+1
+.nostep dec     SPIN
+        bne     .credit
+        ldaa    TICK            ; the chase stops where it stands
+        anda    #$03
+        bne     .lose
+        ldaa    LAMPS
+        oraa    #$04
+        staa    LAMPS
+        ldx     #winner
+        bra     .result
+.lose   ldx     #again
+.result jsr     show
+.credit ldaa    LAMPS
+        anda    #$FC
+        tst     CREDIT
+        beq     .none
+        oraa    #$03
+.none   staa    LAMPS
+        rts
+
+; CA2 of PIAs 1, 2 and 3 from bits 0, 1 and 2 of STROBE.
+select  ldab    STROBE
+        ldaa    #CA2LOW
+        bitb    #1
+        beq     .s1
+        ldaa    #CA2HIGH
+.s1     staa    PIA1CA
+        ldaa    #CA2LOW
+        bitb    #2
+        beq     .s2
+        ldaa    #CA2HIGH
+.s2     staa    PIA2CA
+        ldaa    #CA2LOW
+        bitb    #4
+        beq     .s3
+        ldaa    #CA2HIGH
+.s3     staa    PIA3CA
+        rts
+
+; Shows the 16 characters at X: a reset clears the display and puts the
+; cursor at the left, then each character goes out bit by bit.
+show    clr     PIA4A
+        ldaa    #$08
+        staa    PIA4A
+        ldab    #16
+.next   ldaa    0,x
+        pshb
+        jsr     sendch
+        pulb
+        inx
+        decb
+        bne     .next
+        rts
+
+; The character in A, six-bit code, most significant bit first: the display
+; takes the data bit (5) on a falling clock (4); bit 3 keeps it out of reset.
+sendch  anda    #$3F
+        staa    CHAR
+        ldab    #8
+        stab    BITS
+.bit    ldaa    #$18
+        asl     CHAR
+        bcc     .low
+        oraa    #$20
+.low    staa    PIA4A
+        anda    #$2F
+        staa    PIA4A
+        dec     BITS
+        bne     .bit
+        rts
+
+; Digits 0-9 for the credit, a-g being segments 1-7; bits 0-6 light
+; segments 5, 6, 7, 4, 1, 2, 3.
+digits  db      $7B, $60, $3D, $7C, $66, $5E, $5F, $70, $7F, $7E
+
+insert  asc     "  INSERT COIN   "
+press   asc     "  PRESS START   "
+spinning asc    "  GOOD LUCK...  "
+winner  asc     "   WINNER !!    "
+again   asc     "   TRY AGAIN    "
+
+        * = $FFF8
+        dw      reset, reset, reset, reset

@@ -1,0 +1,357 @@
+#include "boards/mpu3/mpu3_board.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "boards/state_bytes.h"
+#include "core/common/helpers.h"
+#include "cpu6800/opcode_tables.h"
+
+namespace orvex::mpu3 {
+
+using core::StatusLine;
+
+namespace {
+
+// The wall clock costs as much as a few instructions to read; a 20 ms window
+// closes at most this many passes late.
+constexpr int32_t kClockPasses = 32;
+constexpr int32_t kCyclesPerSample = 10;
+
+std::string Hex4(int32_t value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string s(4, '0');
+    for (int i = 3; i >= 0; --i, value >>= 4) s[static_cast<size_t>(i)] = kHex[value & 15];
+    return s;
+}
+
+}  // namespace
+
+MPU3Board::MPU3Board(MPU3Machine machine, MPU3Services services)
+    : m_(machine),
+      s_(services),
+      cpu_(bus_, cpu6800::CoreServices{m_.Log, m_.Debug}),
+      pia_(m_.Log),
+      ptm_(m_.Log),
+      tone_(m_.Log, m_.Errors),
+      reels_(std::span<chips::ReelDriveState, 6>(reelStates_), s_.Random, s_.Boxes),
+      decoder_(dataPort_, capture_, s_.Online, m_.Errors) {
+    ptm_.SetMPU3Wiring(true);
+    reels_.SetStopMachine([this] { m_.Running.Stop(); });
+    tone_.SetStream(&s_.Tone);
+}
+
+int32_t MPU3AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
+    int32_t cpf = cyclesPerFrame;
+    if (d > 30000) cpf -= 5000;
+    if (d > 28000) cpf -= 35;
+    if (d > 26000) cpf -= 30;
+    if (d > 24000) cpf -= 25;
+    if (d > 22000) cpf -= 10;
+    if (d > 20000) cpf -= 7;
+    if (d < 20000) cpf += 5;
+    if (d < 18000) cpf += 10;
+    if (d < 16000) cpf += 20;
+    if (d < 14000) cpf += 30;
+    if (d < 12000) cpf += 40;
+    if (d < 10000) cpf += 50;
+    return std::clamp(cpf, machine::kMinCyclesPerFrame, machine::kMaxCyclesPerFrame);
+}
+
+bool MPU3Board::Start() {
+    if (!programLoaded_) {
+        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No MPU3 program loaded"), 0);
+        return false;
+    }
+    m_.Run.CyclesPerFrame = kMPU3StartCyclesPerFrame;
+    m_.Running.Start();
+    inLoop_ = true;
+    if (!m_.Run.SingleStep) m_.Log.OutMSG(StatusLine(core::LogLevel::Running, "m6800 STARTED"), 0);
+    m_.Log.OutBoxMSG("MPU3 STARTED", 0);
+    windowStart_ = s_.Clock.Now();
+    loop_.CycleMark = cpu_.regs.TotalCycles;
+    clockCountdown_ = 0;
+    LoadLampTimes();
+    return true;
+}
+
+void MPU3Board::SingleStep() {
+    m_.Run.SingleStep = 1;
+    if (!Start()) m_.Run.SingleStep = 0;
+}
+
+boards::SliceEnd MPU3Board::RunSlice() {
+    for (;;) {
+        if (!m_.Running.Running()) {
+            StopPass();
+            return boards::SliceEnd::Stopped;
+        }
+        try {
+            const PassEnd end = Pass();
+            if (end == PassEnd::EventPump) return boards::SliceEnd::EventPump;
+            if (end == PassEnd::Stepped) return boards::SliceEnd::Stepped;
+        } catch (...) {
+            m_.Errors.LogCurrentException("MPU3 Main Loop");
+            m_.Running.Stop();
+            m_.Run.SingleStep = 0;
+        }
+    }
+}
+
+void MPU3Board::StopPass() {
+    if (!inLoop_) return;
+    inLoop_ = false;
+    loop_.FrameCycles = 0;
+    UpdateMPU3Peripherals();
+    m_.Log.OutMSG(StatusLine(core::LogLevel::Stopped, "m6800 STOPPED"), 0);
+}
+
+// One instruction and everything the board clocks by its cycles. While WAI
+// waits the processor is not stepped and the WAI's cycles stand for every
+// pass, so the timers that will wake it keep running.
+MPU3Board::PassEnd MPU3Board::Pass() {
+    cpu6800::M6800Registers& r = cpu_.regs;
+    if (!r.WaiWait) {
+        cpu_.Execute6800();
+        if (r.InstrCycles == 0) {
+            m_.Log.OutMSG(StatusLine("CORE ERR: ", "ZERO Cycles detected " + Hex4(r.PC)), 1);
+        }
+    }
+    const int32_t ic = r.InstrCycles;
+    ptm_.ClockMPU3PTM(ic);
+    reels_.RunMPU3Reels(ic, pia_.PIAs[3]);
+    RunCoinMechs();
+    RunMPU3RS232();
+    tone_.StepMPU3Oscillators(ic);
+    const MPU3Oscillators& osc = tone_.Oscillators;
+    if (osc.Osc1Toggled) {
+        const int32_t level = osc.Osc1Level != 0 ? 1 : 0;
+        pia_.SetCB1(1, level);
+        chips::PIAState& p1 = pia_.PIAs[1];
+        p1.IRA = level ? (p1.IRA | 2) : (p1.IRA & ~2);
+    }
+    if (osc.Osc2Toggled) pia_.SetCA1(2, osc.Osc2Level);
+    CheckInterrupts();
+    if (++loop_.PassCount >= kMPU3PassTick) {
+        loop_.PassCount -= kMPU3PassTick;
+        UpdateSegmentTimers();
+        ls138_.Tick();
+        RunMeters();
+    }
+    loop_.ToneCycles += ic;
+    if (loop_.ToneCycles >= kCyclesPerSample) {
+        tone_.MPU3SoundUpdate(kCyclesPerSample, pia_.PIAs[1].CB2Out);
+        loop_.ToneCycles -= kCyclesPerSample;
+    }
+    if (loop_.SpeedCycles < kMPU3CyclesPerSecond) {
+        loop_.SpeedCycles += ic;
+    } else {
+        loop_.FramesPerEmuSecond = loop_.FrameCount;
+        loop_.FrameCount = 0;
+        loop_.SpeedCycles -= kMPU3CyclesPerSecond;
+    }
+    if (--clockCountdown_ <= 0) Pacing();
+    TrackStrobe(ic);
+    PassEnd end = PassEnd::Continue;
+    loop_.FrameCycles += ic;
+    if (loop_.FrameCycles >= m_.Run.CyclesPerFrame) {
+        loop_.FrameCycles = 0;
+        end = FrameWork();
+    }
+    if (m_.Run.SingleStep) {
+        m_.Running.Stop();
+        m_.Run.SingleStep = 0;
+        loop_.FrameCycles = 0;
+        inLoop_ = false;
+        UpdateMPU3Peripherals();
+        return PassEnd::Stepped;
+    }
+    return end;
+}
+
+// The 20 ms wall-time window and the automatic speed: the target is 20,000
+// cycles per window, the MPU3's 1 MHz.
+void MPU3Board::Pacing() {
+    clockCountdown_ = kClockPasses;
+    const auto now = s_.Clock.Now();
+    if (now - windowStart_ < std::chrono::milliseconds(20)) return;
+    const int32_t total = cpu_.regs.TotalCycles;
+    int32_t d = total - loop_.CycleMark;
+    if (d < 0) d += cpu6800::kTotalCyclesLimit + 1;
+    loop_.CycleMark = total;
+    windowStart_ = now;
+    if (m_.Run.AutoSpeed) {
+        m_.Run.CyclesPerFrame = MPU3AutoSpeedStep(m_.Run.CyclesPerFrame, d);
+    } else {
+        if (m_.Options.FPSDefault == 0) m_.Options.FPSDefault = 60;
+        m_.Run.CyclesPerFrame = std::max(kMPU3CyclesPerSecond / m_.Options.FPSDefault, 1);
+    }
+    loop_.ShownSpeed = static_cast<float>(d) / 20000.0f;
+}
+
+// The lamp strobe the three CA2 lines select; the strobe just left gains
+// the time it was selected.
+void MPU3Board::TrackStrobe(int32_t cycles) {
+    machine::LampStrobe& s = m_.Strobe;
+    s.StrobeCycles[0] += cycles;
+    s.PreviousStrobe = s.CurrentStrobe;
+    s.CurrentStrobe = pia_.PIAs[3].CA2Out * 4 + pia_.PIAs[2].CA2Out * 2 + pia_.PIAs[1].CA2Out;
+    if (s.CurrentStrobe == s.PreviousStrobe) return;
+    const int32_t total = cpu_.regs.TotalCycles;
+    const int32_t elapsed = total - s.LastStrobeChange;
+    for (int32_t i = 0; i < 8; ++i) {
+        int32_t& on = s.StrobeOnTime[static_cast<size_t>(i)];
+        if (i == s.PreviousStrobe) {
+            on += elapsed;
+            if (on > machine::LampStrobe::kMaxOnTime) on = 0;
+            s.StrobeLit[static_cast<size_t>(i)] = on > machine::LampStrobe::kLitOnTime ? 255 : 0;
+        } else {
+            on = std::max(on - elapsed, 0);
+            if (on > machine::LampStrobe::kMaxOnTime) on = 0;
+        }
+    }
+    s.LastStrobeChange = total;
+}
+
+MPU3Board::PassEnd MPU3Board::FrameWork() {
+    UpdateMPU3Peripherals();
+    if (loop_.SaveStateRequest) {
+        loop_.SaveStateRequest = 0;
+        if (saveState_) saveState_(true);
+    }
+    if (loop_.EndOnlineGameRequest) {
+        loop_.EndOnlineGameRequest = 0;
+        if (saveState_) saveState_(false);
+        m_.Running.Stop();
+    }
+    return PassEnd::EventPump;
+}
+
+// A PIA's interrupt flag counts while its enable bit is set; the PTM's
+// status bit 7 is source 3. No device raises an NMI: only a restored state
+// can hold one pending.
+void MPU3Board::CheckInterrupts() {
+    const auto& pias = pia_.PIAs;
+    if ((pias[2].CRA & 0x81) == 0x81 || (pias[1].CRB & 0x81) == 0x81 ||
+        (pias[4].CRA & 0x81) == 0x81 || (pias[4].CRA & 0x68) == 0x48) {
+        irq_.IrqPending = 1;
+        m_.Run.IrqSource = 1;
+    }
+    if (ptm_.PTMs[0].Status & 0x80) {
+        m_.Run.IrqSource = 3;
+        irq_.IrqPending = 1;
+    }
+    if (irq_.IrqPending) {
+        irq_.IrqLine = 1;
+        ServiceInterrupts();
+        irq_.IrqLine = 0;
+        irq_.IrqPending = 0;
+    }
+    if (irq_.NmiPending) {
+        irq_.NmiLine = 1;
+        ServiceInterrupts();
+        irq_.NmiLine = 0;
+        irq_.NmiPending = 0;
+    }
+}
+
+void MPU3Board::ServiceInterrupts() {
+    if (irq_.NmiLine) DoNMI();
+    if (irq_.IrqLine && cpu_.regs.IFlag == 0) DoIRQ();
+}
+
+void MPU3Board::DoIRQ() {
+    ++irqEntries_;
+    cpu_.EnterInterrupt(cpu6800::Vector::IRQ);
+}
+
+void MPU3Board::DoNMI() {
+    ++irqEntries_;
+    cpu_.EnterInterrupt(cpu6800::Vector::NMI);
+}
+
+// The power-on state. A reset also ends a pending WAI: the processor starts
+// again at its reset vector, not stopped until an interrupt.
+void MPU3Board::ResetMPU3() {
+    auto step = [this](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+            m_.Errors.LogCurrentException("ResetMPU3");
+        }
+    };
+    step([&] { m_.Running.Loop = 0; });
+    step([&] { cpu6800::Init6800Tables(m_.OpTables, m_.Log); });
+    step([&] {
+        std::fill_n(m_.Memory.RAMSpace.begin(), kMPU3RAMSize, uint8_t{0});
+        cpu_.ResetRegisters(MPU3Read16(cpu6800::Vector::Reset));
+        cpu_.regs.WaiWait = 0;
+        m_.Log.OutMSG(StatusLine(core::LogLevel::Initialise, "m6800 CPU Reset Ok"), 0);
+    });
+    step([&] {
+        ptm_.ResetPTMs();
+        pia_.ResetPIAs();
+        ls138_.Reset();
+        render::ResetAlphaDisplay(m_.Layout.Alphas[0]);
+    });
+    step([&] { InitPeripherals(); });
+    step([&] { tone_.ResetMPU3Sound(); });
+    step([&] { m_.Debug.INITDebug(); });
+    step([&] { tone_.ResetMPU3Oscillators(); });
+    step([&] {
+        m_.Run.AutoSpeed = 1;
+        m_.Options.AutoSpeed = 1;
+    });
+    step([&] { ResetMPU3RS232(); });
+    step([&] {
+        irq_ = MPU3InterruptState{};
+        loop_ = MPU3LoopCounters{};
+        m_.Run.CyclesPerFrame = kMPU3StartCyclesPerFrame;
+        irqEntries_ = 0;
+    });
+    step([&] { s_.Frames.AfterReset(); });
+}
+
+// The speed window is wall time, which means nothing to another run: a
+// loaded state's window starts at the load.
+void MPU3Board::PostLoad() {
+    windowStart_ = s_.Clock.Now();
+    clockCountdown_ = 0;
+    LoadLampTimes();
+    SyncReelsToLayout();
+}
+
+std::vector<uint8_t> MPU3Board::SaveState() {
+    PreSave();
+    std::vector<uint8_t> bytes;
+    VisitState(boards::StateWriter(bytes));
+    return bytes;
+}
+
+bool MPU3Board::LoadState(std::span<const uint8_t> bytes) {
+    const std::vector<uint8_t> kept = SaveState();
+    if (bytes.size() != kept.size()) return false;
+    boards::StateReader reader(bytes);
+    VisitState(reader);
+    const bool fits = !reader.Failed() && reader.AtEnd() && StateFits();
+    if (!fits) VisitState(boards::StateReader(kept));
+    PostLoad();
+    return fits;
+}
+
+// The registers must hold what the processor itself could have put there;
+// counters and latches run from any value.
+bool MPU3Board::StateFits() const {
+    const cpu6800::M6800Registers& r = cpu_.regs;
+    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
+    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.X, 0xFFFF) &&
+                within(r.S, 0xFFFF) && within(r.PC, 0xFFFF) &&
+                within(r.TotalCycles, cpu6800::kTotalCyclesLimit) && within(r.WaiWait, 1);
+    const int32_t flags[] = {r.HFlag, r.IFlag, r.NFlag, r.ZFlag, r.VFlag, r.CFlag};
+    const int32_t weights[] = {cpu6800::Flag::H, cpu6800::Flag::I, cpu6800::Flag::N,
+                               cpu6800::Flag::Z, cpu6800::Flag::V, cpu6800::Flag::C};
+    for (size_t i = 0; i < 6; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
+    return fits && within(m_.Strobe.CurrentStrobe, 7) && within(tone_.MPU3Snd.Prescaler, 7);
+}
+
+}  // namespace orvex::mpu3

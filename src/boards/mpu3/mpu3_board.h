@@ -1,0 +1,400 @@
+#pragma once
+// The Barcrest-style MPU3 board: a 6800 at 1 MHz, four PIAs, one PTM, 2 KB of
+// RAM, a 32 KB ROM window, lamps, seven-segment and alphanumeric displays,
+// four reels, meters, coins, the data port and a timer-made tone.
+//
+//   mpu3_board.cpp        construction, reset, the run loop, interrupts,
+//                         the board's state
+//   mpu3_memory_map.cpp   the address decoder, the PIA wiring, the payout and
+//                         meter rules, Peek and the debugger's address names
+//   mpu3_rom_loader.cpp   the program image from the profile's ROM files
+//   mpu3_peripherals.cpp  lamp multiplex, segments, alphanumeric display,
+//                         meters, coin timing, the data port, frame refresh
+//   mpu3_tone.cpp         the tone made by the timer copy, the oscillators
+//   mpu3_memory_map.h     the device ranges as one table
+//
+// The chips' lines and what consumes them:
+//   PIA 1 (9000)  A in bits 2-7: switch column of the lamp strobe; A in bit
+//                 1: oscillator 1; B out: triacs and coin payouts 0-7;
+//                 CA2 out: strobe bit 0 and LS138 input 0; CB1: oscillator 1;
+//                 CB2 out: the tone; CB IRQ: interrupt source 1
+//   PIA 2 (9800)  A out: segments, meters or BWB segments by the Display
+//                 option; A in bit 7: the LS138 pulse; B out: lamp data;
+//                 CA1: oscillator 2; CA2 out: strobe bit 1, LS138 input 1;
+//                 CA IRQ: interrupt source 1
+//   PIA 3 (A000)  A out: reel coils, two bits per reel; B out bit 7: opto
+//                 enable; B in bits 0-3: reel optos; CA2 out: strobe bit 2,
+//                 LS138 input 2
+//   PIA 4 (A800)  A out bits 3-5: alphanumeric reset, clock, data; B in:
+//                 coin inputs; CA2 out: data port to the outside; CB1: data
+//                 port to the machine; CA IRQ: interrupt source 1
+//   PTM (8800)    status bit 7: interrupt source 3; every write also goes to
+//                 the tone's timer copy
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "boards/board.h"
+#include "boards/mpu3/mpu3_tone.h"
+#include "boards/mpu3sys83/mpu3sys83_options.h"
+#include "boards/mpu4/mpu4_services.h"
+#include "chips/dataport/data_capture_model.h"
+#include "chips/dataport/data_port_decoder.h"
+#include "chips/dataport/data_port_state.h"
+#include "chips/logic/logic_chips.h"
+#include "chips/pia6821/pia_6821.h"
+#include "chips/ptm6840/ptm_6840.h"
+#include "chips/reels/reel_drivers.h"
+#include "core/common/memory_images.h"
+#include "core/common/opcode_tables.h"
+#include "core/common/random.h"
+#include "core/common/state_visit.h"
+#include "core/common/status_log.h"
+#include "cpu6800/m6800.h"
+#include "debugger/state/debugger_state.h"
+#include "machine/io_records.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "render/model/layout_model.h"
+
+namespace orvex::mpu3 {
+
+class MPU3Board;
+
+// The 6800's view of the board: every access goes to the board's decoder.
+struct MPU3Bus {
+    MPU3Board& board;
+    uint8_t Read8(uint16_t address) noexcept;
+    uint16_t Read16(uint16_t address) noexcept;
+    void Write8(uint16_t address, uint8_t value) noexcept;
+    void Write16(uint16_t address, uint16_t value) noexcept;
+};
+
+using MPU3CPU = cpu6800::M6800<MPU3Bus, cpu6800::Mpu3Traits>;
+
+inline constexpr int32_t kMPU3CyclesPerSecond = 1000000;
+inline constexpr int32_t kMPU3StartCyclesPerFrame = 34400;
+inline constexpr size_t kMPU3RAMSize = 0x800;
+inline constexpr int32_t kMPU3PassTick = 1000;
+
+// The loop's run-flag pair.
+struct MPU3RunFlags {
+    int32_t Loop = 0;
+    int32_t Companion = 0;
+
+    bool Running() const { return Loop != 0; }
+    void Start() { Loop = Companion = 1; }
+    void Stop() { Loop = Companion = 0; }
+};
+
+// The program-wide records the board works on.
+struct MPU3Machine {
+    const core::TechType& CurrentTech;
+    const int32_t& CurrentProfile;
+    render::LayoutModel& Layout;
+    machine::SwitchMatrix& Switches;
+    machine::MeterTable& Meters;
+    machine::SolenoidTable& Solenoids;
+    machine::MeterPulseTimers& MeterPulses;
+    machine::LampStrobe& Strobe;
+    machine::RunControl& Run;
+    mpu3sys83::MPU3Options& Options;
+    MPU3RunFlags& Running;
+    core::MessageLog& Log;
+    core::ErrorList& Errors;
+    core::MemoryImages& Memory;
+    debugger::DebuggerSettings& Debug;
+    core::OpcodeTables& OpTables;
+};
+
+struct MPU3Services {
+    const platform::Clock& Clock;
+    core::Random& Random;
+    platform::MessageBoxes& Boxes;
+    chips::OnlineMoney& Online;
+    chips::SamplePlayback& Samples;
+    mpu4::MPU4Statistics& Statistics;
+    mpu4::MPU4FrameSink& Frames;
+    ToneStream& Tone;
+};
+
+// Interrupt requests and lines, saved as one block in this order.
+struct MPU3InterruptState {
+    int32_t IrqPending = 0;
+    int32_t IrqLine = 0;
+    int32_t NmiPending = 0;
+    int32_t NmiLine = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "IrqPending", IrqPending);
+        v(1, "IrqLine", IrqLine);
+        v(2, "NmiPending", NmiPending);
+        v(3, "NmiLine", NmiLine);
+    }
+};
+static_assert(core::CheckedCells<MPU3InterruptState>() == 4);
+
+// The loop's counters and the board's own latches.
+struct MPU3LoopCounters {
+    int32_t FrameCycles = 0;  // cycles since the last frame refresh
+    int32_t PassCount = 0;    // passes since the last 1000-pass tick
+    int32_t ToneCycles = 0;   // cycles not yet handed to the tone
+    int32_t SpeedCycles = 0;  // cycles toward the next emulated second
+    int32_t FrameCount = 0;
+    int32_t FramesPerEmuSecond = 0;
+    int32_t CycleMark = 0;  // total cycles at the last 20 ms window's end
+    float ShownSpeed = 0.0f;
+    int32_t SaveStateRequest = 0;
+    int32_t EndOnlineGameRequest = 0;
+    int32_t TriacByte = 0;     // PIA 1 port B as last written, for the switch window
+    int32_t MeterLEDByte = 0;  // PIA 2 port A as last written
+    int32_t CoinDelay = 0;     // cycles left of the coin pulse
+    int32_t CoinLockout = 0;   // cycles left of the follow-up lockout
+    int32_t CoinInProgress = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "FrameCycles", FrameCycles);
+        v(1, "PassCount", PassCount);
+        v(2, "ToneCycles", ToneCycles);
+        v(3, "SpeedCycles", SpeedCycles);
+        v(4, "FrameCount", FrameCount);
+        v(5, "FramesPerEmuSecond", FramesPerEmuSecond);
+        v(6, "CycleMark", CycleMark);
+        v(7, "ShownSpeed", ShownSpeed);
+        v(8, "SaveStateRequest", SaveStateRequest);
+        v(9, "EndOnlineGameRequest", EndOnlineGameRequest);
+        v(10, "TriacByte", TriacByte);
+        v(11, "MeterLEDByte", MeterLEDByte);
+        v(12, "CoinDelay", CoinDelay);
+        v(13, "CoinLockout", CoinLockout);
+        v(14, "CoinInProgress", CoinInProgress);
+    }
+};
+static_assert(core::CheckedCells<MPU3LoopCounters>() == 15);
+
+// The automatic-speed ladder: the next CyclesPerFrame after a 20 ms window
+// in which d cycles ran (20,000 is the board's real speed). The rules add up.
+int32_t MPU3AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
+
+// The data port's answer to a received byte: 6 (taken), 88 (busy) or 21
+// (refused, for a byte with a stop or parity error); 119 and 247 get 6 or 88
+// by `coin` (true for 6).
+int32_t MPU3DataPortReply(int32_t byte, bool frameError, bool coin);
+
+class MPU3Board final : public boards::Board {
+  public:
+    MPU3Board(MPU3Machine machine, MPU3Services services);
+    MPU3Board(const MPU3Board&) = delete;
+    MPU3Board& operator=(const MPU3Board&) = delete;
+
+    // Board
+    core::TechType Tech() const override { return core::TechType::MPU3; }
+    bool LoadROMs() override { return LoadMPU3ROM(); }
+    void Reset() override { ResetMPU3(); }
+    bool Start() override;
+    boards::SliceEnd RunSlice() override;
+    void SingleStep() override;
+    void Stop() override { m_.Running.Stop(); }
+    bool Running() const override { return m_.Running.Running(); }
+    boards::SpeedReading Speed() const override {
+        return {loop_.ShownSpeed, loop_.FramesPerEmuSecond};
+    }
+    std::vector<uint8_t> SaveState() override;
+    bool LoadState(std::span<const uint8_t> bytes) override;
+    uint8_t Peek(uint16_t address) const override;
+
+    // The board's state records in block order: the processor, the four
+    // PIAs, the PTM, the interrupt block, the tone's timer copy and the
+    // oscillators, the LS138, the loop counters and the 2 KB of RAM.
+    template <class Visitor>
+    void VisitState(Visitor&& v) {
+        cpu_.regs.Visit(v);
+        for (size_t i = 1; i <= 4; ++i) pia_.PIAs[i].Visit(v);
+        ptm_.PTMs[0].Visit(v);
+        irq_.Visit(v);
+        tone_.MPU3Snd.Visit(v);
+        tone_.Oscillators.Visit(v);
+        ls138_.State.Visit(v);
+        loop_.Visit(v);
+        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kMPU3RAMSize);
+        v(0, "RAMSpace", ram);
+    }
+
+    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
+    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
+    void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
+        saveState_ = std::move(handler);
+    }
+
+    // mpu3_rom_loader.cpp
+    bool LoadMPU3ROM();
+    int32_t ROMSizeKB() const { return romSizeKB_; }
+
+    // mpu3_board.cpp
+    void ResetMPU3();
+    void CheckInterrupts();
+    void ServiceInterrupts();
+    void DoIRQ();
+    void DoNMI();
+
+    // mpu3_memory_map.cpp
+    uint8_t MPU3Read8(int32_t address) noexcept;
+    uint16_t MPU3Read16(int32_t address) noexcept;
+    void MPU3Write8(int32_t address, int32_t value) noexcept;
+    void MPU3Write16(int32_t address, int32_t value) noexcept;
+    int32_t ReadSwitchColumn(int32_t strobe) const;
+    std::string MPU3ReadMemLookup(int32_t address) const;
+    std::string MPU3WriteMemLookup(int32_t address) const;
+
+    // mpu3_peripherals.cpp
+    void InitPeripherals();
+    void Seg7Lamping(int32_t bank, int32_t value);
+    void Seg7LampingBWB(int32_t bank, int32_t value);
+    void Lamping();
+    void MPU3AlphaInput();
+    void UpdateSegmentTimers();
+    void RunMeters();
+    void RunCoinMechs();
+    void ResetMPU3RS232();
+    void RunMPU3RS232();
+    void UpdateMPU3Peripherals();
+    // A coin from the panel: its bit (1, 2, 4, 8, 16 or 32) in PIA 4's port
+    // B input for the coin delay. Refused while a coin is in progress.
+    bool InsertCoin(int32_t bit);
+    // The display's 16 characters as plain text, in reading order.
+    std::string AlphaText() const;
+
+    // The machine's parts, for the debugger windows, tests and tools.
+    MPU3CPU& CPU() { return cpu_; }
+    const MPU3CPU& CPU() const { return cpu_; }
+    chips::PIAm6821& PIA() { return pia_; }
+    chips::PTMm6840& PTM() { return ptm_; }
+    MPU3Tone& Tone() { return tone_; }
+    chips::DataPortState& DataPort() { return dataPort_; }
+    chips::DataCaptureModel& DataCapture() { return capture_; }
+    std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
+    MPU3InterruptState& Interrupts() { return irq_; }
+    MPU3LoopCounters& Loop() { return loop_; }
+    const MPU3Machine& Machine() const { return m_; }
+    // Interrupt entries taken since the reset, for tests and tools.
+    int64_t IrqEntries() const { return irqEntries_; }
+
+  private:
+    friend struct MPU3Bus;
+
+    enum class PassEnd { Continue, EventPump, Stepped };
+
+    // mpu3_board.cpp
+    PassEnd Pass();
+    void Pacing();
+    void TrackStrobe(int32_t cycles);
+    PassEnd FrameWork();
+    void StopPass();
+    void PreSave() { StoreLampTimes(); }
+    void PostLoad();
+    void LoadLampTimes();
+    void StoreLampTimes();
+    bool StateFits() const;
+    void SyncReelsToLayout();
+
+    // mpu3_memory_map.cpp
+    uint8_t ReadIO(int32_t address);
+    void WriteIO(int32_t address, int32_t value);
+    void PayoutRule();
+    void MeterRule(int32_t value);
+
+    MPU3Machine m_;
+    MPU3Services s_;
+    MPU3Bus bus_{*this};
+    MPU3CPU cpu_;
+    chips::PIAm6821 pia_;
+    chips::PTMm6840 ptm_;
+    chips::LS138WithRetrigger ls138_;
+    MPU3Tone tone_;
+    std::array<chips::ReelDriveState, 6> reelStates_{};
+    chips::ReelDrivers<chips::ReelDriveState> reels_;
+    chips::DataPortState dataPort_;
+    chips::DataCaptureModel capture_;
+    chips::DataPortDecoder decoder_;
+    MPU3InterruptState irq_;
+    MPU3LoopCounters loop_;
+    // The multiplexed lamps' times, kept packed while the loop runs (every
+    // PIA 2 write integrates all 64) and put back into the lamp records
+    // before anything outside the loop reads them.
+    struct LampTimes {
+        std::array<int32_t, 64> On{};
+        std::array<int32_t, 64> Off{};
+        std::array<int32_t, 64> Held{};
+        std::array<int32_t, 64> Last{};
+    };
+    LampTimes lampTimes_;
+    platform::Clock::TimePoint windowStart_{};
+    int32_t clockCountdown_ = 0;
+    int64_t irqEntries_ = 0;
+    int32_t romSizeKB_ = 0;
+    bool programLoaded_ = false;
+    bool inLoop_ = false;
+    std::function<void(bool toFile)> saveState_;
+    std::filesystem::path romFolder_;
+    std::array<std::string, 4> romNames_{};
+};
+
+inline uint8_t MPU3Board::MPU3Read8(int32_t address) noexcept {
+    if (address < 0x0800 || (address & 0xF800) == 0x8000)
+        return m_.Memory.RAMSpace[static_cast<size_t>(address & 0x07FF)];
+    if ((address & 0xC000) != 0x8000)
+        return m_.Memory.ROMSpace[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
+    try {
+        return ReadIO(address);
+    } catch (...) {
+        m_.Errors.LogCurrentException("MPU3Read8");
+        m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "MPU3Read8 Error"), 0);
+        return 0;
+    }
+}
+
+inline uint16_t MPU3Board::MPU3Read16(int32_t address) noexcept {
+    const int32_t high = MPU3Read8(address);
+    return static_cast<uint16_t>((high << 8) | MPU3Read8((address + 1) & 0xFFFF));
+}
+
+inline void MPU3Board::MPU3Write8(int32_t address, int32_t value) noexcept {
+    if (address < 0x0800 || (address & 0xF800) == 0x8000) {
+        m_.Memory.RAMSpace[static_cast<size_t>(address & 0x07FF)] = static_cast<uint8_t>(value);
+        return;
+    }
+    if ((address & 0xC000) != 0x8000) return;
+    try {
+        WriteIO(address, value & 0xFF);
+    } catch (...) {
+        m_.Errors.LogCurrentException("MPU3Write8");
+        m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "MPU3Write8 Error"), 0);
+    }
+}
+
+inline void MPU3Board::MPU3Write16(int32_t address, int32_t value) noexcept {
+    MPU3Write8(address, (value >> 8) & 0xFF);
+    MPU3Write8((address + 1) & 0xFFFF, value & 0xFF);
+}
+
+inline uint8_t MPU3Bus::Read8(uint16_t address) noexcept {
+    return board.MPU3Read8(address);
+}
+inline uint16_t MPU3Bus::Read16(uint16_t address) noexcept {
+    return board.MPU3Read16(address);
+}
+inline void MPU3Bus::Write8(uint16_t address, uint8_t value) noexcept {
+    board.MPU3Write8(address, value);
+}
+inline void MPU3Bus::Write16(uint16_t address, uint16_t value) noexcept {
+    board.MPU3Write16(address, value);
+}
+
+}  // namespace orvex::mpu3

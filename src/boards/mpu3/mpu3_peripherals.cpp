@@ -1,0 +1,435 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+
+#include "boards/mpu3/mpu3_board.h"
+#include "chips/brightness/brightness.h"
+#include "core/common/helpers.h"
+
+namespace orvex::mpu3 {
+
+namespace {
+
+using core::StatusLine;
+using core::LogLevel::Initialise;
+
+constexpr int32_t kBaud = 1200;
+constexpr int32_t kSegmentHold = 30;
+constexpr int32_t kLampOffLimit = 1000000;
+constexpr int32_t kLampOnFloor = -50000;
+constexpr int32_t kMeterPulseCount = 17200;
+constexpr int32_t kCoinPulse = 200000;
+constexpr int32_t kCoinLockout = 500000;
+constexpr int32_t kFirstMeterClick = 34;
+constexpr int32_t kMeterClicks = 9;
+constexpr size_t kLiveLamps = 64;
+
+// Segment lit by bits 0-6 of a segment write, in the two wiring orders.
+constexpr std::array<int32_t, 7> kSeg7Order = {5, 6, 7, 4, 1, 2, 3};
+constexpr std::array<int32_t, 7> kSeg7OrderBWB = {6, 3, 7, 4, 2, 5, 1};
+
+constexpr std::array<char, 64> MakeAlphaChars() {
+    std::array<char, 64> t{};
+    for (int32_t c = 0; c < 32; ++c) t[static_cast<size_t>(c)] = static_cast<char>(64 + c);
+    for (int32_t c = 32; c < 64; ++c) t[static_cast<size_t>(c)] = static_cast<char>(c);
+    t[29] = '|';
+    t[34] = '\'';
+    t[40] = '<';
+    t[41] = '>';
+    t[44] = ';';
+    t[58] = '-';
+    t[60] = '{';
+    t[62] = '}';
+    return t;
+}
+constexpr std::array<char, 64> kAlphaChars = MakeAlphaChars();
+
+}  // namespace
+
+int32_t MPU3DataPortReply(int32_t byte, bool frameError, bool coin) {
+    constexpr int32_t kAck = 6, kNak = 21, kBusy = 88;
+    if ((byte >= 112 && byte <= 118) || (byte >= 120 && byte <= 127)) return kAck;
+    if (byte == 119 || byte == 247) return coin ? kAck : kBusy;
+    if (byte == 24 || (byte >= 208 && byte <= 246) || byte >= 248) return kBusy;
+    return frameError ? kNak : kAck;
+}
+
+void MPU3Board::InitPeripherals() {
+    m_.Log.OutMSG(StatusLine(Initialise, "Table Alpha CHR Tables Loaded"), 0);
+    render::ResetAlphaDisplay(m_.Layout.Alphas[0]);
+    for (size_t j = 0; j < 4; ++j) {
+        chips::ReelDriveState& r = reelStates_[j];
+        r.ReelPrevPhase = r.ReelCoilPattern = r.ReelPhase = r.ReelPosition = 0;
+        r.ReelPositionWrapped = r.ReelStepInterval = r.ReelDirection = 0;
+    }
+    SyncReelsToLayout();
+    m_.Switches.SetStrobesAndBits(m_.CurrentProfile);
+    LoadLampTimes();
+    m_.Log.OutMSG(StatusLine(Initialise, "Set Up Lamp Mux"), 0);
+}
+
+void MPU3Board::SyncReelsToLayout() {
+    for (size_t i = 0; i < reelStates_.size(); ++i) {
+        chips::ReelDriveState& d = reelStates_[i];
+        render::ReelRecord& r = m_.Layout.Reels[i];
+        d.ReelSteps = r.ReelSteps;
+        d.ReelOptoInv = r.ReelOptoInv;
+        d.ReelOptoS = r.ReelOptoS;
+        d.ReelOptoE = r.ReelOptoE;
+        d.ReelBounceMax = r.ReelBounceMax;
+        d.ReelBounceMin = r.ReelBounceMin;
+        d.ReelBounceMaxOffset = r.ReelBounceMaxOffset;
+        d.ReelBounceEnable = r.ReelBounceEnable;
+        d.ReelBounceSpeed = r.ReelBounceSpeed;
+        r.ReelCoilPattern = d.ReelCoilPattern;
+        r.ReelStepCount = d.ReelPosition;
+        r.ReelPosition = d.ReelPositionWrapped;
+        r.ReelNewPhase = d.ReelPhase;
+        r.ReelPhase = d.ReelPrevPhase;
+        r.ReelOpto = d.ReelOpto;
+        r.ReelBounceActive = d.ReelBouncing;
+        r.ReelBounceTimer = d.ReelBounceTimer;
+        r.ReelBounceOffset = d.ReelBounceOffset;
+        r.ReelBounceAmplitude = d.ReelBounceAmplitude;
+        r.ReelBounceTrigger = d.ReelBounceTrigger;
+        r.ReelBounceIndex = d.ReelBounceIndex;
+        r.ReelRestOffset = d.ReelRestOffset;
+        r.ReelStepInterval = d.ReelStepInterval;
+        r.ReelPrevStepInterval = d.ReelPrevStepInterval;
+    }
+}
+
+// Display option 0: the LS138's select picks the digit; set bits light
+// their segments for a hold, clear bits change nothing.
+void MPU3Board::Seg7Lamping(int32_t bank, int32_t value) {
+    render::Segs7Record& digit =
+        m_.Layout.Segs7[static_cast<size_t>(ls138_.State.LS138Select + 8 * bank)];
+    for (size_t bit = 0; bit < kSeg7Order.size(); ++bit) {
+        if (!(value & (1 << bit))) continue;
+        const auto seg = static_cast<size_t>(kSeg7Order[bit]);
+        digit.Segs7SegLit[seg] = 1;
+        digit.Segs7SegOnTime[seg] = kSegmentHold;
+    }
+}
+
+void MPU3Board::Seg7LampingBWB(int32_t bank, int32_t value) {
+    render::Segs7Record& digit =
+        m_.Layout.Segs7[static_cast<size_t>(ls138_.State.LS138Select + 8 * bank)];
+    for (size_t bit = 0; bit < kSeg7OrderBWB.size(); ++bit) {
+        if (!(value & (1 << bit))) continue;
+        const auto seg = static_cast<size_t>(kSeg7OrderBWB[bit]);
+        digit.Segs7SegLit[seg] = 1;
+        digit.Segs7SegOnTime[seg] = kSegmentHold;
+    }
+}
+
+void MPU3Board::UpdateSegmentTimers() {
+    const int32_t ic = cpu_.regs.InstrCycles;
+    for (size_t d = 0; d < 8; ++d) {
+        render::Segs7Record& digit = m_.Layout.Segs7[d];
+        for (size_t s = 0; s < render::kSegs7Slots; ++s) {
+            if (digit.Segs7SegOnTime[s] > 0) {
+                digit.Segs7SegOnTime[s] -= ic;
+                digit.Segs7SegLit[s] = 1;
+            } else {
+                digit.Segs7SegLit[s] = 0;
+            }
+        }
+    }
+}
+
+void MPU3Board::LoadLampTimes() {
+    for (size_t i = 0; i < kLiveLamps; ++i) {
+        const render::LampRecord& lamp = m_.Layout.Lamps[i];
+        lampTimes_.On[i] = lamp.LampOnTime;
+        lampTimes_.Off[i] = lamp.LampOffTime;
+        lampTimes_.Held[i] = lamp.LampOnTimeHeld;
+        lampTimes_.Last[i] = lamp.LampLastOnTime;
+    }
+}
+
+void MPU3Board::StoreLampTimes() {
+    for (size_t i = 0; i < kLiveLamps; ++i) {
+        render::LampRecord& lamp = m_.Layout.Lamps[i];
+        lamp.LampOnTime = lampTimes_.On[i];
+        lamp.LampOffTime = lampTimes_.Off[i];
+        lamp.LampOnTimeHeld = lampTimes_.Held[i];
+        lamp.LampLastOnTime = lampTimes_.Last[i];
+    }
+}
+
+// After every PIA 2 write: the byte the current strobe held until now is
+// integrated over the cycles since the last write. The strobe's column is
+// integrated once for each of its eight lamps, so a column lamp moves by
+// eight times the elapsed cycles, as the machine's brightness was tuned.
+void MPU3Board::Lamping() {
+    machine::LampStrobe& s = m_.Strobe;
+    const auto cs = static_cast<size_t>(s.CurrentStrobe & 7);
+    s.LatchedByte[cs] = s.DriveByte[cs];
+    s.DriveByte[cs] = pia_.PIAs[2].ORB;
+    const int32_t drive = s.LatchedByte[cs];
+    const size_t c0 = cs * 8;
+    const int32_t elapsed = s.StrobeCycles[0];
+    LampTimes& t = lampTimes_;
+    // Every lamp outside the column darkens by the same cycles, and the
+    // limits hold each lamp's own times.
+    for (size_t i = 0; i < kLiveLamps; ++i) {
+        const bool column = i - c0 < 8;
+        const int32_t step = column ? 0 : elapsed;
+        t.Off[i] = std::min(t.Off[i] + step, kLampOffLimit);
+        t.On[i] = std::max(t.On[i] - step, kLampOnFloor);
+    }
+    for (size_t pass = 0; pass < 8; ++pass) {
+        for (size_t j = 0; j < 8; ++j) {
+            const size_t c = c0 + j;
+            if (drive & (1 << j)) {
+                int32_t on = std::max(t.On[c], 0) + elapsed;
+                if (t.Last[c] < on) t.Held[c] = on;
+                t.Last[c] = on;
+                t.On[c] = on;
+                t.Off[c] = 0;
+            } else {
+                t.Off[c] += elapsed;
+                t.On[c] -= elapsed;
+            }
+        }
+        // Column lamp c0 + pass meets its limits after its own pass.
+        const size_t c = c0 + pass;
+        t.Off[c] = std::min(t.Off[c], kLampOffLimit);
+        t.On[c] = std::max(t.On[c], kLampOnFloor);
+    }
+    s.StrobeCycles[0] = 0;
+}
+
+void MPU3Board::MPU3AlphaInput() {
+    const int32_t a = pia_.PIAs[4].ORA;
+    render::AlphaSerialInput(m_.Layout.Alphas[0], (a & 0x08) != 0, (a & 0x10) != 0, (a & 0x20) != 0,
+                             render::SerialAlphaCommand::IgnoreLowCommands);
+}
+
+std::string MPU3Board::AlphaText() const {
+    const render::AlphaRecord& a = m_.Layout.Alphas[0];
+    std::string text;
+    for (int32_t i = 0; i < render::kAlphaPositions; ++i) {
+        const int32_t pos = a.AlphaReverse ? i : render::kAlphaPositions - 1 - i;
+        text += kAlphaChars[static_cast<size_t>(a.AlphaChars[static_cast<size_t>(pos)] & 0x3F)];
+    }
+    return text;
+}
+
+// Every 1000 passes: a pulse that has lasted 18 ticks counts.
+void MPU3Board::RunMeters() {
+    for (int32_t i = 0; i < machine::kMeterCount; ++i) {
+        const auto n = static_cast<size_t>(i);
+        if (!m_.MeterPulses.MeterPulseActive[n]) continue;
+        int32_t& timer = m_.MeterPulses.MeterPulseTimer[n];
+        timer += kMPU3PassTick;
+        if (timer <= kMeterPulseCount) continue;
+        m_.MeterPulses.MeterPulseActive[n] = 0;
+        machine::MeterRecord& meter = m_.Meters.At(i, m_.CurrentProfile);
+        ++meter.MeterValue;
+        const int32_t kind = meter.MeterSelect;
+        if (kind >= 1 && kind <= 4)
+            s_.Statistics.CountPulse(static_cast<mpu4::MoneyKind>(kind - 1));
+        if (kind == 1 || kind == 3) {
+            if (s_.Online.OnlineGameRunning() && s_.Online.OnlineMode() == 0) {
+                if (kind == 1) {
+                    s_.Online.SendCoinIn(10);
+                } else {
+                    s_.Online.SendTokenIn(10);
+                }
+            }
+            if (s_.Online.ChallengeActive() && s_.Online.ChallengeMode() == 0)
+                s_.Online.AddToRunningTotal(10);
+        }
+        const auto pick = static_cast<int32_t>(s_.Random.Rnd() * kMeterClicks);
+        s_.Samples.PlayExtraSample(kFirstMeterClick + std::min(pick, kMeterClicks - 1),
+                                   s_.Samples.ExtraVol(), 0.5f);
+    }
+}
+
+bool MPU3Board::InsertCoin(int32_t bit) {
+    if (loop_.CoinInProgress) return false;
+    loop_.CoinInProgress = 1;
+    pia_.PIAs[4].IRB |= bit & 0xFF;
+    loop_.CoinDelay = kCoinPulse;
+    return true;
+}
+
+// The coin pulse, then a lockout during which the panel refuses a coin.
+void MPU3Board::RunCoinMechs() {
+    const int32_t ic = cpu_.regs.InstrCycles;
+    if (loop_.CoinDelay > 0) {
+        loop_.CoinDelay -= ic;
+        loop_.CoinLockout = kCoinLockout;
+        if (loop_.CoinDelay <= 0) pia_.PIAs[4].IRB = 0;
+    } else if (loop_.CoinLockout > 0) {
+        loop_.CoinLockout -= ic;
+        if (loop_.CoinLockout <= 0) loop_.CoinInProgress = 0;
+    }
+}
+
+void MPU3Board::ResetMPU3RS232() {
+    chips::DataPortState& d = dataPort_;
+    d = chips::DataPortState{};
+    d.Baud = kBaud;
+    d.BitTime = static_cast<float>(kMPU3CyclesPerSecond) / static_cast<float>(kBaud);
+    d.HalfBit = static_cast<int32_t>(std::lround(d.BitTime / 2.0f));
+    pia_.PIAs[4].CB1 = 1;
+}
+
+// The data port at 1200 baud: the machine's characters arrive on PIA 4's
+// CA2 (start bit, eight data bits, odd parity, stop bit), each answered on
+// PIA 4's CB1 half a bit after its stop bit.
+void MPU3Board::RunMPU3RS232() {
+    chips::DataPortState& d = dataPort_;
+    const auto line = static_cast<int16_t>(pia_.PIAs[4].CA2Out ? 1 : 0);
+    // An idle line: nothing to sample and nothing to send.
+    if (line == d.LineLevelLast && !d.RxActive && !d.TxActive) {
+        d.LineLevel = line;
+        return;
+    }
+    const int32_t ic = cpu_.regs.InstrCycles;
+    d.LineLevel = line;
+    if (d.LineLevel != d.LineLevelLast && d.LineLevel == 0 && !d.RxActive) {
+        d.RxActive = 1;
+        d.RxTimer = static_cast<float>(d.HalfBit) / 2.0f;
+    }
+    if (d.RxActive) {
+        d.RxTimer += static_cast<float>(ic);
+        if (d.RxTimer > d.BitTime) {
+            d.RxTimer -= d.BitTime;
+            if (!d.RxInFrame) {
+                d.RxInFrame = 1;
+                d.RxShift = 0;
+                d.RxBitCount = 0;
+            } else {
+                if (d.LineLevel) d.RxShift |= 1 << d.RxBitCount;
+                if (++d.RxBitCount >= 10) {
+                    bool frameError = false;
+                    auto raw = [&](std::string line) {
+                        if (capture_.EDCRawEnabled) capture_.LogList.Add(std::move(line));
+                    };
+                    if (!(d.RxShift & (1 << 9))) {
+                        frameError = true;
+                        raw("Error: Stop Bit Expected");
+                    }
+                    d.RxParity = static_cast<int16_t>((d.RxShift >> 8) & 1);
+                    const bool oddData =
+                        std::popcount(static_cast<uint32_t>(d.RxShift & 0xFF)) % 2 == 1;
+                    if (oddData && d.RxParity) {
+                        frameError = true;
+                        raw("Error: Parity Bit should be zero");
+                    } else if (!oddData && !d.RxParity) {
+                        frameError = true;
+                        raw("Error: Parity Bit should NOT be zero");
+                    }
+                    d.ReceivedByte = static_cast<int16_t>(d.RxShift & 0xFF);
+                    decoder_.ProcessEDC();
+                    d.Response = static_cast<int16_t>(
+                        MPU3DataPortReply(d.ReceivedByte, frameError, s_.Random.Rnd() < 0.5f));
+                    d.TxActive = 1;
+                    d.TxTimer = static_cast<float>(d.HalfBit);
+                    if (capture_.EDCRawEnabled) {
+                        capture_.LogList.Add("Byte:" + core::DoDecHex8(d.ReceivedByte) +
+                                             " Parity:" + std::to_string(d.RxParity) +
+                                             " Char: " + core::DecAsciiConv(d.ReceivedByte));
+                        capture_.LogList.SelectLast();
+                    }
+                    d.RxInFrame = 0;
+                    d.RxShift = 0;
+                    d.RxBitCount = 0;
+                    d.RxActive = 0;
+                }
+            }
+        }
+    }
+    if (d.TxActive) {
+        d.TxTimer += static_cast<float>(ic);
+        if (d.TxTimer >= d.BitTime) {
+            d.TxTimer -= d.BitTime;
+            chips::PIAState& p4 = pia_.PIAs[4];
+            if (d.TxShifting) {
+                ++d.TxCount;
+                p4.CB1 = (d.TxShift >> d.TxCount) & 1;
+                if (d.TxCount >= 10) {
+                    d.TxActive = 0;
+                    d.TxShifting = 0;
+                }
+            } else {
+                int32_t frame = d.Response << 1;
+                if (capture_.EDCReturnEnabled) {
+                    capture_.ReturnList.Add("Sending Byte " + core::DoDecHex8(d.Response));
+                    capture_.ReturnList.SelectLast();
+                }
+                if (std::popcount(static_cast<uint32_t>(frame & 0x1FE)) % 2 == 0) frame |= 1 << 9;
+                frame |= 1 << 10;
+                d.TxShift = static_cast<int16_t>(frame);
+                d.TxShifting = 1;
+                d.TxCount = 0;
+                p4.CB1 = 0;
+            }
+        }
+    }
+    d.LineLevelLast = d.LineLevel;
+}
+
+// Once a frame: lamp and segment levels into the layout, then the panel.
+void MPU3Board::UpdateMPU3Peripherals() {
+    StoreLampTimes();
+    bool paying = false;
+    for (int32_t c = 0; c < machine::kSolenoidCount; ++c)
+        paying = paying || m_.Solenoids.At(c, m_.CurrentProfile).CoinActive != 0;
+    auto& lamps = m_.Layout.Lamps;
+    for (size_t n = 0; n < kLiveLamps; ++n) {
+        render::LampRecord& lamp = lamps[n];
+        const int32_t level =
+            lamp.LampOffTime >= 1
+                ? chips::CalcLampBrightness(lamp, lamp.LampOnTimeHeld, lamp.LampOffTime)
+                : chips::CalcLampBrightness(lamp, lamp.LampOnTime, 0);
+        lamp.LampLevel = level;
+        if (level == lamp.LampPrevLevel) continue;
+        if (level >= 1) {
+            int32_t d = level;
+            if (paying) {
+                for (int32_t c = 0; c < machine::kSolenoidCount; ++c) {
+                    if (!m_.Solenoids.At(c, m_.CurrentProfile).CoinActive) continue;
+                    d = static_cast<int32_t>(
+                        std::nearbyint(static_cast<double>(level / 2) + s_.Random.Rnd() * 10.0));
+                }
+            }
+            lamp.LampLit = 1;
+            lamp.LampBrightness = std::max(std::max(d, 0) * 2 + 129, m_.Options.MinDimLevel);
+        } else if (lamp.LampPrevLevel > 0) {
+            lamp.LampLit = 0;
+        }
+        lamp.LampPrevLevel = level;
+    }
+    for (size_t n = kLiveLamps; n < lamps.size(); ++n) {
+        const render::LampRecord& shown = lamps[n % kLiveLamps];
+        lamps[n].LampLit = shown.LampLit;
+        lamps[n].LampLevel = shown.LampLevel;
+        lamps[n].LampBrightness = shown.LampBrightness;
+    }
+    for (size_t d = 0; d < 8; ++d) {
+        render::Segs7Record& digit = m_.Layout.Segs7[d];
+        for (size_t s = 0; s < render::kSegs7Slots; ++s) {
+            const int32_t level = digit.Segs7SegOffTime[s] >= 1
+                                      ? chips::CalcSegmentBrightness(digit.Segs7SegStoredLevel[s],
+                                                                     digit.Segs7SegOnTimeHeld[s],
+                                                                     digit.Segs7SegOffTime[s])
+                                      : chips::CalcSegmentBrightness(digit.Segs7SegStoredLevel[s],
+                                                                     digit.Segs7SegOnTime[s], 0);
+            digit.Segs7SegLevel[s] = level;
+            if (level == digit.Segs7SegPrevLevel[s]) continue;
+            if (level > 0) digit.Segs7SegBright[s] = level * 2 + 192;
+            digit.Segs7SegPrevLevel[s] = level;
+        }
+    }
+    SyncReelsToLayout();
+    s_.Frames.Render();
+    ++loop_.FrameCount;
+}
+
+}  // namespace orvex::mpu3

@@ -1,0 +1,100 @@
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "boards/mpu3/mpu3_board.h"
+#include "core/common/paths.h"
+
+namespace orvex::mpu3 {
+
+namespace {
+
+using core::StatusLine;
+namespace Level = core::LogLevel;
+
+constexpr size_t kMPU3ImageLimit = 0x10000;
+
+}  // namespace
+
+// The program files of the profile, joined in slot order, end at FFFF and
+// show again 32 KB lower. A name that is no bare file name, a missing file
+// or an image larger than 64 KB ends the load with the image as it was.
+bool MPU3Board::LoadMPU3ROM() {
+    core::MessageLog& log = m_.Log;
+    log.OutMSG(StatusLine(Level::Starting, "Loading MPU3 ROM"), 0);
+    programLoaded_ = false;
+    if (romNames_[0].empty()) return false;
+    int32_t highest = 0;
+    for (int32_t i = 1; i < 4; ++i)
+        if (!romNames_[static_cast<size_t>(i)].empty()) highest = i;
+    std::vector<uint8_t> image;
+    std::filesystem::path lastPath;
+    size_t lastSize = 0;
+    try {
+        for (int32_t i = 0; i <= highest; ++i) {
+            const std::string& name = romNames_[static_cast<size_t>(i)];
+            std::filesystem::path path;
+            bool found = core::IsBareFileName(name);
+            if (found) {
+                try {
+                    path = core::ResolveBareName(romFolder_, name);
+                } catch (const core::OrvexError&) {
+                    found = false;
+                }
+            }
+            std::error_code ec;
+            if (!found || !std::filesystem::is_regular_file(path, ec)) {
+                log.OutMSG(StatusLine(Level::InitFail, "ROM File " + name + " NOT Found"), 0);
+                return false;
+            }
+            log.OutMSG(StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
+            const auto size = std::filesystem::file_size(path, ec);
+            if (ec || size > kMPU3ImageLimit - image.size()) {
+                log.OutMSG(StatusLine(Level::InitFail,
+                                      "ROM file " + name + " does not fit the MPU3's 64 KB"),
+                           0);
+                return false;
+            }
+            std::ifstream in(path, std::ios::binary);
+            std::vector<uint8_t> bytes(static_cast<size_t>(size));
+            if (in)
+                in.read(reinterpret_cast<char*>(bytes.data()),
+                        static_cast<std::streamsize>(bytes.size()));
+            if (!in || static_cast<size_t>(in.gcount()) != bytes.size()) {
+                log.OutMSG(StatusLine(Level::InitFail, "ROM file " + name + " cannot be read"), 0);
+                return false;
+            }
+            image.insert(image.end(), bytes.begin(), bytes.end());
+            lastPath = path;
+            lastSize = bytes.size();
+            romSizeKB_ = static_cast<int32_t>(bytes.size() / 1024);
+        }
+    } catch (...) {
+        m_.Errors.LogCurrentException("LoadMPU3ROM");
+        return false;
+    }
+    if (image.empty()) return false;
+    core::MemoryImages& mem = m_.Memory;
+    std::fill_n(mem.ROMSpace.begin(), lastSize, uint8_t{0});
+    std::fill_n(mem.ROMSpace16.begin(), lastSize, uint16_t{0});
+    log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
+    const size_t n = image.size();
+    for (size_t a = 0x10000 - n; a < 0x10000; ++a) {
+        const uint8_t byte = image[a - (0x10000 - n)];
+        mem.ROMSpace[a] = byte;
+        if (a >= 0x8000) mem.ROMSpace[a - 0x8000] = byte;
+    }
+    log.OutMSG(StatusLine(Level::Config, std::to_string(n / 1024) + "KB ROM Detected"), 0);
+    log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
+    for (size_t a = 0; a < 0xFFFF; ++a)
+        mem.ROMSpace16[a] = static_cast<uint16_t>(mem.ROMSpace[a] << 8 | mem.ROMSpace[a + 1]);
+    mem.ROMSpace16[0xFFFF] = static_cast<uint16_t>(mem.ROMSpace[0xFFFF] << 8 | mem.RAMSpace[0]);
+    log.OutMSG(StatusLine(Level::Success, "ROMSpace16 Loaded"), 0);
+    log.OutMSG(StatusLine(Level::Success, "ROM " + lastPath.string() + " Loaded Ok"), 0);
+    programLoaded_ = true;
+    return true;
+}
+
+}  // namespace orvex::mpu3

@@ -1,0 +1,224 @@
+#include "boards/mpu3/mpu3_tone.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "core/common/status_log.h"
+
+namespace orvex::mpu3 {
+
+namespace {
+
+using core::StatusLine;
+using core::LogLevel::WarningBang;
+
+// The control bits split into their fields, as the timer model keeps them.
+void SplitControl(chips::PTMState& p, size_t i, int32_t value) {
+    p.CRBit7[i] = value & 0x80;
+    p.CRBit6[i] = value & 0x40;
+    p.CRBit5[i] = value & 0x20;
+    p.CRBit4[i] = value & 0x10;
+    p.CRBit3[i] = value & 0x08;
+    p.CRBit2[i] = value & 0x04;
+    p.CRBit1[i] = value & 0x02;
+    p.CRBit0[i] = value & 0x01;
+}
+
+}  // namespace
+
+void MPU3Tone::WriteMPU3Snd(int32_t reg, int32_t value) {
+    if (reg < 0 || reg > 7) return;
+    try {
+        chips::PTMState& p = MPU3Snd;
+        value &= 0xFF;
+        if (reg <= 1) {
+            const size_t i = reg == 1 ? 1 : (p.CRBit0[1] ? 0 : 2);
+            if ((value ^ p.CRLast[i]) & 0x3C) ReloadMPU3SndCounter(static_cast<int32_t>(i));
+            SplitControl(p, i, value);
+            p.CR[i] = value;
+            p.CRLast[i] = value;
+            return;
+        }
+        if ((reg & 1) == 0) {
+            p.MSBBuffer = value;
+            return;
+        }
+        const size_t i = static_cast<size_t>((reg - 3) / 2);
+        p.Latch[i] = p.MSBBuffer * 256 + value;
+        p.LatchLowZero[i] = value == 0 ? 1 : 0;
+        if (p.CRBit3[i] || p.CRBit4[i]) return;
+        if (p.CRBit2[i]) {
+            p.Counter[i] = value;
+            p.HighCount[i] = p.MSBBuffer;
+        } else {
+            p.Counter[i] = p.Latch[i];
+        }
+        p.Status &= ~((1 << i) | 0x80);
+        UpdateMPU3SndIRQ();
+    } catch (const std::exception&) {
+        log_.OutMSG(
+            StatusLine(WarningBang, "MPU3 Sound Counter " + std::to_string(reg) + " Write Fail"),
+            0);
+    }
+}
+
+void MPU3Tone::ReloadMPU3SndCounter(int32_t timer) {
+    chips::PTMState& p = MPU3Snd;
+    const auto i = static_cast<size_t>(timer);
+    if (p.CRBit2[i]) {
+        p.Counter[i] = p.Latch[i] & 0xFF;
+        p.HighCount[i] = p.Latch[i] >> 8;
+    } else {
+        p.Counter[i] = p.Latch[i];
+    }
+    p.Status &= ~((1 << i) | 0x80);
+    UpdateMPU3SndIRQ();
+    p.Output[i] = 0;
+    if (timer == 2) p.Prescaler = 7;
+}
+
+void MPU3Tone::UpdateMPU3SndIRQ() {
+    chips::PTMState& p = MPU3Snd;
+    p.Status &= 0x7F;
+    for (size_t i = 0; i < 3; ++i) {
+        if (p.CRBit6[i] && (p.Status & (1 << i))) {
+            p.Status |= 0x80;
+            return;
+        }
+    }
+}
+
+void MPU3Tone::Warn(int32_t timer, std::string_view text) {
+    if (MPU3Snd.CR[static_cast<size_t>(timer)] & 0xC0) log_.OutMSG(text, 0);
+}
+
+void MPU3Tone::ClockMPU3Snd(int32_t n) {
+    chips::PTMState& p = MPU3Snd;
+    for (int32_t c = 0; c < n; ++c) {
+        if (p.CRBit0[0]) continue;
+        for (int32_t t = 0; t < 3; ++t) {
+            const auto i = static_cast<size_t>(t);
+            if (!p.CRBit1[i]) {
+                Warn(t, "MPU3Snd is attempting to use external clock source");
+                continue;
+            }
+            if (p.CRBit3[i]) {
+                Warn(t, "MPU3Snd is attempting to use a measurement mode");
+                continue;
+            }
+            if (p.CRBit2[i] && p.LatchLowZero[i]) {
+                Warn(t, "MPU3Snd is attempting to use Dual 8 bit Special case mode");
+                continue;
+            }
+            int32_t owed = 1;
+            if (t == 2 && p.CRBit0[2]) {
+                if (--p.Prescaler >= 0) continue;
+                owed = 0;
+                while (p.Prescaler < 0) {
+                    p.Prescaler += 8;
+                    ++owed;
+                }
+            }
+            const auto toggle = [&] { p.Output[i] = p.CRBit7[i] ? (p.Output[i] ^ 1) : 0; };
+            p.Counter[i] -= owed;
+            if (p.Counter[i] >= 0) continue;
+            if (!p.CRBit2[i]) {
+                p.Status |= 1 << i;
+                UpdateMPU3SndIRQ();
+                p.Counter[i] += p.Latch[i] + 1;
+                toggle();
+            } else {
+                p.Counter[i] += (p.Latch[i] & 0xFF) + 1;
+                toggle();
+                if (--p.HighCount[i] < 0) {
+                    p.Status |= 1 << i;
+                    UpdateMPU3SndIRQ();
+                    p.HighCount[i] = p.Latch[i] >> 8;
+                }
+            }
+        }
+    }
+}
+
+int16_t MPU3Tone::Sample(int32_t cb2) const {
+    const chips::PTMState& p = MPU3Snd;
+    int32_t s = cb2 != 0 ? 1 : 0;
+    for (size_t i = 0; i < 3; ++i) s ^= p.CRBit7[i] ? (p.Output[i] & 1) : 0;
+    return static_cast<int16_t>(s << 13);
+}
+
+// The stream is kept near its target: twice its byte count stands for what
+// it holds, so about 62.5 ms of samples run ahead of emulated time.
+void MPU3Tone::MPU3SoundUpdate(int32_t cyclesPerSample, int32_t cb2) {
+    if (stream_ == nullptr) return;
+    try {
+        const int64_t queued = 2 * stream_->QueuedBytes();
+        if (queued >= kToneQueueTarget) return;
+        if (queued == 0) stream_->Play();
+        if (queued < 0) {
+            if (stream_->Create(kToneRate)) {
+                stream_->Play();
+                stream_->SetRate(kToneRate);
+            }
+            stream_->Play();
+        }
+        const int64_t need = kToneQueueTarget - std::max<int64_t>(queued, 0);
+        buffer_.assign(static_cast<size_t>(need), 0);
+        for (int64_t i = 0; i < need; ++i) {
+            ClockMPU3Snd(cyclesPerSample);
+            buffer_[static_cast<size_t>(i)] = Sample(cb2);
+        }
+        // The sample after the last pushed one is clocked but not kept.
+        ClockMPU3Snd(cyclesPerSample);
+        stream_->Put(buffer_);
+    } catch (const std::exception&) {
+        errors_.LogCurrentException("MPU3 Sound Update");
+    }
+}
+
+// The stream plays at the tone's rate from every reset on, whether the
+// generator made it or found it made at another rate.
+void MPU3Tone::ResetMPU3Sound() {
+    try {
+        chips::PTMState& p = MPU3Snd;
+        p.Latch = {0xFFFF, 0xFFFF, 0xFFFF};
+        p.Counter = {0xFFFF, 0xFFFF, 0xFFFF};
+        p.MSBBuffer = 0xFF;
+        p.CR = {1, 0, 0};
+        p.CRLast = {};
+        for (size_t i = 0; i < 3; ++i) SplitControl(p, i, 0);
+        p.CRBit0[0] = 1;
+        p.Output = {};
+        p.Status = 0;
+        p.Prescaler = 0;
+        if (stream_ != nullptr && stream_->QueuedBytes() >= 0) stream_->SetRate(kToneRate);
+        log_.OutMSG(StatusLine(core::LogLevel::Initialise, "MPU3 Sound Reset Ok"), 0);
+    } catch (const std::exception&) {
+        log_.OutMSG(StatusLine(WarningBang, "MPU3 Sound Reset Fail"), 0);
+    }
+}
+
+void MPU3Tone::ResetMPU3Oscillators() {
+    Oscillators = MPU3Oscillators{};
+    Oscillators.Osc1Count = 3000;
+    Oscillators.Osc2Count = 2083;
+}
+
+void MPU3Tone::StepMPU3Oscillators(int32_t cycles) {
+    MPU3Oscillators& o = Oscillators;
+    o.Osc1Toggled = o.Osc2Toggled = 0;
+    if (--o.Osc1Count <= 0) {
+        o.Osc1Level ^= 2;
+        o.Osc1Toggled = 1;
+        o.Osc1Count = 1600;
+    }
+    o.Osc2Count -= cycles;
+    if (o.Osc2Count <= 0) {
+        o.Osc2Level ^= 1;
+        o.Osc2Toggled = 1;
+        o.Osc2Count = 1041;
+    }
+}
+
+}  // namespace orvex::mpu3

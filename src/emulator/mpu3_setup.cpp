@@ -1,0 +1,53 @@
+#include "emulator/mpu3_setup.h"
+
+#include "cpu6809/ram_image.h"
+#include "emulator/emulator.h"
+
+namespace orvex::emulator {
+
+void MPU3Setup::ReloadConfigWindow() {
+    const mpu3sys83::MPU3Options& options = emu_.MPU3Options;
+    for (render::LampRecord& lamp : emu_.Layout.Lamps) {
+        lamp.LampFadeTime = options.FadeTime;
+        lamp.LampGlowTime = options.GlowTime;
+    }
+    emu_.Run.CyclesPerFrame = mpu3::kMPU3CyclesPerSecond /
+                              (emu_.MPU3Options.FPSDefault > 0 ? emu_.MPU3Options.FPSDefault : 60);
+}
+
+void MPU3Setup::TickAutoSpeed() {
+    emu_.Run.AutoSpeed = 1;
+    emu_.MPU3Options.AutoSpeed = 1;
+}
+
+void MPU3Setup::LoadROMs(const ProgramRoms& roms) {
+    mpu3::MPU3Board& board = emu_.MPU3();
+    board.SetRomFolder(roms.Folder);
+    board.SetProgramRomNames(roms.Names);
+    board.LoadROMs();
+}
+
+void MPU3Setup::LoadRAM(const std::filesystem::path& folder, int32_t profile) {
+    pendingRAM_ = PendingRAM{folder, profile};
+}
+
+RAMFile MPU3Setup::SaveRAM(const std::filesystem::path& folder, int32_t profile) {
+    return {cpu6809::RAMFilePath(folder, profile),
+            cpu6809::RAMImageFileBytes(cpu6809::RamBoard::MPU3, folder, profile, emu_.Memory())};
+}
+
+void MPU3Setup::Reset() {
+    emu_.MPU3().Reset();
+    if (pendingRAM_) {
+        const PendingRAM ram = *pendingRAM_;
+        pendingRAM_.reset();
+        cpu6809::LoadRAMImage(cpu6809::RamBoard::MPU3, ram.folder, ram.profile, emu_.Memory(),
+                              emu_.Errors);
+    }
+}
+
+void MPU3Setup::Run() {
+    emu_.MPU3().Start();
+}
+
+}  // namespace orvex::emulator

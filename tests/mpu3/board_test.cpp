@@ -1,0 +1,180 @@
+// The MPU3 board: the crasm-assembled test program on the board, the run
+// loop's interrupts and halts, the speed ladder, the ROM and RAM images,
+// the board's state, and orvex-headless --tech 1.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "cpu6809/ram_image.h"
+#include "headless/headless_runner.h"
+#include "mpu3/mpu3_fixture.h"
+
+namespace orvex::mpu3::test {
+namespace {
+
+class Mpu3Board : public Mpu3Fixture {};
+
+constexpr int kSwCol = 0x20;
+constexpr int kIrqs = 0x10;
+
+// The program strobes the lamps, reads each switch column, takes the PTM's
+// interrupt every 1000 cycles and writes the displays.
+TEST_F(Mpu3Board, TheTestProgramDrivesLampsSwitchesInterruptsAndDisplays) {
+    Switch(2 * 8 + 5).State = 1;  // strobe 2, bit 5
+    Switch(6 * 8 + 7).State = 1;  // strobe 6, bit 7
+    TestProgram();
+    RunFrames(20);
+    const auto& ram = Mem().RAMSpace;
+    EXPECT_EQ(ram[kSwCol + 2], 0x20);
+    EXPECT_EQ(ram[kSwCol + 6], 0x80);
+    EXPECT_EQ(ram[kSwCol + 0], 0x00);
+    const int irqs = ram[kIrqs] * 256 + ram[kIrqs + 1];
+    EXPECT_GT(irqs, 100);
+    EXPECT_EQ(Board().IrqEntries(), irqs);
+    const auto& lamps = emu->Layout.Lamps;
+    EXPECT_GT(lamps[2 * 8 + 5].LampLevel, 0) << "the switch's lamp";
+    EXPECT_GT(lamps[6 * 8 + 7].LampLevel, 0);
+    EXPECT_GT(lamps[3 * 8 + 0].LampLevel, 0) << "bit 0 of every column";
+    EXPECT_LE(lamps[3 * 8 + 5].LampLevel, 0) << "an open switch's lamp stays dark";
+    EXPECT_EQ(lamps[64 + 2 * 8 + 5].LampLevel, lamps[2 * 8 + 5].LampLevel);
+    EXPECT_NE(Board().AlphaText().find("MPU3 TEST"), std::string::npos) << Board().AlphaText();
+    bool anySegment = false;
+    for (size_t d = 0; d < 8; ++d)
+        for (int32_t lit : emu->Layout.Segs7[d].Segs7SegLit) anySegment = anySegment || lit != 0;
+    EXPECT_TRUE(anySegment);
+}
+
+TEST_F(Mpu3Board, AnUndefinedOpcodeHaltsWithTheZeroCycleLine) {
+    Program({0x01, 0x01, 0x02});
+    ASSERT_TRUE(Board().Start());
+    while (Board().Running()) Board().RunSlice();
+    const auto& lines = emu->Log.OutPutList();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "CORE ERR: \tZERO Cycles detected C003"),
+              lines.end());
+}
+
+// After WAI an IRQ with I clear enters the handler without stacking again;
+// with I set the processor keeps waiting.
+TEST_F(Mpu3Board, WaiWaitsForThePtmInterrupt) {
+    // LDS #$07FF; LDAA #$01; STAA $8804; LDAA #$00; STAA $8808; LDAA #$63;
+    // STAA $880C; LDAA #$42; STAA $8800; CLI; WAI; then NOPs. Handler at C080.
+    Program({0x8E, 0x07, 0xFF, 0x86, 0x01, 0xB7, 0x88, 0x04, 0x86, 0x00, 0xB7, 0x88, 0x08,
+             0x86, 0x63, 0xB7, 0x88, 0x0C, 0x86, 0x42, 0xB7, 0x88, 0x00, 0x0E, 0x3E},
+            0xC080);
+    Board().SingleStep();
+    for (int i = 0; i < 11; ++i) {
+        Board().RunSlice();
+        Board().SingleStep();
+    }
+    Board().RunSlice();
+    ASSERT_EQ(Board().CPU().regs.WaiWait, 1);
+    const int32_t stacked = Board().CPU().regs.S;
+    EXPECT_EQ(stacked, 0x07FF - 7);
+    for (int i = 0; i < 40 && Board().CPU().regs.WaiWait; ++i) {
+        Board().SingleStep();
+        Board().RunSlice();
+    }
+    EXPECT_EQ(Board().CPU().regs.WaiWait, 0);
+    EXPECT_EQ(Board().CPU().regs.S, stacked);
+    EXPECT_GE(Board().CPU().regs.PC, 0xC080);
+    EXPECT_EQ(Board().CPU().regs.IFlag, cpu6800::Flag::I);
+}
+
+TEST(AutoSpeed, TheLadderAddsItsRulesAndClamps) {
+    struct Row {
+        int32_t d;
+        int32_t change;
+    };
+    for (const Row row : {Row{20000, 0}, Row{20001, -7}, Row{19999, 5}, Row{31000, -5107},
+                          Row{9000, 155}, Row{23000, -17}}) {
+        EXPECT_EQ(MPU3AutoSpeedStep(34400, row.d), 34400 + row.change) << row.d;
+    }
+    EXPECT_EQ(MPU3AutoSpeedStep(100, 40000), machine::kMinCyclesPerFrame);
+    EXPECT_EQ(MPU3AutoSpeedStep(239990, 5000), machine::kMaxCyclesPerFrame);
+}
+
+TEST_F(Mpu3Board, TwoSixteenKilobyteFilesFillTheTopHalfAndItsMirror) {
+    std::vector<uint8_t> a(0x4000, 0xAA);
+    std::vector<uint8_t> b(0x4000, 0xBB);
+    WriteRom("a.bin", a);
+    WriteRom("b.bin", b);
+    Mpu3Setup().LoadROMs({roms.Path(), {"a.bin", "b.bin", "", ""}});
+    EXPECT_EQ(Mem().ROMSpace[0x8000], 0xAA);
+    EXPECT_EQ(Mem().ROMSpace[0xBFFF], 0xAA);
+    EXPECT_EQ(Mem().ROMSpace[0xC000], 0xBB);
+    EXPECT_EQ(Mem().ROMSpace[0x0000], 0xAA);
+    EXPECT_EQ(Mem().ROMSpace[0x7FFF], 0xBB);
+    EXPECT_EQ(Board().ROMSizeKB(), 16);
+    // An empty first slot loads nothing; a missing file says so.
+    Mpu3Setup().LoadROMs({roms.Path(), {"", "a.bin", "", ""}});
+    EXPECT_FALSE(Board().Start());
+    Mpu3Setup().LoadROMs({roms.Path(), {"../a.bin", "", "", ""}});
+    const auto& lines = emu->Log.OutPutList();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "INIT FAIL!: \tROM File ../a.bin NOT Found"),
+              lines.end());
+}
+
+// The non-volatile RAM is read after the reset's clear, so the machine
+// starts from what it saved.
+TEST_F(Mpu3Board, TheRamFileTakesEffectAfterTheReset) {
+    Program({0x20, 0xFE});
+    Mem().RAMSpace[0x123] = 0x5A;
+    const emulator::RAMFile file = Mpu3Setup().SaveRAM(roms.Path(), 0);
+    ASSERT_EQ(file.Bytes.size(), 2048u);
+    std::ofstream(file.Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.Bytes.data()), 2048);
+    Mem().RAMSpace[0x123] = 0;
+    Mpu3Setup().LoadRAM(roms.Path(), 0);
+    Mpu3Setup().Reset();
+    EXPECT_EQ(Mem().RAMSpace[0x123], 0x5A);
+    // A reset without a RAM file to read clears RAM.
+    Mpu3Setup().Reset();
+    EXPECT_EQ(Mem().RAMSpace[0x123], 0);
+}
+
+TEST_F(Mpu3Board, SaveLoadSaveIsByteIdenticalAndBadStatesAreRefused) {
+    TestProgram();
+    RunFrames(5);
+    const std::vector<uint8_t> first = Board().SaveState();
+    RunFrames(3);
+    ASSERT_NE(Board().SaveState(), first);
+    ASSERT_TRUE(Board().LoadState(first));
+    const std::vector<uint8_t> again = Board().SaveState();
+    ASSERT_EQ(again.size(), first.size());
+    EXPECT_TRUE(again == first) << "first difference at byte "
+                                << std::mismatch(again.begin(), again.end(), first.begin()).first -
+                                       again.begin();
+    // The wrong length, or a register out of its range, leaves the board.
+    const std::vector<uint8_t> kept = Board().SaveState();
+    EXPECT_FALSE(Board().LoadState(std::span(first).first(first.size() - 1)));
+    std::vector<uint8_t> bad = first;
+    bad[12 * 4 + 2] = 1;  // PC above 0xFFFF
+    EXPECT_FALSE(Board().LoadState(bad));
+    EXPECT_EQ(Board().SaveState(), kept);
+}
+
+TEST(Headless, Tech1RunsTheTestProgramAndPrintsItsState) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::string rom = (RomFolder() / "mpu3_test.bin").string();
+    const int status = tools::RunHeadless(
+        {"--tech", "1", "--rom", rom, "--switch", "21=1", "--frames", "10", "--json"}, out, err);
+    EXPECT_EQ(status, 0) << err.str();
+    const std::string json = out.str();
+    EXPECT_NE(json.find("\"tech\":1"), std::string::npos);
+    EXPECT_NE(json.find("MPU3 TEST\","), std::string::npos) << json.substr(0, 300);
+    const size_t irq = json.find("\"irq_entries\":");
+    ASSERT_NE(irq, std::string::npos);
+    EXPECT_GT(std::stol(json.substr(irq + 14)), 0);
+    const size_t ram = json.find("\"ram\":\"");
+    ASSERT_NE(ram, std::string::npos);
+    EXPECT_EQ(json.substr(ram + 7 + 2 * (kSwCol + 2), 2), "20");
+    EXPECT_EQ(
+        tools::RunHeadless({"--tech", "1", "--rom", rom, "--coin", "0", "--frames", "1"}, out, err),
+        2);
+}
+
+}  // namespace
+}  // namespace orvex::mpu3::test
