@@ -148,6 +148,7 @@ App::App(platform::Environment env)
         emu_, boxes_, dialogs_,
         artwork_views::ArtworkPlaces{core::Paths::FromEnvironment(env_),
                                      [this] { return shell_->State.InstanceNumber; }},
+        session_->Data().BandGeometry,
         [this](std::function<void()> command) { Defer(std::move(command)); });
     host_->Artwork = artwork_.get();
     session_->createMaps = [this](int32_t version) { artwork_->CreateMaps(version); };
@@ -169,6 +170,7 @@ App::App(platform::Environment env)
     buttons.importBackground = [this](int32_t option) {
         artwork_->Dialogs().ImportBackgrounds(artwork_->Context(), option, artwork_.get());
     };
+    buttons.openReelEditor = [this](int32_t reel) { artwork_->OpenReelEditor(reel); };
     buttons.exportBackground = [this](int32_t option) {
         artwork_->Dialogs().ExportBackgrounds(artwork_->Context(), option);
     };

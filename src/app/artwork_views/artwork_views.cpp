@@ -17,7 +17,8 @@ constexpr std::string_view kMameWindow = "MameLayoutFrm";
 }  // namespace
 
 ArtworkViews::ArtworkViews(emulator::Emulator& emu, platform::MessageBoxes& boxes,
-                           shell::FileDialogs& dialogs, ArtworkPlaces places, Defer defer)
+                           shell::FileDialogs& dialogs, ArtworkPlaces places,
+                           artwork::ReelBandEditor::Geometry& bandGeometry, Defer defer)
     : emu_(emu),
       boxes_(boxes),
       places_(std::move(places)),
@@ -34,7 +35,8 @@ ArtworkViews::ArtworkViews(emulator::Emulator& emu, platform::MessageBoxes& boxe
           request.save = pick.save;
           return dialogs.Run(request);
       }),
-      dialogs_(map_, emu.Layout, pick_) {}
+      dialogs_(map_, emu.Layout, pick_),
+      reelEditor_(emu.Layout, bandGeometry, library_, pick_) {}
 
 bool ArtworkViews::Draws(std::string_view window) {
     return window == kLibraryWindow || window == kAlphaWindow || window == kMameWindow ||
@@ -76,6 +78,7 @@ void ArtworkViews::Draw() {
     if (mameShown_) DrawMame();
     if (dialogs_.SelectBackShown) DrawSelectBack();
     DrawLampArtMenu();
+    if (reelEditor_.Shown()) DrawReelEditor();
 }
 
 void ArtworkViews::CreateMaps(int32_t internalLayoutVersion) {

@@ -6,6 +6,7 @@
 //   "ImportOptionsFrm"  "Lamp Import Options"                 Tools > Lamp Importer
 //   "MameLayoutFrm"     "Save Layout in MAME Format"          Layout > MAME
 //   "SelectBackForm"    "Select Background"                   a lamp's export
+//   "ReelEditFrm"       "Reel Editor"                         the Reel tab's button
 //   the lamp-art pop-up menu of edit mode's right click on previewed art
 //
 // It also makes the textures the tools change, and keeps the lamp map that
@@ -28,6 +29,7 @@
 #include "artwork/lamp_importer.h"
 #include "artwork/lamp_map.h"
 #include "artwork/mame_export.h"
+#include "artwork/reel_band_editor.h"
 #include "core/common/paths.h"
 #include "platform/gfx/device.h"
 
@@ -57,7 +59,8 @@ struct ArtworkPlaces {
 class ArtworkViews final : public artwork::ArtworkTextures {
   public:
     ArtworkViews(emulator::Emulator& emu, platform::MessageBoxes& boxes,
-                 shell::FileDialogs& dialogs, ArtworkPlaces places, Defer defer);
+                 shell::FileDialogs& dialogs, ArtworkPlaces places,
+                 artwork::ReelBandEditor::Geometry& bandGeometry, Defer defer);
     ArtworkViews(const ArtworkViews&) = delete;
     ArtworkViews& operator=(const ArtworkViews&) = delete;
 
@@ -83,6 +86,8 @@ class ArtworkViews final : public artwork::ArtworkTextures {
     void ImportLamps();
 
     artwork::ArtworkDialogs& Dialogs() { return dialogs_; }
+    // The Reel tab's "Reel Editor" for reel 0-5.
+    void OpenReelEditor(int32_t reel);
 
     // ArtworkTextures: the panel's textures made anew from the working files.
     void ReloadBackOff() override;
@@ -104,6 +109,7 @@ class ArtworkViews final : public artwork::ArtworkTextures {
     void DrawMame();
     void DrawSelectBack();
     void DrawLampArtMenu();
+    void DrawReelEditor();
 
     emulator::Emulator& emu_;
     platform::MessageBoxes& boxes_;
@@ -120,6 +126,10 @@ class ArtworkViews final : public artwork::ArtworkTextures {
     artwork::AlphaChannelModel alpha_{this};
     artwork::MameLayoutModel mame_;
     artwork::ArtworkDialogs dialogs_;
+    artwork::ReelBandEditor reelEditor_;
+    uint32_t reelVersion_ = 0;
+    std::array<PicturePreview, 4> bandPreviews_;
+    std::array<PicturePreview, artwork::kPaletteSlots> palettePreviews_;
 
     bool alphaShown_ = false;
     bool mameShown_ = false;

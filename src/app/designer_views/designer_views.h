@@ -36,6 +36,7 @@ struct ArtworkButtons {
     std::function<void(int32_t index)> import7Seg;
     // The Back tab's option 0-6 (-1 none).
     std::function<void(int32_t option)> importBackground, exportBackground;
+    std::function<void(int32_t reel)> openReelEditor;
     // The Segs tab's picture options "Back", "Seg 0"-"Seg 7", "Glass"; -1 none.
     int32_t SegsImportOpt = -1;
 };

@@ -147,7 +147,7 @@ void DrawSegs(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     ImGui::PopID();
 }
 
-void DrawReel(LayoutToolsModel& m, const Defer& defer) {
+void DrawReel(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     designer::ReelPanel& p = m.Reel;
     ImGui::PushID("reel");
     NumberFrame(
@@ -223,9 +223,10 @@ void DrawReel(LayoutToolsModel& m, const Defer& defer) {
         Box(defer, "Speed", p.BounceSpeedTxt);
     }
     Check(defer, "Preview Lamp Mask", p.PreviewLampMask);
-    // The reel band editor is not built yet.
+    const int32_t reel = designer::ComponentNumber(p.ReelNumTxt, 0, render::kReelCount - 1);
     Command(
-        defer, "Reel Editor", [] {}, false);
+        defer, "Reel Editor", [&art, reel] { art.openReelEditor(reel); },
+        art.openReelEditor != nullptr);
     ImGui::PopID();
 }
 
@@ -339,7 +340,7 @@ void DrawLayoutTools(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defe
     switch (static_cast<render::EditKind>(m.PanelShown)) {
         case render::EditKind::Lamp: DrawLamp(m, art, defer); break;
         case render::EditKind::Segs: DrawSegs(m, art, defer); break;
-        case render::EditKind::Reel: DrawReel(m, defer); break;
+        case render::EditKind::Reel: DrawReel(m, art, defer); break;
         case render::EditKind::Disp: DrawAlpha(m, defer); break;
         case render::EditKind::Back: DrawBack(m, art, defer); break;
         case render::EditKind::DM: DrawDotMat(m, defer); break;
