@@ -168,6 +168,7 @@ App::App(platform::Environment env)
         artwork_->Dialogs().Load7SegDialog(artwork_->Context(), index, artwork_.get());
     };
     buttons.importBackground = [this](int32_t option) {
+        artwork_->EnsureMaps();
         artwork_->Dialogs().ImportBackgrounds(artwork_->Context(), option, artwork_.get());
     };
     buttons.openReelEditor = [this](int32_t reel) { artwork_->OpenReelEditor(reel); };

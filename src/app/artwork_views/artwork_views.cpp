@@ -72,6 +72,7 @@ void ArtworkViews::Hide(std::string_view window) {
 }
 
 void ArtworkViews::Draw() {
+    if (emu_.Edit.EditMode != 0 && mapsPending_) defer_([this] { EnsureMaps(); });
     if (libraryWindow_) DrawLibrary();
     if (alphaShown_) DrawAlphaChannel();
     if (importer_.Shown()) DrawLampImport();
@@ -82,14 +83,23 @@ void ArtworkViews::Draw() {
 }
 
 void ArtworkViews::CreateMaps(int32_t internalLayoutVersion) {
-    map_.CreateMaps(Context(), internalLayoutVersion, this);
+    mapsPending_ = true;
+    mapsVersion_ = internalLayoutVersion;
+}
+
+void ArtworkViews::EnsureMaps() {
+    if (!mapsPending_) return;
+    mapsPending_ = false;
+    map_.CreateMaps(Context(), mapsVersion_, this);
 }
 
 int32_t ArtworkViews::LampAutoSize(int32_t lamp, int32_t x, int32_t y) {
+    EnsureMaps();
     return tools_.LampAutoSize(lamp, x, y);
 }
 
 int32_t ArtworkViews::CheckForMenuEnable(int32_t x, int32_t y) {
+    EnsureMaps();
     const int32_t shown = tools_.CheckForMenuEnable(x, y, emu_.Edit.EditBackImage);
     if (shown != 0) {
         savedX_ = x;
@@ -108,6 +118,7 @@ void ArtworkViews::RemoveBlackFromFile(const std::string& file) {
 }
 
 void ArtworkViews::ImportLamps() {
+    EnsureMaps();
     importer_.Open();
 }
 

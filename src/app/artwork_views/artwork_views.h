@@ -74,8 +74,11 @@ class ArtworkViews final : public artwork::ArtworkTextures {
     // Where the loaded layout's artwork is, and who hears of failures.
     artwork::ArtworkContext Context() const;
 
-    // The layout load's map step.
+    // The layout load's map step. Only the designer reads the lamp map, so
+    // it is read or rebuilt when edit mode or a lamp-art tool first needs it,
+    // not while the player waits for the machine to start.
     void CreateMaps(int32_t internalLayoutVersion);
+    void EnsureMaps();
     // Edit mode's right click and Shift + right click.
     int32_t LampAutoSize(int32_t lamp, int32_t x, int32_t y);
     int32_t CheckForMenuEnable(int32_t x, int32_t y);
@@ -131,6 +134,8 @@ class ArtworkViews final : public artwork::ArtworkTextures {
     std::array<PicturePreview, 4> bandPreviews_;
     std::array<PicturePreview, artwork::kPaletteSlots> palettePreviews_;
 
+    bool mapsPending_ = false;
+    int32_t mapsVersion_ = 0;
     bool alphaShown_ = false;
     bool mameShown_ = false;
     // The library window's question for a new name: 0 none, 1 category, 2 sub-category.
