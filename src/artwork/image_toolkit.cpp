@@ -104,10 +104,12 @@ bool SaveImage(const ArtworkContext& ctx, const Picture& picture,
 
 std::optional<Picture> LoadOrCreateCanvas(const ArtworkContext& ctx,
                                           const std::filesystem::path& file,
-                                          std::string_view procedure) {
+                                          std::string_view procedure, const Picture* like) {
     std::error_code error;
     if (!std::filesystem::exists(file, error)) {
-        Picture canvas = NewCanvas();
+        Picture canvas = like != nullptr && !like->Empty()
+                             ? Picture(like->Width(), like->Height(), kKeyColour)
+                             : NewCanvas();
         if (!SaveImage(ctx, canvas, file, procedure)) return std::nullopt;
         return canvas;
     }
@@ -156,7 +158,7 @@ bool CreateTransparency(const ArtworkContext& ctx, int32_t layer) {
     return Guarded(ctx, kName, [&] {
         std::optional<Picture> off = LoadOrCreateCanvas(ctx, ctx.BackOff(), kName);
         if (!off) return false;
-        std::optional<Picture> on = LoadOrCreateCanvas(ctx, ctx.BackOn(layer - 1), kName);
+        std::optional<Picture> on = LoadOrCreateCanvas(ctx, ctx.BackOn(layer - 1), kName, &*off);
         if (!on) return false;
         if (off->Width() != on->Width()) {
             ctx.Message(kWidthsDiffer);

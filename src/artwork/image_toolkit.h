@@ -70,10 +70,13 @@ Picture NewCanvas();
 bool SaveImage(const ArtworkContext& ctx, const Picture& picture,
                const std::filesystem::path& file, std::string_view procedure);
 // Loads a canvas of the working folder, first saving a key-coloured one
-// under its name when it is missing.
+// under its name when it is missing: of the size of `like` when given (so a
+// layout whose background is smaller than a canvas gets a matching blank
+// layer), else 2048 x 2048.
 std::optional<Picture> LoadOrCreateCanvas(const ArtworkContext& ctx,
                                           const std::filesystem::path& file,
-                                          std::string_view procedure);
+                                          std::string_view procedure,
+                                          const Picture* like = nullptr);
 
 // The imports write their canvas and return true; a source that does not
 // load writes nothing.

@@ -29,7 +29,7 @@ bool LampMap::CreateMapsFromBackground(const ArtworkContext& ctx, int32_t layer)
     try {
         std::optional<Picture> off = LoadOrCreateCanvas(ctx, ctx.BackOff(), kName);
         if (!off) return false;
-        std::optional<Picture> on = LoadOrCreateCanvas(ctx, ctx.BackOn(layer - 1), kName);
+        std::optional<Picture> on = LoadOrCreateCanvas(ctx, ctx.BackOn(layer - 1), kName, &*off);
         if (!on) return false;
         if (off->Width() != on->Width()) {
             ctx.Message(kWidthsDiffer);

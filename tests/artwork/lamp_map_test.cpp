@@ -56,6 +56,11 @@ TEST_F(ArtworkLampMapTest, AMissingBackOnPictureIsCreatedBlankAndTheLayerIsEmpty
     ASSERT_TRUE(map.CreateMapsFromBackground(ctx, 3));
     EXPECT_EQ(Load(ctx.BackOn(2)), NewCanvas());
     EXPECT_EQ(std::count(map.Bytes().begin(), map.Bytes().end(), 1), 0);
+    // Beside a smaller background the blank layer takes its size.
+    ASSERT_TRUE(SavePng(Picture(64, 48), ctx.BackOff()));
+    ASSERT_TRUE(map.CreateMapsFromBackground(ctx, 4));
+    EXPECT_EQ(Load(ctx.BackOn(3)).Width(), 64);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(ArtworkLampMapTest, AMapFileOfAnyOtherLengthIsNotRead) {
