@@ -25,9 +25,8 @@ inline constexpr std::array<std::string_view, 9> kAlphaImageFiles = {
     "ReelLampMask4.png", "ReelLampMask5.png", "ReelLampMask6.png",
     "MaskOff.png",       "7SegGlass.png",     "AlphaGlassAlpha.png"};
 inline constexpr std::array<std::string_view, 10> kAlphaRuleCaptions = {
-    "Opaque",       "Transparent",   "Copy Red",     "Copy Green",
-    "Copy Blue",    "Copy RGB Average", "Inverse Red", "Inverse Green",
-    "Inverse Blue", "Inverse RGB Average"};
+    "Opaque",           "Transparent", "Copy Red",      "Copy Green",   "Copy Blue",
+    "Copy RGB Average", "Inverse Red", "Inverse Green", "Inverse Blue", "Inverse RGB Average"};
 
 // The new alpha of a pixel by rule 0-9 with offset k, and its preview pixel.
 struct AlphaResult {

@@ -11,8 +11,7 @@ std::optional<std::filesystem::path> ArtworkDialogs::Open(const std::string& tit
 }
 
 bool ArtworkDialogs::StorePicture(const ArtworkContext& ctx, const std::filesystem::path& chosen,
-                                  const std::filesystem::path& target,
-                                  std::string_view procedure) {
+                                  const std::filesystem::path& target, std::string_view procedure) {
     if (std::optional<Picture> picture = LoadImageToMemory(ctx, chosen))
         return SaveImage(ctx, *picture, target, procedure);
     // The texture loader may still read what the toolkit does not.
@@ -22,8 +21,7 @@ bool ArtworkDialogs::StorePicture(const ArtworkContext& ctx, const std::filesyst
     return false;
 }
 
-void ArtworkDialogs::LoadBackgroundOffDialog(const ArtworkContext& ctx,
-                                             ArtworkTextures* textures) {
+void ArtworkDialogs::LoadBackgroundOffDialog(const ArtworkContext& ctx, ArtworkTextures* textures) {
     std::optional<std::filesystem::path> chosen = Open("Open 'Off' Bitmap");
     if (!chosen) return;
     if (ImportOffImageToCanvas(ctx, *chosen) && textures != nullptr) textures->ReloadBackOff();
@@ -78,9 +76,9 @@ void ArtworkDialogs::LoadBmpDialog(const ArtworkContext& ctx, int32_t lamp,
 
 void ArtworkDialogs::SaveBmpDialog(const ArtworkContext& ctx, int32_t lamp) {
     if (lamp < 0 || lamp >= render::kLampCount || !pick_) return;
-    std::optional<std::filesystem::path> chosen = pick_(
-        {"Save Lamp " + std::to_string(lamp) + " Bitmap", ".png", "png(*.png)|*.png", kSaveFlags,
-         true});
+    std::optional<std::filesystem::path> chosen =
+        pick_({"Save Lamp " + std::to_string(lamp) + " Bitmap", ".png", "png(*.png)|*.png",
+               kSaveFlags, true});
     if (!chosen) return;
     exportFile_ = *chosen;
     exportLamp_ = lamp;

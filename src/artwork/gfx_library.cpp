@@ -105,8 +105,9 @@ void AlphabetiseGfxLibArrays(GfxLibraryCatalogue& cat) {
         if (first >= last || first < 0 || size_t(last) >= cat.SubNames.size()) continue;
         const int32_t m = last - first;
         for (int32_t pass = 0; pass < 2 * m + 1; ++pass)
-            Pass(cat.SubNames, first, last,
-                 [&](int32_t i) { std::swap(cat.SubNames[size_t(i)], cat.SubNames[size_t(i + 1)]); });
+            Pass(cat.SubNames, first, last, [&](int32_t i) {
+                std::swap(cat.SubNames[size_t(i)], cat.SubNames[size_t(i + 1)]);
+            });
     }
 }
 
@@ -165,9 +166,10 @@ void ReadCatalogueText(std::string_view text, GfxLibraryCatalogue& cat,
                     break;
                 case State::SubCategories:
                     if (cat.CatNames.empty() && boxes != nullptr)
-                        boxes->Show("A Subcatagory was added before a catagory was defined, the "
-                                    "graphics library may be corrupt.",
-                                    platform::MsgBoxButtons::OK, "Orvex");
+                        boxes->Show(
+                            "A Subcatagory was added before a catagory was defined, the "
+                            "graphics library may be corrupt.",
+                            platform::MsgBoxButtons::OK, "Orvex");
                     cat.SubNames.push_back(item);
                     cat.SubRemoved.push_back(0);
                     break;
@@ -181,8 +183,7 @@ void ReadCatalogueText(std::string_view text, GfxLibraryCatalogue& cat,
     for (size_t c = 0; c < cat.CatNames.size(); ++c) {
         const auto subs = int32_t(cat.SubNames.size());
         if (cat.CatFirstSub[c] < 0 || cat.CatFirstSub[c] > subs || cat.CatLastSub[c] >= subs ||
-            cat.CatLastSub[c] < cat.CatFirstSub[c] - 1)
-        {
+            cat.CatLastSub[c] < cat.CatFirstSub[c] - 1) {
             cat.CatFirstSub[c] = 0;
             cat.CatLastSub[c] = -1;
         }
@@ -203,7 +204,8 @@ bool IsCatalogueName(std::string_view name) {
 
 void GfxLibrary::LoadGfxLibraryFromFile() {
     Catalogue.Clear();
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(folder_ / std::string(kCatalogueFile));
+    std::optional<std::vector<uint8_t>> bytes =
+        ReadWholeFile(folder_ / std::string(kCatalogueFile));
     if (!bytes) {
         errors_.LogError("LoadGfxLibraryFromFile", 53,
                          "Could not read " + (folder_ / std::string(kCatalogueFile)).string());
@@ -225,7 +227,8 @@ bool GfxLibrary::SaveOxlFile() {
     if (WriteWholeFile(folder_ / std::string(kCatalogueFile),
                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
         return true;
-    errors_.LogError("SaveOxlFile", 75, "Could not write " + (folder_ / std::string(kCatalogueFile)).string());
+    errors_.LogError("SaveOxlFile", 75,
+                     "Could not write " + (folder_ / std::string(kCatalogueFile)).string());
     return false;
 }
 

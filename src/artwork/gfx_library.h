@@ -21,7 +21,7 @@ namespace orvex::artwork {
 
 inline constexpr std::string_view kCatalogueFile = "CatFile.oxl";
 inline constexpr std::array<std::string_view, 4> kComponentExtensions = {".ox7", ".oxa", ".oxm",
-                                                                        ".oxs"};
+                                                                         ".oxs"};
 inline constexpr std::array<std::string_view, 4> kComponentTypeNames = {
     "7 Segment Displays", "Alpha Displays", "Reel Masks", "Reel Symbols"};
 

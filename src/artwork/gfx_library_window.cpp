@@ -9,9 +9,8 @@ namespace orvex::artwork {
 
 namespace {
 bool Yes(const ArtworkContext& ctx, const std::string& text) {
-    return ctx.boxes != nullptr &&
-           ctx.boxes->Show(text, platform::MsgBoxButtons::YesNo, kMessageTitle) ==
-               platform::MsgBoxResult::Yes;
+    return ctx.boxes != nullptr && ctx.boxes->Show(text, platform::MsgBoxButtons::YesNo,
+                                                   kMessageTitle) == platform::MsgBoxResult::Yes;
 }
 bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -63,7 +62,8 @@ void ComponentGfxModel::ListPictures() {
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.size() > 4 && EndsWith(name, ext)) pictures_.push_back(name.substr(0, name.size() - 4));
+        if (name.size() > 4 && EndsWith(name, ext))
+            pictures_.push_back(name.substr(0, name.size() - 4));
     }
     if (error && std::filesystem::exists(folder))
         ctx_.Log("CatagoryList", "Could not list " + folder.string());
@@ -204,9 +204,9 @@ void ComponentGfxModel::ImportFolder() {
         return;
     }
     std::optional<std::filesystem::path> chosen =
-        pick_ ? pick_({"Open folder to import from", ".bmp", "All Files (*.*)|*.*", 0x200000,
-                       false})
-              : std::nullopt;
+        pick_
+            ? pick_({"Open folder to import from", ".bmp", "All Files (*.*)|*.*", 0x200000, false})
+            : std::nullopt;
     if (!chosen) return;
     const std::filesystem::path source = chosen->parent_path();
     std::error_code error;

@@ -95,8 +95,8 @@ Picture NewCanvas() {
     return Picture(kCanvasSize, kCanvasSize, kKeyColour);
 }
 
-bool SaveImage(const ArtworkContext& ctx, const Picture& picture,
-               const std::filesystem::path& file, std::string_view procedure) {
+bool SaveImage(const ArtworkContext& ctx, const Picture& picture, const std::filesystem::path& file,
+               std::string_view procedure) {
     if (SavePng(picture, file)) return true;
     ctx.Log(procedure, "Could not write " + file.string());
     return false;

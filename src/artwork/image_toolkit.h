@@ -67,8 +67,8 @@ int32_t GetPictureHeight(const ArtworkContext& ctx, const std::filesystem::path&
 // A 2048 x 2048 picture of the key colour.
 Picture NewCanvas();
 // Saves `picture` as a PNG; a failure is logged under `procedure`.
-bool SaveImage(const ArtworkContext& ctx, const Picture& picture,
-               const std::filesystem::path& file, std::string_view procedure);
+bool SaveImage(const ArtworkContext& ctx, const Picture& picture, const std::filesystem::path& file,
+               std::string_view procedure);
 // Loads a canvas of the working folder, first saving a key-coloured one
 // under its name when it is missing: of the size of `like` when given (so a
 // layout whose background is smaller than a canvas gets a matching blank

@@ -96,9 +96,7 @@ void LampArtTools::CopyLamp(const ArtworkContext& ctx, int32_t fromLayer, int32_
         if (!to) return;
         Fill(
             fromLayer, x, y,
-            [&](int32_t px, int32_t py) {
-                to->SetTop(px, py, from->AtTop(px, py));
-            },
+            [&](int32_t px, int32_t py) { to->SetTop(px, py, from->AtTop(px, py)); },
             [](int32_t, int32_t, int32_t) {});
         SaveImage(ctx, *to, ctx.BackOn(toLayer - 1), kName);
     } catch (...) {

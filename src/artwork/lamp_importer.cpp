@@ -128,10 +128,9 @@ void LampImporter::Ok(const ArtworkContext& ctx, const std::filesystem::path& im
             lamp.LampW = picture ? picture->Width() : 0;
             lamp.LampH = picture ? picture->Height() : 0;
             ++count;
-            progress_ = "File " + std::to_string(count) + "\r\nProcessing " + name +
-                        "\r\nXpos " + std::to_string(parsed->x) + "\r\nYpos " +
-                        std::to_string(parsed->y) + "\r\nLNum " + std::to_string(parsed->lamp) +
-                        "\r\n";
+            progress_ = "File " + std::to_string(count) + "\r\nProcessing " + name + "\r\nXpos " +
+                        std::to_string(parsed->x) + "\r\nYpos " + std::to_string(parsed->y) +
+                        "\r\nLNum " + std::to_string(parsed->lamp) + "\r\n";
             if (!picture) continue;
             const int32_t k = FindFreeBackground(canvases, lamp);
             lamp.LampBGSelect = k;

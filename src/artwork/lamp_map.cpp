@@ -17,8 +17,7 @@ std::string MapPicName(int32_t layer) {
 LampMap::LampMap() : bytes_(kLampMapBytes, 0) {}
 
 uint8_t LampMap::At(int32_t layer, int32_t x, int32_t y) const {
-    if (layer < 1 || layer > kMapLayers || x < 0 || y < 0 || x >= kCanvasSize ||
-        y >= kCanvasSize)
+    if (layer < 1 || layer > kMapLayers || x < 0 || y < 0 || x >= kCanvasSize || y >= kCanvasSize)
         return 0;
     return bytes_[Offset(layer, x, y)];
 }
@@ -68,8 +67,7 @@ void LampMap::CreateMaps(const ArtworkContext& ctx, int32_t internalLayoutVersio
         for (int32_t layer = 1; layer <= kMapLayers; ++layer) textures->ReloadMap(layer);
 }
 
-void LampMap::UpdateSingleMap(const ArtworkContext& ctx, int32_t layer,
-                              ArtworkTextures* textures) {
+void LampMap::UpdateSingleMap(const ArtworkContext& ctx, int32_t layer, ArtworkTextures* textures) {
     if (layer < 1 || layer > kMapLayers) return;
     CreateMapsFromBackground(ctx, layer);
     if (textures == nullptr) return;

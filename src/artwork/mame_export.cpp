@@ -13,8 +13,8 @@ namespace {
 constexpr double kOneOver255 = 0.00392156862745098;
 
 std::string Bounds(const std::string& x, const std::string& y, int32_t w, int32_t h) {
-    return "<bounds x=\"" + x + "\" y=\"" + y + "\" width=\"" + std::to_string(w) +
-           "\" height=\"" + std::to_string(h) + "\" />";
+    return "<bounds x=\"" + x + "\" y=\"" + y + "\" width=\"" + std::to_string(w) + "\" height=\"" +
+           std::to_string(h) + "\" />";
 }
 
 void Line(std::string& out, int indent, const std::string& text) {
@@ -33,8 +33,8 @@ std::string MameNumber(float value) {
     if (value != value) return "0";
     char buffer[32];
     // to_chars never follows the locale: the point is always ".".
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::general, 7);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
     if (ec != std::errc()) return "0";
     std::string text(buffer, end);
     return text == "-0" ? "0" : text;
@@ -54,8 +54,9 @@ std::string MameLayoutText(const render::LayoutModel& layout) {
         const std::string num = std::to_string(n);
         Line(out, 4, "<element name=\"LAMP" + num + "\" defstate=\"0\">");
         Line(out, 8, "<image state=\"1\" file=\"Lamp" + num + ".png\"/>");
-        Line(out, 8, "<color red=\"" + Colour(l.LampColR) + "\" green=\"" + Colour(l.LampColG) +
-                         "\" blue=\"" + Colour(l.LampColb) + "\" alpha=\"1.0\"/>");
+        Line(out, 8,
+             "<color red=\"" + Colour(l.LampColR) + "\" green=\"" + Colour(l.LampColG) +
+                 "\" blue=\"" + Colour(l.LampColb) + "\" alpha=\"1.0\"/>");
         Line(out, 4, "</element>");
     }
     Line(out, 4, "<element name=\"LEDSET\" defstate=\"0\">");
@@ -148,8 +149,8 @@ bool MameLayoutModel::SaveCmd_Click(const ArtworkContext& ctx, const render::Lay
         const bool create =
             ctx.boxes != nullptr &&
             ctx.boxes->Show("The requested folder doesn't exist, would you like to create it now?",
-                            platform::MsgBoxButtons::YesNo, kMessageTitle) ==
-                platform::MsgBoxResult::Yes;
+                            platform::MsgBoxButtons::YesNo,
+                            kMessageTitle) == platform::MsgBoxResult::Yes;
         if (create) std::filesystem::create_directories(folder, error);
         if (!std::filesystem::is_directory(folder, error)) {
             ctx.Log("SaveMAMELayout", "No folder " + folder.string());

@@ -85,8 +85,8 @@ DecodedPicture DecodePicture(std::span<const uint8_t> bytes) {
     if (bytes.empty() || bytes.size() > kMaxPictureFileBytes) return result;
     InstallQuietOutput();
     // FreeImage only reads the buffer; its memory API wants a mutable pointer.
-    MemoryPtr memory(FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()),
-                                          static_cast<DWORD>(bytes.size())));
+    MemoryPtr memory(
+        FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())));
     if (!memory) return result;
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
     if (!TakenFormat(format)) return result;

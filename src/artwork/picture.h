@@ -25,13 +25,25 @@ inline constexpr uintmax_t kMaxPictureFileBytes = 256u << 20;
 constexpr Argb MakeArgb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
     return (Argb(a) << 24) | (Argb(r) << 16) | (Argb(g) << 8) | Argb(b);
 }
-constexpr uint8_t AlphaOf(Argb c) { return uint8_t(c >> 24); }
-constexpr uint8_t RedOf(Argb c) { return uint8_t(c >> 16); }
-constexpr uint8_t GreenOf(Argb c) { return uint8_t(c >> 8); }
-constexpr uint8_t BlueOf(Argb c) { return uint8_t(c); }
-constexpr Argb RgbOf(Argb c) { return c & 0x00FFFFFFu; }
+constexpr uint8_t AlphaOf(Argb c) {
+    return uint8_t(c >> 24);
+}
+constexpr uint8_t RedOf(Argb c) {
+    return uint8_t(c >> 16);
+}
+constexpr uint8_t GreenOf(Argb c) {
+    return uint8_t(c >> 8);
+}
+constexpr uint8_t BlueOf(Argb c) {
+    return uint8_t(c);
+}
+constexpr Argb RgbOf(Argb c) {
+    return c & 0x00FFFFFFu;
+}
 // "Black" in the artwork tools: red, green and blue 0, whatever the alpha.
-constexpr bool IsBlack(Argb c) { return RgbOf(c) == 0; }
+constexpr bool IsBlack(Argb c) {
+    return RgbOf(c) == 0;
+}
 
 class Picture {
   public:

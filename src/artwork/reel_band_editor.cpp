@@ -46,11 +46,9 @@ std::string ReelEditorCaption(int32_t reel, int32_t reelType, int32_t reelStyle)
         return {};
     };
     switch (reelType) {
-        case 1:
-            return mode().empty() ? std::string() : head + "Normal Reel " + r + mode();
+        case 1: return mode().empty() ? std::string() : head + "Normal Reel " + r + mode();
         case 2: return head + "Disc Reel " + r + " in disc mode.";
-        case 3:
-            return mode().empty() ? std::string() : head + "Belt Reel " + r + mode();
+        case 3: return mode().empty() ? std::string() : head + "Belt Reel " + r + mode();
         case 4: return head + "Dice Reel " + r;
         default: return {};
     }
@@ -116,8 +114,8 @@ void ReelBandEditor::Apply(const ArtworkContext& ctx) {
     const int32_t style = layout_.Reels[size_t(reel_)].ReelStyle;
     const int64_t along = int64_t(g.NumSymbols) * (style == 1 ? g.SymbolWidth : g.SymbolHeight);
     if (along > kMaxPictureSide)
-        return ctx.Message("The reel band would be longer than " +
-                           std::to_string(kMaxPictureSide) + " pixels.");
+        return ctx.Message("The reel band would be longer than " + std::to_string(kMaxPictureSide) +
+                           " pixels.");
     bandApplied_ = 255;
     if (style == 0 || style == 1) {
         const int32_t w = style == 0 ? g.SymbolWidth : int32_t(along);
@@ -301,9 +299,8 @@ void ReelBandEditor::MenuLoad(const ArtworkContext& ctx, BandView view) {
         "Open Reel Bitmap", "Open 'Maked Background' Bitmap", "Open 'Masked Symbols' Bitmap",
         "Open Reel Lamp Mask"};
     if (!pick_) return;
-    std::optional<std::filesystem::path> chosen =
-        pick_({kTitles[size_t(view)], ".png", "png(*.png)|*.png|All Files (*.*)|*.*",
-               kOpenFlags, false});
+    std::optional<std::filesystem::path> chosen = pick_(
+        {kTitles[size_t(view)], ".png", "png(*.png)|*.png|All Files (*.*)|*.*", kOpenFlags, false});
     if (!chosen || chosen->empty()) return;
     if (view == BandView::LampMask) {
         // The file is taken as it is; the view keeps its picture until the
@@ -335,7 +332,8 @@ void ReelBandEditor::MenuExport(const ArtworkContext& ctx, BandView view) {
             ctx.Log("MenuExportLampMask_Click", "Could not copy the reel lamp mask");
         return;
     }
-    if (!SaveBmp(views_[size_t(view)], *chosen)) ctx.Log("MenuExport", "Could not write " + chosen->string());
+    if (!SaveBmp(views_[size_t(view)], *chosen))
+        ctx.Log("MenuExport", "Could not write " + chosen->string());
 }
 
 void ReelBandEditor::MenuDelete(const ArtworkContext& ctx, BandView view) {

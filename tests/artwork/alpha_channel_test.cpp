@@ -14,11 +14,16 @@ TEST(ArtworkAlphaRuleTest, RulesTakeTheAlphaFromTheColours) {
         uint8_t alpha;
     };
     const Case cases[] = {
-        {0, 0x00123456u, 50, 255},         {1, 0xFF123456u, 50, 0},
-        {2, MakeArgb(9, 200, 0, 0), 100, 255}, {6, MakeArgb(9, 200, 0, 0), 100, 0},
-        {3, MakeArgb(0, 0, 17, 0), 1, 18},  {4, MakeArgb(0, 0, 0, 40), 0, 40},
-        {5, MakeArgb(0, 1, 1, 2), 0, 1},    {9, MakeArgb(0, 30, 30, 30), 5, 220},
-        {7, MakeArgb(0, 0, 255, 0), 0, 0},  {8, MakeArgb(0, 0, 0, 5), 0, 250},
+        {0, 0x00123456u, 50, 255},
+        {1, 0xFF123456u, 50, 0},
+        {2, MakeArgb(9, 200, 0, 0), 100, 255},
+        {6, MakeArgb(9, 200, 0, 0), 100, 0},
+        {3, MakeArgb(0, 0, 17, 0), 1, 18},
+        {4, MakeArgb(0, 0, 0, 40), 0, 40},
+        {5, MakeArgb(0, 1, 1, 2), 0, 1},
+        {9, MakeArgb(0, 30, 30, 30), 5, 220},
+        {7, MakeArgb(0, 0, 255, 0), 0, 0},
+        {8, MakeArgb(0, 0, 0, 5), 0, 250},
     };
     for (const Case& c : cases) {
         const AlphaResult r = AlphaRuleOf(c.rule, c.pixel, c.offset);

@@ -16,8 +16,8 @@ TEST(ArtworkCollationTest, SpaceDigitsLettersThenTheRest) {
     EXPECT_EQ(AlphabeticalValueLookup('_'), 37);
     std::vector<std::string> names = {"_x", "b", "Reels", "RED", "1", " a", "Reel", "red", "Z"};
     AlphabetiseArray(names);
-    EXPECT_EQ(names, (std::vector<std::string>{" a", "1", "b", "RED", "red", "Reels", "Reel", "Z",
-                                               "_x"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{" a", "1", "b", "RED", "red", "Reels", "Reel", "Z", "_x"}));
 }
 
 TEST(ArtworkCatalogueTest, WriteThenReadGivesTheSameCatalogueWithoutRemovedEntries) {
@@ -39,8 +39,8 @@ TEST(ArtworkCatalogueTest, WriteThenReadGivesTheSameCatalogueWithoutRemovedEntri
     EXPECT_EQ(back.CatNames, cat.CatNames);
     EXPECT_EQ(back.SubsOf(2), (std::vector<std::string>{"Bells", "Fruit"}));
     EXPECT_TRUE(back.SubsOf(1).empty());
-    EXPECT_EQ(back.ComNames, std::vector<std::string>(kComponentTypeNames.begin(),
-                                                      kComponentTypeNames.end()));
+    EXPECT_EQ(back.ComNames,
+              std::vector<std::string>(kComponentTypeNames.begin(), kComponentTypeNames.end()));
 
     cat.SubRemoved[size_t(cat.CatFirstSub[2])] = 255;
     cat.CatRemoved[0] = 255;
@@ -56,8 +56,8 @@ TEST(ArtworkCatalogueTest, DamagedFilesReadWithoutIndexingPastTheLists) {
     std::string name = "t";
     core::ErrorList errors{name, boxes};
     GfxLibraryCatalogue cat;
-    ReadCatalogueText("SUBCATAGORY\r\nLost\r\nCATAGORY\r\nA, B\r\n \"C\"\r\nSUBCATAGORY\r\nX",
-                      cat, &boxes, &errors);
+    ReadCatalogueText("SUBCATAGORY\r\nLost\r\nCATAGORY\r\nA, B\r\n \"C\"\r\nSUBCATAGORY\r\nX", cat,
+                      &boxes, &errors);
     EXPECT_EQ(cat.CatNames, (std::vector<std::string>{"A", "B", "C"}));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(cat.SubsOf(2), std::vector<std::string>{});  // never closed: empty

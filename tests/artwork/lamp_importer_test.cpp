@@ -59,7 +59,7 @@ TEST_F(ArtworkLampImporterTest, LampsGoToTheFirstFreeCanvasAndAreFittedToTheirAr
     LampFile("100_200_5_ab.bmp", 10, 8);
     LampFile("105_202_6_ab.bmp", 10, 8);  // overlaps lamp 5: next canvas
     LampFile("300_300_7_ab.bmp", 4, 4);
-    LampFile("2100_5_8_ab.bmp", 4, 4);     // outside the canvas: skipped
+    LampFile("2100_5_8_ab.bmp", 4, 4);  // outside the canvas: skipped
     LampFile("notes.bmp", 4, 4);
     const std::vector<uint8_t> user = ReadAll(import / "100_200_5_ab.bmp");
     importer.Open();

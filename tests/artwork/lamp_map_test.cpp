@@ -1,8 +1,8 @@
 // The lamp map built from the background pictures, its Map file, and the
 // lamp-art tools that fill over it.
 
-#include "artwork/lamp_art.h"
 #include "artwork/lamp_map.h"
+#include "artwork/lamp_art.h"
 #include "artwork_fixture.h"
 
 namespace orvex::artwork::test {

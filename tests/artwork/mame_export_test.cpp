@@ -51,7 +51,8 @@ TEST(ArtworkMameTextTest, OnlyDrawnLampsAreExportedInLampOrder) {
               std::string::npos);
     EXPECT_NE(text.find("<bounds x=\"0\" y=\"0\" width=\"800\" height=\"600\" />"),
               std::string::npos);
-    EXPECT_NE(text.find("<backdrop name=\"LED7\" element=\"LED7\" state=\"0\">"), std::string::npos);
+    EXPECT_NE(text.find("<backdrop name=\"LED7\" element=\"LED7\" state=\"0\">"),
+              std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 15), "</mamelayout>\r\n");
 }
 

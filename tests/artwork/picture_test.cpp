@@ -10,12 +10,12 @@ namespace {
 
 // A 24-bit Windows bitmap of 2 x 2: bottom row blue, green; top row red, white.
 std::vector<uint8_t> Bmp24() {
-    std::vector<uint8_t> b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-                              40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
-                              0, 0, 0, 0, 16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0,
-                              0, 0, 0, 0, 0, 0, 0, 0};
-    const uint8_t rows[16] = {255, 0, 0, 0, 255, 0, 0, 0,  // B G R order, padded
-                              0, 0, 255, 255, 255, 255, 0, 0};
+    std::vector<uint8_t> b = {'B', 'M', 70, 0, 0, 0,  0, 0, 0, 0,    54,   0, 0, 0,  // file header
+                              40,  0,   0,  0, 2, 0,  0, 0, 2, 0,    0,    0, 1, 0,    24,
+                              0,   0,   0,  0, 0, 16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B,
+                              0,   0,   0,  0, 0, 0,  0, 0, 0, 0};
+    const uint8_t rows[16] = {255, 0, 0,   0,   255, 0,   0, 0,  // B G R order, padded
+                              0,   0, 255, 255, 255, 255, 0, 0};
     b.insert(b.end(), std::begin(rows), std::end(rows));
     return b;
 }

@@ -14,7 +14,8 @@ TEST(ArtworkReelCaptionTest, CaptionsByTypeAndStyle) {
     EXPECT_EQ(ReelEditorCaption(2, 3, 1),
               "Reel Editor - Currently editing Belt Reel 2 in Horzontal mode.");
     EXPECT_EQ(ReelEditorCaption(3, 4, 7), "Reel Editor - Currently editing Dice Reel 3");
-    EXPECT_EQ(ReelEditorCaption(1, 2, 5), "Reel Editor - Currently editing Disc Reel 1 in disc mode.");
+    EXPECT_EQ(ReelEditorCaption(1, 2, 5),
+              "Reel Editor - Currently editing Disc Reel 1 in disc mode.");
     EXPECT_EQ(ReelEditorCaption(0, 1, 2), "");
     EXPECT_EQ(ReelEditorCaption(0, 0, 0), "");
 }

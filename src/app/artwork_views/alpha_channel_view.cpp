@@ -25,8 +25,8 @@ void ArtworkViews::DrawAlphaChannel() {
         ImGui::BeginGroup();
         ImGui::TextUnformatted("Select an Image to edit");
         for (size_t i = 0; i < artwork::kAlphaImageCaptions.size(); ++i) {
-            const std::string caption = std::string(artwork::kAlphaImageCaptions[i]) + "##img" +
-                                        std::to_string(i);
+            const std::string caption =
+                std::string(artwork::kAlphaImageCaptions[i]) + "##img" + std::to_string(i);
             if (ImGui::RadioButton(caption.c_str(), m.SelectedAlphaImage == int32_t(i)))
                 apply([this, i](const auto& ctx) { alpha_.ImageEditOpt_Click(ctx, int32_t(i)); });
         }
@@ -35,8 +35,8 @@ void ArtworkViews::DrawAlphaChannel() {
         ImGui::BeginGroup();
         ImGui::TextUnformatted("Alpha Channel Controls");
         for (size_t i = 0; i < artwork::kAlphaRuleCaptions.size(); ++i) {
-            const std::string caption = std::string(artwork::kAlphaRuleCaptions[i]) + "##rule" +
-                                        std::to_string(i);
+            const std::string caption =
+                std::string(artwork::kAlphaRuleCaptions[i]) + "##rule" + std::to_string(i);
             if (ImGui::RadioButton(caption.c_str(), m.SelectedAlphaRule == int32_t(i)))
                 apply([this, i](const auto& ctx) { alpha_.AlphaOpt_Click(ctx, int32_t(i)); });
         }

@@ -184,8 +184,7 @@ void ArtworkViews::ReloadReelBand(int32_t reel) {
     const std::string n = std::to_string(reel + 1);
     Reload(textures_->Layout.ReelMaskTextures[size_t(reel)], "ReelMask" + n + ".png",
            "ExitSaveCmd_Click");
-    Reload(textures_->Layout.ReelTextures[size_t(reel)], "Reel" + n + ".png",
-           "ExitSaveCmd_Click");
+    Reload(textures_->Layout.ReelTextures[size_t(reel)], "Reel" + n + ".png", "ExitSaveCmd_Click");
 }
 
 void ArtworkViews::ReloadAlphaImage(int32_t index) {
@@ -196,8 +195,7 @@ void ArtworkViews::ReloadAlphaImage(int32_t index) {
     else if (index == 7)
         Reload(textures_->Layout.SevenSegGlassTexture, "7SegGlass.png", "ApplyAplhaChannel");
     else if (index == 8)
-        Reload(textures_->Layout.AlphaGlassTextures[0], "AlphaGlassAlpha.png",
-               "ApplyAplhaChannel");
+        Reload(textures_->Layout.AlphaGlassTextures[0], "AlphaGlassAlpha.png", "ApplyAplhaChannel");
 }
 
 }  // namespace orvex::app::artwork_views

@@ -29,9 +29,7 @@ void ArtworkViews::DrawLampImport() {
         ImGui::TextUnformatted("Progress");
         ImGui::TextUnformatted(m.Progress().c_str());
         if (ImGui::Button("Ok"))
-            defer_([this] {
-                importer_.Ok(Context(), places_.paths.Import(), this);
-            });
+            defer_([this] { importer_.Ok(Context(), places_.paths.Import(), this); });
         ImGui::SameLine();
         if (ImGui::Button("Cancel")) defer_([this] { importer_.Cancel(); });
     }

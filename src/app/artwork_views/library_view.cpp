@@ -13,9 +13,8 @@ namespace {
 bool Combo(const char* label, int32_t selected, const std::vector<std::string>& items,
            int32_t& chosen) {
     bool picked = false;
-    const char* shown = selected >= 0 && size_t(selected) < items.size()
-                            ? items[size_t(selected)].c_str()
-                            : "";
+    const char* shown =
+        selected >= 0 && size_t(selected) < items.size() ? items[size_t(selected)].c_str() : "";
     ImGui::SetNextItemWidth(220.0f);
     if (ImGui::BeginCombo(label, shown)) {
         for (size_t i = 0; i < items.size(); ++i) {
@@ -47,11 +46,13 @@ void ArtworkViews::DrawLibrary() {
     const bool haveFolder = m.Category() >= 0 && m.SubCategory() >= 0;
     if (ImGui::BeginMenuBar()) {
         if (ImGui::BeginMenu("Import")) {
-            if (ImGui::MenuItem("Import Image", nullptr, false, haveFolder && m.ComponentType() >= 0))
+            if (ImGui::MenuItem("Import Image", nullptr, false,
+                                haveFolder && m.ComponentType() >= 0))
                 defer_([this] {
                     if (libraryWindow_) libraryWindow_->ImportImage();
                 });
-            if (ImGui::MenuItem("Import Folder", nullptr, false, haveFolder && m.ComponentType() >= 0))
+            if (ImGui::MenuItem("Import Folder", nullptr, false,
+                                haveFolder && m.ComponentType() >= 0))
                 defer_([this] {
                     if (libraryWindow_) libraryWindow_->ImportFolder();
                 });

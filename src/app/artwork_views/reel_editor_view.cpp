@@ -50,12 +50,14 @@ void ArtworkViews::DrawReelEditor() {
         reelVersion_ = m.Version();
         for (size_t v = 0; v < bandPreviews_.size(); ++v)
             bandPreviews_[v].Set(m.View(artwork::BandView(v)));
-        for (int32_t s = 0; s < artwork::kPaletteSlots; ++s) palettePreviews_[size_t(s)].Set(m.Slot(s));
+        for (int32_t s = 0; s < artwork::kPaletteSlots; ++s)
+            palettePreviews_[size_t(s)].Set(m.Slot(s));
     }
-    auto run = [this](std::function<void(artwork::ReelBandEditor&, const artwork::ArtworkContext&)>
-                          command) {
-        defer_([this, command] { command(reelEditor_, Context()); });
-    };
+    auto run =
+        [this](
+            std::function<void(artwork::ReelBandEditor&, const artwork::ArtworkContext&)> command) {
+            defer_([this, command] { command(reelEditor_, Context()); });
+        };
     bool open = true;
     ImGui::SetNextWindowSize(ImVec2(900.0f, 640.0f), ImGuiCond_FirstUseEver);
     const std::string title = m.Caption() + "###ReelEditFrm";
@@ -164,7 +166,7 @@ void ArtworkViews::DrawReelEditor() {
         ImGui::TextUnformatted("Reels");
         ImGui::BeginChild("bands", ImVec2(0.0f, 0.0f), true, ImGuiWindowFlags_HorizontalScrollbar);
         static constexpr std::array<const char*, 3> kLabels = {"Normal Reel", "Masked Backing",
-                                                              "Masked Symbol"};
+                                                               "Masked Symbol"};
         for (size_t v = 0; v < 3; ++v) {
             if (v > 0) ImGui::SameLine();
             ImGui::BeginGroup();
@@ -196,8 +198,8 @@ void ArtworkViews::DrawReelEditor() {
         if (ImGui::Begin("Reel Position###PositionSelectFrm", &keep,
                          ImGuiWindowFlags_AlwaysAutoResize)) {
             for (int32_t k = 0; k < m.PositionCount(); ++k) {
-                const std::string caption = k < 32 ? "Pos " + std::to_string(k + 1)
-                                                   : "##pos" + std::to_string(k);
+                const std::string caption =
+                    k < 32 ? "Pos " + std::to_string(k + 1) : "##pos" + std::to_string(k);
                 if (ImGui::RadioButton(caption.c_str(), m.PositionSelectOpt == k))
                     m.PositionSelectOpt = k;
             }
