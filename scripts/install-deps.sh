@@ -21,6 +21,8 @@ packages=(
   crasm binutils
   # the sound tests' check of exported WAV files
   sox
+  # the artwork tests' XML check of the MAME layout export
+  python3
 )
 
 missing=()

@@ -148,6 +148,37 @@ App::App(platform::Environment env)
         },
         [this](std::function<void()> command) { Defer(std::move(command)); });
     host_->Designer = designer_.get();
+    artwork_ = std::make_unique<artwork_views::ArtworkViews>(
+        emu_, boxes_, dialogs_,
+        artwork_views::ArtworkPlaces{core::Paths::FromEnvironment(env_),
+                                     [this] { return shell_->State.InstanceNumber; }},
+        session_->Data().BandGeometry,
+        [this](std::function<void()> command) { Defer(std::move(command)); });
+    host_->Artwork = artwork_.get();
+    session_->createMaps = [this](int32_t version) { artwork_->CreateMaps(version); };
+    designer_views::ArtworkButtons& buttons = designer_->Artwork();
+    buttons.importLamp = [this](int32_t lamp) {
+        artwork_->Dialogs().LoadBmpDialog(artwork_->Context(), lamp, artwork_.get());
+    };
+    buttons.exportLamp = [this](int32_t lamp) {
+        artwork_->Dialogs().SaveBmpDialog(artwork_->Context(), lamp);
+    };
+    buttons.import7Seg = [this](int32_t index) {
+        if (index < 0) {
+            boxes_.Show("You must select an image to import", platform::MsgBoxButtons::OK,
+                        "Orvex");
+            return;
+        }
+        artwork_->Dialogs().Load7SegDialog(artwork_->Context(), index, artwork_.get());
+    };
+    buttons.importBackground = [this](int32_t option) {
+        artwork_->EnsureMaps();
+        artwork_->Dialogs().ImportBackgrounds(artwork_->Context(), option, artwork_.get());
+    };
+    buttons.openReelEditor = [this](int32_t reel) { artwork_->OpenReelEditor(reel); };
+    buttons.exportBackground = [this](int32_t option) {
+        artwork_->Dialogs().ExportBackgrounds(artwork_->Context(), option);
+    };
     WireHooks();
 }
 
@@ -175,7 +206,8 @@ void App::WireHooks() {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
                window == "VolumeForm" || window == "MainSoundForm" ||
                ChipDebugIndex(window) >= 0 || debugger_views::DebuggerViews::Draws(window) ||
-               designer_views::DesignerViews::Draws(window);
+               designer_views::DesignerViews::Draws(window) ||
+               artwork_views::ArtworkViews::Draws(window);
     };
     hooks.showWindow = [this](std::string_view window, std::string_view caption) {
         if (window == "VolumeForm") {
@@ -207,6 +239,10 @@ void App::WireHooks() {
             designer_->Show(window);
             return;
         }
+        if (artwork_views::ArtworkViews::Draws(window)) {
+            artwork_->Show(window);
+            return;
+        }
         shell::Shell& s = *shell_;
         if (window == "StatisticsForm") s.StatisticsForm.Load();
         if (window == "EmuOptsFrm") s.Options.EnsureLoaded();
@@ -226,9 +262,15 @@ void App::WireHooks() {
             mpu4Windows_->Unload(window);
         else if (designer_views::DesignerViews::Draws(window))
             designer_->Hide(window);
+        else if (artwork_views::ArtworkViews::Draws(window))
+            artwork_->Hide(window);
         else
             mainView_.Hide(window);
     };
+    hooks.removeBlackFromFile = [this](const std::string& file) {
+        artwork_->RemoveBlackFromFile(file);
+    };
+    hooks.importLamps = [this] { artwork_->ImportLamps(); };
     hooks.refreshSwitches = [this](core::TechType tech) {
         if (tech == core::TechType::MPU4) mpu4Windows_->RefreshSwitches();
     };
@@ -383,6 +425,7 @@ void App::CreatePanel() {
     navigation_->ResolutionHeight = size.ResY;
     host_->Window = size;
     session_->SetPanel(textures_.get(), size);
+    artwork_->SetTextures(textures_.get());
 
     input_ = std::make_unique<input::PanelInput>(
         input::PanelContext{emu_.Layout, emu_.View, emu_.Edit, emu_.Switches, renderer_->Chat,
@@ -430,6 +473,7 @@ void App::CreateDevice() {
 void App::ReleaseDevice() {
     drawnFrontEnd_.reset();
     session_->SetPanel(nullptr, host_->Window);
+    artwork_->SetTextures(nullptr);
     input_.reset();
     screens_.reset();
     text_.reset();
@@ -699,6 +743,7 @@ void App::Turn() {
             debuggerViews_->Draw();
             DrawSoundWindows(context);
             designer_->Draw();
+            artwork_->Draw();
         }
         window_.EndFrame();
         lastUiFrame_ = turnStart_;

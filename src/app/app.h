@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/artwork_views/artwork_views.h"
 #include "app/debugger_views/debugger_views.h"
 #include "app/designer_views/designer_views.h"
 #include "app/game_session.h"
@@ -200,6 +201,7 @@ class App {
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
     std::unique_ptr<debugger_views::DebuggerViews> debuggerViews_;
     std::unique_ptr<designer_views::DesignerViews> designer_;
+    std::unique_ptr<artwork_views::ArtworkViews> artwork_;
     std::vector<std::function<void()>> deferred_;
     bool presented_ = false;
     platform::gfx::GlDevice* glDevice_ = nullptr;

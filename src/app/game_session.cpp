@@ -104,8 +104,9 @@ class GameSession::LoadHooks final : public layoutfiles::LayoutLoadHooks {
     void SetMainCaption(std::string_view caption) override {
         session_.shell_.State.MainCaption = std::string(caption);
     }
-    // Lamp maps and the dot-matrix board come with their own subsystems.
-    void CreateMaps() override {}
+    void CreateMaps() override {
+        if (session_.createMaps) session_.createMaps(session_.package_.InternalLayoutVersion());
+    }
     void LoadSoundROMs() override {
         if (session_.sound_.loadSoundROMs) session_.sound_.loadSoundROMs();
     }

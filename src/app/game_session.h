@@ -152,6 +152,12 @@ class GameSession {
     GameSound sound_;
     layoutfiles::LayoutFileData data_;
     layoutfiles::LayoutPackage package_;
+
+  public:
+    // The layout load's lamp-map step, with the package's version.
+    std::function<void(int32_t)> createMaps;
+
+  private:
     emulator::EmulatorBoards boards_;
     std::unique_ptr<LoadHooks> hooks_;
     layoutfiles::LayoutLoadSave loader_;

@@ -1,5 +1,6 @@
 #include "app/panel_wiring.h"
 
+#include "app/artwork_views/artwork_views.h"
 #include "app/designer_views/designer_views.h"
 #include "core/shell/main_menu.h"
 #include "core/shell/shell.h"
@@ -119,6 +120,18 @@ void ShellPanelHost::RefreshTools(render::EditKind kind) {
 
 void ShellPanelHost::ShowToolTab(render::EditKind kind, int32_t number, int32_t led) {
     if (Designer) Designer->Tools().ShowToolTab(kind, number, led);
+}
+
+int32_t ShellPanelHost::LampAutoSize(int32_t lamp, int32_t x, int32_t y) {
+    return Artwork != nullptr ? Artwork->LampAutoSize(lamp, x, y) : 0;
+}
+
+int32_t ShellPanelHost::CheckForMenuEnable(int32_t x, int32_t y) {
+    return Artwork != nullptr ? Artwork->CheckForMenuEnable(x, y) : 0;
+}
+
+void ShellPanelHost::OpenLampArtMenu(float x, float y) {
+    if (Artwork != nullptr) Artwork->OpenLampArtMenu(x, y);
 }
 
 }  // namespace orvex::app

@@ -19,6 +19,9 @@ namespace orvex::app {
 namespace designer_views {
 class DesignerViews;
 }
+namespace artwork_views {
+class ArtworkViews;
+}
 
 class ShellPanelHost final : public input::PanelHost {
   public:
@@ -30,6 +33,8 @@ class ShellPanelHost final : public input::PanelHost {
     input::PointerShape Pointer = input::PointerShape::Default;
     // The designer's windows, which edit mode's clicks and keys reach.
     designer_views::DesignerViews* Designer = nullptr;
+    // The artwork tools, which edit mode's lamp-art clicks reach.
+    artwork_views::ArtworkViews* Artwork = nullptr;
 
     bool GameRunning() const override;
     bool MiniGameActive() const override;
@@ -61,9 +66,9 @@ class ShellPanelHost final : public input::PanelHost {
     void SetRenderTimer(bool enabled) override;
     void RefreshTools(render::EditKind kind) override;
     void ShowToolTab(render::EditKind kind, int32_t number, int32_t led) override;
-    int32_t LampAutoSize(int32_t, int32_t, int32_t) override { return 0; }
-    int32_t CheckForMenuEnable(int32_t, int32_t) override { return 0; }
-    void OpenLampArtMenu(float, float) override {}
+    int32_t LampAutoSize(int32_t lamp, int32_t x, int32_t y) override;
+    int32_t CheckForMenuEnable(int32_t x, int32_t y) override;
+    void OpenLampArtMenu(float x, float y) override;
     void ClearMultiSelList() override {}
     void AddMultiSelListEntry(std::string_view) override {}
     void SetPointer(input::PointerShape shape) override { Pointer = shape; }

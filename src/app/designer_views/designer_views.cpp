@@ -54,7 +54,7 @@ void DesignerViews::Draw() {
         DrawLayoutHelpers(helpers_, question_, defer_, right, top);
         top += 250.0f;
     }
-    if (toolsShown_) DrawLayoutTools(tools_, defer_, right, top);
+    if (toolsShown_) DrawLayoutTools(tools_, artwork_, defer_, right, top);
     if (quick_ && !DrawQuickSettings(*quick_, defer_)) defer_([this] { quick_.reset(); });
 }
 

@@ -28,8 +28,22 @@ class MessageBoxes;
 
 namespace orvex::app::designer_views {
 
+// The artwork dialogs the tool window's Import and Export buttons run; a
+// button whose command is not set stays disabled.
+struct ArtworkButtons {
+    std::function<void(int32_t lamp)> importLamp, exportLamp;
+    // The seven-segment picture 0-9 (0 the back, 1-8 segments 0-7, 9 the glass).
+    std::function<void(int32_t index)> import7Seg;
+    // The Back tab's option 0-6 (-1 none).
+    std::function<void(int32_t option)> importBackground, exportBackground;
+    std::function<void(int32_t reel)> openReelEditor;
+    // The Segs tab's picture options "Back", "Seg 0"-"Seg 7", "Glass"; -1 none.
+    int32_t SegsImportOpt = -1;
+};
+
 // One view file per window; each docks at (right, top) when it appears.
-void DrawLayoutTools(designer::LayoutToolsModel& m, const Defer& defer, float right, float top);
+void DrawLayoutTools(designer::LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer,
+                     float right, float top);
 // The decal name being asked for: 0 none, 1 "Add New Decal Set", 2 "Rename
 // Current Set".
 struct DecalQuestion {
@@ -59,6 +73,7 @@ class DesignerViews {
     designer::LayoutToolsModel& Tools() { return tools_; }
     designer::LayoutHelpersModel& Helpers() { return helpers_; }
     designer::QuickSettingsModel* Quick() { return quick_.get(); }
+    ArtworkButtons& Artwork() { return artwork_; }
 
   private:
     emulator::Emulator& emu_;
@@ -70,6 +85,7 @@ class DesignerViews {
     bool toolsShown_ = false;
     bool helpersShown_ = false;
     DecalQuestion question_;
+    ArtworkButtons artwork_;
 };
 
 }  // namespace orvex::app::designer_views

@@ -32,7 +32,7 @@ void NumberFrame(const Defer& defer, designer::TextBox& box, std::function<void(
     Command(defer, ">", std::move(up));
 }
 
-void DrawLamp(LayoutToolsModel& m, const Defer& defer) {
+void DrawLamp(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     designer::LampPanel& p = m.Lamp;
     ImGui::PushID("lamp");
     NumberFrame(
@@ -78,10 +78,19 @@ void DrawLamp(LayoutToolsModel& m, const Defer& defer) {
         defer, "Set", [&m] { m.SetKbd(); }, p.SetKbdEnabled);
     ImGui::SameLine();
     ImGui::Text("%s", p.LampShortCutKeyOutTxt.c_str());
+    Frame("Lamp Bitmap");
+    const int32_t lamp = designer::ComponentNumber(p.LampNumTxt, 0, render::kLampCount - 1);
+    Command(
+        defer, "Import##lampbmp", [&art, lamp] { art.importLamp(lamp); },
+        art.importLamp != nullptr);
+    ImGui::SameLine();
+    Command(
+        defer, "Export##lampbmp", [&art, lamp] { art.exportLamp(lamp); },
+        art.exportLamp != nullptr);
     ImGui::PopID();
 }
 
-void DrawSegs(LayoutToolsModel& m, const Defer& defer) {
+void DrawSegs(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     designer::SegsPanel& p = m.Segs;
     ImGui::PushID("segs");
     NumberFrame(
@@ -125,10 +134,20 @@ void DrawSegs(LayoutToolsModel& m, const Defer& defer) {
         Box(defer, label.c_str(), p.SegLampNumTxt[i], 32.0f);
     }
     ImGui::EndDisabled();
+    static constexpr std::array<const char*, 10> kSegsImport = {
+        "Back", "Seg 0", "Seg 1", "Seg 2", "Seg 3", "Seg 4", "Seg 5", "Seg 6", "Seg 7", "Glass"};
+    for (size_t i = 0; i < kSegsImport.size(); ++i) {
+        if (i % 5 != 0) ImGui::SameLine();
+        if (ImGui::RadioButton(kSegsImport[i], art.SegsImportOpt == int32_t(i)))
+            art.SegsImportOpt = int32_t(i);
+    }
+    Command(
+        defer, "Import##segbmp", [&art] { art.import7Seg(art.SegsImportOpt); },
+        art.import7Seg != nullptr);
     ImGui::PopID();
 }
 
-void DrawReel(LayoutToolsModel& m, const Defer& defer) {
+void DrawReel(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     designer::ReelPanel& p = m.Reel;
     ImGui::PushID("reel");
     NumberFrame(
@@ -204,9 +223,10 @@ void DrawReel(LayoutToolsModel& m, const Defer& defer) {
         Box(defer, "Speed", p.BounceSpeedTxt);
     }
     Check(defer, "Preview Lamp Mask", p.PreviewLampMask);
-    // The reel band editor is not built yet.
+    const int32_t reel = designer::ComponentNumber(p.ReelNumTxt, 0, render::kReelCount - 1);
     Command(
-        defer, "Reel Editor", [] {}, false);
+        defer, "Reel Editor", [&art, reel] { art.openReelEditor(reel); },
+        art.openReelEditor != nullptr);
     ImGui::PopID();
 }
 
@@ -271,7 +291,7 @@ void DrawDotMat(LayoutToolsModel& m, const Defer& defer) {
     ImGui::PopID();
 }
 
-void DrawBack(LayoutToolsModel& m, const Defer& defer) {
+void DrawBack(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     designer::BackPanel& p = m.Back;
     ImGui::PushID("back");
     Frame("Machine Size");
@@ -284,12 +304,13 @@ void DrawBack(LayoutToolsModel& m, const Defer& defer) {
         if (ImGui::RadioButton(caption.c_str(), p.SelectImport.Value() == index))
             defer([&p, index] { p.SelectImport.Set(index); });
     }
-    // Importing and exporting layer pictures belong to the artwork dialogs.
     Command(
-        defer, "Import", [] {}, false);
+        defer, "Import", [&art, &p] { art.importBackground(p.SelectImport.Value()); },
+        art.importBackground != nullptr);
     ImGui::SameLine();
     Command(
-        defer, "Export", [] {}, false);
+        defer, "Export", [&art, &p] { art.exportBackground(p.SelectImport.Value()); },
+        art.exportBackground != nullptr);
     Frame("Preview Mode");
     Check(defer, "Enable", p.BackPreviewChk);
     ImGui::BeginDisabled(!p.ShowMapEnabled);
@@ -301,7 +322,8 @@ void DrawBack(LayoutToolsModel& m, const Defer& defer) {
 
 }  // namespace
 
-void DrawLayoutTools(LayoutToolsModel& m, const Defer& defer, float right, float top) {
+void DrawLayoutTools(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer, float right,
+                     float top) {
     ImGui::SetNextWindowPos(ImVec2(right, top), ImGuiCond_Appearing, ImVec2(1.0f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(330.0f, 470.0f), ImGuiCond_Appearing);
     if (!ImGui::Begin("Layout Tools", nullptr, ImGuiWindowFlags_NoCollapse)) {
@@ -316,11 +338,11 @@ void DrawLayoutTools(LayoutToolsModel& m, const Defer& defer, float right, float
     }
     ImGui::BeginChild("panel");
     switch (static_cast<render::EditKind>(m.PanelShown)) {
-        case render::EditKind::Lamp: DrawLamp(m, defer); break;
-        case render::EditKind::Segs: DrawSegs(m, defer); break;
-        case render::EditKind::Reel: DrawReel(m, defer); break;
+        case render::EditKind::Lamp: DrawLamp(m, art, defer); break;
+        case render::EditKind::Segs: DrawSegs(m, art, defer); break;
+        case render::EditKind::Reel: DrawReel(m, art, defer); break;
         case render::EditKind::Disp: DrawAlpha(m, defer); break;
-        case render::EditKind::Back: DrawBack(m, defer); break;
+        case render::EditKind::Back: DrawBack(m, art, defer); break;
         case render::EditKind::DM: DrawDotMat(m, defer); break;
         default: break;
     }
