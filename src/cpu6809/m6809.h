@@ -105,7 +105,7 @@ class M6809 {
     int32_t OperandAddress();
     template <int32_t Op>
     void OperandRow();
-    int32_t OpcodesPage2();
+    [[gnu::always_inline]] int32_t OpcodesPage2();
     int32_t OpcodesPage3();
     template <class Op>
     int32_t RepeatRun(int32_t opcode, int32_t maxMore, Op op);
@@ -129,6 +129,9 @@ class M6809 {
     int32_t ImmAddr16();
     int32_t DirectAddress();
     int32_t EA();
+    [[gnu::always_inline]] int32_t IndexedAddress(int32_t postbyte);
+    [[gnu::cold, gnu::noinline]] int32_t ReportedEA(int32_t postbyte);
+    [[gnu::cold, gnu::noinline]] int32_t UndefinedPostbyte(int32_t postbyte);
     int32_t& IndexRegister(int32_t postbyte);
 
     // m6809_instructions.h. The handlers of the commonest instructions
@@ -154,7 +157,7 @@ class M6809 {
     void Add8(int32_t& r, int32_t ea, int32_t carry);
     int32_t Sub8(int32_t r, int32_t ea, int32_t carry);
     void ADDD(int32_t ea);
-    int32_t Sub16(int32_t r, int32_t ea);
+    [[gnu::always_inline]] int32_t Sub16(int32_t r, int32_t ea);
     void And8(int32_t& r, int32_t ea);
     void Or8(int32_t& r, int32_t ea);
     void Eor8(int32_t& r, int32_t ea);

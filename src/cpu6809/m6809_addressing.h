@@ -54,9 +54,28 @@ int32_t M6809<Bus, Traits>::EA() {
     const int32_t postbyte = Immediate8();
     if constexpr (Checks::kPresent) {
         if (Checks::PostbyteDue(services_.debug, postbyte)) [[unlikely]] {
-            ReportPostbyteFirstUse(postbyte);
+            return ReportedEA(postbyte);
         }
     }
+    return IndexedAddress(postbyte);
+}
+
+// The first use of a postbyte is reported before its address is formed. Out
+// of line, so that the common path of EA makes no call and saves no registers.
+template <M6809Bus Bus, class Traits>
+int32_t M6809<Bus, Traits>::ReportedEA(int32_t postbyte) {
+    ReportPostbyteFirstUse(postbyte);
+    return IndexedAddress(postbyte);
+}
+
+template <M6809Bus Bus, class Traits>
+int32_t M6809<Bus, Traits>::UndefinedPostbyte(int32_t postbyte) {
+    ReportUndefined("Undocumented Address Postbyte:", postbyte, Procedure::Indexing);
+    return 0;
+}
+
+template <M6809Bus Bus, class Traits>
+inline int32_t M6809<Bus, Traits>::IndexedAddress(int32_t postbyte) {
     int32_t& r = IndexRegister(postbyte);
     if ((postbyte & 0x80) == 0) {
         regs.ExtraCycles += 1;
@@ -126,8 +145,7 @@ int32_t M6809<Bus, Traits>::EA() {
             extra = 5;
             break;
         default:  // forms 7, 10 and 14
-            ReportUndefined("Undocumented Address Postbyte:", postbyte, Procedure::Indexing);
-            return 0;
+            return UndefinedPostbyte(postbyte);
     }
     if (postbyte & 0x10) {
         address = Read16(address);

@@ -426,7 +426,7 @@ template <int32_t Op>
 
 // The prefix pages return the base cycles of their second byte.
 template <M6809Bus Bus, class Traits>
-int32_t M6809<Bus, Traits>::OpcodesPage2() {
+inline int32_t M6809<Bus, Traits>::OpcodesPage2() {
     const int32_t opcode = Immediate8();
     switch (opcode) {
         case 0x21: regs.pc = (regs.pc + 2) & 0xFFFF; break;

@@ -45,7 +45,7 @@ void M6809<Bus, Traits>::ADDD(int32_t ea) {
 }
 
 template <M6809Bus Bus, class Traits>
-int32_t M6809<Bus, Traits>::Sub16(int32_t r, int32_t ea) {
+inline int32_t M6809<Bus, Traits>::Sub16(int32_t r, int32_t ea) {
     const int32_t w = Read16(ea);
     const int32_t t = r - w;
     regs.C = (t >> 16) & 1;
