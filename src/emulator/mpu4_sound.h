@@ -55,6 +55,10 @@ class MPU4SoundBoard final : public mpu4::MPU4SoundChips, public sound::ChannelC
     }
     void NecSerialClock(int32_t value) override { nec_.SerialClock(value); }
     int32_t NecReady() const override { return nec_.State.Busy; }
+    NecSerialLines NecSerial() const override {
+        const chips::NECSound& s = nec_.State;
+        return {s.SerialByte, s.SerialResetBit, s.SerialData, s.SerialClk};
+    }
 
     void InitAY() override { ay_.AY8912_init(chips::kAYOnMPU4); }
     void AYWriteRegister(int32_t reg, int32_t value) override {

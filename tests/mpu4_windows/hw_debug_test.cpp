@@ -210,6 +210,16 @@ TEST_F(HWDebug, DisplayFollowsEachDebugRefresh) {
     EXPECT_EQ(form->PTMs[1].PTMCtrlReg[0], "82");
     EXPECT_EQ(form->PTMs[1].PTMBin[0], "10000010");
     EXPECT_EQ(form->PTMs[0].PTMStatusBin, "10000001");
+    EXPECT_EQ(form->NECSByte, "00");
+
+    // The NEC serial frame shows the receiver's last byte and its lines.
+    sound.necSerial = {.Byte = 0x2D, .Reset = 1, .Data = 0, .Clock = 1};
+    Board().UpdateDebug();
+    form->Poll();
+    EXPECT_EQ(form->NECSByte, "2D");
+    EXPECT_EQ(form->NECSReset, "1");
+    EXPECT_EQ(form->NECSData, "0");
+    EXPECT_EQ(form->NECSClock, "1");
 
     // Edits survive until the next refresh overwrites them.
     form->Registers.RegA = "FF";

@@ -454,6 +454,20 @@ void MPU4WindowsView::DrawHWDebug() {
     ShownBox("50Hz Flip", form.Hz50Input);
     ImGui::SameLine();
     ShownBox("Current", form.Hz50Current);
+    Frame("NEC Serial");
+    ShownBox("Byte", form.NECSByte);
+    ImGui::SameLine();
+    ShownBox("Reset", form.NECSReset);
+    ImGui::SameLine();
+    ShownBox("Data", form.NECSData);
+    ImGui::SameLine();
+    ShownBox("Clock", form.NECSClock);
+    ImGui::SameLine();
+    // Nothing yet halts the machine on a serial byte, so the box stays off.
+    ImGui::BeginDisabled();
+    bool haltOnByte = false;
+    ImGui::Checkbox("Halt", &haltOnByte);
+    ImGui::EndDisabled();
     ImGui::End();
 }
 

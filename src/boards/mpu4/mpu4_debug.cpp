@@ -134,6 +134,11 @@ void MPU4Board::UpdateDebug() {
     view_.Character = a.AlphaByte;
     view_.BrightLevel = a.AlphaBrightness;
     view_.Hz50Current = loop_.Hz50Cycles;
+    const MPU4SoundChips::NecSerialLines nec = s_.SoundChips.NecSerial();
+    view_.NECSByte = nec.Byte;
+    view_.NECSReset = nec.Reset;
+    view_.NECSData = nec.Data;
+    view_.NECSClock = nec.Clock;
 }
 
 }  // namespace orvex::mpu4

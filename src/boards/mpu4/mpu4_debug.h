@@ -18,6 +18,7 @@ struct MPU4HardwareView {
     int32_t MuXVal = 0;
     int32_t PointerValue = 0, DigitCount = 0, SerialCounter = 0, Character = 0, BrightLevel = 0;
     int32_t Hz50Current = 0;
+    int32_t NECSByte = 0, NECSReset = 0, NECSData = 0, NECSClock = 0;
     std::string SuperTrace;
     std::string MemRdTrace;
     std::string MemWrTrace;

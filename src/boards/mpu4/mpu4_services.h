@@ -49,6 +49,12 @@ class MPU4SoundChips {
     virtual void NecWriteControl(int32_t resetLine, int32_t startLine) = 0;
     virtual void NecSerialClock(int32_t value) = 0;
     virtual int32_t NecReady() const = 0;
+    // The NEC's serial receiver as the hardware window shows it: the last
+    // byte taken and the reset, data and clock lines; all 0 without the chip.
+    struct NecSerialLines {
+        int32_t Byte = 0, Reset = 0, Data = 0, Clock = 0;
+    };
+    virtual NecSerialLines NecSerial() const { return {}; }
 
     virtual void InitAY() = 0;
     virtual void AYWriteRegister(int32_t reg, int32_t value) = 0;
@@ -101,6 +107,7 @@ class RecordingSoundChips final : public MPU4SoundChips {
     }
     void NecSerialClock(int32_t value) override { Record("NEC serial", value); }
     int32_t NecReady() const override { return necReady; }
+    NecSerialLines NecSerial() const override { return necSerial; }
 
     void InitAY() override { Record("AY init"); }
     void AYWriteRegister(int32_t reg, int32_t value) override { Record("AY reg", reg, value); }
@@ -124,6 +131,7 @@ class RecordingSoundChips final : public MPU4SoundChips {
     int32_t soundSystemType = 0;
     int32_t okiNAR = 0, okiBusy = 0, okiST = 0, okiCH2 = 0;
     int32_t necReady = 1;
+    NecSerialLines necSerial;
     int32_t refillLevel = 0;
     // Bounded: a program writing a chip every instruction must not exhaust
     // memory in a long headless run.

@@ -225,6 +225,10 @@ void MPU4HWDebugModel::UpdateDisplay() {
         d.PIACB2 = std::to_string(pia.CB2Out);
     }
     Hz50Current = std::to_string(v.Hz50Current);
+    NECSByte = DoDecHex8(v.NECSByte);
+    NECSReset = std::to_string(v.NECSReset);
+    NECSData = std::to_string(v.NECSData);
+    NECSClock = std::to_string(v.NECSClock);
 }
 
 }  // namespace orvex::mpu4

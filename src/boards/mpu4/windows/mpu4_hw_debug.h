@@ -110,6 +110,7 @@ class MPU4HWDebugModel {
     std::string BrightLevel = "0", PointerValue = "0", Character = "0", SerialCounter = "0",
                 DigitCount = "0";
     std::string Hz50Input = "17200", Hz50Current = "0";
+    std::string NECSByte = "0", NECSReset = "0", NECSData = "0", NECSClock = "0";
     std::array<PTMDisplay, 2> PTMs;
     std::array<PIADisplay, 7> PIAs;
 
