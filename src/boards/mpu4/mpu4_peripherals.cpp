@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "boards/mpu4/mpu4_board.h"
+#include "boards/reel_layout_sync.h"
 #include "chips/brightness/brightness.h"
 
 namespace orvex::mpu4 {
@@ -67,32 +68,7 @@ void MPU4Board::InitPeripherals() {
 
 void MPU4Board::SyncReelsToLayout() {
     for (size_t i = 0; i < reelStates_.size(); ++i) {
-        chips::ReelDriveState& d = reelStates_[i];
-        render::ReelRecord& r = m_.Layout.Reels[i];
-        d.ReelSteps = r.ReelSteps;
-        d.ReelOptoInv = r.ReelOptoInv;
-        d.ReelOptoS = r.ReelOptoS;
-        d.ReelOptoE = r.ReelOptoE;
-        d.ReelBounceMax = r.ReelBounceMax;
-        d.ReelBounceMin = r.ReelBounceMin;
-        d.ReelBounceMaxOffset = r.ReelBounceMaxOffset;
-        d.ReelBounceEnable = r.ReelBounceEnable;
-        d.ReelBounceSpeed = r.ReelBounceSpeed;
-        r.ReelCoilPattern = d.ReelCoilPattern;
-        r.ReelStepCount = d.ReelPosition;
-        r.ReelPosition = d.ReelPositionWrapped;
-        r.ReelNewPhase = d.ReelPhase;
-        r.ReelPhase = d.ReelPrevPhase;
-        r.ReelOpto = d.ReelOpto;
-        r.ReelBounceActive = d.ReelBouncing;
-        r.ReelBounceTimer = d.ReelBounceTimer;
-        r.ReelBounceOffset = d.ReelBounceOffset;
-        r.ReelBounceAmplitude = d.ReelBounceAmplitude;
-        r.ReelBounceTrigger = d.ReelBounceTrigger;
-        r.ReelBounceIndex = d.ReelBounceIndex;
-        r.ReelRestOffset = d.ReelRestOffset;
-        r.ReelStepInterval = d.ReelStepInterval;
-        r.ReelPrevStepInterval = d.ReelPrevStepInterval;
+        boards::SyncReelWithLayout(reelStates_[i], m_.Layout.Reels[i]);
     }
 }
 
