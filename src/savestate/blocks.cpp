@@ -428,8 +428,10 @@ void CommonTail(StateStream& s, machine::LampStrobe& st, LoopTimingParts t,
     const int32_t current = s.Four(st.CurrentStrobe, 0, 7);
     s.Four(st.PreviousStrobe, 0, 7);
     s.Fours(st.LastStrobeChange, st.ThisStrobeChange);
-    // The spare strobe word carries the current strobe's first lamp.
-    s.Require(s.Four(st.StrobeBase) == current * 8);
+    // The spare strobe word carries the first lamp of the strobe last driven:
+    // the current strobe's, or an extender's, so it need not match the
+    // current strobe; it only has to name the first lamp of a strobe.
+    s.Require(s.Four(st.StrobeBase, 0, 56) % 8 == 0);
     s.Fours(st.StrobeSpan, st.LastLitOnTime, st.ExtenderClock, st.PrevExtenderClock);
     s.Fours(t.FrameCycles);
     s.Four(t.CyclesPerFrame, 0, machine::kMaxCyclesPerFrame);

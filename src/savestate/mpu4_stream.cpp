@@ -40,8 +40,11 @@ void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     const int32_t base = s.Four(bank.BankBase);
     s.Four(bank.BS0, 0, 3);
     s.Four(bank.BS1, 0, 3);
-    const int32_t selected = s.Four(bank.Bank, 0, static_cast<int32_t>(core::kROMBanks) - 1);
-    s.Require(base == selected * static_cast<int32_t>(core::kROMBankSize));
+    s.Four(bank.Bank, 0, static_cast<int32_t>(core::kROMBanks) - 1);
+    // The alternate-bank reset leaves the base at bank 1 whatever the bank
+    // number says, so the base is checked as a bank start of its own.
+    s.Require(base >= 0 && base % static_cast<int32_t>(core::kROMBankSize) == 0 &&
+              base < static_cast<int32_t>(core::kROMSpaceSize));
     s.Fours(carry.ViewOffsetX, carry.MPU4MuxVal);
     s.Four(emu.MPU4Running.Loop, 0, 1);
     if (s.Storing()) emu.MPU4Running.Companion = emu.MPU4Running.Loop;

@@ -174,7 +174,8 @@ bool MPU4Board::StateFits() const {
                                cpu6809::Flag::V, cpu6809::Flag::C};
     for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
     return fits && within(bank_.Bank, static_cast<int32_t>(core::kROMBanks) - 1) &&
-           bank_.BankBase == bank_.Bank * static_cast<int32_t>(core::kROMBankSize) &&
+           bank_.BankBase >= 0 && bank_.BankBase % static_cast<int32_t>(core::kROMBankSize) == 0 &&
+           bank_.BankBase < static_cast<int32_t>(core::kROMSpaceSize) &&
            within(bank_.BS0, 3) && within(bank_.BS1, 3);
 }
 
