@@ -62,9 +62,8 @@ void PanelFrames::AfterReset() {
 }
 
 bool BoardCoinInput::CoinInProgress() const {
-    if (emu_.CurrentTech == core::TechType::MPU3) return emu_.MPU3().Loop().CoinInProgress != 0;
-    if (emu_.CurrentTech != core::TechType::MPU4) return false;
-    return emu_.MPU4().Coins().CoinBusy != 0;
+    const boards::Board* board = emu_.BoardFor(emu_.CurrentTech);
+    return board != nullptr && board->CoinBusy();
 }
 
 void BoardCoinInput::SignalCoin(const input::CoinSignal& signal) {

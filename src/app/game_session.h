@@ -14,7 +14,7 @@
 #include "boards/mpu3/mpu3_tone.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "core/common/paths.h"
-#include "emulator/mpu4_setup.h"
+#include "emulator/board_registry.h"
 #include "input/panel_host.h"
 #include "layoutfiles/layout_data.h"
 #include "layoutfiles/layout_load_save.h"

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/tech_type.h"
@@ -24,6 +26,19 @@ enum class SliceEnd {
 struct SpeedReading {
     float ShownSpeed = 0.0f;  // MHz
     int32_t FramesPerEmuSecond = 0;
+};
+
+// One named figure of a board: a register, or a counter a tool reports.
+struct NamedValue {
+    std::string_view Name;
+    int64_t Value = 0;
+};
+
+// The processor's running cycle total and the count at which it wraps back
+// to 0, so that a tool can add up the cycles of a long run.
+struct CycleCount {
+    int64_t Total = 0;
+    int64_t Wrap = 1;
 };
 
 class Board {
@@ -66,6 +81,18 @@ class Board {
     // again after this many slow ticks. A board without one ignores it.
     virtual void HoldTestSwitch(int32_t ticks) { (void)ticks; }
     virtual SpeedReading Speed() const = 0;
+
+    // The processor's registers by their debug names, and the board's own
+    // counters (interrupts taken and the like), for tools and test scripts.
+    virtual std::vector<NamedValue> Registers() const = 0;
+    virtual std::vector<NamedValue> Counters() const { return {}; }
+    virtual CycleCount Cycles() const = 0;
+    // The RAM the program works in, as its RAM file holds it.
+    virtual std::span<const uint8_t> WorkRAM() const = 0;
+    // The text the board's character display shows; empty without one.
+    virtual std::string DisplayText() const { return {}; }
+    // True while a coin the player dropped is still passing the mechanism.
+    virtual bool CoinBusy() const { return false; }
 };
 
 }  // namespace orvex::boards

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/tech_type.h"
+#include "machine/option_text.h"
 
 namespace orvex::emulator {
 
@@ -42,6 +44,9 @@ class BoardSetup {
     virtual void Reset() = 0;
     // Sets the board running; the top-level loop runs its slices.
     virtual void Run() = 0;
+    // One "NAME=VALUE" of the board's option record, as a tool's command
+    // line gives it.
+    virtual machine::OptionTextError SetOption(std::string_view text) = 0;
 };
 
 class BoardDirectory {

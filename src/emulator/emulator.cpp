@@ -14,45 +14,32 @@ Emulator::Emulator(platform::MessageBoxes& boxes)
 }
 
 void Emulator::InstallBoardServices(const BoardServices& services) {
-    const mpu4::MPU4Machine machine{CurrentTech, CurrentProfile, Layout, Switches, Meters,
-                                    Solenoids,   MeterPulses,    Strobe, Run,      MPU4Options,
-                                    MPU4Running, MPU4Sound,      Log,    Errors,   *memory_,
-                                    Debug,       OpTables};
-    const mpu4::MPU4Services mpu4Services{
-        services.clock ? *services.clock : steadyClock_,
-        services.random ? *services.random : seededRandom_,
-        boxes_,
-        services.sound ? *services.sound : recordingSound_,
-        services.online ? *services.online : recordingOnline_,
-        services.samples ? *services.samples : recordingSamples_,
-        services.statistics ? *services.statistics : recordingStatistics_,
-        services.frames ? *services.frames : countingFrames_};
+    const BoardServiceSet set{services.clock ? *services.clock : steadyClock_,
+                              services.random ? *services.random : seededRandom_,
+                              boxes_,
+                              services.sound ? *services.sound : recordingSound_,
+                              services.online ? *services.online : recordingOnline_,
+                              services.samples ? *services.samples : recordingSamples_,
+                              services.statistics ? *services.statistics : recordingStatistics_,
+                              services.frames ? *services.frames : countingFrames_,
+                              services.tone ? *services.tone : capturedTone_};
     mpu4Config_.reset();
-    mpu4_ = std::make_unique<mpu4::MPU4Board>(machine, mpu4Services);
-    const mpu3::MPU3Machine mpu3Machine{CurrentTech, CurrentProfile, Layout,      Switches,
-                                        Meters,      Solenoids,      MeterPulses, Strobe,
-                                        Run,         MPU3Options,    MPU3Running, Log,
-                                        Errors,      *memory_,       Debug,       OpTables};
-    const mpu3::MPU3Services mpu3Services{
-        mpu4Services.Clock,   mpu4Services.Random,
-        mpu4Services.Boxes,   mpu4Services.Online,
-        mpu4Services.Samples, mpu4Services.Statistics,
-        mpu4Services.Frames,  services.tone ? *services.tone : capturedTone_};
-    mpu3_ = std::make_unique<mpu3::MPU3Board>(mpu3Machine, mpu3Services);
+    for (auto& board : boards_) board.reset();
+    for (const BoardEntry& entry : BoardEntries())
+        boards_[static_cast<size_t>(entry.Tech)] = entry.MakeBoard(*this, set);
 }
 
 mpu4::MPU4ConfigModel& Emulator::MPU4Config() {
     if (!mpu4Config_) {
-        mpu4Config_ = std::make_unique<mpu4::MPU4ConfigModel>(*mpu4_, MPU4Keys);
+        mpu4Config_ = std::make_unique<mpu4::MPU4ConfigModel>(MPU4(), MPU4Keys);
         mpu4Config_->InitialiseOptionsForm();
     }
     return *mpu4Config_;
 }
 
 boards::Board* Emulator::BoardFor(core::TechType tech) {
-    if (tech == core::TechType::MPU4) return mpu4_.get();
-    if (tech == core::TechType::MPU3) return mpu3_.get();
-    return nullptr;
+    const auto index = static_cast<size_t>(tech);
+    return index < boards_.size() ? boards_[index].get() : nullptr;
 }
 
 void Emulator::SetHaltHooks(std::function<void(core::TechType)> haltBoard,
@@ -62,8 +49,7 @@ void Emulator::SetHaltHooks(std::function<void(core::TechType)> haltBoard,
 }
 
 void Emulator::HaltBoard(core::TechType tech) {
-    if (tech == core::TechType::MPU4) MPU4Running.Stop();
-    if (tech == core::TechType::MPU3) MPU3Running.Stop();
+    if (boards::Board* board = BoardFor(tech)) board->Stop();
     if (haltBoardHook_) haltBoardHook_(tech);
 }
 

@@ -8,6 +8,7 @@
 // Its parts refer to one another (the log reads CurrentTech, the error list
 // the layout's name), so an Emulator is neither copied nor moved.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "core/common/status_log.h"
 #include "core/common/tech_type.h"
 #include "debugger/state/debugger_state.h"
+#include "emulator/board_registry.h"
 #include "machine/io_records.h"
 #include "platform/clock.h"
 #include "render/model/edit_state.h"
@@ -115,8 +117,13 @@ class Emulator {
 
     // The board of a platform; nullptr for platforms not yet emulated.
     boards::Board* BoardFor(core::TechType tech);
-    mpu4::MPU4Board& MPU4() { return *mpu4_; }
-    mpu3::MPU3Board& MPU3() { return *mpu3_; }
+    // The board of a platform as its own class; the platform is emulated.
+    template <class B>
+    B& BoardAs(core::TechType tech) {
+        return static_cast<B&>(*BoardFor(tech));
+    }
+    mpu4::MPU4Board& MPU4() { return BoardAs<mpu4::MPU4Board>(core::TechType::MPU4); }
+    mpu3::MPU3Board& MPU3() { return BoardAs<mpu3::MPU3Board>(core::TechType::MPU3); }
 
     // The MPU4 configuration window's model. The first use loads it: its
     // controls start from their initial state and are initialised from the
@@ -141,8 +148,8 @@ class Emulator {
     mpu4::RecordingStatistics recordingStatistics_;
     mpu4::CountingFrameSink countingFrames_;
     mpu3::CapturedToneStream capturedTone_;
-    std::unique_ptr<mpu4::MPU4Board> mpu4_;
-    std::unique_ptr<mpu3::MPU3Board> mpu3_;
+    // Built from the board directory, indexed by platform number.
+    std::array<std::unique_ptr<boards::Board>, core::kTechTypeCount> boards_;
     std::unique_ptr<mpu4::MPU4ConfigModel> mpu4Config_;
     std::function<void(core::TechType)> haltBoardHook_;
     std::function<void()> haltDotMatrixHook_;

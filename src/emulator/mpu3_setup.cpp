@@ -50,4 +50,24 @@ void MPU3Setup::Run() {
     emu_.MPU3().Start();
 }
 
+machine::OptionTextError MPU3Setup::SetOption(std::string_view text) {
+    return machine::SetOptionText(emu_.MPU3Options, text);
+}
+
+std::unique_ptr<boards::Board> MakeMPU3Board(Emulator& emu, const BoardServiceSet& services) {
+    const mpu3::MPU3Machine machine{
+        emu.CurrentTech, emu.CurrentProfile, emu.Layout,      emu.Switches, emu.Meters,
+        emu.Solenoids,   emu.MeterPulses,    emu.Strobe,      emu.Run,      emu.MPU3Options,
+        emu.MPU3Running, emu.Log,            emu.Errors,      emu.Memory(), emu.Debug,
+        emu.OpTables};
+    const mpu3::MPU3Services mpu3Services{services.Clock,  services.Random,     services.Boxes,
+                                          services.Online, services.Samples,   services.Statistics,
+                                          services.Frames, services.Tone};
+    return std::make_unique<mpu3::MPU3Board>(machine, mpu3Services);
+}
+
+std::unique_ptr<BoardSetup> MakeMPU3Setup(Emulator& emu) {
+    return std::make_unique<MPU3Setup>(emu);
+}
+
 }  // namespace orvex::emulator

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "emulator/board_setup.h"
+#include <memory>
+
+#include "emulator/board_registry.h"
 
 namespace orvex::emulator {
 
@@ -26,6 +28,7 @@ class MPU3Setup final : public BoardSetup {
     RAMFile SaveRAM(const std::filesystem::path& folder, int32_t profile) override;
     void Reset() override;
     void Run() override;
+    machine::OptionTextError SetOption(std::string_view text) override;
 
   private:
     struct PendingRAM {
@@ -36,5 +39,8 @@ class MPU3Setup final : public BoardSetup {
     Emulator& emu_;
     std::optional<PendingRAM> pendingRAM_;
 };
+
+std::unique_ptr<boards::Board> MakeMPU3Board(Emulator& emu, const BoardServiceSet& services);
+std::unique_ptr<BoardSetup> MakeMPU3Setup(Emulator& emu);
 
 }  // namespace orvex::emulator

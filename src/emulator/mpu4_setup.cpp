@@ -40,10 +40,24 @@ void MPU4Setup::Run() {
     emu_.MPU4().Start();
 }
 
-BoardSetup* EmulatorBoards::Find(core::TechType tech) {
-    if (tech == core::TechType::MPU4) return &mpu4_;
-    if (tech == core::TechType::MPU3) return &mpu3_;
-    return nullptr;
+machine::OptionTextError MPU4Setup::SetOption(std::string_view text) {
+    return machine::SetOptionText(emu_.MPU4Options, text);
+}
+
+std::unique_ptr<boards::Board> MakeMPU4Board(Emulator& emu, const BoardServiceSet& services) {
+    const mpu4::MPU4Machine machine{
+        emu.CurrentTech, emu.CurrentProfile, emu.Layout,      emu.Switches,    emu.Meters,
+        emu.Solenoids,   emu.MeterPulses,    emu.Strobe,      emu.Run,         emu.MPU4Options,
+        emu.MPU4Running, emu.MPU4Sound,      emu.Log,         emu.Errors,      emu.Memory(),
+        emu.Debug,       emu.OpTables};
+    const mpu4::MPU4Services mpu4Services{services.Clock,  services.Random,  services.Boxes,
+                                          services.Sound,  services.Online,  services.Samples,
+                                          services.Statistics, services.Frames};
+    return std::make_unique<mpu4::MPU4Board>(machine, mpu4Services);
+}
+
+std::unique_ptr<BoardSetup> MakeMPU4Setup(Emulator& emu) {
+    return std::make_unique<MPU4Setup>(emu);
 }
 
 }  // namespace orvex::emulator

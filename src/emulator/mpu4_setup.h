@@ -1,9 +1,10 @@
 #pragma once
 // The MPU4's share of loading and saving a layout, over the Emulator that
-// owns the board, and the directory of the Emulator's boards.
+// owns the board, and the board's row of the board directory.
 
-#include "emulator/board_setup.h"
-#include "emulator/mpu3_setup.h"
+#include <memory>
+
+#include "emulator/board_registry.h"
 
 namespace orvex::emulator {
 
@@ -22,20 +23,13 @@ class MPU4Setup final : public BoardSetup {
     // Without a program the board logs "No MPU4 program loaded" and stays
     // stopped.
     void Run() override;
+    machine::OptionTextError SetOption(std::string_view text) override;
 
   private:
     Emulator& emu_;
 };
 
-// The boards of one Emulator, by platform.
-class EmulatorBoards final : public BoardDirectory {
-  public:
-    explicit EmulatorBoards(Emulator& emulator) : mpu4_(emulator), mpu3_(emulator) {}
-    BoardSetup* Find(core::TechType tech) override;
-
-  private:
-    MPU4Setup mpu4_;
-    MPU3Setup mpu3_;
-};
+std::unique_ptr<boards::Board> MakeMPU4Board(Emulator& emu, const BoardServiceSet& services);
+std::unique_ptr<BoardSetup> MakeMPU4Setup(Emulator& emu);
 
 }  // namespace orvex::emulator

@@ -44,6 +44,9 @@ struct FakeBoard final : BoardSetup {
     }
     void Reset() override { script.calls.push_back("reset"); }
     void Run() override { script.calls.push_back("run"); }
+    machine::OptionTextError SetOption(std::string_view) override {
+        return machine::OptionTextError::Name;
+    }
     Script& script;
     bool failRoms = false;
     ProgramRoms roms;

@@ -13,7 +13,7 @@
 
 #include "core/temp_folder.h"
 #include "emulator/emulator.h"
-#include "emulator/mpu4_setup.h"
+#include "emulator/board_registry.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 

@@ -263,7 +263,8 @@ TEST(Headless, BankSwitchingProgram) {
 TEST(Headless, RefusesWhatItCannotRun) {
     const std::pair<std::vector<std::string>, const char*> refused[] = {
         {{"--tech", "0", "--frames", "1"}, "--rom"},
-        {{"--tech", "3", "--rom", Rom("mpu4_demo"), "--frames", "1"}, "only tech 0"},
+        {{"--tech", "8", "--rom", Rom("mpu4_demo"), "--frames", "1"}, "tech 8 is not emulated"},
+        {{"--tech", "10", "--rom", Rom("mpu4_demo"), "--frames", "1"}, "tech 10 is not emulated"},
         {{"--option", "NoSuchOption=1"}, "unknown option name in NoSuchOption=1"},
         {{"--option", "ReelExtender=1"}, "wanted NAME=V or NAME[i]=V"},
         {{"--option", "CoinDelay[0]=1"}, "wanted NAME=V or NAME[i]=V"},

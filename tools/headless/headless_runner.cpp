@@ -16,7 +16,8 @@
 #include "boards/mpu4/windows/mpu4_config_items.h"
 #include "core/common/paths.h"
 #include "emulator/emulator.h"
-#include "emulator/mpu4_setup.h"
+#include "emulator/board_registry.h"
+#include "machine/option_text.h"
 #include "headless/headless_audio.h"
 #include "headless/headless_screenshot.h"
 #include "layoutfiles/layout_load_save.h"
@@ -114,50 +115,6 @@ core::Control<int32_t>& KeyCombo(mpu4::MPU4ConfigModel& config, size_t key) {
     }
 }
 
-enum class OptionError { None, Form, Name, Value };
-
-template <class Options>
-OptionError SetOption(Options& options, std::string_view text) {
-    const size_t eq = text.find('=');
-    if (eq == std::string_view::npos) return OptionError::Form;
-    std::string_view name = text.substr(0, eq);
-    std::optional<int64_t> index;
-    if (const size_t open = name.find('['); open != std::string_view::npos) {
-        if (!name.ends_with(']')) return OptionError::Form;
-        index = ParseInt(name.substr(open + 1, name.size() - open - 2));
-        if (!index) return OptionError::Form;
-        name = name.substr(0, open);
-    }
-    const auto* field = machine::FindFieldByName<Options>(name);
-    if (!field) return OptionError::Name;
-    // An array takes NAME[i]; a single value takes no index.
-    if ((field->count > 1) != index.has_value()) return OptionError::Form;
-    if (index && (*index < 0 || *index >= field->count)) return OptionError::Form;
-    const auto value = ParseInt(text.substr(eq + 1));
-    if (!value) return OptionError::Value;
-    return machine::WriteNumber(field->element(options, static_cast<int32_t>(index.value_or(0))),
-                                static_cast<double>(*value))
-               ? OptionError::None
-               : OptionError::Value;
-}
-
-// The option names, arrays with their indexes ("ReelExtender[0-1]"), in
-// lines of at most 80 columns that start at `indent`.
-std::string OptionNames(size_t indent) {
-    std::string text;
-    std::string line(indent, ' ');
-    for (const auto& field : machine::RecordTraits<mpu4::MPU4Options>::kFields) {
-        std::string name(field.name);
-        if (field.count > 1) name += "[0-" + std::to_string(field.count - 1) + "]";
-        if (line.size() > indent && line.size() + 1 + name.size() > 80) {
-            text += line + "\n";
-            line.assign(indent, ' ');
-        }
-        if (line.size() > indent) line += ' ';
-        line += name;
-    }
-    return text + line + "\n";
-}
 
 std::string JsonString(std::string_view text) {
     std::string s = "\"";
@@ -312,11 +269,11 @@ void PrintJson(std::ostream& out, emulator::Emulator& emu, int64_t frames, int64
     out << "}\n";
 }
 
-void PrintMPU3Json(std::ostream& out, emulator::Emulator& emu, int64_t frames, int64_t cycles,
-                   const std::optional<Halt>& halt) {
-    mpu3::MPU3Board& board = emu.MPU3();
+// Any board through its interface: the records every machine shares, the
+// processor's registers, the board's counters, its display text and RAM.
+void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Board& board,
+                    int64_t frames, int64_t cycles, const std::optional<Halt>& halt) {
     const int32_t profile = emu.CurrentProfile;
-    const cpu6800::M6800Registers& r = board.CPU().regs;
     out << "{\"tech\":" << static_cast<int32_t>(emu.CurrentTech) << ",\"frames\":" << frames
         << ",\"cycles\":" << cycles << ",\"halted\":";
     if (halt) {
@@ -326,27 +283,15 @@ void PrintMPU3Json(std::ostream& out, emulator::Emulator& emu, int64_t frames, i
         out << "null";
     }
     out << ",\"cpu\":{";
-    const std::pair<const char*, int32_t> regs[] = {{"A", r.A},
-                                                    {"B", r.B},
-                                                    {"X", r.X},
-                                                    {"S", r.S},
-                                                    {"PC", r.PC},
-                                                    {"CC", r.ComposeCC() + 0xC0},
-                                                    {"H", r.HFlag},
-                                                    {"I", r.IFlag},
-                                                    {"N", r.NFlag},
-                                                    {"Z", r.ZFlag},
-                                                    {"V", r.VFlag},
-                                                    {"C", r.CFlag},
-                                                    {"WaiWait", r.WaiWait},
-                                                    {"TotalCycles", r.TotalCycles},
-                                                    {"InstrCycles", r.InstrCycles}};
     bool first = true;
-    for (const auto& [name, value] : regs) {
-        out << (first ? "" : ",") << '"' << name << "\":" << value;
+    for (const boards::NamedValue& reg : board.Registers()) {
+        out << (first ? "" : ",") << JsonString(std::string(reg.Name)) << ':' << reg.Value;
         first = false;
     }
-    out << "},\"irq_entries\":" << board.IrqEntries() << ",\"lamps\":";
+    out << "}";
+    for (const boards::NamedValue& counter : board.Counters())
+        out << ',' << JsonString(std::string(counter.Name)) << ':' << counter.Value;
+    out << ",\"lamps\":";
     JsonArray(out, emu.Layout.Lamps, [](const render::LampRecord& l) { return l.LampLevel; });
     out << ",\"segs7\":";
     JsonArray(out, emu.Layout.Segs7, [](const render::Segs7Record& d) {
@@ -358,7 +303,7 @@ void PrintMPU3Json(std::ostream& out, emulator::Emulator& emu, int64_t frames, i
         return s + "]";
     });
     const render::AlphaRecord& alpha = emu.Layout.Alphas[0];
-    out << ",\"alpha\":{\"text\":" << JsonString(board.AlphaText())
+    out << ",\"alpha\":{\"text\":" << JsonString(board.DisplayText())
         << ",\"brightness\":" << alpha.AlphaBrightness << "}";
     out << ",\"reels\":";
     JsonArray(out, emu.Layout.Reels,
@@ -372,34 +317,9 @@ void PrintMPU3Json(std::ostream& out, emulator::Emulator& emu, int64_t frames, i
     out << "],\"switches\":[";
     for (int32_t sw = 0; sw < machine::kSwitchCount; ++sw)
         out << (sw ? "," : "") << emu.Switches.At(sw, profile).State;
-    out << "],\"pias\":[";
-    for (size_t i = 1; i <= 4; ++i) {
-        const chips::PIAState& p = board.PIA().PIAs[i];
-        const std::pair<const char*, int32_t> cells[] = {
-            {"CRA", p.CRA}, {"CRB", p.CRB}, {"DDRA", p.DDRA},  {"DDRB", p.DDRB},
-            {"IRA", p.IRA}, {"IRB", p.IRB}, {"ORA", p.ORA},    {"ORB", p.ORB},
-            {"CA1", p.CA1}, {"CB1", p.CB1}, {"CA2", p.CA2Out}, {"CB2", p.CB2Out}};
-        out << (i > 1 ? "," : "") << "{";
-        bool firstCell = true;
-        for (const auto& [name, value] : cells) {
-            out << (firstCell ? "" : ",") << '"' << name << "\":" << value;
-            firstCell = false;
-        }
-        out << "}";
-    }
-    const chips::PTMState& t = board.PTM().PTMs[0];
-    const auto triple = [](const chips::PTMTriple& v) {
-        return "[" + std::to_string(v[0]) + "," + std::to_string(v[1]) + "," +
-               std::to_string(v[2]) + "]";
-    };
-    out << "],\"ptm\":{\"CR\":" << triple(t.CR) << ",\"Latch\":" << triple(t.Latch)
-        << ",\"Counter\":" << triple(t.Counter) << ",\"Status\":" << t.Status << "}";
-    out << ",\"ram\":\"";
+    out << "],\"ram\":\"";
     static constexpr char kHex[] = "0123456789ABCDEF";
-    for (size_t a = 0; a < mpu3::kMPU3RAMSize; ++a) {
-        const uint8_t b = emu.Memory().RAMSpace[a];
-        out << kHex[b >> 4] << kHex[b & 15];
-    }
+    for (const uint8_t b : board.WorkRAM()) out << kHex[b >> 4] << kHex[b & 15];
     out << "\",\"log\":";
     JsonArray(out, emu.Log.OutPutList(), [](const std::string& line) { return JsonString(line); });
     out << "}\n";
@@ -576,9 +496,9 @@ int RunMachine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes, 
     return halt ? 3 : 0;
 }
 
-int RunMPU3Machine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes,
-                   FrameLimit& sink, const MachineRequests& run, std::ostream& out,
-                   std::ostream& err);
+int RunBoardMachine(emulator::Emulator& emu, boards::Board& board,
+                    platform::RecordingMessageBoxes& boxes, FrameLimit& sink,
+                    const MachineRequests& run, std::ostream& out, std::ostream& err);
 
 struct LayoutRun {
     std::filesystem::path package;
@@ -652,10 +572,11 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     loader.RomFolder = home.LibrariesROMs();
     loader.LoadLayout("1");
 
-    if (emu->CurrentTech == core::TechType::MPU3 && emu->MPU3().Running()) {
+    boards::Board* running = emu->BoardFor(emu->CurrentTech);
+    if (emu->CurrentTech != core::TechType::MPU4 && running && running->Running()) {
         for (const auto& [sw, state] : run.switches)
             emu->Switches.At(static_cast<int32_t>(sw), emu->CurrentProfile).State = state != 0;
-        const int status = RunMPU3Machine(*emu, boxes, sink, run, out, err);
+        const int status = RunBoardMachine(*emu, *running, boxes, sink, run, out, err);
         if (panel) panel->Write(*layout.screenshot);
         return status;
     }
@@ -682,24 +603,24 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
         audio.get());
 }
 
-// Runs a started MPU3 for the frames asked and prints its state.
-int RunMPU3Machine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes,
-                   FrameLimit& sink, const MachineRequests& run, std::ostream& out,
-                   std::ostream& err) {
-    mpu3::MPU3Board& board = emu.MPU3();
+// Runs a started board other than the MPU4 for the frames asked and prints
+// its state.
+int RunBoardMachine(emulator::Emulator& emu, boards::Board& board,
+                    platform::RecordingMessageBoxes& boxes, FrameLimit& sink,
+                    const MachineRequests& run, std::ostream& out, std::ostream& err) {
     sink.SetBoard(&board);
     const size_t linesBefore = emu.Log.OutPutList().size();
     const size_t boxesBefore = boxes.shown.size();
     int64_t cycles = 0;
-    int32_t lastTotal = board.CPU().regs.TotalCycles;
+    int64_t lastTotal = board.Cycles().Total;
     if (run.frames == 0) board.Stop();
     while (board.Running()) {
         board.RunSlice();
-        const int32_t total = board.CPU().regs.TotalCycles;
-        int64_t delta = static_cast<int64_t>(total) - lastTotal;
-        if (delta < 0) delta += cpu6800::kTotalCyclesLimit + 1;
+        const boards::CycleCount now = board.Cycles();
+        int64_t delta = now.Total - lastTotal;
+        if (delta < 0) delta += now.Wrap;
         cycles += delta;
-        lastTotal = total;
+        lastTotal = now.Total;
     }
     board.RunSlice();
     std::optional<Halt> halt;
@@ -718,24 +639,27 @@ int RunMPU3Machine(emulator::Emulator& emu, platform::RecordingMessageBoxes& box
         err << "orvex-headless: the machine stopped after " << sink.Frames() << " of " << run.frames
             << " frames: " << halt->reason << "\n";
     }
-    if (run.json) PrintMPU3Json(out, emu, sink.Frames(), cycles, halt);
+    if (run.json) PrintBoardJson(out, emu, board, sink.Frames(), cycles, halt);
     return halt ? 3 : 0;
 }
 
-// An MPU3 from its ROM files: options and switches, then the frames.
-int RunMPU3(const std::filesystem::path& folder, const std::array<std::string, 4>& names,
-            const std::vector<std::string>& options, const MachineRequests& run, std::ostream& out,
-            std::ostream& err) {
+// A board other than the MPU4 from its ROM files: options and switches,
+// then the frames.
+int RunBoard(core::TechType tech, const std::filesystem::path& folder,
+             const std::array<std::string, 4>& names, const std::vector<std::string>& options,
+             const MachineRequests& run, std::ostream& out, std::ostream& err) {
     platform::RecordingMessageBoxes boxes;
     auto emu = std::make_unique<emulator::Emulator>(boxes);
     platform::FakeClock clock;
     FrameLimit sink(run.frames);
     emu->InstallBoardServices({.clock = &clock, .frames = &sink});
-    emu->CurrentTech = core::TechType::MPU3;
+    emu->CurrentTech = tech;
+    emulator::EmulatorBoards boards(*emu);
+    emulator::BoardSetup& setup = *boards.Find(tech);
     for (const std::string& option : options) {
-        switch (SetOption(emu->MPU3Options, option)) {
-            case OptionError::None: break;
-            case OptionError::Name:
+        switch (setup.SetOption(option)) {
+            case machine::OptionTextError::None: break;
+            case machine::OptionTextError::Name:
                 err << "orvex-headless: unknown option name in " << option << "\n";
                 return 2;
             default: err << "orvex-headless: bad --option " << option << "\n"; return 2;
@@ -743,17 +667,16 @@ int RunMPU3(const std::filesystem::path& folder, const std::array<std::string, 4
     }
     for (const auto& [sw, state] : run.switches)
         emu->Switches.At(static_cast<int32_t>(sw), emu->CurrentProfile).State = state != 0 ? 1 : 0;
-    emulator::EmulatorBoards boards(*emu);
-    emulator::BoardSetup& setup = *boards.Find(core::TechType::MPU3);
     setup.ReloadConfigWindow();
     setup.TickAutoSpeed();
     setup.LoadROMs({folder.empty() ? std::filesystem::path(".") : folder, names});
     setup.Reset();
-    if (!emu->MPU3().Start()) {
+    boards::Board& board = *emu->BoardFor(tech);
+    if (!board.Start()) {
         PrintLogs(err, *emu);
         return 1;
     }
-    return RunMPU3Machine(*emu, boxes, sink, run, out, err);
+    return RunBoardMachine(*emu, board, boxes, sink, run, out, err);
 }
 
 void PrintUsage(std::ostream& out) {
@@ -767,14 +690,14 @@ void PrintUsage(std::ostream& out) {
            "Runs an MPU4 machine without a window and without pacing, for N emulated frames,\n"
            "and prints its state as one JSON object (--json).\n"
            "\n"
-           "  --tech 0|1         the platform: 0 the MPU4, 1 the MPU3 (which takes --rom,\n"
-           "                     --option with the MPU3 option names, --switch, --frames\n"
-           "                     and --json; its JSON has the 6800 registers, irq_entries,\n"
-           "                     PIAs 1-4 and one ptm)\n"
+           "  --tech N           the platform: 0 the MPU4; another emulated board (1 the\n"
+           "                     MPU3, ...) takes --rom, --option with its own option\n"
+           "                     names, --switch, --frames and --json, and its JSON has\n"
+           "                     its processor's registers, its counters and its RAM\n"
            "  --rom FILE         a program ROM, up to four, all in one folder, in bank order\n"
            "  --option NAME=V    sets an MPU4 option before the start; an array option takes\n"
            "                     NAME[i]=V. The names:\n"
-        << OptionNames(21)
+        << machine::OptionNamesText<mpu4::MPU4Options>(21)
         << "                     FPSDefault is the emulated frames per second; it is 0 by\n"
            "                     default, which the board takes as 60, and a frame is then\n"
            "                     1,720,000 / FPS processor cycles. A layout sets its own.\n"
@@ -933,9 +856,17 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     if (screenshot || home) return usage("--screenshot and --home go with --layout");
     if (!tech) return usage("--tech or --layout is missing");
     if (roms.empty() || roms.size() > 4) return usage("give one to four --rom files");
-    const bool mpu3 = *tech == static_cast<int64_t>(core::TechType::MPU3);
-    if (*tech != static_cast<int64_t>(core::TechType::MPU4) && !mpu3) {
-        err << "orvex-headless: only tech 0 (MPU4) and tech 1 (MPU3) are emulated\n";
+    const emulator::BoardEntry* entry =
+        *tech >= 0 && *tech < core::kTechTypeCount
+            ? emulator::FindBoardEntry(static_cast<core::TechType>(*tech))
+            : nullptr;
+    if (entry == nullptr) {
+        err << "orvex-headless: tech " << *tech << " is not emulated; these are:";
+        for (const emulator::BoardEntry& e : emulator::BoardEntries()) {
+            const auto number = static_cast<int32_t>(e.Tech);
+            err << ' ' << number << " (" << core::PlatformName(number) << ')';
+        }
+        err << "\n";
         return 2;
     }
     const std::filesystem::path folder = roms.front().parent_path();
@@ -947,12 +878,13 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         names[i] = roms[i].filename().string();
     }
-    if (mpu3) {
+    if (entry->Tech != core::TechType::MPU4) {
         if (run.coin || run.audio || !meters.empty() ||
             std::any_of(run.keys.begin(), run.keys.end(),
                         [](const auto& k) { return k.has_value(); }))
-            return usage("tech 1 takes --rom, --option, --switch, --frames and --json only");
-        return RunMPU3(folder, names, options, run, out, err);
+            return usage("tech " + std::to_string(*tech) +
+                         " takes --rom, --option, --switch, --frames and --json only");
+        return RunBoard(entry->Tech, folder, names, options, run, out, err);
     }
 
     platform::RecordingMessageBoxes boxes;
@@ -973,11 +905,11 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
                                .samples = audio ? &audio->Samples() : nullptr,
                                .frames = &sink});
     for (const std::string& option : options) {
-        switch (SetOption(emu->MPU4Options, option)) {
-            case OptionError::None: break;
-            case OptionError::Name: return usage("unknown option name in " + option);
-            case OptionError::Value: return usage("bad value in --option " + option);
-            case OptionError::Form:
+        switch (machine::SetOptionText(emu->MPU4Options, option)) {
+            case machine::OptionTextError::None: break;
+            case machine::OptionTextError::Name: return usage("unknown option name in " + option);
+            case machine::OptionTextError::Value: return usage("bad value in --option " + option);
+            case machine::OptionTextError::Form:
                 return usage("bad --option " + option + ", wanted NAME=V or NAME[i]=V");
         }
     }

@@ -354,4 +354,25 @@ bool MPU3Board::StateFits() const {
     return fits && within(m_.Strobe.CurrentStrobe, 7) && within(tone_.MPU3Snd.Prescaler, 7);
 }
 
+
+std::vector<boards::NamedValue> MPU3Board::Registers() const {
+    const cpu6800::M6800Registers& r = cpu_.regs;
+    // Bits 6 and 7 of the condition codes read as set on this processor.
+    return {{"A", r.A},
+            {"B", r.B},
+            {"X", r.X},
+            {"S", r.S},
+            {"PC", r.PC},
+            {"CC", r.ComposeCC() + 0xC0},
+            {"H", r.HFlag},
+            {"I", r.IFlag},
+            {"N", r.NFlag},
+            {"Z", r.ZFlag},
+            {"V", r.VFlag},
+            {"C", r.CFlag},
+            {"WaiWait", r.WaiWait},
+            {"TotalCycles", r.TotalCycles},
+            {"InstrCycles", r.InstrCycles}};
+}
+
 }  // namespace orvex::mpu3

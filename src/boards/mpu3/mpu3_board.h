@@ -209,6 +209,18 @@ class MPU3Board final : public boards::Board {
     std::vector<uint8_t> SaveState() override;
     bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;
+    std::vector<boards::NamedValue> Registers() const override;
+    std::vector<boards::NamedValue> Counters() const override {
+        return {{"irq_entries", irqEntries_}};
+    }
+    boards::CycleCount Cycles() const override {
+        return {cpu_.regs.TotalCycles, int64_t{cpu6800::kTotalCyclesLimit} + 1};
+    }
+    std::span<const uint8_t> WorkRAM() const override {
+        return {m_.Memory.RAMSpace.data(), kMPU3RAMSize};
+    }
+    std::string DisplayText() const override { return AlphaText(); }
+    bool CoinBusy() const override { return loop_.CoinInProgress != 0; }
 
     // The board's state records in block order: the processor, the four
     // PIAs, the PTM, the interrupt block, the tone's timer copy and the

@@ -236,6 +236,15 @@ class MPU4Board final : public boards::Board {
     std::vector<uint8_t> SaveState() override;
     bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;
+    std::vector<boards::NamedValue> Registers() const override;
+    boards::CycleCount Cycles() const override {
+        return {cpu_.regs.TotalCycles, cpu6809::kTotalCyclesWrap};
+    }
+    std::span<const uint8_t> WorkRAM() const override {
+        return {m_.Memory.RAMSpace.data(), kMPU4RAMSize};
+    }
+    std::string DisplayText() const override { return AlphaText(); }
+    bool CoinBusy() const override { return coins_.CoinBusy != 0; }
 
     // The board's state records in block order: the processor, the seven
     // PIAs, the two PTMs, the bank latches, the loop counters and the 2 KB

@@ -141,4 +141,16 @@ void MPU4Board::UpdateDebug() {
     view_.NECSClock = nec.Clock;
 }
 
+
+std::vector<boards::NamedValue> MPU4Board::Registers() const {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    return {{"A", r.A},   {"B", r.B},   {"DP", r.dp},
+            {"X", r.X},   {"Y", r.Y},   {"U", r.U},
+            {"S", r.S},   {"PC", r.pc}, {"CC", r.ComposeCC()},
+            {"E", r.E},   {"F", r.F},   {"H", r.H},
+            {"I", r.I},   {"N", r.N},   {"Z", r.Z},
+            {"V", r.V},   {"C", r.C},   {"TotalCycles", r.TotalCycles},
+            {"InstrCycles", r.InstrCycles}};
+}
+
 }  // namespace orvex::mpu4
