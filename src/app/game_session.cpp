@@ -280,8 +280,8 @@ void GameSession::PrepareFrame(render::PanelRenderer& renderer) {
     status.FramesPerEmuSecond = speed.FramesPerEmuSecond;
 }
 
-void GameSession::SaveLayout() {
-    loader_.SaveLayout();
+bool GameSession::SaveLayout() {
+    return loader_.SaveLayout();
 }
 
 void GameSession::ClearLayoutBuffers() {

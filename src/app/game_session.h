@@ -133,7 +133,7 @@ class GameSession {
     // meter's figures, the triac port, the online flags, and the texture
     // filters the Emulator Options have in force.
     void PrepareFrame(render::PanelRenderer& renderer);
-    void SaveLayout();
+    bool SaveLayout();
     // The emulator clear's share: the unpacked package is no longer held.
     void ClearLayoutBuffers();
 

@@ -224,10 +224,10 @@ void LayoutLoadSave::LoadLayout(std::string_view folder) {
         Guarded(errors, kLoadName, [&] { board->Run(); });
 }
 
-void LayoutLoadSave::SaveLayout() {
+bool LayoutLoadSave::SaveLayout() {
     emulator::Emulator& emu = s_.emulator;
     core::ErrorList& errors = emu.Errors;
-    if (emu.LayoutFileName.empty()) return;
+    if (emu.LayoutFileName.empty()) return false;
 
     // Everything the save writes is made and checked first: a save that
     // cannot replace the package touches nothing in the working folder, and
@@ -261,12 +261,13 @@ void LayoutLoadSave::SaveLayout() {
                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     } catch (...) {
         errors.LogCurrentException(kSaveName);
-        return;
+        return false;
     }
 
     bool packed = false;
     Guarded(errors, kSaveName, [&] { packed = s_.package.SaveOxdFile(folder, packagePath); });
     if (packed) emu.View.ShowMessage("Layout Saved");
+    return packed;
 }
 
 }  // namespace orvex::layoutfiles

@@ -89,8 +89,8 @@ class LayoutLoadSave {
     // complete. A package that cannot be replaced (a missing folder, a
     // read-only file) fails the save before anything is written; after a
     // failed RAM file or Layout.gam nothing is repacked and no message shows.
-    // Does nothing while no layout is loaded.
-    void SaveLayout();
+    // Does nothing while no layout is loaded. True when the package was written.
+    bool SaveLayout();
 
     void ResetShortTermStats();
 
