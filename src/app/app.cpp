@@ -179,6 +179,7 @@ App::App(platform::Environment env)
     buttons.exportBackground = [this](int32_t option) {
         artwork_->Dialogs().ExportBackgrounds(artwork_->Context(), option);
     };
+    CreateWizard();
     WireHooks();
 }
 
@@ -207,7 +208,8 @@ void App::WireHooks() {
                window == "VolumeForm" || window == "MainSoundForm" ||
                ChipDebugIndex(window) >= 0 || debugger_views::DebuggerViews::Draws(window) ||
                designer_views::DesignerViews::Draws(window) ||
-               artwork_views::ArtworkViews::Draws(window);
+               artwork_views::ArtworkViews::Draws(window) ||
+               wizard_views::WizardView::Draws(window);
     };
     hooks.showWindow = [this](std::string_view window, std::string_view caption) {
         if (window == "VolumeForm") {
@@ -243,6 +245,10 @@ void App::WireHooks() {
             artwork_->Show(window);
             return;
         }
+        if (wizard_views::WizardView::Draws(window)) {
+            wizard_->Show();
+            return;
+        }
         shell::Shell& s = *shell_;
         if (window == "StatisticsForm") s.StatisticsForm.Load();
         if (window == "EmuOptsFrm") s.Options.EnsureLoaded();
@@ -264,6 +270,8 @@ void App::WireHooks() {
             designer_->Hide(window);
         else if (artwork_views::ArtworkViews::Draws(window))
             artwork_->Hide(window);
+        else if (wizard_views::WizardView::Draws(window))
+            wizard_->Unload();
         else
             mainView_.Hide(window);
     };
@@ -283,6 +291,7 @@ void App::WireHooks() {
     };
     navigation.DrawNow = [this] { DrawPanelFrame(); };
     navigation.EnableMenus = [this] { shell_->Menu.EnableMainMenus(); };
+    navigation.ShowWizard = [this] { shell::Call(shell_->Hooks.showWindow, "WizardForm", ""); };
     navigation.UnloadMainWindow = [this] { shell_->Main.Form_Unload(); };
     navigation.LoadPreviewGfx = [this](int32_t listPosition) {
         if (screens_) screens_->LoadPreviewGfx(listPosition);
@@ -744,6 +753,7 @@ void App::Turn() {
             DrawSoundWindows(context);
             designer_->Draw();
             artwork_->Draw();
+            wizardView_->Draw();
         }
         window_.EndFrame();
         lastUiFrame_ = turnStart_;

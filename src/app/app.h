@@ -22,6 +22,8 @@
 #include "app/sound_views/volume_view.h"
 #include "app/views/launcher_view.h"
 #include "app/views/main_view.h"
+#include "app/wizard_views/wizard_view.h"
+#include "app/wizard_wiring.h"
 #include "core/common/random.h"
 #include "core/shell/shell.h"
 #include "core/shell/versions.h"
@@ -54,6 +56,7 @@
 #include "sound/sound_system.h"
 #include "sound/windows/sound_tool.h"
 #include "sound/windows/volume_form.h"
+#include "wizard/wizard_form.h"
 
 namespace orvex::app {
 
@@ -126,6 +129,9 @@ class App {
     void DrawCurrentFrame();
     void WireBoardHooks();
     void LoadComponentElement(int32_t element);
+    // The wizard window and its build, which starts the layout it saved.
+    void CreateWizard();
+    void RunClassicWizard();
     // The shell's intro timer runs while the front end asks for it.
     void SyncIntroTimer();
     // Routes an SDL event on the panel to the panel input, outside the frame.
@@ -202,6 +208,11 @@ class App {
     std::unique_ptr<debugger_views::DebuggerViews> debuggerViews_;
     std::unique_ptr<designer_views::DesignerViews> designer_;
     std::unique_ptr<artwork_views::ArtworkViews> artwork_;
+    // The wizard's chosen ROM files outlive its window.
+    wizard::WizardRomPaths wizardPaths_;
+    std::unique_ptr<SessionRomTarget> romTarget_;
+    std::unique_ptr<wizard::WizardForm> wizard_;
+    std::unique_ptr<wizard_views::WizardView> wizardView_;
     std::vector<std::function<void()>> deferred_;
     bool presented_ = false;
     platform::gfx::GlDevice* glDevice_ = nullptr;

@@ -284,6 +284,30 @@ bool GameSession::SaveLayout() {
     return loader_.SaveLayout();
 }
 
+bool GameSession::SaveBuiltLayout(int32_t instance) {
+    loader_.InstanceNumber = instance;
+    return loader_.SaveLayout();
+}
+
+void GameSession::LoadBuiltLayout(int32_t instance) {
+    shell::ShellState& state = shell_.State;
+    data_ = layoutfiles::LayoutFileData{};
+    loader_.InstanceNumber = instance;
+    loader_.ForcedTech = state.ForcedTech;
+    loader_.RomFolder = paths_.LibrariesROMs();
+    loader_.GameRunning = 0;
+    loader_.LoadLayout(std::to_string(instance));
+    state.GameRunning = loader_.GameRunning;
+}
+
+void GameSession::ReloadProgramROMs() {
+    emulator::BoardSetup* board = boards_.Find(emu_.CurrentTech);
+    if (board == nullptr) return;
+    const layoutfiles::LayoutProfile& profile = data_.Profiles[size_t(
+        std::clamp(emu_.CurrentProfile, 0, int32_t(data_.Profiles.size()) - 1))];
+    board->LoadROMs({paths_.LibrariesROMs(), profile.ProRom});
+}
+
 void GameSession::ClearLayoutBuffers() {
     package_.ClearPackageBuffers();
     loader_.GameRunning = 0;

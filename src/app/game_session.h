@@ -134,6 +134,12 @@ class GameSession {
     // filters the Emulator Options have in force.
     void PrepareFrame(render::PanelRenderer& renderer);
     bool SaveLayout();
+    // The new-layout wizard's share: its save of the layout it built in the
+    // working folder of `instance`, the load that starts it, and the ROM
+    // tools' reload of the running board's program ROMs.
+    bool SaveBuiltLayout(int32_t instance);
+    void LoadBuiltLayout(int32_t instance);
+    void ReloadProgramROMs();
     // The emulator clear's share: the unpacked package is no longer held.
     void ClearLayoutBuffers();
 

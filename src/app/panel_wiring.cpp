@@ -80,6 +80,10 @@ void ShellPanelHost::SetAllMuted(bool muted) {
     shell_.State.Volumes.ExtraMute = muted ? 1 : 0;
 }
 
+void ShellPanelHost::ShowWizard() {
+    Call(shell_.Hooks.showWindow, "WizardForm", std::string_view{});
+}
+
 void ShellPanelHost::SaveLayout() {
     Call(shell_.Hooks.saveLayout);
 }

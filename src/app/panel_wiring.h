@@ -59,7 +59,7 @@ class ShellPanelHost final : public input::PanelHost {
     bool MachineMuted() const override;
     void SetAllMuted(bool muted) override;
     void SaveLayout() override;
-    void ShowWizard() override {}
+    void ShowWizard() override;
     void StopBoard() override;
     void ResetBoard() override;
     void RunBoard() override;

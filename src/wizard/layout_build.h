@@ -44,6 +44,9 @@ inline constexpr int32_t kDotMatrixWidth = 18 + 128 * 2;
 int32_t SideAreaX(int32_t machineW, int32_t width);
 
 struct BuildServices {
+    BuildServices(emulator::Emulator& e, layoutfiles::LayoutFileData& d, core::Paths p)
+        : emu(e), data(d), paths(std::move(p)) {}
+
     emulator::Emulator& emu;
     layoutfiles::LayoutFileData& data;
     core::Paths paths;

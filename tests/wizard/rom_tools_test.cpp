@@ -39,7 +39,9 @@ TEST_P(RomImports, NameAndLibraryAsExpected) {
         return;
     }
     EXPECT_EQ(import.name, c.storedName);
-    if (c.chooseFile) EXPECT_EQ(Bytes(Library() / import.name), (std::vector<char>{9, 9}));
+    if (c.chooseFile) {
+        EXPECT_EQ(Bytes(Library() / import.name), (std::vector<char>{9, 9}));
+    }
     // A library file of the box's name keeps its own bytes.
     for (const auto& [name, bytes] : c.library)
         EXPECT_EQ(Bytes(Library() / name), std::vector<char>(bytes.begin(), bytes.end()));

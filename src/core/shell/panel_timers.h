@@ -78,11 +78,13 @@ class PanelTimers {
     void DragTimer_Timer();
 
     void ExitGame();
+    // Leaves the running game: its board stops, the working folder and the
+    // emulator are cleared and the front end's main menu shows.
+    void LeaveGame(bool dataLost);
     void RefreshSideBarPositions();
     void MouseWheel(int32_t mouseKeys, int32_t rotation, int32_t xPos, int32_t yPos);
 
   private:
-    void LeaveGame(bool dataLost);
     bool BoardLoopRunning() const;
 
     uint32_t timedMessage_ = 0;
