@@ -11,7 +11,8 @@ namespace orvex::app {
 std::array<std::string, wizard::kRomSlots>& SessionRomTarget::Names(wizard::RomKind kind) {
     layoutfiles::LayoutFileData& data = session_.Data();
     if (kind == wizard::RomKind::Sound) return data.Sound.SndRom;
-    const auto profile = size_t(std::clamp(emu_.CurrentProfile, 0, int32_t(data.Profiles.size()) - 1));
+    const auto profile =
+        size_t(std::clamp(emu_.CurrentProfile, 0, int32_t(data.Profiles.size()) - 1));
     return kind == wizard::RomKind::DotMatrix ? data.Profiles[profile].DotRom
                                               : data.Profiles[profile].ProRom;
 }

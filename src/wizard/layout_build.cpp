@@ -240,14 +240,13 @@ class Build {
             return false;
         }
         fs::copy_file(source, work_ / name, fs::copy_options::overwrite_existing, ec);
-        if (ec) Log("cannot copy " + source + " to " + name + ": " + ec.message(),
-                    core::ErrorNumber::PathFileAccess);
+        if (ec)
+            Log("cannot copy " + source + " to " + name + ": " + ec.message(),
+                core::ErrorNumber::PathFileAccess);
         return !ec;
     }
 
-    artwork::ArtworkContext Context() const {
-        return {work_, 0, s_.boxes, &emu_.Errors};
-    }
+    artwork::ArtworkContext Context() const { return {work_, 0, s_.boxes, &emu_.Errors}; }
 
     void CustomSegs() {
         for (size_t i = 0; i <= 8; ++i) {
@@ -364,8 +363,8 @@ class Build {
 
     void DefaultDigits() {
         const TechType tech = emu_.CurrentTech;
-        const bool reversed =
-            tech == TechType::Scorpion2 || tech == TechType::Scorpion1 || tech == TechType::System85;
+        const bool reversed = tech == TechType::Scorpion2 || tech == TechType::Scorpion1 ||
+                              tech == TechType::System85;
         int32_t n = 0;
         for (render::Segs7Record& digit : layout_.Segs7) {
             digit.Segs7Visible = int32_t(render::Segs7Kind::SevenSeg);

@@ -49,8 +49,8 @@ RomImport CopyInto(const fs::path& source, const fs::path& target, const std::st
     if (ec) {
         std::error_code ignored;
         fs::remove(part, ignored);
-        return Failed(name, "the file could not be copied into the ROM library (" +
-                                ec.message() + ")");
+        return Failed(name,
+                      "the file could not be copied into the ROM library (" + ec.message() + ")");
     }
     return {true, name, true, {}};
 }

@@ -27,7 +27,9 @@ constexpr uint32_t kOpenFlags = 0x1000 | 0x80000 | 0x200000;
 constexpr std::string_view kReelSymbolsMessage =
     "You must enter the number of reel symbols for reel ";
 
-bool Filled(const std::string& text) { return !text.empty(); }
+bool Filled(const std::string& text) {
+    return !text.empty();
+}
 
 }  // namespace
 
@@ -85,7 +87,9 @@ void WizardForm::Unload() {
     buildRequested_ = false;
 }
 
-void WizardForm::ShowPage(WizardPage page) { page_ = page; }
+void WizardForm::ShowPage(WizardPage page) {
+    page_ = page;
+}
 
 void WizardForm::Message(std::string_view text) {
     s_.boxes.Show(text, MsgBoxButtons::OK, kTitle);
@@ -118,8 +122,8 @@ void WizardForm::Ok() {
             if (!core::IsBareFileName(file))
                 return Message("The File Name must be a plain file name, without \\ or / in it.");
             std::error_code ec;
-            const fs::path existing = layoutfiles::LayoutPackagePath(s_.paths.ProgramFolder(),
-                                                                     a.SaveFileNameTxt);
+            const fs::path existing =
+                layoutfiles::LayoutPackagePath(s_.paths.ProgramFolder(), a.SaveFileNameTxt);
             if (fs::is_regular_file(existing, ec) &&
                 !Ask("The File Name given is the same as another layout, do you wish to "
                      "overwrite the file?"))
@@ -161,9 +165,7 @@ void WizardForm::Ok() {
         case WizardPage::ReelBandBack:
             if (ReelBackOk()) NextCustomPage();
             return;
-        case WizardPage::ReelBandSymbols:
-            ReelSymbolsOk();
-            return NextCustomPage();
+        case WizardPage::ReelBandSymbols: ReelSymbolsOk(); return NextCustomPage();
         case WizardPage::Classic10:
             if (BackgroundsOk()) NextCustomPage();
             return;
@@ -296,8 +298,8 @@ void WizardForm::BrowseRom(RomKind kind, int32_t box) {
         "TROMFileOpenDialog", "SROMFileOpenDialog", "DMROMFileOpenDialog"};
     const auto k = static_cast<size_t>(kind);
     std::string bare;
-    const std::string path = Browse(std::string(kTitles[k]) + std::to_string(box + 1), ".hex",
-                                    true, kProcedures[k], &bare);
+    const std::string path = Browse(std::string(kTitles[k]) + std::to_string(box + 1), ".hex", true,
+                                    kProcedures[k], &bare);
     if (path.empty()) return;
     s_.romPaths.Of(kind)[size_t(box % kRomSlots)] = path;
     Answers.Boxes(kind)[size_t(box)] = bare;
@@ -331,14 +333,12 @@ void WizardForm::BrowseOnBmp(int32_t item) {
 }
 
 void WizardForm::BrowseSideArt() {
-    const std::string path =
-        Browse("Open Side Art Bmp ", ".png", false, "SideArtFileOpenDialog");
+    const std::string path = Browse("Open Side Art Bmp ", ".png", false, "SideArtFileOpenDialog");
     if (!path.empty()) Answers.SideArtTxt = path;
 }
 
 void WizardForm::BrowseIntroArt() {
-    const std::string path =
-        Browse("Open Intro Art Bmp ", ".png", false, "IntroArtFileOpenDialog");
+    const std::string path = Browse("Open Intro Art Bmp ", ".png", false, "IntroArtFileOpenDialog");
     if (!path.empty()) Answers.IntroArtTxt = path;
 }
 
@@ -373,7 +373,8 @@ void WizardForm::RomToolOk(RomKind kind) {
             // The slot keeps the name it had: the layout never names a file
             // that is not in the library.
             s_.errors.LogError("RomToolOk", core::ErrorNumber::PathFileAccess, import.why);
-            failures += "ROM " + std::to_string(slot) + " (" + import.name + "): " + import.why + "\n";
+            failures +=
+                "ROM " + std::to_string(slot) + " (" + import.name + "): " + import.why + "\n";
             continue;
         }
         names[slot] = import.name;
@@ -411,9 +412,10 @@ bool WizardForm::TakeBuildRequest() {
 
 void WizardForm::BuildFinished(bool saved, std::string_view why) {
     if (saved) return Unload();
-    Message("The layout could not be saved, so it was not started. Your answers are kept: "
-            "correct the problem and press OK again.\n" +
-            std::string(why));
+    Message(
+        "The layout could not be saved, so it was not started. Your answers are kept: "
+        "correct the problem and press OK again.\n" +
+        std::string(why));
     ShowPage(WizardPage::Classic11);
 }
 

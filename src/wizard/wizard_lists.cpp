@@ -5,8 +5,8 @@
 namespace orvex::wizard {
 
 const std::array<std::string_view, 20> ManufacturerList = {
-    "Barcrest", "BWB",   "Coinworld", "Concept", "Empire", "MDM",   "Crystal",
-    "Global",   "VFS",   "JPM",       "Maygay",  "BFM",    "Vivid", "Red",
+    "Barcrest", "BWB",   "Coinworld", "Concept", "Empire",      "MDM",   "Crystal",
+    "Global",   "VFS",   "JPM",       "Maygay",  "BFM",         "Vivid", "Red",
     "Castle",   "spACE", "PCP",       "Gemini",  "Union Games", "BGT"};
 
 const std::array<std::string_view, 10> WizardTechList = {
@@ -16,10 +16,31 @@ const std::array<std::string_view, 10> WizardTechList = {
 const std::array<std::string_view, 7> StakeKeyList = {"None", "5p",  "10p", "20p",
                                                       "25p",  "30p", "50p"};
 
-const std::array<std::string_view, 13> PrizeKeyList = {
-    "None", "\xC2\xA3" "3",  "\xC2\xA3" "4",  "\xC2\xA3" "5",     "\xC2\xA3" "6",
-    "\xC2\xA3" "6Tok", "\xC2\xA3" "8", "\xC2\xA3" "8Tok", "\xC2\xA3" "10",
-    "\xC2\xA3" "15", "\xC2\xA3" "25", "\xC2\xA3" "25LBO", "\xC2\xA3" "35"};
+const std::array<std::string_view, 13> PrizeKeyList = {"None",
+                                                       "\xC2\xA3"
+                                                       "3",
+                                                       "\xC2\xA3"
+                                                       "4",
+                                                       "\xC2\xA3"
+                                                       "5",
+                                                       "\xC2\xA3"
+                                                       "6",
+                                                       "\xC2\xA3"
+                                                       "6Tok",
+                                                       "\xC2\xA3"
+                                                       "8",
+                                                       "\xC2\xA3"
+                                                       "8Tok",
+                                                       "\xC2\xA3"
+                                                       "10",
+                                                       "\xC2\xA3"
+                                                       "15",
+                                                       "\xC2\xA3"
+                                                       "25",
+                                                       "\xC2\xA3"
+                                                       "25LBO",
+                                                       "\xC2\xA3"
+                                                       "35"};
 
 const std::vector<std::string>& YearList() {
     static const std::vector<std::string> years = [] {

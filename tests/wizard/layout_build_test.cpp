@@ -104,17 +104,16 @@ TEST_F(LayoutBuild, PackageHasTheDefaultPlacesAndRunsHeadless) {
     EXPECT_EQ(band.LampMaskHeight, 169);
     EXPECT_EQ(freshData.BandGeometry[1].SymbolHeight, 56);  // the default band
 
-    for (const char* line : {"Step 1...", "Imported Program ROM 1",
-                             "ROM2 Import not requested/failed", "Custom 7 Seg 8 Imported",
-                             "Custom 7 Seg Glass Imported", "Custom Reel Band 0 Imported",
-                             "Default Reel Band 5 Imported", "Background Off Imported ",
-                             "Background On 0 Imported "})
+    for (const char* line :
+         {"Step 1...", "Imported Program ROM 1", "ROM2 Import not requested/failed",
+          "Custom 7 Seg 8 Imported", "Custom 7 Seg Glass Imported", "Custom Reel Band 0 Imported",
+          "Default Reel Band 5 Imported", "Background Off Imported ", "Background On 0 Imported "})
         EXPECT_TRUE(Has(line)) << line;
 
     std::ostringstream out, err;
-    const int status = tools::RunHeadless({"--layout", Package().string(), "--home", home.string(),
-                                           "--frames", "100", "--json"},
-                                          out, err);
+    const int status = tools::RunHeadless(
+        {"--layout", Package().string(), "--home", home.string(), "--frames", "100", "--json"}, out,
+        err);
     EXPECT_EQ(status, 0) << err.str();
     EXPECT_NE(out.str().find("\"lamps\""), std::string::npos) << out.str();
 }

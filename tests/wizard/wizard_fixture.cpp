@@ -55,8 +55,8 @@ fs::path WizardFixture::WriteFile(const std::string& name, const std::vector<uin
     return file;
 }
 
-fs::path WizardFixture::WritePicture(const std::string& name, int32_t w, int32_t h,
-                                     uint32_t fill, uint32_t mark) {
+fs::path WizardFixture::WritePicture(const std::string& name, int32_t w, int32_t h, uint32_t fill,
+                                     uint32_t mark) {
     const fs::path file = root / "pictures" / name;
     fs::create_directories(file.parent_path());
     artwork::Picture picture(w, h, fill);

@@ -51,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "You must select a technology type."},
         CheckCase{"CastleRev2A", P::Classic2, [](auto& a) { a.TechCombo = 7; },
                   "That tech is not Valid"},
-        CheckCase{"SpAce", P::Classic2, [](auto& a) { a.TechCombo = 8; },
-                  "That tech is not Valid"},
+        CheckCase{"SpAce", P::Classic2, [](auto& a) { a.TechCombo = 8; }, "That tech is not Valid"},
         CheckCase{"OnlySecondRom", P::Classic4,
                   [](auto& a) {
                       a.TRom[1] = a.TRom[0];
@@ -99,8 +98,8 @@ TEST_F(WizardPages, CustomGraphicsPagesComeInOrderAndBackEndsTheSequence) {
         form->Ok();
         seen.push_back(form->Page());
     }
-    EXPECT_EQ(seen, (std::vector<P>{P::Seg7Frame, P::ReelBandBack, P::ReelBandSymbols,
-                                    P::Classic10, P::Classic11}));
+    EXPECT_EQ(seen, (std::vector<P>{P::Seg7Frame, P::ReelBandBack, P::ReelBandSymbols, P::Classic10,
+                                    P::Classic11}));
 
     // Back on a custom page: step 8; a new step-9 OK starts the pages afresh.
     form->Back();

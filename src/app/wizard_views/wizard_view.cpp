@@ -26,7 +26,9 @@ const ImVec2 kOkPos{540.0f, 440.0f};
 const ImVec2 kBackPos{450.0f, 440.0f};
 const ImVec2 kClearAllPos{12.0f, 440.0f};
 
-float RowY(int row) { return kRowY0 + kRowH * float(row); }
+float RowY(int row) {
+    return kRowY0 + kRowH * float(row);
+}
 
 void Label(int row, std::string_view text, float x = kLabelX) {
     ImGui::SetCursorPos(ImVec2(x, RowY(row) + 4.0f));
@@ -133,8 +135,8 @@ void WizardView::DrawNotes() {
         ImGui::SetKeyboardFocusHere();
         focusNotes_ = false;
     }
-    if (TextBox(example ? "##notesExample" : "##notes", notes, kLabelX, RowY(5),
-                kWindowW - 40.0f, 1023) &&
+    if (TextBox(example ? "##notesExample" : "##notes", notes, kLabelX, RowY(5), kWindowW - 40.0f,
+                1023) &&
         example) {
         form_.MachineNotes_Click();
         focusNotes_ = true;
@@ -157,8 +159,7 @@ void WizardView::DrawPage() {
                 Command([this, kind, box] { form_.BrowseRom(kind, box); });
         }
         if (!note.empty()) Note(RowY(5), note);
-        if (ButtonAt("Clear All", kClearAllPos))
-            Command([this, kind] { form_.ClearAll(kind); });
+        if (ButtonAt("Clear All", kClearAllPos)) Command([this, kind] { form_.ClearAll(kind); });
     };
     auto pictureRow = [&](int row, std::string_view label, std::string& value,
                           std::function<void()> browse) {
@@ -266,8 +267,8 @@ void WizardView::DrawPage() {
                 if (ButtonAt(button.c_str(), ImVec2(428.0f, RowY(reel + 1))))
                     Command([this, item] { form_.ReelBrowse(int32_t(item)); });
                 const std::string count = "##count" + std::to_string(item);
-                TextBox(count.c_str(), a.ReelMaskedBackNumSymbolsTxt[item], 520.0f,
-                        RowY(reel + 1), 80.0f, 8, !back);
+                TextBox(count.c_str(), a.ReelMaskedBackNumSymbolsTxt[item], 520.0f, RowY(reel + 1),
+                        80.0f, 8, !back);
             }
             break;
         }
