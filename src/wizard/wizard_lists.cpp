@@ -16,31 +16,9 @@ const std::array<std::string_view, 10> WizardTechList = {
 const std::array<std::string_view, 7> StakeKeyList = {"None", "5p",  "10p", "20p",
                                                       "25p",  "30p", "50p"};
 
-const std::array<std::string_view, 13> PrizeKeyList = {"None",
-                                                       "\xC2\xA3"
-                                                       "3",
-                                                       "\xC2\xA3"
-                                                       "4",
-                                                       "\xC2\xA3"
-                                                       "5",
-                                                       "\xC2\xA3"
-                                                       "6",
-                                                       "\xC2\xA3"
-                                                       "6Tok",
-                                                       "\xC2\xA3"
-                                                       "8",
-                                                       "\xC2\xA3"
-                                                       "8Tok",
-                                                       "\xC2\xA3"
-                                                       "10",
-                                                       "\xC2\xA3"
-                                                       "15",
-                                                       "\xC2\xA3"
-                                                       "25",
-                                                       "\xC2\xA3"
-                                                       "25LBO",
-                                                       "\xC2\xA3"
-                                                       "35"};
+// UTF-8 in the program; the layout file's boundary converts to Windows-1252.
+const std::array<std::string_view, 13> PrizeKeyList = {
+    "None", "£3", "£4", "£5", "£6", "£6Tok", "£8", "£8Tok", "£10", "£15", "£25", "£25LBO", "£35"};
 
 const std::vector<std::string>& YearList() {
     static const std::vector<std::string> years = [] {
