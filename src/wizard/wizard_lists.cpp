@@ -16,7 +16,7 @@ const std::array<std::string_view, 10> WizardTechList = {
 const std::array<std::string_view, 7> StakeKeyList = {"None", "5p",  "10p", "20p",
                                                       "25p",  "30p", "50p"};
 
-// UTF-8 in the program; the layout file's boundary converts to Windows-1252.
+// The pound sign in UTF-8, as the windows draw it; the layout stores the index.
 const std::array<std::string_view, 13> PrizeKeyList = {
     "None", "£3", "£4", "£5", "£6", "£6Tok", "£8", "£8Tok", "£10", "£15", "£25", "£25LBO", "£35"};
 
