@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"SpAce", P::Classic2, [](auto& a) { a.TechCombo = 8; }, "That tech is not Valid"},
         CheckCase{"OnlySecondRom", P::Classic4,
                   [](auto& a) {
-                      a.TRom[1] = a.TRom[0];
+                      std::swap(a.TRom[0], a.TRom[1]);
                       a.TRom[0].clear();
                   },
                   "You must add at least 1 program ROM."},
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "You need to browse for a valid bitmap for the background"},
         CheckCase{"BandWithoutCount", P::ReelBandBack,
                   [](auto& a) {
-                      a.ReelTxt[2] = a.ReelTxt[0];
+                      a.ReelTxt[2] = std::string(a.ReelTxt[0]);
                       a.ReelMaskedBackNumSymbolsTxt[2].clear();
                   },
                   "You must enter the number of reel symbols for reel 3"},
