@@ -203,9 +203,18 @@ running() {
 }
 until=$((SECONDS + patience))
 while [ "$SECONDS" -lt "$until" ] && ! running; do sleep 0.5; done
-sleep 2
-shot 15-machine-running
-running || fail "the new machine did not start"
-grep -q "Wizard Machine" "$ORVEX_HOME/Current/1/Layout.gam" 2>/dev/null ||
-  find "$ORVEX_HOME/Current" -iname 'layout.gam' | grep -q . || fail "no layout in the working folder"
+running || { shot 15-machine-running; fail "the new machine did not start"; }
+# The build lays the lamps out right of the 800-pixel machine area; our
+# program lights some of them.
+lamps=(802 0 1024 210)
+until=$((SECONDS + patience))
+while [ "$SECONDS" -lt "$until" ]; do
+  dump 15-machine-running
+  [ "$(python3 "$here/region.py" yellow "$work/15-machine-running.xwd" "${lamps[@]}")" -gt 30 ] &&
+    break
+  sleep 0.5
+done
+keep 15-machine-running
+[ "$(python3 "$here/region.py" yellow "$work/15-machine-running.xwd" "${lamps[@]}")" -gt 30 ] ||
+  fail "the new machine lit none of its lamps"
 echo "play-wizard: the wizard made and started a new machine; screenshots in $artefacts"
