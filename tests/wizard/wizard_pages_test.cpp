@@ -113,6 +113,13 @@ TEST_F(WizardPages, CustomGraphicsPagesComeInOrderAndBackEndsTheSequence) {
     form->Ok();
     form->Ok();
     EXPECT_EQ(form->Page(), P::Seg7Frame);
+
+    // Closed on a custom page: nothing waits on, and the next showing starts afresh.
+    form->Unload();
+    form->Show();
+    form->Ok();
+    EXPECT_EQ(form->Page(), P::WizardFrame);
+    EXPECT_FALSE(form->TakeBuildRequest());
 }
 
 TEST_F(WizardPages, DotMatrixPageOnlyForScorpion2AndItsAnswer) {
