@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "artwork/image_toolkit.h"
-#include "emulator/mpu4_setup.h"
+#include "emulator/board_registry.h"
 #include "layoutfiles/layout_load_save.h"
 #include "layoutfiles/package.h"
 
