@@ -25,6 +25,10 @@ struct ImportCase {
     bool copied;
 };
 
+void PrintTo(const ImportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RomImports : public WizardFixture, public ::testing::WithParamInterface<ImportCase> {};
 
 TEST_P(RomImports, NameAndLibraryAsExpected) {

@@ -17,6 +17,11 @@ struct CheckCase {
     const char* message;
 };
 
+// Named in test listings by its case name, not its bytes.
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PageChecks : public WizardFixture, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(PageChecks, RefusedWithItsMessageAndThePageStays) {
