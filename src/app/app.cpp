@@ -120,6 +120,7 @@ App::App(platform::Environment env)
     volume_ = std::make_unique<sound::VolumeForm>(shell_->State.Volumes,
                                                   [this] { sound_->Output.ApplyMachineVolume(); });
     soundBoard_ = std::make_unique<emulator::MPU4SoundBoard>(*sound_);
+    scorpSound_ = std::make_unique<emulator::ScorpSoundBoard>(*sound_);
     for (size_t i = 0; i < chipDebug_.size(); ++i) {
         chipDebug_[i] = std::make_unique<sound::ChipDebugWindow>(
             static_cast<sound::ChipDebugWindow::Kind>(i), *sound_, sound_->DebugFlags);
@@ -138,7 +139,7 @@ App::App(platform::Environment env)
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
         GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); },
-                  sound_.get(), mpu3Tone_.get()});
+                  sound_.get(), mpu3Tone_.get(), scorpSound_.get()});
     session_->States().SetSoundChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
                                       &soundBoard_->YMZ().State, &soundBoard_->AY().State});
     designer_ = std::make_unique<designer_views::DesignerViews>(
@@ -533,6 +534,12 @@ void App::DrawGameFrame() {
     renderer_->LampsShowHide =
         static_cast<render::LampLabelMode>(designer_->Helpers().LampsShowHide.Value());
     try {
+        // The Scorpion boards' alphanumeric controller, as the running
+        // board last showed it; the idle view for the other boards.
+        const render::ScorpDisplayView* scorp = nullptr;
+        if (emu_.CurrentTech == core::TechType::Scorpion2) scorp = &emu_.Scorp2().DisplayView();
+        if (emu_.CurrentTech == core::TechType::Scorpion1) scorp = &emu_.Scorp1().DisplayView();
+        if (displays_) displays_->SetScorpDisplay(scorp);
         session_->PrepareFrame(*renderer_);
         // The machine's picture replaces the front end's in the back buffer.
         drawnFrontEnd_.reset();

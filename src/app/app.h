@@ -30,6 +30,7 @@
 #include "emulator/emulator.h"
 #include "emulator/mpu3_tone_stream.h"
 #include "emulator/mpu4_sound.h"
+#include "emulator/scorp_sound.h"
 #include "frontend/front_end_screens.h"
 #include "frontend/navigation.h"
 #include "input/panel_input.h"
@@ -182,6 +183,7 @@ class App {
     std::unique_ptr<sound::SoundTool> soundTool_;
     std::unique_ptr<sound::VolumeForm> volume_;
     std::unique_ptr<emulator::MPU4SoundBoard> soundBoard_;
+    std::unique_ptr<emulator::ScorpSoundBoard> scorpSound_;
     std::unique_ptr<emulator::MPU3ToneStream> mpu3Tone_;
     std::unique_ptr<ShellPanelHost> host_;
     BoardCoinInput coins_{emu_};

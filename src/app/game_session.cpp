@@ -71,6 +71,18 @@ void BoardCoinInput::SignalCoin(const input::CoinSignal& signal) {
         if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.MPU3().InsertCoin(signal.Value);
         return;
     }
+    if (emu_.CurrentTech == core::TechType::Scorpion2 ||
+        emu_.CurrentTech == core::TechType::Scorpion1) {
+        if (signal.Kind != input::CoinSignalKind::CoinLine) return;
+        const bool two = emu_.CurrentTech == core::TechType::Scorpion2;
+        // The coin pulse lasts the layout's coin delay (a new layout's
+        // 130,000 cycles when it gives none).
+        const int32_t delay = two ? emu_.Scorp2Options.CoinDelay : emu_.Scorp1Options.CoinDelay;
+        scorpion::ScorpBoardBase& board =
+            two ? static_cast<scorpion::ScorpBoardBase&>(emu_.Scorp2()) : emu_.Scorp1();
+        board.InsertCoin(signal.Value, delay > 0 ? delay : 130000);
+        return;
+    }
     if (emu_.CurrentTech != core::TechType::MPU4) return;
     // The board applies the coin's pattern or switches itself, with its own
     // coin delay; the signal only says which mechanism takes the coin.
@@ -154,7 +166,8 @@ GameSession::GameSession(emulator::Emulator& emu, shell::Shell& shell,
                                .samples = sound_.samples,
                                .statistics = &statistics_,
                                .frames = &frames_,
-                               .tone = sound_.tone});
+                               .tone = sound_.tone,
+                               .scorpSound = sound_.scorpChips});
     states_.Attach(emu_.MPU4());
 }
 

@@ -13,6 +13,7 @@
 #include "boards/board.h"
 #include "boards/mpu3/mpu3_tone.h"
 #include "boards/mpu4/mpu4_services.h"
+#include "boards/scorpion/scorp_services.h"
 #include "core/common/paths.h"
 #include "emulator/board_registry.h"
 #include "input/panel_host.h"
@@ -103,6 +104,7 @@ struct GameSound {
     // The sound state a saved state carries; null keeps it in the states.
     sound::SoundSystem* system = nullptr;
     mpu3::ToneStream* tone = nullptr;
+    scorpion::ScorpSoundChips* scorpChips = nullptr;
 };
 
 class GameSession {

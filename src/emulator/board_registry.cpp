@@ -4,6 +4,7 @@
 
 #include "emulator/mpu3_setup.h"
 #include "emulator/mpu4_setup.h"
+#include "emulator/scorp_setup.h"
 
 namespace orvex::emulator {
 
@@ -13,6 +14,8 @@ namespace {
 constexpr BoardEntry kBoards[] = {
     {core::TechType::MPU4, MakeMPU4Board, MakeMPU4Setup},
     {core::TechType::MPU3, MakeMPU3Board, MakeMPU3Setup},
+    {core::TechType::Scorpion2, MakeScorp2Board, MakeScorp2Setup},
+    {core::TechType::Scorpion1, MakeScorp1Board, MakeScorp1Setup},
 };
 
 }  // namespace

@@ -32,6 +32,9 @@ class MPU4FrameSink;
 namespace orvex::mpu3 {
 class ToneStream;
 }
+namespace orvex::scorpion {
+class ScorpSoundChips;
+}
 
 namespace orvex::emulator {
 
@@ -50,6 +53,7 @@ struct BoardServiceSet {
     mpu4::MPU4Statistics& Statistics;
     mpu4::MPU4FrameSink& Frames;
     mpu3::ToneStream& Tone;
+    scorpion::ScorpSoundChips& ScorpSound;
 };
 
 struct BoardEntry {

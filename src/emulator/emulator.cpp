@@ -22,7 +22,8 @@ void Emulator::InstallBoardServices(const BoardServices& services) {
                               services.samples ? *services.samples : recordingSamples_,
                               services.statistics ? *services.statistics : recordingStatistics_,
                               services.frames ? *services.frames : countingFrames_,
-                              services.tone ? *services.tone : capturedTone_};
+                              services.tone ? *services.tone : capturedTone_,
+                              services.scorpSound ? *services.scorpSound : recordingScorpSound_};
     mpu4Config_.reset();
     for (auto& board : boards_) board.reset();
     for (const BoardEntry& entry : BoardEntries())
@@ -66,6 +67,7 @@ void Emulator::ClearLayoutData() {
     Strobe.Clear();
     Layout.ClearForNextLayout();
     mpu4Config_.reset();
+    Scorp2Options.UseDisplayPort = 0;
 }
 
 }  // namespace orvex::emulator

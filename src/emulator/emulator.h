@@ -20,6 +20,10 @@
 #include "boards/mpu4/mpu4_board.h"
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/mpu4_options.h"
+#include "boards/scorpion/scorp1_board.h"
+#include "boards/scorpion/scorp2_board.h"
+#include "boards/scorpion/scorpion_options.h"
+#include "chips/scorpalpha/scorp_alpha.h"
 #include "core/common/memory_images.h"
 #include "core/common/opcode_tables.h"
 #include "core/common/random.h"
@@ -71,6 +75,11 @@ class Emulator {
     mpu3sys83::MPU3Options MPU3Options;
     mpu3::MPU3RunFlags MPU3Running;
 
+    scorpion::Scorp2Config Scorp2Options;
+    scorpion::Scorp1Config Scorp1Options;
+    // The alphanumeric display controller both Scorpion boards feed.
+    chips::ScorpAlphaController ScorpAlpha;
+
     // The debugger settings the cores and memory maps consult, and the
     // program-wide opcode table view the board resets fill.
     debugger::DebuggerSettings Debug;
@@ -110,6 +119,7 @@ class Emulator {
         mpu4::MPU4Statistics* statistics = nullptr;
         mpu4::MPU4FrameSink* frames = nullptr;
         mpu3::ToneStream* tone = nullptr;
+        scorpion::ScorpSoundChips* scorpSound = nullptr;
     };
     // Rebuilds the boards on the given services; null entries keep the
     // stand-ins. The boards' own state starts afresh.
@@ -124,6 +134,12 @@ class Emulator {
     }
     mpu4::MPU4Board& MPU4() { return BoardAs<mpu4::MPU4Board>(core::TechType::MPU4); }
     mpu3::MPU3Board& MPU3() { return BoardAs<mpu3::MPU3Board>(core::TechType::MPU3); }
+    scorpion::Scorp2Board& Scorp2() {
+        return BoardAs<scorpion::Scorp2Board>(core::TechType::Scorpion2);
+    }
+    scorpion::Scorp1Board& Scorp1() {
+        return BoardAs<scorpion::Scorp1Board>(core::TechType::Scorpion1);
+    }
 
     // The MPU4 configuration window's model. The first use loads it: its
     // controls start from their initial state and are initialised from the
@@ -148,6 +164,7 @@ class Emulator {
     mpu4::RecordingStatistics recordingStatistics_;
     mpu4::CountingFrameSink countingFrames_;
     mpu3::CapturedToneStream capturedTone_;
+    scorpion::RecordingScorpSound recordingScorpSound_;
     // Built from the board directory, indexed by platform number.
     std::array<std::unique_ptr<boards::Board>, core::kTechTypeCount> boards_;
     std::unique_ptr<mpu4::MPU4ConfigModel> mpu4Config_;

@@ -72,14 +72,12 @@ struct ReelBandGeometry {
 };
 
 // The option records of the boards whose own code comes later, and the
-// System 83 DIP images that its sound chip presents. The MPU3's record
-// belongs to the Emulator, beside its board.
+// System 83 DIP images that its sound chip presents. The MPU3's and the
+// Scorpion boards' records belong to the Emulator, beside their boards.
 struct BoardOptionRecords {
     mpu3sys83::SYS83Options SYS83;
     mpu3sys83::SYS83DipPorts SYS83DipPorts;
-    scorpion::Scorp2Config Scorp2;
     m1sys85::M1Config M1;
-    scorpion::Scorp1Config Scorp1;
     m1sys85::SYS85Config SYS85;
 };
 
@@ -105,6 +103,8 @@ struct LayoutTargets {
     mpu4::MPU4SoundSettings& MPU4Sound;
     mpu4::MPU4KeyChoices& MPU4Keys;
     mpu3sys83::MPU3Options& MPU3;
+    scorpion::Scorp2Config& Scorp2;
+    scorpion::Scorp1Config& Scorp1;
     LayoutFileData& Data;
 };
 

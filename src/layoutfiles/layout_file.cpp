@@ -221,11 +221,11 @@ KeyMap BuildKeyMap() {
     AddRecord<mpu3sys83::SYS83Options>(
         map, [](T& t, const I&) { return &t.Data.Options.SYS83; }, TechType::System83);
     AddRecord<scorpion::Scorp2Config>(
-        map, [](T& t, const I&) { return &t.Data.Options.Scorp2; }, TechType::Scorpion2);
+        map, [](T& t, const I&) { return &t.Scorp2; }, TechType::Scorpion2);
     AddRecord<m1sys85::M1Config>(
         map, [](T& t, const I&) { return &t.Data.Options.M1; }, TechType::M1);
     AddRecord<scorpion::Scorp1Config>(
-        map, [](T& t, const I&) { return &t.Data.Options.Scorp1; }, TechType::Scorpion1);
+        map, [](T& t, const I&) { return &t.Scorp1; }, TechType::Scorpion1);
     AddRecord<m1sys85::SYS85Config>(
         map, [](T& t, const I&) { return &t.Data.Options.SYS85; }, TechType::System85);
     After(map, "SYS83OptionDIPs", [](Reading& r, Fields fields) {
@@ -561,11 +561,11 @@ void WriteOptionBlock(LineWriter& out, LayoutTargets& t) {
             WriteOptions(out, o.SYS83, mpu3sys83::SYS83OptionWriteOrder());
             break;
         case core::TechType::Scorpion2:
-            WriteOptions(out, o.Scorp2, scorpion::Scorp2OptionWriteOrder());
+            WriteOptions(out, t.Scorp2, scorpion::Scorp2OptionWriteOrder());
             break;
         case core::TechType::M1: WriteOptions(out, o.M1, m1sys85::M1OptionWriteOrder()); break;
         case core::TechType::Scorpion1:
-            WriteOptions(out, o.Scorp1, scorpion::Scorp1OptionWriteOrder());
+            WriteOptions(out, t.Scorp1, scorpion::Scorp1OptionWriteOrder());
             break;
         case core::TechType::System85:
             WriteOptions(out, o.SYS85, m1sys85::SYS85OptionWriteOrder());
@@ -690,6 +690,8 @@ LayoutTargets TargetsOf(emulator::Emulator& emulator, LayoutFileData& data, int3
                          emulator.MPU4Sound,
                          emulator.MPU4Keys,
                          emulator.MPU3Options,
+                         emulator.Scorp2Options,
+                         emulator.Scorp1Options,
                          data};
 }
 

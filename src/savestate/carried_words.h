@@ -13,6 +13,7 @@
 #include "chips/okim6376/oki_state.h"
 #include "chips/upd7759/nec_state.h"
 #include "chips/ymz280b/ymz280b_state.h"
+#include "cpu6809/registers.h"
 #include "savestate/sound_chip_state.h"
 
 namespace orvex::savestate {
@@ -43,6 +44,21 @@ struct CarriedWords {
     int32_t MPU4SpareA = 0, MPU4SpareB = 0;
     int32_t ViewOffsetX = 0;
     int32_t MPU4MuxVal = 0;
+
+    // Scorpion blocks: the coin mechanism words the boards have no
+    // mechanism for, the options blocks' spare and board words, and the
+    // whole dot-matrix board until it is fitted.
+    int32_t ScorpCoinKind = 0;
+    std::array<int32_t, 3> ScorpMechTimer{};
+    std::array<int32_t, 3> ScorpMechState{};
+    int32_t ScorpSpare = 0, ScorpMuxVal = 0, ScorpTriac = 0, ScorpPort38 = 0;
+    int32_t ScorpPortSpare = 0, ScorpControl = 0, ScorpSpareB = 0;
+    int32_t ScorpHz50 = 0, ScorpLoopSpareA = 0, ScorpPrizeTimer = 0, ScorpPrizeActive = 0;
+    int32_t ScorpSynth = 0, ScorpSeg7ExtenderLast = 0;
+    std::array<uint8_t, 8192> DMDRAM{};
+    cpu6809::M6809Registers DMDCPU{};
+    std::array<int32_t, 11> DMDIRQ{};
+    std::array<int32_t, 2112> DMDBoard{};
 
     // The common tail of the options blocks.
     std::array<int32_t, 8> StrobeSpare{};

@@ -55,7 +55,7 @@ MachineParts SavedStates::Parts() {
 
 std::vector<uint8_t> SavedStates::BuildStream() {
     std::vector<uint8_t> bytes;
-    bytes.reserve(kMPU4StreamBytes);
+    bytes.reserve(kScorp2StreamBytes);
     StateStream s = StateStream::Writer(bytes);
     auto tech = static_cast<int32_t>(emu_.CurrentTech);
     int32_t format = kStateFormat;
@@ -100,13 +100,20 @@ StateOutcome SavedStates::LoadStream(std::span<const uint8_t> bytes) {
     stream(check, parts);
     if (!check.Good()) return refuse("it holds " + check.Problem());
 
-    mpu4::MPU4Board& board = emu_.MPU4();
-    board.PreSave();
+    const bool mpu4 = emu_.CurrentTech == core::TechType::MPU4;
+    if (mpu4) emu_.MPU4().PreSave();
     StateStream read = StateStream::Reader(blocks);
     stream(read, parts);
     emu_.CurrentProfile = profile;
-    board.PostLoad();
-    board.SyncReelsToLayout();
+    switch (emu_.CurrentTech) {
+        case core::TechType::MPU4:
+            emu_.MPU4().PostLoad();
+            emu_.MPU4().SyncReelsToLayout();
+            break;
+        case core::TechType::Scorpion2: emu_.Scorp2().AfterStateLoad(); break;
+        case core::TechType::Scorpion1: emu_.Scorp1().AfterStateLoad(); break;
+        default: break;
+    }
     return {true, "State loaded."};
 }
 

@@ -56,6 +56,16 @@ struct MachineParts {
 void MPU4Stream(StateStream& s, MachineParts& parts);
 inline constexpr size_t kMPU4StreamBytes = 176632;
 
+// RAM (8192), CPU, Scorp2 IRQ, ACIA, Scorp2 options, the dot-matrix
+// board's RAM, CPU, IRQ and options, Coins, Inline sound, OKI, NEC,
+// YMZ280B, AY8910, Reels, 7-segs, Alpha, Lamps, Switches, RS232, Decals.
+void Scorp2Stream(StateStream& s, MachineParts& parts);
+inline constexpr size_t kScorp2StreamBytes = 205580;
+// The same without the dot-matrix board, with the Scorpion 1's own IRQ
+// and options blocks.
+void Scorp1Stream(StateStream& s, MachineParts& parts);
+inline constexpr size_t kScorp1StreamBytes = 188736;
+
 using StreamFunction = void (*)(StateStream&, MachineParts&);
 // The blocks of a tech type this program runs; nullptr for the others.
 StreamFunction StreamFor(core::TechType tech);

@@ -166,7 +166,7 @@ TEST_F(LayoutReadTest, OptionKeysOnlyForTheCurrentBoard) {
     EXPECT_EQ(data.Options.M1.CoinDelay, 42);
     EXPECT_EQ(emu.MPU4Options.CoinDelay, 130000);
     EXPECT_EQ(emu.MPU4Options.ReelExtender[1], 3);
-    EXPECT_EQ(data.Options.Scorp2.HopperType, 0);
+    EXPECT_EQ(emu.Scorp2Options.HopperType, 0);
 }
 
 TEST_F(LayoutReadTest, ForcedPlatformReplacesTechSelect) {

@@ -494,6 +494,110 @@ void WriteMPU3Layout(const fs::path& folder) {
               std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+// The Scorpion 2 demo: the MPU3 demo's cabinet in its own colours.
+const std::array<LampPlace, 4> kScorp2Lamps{{
+    {kScorp2DemoStartLamp, {412, 624, 200, 80}, "START", Rgba::FromBytes(80, 230, 90)},
+    {kScorp2DemoCreditLamp, {296, 508, 128, 64}, "CREDIT", Rgba::FromBytes(255, 200, 40)},
+    {kScorp2DemoWinLamp, {96, 268, 112, 112}, "WIN", Rgba::FromBytes(255, 70, 60)},
+    {kScorp2DemoCoinLamp, {680, 624, 160, 80}, "10p IN", Rgba::FromBytes(255, 150, 40)},
+}};
+
+void PaintScorp2Artwork(const fs::path& folder, packgen::Typeface& face) {
+    Canvas back(kBackSize, kBackSize, Rgba::FromBytes(0, 0, 0));
+    back.VerticalGradient(0, 0, kMachineW * kTexel, kMachineH * kTexel,
+                          Rgba::FromBytes(70, 30, 100), Rgba::FromBytes(24, 10, 48));
+    back.StrokeRoundRect(6, 6, kMachineW * kTexel - 6, kMachineH * kTexel - 6, 16, 4, kGold);
+    face.DrawText(back, "ORVEX SCORPION 2 DEMO", kMachineW * kTexel / 2, 38, 26, 26, kGold,
+                  Align::Centre);
+    Canvas lit(kBackSize, kBackSize);
+    const auto lamp = [&](const Box& b, const char* label, Rgba colour) {
+        back.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, colour.Scaled(0.3f));
+        back.StrokeRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, 2, colour.Scaled(0.6f));
+        if (*label)
+            face.DrawText(back, label, b.Cx(), b.Cy() + 6, 16, 16, colour.Scaled(0.7f),
+                          Align::Centre);
+        lit.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, colour);
+        lit.Glow(b.Cx(), b.Cy(), std::min(b.X1() - b.X0(), b.Y1() - b.Y0()) * 0.45f,
+                 Rgba::FromBytes(255, 255, 230).WithAlpha(0.6f));
+        lit.StrokeRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, 2, Rgba::FromBytes(255, 255, 255));
+        if (*label)
+            face.DrawText(lit, label, b.Cx(), b.Cy() + 6, 16, 16, Rgba::FromBytes(20, 20, 20),
+                          Align::Centre);
+    };
+    for (const LampPlace& place : kScorp2Lamps) lamp(place.box, place.label, place.lit);
+    for (int i = 0; i < 8; ++i) lamp(ChaseBox(i), "", Rgba::FromBytes(90, 200, 255));
+    face.DrawText(back, "1 COIN = 1 CREDIT, START RUNS THE CHASE", 48 * kTexel, 720 * kTexel, 12,
+                  12, kGold, Align::Left);
+    back.FillRoundRect(kAlpha.X0() - 6, kAlpha.Y0() - 6, kAlpha.X1() + 6, kAlpha.Y1() + 6, 8,
+                       Rgba::FromBytes(12, 12, 18));
+    back.StrokeRoundRect(kAlpha.X0() - 6, kAlpha.Y0() - 6, kAlpha.X1() + 6, kAlpha.Y1() + 6, 8, 2,
+                         kGold);
+    back.ClearRect(kAlpha.X0(), kAlpha.Y0(), kAlpha.X1(), kAlpha.Y1());
+    WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
+    WriteFile(folder / "0BackOn0.png", packgen::EncodePng(lit));
+}
+
+void WriteScorp2Layout(const fs::path& folder) {
+    platform::RecordingMessageBoxes boxes;
+    auto emu = std::make_unique<emulator::Emulator>(boxes);
+    layoutfiles::LayoutFileData data;
+    emu->CurrentTech = core::TechType::Scorpion2;
+    render::LayoutModel& layout = emu->Layout;
+    layout.Settings.LayoutName = std::string(kScorp2DemoLayoutName);
+    layout.Settings.LayoutMachineW = kMachineW;
+    layout.Settings.LayoutMachineH = kMachineH;
+    layout.Settings.LayoutBackBright = 255;
+    layout.Settings.LayoutAuthor = "Orvex";
+    data.Profiles[0].DecalName = "Demo";
+    data.Profiles[0].ProRom[0] = std::string(kScorp2DemoRomName);
+    scorpion::Scorp2Config& options = emu->Scorp2Options;
+    options.FPSDefault = 50;
+    options.MinDimLevel = 63;
+    options.CoinDelay = 130000;
+    options.FadeTime = 115000;
+    options.GlowTime = 1000;
+    // Our ROM is written as the processor sees it.
+    options.MDM = 1;
+
+    render::AlphaRecord& alpha = layout.Alphas[0];
+    alpha.AlphaX = float(kAlpha.x + kAlphaCellW);
+    alpha.AlphaY = float(kAlpha.y);
+    alpha.AlphaW = kAlphaCellW;
+    alpha.AlphaH = kAlpha.h;
+    alpha.AlphaVisible = 1;
+    alpha.AlphaColourR = 255 * 63;
+    alpha.AlphaColourG = 120 * 63;
+    alpha.AlphaColourB = 60 * 63;
+    alpha.AlphaBackBright = 255;
+
+    const auto place = [&](int index, const Box& b) {
+        render::LampRecord& lamp = layout.Lamps[size_t(index)];
+        lamp.LampX = float(b.x);
+        lamp.LampY = float(b.y);
+        lamp.LampW = b.w;
+        lamp.LampH = b.h;
+        lamp.LampDrawType = int32_t(render::LampDrawType::NewDX);
+        lamp.LampColR = lamp.LampColG = lamp.LampColb = 255.0f;
+    };
+    for (const LampPlace& p : kScorp2Lamps) place(p.lamp, p.box);
+    for (int i = 0; i < 8; ++i) place(kScorp2DemoFirstChaseLamp + i, ChaseBox(i));
+    render::LampRecord& start = layout.Lamps[kScorp2DemoStartLamp];
+    start.LampButtonEnable = 1;
+    start.LampButtonValue = kScorp2DemoStartSwitch;
+    start.LampShortCutEnable = 1;
+    start.LampShortCutCode = ' ';
+    render::LampRecord& coin = layout.Lamps[kScorp2DemoCoinLamp];
+    coin.LampCoinEnable = 1;
+    coin.LampCoinValue = int32_t(render::LampCoinType::Mars10p);
+    coin.LampShortCutEnable = 1;
+    coin.LampShortCutCode = 'C';
+
+    layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
+    const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
+    WriteFile(folder / layoutfiles::kLayoutFileName,
+              std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 std::string Pack(const fs::path& work, const fs::path& package, std::string_view name) {
     platform::RecordingMessageBoxes boxes;
     core::ErrorList errors(std::string(name), boxes);
@@ -528,6 +632,19 @@ std::string WriteMPU3DemoPackage(const fs::path& outFolder, const fs::path& font
         PaintMPU3Artwork(work.Path(), face);
         fs::create_directories(outFolder);
         return Pack(work.Path(), outFolder / kMPU3DemoPackageName, kMPU3DemoLayoutName);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+std::string WriteScorp2DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+    try {
+        const WorkFolder work;
+        WriteScorp2Layout(work.Path());
+        packgen::Typeface face(fontFile);
+        PaintScorp2Artwork(work.Path(), face);
+        fs::create_directories(outFolder);
+        return Pack(work.Path(), outFolder / kScorp2DemoPackageName, kScorp2DemoLayoutName);
     } catch (const std::exception& e) {
         return e.what();
     }

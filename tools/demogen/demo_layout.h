@@ -44,4 +44,21 @@ inline constexpr int kMPU3DemoCoinLamp = 63;
 std::string WriteMPU3DemoPackage(const std::filesystem::path& outFolder,
                                  const std::filesystem::path& fontFile);
 
+// The Orvex Scorpion 2 Demo: a small Scorpion 2 machine
+// (assets/demo/scorp2_demo.asm) with a coin lamp, a start button, a lamp
+// chase and the alphanumeric display, packed into "Orvex Scorpion 2
+// Demo.oxd".
+inline constexpr std::string_view kScorp2DemoPackageName = "Orvex Scorpion 2 Demo.oxd";
+inline constexpr std::string_view kScorp2DemoLayoutName = "Orvex Scorpion 2 Demo";
+inline constexpr std::string_view kScorp2DemoRomName = "orvex_scorp2_demo.bin";
+inline constexpr int kScorp2DemoStartSwitch = 16;
+inline constexpr int kScorp2DemoStartLamp = 0;
+inline constexpr int kScorp2DemoCreditLamp = 1;
+inline constexpr int kScorp2DemoWinLamp = 2;
+inline constexpr int kScorp2DemoCoinLamp = 3;
+inline constexpr int kScorp2DemoFirstChaseLamp = 8;
+
+std::string WriteScorp2DemoPackage(const std::filesystem::path& outFolder,
+                                   const std::filesystem::path& fontFile);
+
 }  // namespace orvex::demogen

@@ -1,4 +1,5 @@
-// orvex-demogen: writes the Orvex Demo and Orvex MPU3 Demo layout packages
+// orvex-demogen: writes the Orvex Demo, Orvex MPU3 Demo and Orvex Scorpion 2
+// Demo layout packages
 // into a folder.
 //
 //   orvex-demogen OUTDIR
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     }
     std::string why = orvex::demogen::WriteDemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (why.empty()) why = orvex::demogen::WriteMPU3DemoPackage(argv[1], ORVEX_DEMO_FONT);
+    if (why.empty()) why = orvex::demogen::WriteScorp2DemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (!why.empty()) {
         std::fprintf(stderr, "orvex-demogen: %s\n", why.c_str());
         return 1;

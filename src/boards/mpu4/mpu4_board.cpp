@@ -666,6 +666,7 @@ void MPU4Board::ResetMPU4() {
         }
     };
     step([&] { m_.Running.Stop(); });
+    step([&] { s_.SoundChips.ClaimChannels(); });
     step([&] { cpu6809::InitTables(m_.OpTables, m_.Log); });
     step([&] { m_.Debug.Tables.Init6809(); });
     step([&] {

@@ -32,6 +32,9 @@ class MPU4SoundChips {
     // clock) and its status log. The last board made attaches; the chips
     // outlive no board they serve, since only a board drives them.
     virtual void AttachBoard(const chips::PTMState* /*soundPTM*/, core::MessageLog* /*log*/) {}
+    // The board resetting takes the sample channels' end-of-sample signals
+    // for these chips (another board's chips may have had them).
+    virtual void ClaimChannels() {}
 
     virtual void ResetOki() = 0;
     virtual void TickOki(int32_t cycles) = 0;

@@ -1,0 +1,297 @@
+#include "boards/scorpion/scorp1_board.h"
+
+#include "boards/state_bytes.h"
+#include "core/common/helpers.h"
+#include "cpu6809/opcode_tables.h"
+
+namespace orvex::scorpion {
+
+using core::StatusLine;
+
+namespace {
+
+constexpr int32_t kSoundTick = 500;
+
+}  // namespace
+
+Scorp1Board::Scorp1Board(ScorpMachine machine, ScorpServices services, Scorp1Config& config)
+    : ScorpBoardBase(machine, services, ScorpSettings::Of(config), "Scorp1"),
+      config_(config),
+      cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}) {}
+
+bool Scorp1Board::Start() {
+    if (!programLoaded_) {
+        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No Scorp1 program loaded"), 0);
+        return false;
+    }
+    cpu_.regs.Running = 1;
+    StartLoop(cpu_.regs.TotalCycles);
+    return true;
+}
+
+void Scorp1Board::SingleStep() {
+    m_.Run.SingleStep = 1;
+    if (!Start()) m_.Run.SingleStep = 0;
+}
+
+boards::SliceEnd Scorp1Board::RunSlice() {
+    accessHooks_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+    soundType_ = s_.Sound.SoundSystemType();
+    LoadLampTimes();
+    for (;;) {
+        if (cpu_.regs.Running == 0 || running_ == 0) {
+            Stop();
+            StopPass();
+            return boards::SliceEnd::Stopped;
+        }
+        PassEnd end = PassEnd::Continue;
+        try {
+            end = Pass();
+        } catch (...) {
+            s_.Boxes.Show("An Fatal Error Occurred in the main loop", platform::MsgBoxButtons::OK,
+                          "");
+            Stop();
+            m_.Run.SingleStep = 0;
+            m_.Errors.LogCurrentException("Scorp1MainLoop");
+        }
+        switch (end) {
+            case PassEnd::Continue: break;
+            case PassEnd::EventPump: return boards::SliceEnd::EventPump;
+            case PassEnd::Stepped: return boards::SliceEnd::Stepped;
+            case PassEnd::WatchdogReset:
+                ++watchdogResets_;
+                ResetScorp1();
+                Start();
+                return boards::SliceEnd::EventPump;
+        }
+    }
+}
+
+Scorp1Board::PassEnd Scorp1Board::Pass() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    ScorpLoopCounters& loop = loop_;
+    if (loop.FpsCycles >= kScorpCyclesPerSecond) {
+        loop.FramesPerSecond = loop.FrameCount;
+        loop.FrameCount = 0;
+        loop.FpsCycles -= kScorpCyclesPerSecond;
+    } else {
+        loop.FpsCycles += r.InstrCycles;
+    }
+    Pacing(r.TotalCycles, false);
+    if (!cpu_.IsWaiting()) {
+        cpu_.Execute6809();
+        r.SliceCycles += r.InstrCycles;
+        if (r.InstrCycles == 0)
+            m_.Log.OutMSG(
+                StatusLine("Scorp1 CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(r.pc)), 1);
+    }
+    const int32_t ic = r.InstrCycles;
+    CheckInterrupts();
+    acia_.RunACIA(ic);
+    StepLampStrobe(ic);
+    m_.Alpha.RunAlphaFlash(ic);
+    RunReels(ic);
+    const int32_t soundType = soundType_;
+    if (soundType == 2) s_.Sound.NecTick(ic);
+    if (soundType == 1) s_.Sound.OkiTick(ic);
+    RunCoinMechs(ic);
+    loop.SoundTickCycles += ic;
+    if (loop.SoundTickCycles >= kSoundTick) {
+        // Only a tick that lands exactly on the period refills: the
+        // others leave a remainder and skip it.
+        loop.SoundTickCycles -= kSoundTick;
+        if (loop.SoundTickCycles == 0) {
+            if (soundType == 2) s_.Sound.RefillChannel(0);
+            if (soundType == 1) {
+                s_.Sound.RefillChannel(0);
+                s_.Sound.RefillChannel(1);
+            }
+            s_.Sound.AYUpdate();
+        }
+    }
+    PassEnd end = PassEnd::Continue;
+    if (++loop.InstructionCount >= kScorpPassTick) {
+        loop.InstructionCount -= kScorpPassTick;
+        RunMeters();
+        if (!reelsSettled_) CheckReelsSettled();
+        if (loop.Watchdog > 0 && --loop.Watchdog == 0) end = PassEnd::WatchdogReset;
+        if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0)
+            m_.Switches.At(5, m_.CurrentProfile).State = 0;
+    }
+    loop.FrameCycles += ic;
+    if (loop.FrameCycles >= m_.Run.CyclesPerFrame) {
+        loop.FrameCycles -= m_.Run.CyclesPerFrame;
+        FrameWork();
+        if (end == PassEnd::Continue) end = PassEnd::EventPump;
+    }
+    if (m_.Run.SingleStep) {
+        Stop();
+        m_.Run.SingleStep = 0;
+        loop.FrameCycles = 0;
+        inLoop_ = false;
+        UpdatePeripherals();
+        return PassEnd::Stepped;
+    }
+    return end;
+}
+
+// Each line is 1 only during its own service, and an interrupt is taken on
+// the line's rise: a request whose mask is set at that pass is lost.
+void Scorp1Board::CheckInterrupts() {
+    Scorp1InterruptState& q = irq_;
+    q.TimerCycles += cpu_.regs.InstrCycles;
+    if (q.TimerCycles >= kScorpTimerPeriod) {
+        q.TimerCycles -= kScorpTimerPeriod;
+        q.TimerIRQRequest = 1;
+    }
+    if (q.FIRQRequest) {
+        q.FIRQLine = 1;
+        ServiceInterrupts();
+        q.FIRQLine = 0;
+        q.FIRQRequest = 0;
+    }
+    if (q.TimerIRQRequest) {
+        q.IRQLine = 1;
+        ServiceInterrupts();
+        q.IRQLine = 0;
+        q.TimerIRQRequest = 0;
+        q.PrevIRQLine = 0;
+        q.PrevFIRQLine = q.FIRQLine;
+        return;
+    }
+    q.PrevIRQLine = q.IRQLine;
+    q.PrevFIRQLine = q.FIRQLine;
+}
+
+void Scorp1Board::ServiceInterrupts() {
+    Scorp1InterruptState& q = irq_;
+    cpu6809::M6809Registers& r = cpu_.regs;
+    if ((q.NMIPending | q.FIRQLine | q.IRQLine) != 0) {
+        r.SyncWait = 0;
+        if (q.NMIPending) DoNMI();
+    }
+    if (q.PrevFIRQLine == 0 && q.FIRQLine == 1 && r.F == 0) DoFIRQ();
+    if (q.PrevIRQLine == 0 && q.IRQLine == 1 && r.I == 0) DoIRQ();
+}
+
+void Scorp1Board::DoNMI() {
+    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnNMI == 1) m_.Log.OutBoxMSG("NMI Called", 1);
+    cpu_.EnterInterrupt(cpu6809::Interrupt::NMI);
+}
+
+void Scorp1Board::DoIRQ() {
+    ++irqEntries_;
+    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnIRQ == 1) m_.Log.OutBoxMSG("IRQ Called", 1);
+    cpu_.EnterInterrupt(cpu6809::Interrupt::IRQ);
+}
+
+void Scorp1Board::DoFIRQ() {
+    ++firqEntries_;
+    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnFIRQ == 1) m_.Log.OutBoxMSG("FIRQ Called", 1);
+    cpu_.EnterInterrupt(cpu6809::Interrupt::FIRQ);
+}
+
+void Scorp1Board::ResetScorp1() {
+    auto step = [this](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+            m_.Errors.LogCurrentException("ResetScorp1");
+        }
+    };
+    step([&] { s_.Sound.ClaimChannels(); });
+    step([&] {
+        cpu6809::InitTables(m_.OpTables, m_.Log);
+        m_.Debug.Tables.Init6809();
+    });
+    step([&] { acia_.InitACIA(); });
+    step([&] { Stop(); });
+    step([&] {
+        cpu_.ResetRegisters(m_.Memory.ROMSpace16[0xFFFE]);
+        cpu_.regs.TotalCycles = 0;
+        cpu_.regs.InstrCycles = 0;
+        cpu_.regs.SliceCycles = 0;
+    });
+    step([&] {
+        const int32_t timer = irq_.TimerCycles;
+        irq_ = Scorp1InterruptState{};
+        irq_.TimerCycles = timer;
+        m_.Log.OutMSG(StatusLine(core::LogLevel::Initialise, "m6809 Scorp1 CPUs Reset Ok"), 0);
+    });
+    step([&] {
+        m_.Alpha.Scorp1InitAlphaCHR();
+        SetAlphaBrightness();
+    });
+    step([&] { InitPeripherals(); });
+    step([&] { m_.Debug.INITDebug(); });
+    step([&] {
+        latches_.Bank = 3;
+        latches_.WriteGuard = 7;
+    });
+    step([&] {
+        m_.Run.AutoSpeed = 1;
+        config_.AutoSpeed = 1;
+    });
+    step([&] { ResetLampCells(); });
+    step([&] {
+        switch (s_.Sound.SoundSystemType()) {
+            case 0: s_.Sound.SetRefillLevel(4000); break;
+            case 1:
+                s_.Sound.SetRefillLevel(4000);
+                s_.Sound.OkiReset();
+                break;
+            case 2:
+                s_.Sound.SetRefillLevel(4000);
+                s_.Sound.NecResetChip();
+                s_.Sound.NecResetLine();
+                break;
+            default: break;
+        }
+    });
+    step([&] { s_.Sound.AYInit(); });
+    step([&] { s_.Frames.AfterReset(); });
+}
+
+std::vector<uint8_t> Scorp1Board::SaveState() {
+    std::vector<uint8_t> bytes;
+    VisitState(boards::StateWriter(bytes));
+    return bytes;
+}
+
+bool Scorp1Board::LoadState(std::span<const uint8_t> bytes) {
+    const std::vector<uint8_t> kept = SaveState();
+    if (bytes.size() != kept.size()) return false;
+    boards::StateReader reader(bytes);
+    VisitState(reader);
+    const bool fits = !reader.Failed() && reader.AtEnd() && StateFits();
+    if (!fits) VisitState(boards::StateReader(kept));
+    PostLoad();
+    return fits;
+}
+
+bool Scorp1Board::StateFits() const {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
+    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.dp, 0xFF) &&
+                within(r.X, 0xFFFF) && within(r.Y, 0xFFFF) && within(r.U, 0xFFFF) &&
+                within(r.S, 0xFFFF) && within(r.pc, 0xFFFF) &&
+                within(r.TotalCycles, cpu6809::kTotalCyclesWrap) && within(r.CwaiWait, 1) &&
+                within(r.SyncWait, 1);
+    const int32_t flags[] = {r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C};
+    const int32_t weights[] = {cpu6809::Flag::E, cpu6809::Flag::F, cpu6809::Flag::H,
+                               cpu6809::Flag::I, cpu6809::Flag::N, cpu6809::Flag::Z,
+                               cpu6809::Flag::V, cpu6809::Flag::C};
+    for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
+    const chips::ScorpAlphaState& a = m_.Alpha.State;
+    return fits && within(latches_.Bank, 3) && within(mux_.Strobe, 15) && mux_.StrobePeriod > 0 &&
+           within(a.WindowStart, 15) && within(a.WindowEnd, 15) && within(a.DispMode, 3) &&
+           within(a.Special, 2) && within(a.FlashRate, 15);
+}
+
+void Scorp1Board::PostLoad() {
+    windowStart_ = s_.Clock.Now();
+    clockCountdown_ = 0;
+    SyncReelsToLayout();
+}
+
+}  // namespace orvex::scorpion

@@ -1,0 +1,287 @@
+#include "boards/scorpion/scorp2_board.h"
+
+#include "boards/state_bytes.h"
+#include "core/common/helpers.h"
+#include "cpu6809/opcode_tables.h"
+
+namespace orvex::scorpion {
+
+using core::StatusLine;
+
+namespace {
+
+constexpr int32_t kSliceCycles = 50;
+constexpr int32_t kSoundTick = 10000;
+
+}  // namespace
+
+Scorp2Board::Scorp2Board(ScorpMachine machine, ScorpServices services, Scorp2Config& config)
+    : ScorpBoardBase(machine, services, ScorpSettings::Of(config), "Scorp2"),
+      config_(config),
+      cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}) {}
+
+bool Scorp2Board::Start() {
+    if (!programLoaded_) {
+        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No Scorp2 program loaded"), 0);
+        return false;
+    }
+    cpu_.regs.Running = 1;
+    StartLoop(cpu_.regs.TotalCycles);
+    return true;
+}
+
+void Scorp2Board::SingleStep() {
+    m_.Run.SingleStep = 1;
+    if (!Start()) m_.Run.SingleStep = 0;
+}
+
+boards::SliceEnd Scorp2Board::RunSlice() {
+    accessHooks_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+    soundType_ = s_.Sound.SoundSystemType();
+    LoadLampTimes();
+    for (;;) {
+        if (cpu_.regs.Running == 0 || running_ == 0) {
+            Stop();
+            StopPass();
+            return boards::SliceEnd::Stopped;
+        }
+        PassEnd end = PassEnd::Continue;
+        try {
+            end = Pass();
+        } catch (...) {
+            s_.Boxes.Show("An Fatal Error Occurred in the main loop", platform::MsgBoxButtons::OK,
+                          "");
+            Stop();
+            m_.Run.SingleStep = 0;
+            m_.Errors.LogCurrentException("Scorp2MainLoop");
+        }
+        // The two processors take turns of at least 50 cycles; the
+        // dot-matrix board's turn comes here once it is fitted.
+        if (cpu_.regs.SliceCycles >= kSliceCycles) cpu_.regs.SliceCycles -= kSliceCycles;
+        switch (end) {
+            case PassEnd::Continue: break;
+            case PassEnd::EventPump: return boards::SliceEnd::EventPump;
+            case PassEnd::Stepped: return boards::SliceEnd::Stepped;
+            case PassEnd::WatchdogReset:
+                // The reset and the restart, served in place of a run of
+                // the loop inside itself.
+                ++watchdogResets_;
+                ResetScorp2();
+                Start();
+                return boards::SliceEnd::EventPump;
+        }
+    }
+}
+
+Scorp2Board::PassEnd Scorp2Board::Pass() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    ScorpLoopCounters& loop = loop_;
+    if (loop.FpsCycles >= kScorpCyclesPerSecond) {
+        loop.FramesPerSecond = loop.FrameCount;
+        loop.FrameCount = 0;
+        loop.FpsCycles -= kScorpCyclesPerSecond;
+    } else {
+        loop.FpsCycles += r.InstrCycles;
+    }
+    Pacing(r.TotalCycles, false);
+    if (!cpu_.IsWaiting()) {
+        cpu_.Execute6809();
+        r.SliceCycles += r.InstrCycles;
+        if (r.InstrCycles == 0)
+            m_.Log.OutMSG(
+                StatusLine("Scorp2 CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(r.pc)), 1);
+    }
+    const int32_t ic = r.InstrCycles;
+    CheckInterrupts();
+    StepLampStrobe(ic);
+    const int32_t soundType = soundType_;
+    if (soundType == 2) s_.Sound.NecTick(ic);
+    loop.SoundTickCycles += ic;
+    if (loop.SoundTickCycles >= kSoundTick) {
+        loop.SoundTickCycles -= kSoundTick;
+        if (soundType == 1) {
+            s_.Sound.RefillChannel(0);
+            s_.Sound.RefillChannel(1);
+        } else if (soundType == 2) {
+            s_.Sound.RefillChannel(0);
+        } else if (soundType == 4) {
+            for (int32_t c = 0; c < 8; ++c) s_.Sound.RefillChannel(c);
+        }
+        s_.Sound.YMUpdate();
+    }
+    m_.Alpha.RunAlphaFlash(ic);
+    RunReels(ic);
+    RunCoinMechs(ic);
+    PassEnd end = PassEnd::Continue;
+    if (++loop.InstructionCount >= kScorpPassTick) {
+        if (loop.Watchdog > 0 && --loop.Watchdog == 0) end = PassEnd::WatchdogReset;
+        loop.InstructionCount -= kScorpPassTick;
+        RunMeters();
+        if (!reelsSettled_) CheckReelsSettled();
+        if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0)
+            m_.Switches.At(13, m_.CurrentProfile).State = 0;
+    }
+    loop.FrameCycles += ic;
+    if (loop.FrameCycles >= m_.Run.CyclesPerFrame) {
+        loop.FrameCycles -= m_.Run.CyclesPerFrame;
+        FrameWork();
+        if (end == PassEnd::Continue) end = PassEnd::EventPump;
+    }
+    if (m_.Run.SingleStep) {
+        Stop();
+        m_.Run.SingleStep = 0;
+        loop.FrameCycles = 0;
+        inLoop_ = false;
+        UpdatePeripherals();
+        return PassEnd::Stepped;
+    }
+    return end;
+}
+
+// The timer asks every 2000 cycles; a meter write's FIRQ goes first and
+// holds a timer request back to a later pass. The IRQ is level-held: it
+// is taken at every pass with I clear until the program writes at
+// 8000-FFFF.
+void Scorp2Board::CheckInterrupts() {
+    Scorp2InterruptState& q = irq_;
+    q.TimerCycles += cpu_.regs.InstrCycles;
+    if (q.TimerCycles >= kScorpTimerPeriod) {
+        q.TimerCycles -= kScorpTimerPeriod;
+        q.TimerIRQRequest = 1;
+    }
+    if (q.FIRQRequest) {
+        q.FIRQLine = 1;
+        ServiceInterrupts();
+        q.FIRQRequest = 0;
+        return;
+    }
+    if (q.TimerIRQRequest) {
+        q.IRQLine = 1;
+        ServiceInterrupts();
+    }
+}
+
+void Scorp2Board::ServiceInterrupts() {
+    Scorp2InterruptState& q = irq_;
+    cpu6809::M6809Registers& r = cpu_.regs;
+    if ((q.NMIPending | q.FIRQLine | q.IRQLine) == 0) return;
+    r.SyncWait = 0;
+    if (q.NMIPending) DoNMI();
+    if (q.FIRQLine && r.F == 0) {
+        DoFIRQ();
+        q.FIRQLine = 0;
+    }
+    if (q.IRQLine && r.I == 0 && q.TimerIRQEnable != 0) DoIRQ();
+}
+
+void Scorp2Board::DoNMI() {
+    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnNMI == 1) m_.Log.OutBoxMSG("NMI Called", 1);
+    cpu_.EnterInterrupt(cpu6809::Interrupt::NMI);
+}
+
+void Scorp2Board::DoIRQ() {
+    ++irqEntries_;
+    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnIRQ == 1) m_.Log.OutBoxMSG("IRQ Called", 1);
+    cpu_.EnterInterrupt(cpu6809::Interrupt::IRQ);
+}
+
+void Scorp2Board::DoFIRQ() {
+    ++firqEntries_;
+    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnFIRQ == 1) m_.Log.OutBoxMSG("FIRQ Called", 1);
+    cpu_.EnterInterrupt(cpu6809::Interrupt::FIRQ);
+}
+
+// The power-on state. The ROM page, the timer count, the latches, the
+// watchdog count and the alphanumeric controller are the program's and
+// stay as they were.
+void Scorp2Board::ResetScorp2() {
+    auto step = [this](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+            m_.Errors.LogCurrentException("ResetScorp2");
+        }
+    };
+    step([&] { s_.Sound.ClaimChannels(); });
+    step([&] {
+        cpu6809::InitTables(m_.OpTables, m_.Log);
+        m_.Debug.Tables.Init6809();
+    });
+    step([&] {
+        const int32_t type = s_.Sound.SoundSystemType();
+        s_.Sound.SetRefillLevel(type >= 0 && type <= 2 ? 4000 : 8000);
+    });
+    step([&] { Stop(); });
+    step([&] { s_.Sound.YmzReset(); });
+    step([&] {
+        cpu_.ResetRegisters(m_.Memory.ROMSpace16[0xFFFE]);
+        cpu_.regs.TotalCycles = 0;
+        cpu_.regs.InstrCycles = 0;
+        cpu_.regs.SliceCycles = 0;
+    });
+    step([&] {
+        irq_.FIRQRequest = irq_.TimerIRQRequest = irq_.IRQSpareB = 0;
+        irq_.FIRQLine = irq_.IRQLine = irq_.NMIPending = irq_.TimerIRQEnable = 0;
+        m_.Log.OutMSG(StatusLine(core::LogLevel::Initialise, "m6809 Scorp2 CPUs Reset Ok"), 0);
+    });
+    step([&] { InitPeripherals(); });
+    step([&] { m_.Debug.INITDebug(); });
+    step([&] {
+        m_.Run.AutoSpeed = 1;
+        config_.AutoSpeed = 1;
+    });
+    step([&] { ResetLampCells(); });
+    step([&] { s_.Sound.NecResetLine(); });
+    step([&] {
+        s_.Sound.YMInitialize(3579545, 64000);
+        s_.Sound.YMReset();
+    });
+    step([&] { s_.Frames.AfterReset(); });
+}
+
+std::vector<uint8_t> Scorp2Board::SaveState() {
+    std::vector<uint8_t> bytes;
+    VisitState(boards::StateWriter(bytes));
+    return bytes;
+}
+
+bool Scorp2Board::LoadState(std::span<const uint8_t> bytes) {
+    const std::vector<uint8_t> kept = SaveState();
+    if (bytes.size() != kept.size()) return false;
+    boards::StateReader reader(bytes);
+    VisitState(reader);
+    const bool fits = !reader.Failed() && reader.AtEnd() && StateFits();
+    if (!fits) VisitState(boards::StateReader(kept));
+    PostLoad();
+    return fits;
+}
+
+// The registers must hold what the processor could have put there, and the
+// controller's indexes must name positions; counters run from any value.
+bool Scorp2Board::StateFits() const {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
+    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.dp, 0xFF) &&
+                within(r.X, 0xFFFF) && within(r.Y, 0xFFFF) && within(r.U, 0xFFFF) &&
+                within(r.S, 0xFFFF) && within(r.pc, 0xFFFF) &&
+                within(r.TotalCycles, cpu6809::kTotalCyclesWrap) && within(r.CwaiWait, 1) &&
+                within(r.SyncWait, 1);
+    const int32_t flags[] = {r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C};
+    const int32_t weights[] = {cpu6809::Flag::E, cpu6809::Flag::F, cpu6809::Flag::H,
+                               cpu6809::Flag::I, cpu6809::Flag::N, cpu6809::Flag::Z,
+                               cpu6809::Flag::V, cpu6809::Flag::C};
+    for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
+    const chips::ScorpAlphaState& a = m_.Alpha.State;
+    fits = fits && within(mux_.Strobe, 15) && mux_.StrobePeriod > 0 && within(a.WindowStart, 15) &&
+           within(a.WindowEnd, 15) && within(a.DispMode, 3) && within(a.Special, 2) &&
+           within(a.FlashRate, 15);
+    return fits;
+}
+
+void Scorp2Board::PostLoad() {
+    windowStart_ = s_.Clock.Now();
+    clockCountdown_ = 0;
+    SyncReelsToLayout();
+}
+
+}  // namespace orvex::scorpion

@@ -1,0 +1,227 @@
+#pragma once
+// The Scorpion 2 board: a 6809 at 2 MHz, 8 KB of RAM, a program image of up
+// to 512 KB with an 8 KB paged window, a timer interrupt every 2000 cycles,
+// a FIRQ from the meter port, lamps through a 16-strobe multiplex, six
+// reels, meters, payouts, the data port, the alphanumeric display (or the
+// dot-matrix board), and the NEC, YMZ280B and YM2413 sound chips.
+//
+//   scorp2_board.cpp        the run loop, interrupts, reset, the state
+//   scorp2_memory_map.cpp   the address decoder, Peek and the address names
+//   scorp2_memory_map.h     the I/O registers as one table
+//   scorp_board_base.*      what both Scorpion boards share
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "boards/scorpion/scorp_board_base.h"
+#include "boards/scorpion/scorpion_options.h"
+#include "cpu6809/m6809.h"
+
+namespace orvex::scorpion {
+
+class Scorp2Board;
+
+struct Scorp2Bus {
+    Scorp2Board& board;
+    uint8_t Read8(uint16_t address) noexcept;
+    uint16_t Read16(uint16_t address) noexcept;
+    void Write8(uint16_t address, uint8_t value) noexcept;
+    void Write16(uint16_t address, uint16_t value) noexcept;
+};
+
+using Scorp2CPU = cpu6809::M6809<Scorp2Bus, cpu6809::Scorp2Traits>;
+
+// The dot-matrix board as the Scorpion 2 map reaches it. Without one
+// fitted the display bytes go to the alphanumeric controller.
+class DotMatrixPort {
+  public:
+    virtual ~DotMatrixPort() = default;
+    virtual bool Enabled() const = 0;
+    virtual void SendToDotMatrix(int32_t value) = 0;
+    virtual void ResetDotMatrix() = 0;
+    virtual int32_t Status() const = 0;
+};
+
+// The interrupt cells, in the order the hardware window lists them.
+struct Scorp2InterruptState {
+    int32_t TimerCycles = 0;  // toward the next 2000-cycle tick
+    int32_t IRQLine = 0;
+    int32_t FIRQLine = 0;
+    int32_t NMIPending = 0;
+    int32_t PrevIRQLine = 0;
+    int32_t PrevFIRQLine = 0;
+    int32_t IRQSpareA = 0;
+    int32_t TimerIRQRequest = 0;
+    int32_t FIRQRequest = 0;
+    int32_t IRQSpareB = 0;
+    int32_t TimerIRQEnable = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "Scorp2TimerCycles", TimerCycles);
+        v(1, "Scorp2IRQLine", IRQLine);
+        v(2, "Scorp2FIRQLine", FIRQLine);
+        v(3, "Scorp2NMIPending", NMIPending);
+        v(4, "Scorp2PrevIRQLine", PrevIRQLine);
+        v(5, "Scorp2PrevFIRQLine", PrevFIRQLine);
+        v(6, "Scorp2IRQSpareA", IRQSpareA);
+        v(7, "Scorp2TimerIRQRequest", TimerIRQRequest);
+        v(8, "Scorp2FIRQRequest", FIRQRequest);
+        v(9, "Scorp2IRQSpareB", IRQSpareB);
+        v(10, "Scorp2TimerIRQEnable", TimerIRQEnable);
+    }
+};
+static_assert(core::CheckedCells<Scorp2InterruptState>() == 11);
+
+// The board's latches.
+struct Scorp2Latches {
+    int32_t Bank = 0;          // ROM page; only bits 0-1 select
+    int32_t ControlLatch = 0;  // bit 0 set: lamp column writes ignored
+    int32_t TriacLatch = 0;
+    int32_t PayscsLatch = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "Scorp2Bank", Bank);
+        v(1, "Scorp2ControlLatch", ControlLatch);
+        v(2, "Scorp2TriacLatch", TriacLatch);
+        v(3, "Scorp2PayscsLatch", PayscsLatch);
+    }
+};
+static_assert(core::CheckedCells<Scorp2Latches>() == 4);
+
+class Scorp2Board final : public ScorpBoardBase {
+  public:
+    Scorp2Board(ScorpMachine machine, ScorpServices services, Scorp2Config& config);
+
+    // Board
+    core::TechType Tech() const override { return core::TechType::Scorpion2; }
+    bool LoadROMs() override { return LoadScorpROM(); }
+    void Reset() override { ResetScorp2(); }
+    bool Start() override;
+    boards::SliceEnd RunSlice() override;
+    void SingleStep() override;
+    void Stop() override {
+        cpu_.regs.Running = 0;
+        running_ = 0;
+    }
+    std::vector<uint8_t> SaveState() override;
+    bool LoadState(std::span<const uint8_t> bytes) override;
+    uint8_t Peek(uint16_t address) const override;
+    std::vector<boards::NamedValue> Registers() const override {
+        return ScorpRegisters(cpu_.regs);
+    }
+    boards::CycleCount Cycles() const override {
+        return {cpu_.regs.TotalCycles, cpu6809::kTotalCyclesWrap};
+    }
+
+    // The board's state in block order: processor, interrupts, latches,
+    // lamp multiplex, loop counters, the alphanumeric controller, reels and
+    // the 8 KB of RAM.
+    template <class Visitor>
+    void VisitState(Visitor&& v) {
+        cpu_.regs.Visit(v);
+        irq_.Visit(v);
+        latches_.Visit(v);
+        mux_.Visit(v);
+        loop_.Visit(v);
+        m_.Alpha.State.Visit(v);
+        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kScorpRAMSize);
+        v(0, "RAMSpace", ram);
+    }
+
+    void SetDotMatrixPort(DotMatrixPort* port) { dotMatrix_ = port; }
+
+    // scorp2_board.cpp
+    void ResetScorp2();
+    void CheckInterrupts();
+    void ServiceInterrupts();
+    void DoNMI();
+    void DoIRQ();
+    void DoFIRQ();
+
+    // scorp2_memory_map.cpp
+    uint8_t Scorp2Read8(int32_t address) noexcept;
+    uint16_t Scorp2Read16(int32_t address) noexcept;
+    void Scorp2Write8(int32_t address, int32_t value) noexcept;
+    void Scorp2Write16(int32_t address, int32_t value) noexcept;
+    int32_t Scorp2GetStatus();
+    std::string Scorp2ReadMemLookup(int32_t address) const;
+    std::string Scorp2WriteMemLookup(int32_t address) const;
+
+    Scorp2CPU& CPU() { return cpu_; }
+    const Scorp2CPU& CPU() const { return cpu_; }
+    Scorp2InterruptState& Interrupts() { return irq_; }
+    Scorp2Latches& Latches() { return latches_; }
+
+  private:
+    friend struct Scorp2Bus;
+    enum class PassEnd { Continue, EventPump, Stepped, WatchdogReset };
+
+    PassEnd Pass();
+    bool StateFits() const;
+    void PostLoad();
+
+    uint8_t SlowRead8(int32_t address) noexcept;
+    void SlowWrite8(int32_t address, int32_t value) noexcept;
+    uint8_t ReadIO(int32_t address);
+    void WriteIO(int32_t address, int32_t value);
+    [[gnu::cold, gnu::noinline]] void WriteToROM(int32_t address, int32_t value);
+    [[gnu::cold, gnu::noinline]] void ReadHooks(int32_t address, int32_t value);
+    [[gnu::cold, gnu::noinline]] void WriteHooks(int32_t address, int32_t value);
+
+    Scorp2Config& config_;
+    Scorp2Bus bus_{*this};
+    Scorp2CPU cpu_;
+    Scorp2InterruptState irq_;
+    Scorp2Latches latches_;
+    DotMatrixPort* dotMatrix_ = nullptr;
+    // The debugger's watches or traces are on: every access is looked at.
+    bool accessHooks_ = false;
+};
+
+// RAM and ROM are decided inline while the debugger looks at no access;
+// everything else takes the out-of-line path.
+[[gnu::always_inline]] inline uint8_t Scorp2Board::Scorp2Read8(int32_t address) noexcept {
+    if (!accessHooks_) {
+        if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
+        if (address >= 0x8000 || (address >= 0x4000 && address < 0x6000))
+            return m_.Memory.ROMSpace[static_cast<size_t>(address)];
+    }
+    return SlowRead8(address);
+}
+
+inline uint16_t Scorp2Board::Scorp2Read16(int32_t address) noexcept {
+    const int32_t high = Scorp2Read8(address);
+    return static_cast<uint16_t>((high << 8) | Scorp2Read8(address + 1));
+}
+
+inline void Scorp2Board::Scorp2Write8(int32_t address, int32_t value) noexcept {
+    if (address < 0x2000 && !accessHooks_) {
+        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+        return;
+    }
+    SlowWrite8(address, value);
+}
+
+inline void Scorp2Board::Scorp2Write16(int32_t address, int32_t value) noexcept {
+    Scorp2Write8(address, (value >> 8) & 0xFF);
+    Scorp2Write8((address + 1) & 0xFFFF, value & 0xFF);
+}
+
+[[gnu::always_inline]] inline uint8_t Scorp2Bus::Read8(uint16_t address) noexcept {
+    return board.Scorp2Read8(address);
+}
+inline uint16_t Scorp2Bus::Read16(uint16_t address) noexcept {
+    return board.Scorp2Read16(address);
+}
+inline void Scorp2Bus::Write8(uint16_t address, uint8_t value) noexcept {
+    board.Scorp2Write8(address, value);
+}
+inline void Scorp2Bus::Write16(uint16_t address, uint16_t value) noexcept {
+    board.Scorp2Write16(address, value);
+}
+
+}  // namespace orvex::scorpion

@@ -1,0 +1,245 @@
+#include "boards/scorpion/scorp_board_base.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "chips/descrambler/rom_descrambler.h"
+#include "core/common/paths.h"
+#include "cpu6809/reset.h"
+
+namespace orvex::scorpion {
+
+namespace {
+
+using core::StatusLine;
+namespace Level = core::LogLevel;
+
+// The wall clock costs as much as a few instructions to read; a 20 ms window
+// closes at most this many passes late.
+constexpr int32_t kClockPasses = 32;
+
+// t / 1024 as the size line writes it: 64 for 65,536 bytes, 12.5 for 12,800.
+std::string KBText(size_t bytes) {
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(bytes) / 1024.0);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+ScorpBoardBase::ScorpBoardBase(ScorpMachine machine, ScorpServices services, ScorpSettings settings,
+                               std::string_view boardName)
+    : m_(machine),
+      s_(services),
+      settings_(settings),
+      boardName_(boardName),
+      reels_(std::span<chips::ReelDriveState, 6>(reelStates_), s_.Random, s_.Boxes),
+      decoder_(dataPort_, capture_, s_.Online, m_.Errors) {
+    reels_.SetStopMachine([this] { Stop(); });
+}
+
+std::vector<boards::NamedValue> ScorpRegisters(const cpu6809::M6809Registers& r) {
+    return {{"A", r.A},   {"B", r.B},   {"DP", r.dp},
+            {"X", r.X},   {"Y", r.Y},   {"U", r.U},
+            {"S", r.S},   {"PC", r.pc}, {"CC", r.ComposeCC()},
+            {"E", r.E},   {"F", r.F},   {"H", r.H},
+            {"I", r.I},   {"N", r.N},   {"Z", r.Z},
+            {"V", r.V},   {"C", r.C},   {"TotalCycles", r.TotalCycles},
+            {"InstrCycles", r.InstrCycles}};
+}
+
+int32_t ScorpAutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
+    int32_t cpf = cyclesPerFrame;
+    if (d > 50000) cpf -= 5000;
+    if (d > 48000) cpf -= 35;
+    if (d > 46000) cpf -= 30;
+    if (d > 44000) cpf -= 25;
+    if (d > 42000) cpf -= 10;
+    if (d > 40000) cpf -= 7;
+    if (d < 40000) cpf += 5;
+    if (d < 38000) cpf += 10;
+    if (d < 36000) cpf += 20;
+    if (d < 34000) cpf += 30;
+    if (d < 32000) cpf += 40;
+    if (d < 30000) cpf += 50;
+    return std::clamp(cpf, machine::kMinCyclesPerFrame, machine::kMaxCyclesPerFrame);
+}
+
+// A position's text is the character whose pattern it shows: a space when
+// blanked or dark, '?' for a pattern no character has (a user-defined one).
+std::string ScorpAlphaLine(const chips::ScorpAlphaState& state, bool reversed) {
+    std::string text;
+    for (int32_t i = 0; i < chips::kScorpAlphaPositions; ++i) {
+        const int32_t pos = reversed ? i : chips::kScorpAlphaPositions - 1 - i;
+        const auto p = static_cast<size_t>(pos);
+        const int32_t pattern = state.DisplayChar[p];
+        if (state.BlankChar[p] != 0 || pattern == 0) {
+            text += ' ';
+        } else {
+            char shown = '?';
+            for (int32_t code = 0; code < 64; ++code) {
+                if (chips::AlphaCharToSegments(code) != pattern) continue;
+                const char* t = chips::AlphaText(code);
+                shown = t[1] == '\0' ? t[0] : '#';
+                break;
+            }
+            text += shown;
+        }
+        if (state.DotChar[p] == 1) text += ',';
+        if (state.DotChar[p] == 2) text += '.';
+    }
+    return text;
+}
+
+std::string ScorpBoardBase::AlphaText() const {
+    return ScorpAlphaLine(m_.Alpha.State, m_.Layout.Alphas[0].AlphaReverse != 0);
+}
+
+bool ScorpBoardBase::InsertCoin(int32_t bit, int32_t delay) {
+    if (loop_.CoinBusy) return false;
+    loop_.CoinBusy = 1;
+    loop_.CoinInput = bit & 0xFF;
+    loop_.CoinDelay = delay;
+    return true;
+}
+
+bool ScorpBoardBase::LoadScorpROM() {
+    core::MessageLog& log = m_.Log;
+    log.OutMSG(StatusLine(Level::Starting, "Loading " + boardName_ + " ROM"), 0);
+    if (romNames_[0].empty()) return false;
+    programLoaded_ = false;
+    int32_t highest = 0;
+    for (int32_t i = 1; i < 4; ++i)
+        if (!romNames_[static_cast<size_t>(i)].empty()) highest = i;
+    std::vector<uint8_t> image;
+    std::filesystem::path lastPath;
+    try {
+        for (int32_t i = 0; i <= highest; ++i) {
+            const std::string& name = romNames_[static_cast<size_t>(i)];
+            std::filesystem::path path;
+            bool found = core::IsBareFileName(name);
+            if (found) {
+                try {
+                    path = core::ResolveBareName(romFolder_, name);
+                } catch (const core::OrvexError&) {
+                    found = false;
+                }
+            }
+            std::error_code ec;
+            if (!found || !std::filesystem::is_regular_file(path, ec)) {
+                log.OutMSG(StatusLine(Level::InitFail, "ROM File NOT Found"), 0);
+                return false;
+            }
+            log.OutMSG(StatusLine(Level::Initialise, "ROM File Found"), 0);
+            const auto size = std::filesystem::file_size(path, ec);
+            if (ec || size > core::kROMSpaceSize - image.size()) {
+                log.OutMSG(StatusLine(Level::InitFail,
+                                      "ROM file " + name + " does not fit the 512 KB image"),
+                           0);
+                return false;
+            }
+            std::ifstream in(path, std::ios::binary);
+            std::vector<uint8_t> bytes(static_cast<size_t>(size));
+            if (in && !bytes.empty())
+                in.read(reinterpret_cast<char*>(bytes.data()),
+                        static_cast<std::streamsize>(bytes.size()));
+            if (!in || static_cast<size_t>(in.gcount()) != bytes.size()) {
+                log.OutMSG(StatusLine(Level::InitFail, "ROM file " + name + " cannot be read"), 0);
+                return false;
+            }
+            romSizeKB_ = static_cast<int32_t>(bytes.size() / 1024);
+            image.insert(image.end(), bytes.begin(), bytes.end());
+            lastPath = path;
+        }
+        if (image.empty()) {
+            log.OutMSG(StatusLine(Level::InitFail, "ROM files are empty"), 0);
+            return false;
+        }
+        core::MemoryImages& mem = m_.Memory;
+        std::fill(mem.ROMSpace.begin(), mem.ROMSpace.end(), uint8_t{0});
+        std::fill(mem.ROMSpace16.begin(), mem.ROMSpace16.end(), uint16_t{0});
+        log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
+        const size_t t = image.size();
+        log.OutMSG(StatusLine(Level::Config, KBText(t) + "KB ROM Detected"), 0);
+        const bool skip = settings_.MDM != 0;
+        if (t < 0x10000 && skip) {
+            std::copy(image.begin(), image.end(), mem.ROMSpace.begin() + (0x10000 - t));
+        } else {
+            std::copy(image.begin(), image.end(), mem.ROMSpace.begin());
+        }
+        if (skip) {
+            log.OutMSG(StatusLine(Level::Skipped, "ROM Descramble Skipped"), 0);
+        } else {
+            chips::DescrambleROM(std::span<uint8_t>(mem.ROMSpace), static_cast<int64_t>(t) - 1,
+                                 log);
+            log.OutMSG(StatusLine(Level::Descrambled, "ROM Descramble Complete"), 0);
+        }
+        log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
+        cpu6809::Build6809ROMSpace16(mem);
+        log.OutMSG(StatusLine(Level::Success, "ROMSpace16 Loaded"), 0);
+        log.OutMSG(StatusLine(Level::Success, "ROM " + lastPath.string() + " Loaded Ok"), 0);
+    } catch (...) {
+        m_.Errors.LogCurrentException("Load" + boardName_ + "ROM");
+        return false;
+    }
+    programLoaded_ = true;
+    return true;
+}
+
+void ScorpBoardBase::StartLoop(int32_t totalCycles) {
+    m_.Run.CyclesPerFrame = kScorpStartCyclesPerFrame;
+    running_ = 1;
+    inLoop_ = true;
+    if (!m_.Run.SingleStep) m_.Log.OutMSG(StatusLine(Level::Running, "m6809 STARTED"), 0);
+    m_.Log.OutBoxMSG(boardName_ + " STARTED", 0);
+    windowStart_ = s_.Clock.Now();
+    loop_.SpeedWindowStartCycles = totalCycles;
+    clockCountdown_ = 0;
+}
+
+void ScorpBoardBase::CloseSpeedWindow(int32_t totalCycles, bool fixedShownSpeed) {
+    clockCountdown_ = kClockPasses;
+    const auto now = s_.Clock.Now();
+    if (now - windowStart_ < std::chrono::milliseconds(20)) return;
+    loop_.SpeedWindowEndCycles = totalCycles;
+    // A total that wrapped inside the window gives a negative count, which
+    // the ladder takes as a slow window.
+    const int32_t d = totalCycles - loop_.SpeedWindowStartCycles;
+    windowStart_ = now;
+    loop_.SpeedWindowStartCycles = totalCycles;
+    if (m_.Run.AutoSpeed) {
+        m_.Run.CyclesPerFrame = ScorpAutoSpeedStep(m_.Run.CyclesPerFrame, d);
+    } else {
+        if (settings_.FPSDefault <= 0) settings_.FPSDefault = 60;
+        m_.Run.CyclesPerFrame = kScorpCyclesPerSecond / settings_.FPSDefault;
+    }
+    loop_.EmulatedSpeedMHz = fixedShownSpeed ? 2.0f : static_cast<float>(d) / 20000.0f;
+}
+
+void ScorpBoardBase::StopPass() {
+    if (!inLoop_) return;
+    inLoop_ = false;
+    loop_.FrameCycles = 0;
+    UpdatePeripherals();
+    m_.Log.OutMSG(StatusLine(Level::Stopped, "m6809 STOPPED"), 0);
+}
+
+void ScorpBoardBase::FrameWork() {
+    UpdatePeripherals();
+    if (loop_.SaveStateRequest) {
+        loop_.SaveStateRequest = 0;
+        if (saveState_) saveState_(true);
+    }
+    if (loop_.GameEndRequest) {
+        loop_.GameEndRequest = 0;
+        if (saveState_) saveState_(false);
+        Stop();
+    }
+}
+
+}  // namespace orvex::scorpion

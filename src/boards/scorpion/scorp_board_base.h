@@ -1,0 +1,349 @@
+#pragma once
+// What the Scorpion 2 and Scorpion 1 boards share: the machine records and
+// services they work on, the lamp multiplex, the payout and meter outputs,
+// the coin input, the loop's counters and speed window, the peripherals
+// (lamp integration, meter pulses, the per-frame update) and the ROM loader
+// with its descrambling. Each board adds its own processor, memory map,
+// interrupts and run loop (scorp2_board.h, scorp1_board.h).
+//
+//   scorp_board_base.cpp   construction, ROM loading, speed window, state
+//   scorp_peripherals.cpp  lamps, coins, meters, payouts, frame update
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "boards/board.h"
+#include "boards/mpu4/mpu4_services.h"
+#include "boards/scorpion/scorp_services.h"
+#include "chips/dataport/data_capture_model.h"
+#include "chips/dataport/data_port_decoder.h"
+#include "chips/dataport/data_port_state.h"
+#include "chips/reels/reel_drivers.h"
+#include "chips/scorpalpha/scorp_alpha.h"
+#include "core/common/memory_images.h"
+#include "core/common/opcode_tables.h"
+#include "core/common/random.h"
+#include "core/common/state_visit.h"
+#include "core/common/status_log.h"
+#include "cpu6809/registers.h"
+#include "debugger/state/debugger_state.h"
+#include "machine/io_records.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "render/displays/board_views.h"
+#include "render/model/layout_model.h"
+
+namespace orvex::scorpion {
+
+inline constexpr int32_t kScorpCyclesPerSecond = 2000000;
+inline constexpr int32_t kScorpStartCyclesPerFrame = 66700;
+inline constexpr size_t kScorpRAMSize = 0x2000;
+inline constexpr int32_t kScorpPassTick = 1000;
+inline constexpr int32_t kScorpWatchdogReload = 500;
+inline constexpr int32_t kScorpTimerPeriod = 2000;
+
+// The program-wide records a Scorpion board works on.
+struct ScorpMachine {
+    const core::TechType& CurrentTech;
+    const int32_t& CurrentProfile;
+    render::LayoutModel& Layout;
+    machine::SwitchMatrix& Switches;
+    machine::MeterTable& Meters;
+    machine::SolenoidTable& Solenoids;
+    machine::MeterPulseTimers& MeterPulses;
+    machine::LampStrobe& Strobe;
+    machine::RunControl& Run;
+    // The one alphanumeric controller both boards feed.
+    chips::ScorpAlphaController& Alpha;
+    core::MessageLog& Log;
+    core::ErrorList& Errors;
+    core::MemoryImages& Memory;
+    debugger::DebuggerSettings& Debug;
+    core::OpcodeTables& OpTables;
+};
+
+struct ScorpServices {
+    const platform::Clock& Clock;
+    core::Random& Random;
+    platform::MessageBoxes& Boxes;
+    chips::OnlineMoney& Online;
+    chips::SamplePlayback& Samples;
+    mpu4::MPU4Statistics& Statistics;
+    mpu4::MPU4FrameSink& Frames;
+    ScorpSoundChips& Sound;
+};
+
+// The machine settings the board code reads, from either board's record.
+struct ScorpSettings {
+    int32_t& MDM;
+    int32_t& UseDisplayPort;
+    int32_t& AutoSpeed;
+    int32_t& FadeTime;
+    int32_t& GlowTime;
+    int32_t& FPSDefault;
+    int32_t& MinDimLevel;
+
+    template <class Config>
+    static ScorpSettings Of(Config& c) {
+        return {c.MDM,      c.UseDisplayPort, c.AutoSpeed,  c.FadeTime,
+                c.GlowTime, c.FPSDefault,     c.MinDimLevel};
+    }
+};
+
+// The lamp multiplex: the column byte of each strobe for the two banks,
+// stepped every StrobePeriod cycles.
+struct LampMux {
+    int32_t Enable = 0;
+    int32_t Strobe = 0;
+    std::array<int32_t, 16> ColumnA{};
+    std::array<int32_t, 16> ColumnB{};
+    int32_t StrobePeriod = 1000;
+    int32_t StrobeCycles = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "Enable", Enable);
+        v(1, "Strobe", Strobe);
+        core::VisitEach(v, 2, "ColumnA", ColumnA);
+        core::VisitEach(v, 18, "ColumnB", ColumnB);
+        v(34, "StrobePeriod", StrobePeriod);
+        v(35, "StrobeCycles", StrobeCycles);
+    }
+};
+static_assert(core::CheckedCells<LampMux>() == 36);
+
+// The loop's counters, the output latches and the coin input.
+struct ScorpLoopCounters {
+    int32_t FrameCycles = 0;
+    int32_t InstructionCount = 0;
+    int32_t SoundTickCycles = 0;
+    int32_t FpsCycles = 0;
+    int32_t FrameCount = 0;
+    int32_t FramesPerSecond = 0;
+    int32_t SpeedWindowStartCycles = 0;
+    int32_t SpeedWindowEndCycles = 0;
+    float EmulatedSpeedMHz = 0.0f;
+    int32_t Watchdog = 0;
+    int32_t TestSwitchTimer = 0;
+    int32_t CoinInput = 0;
+    int32_t CoinDelay = 0;
+    int32_t CoinLockout = 0;
+    int32_t CoinBusy = 0;
+    int32_t CoinInhibit = 0;
+    int32_t PayoutLatch = 0;
+    int32_t MeterLatch = 0;
+    int32_t SaveStateRequest = 0;
+    int32_t GameEndRequest = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "FrameCycles", FrameCycles);
+        v(1, "InstructionCount", InstructionCount);
+        v(2, "SoundTickCycles", SoundTickCycles);
+        v(3, "FpsCycles", FpsCycles);
+        v(4, "FrameCount", FrameCount);
+        v(5, "FramesPerSecond", FramesPerSecond);
+        v(6, "SpeedWindowStartCycles", SpeedWindowStartCycles);
+        v(7, "SpeedWindowEndCycles", SpeedWindowEndCycles);
+        v(8, "EmulatedSpeedMHz", EmulatedSpeedMHz);
+        v(9, "Watchdog", Watchdog);
+        v(10, "TestSwitchTimer", TestSwitchTimer);
+        v(11, "CoinInput", CoinInput);
+        v(12, "CoinDelay", CoinDelay);
+        v(13, "CoinLockout", CoinLockout);
+        v(14, "CoinBusy", CoinBusy);
+        v(15, "CoinInhibit", CoinInhibit);
+        v(16, "PayoutLatch", PayoutLatch);
+        v(17, "MeterLatch", MeterLatch);
+        v(18, "SaveStateRequest", SaveStateRequest);
+        v(19, "GameEndRequest", GameEndRequest);
+    }
+};
+static_assert(core::CheckedCells<ScorpLoopCounters>() == 20);
+
+// The 6809 registers by their debug names.
+std::vector<boards::NamedValue> ScorpRegisters(const cpu6809::M6809Registers& r);
+
+// The automatic-speed ladder: the next CyclesPerFrame after a 20 ms window
+// in which d cycles ran (40,000 is the boards' 2 MHz). The rules add up.
+int32_t ScorpAutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
+
+// The display's 16 positions as text in the order the panel shows them
+// (position 15 first unless the layout reverses the display).
+std::string ScorpAlphaLine(const chips::ScorpAlphaState& state, bool reversed);
+
+class ScorpBoardBase : public boards::Board {
+  public:
+    ScorpBoardBase(const ScorpBoardBase&) = delete;
+    ScorpBoardBase& operator=(const ScorpBoardBase&) = delete;
+
+    bool Running() const override { return running_ != 0; }
+    boards::SpeedReading Speed() const override {
+        return {loop_.EmulatedSpeedMHz, loop_.FramesPerSecond};
+    }
+    void HoldTestSwitch(int32_t ticks) override { loop_.TestSwitchTimer = ticks; }
+    std::vector<boards::NamedValue> Counters() const override {
+        return {{"irq_entries", irqEntries_},
+                {"firq_entries", firqEntries_},
+                {"watchdog_resets", watchdogResets_}};
+    }
+    std::span<const uint8_t> WorkRAM() const override {
+        return {m_.Memory.RAMSpace.data(), kScorpRAMSize};
+    }
+    std::string DisplayText() const override { return AlphaText(); }
+    bool CoinBusy() const override { return loop_.CoinBusy != 0; }
+    // The run flag's second cell follows the first when a state is loaded.
+    void SetRunFlag(int32_t running) { running_ = running; }
+    // After the saved-state stream restored the board: the speed window
+    // starts afresh and the reels show their restored positions.
+    void AfterStateLoad() {
+        windowStart_ = s_.Clock.Now();
+        clockCountdown_ = 0;
+        reelsSettled_ = false;
+        SyncReelsToLayout();
+    }
+
+    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
+    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
+    void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
+        saveState_ = std::move(handler);
+    }
+    // Serves the State menu's save and the end of an online game at the
+    // next frame boundary.
+    void RequestSaveState() { loop_.SaveStateRequest = 1; }
+    void RequestGameEnd() { loop_.GameEndRequest = 1; }
+
+    // A coin from the panel: its bit in the coin input for `delay` cycles.
+    // Refused while a coin is being inserted.
+    bool InsertCoin(int32_t bit, int32_t delay);
+    bool CoinInProgress() const { return loop_.CoinBusy != 0; }
+
+    int32_t ROMSizeKB() const { return romSizeKB_; }
+    bool ProgramLoaded() const { return programLoaded_; }
+    // The display as the panel shows it.
+    std::string AlphaText() const;
+    // The renderer's view of the alphanumeric controller, refreshed every
+    // frame.
+    const render::ScorpDisplayView& DisplayView() const { return view_; }
+
+    LampMux& Mux() { return mux_; }
+    ScorpLoopCounters& Loop() { return loop_; }
+    const ScorpLoopCounters& Loop() const { return loop_; }
+    std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
+    const ScorpMachine& Machine() const { return m_; }
+    chips::DataPortState& DataPort() { return dataPort_; }
+    chips::DataCaptureModel& DataCapture() { return capture_; }
+    // Interrupt entries and watchdog resets since the board was made, for
+    // tests and tools.
+    int64_t IrqEntries() const { return irqEntries_; }
+    int64_t FirqEntries() const { return firqEntries_; }
+    int64_t WatchdogResets() const { return watchdogResets_; }
+
+  protected:
+    ScorpBoardBase(ScorpMachine machine, ScorpServices services, ScorpSettings settings,
+                   std::string_view boardName);
+
+    // scorp_board_base.cpp
+    // The program image from the profile's ROM files, descrambled unless
+    // the MDM setting says otherwise. Sizes are checked before anything is
+    // copied; a missing or unreadable file fails the load.
+    bool LoadScorpROM();
+    void StartLoop(int32_t totalCycles);
+    // The 20 ms window; the wall clock is read every few passes.
+    void Pacing(int32_t totalCycles, bool fixedShownSpeed) {
+        if (--clockCountdown_ <= 0) CloseSpeedWindow(totalCycles, fixedShownSpeed);
+    }
+    void CloseSpeedWindow(int32_t totalCycles, bool fixedShownSpeed);
+    void StopPass();
+    // One frame's work; false when a game-end request stopped the board.
+    void FrameWork();
+
+    // scorp_peripherals.cpp
+    void InitPeripherals();
+    void StepLampStrobe(int32_t cycles) {
+        mux_.StrobeCycles += cycles;
+        if (mux_.StrobeCycles >= mux_.StrobePeriod) NextStrobe();
+    }
+    void NextStrobe();
+    // The reels' clock. Reels that have settled (stopped, not bouncing,
+    // nothing pending) are left unticked until the program drives one
+    // again, since a tick would change nothing of theirs.
+    void RunReels(int32_t cycles) {
+        if (!reelsSettled_) reels_.RunStarpointReel(cycles);
+    }
+    void WriteReel(int32_t pattern, int32_t reel) {
+        reels_.WriteStarpointReel(pattern, reel);
+        reelsSettled_ = false;
+    }
+    // Every slow tick: whether every reel has settled.
+    void CheckReelsSettled();
+    void Lamping(int32_t bank, int32_t strobe, int32_t column);
+    void RunCoinMechs(int32_t cycles) {
+        if (loop_.CoinDelay > 0) {
+            loop_.CoinDelay -= cycles;
+            loop_.CoinLockout = 500000;
+            if (loop_.CoinDelay <= 0) loop_.CoinInput = 0;
+            return;
+        }
+        if (loop_.CoinLockout > 0) {
+            loop_.CoinLockout -= cycles;
+            if (loop_.CoinLockout > 0) return;
+        }
+        loop_.CoinBusy = 0;
+    }
+    void RunMeters();
+    void UpdatePeripherals();
+    void PayoutPass();
+    void MeterPass();
+    // Switch column 0-7 of the current profile.
+    int32_t GetMatrix(int32_t column) const;
+    void ResetLampCells();
+    // The multiplexed lamps' times, kept packed while a slice runs (every
+    // strobe step integrates a whole bank) and put back into the lamp
+    // records before anything outside the slice reads them.
+    void LoadLampTimes();
+    void StoreLampTimes();
+    void SyncReelsToLayout();
+    void SetAlphaBrightness();
+    void ReceiveDataPortByte(int32_t value) { decoder_.ReceiveByte(value); }
+
+    ScorpMachine m_;
+    ScorpServices s_;
+    ScorpSettings settings_;
+    std::string boardName_;  // "Scorp2" or "Scorp1"
+    std::array<chips::ReelDriveState, 6> reelStates_{};
+    chips::ReelDrivers<chips::ReelDriveState> reels_;
+    chips::DataPortState dataPort_;
+    chips::DataCaptureModel capture_;
+    chips::DataPortDecoder decoder_;
+    LampMux mux_;
+    struct LampTimes {
+        std::array<int32_t, 256> On{};
+        std::array<int32_t, 256> Off{};
+        std::array<int32_t, 256> Held{};
+        std::array<int32_t, 256> Last{};
+    };
+    LampTimes lampTimes_;
+    ScorpLoopCounters loop_;
+    render::ScorpDisplayView view_;
+    int32_t running_ = 0;  // the run flag's second cell
+    bool inLoop_ = false;
+    bool reelsSettled_ = false;
+    int32_t soundType_ = 0;  // the sound ROMs' system, fixed while a slice runs
+    bool programLoaded_ = false;
+    int32_t romSizeKB_ = 0;
+    int64_t irqEntries_ = 0;
+    int64_t firqEntries_ = 0;
+    int64_t watchdogResets_ = 0;
+    platform::Clock::TimePoint windowStart_{};
+    int32_t clockCountdown_ = 0;
+    std::function<void(bool toFile)> saveState_;
+    std::filesystem::path romFolder_;
+    std::array<std::string, 4> romNames_{};
+};
+
+}  // namespace orvex::scorpion

@@ -1,0 +1,200 @@
+// The Scorpion 2 and Scorpion 1 streams. Both boards share the alphanumeric
+// controller group, the serial receiver, the board latches and the output
+// multiplexer group of their options blocks; the Scorpion 2 adds the whole
+// dot-matrix board, which the stream carries until the board is fitted.
+
+#include <span>
+
+#include "emulator/emulator.h"
+#include "savestate/tech_streams.h"
+
+namespace orvex::savestate {
+namespace {
+
+using scorpion::ScorpBoardBase;
+using scorpion::ScorpLoopCounters;
+
+// The coin input of the panel's coin buttons; the mechanism words the
+// Scorpion boards have no mechanism for are carried.
+void ScorpCoinsBlock(StateStream& s, ScorpLoopCounters& loop, CarriedWords& carry) {
+    s.Block("Coins");
+    s.Fours(loop.CoinInput, loop.CoinDelay, loop.CoinLockout, loop.CoinBusy);
+    s.Two(carry.IOSelection);
+    s.Four(carry.ScorpCoinKind);
+    for (size_t i = 0; i < carry.ScorpMechTimer.size(); ++i) {
+        s.Four(carry.ScorpMechTimer[i]);
+        s.Two(carry.ScorpMechState[i], 0, 2);
+    }
+}
+
+template <class Config>
+void ScorpSettingsFields(StateStream& s, Config& o) {
+    s.Four(o.AutoSpeed, 0, 1);
+    s.Fours(o.BackDoor, o.CashDoor, o.CashToken, o.CashTokenVal, o.CoinDelay, o.FadeTime);
+    s.Four(o.FPSDefault, 0, 1000);
+    s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Level10, o.Level10Val,
+            o.Level20, o.Level20Val, o.Level100, o.Level1002, o.Level1002Val, o.Level100Val,
+            o.Token1, o.Token1Val, o.Token2, o.Token2Val, o.MDM, o.Spare, o.Refill, o.RS232,
+            o.Tuppence, o.TuppenceVal, o.UseDisplayPort);
+}
+
+// The multiplexer group carries the strobe state and the first two column
+// bytes; the program writes the columns again on its next refresh.
+void MuxGroup(StateStream& s, scorpion::LampMux& mux) {
+    s.Four(mux.Enable);
+    s.Four(mux.Strobe, 0, 15);
+    s.Fours(mux.ColumnA[0], mux.ColumnA[1]);
+    s.Four(mux.StrobePeriod, 1, 10000000);
+    s.Four(mux.StrobeCycles);
+}
+
+void AlphaGroup(StateStream& s, chips::ScorpAlphaController& alpha) {
+    chips::ScorpAlphaState& a = alpha.State;
+    s.Fours(a.Character);
+    // The cursor may stand off the display, where stores are refused.
+    s.Fours(a.BufferPoint);
+    s.Four(a.DispMode, 0, 3);
+    s.Four(a.FlashRate, 0, 15);
+    s.Fours(a.FlashTimer);
+    s.Four(a.WindowStart, 0, 15);
+    s.Four(a.WindowEnd, 0, 15);
+    s.Four(a.Special, 0, 2);
+    s.Fours(a.Intensity, a.FlashOn, a.CustomChar[0], a.CustomChar[1], a.UserDef, a.DotAdded,
+            a.FlashAdded, a.LastPos, a.ResetLine);
+    for (size_t j = 0; j < 16; ++j)
+        s.Fours(a.DisplayChar[j], a.FlashChar[j], a.BlankChar[j], a.DotChar[j]);
+    chips::Scorp1AlphaReceiver& r = alpha.Receiver;
+    s.Fours(r.Data, r.LastClock, r.Clock);
+    for (int32_t& bit : r.Bits) s.Four(bit);
+    s.Four(r.BitCount, 0, 7);
+}
+
+void ScorpTail(StateStream& s, emulator::Emulator& emu, ScorpLoopCounters& loop,
+               CarriedWords& carry) {
+    CommonTail(
+        s, emu.Strobe,
+        {loop.FrameCycles, emu.Run.CyclesPerFrame, carry.ScorpHz50, carry.ScorpLoopSpareA,
+         loop.FpsCycles, loop.FramesPerSecond, emu.Run.AutoSpeed, carry.LoopCastleA,
+         carry.LoopCastleB, carry.LoopSpareD, loop.SpeedWindowStartCycles,
+         loop.SpeedWindowEndCycles, loop.EmulatedSpeedMHz, loop.FrameCount, loop.InstructionCount,
+         carry.ScorpPrizeTimer, carry.ScorpPrizeActive, carry.ScorpSynth},
+        carry.ScorpSeg7ExtenderLast, emu.MeterPulses, carry);
+}
+
+// The run flag is one word of the stream and two cells of the board.
+void RunFlag(StateStream& s, cpu6809::M6809Registers& r, ScorpBoardBase& board) {
+    s.Four(r.Running, 0, 1);
+    if (s.Storing()) board.SetRunFlag(r.Running);
+}
+
+void Scorp2OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
+    s.Block("Scorp2 options");
+    scorpion::Scorp2Board& board = emu.Scorp2();
+    ScorpLoopCounters& loop = board.Loop();
+    scorpion::Scorp2Latches& latches = board.Latches();
+    s.Fours(carry.ScorpSpare, carry.ScorpMuxVal, latches.Bank);
+    RunFlag(s, board.CPU().regs, board);
+    s.Fours(loop.TestSwitchTimer, loop.Watchdog);
+    ScorpSettingsFields(s, emu.Scorp2Options);
+    // The first latch word carries the payout latch.
+    s.Fours(loop.PayoutLatch, latches.TriacLatch, latches.PayscsLatch, loop.MeterLatch,
+            carry.ScorpPortSpare);
+    MuxGroup(s, board.Mux());
+    AlphaGroup(s, emu.ScorpAlpha);
+    s.Fours(latches.ControlLatch, carry.ScorpSpareB, loop.SoundTickCycles);
+    ScorpTail(s, emu, loop, carry);
+}
+
+void Scorp1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
+    s.Block("Scorp1 options");
+    scorpion::Scorp1Board& board = emu.Scorp1();
+    ScorpLoopCounters& loop = board.Loop();
+    scorpion::Scorp1Latches& latches = board.Latches();
+    s.Four(carry.ScorpSpare);
+    s.Four(latches.WriteGuard, 0, 7);
+    s.Fours(latches.MuxLatch1, latches.MuxLatch2);
+    s.Four(latches.Bank, 0, 3);
+    RunFlag(s, board.CPU().regs, board);
+    s.Fours(loop.TestSwitchTimer, loop.Watchdog);
+    // The settings word in UseDisplayPort's place is the Scorpion 1's copy
+    // of it, which only a restored state sets.
+    ScorpSettingsFields(s, emu.Scorp1Options);
+    s.Fours(loop.PayoutLatch, carry.ScorpTriac, carry.ScorpPort38, loop.MeterLatch,
+            carry.ScorpPortSpare);
+    MuxGroup(s, board.Mux());
+    AlphaGroup(s, emu.ScorpAlpha);
+    s.Fours(board.Interrupts().TimerCycles, carry.ScorpControl, carry.ScorpSpareB,
+            loop.SoundTickCycles);
+    ScorpTail(s, emu, loop, carry);
+}
+
+void Scorp2IRQBlock(StateStream& s, scorpion::Scorp2InterruptState& q) {
+    s.Block("Scorp2 IRQ");
+    s.Fours(q.TimerIRQEnable, q.FIRQRequest, q.FIRQLine, q.TimerIRQRequest, q.IRQLine, q.IRQSpareB,
+            q.NMIPending, q.PrevFIRQLine, q.PrevIRQLine, q.IRQSpareA, q.TimerCycles);
+}
+
+void Scorp1IRQBlock(StateStream& s, scorpion::Scorp1InterruptState& q) {
+    s.Block("Scorp1 IRQ");
+    s.Fours(q.FIRQRequest, q.FIRQLine, q.TimerIRQRequest, q.IRQLine, q.IRQSpareB, q.NMIPending);
+}
+
+void DotMatrixBlocks(StateStream& s, render::DotMatRecord& d, CarriedWords& carry) {
+    s.Block("DMD RAM");
+    for (uint8_t& cell : carry.DMDRAM) s.Byte(cell);
+    CPU6809Block(s, carry.DMDCPU);
+    s.Block("DMD IRQ");
+    for (int32_t& word : carry.DMDIRQ) s.Four(word);
+    s.Block("DMD options");
+    for (int32_t& word : carry.DMDBoard) s.Four(word);
+    s.Fours(d.DotMatColourB, d.DotMatColourG, d.DotMatColourR, d.DotMatBorder, d.DotMatColour,
+            d.DotMatGlassColourB, d.DotMatGlassColourG, d.DotMatGlassColourR, d.DotMatGlassH,
+            d.DotMatGlassW, d.DotMatH, d.DotMatSelected, d.DotMatVisible, d.DotMatW, d.DotMatX,
+            d.DotMatY);
+}
+
+void ScorpTailBlocks(StateStream& s, MachineParts& parts, ScorpBoardBase& board) {
+    emulator::Emulator& emu = parts.Emu;
+    CarriedWords& carry = parts.Carry;
+    ScorpCoinsBlock(s, board.Loop(), carry);
+    InlineSoundBlock(s, parts.Sound, carry);
+    OKIBlock(s, *parts.Chips.OKI, parts.Sound, carry.Slots);
+    NECBlock(s, *parts.Chips.NEC, parts.Sound, carry.Slots);
+    YMZ280BBlock(s, *parts.Chips.YMZ, parts.Sound);
+    AY8910Block(s, *parts.Chips.AY);
+    ReelsBlock(s, emu.Layout, board.ReelStates());
+    Segs7Block(s, emu.Layout);
+    AlphaBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout);
+    SwitchesBlock(s, emu.Switches);
+    RS232Block(s, board.DataPort());
+    DecalsBlock(s, {emu.MPU4Keys.DecalStake, emu.MPU4Keys.DecalPrize, emu.MPU4Keys.DecalPercent,
+                    carry.DecalSpare, emu.Meters, emu.Solenoids});
+}
+
+}  // namespace
+
+void Scorp2Stream(StateStream& s, MachineParts& parts) {
+    emulator::Emulator& emu = parts.Emu;
+    scorpion::Scorp2Board& board = emu.Scorp2();
+    RAMBlock(s, std::span<uint8_t>(emu.Memory().RAMSpace.data(), scorpion::kScorpRAMSize));
+    CPU6809Block(s, board.CPU().regs);
+    Scorp2IRQBlock(s, board.Interrupts());
+    ACIABlock(s, parts.Carry.ACIA);
+    Scorp2OptionsBlock(s, emu, parts.Carry);
+    DotMatrixBlocks(s, emu.Layout.DotMat, parts.Carry);
+    ScorpTailBlocks(s, parts, board);
+}
+
+void Scorp1Stream(StateStream& s, MachineParts& parts) {
+    emulator::Emulator& emu = parts.Emu;
+    scorpion::Scorp1Board& board = emu.Scorp1();
+    RAMBlock(s, std::span<uint8_t>(emu.Memory().RAMSpace.data(), scorpion::kScorpRAMSize));
+    CPU6809Block(s, board.CPU().regs);
+    Scorp1IRQBlock(s, board.Interrupts());
+    ACIABlock(s, board.ACIA().State);
+    Scorp1OptionsBlock(s, emu, parts.Carry);
+    ScorpTailBlocks(s, parts, board);
+}
+
+}  // namespace orvex::savestate

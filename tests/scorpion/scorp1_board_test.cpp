@@ -1,0 +1,150 @@
+// The Scorpion 1 board: our assembled test program (serial display text, an
+// OKI sample, lamps through the two latches, interrupts, the coin column),
+// the write guard, the memory map's rules and the edge-taken interrupts.
+
+#include <gtest/gtest.h>
+
+#include "scorpion/scorpion_fixture.h"
+
+namespace orvex::scorpion::test {
+namespace {
+
+class Scorp1 : public ScorpionFixture {
+  protected:
+    Scorp1() { emu->CurrentTech = core::TechType::Scorpion1; }
+
+    Scorp1Board& Board1() { return emu->Scorp1(); }
+    void TestProgram1() {
+        emu->Scorp1Options.MDM = 1;
+        emu->Scorp1Options.FadeTime = 115000;
+        emu->Scorp1Options.GlowTime = 1000;
+        Board1().SetRomFolder(RomFolder());
+        Board1().SetProgramRomNames({"scorp1_test.bin", "", "", ""});
+        ASSERT_TRUE(Board1().LoadROMs());
+        Board1().Reset();
+    }
+    void Run1(int64_t n) {
+        if (!Board1().Running()) ASSERT_TRUE(Board1().Start());
+        const int64_t until = frames.frames + n;
+        while (frames.frames < until && Board1().Running()) Board1().RunSlice();
+    }
+};
+
+TEST_F(Scorp1, TheTestProgramShowsSerialTextAndPlaysAnOkiSample) {
+    sound.soundSystemType = 1;
+    TestProgram1();
+    Run1(2);
+    ASSERT_TRUE(Board1().InsertCoin(8, 200000));
+    Run1(30);
+    EXPECT_EQ(Board1().AlphaText(), "ORVEX SCORP1    ");
+    const auto latched = sound.Of("OKI latch");
+    ASSERT_EQ(latched.size(), 1u);
+    EXPECT_EQ(latched[0].a, 5);
+    const auto starts = sound.Of("OKI start");
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].a, 1);
+    EXPECT_EQ(starts[1].a, 0);
+    EXPECT_EQ(sound.Of("AY init").size(), 1u);
+    EXPECT_EQ(sound.Of("OKI reset").size(), 1u);
+    const auto& ram = Mem().RAMSpace;
+    EXPECT_GT(RamWord(0x100), 300);
+    EXPECT_NEAR(Board1().IrqEntries(), RamWord(0x100), 1);
+    EXPECT_EQ(ram[0x102], 1) << "one FIRQ from the meter write";
+    EXPECT_EQ(Board1().Latches().WriteGuard, 0);
+    const auto& lamps = emu->Layout.Lamps;
+    for (size_t n = 0; n < 12; ++n) EXPECT_GT(lamps[n].LampLevel, 0) << n;
+    EXPECT_LE(lamps[12].LampLevel, 0);
+}
+
+TEST_F(Scorp1, TheCoinColumnAndTheMapRules) {
+    TestProgram1();
+    Scorp1Board& b = Board1();
+    b.InsertCoin(8, 200000);
+    Switch(5).State = 1;
+    b.Latches().MuxLatch1 = 8;
+    EXPECT_EQ(b.Scorp1Read8(0x2A00), 0x28);
+    Switch(6 * 8 + 3).State = 1;
+    EXPECT_EQ(b.Scorp1GetMatrix(6), 0x08);
+    EXPECT_EQ(b.Scorp1GetMatrix(8), 0) << "a column past 7 reads nothing";
+
+    b.Scorp1Write8(0x2600, 1);
+    EXPECT_EQ(b.Interrupts().FIRQRequest, 0) << "the first meter write after a reset is swallowed";
+    b.Scorp1Write8(0x2600, 1);
+    EXPECT_EQ(b.Interrupts().FIRQRequest, 1);
+
+    b.Latches().MuxLatch1 = 0x0B;
+    b.Scorp1Write8(0x2A01, 0x55);
+    EXPECT_EQ(b.Mux().ColumnA[6], 0x55);
+    b.Latches().MuxLatch1 = 0x03;
+    b.Scorp1Write8(0x2A01, 0x11);
+    EXPECT_EQ(b.Mux().ColumnA[6], 0x55) << "lamp writes need the latch's bit 3";
+    b.Latches().MuxLatch1 = 0x08;
+    b.Latches().MuxLatch2 = 0x02;
+    b.Scorp1Write8(0x2A02, 0x66);
+    EXPECT_EQ(b.Mux().ColumnB[4], 0x66) << "the cell from latch 2, the enable from latch 1";
+
+    Mem().ROMSpace[0x4000] = 0x99;
+    b.Scorp1Write8(0x3600, 6);
+    EXPECT_EQ(b.Latches().Bank, 2);
+    EXPECT_EQ(b.Scorp1Read8(0x6000), 0x99);
+
+    for (chips::ReelDriveState& r : b.ReelStates()) r.ReelOpto = 1;
+    EXPECT_EQ(b.Scorp1Read8(0x3408), 0);
+    for (chips::ReelDriveState& r : b.ReelStates()) r.ReelOpto = 0;
+    EXPECT_EQ(b.Scorp1Read8(0x3408), 0x3F);
+
+    for (int i = 0; i < 50; ++i) EXPECT_LE(b.Scorp1Read8(0x3A9A), 254);
+    EXPECT_EQ(b.Scorp1WriteMemLookup(0x2800), "UNKNOWN!");
+    EXPECT_EQ(b.Scorp1WriteMemLookup(0x3409), "LAMPS3\t");
+    b.Latches().MuxLatch1 = 5;
+    EXPECT_EQ(b.Scorp1ReadMemLookup(0x2A00), "PERCENET KEY");
+    Mem().RAMSpace[0] = 0;
+    b.Scorp1Write16(0xFFFF, 0xABCD);
+    EXPECT_EQ(Mem().RAMSpace[0], 0xCD);
+}
+
+TEST_F(Scorp1, NecCommands) {
+    sound.soundSystemType = 2;
+    TestProgram1();
+    Scorp1Board& b = Board1();
+    struct Case {
+        int32_t value;
+        const char* expected;  // the NEC record's last entry after the write
+    };
+    const Case cases[] = {{0x45, "NEC reset line"}, {0xC5, "NEC reset line"}, {0x85, "NEC sample"},
+                          {0x86, "NEC sample"},     {0xBF, "NEC stop"},       {0x87, "NEC sample"}};
+    for (const Case& c : cases) {
+        b.Scorp1Write8(0x3801, c.value);
+        std::string last;
+        for (const auto& w : sound.writes)
+            if (w.chip.rfind("NEC", 0) == 0) last = w.chip;
+        EXPECT_EQ(last, c.expected) << std::hex << c.value;
+    }
+    EXPECT_EQ(sound.Of("NEC sample").size(), 2u) << "0x86 came while 5 played";
+    EXPECT_EQ(sound.Of("AY reset").size(), 1u);
+}
+
+// A timer tick while I is set is lost; a FIRQ and a tick in the same pass
+// are both served, the FIRQ first.
+TEST_F(Scorp1, EdgeTakenInterrupts) {
+    TestProgram1();
+    Scorp1Board& b = Board1();
+    cpu6809::M6809Registers& r = b.CPU().regs;
+    r.S = 0x1F00;
+    r.I = cpu6809::Flag::I;
+    r.F = 0;
+    b.Interrupts().TimerCycles = 1999;
+    r.InstrCycles = 1;
+    b.CheckInterrupts();
+    EXPECT_EQ(b.IrqEntries(), 0);
+    EXPECT_EQ(b.Interrupts().TimerIRQRequest, 0) << "the tick is lost";
+    r.I = 0;
+    b.Interrupts().FIRQRequest = 1;
+    b.Interrupts().TimerCycles = 1999;
+    b.CheckInterrupts();
+    EXPECT_EQ(b.FirqEntries(), 1);
+    EXPECT_EQ(b.IrqEntries(), 0) << "the FIRQ entry set I before the tick's service";
+}
+
+}  // namespace
+}  // namespace orvex::scorpion::test

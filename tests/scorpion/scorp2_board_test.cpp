@@ -1,0 +1,248 @@
+// The Scorpion 2 board: our assembled test program on the board, the ROM
+// loader and its descramble, the memory map's rules, the interrupts, the
+// watchdog and the loop's speed window.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "scorpion/scorpion_fixture.h"
+
+namespace orvex::scorpion::test {
+namespace {
+
+class Scorp2 : public ScorpionFixture {};
+
+constexpr size_t kIrqCount = 0x100;
+constexpr size_t kFirqCount = 0x102;
+constexpr size_t kPages = 0x110;
+constexpr size_t kSwitchColumns = 0x120;
+
+TEST_F(Scorp2, TheTestProgramPagesLampsTheDisplayMetersAndInterrupts) {
+    machine::MeterRecord& meter = emu->Meters.At(0, emu->CurrentProfile);
+    meter.MeterEnable = 255;
+    meter.MeterSelect = 1;
+    Switch(2 * 8 + 5).State = 1;
+    TestProgram("scorp2_test.bin");
+    RunFrames(40);
+    const auto& ram = Mem().RAMSpace;
+    for (size_t page = 0; page < 4; ++page)
+        EXPECT_EQ(ram[kPages + page], 0xA0 + page) << "page " << page;
+    EXPECT_EQ(Board().AlphaText(), "ORVEX SCORP2    ");
+    EXPECT_EQ(ram[kSwitchColumns + 2], 0x20);
+    EXPECT_EQ(ram[kSwitchColumns + 0], 0x20) << "switch 5 reads closed without a dot matrix";
+    const int32_t irqs = RamWord(kIrqCount);
+    EXPECT_GT(irqs, 500);
+    EXPECT_NEAR(Board().IrqEntries(), irqs, 1) << "a frame can end inside the handler";
+    EXPECT_EQ(ram[kFirqCount], 1);
+    EXPECT_EQ(Board().FirqEntries(), 1);
+    EXPECT_EQ(meter.MeterValue, 1);
+    EXPECT_EQ(stats.pulses[0], 1);
+    const auto& lamps = emu->Layout.Lamps;
+    for (size_t s = 0; s < 16; ++s) {
+        EXPECT_GT(lamps[s * 8 + (s & 7)].LampLevel, 0) << "strobe " << s;
+        EXPECT_LE(lamps[s * 8 + ((s + 1) & 7)].LampLevel, 0) << "strobe " << s;
+    }
+    for (size_t n = 128; n < 136; ++n) EXPECT_GT(lamps[n].LampLevel, 0) << n;
+    EXPECT_LE(lamps[136].LampLevel, 0);
+}
+
+TEST_F(Scorp2, AScrambledSetIsDescrambledIntoTheSameImage) {
+    TestProgram("scorp2_test.bin");
+    const std::vector<uint8_t> plain(Mem().ROMSpace.begin(), Mem().ROMSpace.begin() + 0x10000);
+    WriteRom("raw.bin", Scramble(ReadFile(RomFolder() / "scorp2_test.bin")));
+    emu->Scorp2Options.MDM = 0;
+    std::fill(Mem().ROMSpace.begin(), Mem().ROMSpace.end(), uint8_t{0});
+    ASSERT_TRUE(Load(roms.Path(), {"raw.bin", "", "", ""}));
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), Mem().ROMSpace.begin()));
+    EXPECT_TRUE(Logged("DECSCRAMBLED: \tROM Descramble Complete"));
+    EXPECT_TRUE(Logged("CONFIG: \t64KB ROM Detected"));
+    EXPECT_EQ(Mem().ROMSpace16[0xFFFE], (plain[0xFFFE] << 8) | plain[0xFFFF]);
+    EXPECT_EQ(Mem().ROMSpace16[0xFFFF], plain[0xFFFF] << 8 | Mem().RAMSpace[0]);
+}
+
+TEST_F(Scorp2, TheLoaderChecksEveryFileBeforeTheImageChanges) {
+    emu->Scorp2Options.MDM = 1;
+    WriteRom("half.bin", std::vector<uint8_t>(0x8000, 0x5A));
+    ASSERT_TRUE(Load(roms.Path(), {"half.bin", "", "", ""}));
+    EXPECT_EQ(Mem().ROMSpace[0x8000], 0x5A) << "a small set ends at FFFF";
+    EXPECT_EQ(Mem().ROMSpace[0x7FFF], 0x00);
+    EXPECT_TRUE(Logged("CONFIG: \t32KB ROM Detected"));
+    EXPECT_TRUE(Logged("SKIPPED: \tROM Descramble Skipped"));
+
+    struct Case {
+        const char* what;
+        std::array<std::string, 4> names;
+    };
+    WriteRom("big.bin", std::vector<uint8_t>(0x70000, 1));
+    const Case cases[] = {
+        {"second file missing", {"half.bin", "gone.bin", "", ""}},
+        {"a gap below a named slot", {"half.bin", "", "half.bin", ""}},
+        {"a path, not a file name", {"../half.bin", "", "", ""}},
+        {"more than the 512 KB image", {"big.bin", "big.bin", "", ""}},
+    };
+    for (const Case& c : cases) {
+        emu->Log.ClearOutPutList();
+        EXPECT_FALSE(Load(roms.Path(), c.names)) << c.what;
+        EXPECT_EQ(Mem().ROMSpace[0x8000], 0x5A) << c.what << ": the image stays";
+        EXPECT_FALSE(Board().Start()) << c.what << ": no start without a program";
+    }
+    EXPECT_TRUE(Logged("INIT FAIL!: \tROM file big.bin does not fit the 512 KB image"));
+}
+
+TEST_F(Scorp2, TheResetTakesTheVectorAndTheMasks) {
+    TestProgram("scorp2_test.bin");
+    const cpu6809::M6809Registers& r = Board().CPU().regs;
+    EXPECT_EQ(r.pc, 0x8000);
+    EXPECT_EQ(r.F, cpu6809::Flag::F);
+    EXPECT_EQ(r.I, cpu6809::Flag::I);
+    EXPECT_EQ(r.E + r.H + r.N + r.Z + r.V + r.C, 0);
+    EXPECT_EQ(emu->Run.AutoSpeed, 1);
+    EXPECT_TRUE(Logged("INITIALISE: \tm6809 Scorp2 CPUs Reset Ok"));
+    EXPECT_EQ(sound.Of("YM init").size(), 1u);
+}
+
+TEST_F(Scorp2, TheMemoryMapRules) {
+    TestProgram("scorp2_test.bin");
+    Scorp2Board& b = Board();
+    Mem().ROMSpace[0x2000] = 0x77;
+    b.Latches().Bank = 5;
+    EXPECT_EQ(b.Scorp2Read8(0x6000), 0x77) << "only the two low bits page";
+
+    b.Scorp2Write8(0x2328, 1);
+    b.Scorp2Write8(0x2305, 0x3C);
+    EXPECT_EQ(b.Mux().ColumnA[5], 0x3C);
+    b.Scorp2Write8(0x2324, 1);
+    b.Scorp2Write8(0x2305, 0x11);
+    EXPECT_EQ(b.Mux().ColumnA[5], 0x3C) << "control bit 0 ignores the columns";
+    b.Scorp2Write8(0x2324, 0);
+    b.Scorp2Write8(0x2328, 0);
+    b.Scorp2Write8(0x231A, 0x11);
+    EXPECT_EQ(b.Mux().ColumnB[10], 0) << "disabled columns store 0";
+
+    b.Interrupts().FIRQRequest = 0;
+    b.Scorp2Write8(0x2333, 0);
+    EXPECT_EQ(b.Interrupts().FIRQRequest, 0);
+    b.Scorp2Write8(0x2333, 1);
+    EXPECT_EQ(b.Interrupts().FIRQRequest, 1);
+
+    machine::CoinRecord& coin = emu->Solenoids.At(1, emu->CurrentProfile);
+    coin.CoinEnabled = 255;
+    b.Scorp2Write8(0x2330, 0x03);
+    b.Scorp2Write8(0x2330, 0x03);
+    EXPECT_EQ(coin.CoinsPaid, 1);
+    EXPECT_EQ(emu->Layout.Lamps[7].LampFadeTime, 45000);
+    b.Scorp2Write8(0x2330, 0);
+    EXPECT_EQ(emu->Layout.Lamps[7].LampFadeTime, 115000);
+
+    b.Interrupts().IRQLine = b.Interrupts().TimerIRQRequest = 1;
+    b.Loop().Watchdog = 3;
+    b.Scorp2Write8(0x7000, 1);
+    EXPECT_EQ(b.Interrupts().IRQLine, 1) << "the paged window acknowledges nothing";
+    EXPECT_EQ(b.Loop().Watchdog, 3);
+    b.Scorp2Write8(0x9000, 1);
+    EXPECT_EQ(b.Interrupts().IRQLine + b.Interrupts().TimerIRQRequest, 0);
+    EXPECT_EQ(b.Loop().Watchdog, 500);
+    EXPECT_EQ(Mem().ROMSpace[0x9000], Board().Peek(0x9000)) << "ROM never changes";
+
+    Mem().RAMSpace[0] = 0;
+    b.Scorp2Write16(0xFFFF, 0x1234);
+    EXPECT_EQ(Mem().RAMSpace[0], 0x34);
+
+    Switch(5).State = 0;
+    EXPECT_EQ(b.Scorp2Read8(0x2000) & 0x40, 0);
+    EXPECT_EQ(Switch(5).State, 1);
+
+    emu->ScorpAlpha.DoChar(0x01);
+    b.Scorp2Write8(0x2900, 0);
+    EXPECT_EQ(emu->ScorpAlpha.State.DisplayChar[0], 0);
+    EXPECT_EQ(emu->ScorpAlpha.State.ResetLine, 0);
+    EXPECT_EQ(emu->Layout.Alphas[0].AlphaBrightness, 31);
+
+    EXPECT_EQ(b.Scorp2WriteMemLookup(0x2D01), "YAM DATA");
+    EXPECT_EQ(b.Scorp2WriteMemLookup(0x2331), "TRIACS\t");
+    EXPECT_EQ(b.Scorp2WriteMemLookup(0x2334), "");
+    EXPECT_EQ(b.Scorp2WriteMemLookup(0x3000), "UNKNOWN! ");
+    EXPECT_EQ(b.Scorp2ReadMemLookup(0x2303), "SWITCH MUX3");
+    EXPECT_EQ(b.Scorp2ReadMemLookup(0x6100), "PAGED ROM");
+}
+
+// A program that feeds the watchdog once per start is reset 500 ticks of
+// 1000 passes later, in place: the processor's stack is where the reset
+// put it every time and the count of resets matches the starts.
+TEST_F(Scorp2, TheWatchdogResetsOnceInPlace) {
+    TestProgram("scorp2_watchdog.bin");
+    RunFrames(200);
+    EXPECT_EQ(Mem().RAMSpace[0x200], 4);
+    EXPECT_EQ(Board().WatchdogResets(), 3);
+    EXPECT_TRUE(Board().Running());
+    EXPECT_EQ(Board().CPU().regs.S, 0x1F00);
+    EXPECT_EQ(Board().Loop().Watchdog, 0);
+}
+
+TEST_F(Scorp2, TheSpeedLadder) {
+    struct Case {
+        int32_t d;
+        int32_t change;
+    };
+    const Case cases[] = {{40000, 0},  {51000, -5107}, {29000, 155}, {-100, 155},
+                          {41000, -7}, {39000, 5},     {47000, -72}};
+    for (const Case& c : cases) EXPECT_EQ(ScorpAutoSpeedStep(66700, c.d), 66700 + c.change) << c.d;
+    EXPECT_EQ(ScorpAutoSpeedStep(150, 60000), machine::kMinCyclesPerFrame);
+    EXPECT_EQ(ScorpAutoSpeedStep(240000, 0), machine::kMaxCyclesPerFrame);
+}
+
+TEST_F(Scorp2, WithoutAutoSpeedTheFrameRateSetsTheFrame) {
+    TestProgram("scorp2_test.bin");
+    emu->Run.AutoSpeed = 0;
+    emu->Scorp2Options.FPSDefault = 0;
+    ASSERT_TRUE(Board().Start());
+    EXPECT_EQ(emu->Run.CyclesPerFrame, 66700);
+    clock.Advance(std::chrono::milliseconds(25));
+    Board().RunSlice();
+    EXPECT_EQ(emu->Run.CyclesPerFrame, 33333);
+}
+
+// A masked FIRQ keeps its line; the IRQ is held until the program writes
+// at 8000-FFFF and is only taken while the timer interrupt is enabled.
+TEST_F(Scorp2, InterruptLinesAndTheTimerEnable) {
+    TestProgram("scorp2_watchdog.bin");
+    Scorp2Board& b = Board();
+    cpu6809::M6809Registers& r = b.CPU().regs;
+    r.I = r.F = 0;
+    r.S = 0x1F00;  // the pushes must not land on ROM, which acknowledges
+    r.SyncWait = 1;
+    b.Interrupts().TimerCycles = 1999;
+    r.InstrCycles = 1;
+    b.CheckInterrupts();
+    EXPECT_EQ(r.SyncWait, 0) << "a raised line ends SYNC";
+    EXPECT_EQ(b.IrqEntries(), 0) << "the timer interrupt is disabled";
+    b.Interrupts().TimerIRQEnable = 1;
+    r.InstrCycles = 0;
+    b.CheckInterrupts();
+    EXPECT_EQ(b.IrqEntries(), 1);
+    r.I = 0;
+    b.CheckInterrupts();
+    EXPECT_EQ(b.IrqEntries(), 2) << "held until acknowledged";
+    b.Scorp2Write8(0x8000, 0);
+    r.I = 0;
+    b.CheckInterrupts();
+    EXPECT_EQ(b.IrqEntries(), 2);
+
+    r.F = cpu6809::Flag::F;
+    b.Interrupts().FIRQRequest = 1;
+    b.Interrupts().TimerCycles = 1999;
+    r.InstrCycles = 1;
+    b.CheckInterrupts();
+    EXPECT_EQ(b.FirqEntries(), 0);
+    EXPECT_EQ(b.Interrupts().FIRQLine, 1);
+    EXPECT_EQ(b.Interrupts().IRQLine, 0) << "the timer request waits a pass";
+    r.F = 0;
+    r.I = cpu6809::Flag::I;
+    r.InstrCycles = 0;
+    b.CheckInterrupts();
+    EXPECT_EQ(b.FirqEntries(), 1);
+}
+
+}  // namespace
+}  // namespace orvex::scorpion::test

@@ -1,0 +1,79 @@
+// The Scorpion 2 and Scorpion 1 saved-state streams: their sizes, a save
+// that loads and saves again byte for byte and runs on as the original, and
+// a stream whose display window names no position refused.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "savestate/saved_states.h"
+#include "savestate/tech_streams.h"
+#include "scorpion/scorpion_fixture.h"
+
+namespace orvex::scorpion::test {
+namespace {
+
+class ScorpState : public ScorpionFixture {
+  protected:
+    ScorpState() { states = std::make_unique<savestate::SavedStates>(*emu, nullptr, home.Path()); }
+
+    // Runs the board and returns its stream.
+    std::vector<uint8_t> RunAndSave(boards::Board& board, int32_t frames) {
+        if (!board.Running()) EXPECT_TRUE(board.Start());
+        const int64_t until = this->frames.frames + frames;
+        while (this->frames.frames < until && board.Running()) board.RunSlice();
+        return states->BuildStream();
+    }
+
+    orvex::test::TempFolder home;
+    std::unique_ptr<savestate::SavedStates> states;
+};
+
+TEST_F(ScorpState, BothStreamsSaveLoadAndSaveAgainByteForByte) {
+    struct Case {
+        core::TechType tech;
+        const char* rom;
+        size_t size;
+    };
+    const Case cases[] = {
+        {core::TechType::Scorpion2, "scorp2_test.bin", savestate::kScorp2StreamBytes},
+        {core::TechType::Scorpion1, "scorp1_test.bin", savestate::kScorp1StreamBytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rom);
+        emu->CurrentTech = c.tech;
+        boards::Board& board = *emu->BoardFor(c.tech);
+        auto& base = dynamic_cast<ScorpBoardBase&>(board);
+        emu->Scorp2Options.MDM = emu->Scorp1Options.MDM = 1;
+        base.SetRomFolder(RomFolder());
+        base.SetProgramRomNames({c.rom, "", "", ""});
+        ASSERT_TRUE(board.LoadROMs());
+        board.Reset();
+        const std::vector<uint8_t> saved = RunAndSave(board, 10);
+        ASSERT_EQ(saved.size(), c.size);
+        const std::vector<uint8_t> later = RunAndSave(board, 5);
+        ASSERT_NE(later, saved);
+        const savestate::StateOutcome outcome = states->LoadStream(saved);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(states->BuildStream(), saved);
+        EXPECT_EQ(RunAndSave(board, 5), later) << "the restored machine runs on as the original";
+        board.Stop();
+        board.RunSlice();
+    }
+}
+
+TEST_F(ScorpState, AWindowOutsideTheDisplayIsRefused) {
+    TestProgram("scorp2_test.bin");
+    std::vector<uint8_t> bytes = RunAndSave(Board(), 3);
+    // WindowStart: the 6th word of the alpha group, after the header, RAM,
+    // CPU, IRQ, ACIA and 6 + 31 + 5 + 6 option words.
+    const size_t at = 12 + 8192 + 88 + 44 + 72 + 4 * (6 + 31 + 5 + 6 + 5);
+    ASSERT_EQ(bytes[at], 0);
+    bytes[at] = 16;
+    const std::vector<uint8_t> before = states->BuildStream();
+    EXPECT_FALSE(states->LoadStream(bytes).ok);
+    EXPECT_EQ(states->BuildStream(), before);
+}
+
+}  // namespace
+}  // namespace orvex::scorpion::test
