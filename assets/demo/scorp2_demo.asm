@@ -35,10 +35,10 @@ START   LDS     #$1F00
         STA     $2329           ; timer interrupt enabled
         ANDCC   #$EF
 
-MAIN    BSR     COIN
-        BSR     PLAY
-        BSR     LAMPS
-        BSR     SHOW
+MAIN    JSR     COIN
+        JSR     PLAY
+        JSR     LAMPS
+        JSR     SHOW
         BRA     MAIN
 
 ; A coin's first sight gives a credit.

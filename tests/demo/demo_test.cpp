@@ -263,5 +263,24 @@ TEST_F(DemoTest, Mpu3PackageRunsItsGame) {
     EXPECT_NE(r.out.find("\"segs7\":[[0,1,1,1,1,1,1,0]"), std::string::npos);
 }
 
+// The Scorpion 2 demo loads as a layout, starts its board and asks for a
+// coin; START without credit plays nothing.
+TEST_F(DemoTest, Scorp2PackageRunsItsGame) {
+    fs::copy_file(kDemoDir / kScorp2DemoRomName,
+                  home / "Libraries" / "ROMs" / kScorp2DemoRomName);
+    const Run r = Headless({"--layout", (kDemoDir / kScorp2DemoPackageName).string(), "--home",
+                            home.string(), "--switch",
+                            std::to_string(kScorp2DemoStartSwitch) + "=1", "--frames", "60",
+                            "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"tech\":3"), std::string::npos);
+    EXPECT_EQ(AlphaText(r.out), "INSERT COIN    0");
+    const std::vector<int> lamps = IntArray(r.out, "lamps");
+    ASSERT_GE(lamps.size(), 16u);
+    EXPECT_LE(lamps[kScorp2DemoStartLamp], 0);
+    EXPECT_LE(lamps[kScorp2DemoCreditLamp], 0);
+    for (int i = 0; i < 8; ++i) EXPECT_LE(lamps[size_t(kScorp2DemoFirstChaseLamp + i)], 0);
+}
+
 }  // namespace
 }  // namespace orvex::demogen::test
