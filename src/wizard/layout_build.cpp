@@ -515,9 +515,9 @@ class Build {
                 SetLampOptions(options.SYS83, 1000, 115000);
                 refresh = false;
                 break;
-            case TechType::Scorpion2: SetLampOptions(options.Scorp2, 1000, 115000); break;
+            case TechType::Scorpion2: SetLampOptions(emu_.Scorp2Options, 1000, 115000); break;
             case TechType::M1: SetLampOptions(options.M1, 1000, 115000); break;
-            case TechType::Scorpion1: SetLampOptions(options.Scorp1, 1000, 115000); break;
+            case TechType::Scorpion1: SetLampOptions(emu_.Scorp1Options, 1000, 115000); break;
             case TechType::System85:
                 SetLampOptions(options.SYS85, 1000, 115000);
                 refresh = false;
