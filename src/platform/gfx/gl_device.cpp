@@ -696,9 +696,17 @@ void GlDevice::OnPresent() {
     const PresentArea area = PanelArea(w, h, top);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The blit covers the panel's area; only the rows above it (the menu
+    // bar's) need clearing, which spares a software renderer a whole-window
+    // pass at every present.
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (area.Y > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, h - area.Y, w, area.Y);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     GLint bw = GLint(gl_->width), bh = GLint(gl_->height);
     // The back buffer keeps its top row first; the window wants it last.
