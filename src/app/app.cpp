@@ -536,7 +536,18 @@ void App::DrawGameFrame() {
         session_->PrepareFrame(*renderer_);
         // The machine's picture replaces the front end's in the back buffer.
         drawnFrontEnd_.reset();
+        // A machine at rest draws the same frame sixty times a second: a
+        // repeated frame is not drawn again while the windows over it stand
+        // still too. Once a second it is shown all the same, for a window
+        // uncovered meanwhile.
+        const uint64_t uiDigest = window_.DrawDataDigest();
+        const auto now = clock_.Now();
+        device_->LogFrame(uiDigest != shownUiDigest_ || now - lastShownFrame_ >= std::chrono::seconds(1));
         renderer_->Render();
+        if (!device_->LastFrameRepeated()) {
+            shownUiDigest_ = uiDigest;
+            lastShownFrame_ = now;
+        }
         presented_ = true;
         uiPending_ = false;
         lastPanelFrame_ = clock_.Now();

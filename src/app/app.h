@@ -224,6 +224,9 @@ class App {
     platform::Clock::TimePoint lastUiFrame_{};
     platform::Clock::TimePoint lastPanelFrame_{};
     // An ImGui frame was built that no present has shown yet.
+    // The windows' digest and the time of the last machine frame shown.
+    uint64_t shownUiDigest_ = 0;
+    platform::Clock::TimePoint lastShownFrame_{};
     bool uiPending_ = true;
     std::optional<shell::FrontEndState> drawnFrontEnd_;
     // Long enough for a machine's program to scan its switches a few times.

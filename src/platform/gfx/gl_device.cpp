@@ -693,6 +693,9 @@ void GlDevice::OnPresent() {
     SDL_GetWindowSize(gl_->window, &windowW, &windowH);
     // The menu bar's rows are window pixels; a high-density drawable has more.
     const int top = windowH > 0 ? presentTop_ * h / windowH : presentTop_;
+    presentedWidth_ = w;
+    presentedHeight_ = h;
+    presentedTop_ = presentTop_;
     const PresentArea area = PanelArea(w, h, top);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -720,6 +723,19 @@ void GlDevice::OnPresent() {
     SDL_GL_SwapWindow(gl_->window);
     // The hook may have changed any GL state: set everything again.
     glReady_ = false;
+}
+
+void GlDevice::OnStatesRestored() {
+    Flush();
+    // GL holds the states of the last frame sent, not the ones restored.
+    glReady_ = false;
+}
+
+bool GlDevice::PresentNeeded() const {
+    if (gl_->ownsWindow) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(gl_->window, &w, &h);
+    return w != presentedWidth_ || h != presentedHeight_ || presentTop_ != presentedTop_;
 }
 
 Image GlDevice::ReadBackBuffer() {
