@@ -60,6 +60,16 @@ inline void RefreshLampLevels(render::LayoutModel& layout, int32_t minDimLevel, 
     }
 }
 
+// Every lamp's live cells cleared at once, drawn dark at full brightness.
+inline void ClearLamps(render::LayoutModel& layout) {
+    for (render::LampRecord& lamp : layout.Lamps) {
+        lamp.LampLit = lamp.LampOffTime = lamp.LampOnTime = lamp.LampLevel = 0;
+        lamp.LampPrevLevel = lamp.LampLastOnTime = lamp.LampSpare = lamp.LampStoredLevel = 0;
+        lamp.LampFadeStep = lamp.LampGlowStep = 0;
+        lamp.LampBrightness = 255.0;
+    }
+}
+
 inline void RefreshSegmentLevels(render::LayoutModel& layout) {
     for (size_t d = 0; d < 8; ++d) {
         render::Segs7Record& digit = layout.Segs7[d];
