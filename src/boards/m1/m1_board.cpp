@@ -73,6 +73,7 @@ bool M1Board::Start() {
     m_.Log.OutBoxMSG("M1 STARTED", 0);
     windowStart_ = s_.Clock.Now();
     clockCountdown_ = 0;
+    lampTimes_.LoadFrom(m_.Layout.Lamps);
     return true;
 }
 
@@ -84,6 +85,8 @@ void M1Board::SingleStep() {
 // A watchdog reset ends the slice where it happens; the board is reset and
 // started afresh there, between slices, so restarts never nest.
 boards::SliceEnd M1Board::RunSlice() {
+    watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+    soundType_ = s_.Sound.SoundSystemType();
     for (;;) {
         if (!m_.Running.Running()) {
             StopPass();
@@ -127,7 +130,7 @@ M1Board::PassEnd M1Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
     M1LoopCounters& loop = loop_;
     bool markNMI = false, markFIRQ = false, markIRQ = false;
-    const int32_t type = s_.Sound.SoundSystemType();
+    const int32_t type = soundType_;
 
     loop.SoundCycleCount += r.InstrCycles;
     if (loop.SoundCycleCount >= kSoundCycles) {
@@ -168,7 +171,10 @@ M1Board::PassEnd M1Board::Pass() {
     }
     const int32_t ic = r.InstrCycles;
 
-    pia_.UpdateControlLines(1, 1);
+    if (piaLive_) {
+        pia_.UpdateControlLines(1, 1);
+        piaLive_ = !pia_.PassWouldKeep(1);
+    }
 
     M1Latch& latch = latch_;
     latch.FlipCycles += ic;
@@ -212,8 +218,8 @@ M1Board::PassEnd M1Board::Pass() {
         ServiceInterrupts();
     }
 
-    m1sys85::StepLampMux(mux_, ic, m_.Strobe, m_.Layout.Lamps);
-    reels_.RunStarpointReel(ic);
+    m1sys85::StepLampMux(mux_, ic, m_.Strobe, lampTimes_);
+    ClockReels(ic);
     RunM1CoinTimer(ic);
 
     if (++loop.BlockCount >= kM1BlockPasses) {
@@ -338,16 +344,18 @@ void M1Board::ResetM1() {
         i8279_.Reset(0);
         i8279_.Reset(1);
         pia_.ResetPIAs();
+        piaLive_ = true;
     });
     step([&] {
         for (render::LampRecord& lamp : m_.Layout.Lamps) {
             lamp.LampLit = lamp.LampLevel = lamp.LampPrevLevel = lamp.LampStoredLevel = 0;
             lamp.LampOnTime = lamp.LampOffTime = lamp.LampLastOnTime = 0;
         }
+        lampTimes_.LoadFrom(m_.Layout.Lamps);
     });
     step([&] { latch_.WatchdogCount = 0; });
     step([&] {
-        const int32_t type = s_.Sound.SoundSystemType();
+        const int32_t type = soundType_ = s_.Sound.SoundSystemType();
         s_.Sound.SetRefillLevel(type <= 2 ? 4000 : 8000);
         if (type == 1) s_.Sound.ResetOki();
         if (type == 2) {
@@ -370,17 +378,38 @@ void M1Board::ResetM1() {
 // The speed window is wall time, which means nothing to another run: a
 // loaded state's window starts at the load.
 void M1Board::PostLoad() {
+    lampTimes_.LoadFrom(m_.Layout.Lamps);
+    reelsClock_.Clear();
+    piaLive_ = true;
     windowStart_ = s_.Clock.Now();
     clockCountdown_ = 0;
     SyncReelsToLayout();
 }
 
+// While no reel can stop, start or move a bounce, the reels owe their
+// cycles and take them in one go; the eager clocking per instruction is the
+// reference this keeps to.
+void M1Board::ClockReels(int32_t cycles) {
+    if (reelsClock_.Defer(cycles)) return;
+    if (const int32_t owed = reelsClock_.Take(); owed != 0) reels_.RunStarpointReel(owed);
+    reels_.RunStarpointReel(cycles);
+    reelsClock_.Reopen(reels_.StarpointQuietCycles());
+}
+
+// Before anything drives or reads a reel.
+void M1Board::SettleReels() {
+    reelsClock_.Settle([&](int32_t owed) { reels_.RunStarpointReel(owed); });
+}
+
 void M1Board::SyncReelsToLayout() {
+    SettleReels();
     for (size_t i = 0; i < reelStates_.size(); ++i)
         boards::SyncReelWithLayout(reelStates_[i], m_.Layout.Reels[i]);
 }
 
 std::vector<uint8_t> M1Board::SaveState() {
+    lampTimes_.StoreTo(m_.Layout.Lamps);
+    SettleReels();
     std::vector<uint8_t> bytes;
     VisitState(boards::StateWriter(bytes));
     return bytes;

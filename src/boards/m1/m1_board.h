@@ -36,6 +36,7 @@
 #include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
 #include "chips/dataport/data_port_state.h"
+#include "chips/deferred_clock.h"
 #include "chips/duart68681/duart_68681.h"
 #include "chips/hoppers/hoppers.h"
 #include "chips/i8279/i8279.h"
@@ -266,9 +267,9 @@ class M1Board final : public boards::Board {
     void DoFIRQ();
 
     // m1_memory_map.cpp
-    uint8_t M1Read8(int32_t address) noexcept;
+    [[gnu::always_inline]] uint8_t M1Read8(int32_t address) noexcept;
     uint16_t M1Read16(int32_t address) noexcept;
-    void M1Write8(int32_t address, int32_t value) noexcept;
+    [[gnu::always_inline]] void M1Write8(int32_t address, int32_t value) noexcept;
     void M1Write16(int32_t address, int32_t value) noexcept;
     std::string M1ReadAddressName(int32_t address) const;
     std::string M1WriteAddressName(int32_t address) const;
@@ -322,8 +323,12 @@ class M1Board final : public boards::Board {
     void PostLoad();
     bool StateFits() const;
     void SyncReelsToLayout();
+    void ClockReels(int32_t cycles);
+    void SettleReels();
 
     // m1_memory_map.cpp
+    uint8_t M1Read8Decoded(int32_t address) noexcept;
+    void M1Write8Decoded(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
     int32_t ReadPIA(int32_t reg);
@@ -349,6 +354,8 @@ class M1Board final : public boards::Board {
     chips::Hoppers hoppers_;
     std::array<chips::ReelDriveState, 6> reelStates_{};
     chips::ReelDrivers<chips::ReelDriveState> reels_;
+    // The reels take the cycles of quiet spans in one go (see ClockReels).
+    chips::DeferredClock reelsClock_;
     chips::DataPortState dataPort_;
     chips::DataCaptureModel capture_;
     chips::DataPortDecoder decoder_;
@@ -356,6 +363,7 @@ class M1Board final : public boards::Board {
     M1Latch latch_;
     M1LoopCounters loop_;
     m1sys85::LampMux mux_;
+    m1sys85::LampTimes lampTimes_;
     platform::Clock::TimePoint windowStart_{};
     int32_t clockCountdown_ = 0;
     int64_t nmiEntries_ = 0;
@@ -365,32 +373,31 @@ class M1Board final : public boards::Board {
     int32_t romSize_ = 0;
     bool programLoaded_ = false;
     bool inLoop_ = false;
+    // Settled between slices, when the debugger and the sound ROMs can
+    // change: whether accesses go to the watches and traces, and the sound
+    // system the loop serves.
+    bool watchAccesses_ = false;
+    int32_t soundType_ = 0;
+    // The PIA's per-pass line update runs while a pass could change it;
+    // once a pass would keep the record as it is, it waits for the next
+    // register access.
+    bool piaLive_ = true;
     std::function<void(bool toFile)> saveState_;
     std::filesystem::path romFolder_;
     std::array<std::string, 4> romNames_{};
 };
 
-// RAM and ROM take no I/O decoding; the debugger's hooks cost one test while
-// "Disable Debug" is ticked or nothing is watched.
+// RAM and ROM take no I/O decoding and, while nothing is watched, no
+// further test: that path is inlined into the processor's steps.
 inline uint8_t M1Board::M1Read8(int32_t address) noexcept {
-    uint8_t value;
-    if (address < 0x2000) {
-        value = m_.Memory.RAMSpace[static_cast<size_t>(address)];
-    } else if (address >= 0x2800) {
-        const size_t bank = (latch_.M1Bank != 0 && address < 0xE000) ? 0x10000 : 0;
-        value = m_.Memory.ROMSpace[static_cast<size_t>(address) + bank];
-    } else {
-        try {
-            value = static_cast<uint8_t>(ReadIO(address));
-        } catch (...) {
-            m_.Errors.LogCurrentException("M1Read8");
-            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "M1Read8 Error"), 0);
-            value = 0;
+    if (!watchAccesses_) {
+        if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
+        if (address >= 0x2800) {
+            const size_t bank = (latch_.M1Bank != 0 && address < 0xE000) ? 0x10000 : 0;
+            return m_.Memory.ROMSpace[static_cast<size_t>(address) + bank];
         }
     }
-    if (m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck())
-        ReadWatchesAndTrace(address, value);
-    return value;
+    return M1Read8Decoded(address);
 }
 
 inline uint16_t M1Board::M1Read16(int32_t address) noexcept {
@@ -399,18 +406,11 @@ inline uint16_t M1Board::M1Read16(int32_t address) noexcept {
 }
 
 inline void M1Board::M1Write8(int32_t address, int32_t value) noexcept {
-    if (address < 0x2000) {
+    if (!watchAccesses_ && address < 0x2000) {
         m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
-    } else if (address < 0x2800) {
-        try {
-            WriteIO(address, value & 0xFF);
-        } catch (...) {
-            m_.Errors.LogCurrentException("M1Write8");
-            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "M1Write8 Error"), 0);
-        }
+        return;
     }
-    if (m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck())
-        WriteWatchesAndTrace(address, value & 0xFF);
+    M1Write8Decoded(address, value);
 }
 
 inline void M1Board::M1Write16(int32_t address, int32_t value) noexcept {

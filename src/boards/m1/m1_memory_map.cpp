@@ -46,6 +46,41 @@ constexpr Device DeviceAt(int32_t address) {
 
 }  // namespace
 
+// The whole access: the I/O page, and the debugger's watches and traces.
+uint8_t M1Board::M1Read8Decoded(int32_t address) noexcept {
+    uint8_t value;
+    if (address < 0x2000) {
+        value = m_.Memory.RAMSpace[static_cast<size_t>(address)];
+    } else if (address >= 0x2800) {
+        const size_t bank = (latch_.M1Bank != 0 && address < 0xE000) ? 0x10000 : 0;
+        value = m_.Memory.ROMSpace[static_cast<size_t>(address) + bank];
+    } else {
+        try {
+            value = ReadIO(address);
+        } catch (...) {
+            m_.Errors.LogCurrentException("M1Read8");
+            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "M1Read8 Error"), 0);
+            value = 0;
+        }
+    }
+    if (watchAccesses_) ReadWatchesAndTrace(address, value);
+    return value;
+}
+
+void M1Board::M1Write8Decoded(int32_t address, int32_t value) noexcept {
+    if (address < 0x2000) {
+        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+    } else if (address < 0x2800) {
+        try {
+            WriteIO(address, value & 0xFF);
+        } catch (...) {
+            m_.Errors.LogCurrentException("M1Write8");
+            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "M1Write8 Error"), 0);
+        }
+    }
+    if (watchAccesses_) WriteWatchesAndTrace(address, value & 0xFF);
+}
+
 // A switch-matrix column as the 8279 scans it: bit n is switch 8c + n.
 int32_t M1Board::SwitchColumn(int32_t column) const {
     int32_t byte = 0;
@@ -63,6 +98,7 @@ uint8_t M1Board::ReadIO(int32_t address) {
         }
         case Device::Keys1: return static_cast<uint8_t>(i8279_.Read(1, address & 1, 0));
         case Device::DUART: {
+            SettleReels();
             int32_t optos = 0;
             for (size_t r = 0; r < 6; ++r)
                 if (reelStates_[r].ReelOpto != 0) optos |= 1 << r;
@@ -71,14 +107,17 @@ uint8_t M1Board::ReadIO(int32_t address) {
         }
         case Device::PSG:
         case Device::Meters: return static_cast<uint8_t>(ay_.State.PortAOut ^ 0xFF);
-        case Device::PIA: return static_cast<uint8_t>(ReadPIA(address & 3));
+        case Device::PIA: piaLive_ = true; return static_cast<uint8_t>(ReadPIA(address & 3));
         case Device::Sound: return static_cast<uint8_t>(ReadSound(address));
         default: return 0;
     }
 }
 
 void M1Board::WriteIO(int32_t address, int32_t value) {
-    switch (DeviceAt(address)) {
+    const Device device = DeviceAt(address);
+    if (device == Device::Reels12 || device == Device::Reels34 || device == Device::Reels56)
+        SettleReels();
+    switch (device) {
         case Device::Reels12:
             reels_.WriteStarpointReel(value >> 4, 1);
             reels_.WriteStarpointReel(value & 0x0F, 0);
@@ -108,7 +147,10 @@ void M1Board::WriteIO(int32_t address, int32_t value) {
             ay_.WriteAddressOrData(value, address & 1);
             if (ay_.State.PortAChange != 0) MeterOutputs();
             return;
-        case Device::PIA: WritePIA(address & 3, value); return;
+        case Device::PIA:
+            piaLive_ = true;
+            WritePIA(address & 3, value);
+            return;
         case Device::Latch: WriteLatch(address & 7, value & 1); return;
         case Device::Sound: WriteSound(address, value); return;
         default: return;
@@ -205,7 +247,7 @@ void M1Board::CoinSolenoids() {
 // the sound type; the NEC's entries only with a NEC sound ROM.
 int32_t M1Board::ReadSound(int32_t address) {
     m1sys85::M1SoundChips& snd = s_.Sound;
-    const bool nec = snd.SoundSystemType() == 2;
+    const bool nec = soundType_ == 2;
     switch (address) {
         case 0x2404: snd.OkiWriteControl(snd.OkiST(), 0, 0, 0); break;
         case 0x2406: snd.OkiWriteControl(snd.OkiST(), 1, 0, 0); break;
@@ -236,7 +278,7 @@ void M1Board::WriteSound(int32_t address, int32_t value) {
         case 0x2406:
             // The NEC's sample number is a byte; the sample table's lookup
             // bounds it before it indexes a row.
-            if (snd.SoundSystemType() == 2) snd.NecStartSample(value & 0xFF, address == 0x2406);
+            if (soundType_ == 2) snd.NecStartSample(value & 0xFF, address == 0x2406);
             return;
         case 0x2420:
             snd.OkiLatchSample(value & 0x7F);

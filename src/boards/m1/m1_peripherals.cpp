@@ -29,6 +29,7 @@ void M1Board::InitM1Peripherals() {
     }
     m_.Log.OutMSG(StatusLine(Initialise, "Glow/Fade Time Values Loaded"), 0);
     render::ResetAlphaDisplay(m_.Layout.Alphas[0]);
+    reelsClock_.Clear();
     for (chips::ReelDriveState& r : reelStates_) {
         r.ReelCoilPattern = r.ReelPrevCoilPattern = r.ReelPhase = r.ReelPrevPhase = 0;
         r.ReelPosition = r.ReelPositionWrapped = r.ReelOpto = 0;
@@ -89,6 +90,7 @@ void M1Board::RunM1Meters() {
 // meter readings, then the panel.
 void M1Board::UpdateM1Peripherals() {
     try {
+        lampTimes_.StoreTo(m_.Layout.Lamps);
         m1sys85::RefreshLampLevels(m_.Layout, m_.Config.MinDimLevel,
                                    m1sys85::AnyCoinPaying(m_.Solenoids, m_.CurrentProfile),
                                    s_.Random);

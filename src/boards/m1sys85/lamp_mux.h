@@ -41,40 +41,69 @@ static_assert(core::CheckedCells<LampMux>() == 36);
 
 inline constexpr int32_t kLampOnLimit = 5000000;
 inline constexpr int32_t kLampDarkLimit = 15000000;
+inline constexpr size_t kMuxLamps = 256;
+
+// The four time cells of every lamp, kept packed while the loop runs (each
+// strobe integrates 128 lamps) and put back into the lamp records before
+// anything outside the loop reads them.
+struct LampTimes {
+    std::array<int32_t, kMuxLamps> On{};
+    std::array<int32_t, kMuxLamps> Off{};
+    std::array<int32_t, kMuxLamps> Held{};  // LampOnTimeHeld
+    std::array<int32_t, kMuxLamps> Last{};
+
+    void LoadFrom(std::span<const render::LampRecord> lamps) {
+        for (size_t n = 0; n < kMuxLamps; ++n) {
+            On[n] = lamps[n].LampOnTime;
+            Off[n] = lamps[n].LampOffTime;
+            Held[n] = lamps[n].LampOnTimeHeld;
+            Last[n] = lamps[n].LampLastOnTime;
+        }
+    }
+    void StoreTo(std::span<render::LampRecord> lamps) const {
+        for (size_t n = 0; n < kMuxLamps; ++n) {
+            lamps[n].LampOnTime = On[n];
+            lamps[n].LampOffTime = Off[n];
+            lamps[n].LampOnTimeHeld = Held[n];
+            lamps[n].LampLastOnTime = Last[n];
+        }
+    }
+};
 
 // Integrates one strobe of one bank (0: lamps 0-127, drive entries 0-15,
 // strobe time 0; 1: lamps 128-255, entries 16-31, strobe time 1). The
 // strobed column's lamps gain or lose the strobe's time; every other lamp of
 // the bank darkens by it.
 inline void Lamping(int32_t bank, int32_t strobe, int32_t drive, machine::LampStrobe& s,
-                    std::span<render::LampRecord> lamps) {
+                    LampTimes& t) {
     const auto e = static_cast<size_t>((strobe & 15) + 16 * bank);
     s.LatchedByte[e] = s.DriveByte[e];
     s.DriveByte[e] = drive;
     const int32_t driven = s.LatchedByte[e];
     int32_t& cycles = s.StrobeCycles[static_cast<size_t>(bank)];
-    const int32_t t = cycles;
+    const int32_t step = cycles;
     const size_t first = static_cast<size_t>(bank) * kLampsPerBank;
     const size_t column = first + static_cast<size_t>(strobe & 15) * 8;
+    // The limits here are bounds of the test, not clamps: one step may pass
+    // them by up to a strobe's time.
     for (size_t n = first; n < first + kLampsPerBank; ++n) {
-        render::LampRecord& lamp = lamps[n];
-        if (n - column >= 8) {
-            if (lamp.LampOffTime < kLampOnLimit) lamp.LampOffTime += t;
-            if (lamp.LampOnTime > -kLampOnLimit) lamp.LampOnTime -= t;
-            continue;
-        }
+        if (n - column < 8) continue;
+        if (t.Off[n] < kLampOnLimit) t.Off[n] += step;
+        if (t.On[n] > -kLampOnLimit) t.On[n] -= step;
+    }
+    for (size_t n = column; n < column + 8; ++n) {
         if (driven & (1 << (n - column))) {
-            if (lamp.LampOnTime < 0) lamp.LampOnTime = 0;
-            lamp.LampOnTime += t;
-            if (lamp.LampLastOnTime < lamp.LampOnTime) lamp.LampOnTimeHeld = lamp.LampOnTime;
-            lamp.LampLastOnTime = lamp.LampOnTime;
-            lamp.LampOffTime = 0;
-            if (lamp.LampOnTime > kLampOnLimit) lamp.LampOnTime = kLampOnLimit;
+            int32_t on = t.On[n] < 0 ? 0 : t.On[n];
+            on += step;
+            if (t.Last[n] < on) t.Held[n] = on;
+            t.Last[n] = on;
+            t.Off[n] = 0;
+            t.On[n] = on > kLampOnLimit ? kLampOnLimit : on;
         } else {
-            if (lamp.LampOffTime < kLampDarkLimit) lamp.LampOffTime += t;
-            if (lamp.LampOnTime > -kLampDarkLimit) lamp.LampOnTime -= t;
-            if (lamp.LampOnTime < -kLampOnLimit) lamp.LampOnTime = -kLampOnLimit;
-            if (lamp.LampOffTime > kLampOnLimit) lamp.LampOffTime = kLampOnLimit;
+            if (t.Off[n] < kLampDarkLimit) t.Off[n] += step;
+            if (t.On[n] > -kLampDarkLimit) t.On[n] -= step;
+            if (t.On[n] < -kLampOnLimit) t.On[n] = -kLampOnLimit;
+            if (t.Off[n] > kLampOnLimit) t.Off[n] = kLampOnLimit;
         }
     }
     cycles = 0;
@@ -82,16 +111,17 @@ inline void Lamping(int32_t bank, int32_t strobe, int32_t drive, machine::LampSt
 
 // One run-loop pass of the multiplex: every StrobePeriod cycles the next
 // column of both banks is integrated.
-inline void StepLampMux(LampMux& mux, int32_t cycles, machine::LampStrobe& s,
-                        std::span<render::LampRecord> lamps) {
-    mux.StrobeCount += cycles;
-    if (mux.StrobeCount < mux.StrobePeriod) return;
-    mux.StrobeCount -= mux.StrobePeriod;
+inline void StepLampMux(LampMux& mux, int32_t cycles, machine::LampStrobe& s, LampTimes& t) {
+    const int32_t period = mux.StrobePeriod;
+    const int32_t count = mux.StrobeCount + cycles;
+    mux.StrobeCount = count;
+    if (count < period) return;
+    mux.StrobeCount = count - period;
     mux.Strobe = (mux.Strobe + 1) & 15;
     s.StrobeCycles[0] = s.StrobeCycles[1] = mux.StrobePeriod;
     const auto col = static_cast<size_t>(mux.Strobe);
-    Lamping(0, mux.Strobe, mux.Lamps1[col], s, lamps);
-    Lamping(1, mux.Strobe, mux.Lamps2[col], s, lamps);
+    Lamping(0, mux.Strobe, mux.Lamps1[col], s, t);
+    Lamping(1, mux.Strobe, mux.Lamps2[col], s, t);
 }
 
 }  // namespace orvex::m1sys85

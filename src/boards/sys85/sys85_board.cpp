@@ -62,6 +62,7 @@ bool SYS85Board::Start() {
     m_.Log.OutBoxMSG("SYS85 STARTED", 0);
     windowStart_ = s_.Clock.Now();
     clockCountdown_ = 0;
+    lampTimes_.LoadFrom(m_.Layout.Lamps);
     return true;
 }
 
@@ -71,6 +72,7 @@ void SYS85Board::SingleStep() {
 }
 
 boards::SliceEnd SYS85Board::RunSlice() {
+    watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
     for (;;) {
         if (!m_.Running.Running()) {
             StopPass();
@@ -125,8 +127,8 @@ SYS85Board::PassEnd SYS85Board::Pass() {
     }
     const int32_t ic = r.InstrCycles;
     CheckInterrupts(ic);
-    m1sys85::StepLampMux(mux_, ic, m_.Strobe, m_.Layout.Lamps);
-    reels_.RunStarpointReel(ic);
+    m1sys85::StepLampMux(mux_, ic, m_.Strobe, lampTimes_);
+    ClockReels(ic);
     RunSYS85CoinTimer(ic);
     if (++loop.BlockCount >= kSYS85BlockPasses) {
         loop.BlockCount -= kSYS85BlockPasses;
@@ -272,22 +274,43 @@ void SYS85Board::ResetSYS85() {
             lamp.LampLit = lamp.LampLevel = lamp.LampPrevLevel = lamp.LampStoredLevel = 0;
             lamp.LampOnTime = lamp.LampOffTime = lamp.LampLastOnTime = 0;
         }
+        lampTimes_.LoadFrom(m_.Layout.Lamps);
     });
     step([&] { ay_.AY8912_init(chips::kAYOnSystem85); });
 }
 
 void SYS85Board::PostLoad() {
+    lampTimes_.LoadFrom(m_.Layout.Lamps);
+    reelsClock_.Clear();
     windowStart_ = s_.Clock.Now();
     clockCountdown_ = 0;
     SyncReelsToLayout();
 }
 
+// While no reel can stop, start or move a bounce, the reels owe their
+// cycles and take them in one go; the eager clocking per instruction is the
+// reference this keeps to.
+void SYS85Board::ClockReels(int32_t cycles) {
+    if (reelsClock_.Defer(cycles)) return;
+    if (const int32_t owed = reelsClock_.Take(); owed != 0) reels_.RunStarpointReel(owed);
+    reels_.RunStarpointReel(cycles);
+    reelsClock_.Reopen(reels_.StarpointQuietCycles());
+}
+
+// Before anything drives or reads a reel.
+void SYS85Board::SettleReels() {
+    reelsClock_.Settle([&](int32_t owed) { reels_.RunStarpointReel(owed); });
+}
+
 void SYS85Board::SyncReelsToLayout() {
+    SettleReels();
     for (size_t i = 0; i < reelStates_.size(); ++i)
         boards::SyncReelWithLayout(reelStates_[i], m_.Layout.Reels[i]);
 }
 
 std::vector<uint8_t> SYS85Board::SaveState() {
+    lampTimes_.StoreTo(m_.Layout.Lamps);
+    SettleReels();
     std::vector<uint8_t> bytes;
     VisitState(boards::StateWriter(bytes));
     return bytes;

@@ -34,6 +34,7 @@
 #include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
 #include "chips/dataport/data_port_state.h"
+#include "chips/deferred_clock.h"
 #include "chips/hoppers/hoppers.h"
 #include "chips/reels/reel_drivers.h"
 #include "core/common/memory_images.h"
@@ -239,9 +240,9 @@ class SYS85Board final : public boards::Board {
     void DoFIRQ();
 
     // sys85_memory_map.cpp
-    uint8_t SYS85Read8(int32_t address) noexcept;
+    [[gnu::always_inline]] uint8_t SYS85Read8(int32_t address) noexcept;
     uint16_t SYS85Read16(int32_t address) noexcept;
-    void SYS85Write8(int32_t address, int32_t value) noexcept;
+    [[gnu::always_inline]] void SYS85Write8(int32_t address, int32_t value) noexcept;
     void SYS85Write16(int32_t address, int32_t value) noexcept;
     std::string SYS85ReadMemLookup(int32_t address) const;
     std::string SYS85WriteMemLookup(int32_t address) const { return SYS85ReadMemLookup(address); }
@@ -285,7 +286,11 @@ class SYS85Board final : public boards::Board {
     void PostLoad();
     bool StateFits() const;
     void SyncReelsToLayout();
+    void ClockReels(int32_t cycles);
+    void SettleReels();
 
+    uint8_t SYS85Read8Decoded(int32_t address) noexcept;
+    void SYS85Write8Decoded(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
     int32_t MuxData() const;
@@ -300,12 +305,15 @@ class SYS85Board final : public boards::Board {
     chips::Hoppers hoppers_;
     std::array<chips::ReelDriveState, 6> reelStates_{};
     chips::ReelDrivers<chips::ReelDriveState> reels_;
+    // The reels take the cycles of quiet spans in one go (see ClockReels).
+    chips::DeferredClock reelsClock_;
     chips::DataPortState dataPort_;
     chips::DataCaptureModel capture_;
     chips::DataPortDecoder decoder_;
     SYS85IRQ irq_;
     SYS85LoopCounters loop_;
     m1sys85::LampMux mux_;
+    m1sys85::LampTimes lampTimes_;
     platform::Clock::TimePoint windowStart_{};
     int32_t clockCountdown_ = 0;
     int64_t irqEntries_ = 0;
@@ -313,31 +321,23 @@ class SYS85Board final : public boards::Board {
     int64_t nmiEntries_ = 0;
     bool programLoaded_ = false;
     bool inLoop_ = false;
+    // Settled between slices, when the debugger can change: whether
+    // accesses go to the watches and traces.
+    bool watchAccesses_ = false;
     std::function<void(bool toFile)> saveState_;
     std::filesystem::path romFolder_;
     std::array<std::string, 4> romNames_{};
 };
 
-// RAM and ROM are decided by the first two comparisons; a write to the ROM
-// area clears the interrupt status latch.
+// RAM and ROM are decided by the first two comparisons and, while nothing
+// is watched, need no further test: that path is inlined into the
+// processor's steps.
 inline uint8_t SYS85Board::SYS85Read8(int32_t address) noexcept {
-    uint8_t value;
-    if (address < 0x2000) {
-        value = m_.Memory.RAMSpace[static_cast<size_t>(address)];
-    } else if (address >= 0x4000) {
-        value = m_.Memory.ROMSpace[static_cast<size_t>(address)];
-    } else {
-        try {
-            value = ReadIO(address);
-        } catch (...) {
-            m_.Errors.LogCurrentException("SYS85Read8");
-            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "SYS85Read8 Error"), 0);
-            value = 0;
-        }
+    if (!watchAccesses_) {
+        if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
+        if (address >= 0x4000) return m_.Memory.ROMSpace[static_cast<size_t>(address)];
     }
-    if (m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck())
-        ReadWatchesAndTrace(address, value);
-    return value;
+    return SYS85Read8Decoded(address);
 }
 
 inline uint16_t SYS85Board::SYS85Read16(int32_t address) noexcept {
@@ -346,20 +346,11 @@ inline uint16_t SYS85Board::SYS85Read16(int32_t address) noexcept {
 }
 
 inline void SYS85Board::SYS85Write8(int32_t address, int32_t value) noexcept {
-    if (address < 0x2000) {
+    if (!watchAccesses_ && address < 0x2000) {
         m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
-    } else if (address >= 0x4000) {
-        irq_.IRQStatus = 0;
-    } else {
-        try {
-            WriteIO(address, value & 0xFF);
-        } catch (...) {
-            m_.Errors.LogCurrentException("SYS85Write8");
-            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "SYS85Write8 Error"), 0);
-        }
+        return;
     }
-    if (m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck())
-        WriteWatchesAndTrace(address, value & 0xFF);
+    SYS85Write8Decoded(address, value);
 }
 
 inline void SYS85Board::SYS85Write16(int32_t address, int32_t value) noexcept {

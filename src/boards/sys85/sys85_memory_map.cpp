@@ -16,6 +16,43 @@ constexpr int32_t kMeterCountsAfter = 10000;
 
 }  // namespace
 
+// The whole access: the ports, a ROM-area write's clear of the status
+// latch, and the debugger's watches and traces.
+uint8_t SYS85Board::SYS85Read8Decoded(int32_t address) noexcept {
+    uint8_t value;
+    if (address < 0x2000) {
+        value = m_.Memory.RAMSpace[static_cast<size_t>(address)];
+    } else if (address >= 0x4000) {
+        value = m_.Memory.ROMSpace[static_cast<size_t>(address)];
+    } else {
+        try {
+            value = ReadIO(address);
+        } catch (...) {
+            m_.Errors.LogCurrentException("SYS85Read8");
+            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "SYS85Read8 Error"), 0);
+            value = 0;
+        }
+    }
+    if (watchAccesses_) ReadWatchesAndTrace(address, value);
+    return value;
+}
+
+void SYS85Board::SYS85Write8Decoded(int32_t address, int32_t value) noexcept {
+    if (address < 0x2000) {
+        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+    } else if (address >= 0x4000) {
+        irq_.IRQStatus = 0;
+    } else {
+        try {
+            WriteIO(address, value & 0xFF);
+        } catch (...) {
+            m_.Errors.LogCurrentException("SYS85Write8");
+            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "SYS85Write8 Error"), 0);
+        }
+    }
+    if (watchAccesses_) WriteWatchesAndTrace(address, value & 0xFF);
+}
+
 // The selected switch row, inverted: a closed switch reads 0. Row 0 shows
 // the coin inputs in its low nibble, row 5 the six reel optos.
 int32_t SYS85Board::MuxData() const {
@@ -27,6 +64,7 @@ int32_t SYS85Board::MuxData() const {
     if (row == 0) return (inverted & 0xF0) | (~loop_.CoinInputs & 0x0F);
     if (row == 5) {
         int32_t optos = 0;
+        // The reels owe no cycles here: a read of the row settles them.
         for (size_t r = 0; r < 6; ++r)
             if (reelStates_[r].ReelOpto != 0) optos |= 1 << r;
         return (inverted & 0xC0) | optos;
@@ -36,7 +74,9 @@ int32_t SYS85Board::MuxData() const {
 
 uint8_t SYS85Board::ReadIO(int32_t address) {
     switch (address) {
-        case 0x2A00: return static_cast<uint8_t>(MuxData());
+        case 0x2A00:
+            if ((loop_.MuxRow & 7) == 5) SettleReels();
+            return static_cast<uint8_t>(MuxData());
         case 0x2E00: return static_cast<uint8_t>(irq_.IRQStatus | 3);
         case 0x3000: return static_cast<uint8_t>(ay_.ReadData());
         case 0x3200: return static_cast<uint8_t>(ay_.ReadAddress());
@@ -47,6 +87,7 @@ uint8_t SYS85Board::ReadIO(int32_t address) {
 }
 
 void SYS85Board::WriteIO(int32_t address, int32_t value) {
+    if (address < 0x2400 || address == 0x3404 || address == 0x3405) SettleReels();
     if (address < 0x2200) {
         reels_.WriteStarpointReel(value & 0x0F, 3);
         reels_.WriteStarpointReel(value >> 4, 2);
@@ -75,7 +116,10 @@ void SYS85Board::WriteIO(int32_t address, int32_t value) {
             switch (value >> 4) {
                 case 0x4: loop_.MuxRow = value & 7; return;
                 case 0x8: mux_.Strobe = value & 0x0F; return;
-                case 0xC: m1sys85::ClearLamps(m_.Layout); return;
+                case 0xC:
+                    m1sys85::ClearLamps(m_.Layout);
+                    lampTimes_.LoadFrom(m_.Layout.Lamps);
+                    return;
                 default: return;
             }
         case 0x3000: ay_.WriteData(value); return;

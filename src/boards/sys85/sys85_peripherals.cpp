@@ -24,6 +24,7 @@ void SYS85Board::InitSYS85Peripherals() {
     }
     m_.Log.OutMSG(StatusLine(Initialise, "Glow/Fade Time Values Loaded"), 0);
     render::ResetAlphaDisplay(m_.Layout.Alphas[0]);
+    reelsClock_.Clear();
     for (chips::ReelDriveState& r : reelStates_) {
         r.ReelCoilPattern = r.ReelPrevCoilPattern = r.ReelPhase = r.ReelPrevPhase = 0;
         r.ReelPosition = r.ReelPositionWrapped = r.ReelOpto = 0;
@@ -75,6 +76,7 @@ void SYS85Board::RunSYS85CoinTimer(int32_t cycles) {
 
 void SYS85Board::UpdateSYS85Peripherals() {
     try {
+        lampTimes_.StoreTo(m_.Layout.Lamps);
         m1sys85::RefreshLampLevels(m_.Layout, m_.Config.MinDimLevel,
                                    m1sys85::AnyCoinPaying(m_.Solenoids, m_.CurrentProfile),
                                    s_.Random);

@@ -207,6 +207,34 @@ class ReelDrivers {
         return static_cast<int32_t>(std::max<int64_t>(quiet, 0));
     }
 
+    // How many cycles RunStarpointReel can be handed in one call with the
+    // same result as handing them over instruction by instruction: any total
+    // below this stops no reel and starts or moves no bounce. 0 when a reel
+    // is about to change state. A Starpoint reel may start a bounce whether
+    // or not its bounce is enabled.
+    int32_t StarpointQuietCycles() const {
+        int64_t quiet = std::numeric_limits<int32_t>::max();
+        for (const Reel& r : reels_) {
+            if (r.ReelSinceStep < kStopCycles) {
+                quiet =
+                    std::min<int64_t>(quiet, static_cast<int64_t>(kStopCycles) - r.ReelSinceStep);
+            } else if (r.ReelStepInterval != r.ReelSinceStep || !r.ReelStopped ||
+                       r.ReelSpeedCount != 0) {
+                return 0;
+            }
+            if (!r.ReelBouncing &&
+                ((r.ReelPrevSpeedCount > r.ReelSpeedCount && r.ReelSpeedCount == 0) ||
+                 r.ReelBounceTrigger != 0)) {
+                return 0;
+            }
+            if (!r.ReelBounceEnable || !r.ReelBouncing) continue;
+            if (r.ReelBounceSpeed <= 0) return 0;
+            quiet = std::min<int64_t>(quiet,
+                                      static_cast<int64_t>(r.ReelBounceSpeed) - r.ReelBounceTimer);
+        }
+        return static_cast<int32_t>(std::max<int64_t>(quiet, 0));
+    }
+
     void WriteStarpointReel(int32_t pattern, int32_t reel) {
         pattern &= 0x0F;
         if (pattern == 0 || !ValidReel(reel)) return;
