@@ -181,5 +181,27 @@ TEST_F(M1BoardTest, SaveLoadSaveIsByteIdenticalAndBadStatesAreRefused) {
     EXPECT_EQ(Board().SaveState(), kept);
 }
 
+// The demo game: a coin lights CREDIT and START, START runs the chase and
+// the display follows.
+TEST_F(M1BoardTest, TheDemoGameTakesACoinAndPlays) {
+    emu->Layout.Alphas[0].AlphaReverse = 1;
+    Load(std::filesystem::path(ORVEX_BINARY_DIR) / "demo", {"orvex_m1_demo.bin", "", "", ""});
+    Board().ResetM1();
+    RunFrames(10);
+    EXPECT_EQ(Board().AlphaText(), "ORVEX M1 DEMO   ");
+    ASSERT_TRUE(Board().InsertCoin(8));
+    RunFrames(25);
+    EXPECT_EQ(Board().AlphaText(), "PRESS START     ");
+    EXPECT_GT(emu->Layout.Lamps[1].LampLevel, 0) << "CREDIT";
+    Switch(24).State = 1;
+    RunFrames(5);
+    Switch(24).State = 0;
+    EXPECT_EQ(Board().AlphaText(), "GOOD LUCK       ");
+    RunFrames(100);
+    const std::string end = Board().AlphaText();
+    EXPECT_TRUE(end == "WINNER          " || end == "TRY AGAIN       ") << end;
+    EXPECT_LE(emu->Layout.Lamps[1].LampLevel, 0) << "the credit was taken";
+}
+
 }  // namespace
 }  // namespace orvex::m1::test

@@ -241,5 +241,24 @@ TEST_F(SYS85BoardTest, SaveLoadSaveIsByteIdenticalAndCarriesAllRam) {
     EXPECT_FALSE(Board().LoadState(bad));
 }
 
+TEST_F(SYS85BoardTest, TheDemoGameTakesACoinAndPlays) {
+    emu->Layout.Alphas[0].AlphaReverse = 1;
+    Load(std::filesystem::path(ORVEX_BINARY_DIR) / "demo", {"orvex_sys85_demo.bin", "", "", ""});
+    Board().ResetSYS85();
+    RunCycles(300000);
+    EXPECT_EQ(Board().AlphaText(), "ORVEX SYS85 DEMO");
+    ASSERT_TRUE(Board().InsertCoin(8));
+    RunCycles(600000);
+    EXPECT_EQ(Board().AlphaText(), "PRESS START     ");
+    EXPECT_GT(emu->Layout.Lamps[1].LampLevel, 0) << "CREDIT";
+    Switch(8).State = 1;
+    RunCycles(700000);
+    Switch(8).State = 0;
+    EXPECT_EQ(Board().AlphaText(), "GOOD LUCK       ");
+    RunCycles(2500000);
+    const std::string end = Board().AlphaText();
+    EXPECT_TRUE(end == "WINNER          " || end == "TRY AGAIN       ") << end;
+}
+
 }  // namespace
 }  // namespace orvex::sys85::test
