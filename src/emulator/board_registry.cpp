@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "emulator/m1_setup.h"
 #include "emulator/mpu3_setup.h"
 #include "emulator/mpu4_setup.h"
+#include "emulator/sys85_setup.h"
 
 namespace orvex::emulator {
 
@@ -13,6 +15,8 @@ namespace {
 constexpr BoardEntry kBoards[] = {
     {core::TechType::MPU4, MakeMPU4Board, MakeMPU4Setup},
     {core::TechType::MPU3, MakeMPU3Board, MakeMPU3Setup},
+    {core::TechType::M1, MakeM1Board, MakeM1Setup},
+    {core::TechType::System85, MakeSYS85Board, MakeSYS85Setup},
 };
 
 }  // namespace

@@ -32,6 +32,9 @@ class MPU4FrameSink;
 namespace orvex::mpu3 {
 class ToneStream;
 }
+namespace orvex::m1sys85 {
+class M1SoundChips;
+}
 
 namespace orvex::emulator {
 
@@ -50,6 +53,7 @@ struct BoardServiceSet {
     mpu4::MPU4Statistics& Statistics;
     mpu4::MPU4FrameSink& Frames;
     mpu3::ToneStream& Tone;
+    m1sys85::M1SoundChips& M1Sound;  // the M1's sample chips and YM2413; the System 85's PSG output
 };
 
 struct BoardEntry {

@@ -15,11 +15,15 @@
 #include <string>
 
 #include "boards/board.h"
+#include "boards/m1/m1_board.h"
+#include "boards/m1sys85/m1sys85_options.h"
+#include "boards/m1sys85/sound_services.h"
 #include "boards/mpu3/mpu3_board.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
 #include "boards/mpu4/mpu4_board.h"
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/mpu4_options.h"
+#include "boards/sys85/sys85_board.h"
 #include "core/common/memory_images.h"
 #include "core/common/opcode_tables.h"
 #include "core/common/random.h"
@@ -71,6 +75,11 @@ class Emulator {
     mpu3sys83::MPU3Options MPU3Options;
     mpu3::MPU3RunFlags MPU3Running;
 
+    m1sys85::M1Config M1Config;
+    m1::M1RunFlags M1Running;
+    m1sys85::SYS85Config SYS85Config;
+    sys85::SYS85RunFlags SYS85Running;
+
     // The debugger settings the cores and memory maps consult, and the
     // program-wide opcode table view the board resets fill.
     debugger::DebuggerSettings Debug;
@@ -110,6 +119,7 @@ class Emulator {
         mpu4::MPU4Statistics* statistics = nullptr;
         mpu4::MPU4FrameSink* frames = nullptr;
         mpu3::ToneStream* tone = nullptr;
+        m1sys85::M1SoundChips* m1Sound = nullptr;
     };
     // Rebuilds the boards on the given services; null entries keep the
     // stand-ins. The boards' own state starts afresh.
@@ -124,6 +134,8 @@ class Emulator {
     }
     mpu4::MPU4Board& MPU4() { return BoardAs<mpu4::MPU4Board>(core::TechType::MPU4); }
     mpu3::MPU3Board& MPU3() { return BoardAs<mpu3::MPU3Board>(core::TechType::MPU3); }
+    m1::M1Board& M1() { return BoardAs<m1::M1Board>(core::TechType::M1); }
+    sys85::SYS85Board& SYS85() { return BoardAs<sys85::SYS85Board>(core::TechType::System85); }
 
     // The MPU4 configuration window's model. The first use loads it: its
     // controls start from their initial state and are initialised from the
@@ -148,6 +160,7 @@ class Emulator {
     mpu4::RecordingStatistics recordingStatistics_;
     mpu4::CountingFrameSink countingFrames_;
     mpu3::CapturedToneStream capturedTone_;
+    m1sys85::RecordingM1Sound recordingM1Sound_;
     // Built from the board directory, indexed by platform number.
     std::array<std::unique_ptr<boards::Board>, core::kTechTypeCount> boards_;
     std::unique_ptr<mpu4::MPU4ConfigModel> mpu4Config_;

@@ -11,6 +11,7 @@
 #include "chips/acia6850/acia_6850.h"
 #include "chips/ay8910/ay8910_state.h"
 #include "chips/okim6376/oki_state.h"
+#include "chips/ptm6840/ptm_state.h"
 #include "chips/upd7759/nec_state.h"
 #include "chips/ymz280b/ymz280b_state.h"
 #include "savestate/sound_chip_state.h"
@@ -50,6 +51,24 @@ struct CarriedWords {
     std::array<int32_t, 4> Seg7SpareA{};
     std::array<int32_t, 16> Seg7SpareB{};  // entries 16-31; 0-15 carry meter pulses
     std::array<int32_t, 16> Seg7SpareC{};
+
+    // The M1 and System 85 streams: the coin-mechanism sequences and the
+    // loop words of other boards' loops, the chips the boards do not have,
+    // and the boards' unused and reserved words.
+    int32_t CoinSelected = 0;
+    std::array<int32_t, 3> S10Timer{};
+    std::array<int16_t, 3> S10State{};
+    int32_t Hz50Cycles = 0;
+    int32_t LoopSpareA = 0, LoopSpareB = 0, LoopSpareC = 0;
+    int32_t WindowEnd = 0;
+    int32_t PrizeTimer = 0, PrizeTimerActive = 0;
+    int32_t Seg7ExtenderLast = 0;
+    int32_t M1MuxValue = 0;
+    int32_t M1IRQRequest = 0;
+    std::array<chips::PTMState, 2> PTMs{};
+    std::array<int32_t, 5> SYS85Reserved{};
+    int32_t SYS85MuxMode = 0;
+    int32_t SYS85HoldTimer = 0;
 };
 
 }  // namespace orvex::savestate

@@ -62,7 +62,7 @@ std::vector<uint8_t> SavedStates::BuildStream() {
     int32_t profile = emu_.CurrentProfile;
     s.Fours(tech, format, profile);
     if (StreamFunction stream = StreamFor(emu_.CurrentTech)) {
-        if (emu_.CurrentTech == core::TechType::MPU4) emu_.MPU4().PreSave();
+        savestate::PreSave(emu_);
         MachineParts parts = Parts();
         stream(s, parts);
     }
@@ -100,13 +100,11 @@ StateOutcome SavedStates::LoadStream(std::span<const uint8_t> bytes) {
     stream(check, parts);
     if (!check.Good()) return refuse("it holds " + check.Problem());
 
-    mpu4::MPU4Board& board = emu_.MPU4();
-    board.PreSave();
+    savestate::PreSave(emu_);
     StateStream read = StateStream::Reader(blocks);
     stream(read, parts);
     emu_.CurrentProfile = profile;
-    board.PostLoad();
-    board.SyncReelsToLayout();
+    savestate::PostLoad(emu_);
     return {true, "State loaded."};
 }
 

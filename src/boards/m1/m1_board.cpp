@@ -407,9 +407,37 @@ void M1Board::SyncReelsToLayout() {
         boards::SyncReelWithLayout(reelStates_[i], m_.Layout.Reels[i]);
 }
 
-std::vector<uint8_t> M1Board::SaveState() {
+void M1Board::PreSave() {
     lampTimes_.StoreTo(m_.Layout.Lamps);
     SettleReels();
+}
+
+std::vector<boards::NamedValue> M1Board::Registers() const {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    return {{"A", r.A},
+            {"B", r.B},
+            {"DP", r.dp},
+            {"X", r.X},
+            {"Y", r.Y},
+            {"U", r.U},
+            {"S", r.S},
+            {"PC", r.pc},
+            {"CC", r.ComposeCC()},
+            {"CwaiWait", r.CwaiWait},
+            {"SyncWait", r.SyncWait},
+            {"TotalCycles", r.TotalCycles},
+            {"InstrCycles", r.InstrCycles}};
+}
+
+std::vector<boards::NamedValue> M1Board::Counters() const {
+    return {{"nmi_entries", nmiEntries_},
+            {"irq_entries", irqEntries_},
+            {"firq_entries", firqEntries_},
+            {"watchdog_resets", watchdogResets_}};
+}
+
+std::vector<uint8_t> M1Board::SaveState() {
+    PreSave();
     std::vector<uint8_t> bytes;
     VisitState(boards::StateWriter(bytes));
     return bytes;

@@ -221,6 +221,20 @@ class M1Board final : public boards::Board {
     boards::SpeedReading Speed() const override {
         return {loop_.SpeedMeterMHz, loop_.SpeedMeterFPS};
     }
+    std::vector<boards::NamedValue> Registers() const override;
+    std::vector<boards::NamedValue> Counters() const override;
+    boards::CycleCount Cycles() const override {
+        return {cpu_.regs.TotalCycles, cpu6809::kTotalCyclesWrap};
+    }
+    std::span<const uint8_t> WorkRAM() const override {
+        return {m_.Memory.RAMSpace.data(), kM1RAMSize};
+    }
+    std::string DisplayText() const override { return AlphaText(); }
+    bool CoinBusy() const override { return loop_.CoinBusy != 0; }
+    // Before the saved-state stream reads the board's records, and after it
+    // has written them.
+    void PreSave();
+    void PostLoad();
     std::vector<uint8_t> SaveState() override;
     bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;
@@ -298,6 +312,8 @@ class M1Board final : public boards::Board {
     m1sys85::LampMux& Mux() { return mux_; }
     chips::I8279& Keyboard() { return i8279_; }
     chips::PIAState& PIA() { return pia_.PIAs[1]; }
+    // Every PIA record, as the saved-state stream carries them.
+    std::span<chips::PIAState> PIAs() { return pia_.PIAs; }
     chips::DUART68681& DUART() { return duart_; }
     chips::AY8910& PSG() { return ay_; }
     chips::Hoppers& Hopper() { return hoppers_; }
@@ -320,7 +336,6 @@ class M1Board final : public boards::Board {
     void WindowStep();
     PassEnd FrameWork();
     void StopPass();
-    void PostLoad();
     bool StateFits() const;
     void SyncReelsToLayout();
     void ClockReels(int32_t cycles);

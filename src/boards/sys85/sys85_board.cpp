@@ -308,9 +308,35 @@ void SYS85Board::SyncReelsToLayout() {
         boards::SyncReelWithLayout(reelStates_[i], m_.Layout.Reels[i]);
 }
 
-std::vector<uint8_t> SYS85Board::SaveState() {
+void SYS85Board::PreSave() {
     lampTimes_.StoreTo(m_.Layout.Lamps);
     SettleReels();
+}
+
+std::vector<boards::NamedValue> SYS85Board::Registers() const {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    return {{"A", r.A},
+            {"B", r.B},
+            {"DP", r.dp},
+            {"X", r.X},
+            {"Y", r.Y},
+            {"U", r.U},
+            {"S", r.S},
+            {"PC", r.pc},
+            {"CC", r.ComposeCC()},
+            {"CwaiWait", r.CwaiWait},
+            {"SyncWait", r.SyncWait},
+            {"TotalCycles", r.TotalCycles},
+            {"InstrCycles", r.InstrCycles}};
+}
+
+std::vector<boards::NamedValue> SYS85Board::Counters() const {
+    return {
+        {"nmi_entries", nmiEntries_}, {"irq_entries", irqEntries_}, {"firq_entries", firqEntries_}};
+}
+
+std::vector<uint8_t> SYS85Board::SaveState() {
+    PreSave();
     std::vector<uint8_t> bytes;
     VisitState(boards::StateWriter(bytes));
     return bytes;

@@ -201,6 +201,20 @@ class SYS85Board final : public boards::Board {
     boards::SpeedReading Speed() const override {
         return {loop_.SpeedMeterMHz, loop_.SpeedMeterFPS};
     }
+    std::vector<boards::NamedValue> Registers() const override;
+    std::vector<boards::NamedValue> Counters() const override;
+    boards::CycleCount Cycles() const override {
+        return {cpu_.regs.TotalCycles, cpu6809::kTotalCyclesWrap};
+    }
+    std::span<const uint8_t> WorkRAM() const override {
+        return {m_.Memory.RAMSpace.data(), kSYS85RAMSize};
+    }
+    std::string DisplayText() const override { return AlphaText(); }
+    bool CoinBusy() const override { return loop_.CoinBusy != 0; }
+    // Before the saved-state stream reads the board's records, and after it
+    // has written them.
+    void PreSave();
+    void PostLoad();
     std::vector<uint8_t> SaveState() override;
     bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;
@@ -283,7 +297,6 @@ class SYS85Board final : public boards::Board {
     void WindowStep();
     PassEnd FrameWork();
     void StopPass();
-    void PostLoad();
     bool StateFits() const;
     void SyncReelsToLayout();
     void ClockReels(int32_t cycles);
