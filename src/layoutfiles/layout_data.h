@@ -72,15 +72,13 @@ struct ReelBandGeometry {
 };
 
 // The option records of the boards whose own code comes later, and the
-// System 83 DIP images that its sound chip presents. The MPU3's record
-// belongs to the Emulator, beside its board.
+// System 83 DIP images that its sound chip presents. The MPU3's, M1's and
+// System 85's records belong to the Emulator, beside their boards.
 struct BoardOptionRecords {
     mpu3sys83::SYS83Options SYS83;
     mpu3sys83::SYS83DipPorts SYS83DipPorts;
     scorpion::Scorp2Config Scorp2;
-    m1sys85::M1Config M1;
     scorpion::Scorp1Config Scorp1;
-    m1sys85::SYS85Config SYS85;
 };
 
 // The layout data that has no other owner yet.
@@ -105,6 +103,8 @@ struct LayoutTargets {
     mpu4::MPU4SoundSettings& MPU4Sound;
     mpu4::MPU4KeyChoices& MPU4Keys;
     mpu3sys83::MPU3Options& MPU3;
+    m1sys85::M1Config& M1;
+    m1sys85::SYS85Config& SYS85;
     LayoutFileData& Data;
 };
 
