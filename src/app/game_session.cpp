@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include "savestate/tech_streams.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -69,6 +71,14 @@ bool BoardCoinInput::CoinInProgress() const {
 void BoardCoinInput::SignalCoin(const input::CoinSignal& signal) {
     if (emu_.CurrentTech == core::TechType::MPU3) {
         if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.MPU3().InsertCoin(signal.Value);
+        return;
+    }
+    if (emu_.CurrentTech == core::TechType::M1) {
+        if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.M1().InsertCoin(signal.Value);
+        return;
+    }
+    if (emu_.CurrentTech == core::TechType::System85) {
+        if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.SYS85().InsertCoin(signal.Value);
         return;
     }
     if (emu_.CurrentTech != core::TechType::MPU4) return;
@@ -232,11 +242,17 @@ void GameSession::RunSlice() {
     int32_t& request = shell_.State.SaveStateRequest;
     if (request != 0) {
         request = 0;
-        if (board == nullptr || board->Tech() != core::TechType::MPU4)
+        if (board == nullptr || !savestate::StreamFor(board->Tech())) {
             ShowStateMessage("No machine is running: nothing was saved.");
-        else {
+        } else if (board->Tech() == core::TechType::MPU4) {
             states_.Attach(emu_.MPU4());
             emu_.MPU4().Loop().SaveStateRequest = 1;
+        } else if (board->Tech() == core::TechType::M1) {
+            states_.Attach(emu_.M1());
+            emu_.M1().Loop().SaveStateRequest = 1;
+        } else {
+            states_.Attach(emu_.SYS85());
+            emu_.SYS85().Loop().SaveStateRequest = 1;
         }
     }
     if (board == nullptr) return;

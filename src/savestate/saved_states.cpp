@@ -186,15 +186,13 @@ StateOutcome SavedStates::LoadFromFile() {
     return outcome;
 }
 
-void SavedStates::Attach(mpu4::MPU4Board& board) {
-    board.SetSaveStateHandler([this](bool toFile) {
-        if (toFile) {
-            lastSave_ = SaveToFile();
-            ++saves_;
-        } else {
-            StateBuffer = BuildStream();
-        }
-    });
+void SavedStates::ServeRequest(bool toFile) {
+    if (toFile) {
+        lastSave_ = SaveToFile();
+        ++saves_;
+    } else {
+        StateBuffer = BuildStream();
+    }
 }
 
 }  // namespace orvex::savestate

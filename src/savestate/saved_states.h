@@ -66,7 +66,11 @@ class SavedStates {
     // Installs the board's frame-boundary handler: a save request writes the
     // state file, the end of an online game leaves the stream in
     // StateBuffer. The outcome of the last file save is LastSave().
-    void Attach(mpu4::MPU4Board& board);
+    template <class Board>
+    void Attach(Board& board) {
+        board.SetSaveStateHandler([this](bool toFile) { ServeRequest(toFile); });
+    }
+    void ServeRequest(bool toFile);
     // The board's sound chips, whose records the sound blocks walk; until
     // set, the carried records stand in.
     void SetSoundChips(const SoundChipStates& chips) { chips_ = chips; }

@@ -44,4 +44,22 @@ inline constexpr int kMPU3DemoCoinLamp = 63;
 std::string WriteMPU3DemoPackage(const std::filesystem::path& outFolder,
                                  const std::filesystem::path& fontFile);
 
+// The M1 and System 85 demos (assets/demo/m1_demo.asm, sys85_demo.asm): the
+// MPU3 demo's cabinet and lamps (START 0, CREDIT 1, WIN 2, the chase 8-15,
+// the coin slot 63) and the alphanumeric display. The packages' file names
+// sort after the MPU3 demo's, so the library keeps its first rows.
+inline constexpr std::string_view kM1DemoPackageName = "Orvex m1 Demo.oxd";
+inline constexpr std::string_view kM1DemoLayoutName = "Orvex M1 Demo";
+inline constexpr std::string_view kM1DemoRomName = "orvex_m1_demo.bin";
+inline constexpr int kM1DemoStartSwitch = 24;
+inline constexpr std::string_view kSYS85DemoPackageName = "Orvex System 85 Demo.oxd";
+inline constexpr std::string_view kSYS85DemoLayoutName = "Orvex System 85 Demo";
+inline constexpr std::string_view kSYS85DemoRomName = "orvex_sys85_demo.bin";
+inline constexpr int kSYS85DemoStartSwitch = 8;
+
+std::string WriteM1DemoPackage(const std::filesystem::path& outFolder,
+                               const std::filesystem::path& fontFile);
+std::string WriteSYS85DemoPackage(const std::filesystem::path& outFolder,
+                                  const std::filesystem::path& fontFile);
+
 }  // namespace orvex::demogen

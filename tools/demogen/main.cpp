@@ -1,4 +1,5 @@
-// orvex-demogen: writes the Orvex Demo and Orvex MPU3 Demo layout packages
+// orvex-demogen: writes the demo machines' layout packages (MPU4, MPU3, M1
+// and System 85)
 // into a folder.
 //
 //   orvex-demogen OUTDIR
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     }
     std::string why = orvex::demogen::WriteDemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (why.empty()) why = orvex::demogen::WriteMPU3DemoPackage(argv[1], ORVEX_DEMO_FONT);
+    if (why.empty()) why = orvex::demogen::WriteM1DemoPackage(argv[1], ORVEX_DEMO_FONT);
+    if (why.empty()) why = orvex::demogen::WriteSYS85DemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (!why.empty()) {
         std::fprintf(stderr, "orvex-demogen: %s\n", why.c_str());
         return 1;
