@@ -82,6 +82,23 @@ TEST_F(Mpu3Board, WaiWaitsForThePtmInterrupt) {
     EXPECT_EQ(Board().CPU().regs.IFlag, cpu6800::Flag::I);
 }
 
+// A counted pulse clicks at its meter's own pitch, 640 Hz a meter above
+// 48 kHz.
+TEST_F(Mpu3Board, MeterClicksPlayAtTheirMetersRate) {
+    Program({});
+    for (const int32_t meter : {0, 5, 15}) {
+        emu->MeterPulses.MeterPulseActive[static_cast<size_t>(meter)] = 1;
+        emu->MeterPulses.MeterPulseTimer[static_cast<size_t>(meter)] = 17000;
+        const int32_t before = samples.played;
+        Board().RunMeters();
+        EXPECT_EQ(samples.played, before + 1) << meter;
+        EXPECT_GE(samples.lastSample, 34);
+        EXPECT_LE(samples.lastSample, 42);
+        EXPECT_EQ(samples.lastFrequency, 48000 + 640 * meter) << meter;
+        EXPECT_EQ(emu->Meters.At(meter, emu->CurrentProfile).MeterValue, 1) << meter;
+    }
+}
+
 TEST(AutoSpeed, TheLadderAddsItsRulesAndClamps) {
     struct Row {
         int32_t d;

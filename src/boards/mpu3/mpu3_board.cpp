@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "boards/state_bytes.h"
+#include "boards/common/visited_state.h"
 #include "core/common/helpers.h"
 #include "cpu6800/opcode_tables.h"
 
@@ -35,7 +35,7 @@ MPU3Board::MPU3Board(MPU3Machine machine, MPU3Services services)
       ptm_(m_.Log),
       tone_(m_.Log, m_.Errors),
       reels_(std::span<chips::ReelDriveState, 6>(reelStates_), s_.Random, s_.Boxes),
-      decoder_(dataPort_, capture_, s_.Online, m_.Errors) {
+      dataLine_(s_.Online, m_.Errors, s_.Random) {
     ptm_.SetMPU3Wiring(true);
     reels_.SetStopMachine([this] { m_.Running.Stop(); });
     tone_.SetStream(&s_.Tone);
@@ -323,20 +323,13 @@ void MPU3Board::PostLoad() {
 
 std::vector<uint8_t> MPU3Board::SaveState() {
     PreSave();
-    std::vector<uint8_t> bytes;
-    VisitState(boards::StateWriter(bytes));
-    return bytes;
+    return boards::SaveVisitedState([this](auto& v) { VisitState(v); });
 }
 
 bool MPU3Board::LoadState(std::span<const uint8_t> bytes) {
-    const std::vector<uint8_t> kept = SaveState();
-    if (bytes.size() != kept.size()) return false;
-    boards::StateReader reader(bytes);
-    VisitState(reader);
-    const bool fits = !reader.Failed() && reader.AtEnd() && StateFits();
-    if (!fits) VisitState(boards::StateReader(kept));
-    PostLoad();
-    return fits;
+    return boards::LoadVisitedState(
+        bytes, SaveState(), [this](auto& v) { VisitState(v); }, [this] { return StateFits(); },
+        [this] { PostLoad(); });
 }
 
 // The registers must hold what the processor itself could have put there;

@@ -40,12 +40,10 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/data_port_line.h"
 #include "boards/mpu3/mpu3_tone.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
 #include "boards/mpu4/mpu4_services.h"
-#include "chips/dataport/data_capture_model.h"
-#include "chips/dataport/data_port_decoder.h"
-#include "chips/dataport/data_port_state.h"
 #include "chips/logic/logic_chips.h"
 #include "chips/pia6821/pia_6821.h"
 #include "chips/ptm6840/ptm_6840.h"
@@ -183,11 +181,6 @@ static_assert(core::CheckedCells<MPU3LoopCounters>() == 15);
 // in which d cycles ran (20,000 is the board's real speed). The rules add up.
 int32_t MPU3AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 
-// The data port's answer to a received byte: 6 (taken), 88 (busy) or 21
-// (refused, for a byte with a stop or parity error); 119 and 247 get 6 or 88
-// by `coin` (true for 6).
-int32_t MPU3DataPortReply(int32_t byte, bool frameError, bool coin);
-
 class MPU3Board final : public boards::Board {
   public:
     MPU3Board(MPU3Machine machine, MPU3Services services);
@@ -289,8 +282,8 @@ class MPU3Board final : public boards::Board {
     chips::PIAm6821& PIA() { return pia_; }
     chips::PTMm6840& PTM() { return ptm_; }
     MPU3Tone& Tone() { return tone_; }
-    chips::DataPortState& DataPort() { return dataPort_; }
-    chips::DataCaptureModel& DataCapture() { return capture_; }
+    chips::DataPortState& DataPort() { return dataLine_.State(); }
+    chips::DataCaptureModel& DataCapture() { return dataLine_.Capture(); }
     std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
     MPU3InterruptState& Interrupts() { return irq_; }
     MPU3LoopCounters& Loop() { return loop_; }
@@ -332,9 +325,7 @@ class MPU3Board final : public boards::Board {
     MPU3Tone tone_;
     std::array<chips::ReelDriveState, 6> reelStates_{};
     chips::ReelDrivers<chips::ReelDriveState> reels_;
-    chips::DataPortState dataPort_;
-    chips::DataCaptureModel capture_;
-    chips::DataPortDecoder decoder_;
+    boards::DataPortLine dataLine_;
     MPU3InterruptState irq_;
     MPU3LoopCounters loop_;
     // The multiplexed lamps' times, kept packed while the loop runs (every
