@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -97,6 +99,57 @@ TEST_F(Mpu3Board, MeterClicksPlayAtTheirMetersRate) {
         EXPECT_EQ(samples.lastFrequency, 48000 + 640 * meter) << meter;
         EXPECT_EQ(emu->Meters.At(meter, emu->CurrentProfile).MeterValue, 1) << meter;
     }
+}
+
+// Our demo game as its layout sets the board up: the credit digit shows its
+// digit in the panel's segment slots (slot 1 g up to slot 7 a), and START
+// with a credit runs the chase over the lamps of strobe 1.
+TEST_F(Mpu3Board, TheDemoGameShowsItsCreditAndLightsItsChase) {
+    emu->MPU3Options.FPSDefault = 50;
+    emu->MPU3Options.MinDimLevel = 63;
+    emu->MPU3Options.FadeTime = 175000;
+    emu->MPU3Options.GlowTime = 1000;
+    emu->Layout.Alphas[0].AlphaReverse = 1;
+    Mpu3Setup().ReloadConfigWindow();
+    Mpu3Setup().TickAutoSpeed();
+    Mpu3Setup().LoadROMs(
+        {std::filesystem::path(ORVEX_BINARY_DIR) / "demo", {"orvex_mpu3_demo.bin", "", "", ""}});
+    Mpu3Setup().Reset();
+    RunFrames(10);
+    const auto slots = [&] {
+        std::array<int32_t, 8> lit{};
+        for (size_t s = 0; s < 8; ++s) lit[s] = emu->Layout.Segs7[0].Segs7SegLit[s] ? 1 : 0;
+        return lit;
+    };
+    EXPECT_EQ(slots(), (std::array<int32_t, 8>{0, 0, 1, 1, 1, 1, 1, 1})) << "0: a-f";
+    ASSERT_TRUE(Board().InsertCoin(1));
+    RunFrames(30);
+    EXPECT_EQ(slots(), (std::array<int32_t, 8>{0, 0, 0, 0, 0, 1, 1, 0})) << "1: b and c";
+    Switch(2).State = 1;
+    RunFrames(2);
+    Switch(2).State = 0;
+    // The brightest chase lamp each frame: it moves along the eight at a
+    // pace the panel shows, then stays where the chase stopped.
+    const auto brightest = [&] {
+        size_t best = 8;
+        for (size_t i = 9; i < 16; ++i)
+            if (emu->Layout.Lamps[i].LampLevel > emu->Layout.Lamps[best].LampLevel) best = i;
+        return emu->Layout.Lamps[best].LampLevel > 0 ? static_cast<int>(best) : -1;
+    };
+    constexpr size_t kSpin = 0x17;
+    std::vector<int> path;
+    for (int f = 0; f < 200 && (path.empty() || Mem().RAMSpace[kSpin] != 0); ++f) {
+        RunFrames(1);
+        const int lamp = brightest();
+        ASSERT_NE(lamp, -1) << "a chase lamp is lit in every frame, frame " << f;
+        if (path.empty() || path.back() != lamp) path.push_back(lamp);
+    }
+    EXPECT_EQ(Mem().RAMSpace[kSpin], 0) << "the chase ends";
+    EXPECT_GE(path.size(), 20u) << "each step shows";
+    RunFrames(5);
+    const int stop = brightest();
+    EXPECT_EQ(stop, path.back());
+    EXPECT_EQ(Board().AlphaText(), stop == 15 ? "   WINNER !!    " : "   TRY AGAIN    ");
 }
 
 TEST(AutoSpeed, TheLadderAddsItsRulesAndClamps) {
