@@ -48,6 +48,48 @@ TEST_F(Mpu3Board, TheTestProgramDrivesLampsSwitchesInterruptsAndDisplays) {
     EXPECT_TRUE(anySegment);
 }
 
+// The board's quiet runs and deferred parts give, frame for frame, what
+// clocking every part every pass gives: the same state and the same lamps.
+TEST(Mpu3Lazy, QuietRunsMatchTheEagerBoard) {
+    struct Rig : Mpu3Fixture {
+        void TestBody() override {}
+        using Mpu3Fixture::Board;
+        using Mpu3Fixture::emu;
+        using Mpu3Fixture::frames;
+        using Mpu3Fixture::Switch;
+        using Mpu3Fixture::TestProgram;
+    };
+    Rig eager;
+    Rig lazy;
+    eager.Board().SetEager(true);
+    for (Rig* rig : {&eager, &lazy}) {
+        rig->Switch(2 * 8 + 5).State = 1;
+        rig->TestProgram();
+        ASSERT_TRUE(rig->Board().Start());
+    }
+    for (int frame = 0; frame < 40; ++frame) {
+        if (frame == 10) {
+            eager.Board().InsertCoin(4);
+            lazy.Board().InsertCoin(4);
+        }
+        for (Rig* rig : {&eager, &lazy}) {
+            const int64_t until = rig->frames.frames + 1;
+            while (rig->frames.frames < until && rig->Board().Running()) rig->Board().RunSlice();
+        }
+        ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
+            << "frame " << frame;
+        ASSERT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState()) << "frame " << frame;
+        for (size_t i = 0; i < 64; ++i) {
+            const auto& a = lazy.emu->Layout.Lamps[i];
+            const auto& b = eager.emu->Layout.Lamps[i];
+            ASSERT_EQ(a.LampOnTime, b.LampOnTime) << "lamp " << i << " frame " << frame;
+            ASSERT_EQ(a.LampOffTime, b.LampOffTime) << "lamp " << i;
+            ASSERT_EQ(a.LampOnTimeHeld, b.LampOnTimeHeld) << "lamp " << i;
+            ASSERT_EQ(a.LampLevel, b.LampLevel) << "lamp " << i;
+        }
+    }
+}
+
 TEST_F(Mpu3Board, AnUndefinedOpcodeHaltsWithTheZeroCycleLine) {
     Program({0x01, 0x01, 0x02});
     ASSERT_TRUE(Board().Start());

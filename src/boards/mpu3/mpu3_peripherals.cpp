@@ -20,7 +20,6 @@ constexpr int32_t kLampOffLimit = 1000000;
 constexpr int32_t kLampOnFloor = -50000;
 constexpr int32_t kMeterPulseCount = 17200;
 constexpr int32_t kCoinPulse = 200000;
-constexpr int32_t kCoinLockout = 500000;
 constexpr int32_t kFirstMeterClick = 34;
 constexpr int32_t kMeterClicks = 9;
 // Each meter clicks at its own pitch.
@@ -101,9 +100,22 @@ void MPU3Board::LoadLampTimes() {
         lampTimes_.Held[i] = lamp.LampOnTimeHeld;
         lampTimes_.Last[i] = lamp.LampLastOnTime;
     }
+    lampTimes_.Mark.fill(lampTimes_.Dark);
+}
+
+void MPU3Board::SettleLampColumn(size_t column) {
+    LampTimes& t = lampTimes_;
+    const int64_t dark = t.Dark - t.Mark[column];
+    if (dark == 0) return;
+    t.Mark[column] = t.Dark;
+    for (size_t c = column * 8; c < column * 8 + 8; ++c) {
+        t.Off[c] = static_cast<int32_t>(std::min<int64_t>(t.Off[c] + dark, kLampOffLimit));
+        t.On[c] = static_cast<int32_t>(std::max<int64_t>(t.On[c] - dark, kLampOnFloor));
+    }
 }
 
 void MPU3Board::StoreLampTimes() {
+    for (size_t column = 0; column < 8; ++column) SettleLampColumn(column);
     for (size_t i = 0; i < kLiveLamps; ++i) {
         render::LampRecord& lamp = m_.Layout.Lamps[i];
         lamp.LampOnTime = lampTimes_.On[i];
@@ -126,34 +138,32 @@ void MPU3Board::Lamping() {
     const size_t c0 = cs * 8;
     const int32_t elapsed = s.StrobeCycles[0];
     LampTimes& t = lampTimes_;
+    s.StrobeCycles[0] = 0;
     // Every lamp outside the column darkens by the same cycles, and the
     // limits hold each lamp's own times.
-    for (size_t i = 0; i < kLiveLamps; ++i) {
-        const bool column = i - c0 < 8;
-        const int32_t step = column ? 0 : elapsed;
-        t.Off[i] = std::min(t.Off[i] + step, kLampOffLimit);
-        t.On[i] = std::max(t.On[i] - step, kLampOnFloor);
-    }
-    for (size_t pass = 0; pass < 8; ++pass) {
-        for (size_t j = 0; j < 8; ++j) {
-            const size_t c = c0 + j;
-            if (drive & (1 << j)) {
-                int32_t on = std::max(t.On[c], 0) + elapsed;
-                if (t.Last[c] < on) t.Held[c] = on;
-                t.Last[c] = on;
-                t.On[c] = on;
-                t.Off[c] = 0;
-            } else {
-                t.Off[c] += elapsed;
-                t.On[c] -= elapsed;
-            }
+    SettleLampColumn(cs);
+    t.Dark += elapsed;
+    t.Mark[cs] = t.Dark;
+    // The column is integrated eight times, and column lamp j meets its
+    // limits after the (j + 1)-th: here each lamp's eight passes in one go.
+    for (size_t j = 0; j < 8; ++j) {
+        const size_t c = c0 + j;
+        const auto before = static_cast<int32_t>(j) + 1;
+        const int32_t after = 7 - static_cast<int32_t>(j);
+        if (drive & (1 << j)) {
+            const int32_t first = std::max(t.On[c], 0) + elapsed;
+            const int32_t on = first + 7 * elapsed;
+            // Each pass raises the on-time past the last, so the reached
+            // on-time is the last pass's (the first's alone without cycles).
+            if (elapsed > 0 || t.Last[c] < first) t.Held[c] = on;
+            t.Last[c] = on;
+            t.On[c] = on;
+            t.Off[c] = 0;
+        } else {
+            t.Off[c] = std::min(t.Off[c] + before * elapsed, kLampOffLimit) + after * elapsed;
+            t.On[c] = std::max(t.On[c] - before * elapsed, kLampOnFloor) - after * elapsed;
         }
-        // Column lamp c0 + pass meets its limits after its own pass.
-        const size_t c = c0 + pass;
-        t.Off[c] = std::min(t.Off[c], kLampOffLimit);
-        t.On[c] = std::max(t.On[c], kLampOnFloor);
     }
-    s.StrobeCycles[0] = 0;
 }
 
 void MPU3Board::MPU3AlphaInput() {
@@ -218,7 +228,7 @@ void MPU3Board::RunCoinMechs() {
     const int32_t ic = cpu_.regs.InstrCycles;
     if (loop_.CoinDelay > 0) {
         loop_.CoinDelay -= ic;
-        loop_.CoinLockout = kCoinLockout;
+        loop_.CoinLockout = kMPU3CoinLockout;
         if (loop_.CoinDelay <= 0) pia_.PIAs[4].IRB = 0;
     } else if (loop_.CoinLockout > 0) {
         loop_.CoinLockout -= ic;
