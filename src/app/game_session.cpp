@@ -166,6 +166,7 @@ GameSession::GameSession(emulator::Emulator& emu, shell::Shell& shell,
                                .frames = &frames_,
                                .tone = sound_.tone});
     states_.Attach(emu_.MPU4());
+    states_.Attach(emu_.MPU3());
 }
 
 GameSession::~GameSession() = default;
@@ -242,7 +243,7 @@ void GameSession::RunSlice() {
     int32_t& request = shell_.State.SaveStateRequest;
     if (request != 0) {
         request = 0;
-        if (board == nullptr || !savestate::StreamFor(board->Tech())) {
+        if (board == nullptr || savestate::StreamFor(board->Tech()) == nullptr) {
             ShowStateMessage("No machine is running: nothing was saved.");
         } else if (board->Tech() == core::TechType::MPU4) {
             states_.Attach(emu_.MPU4());
@@ -250,9 +251,12 @@ void GameSession::RunSlice() {
         } else if (board->Tech() == core::TechType::M1) {
             states_.Attach(emu_.M1());
             emu_.M1().Loop().SaveStateRequest = 1;
-        } else {
+        } else if (board->Tech() == core::TechType::System85) {
             states_.Attach(emu_.SYS85());
             emu_.SYS85().Loop().SaveStateRequest = 1;
+        } else {
+            states_.Attach(emu_.MPU3());
+            emu_.MPU3().Loop().SaveStateRequest = 1;
         }
     }
     if (board == nullptr) return;

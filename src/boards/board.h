@@ -70,6 +70,11 @@ class Board {
     // fits this board, leaves the board as it was otherwise, and marks
     // everything derived from the state stale.
     virtual std::vector<uint8_t> SaveState() = 0;
+    // The saved-state stream reads and writes the board's records itself:
+    // before it writes, the board settles what it owes them; after it read,
+    // the board marks what it derives from them stale.
+    virtual void PreSave() {}
+    virtual void PostLoad() {}
     virtual bool LoadState(std::span<const uint8_t> bytes) = 0;
 
     // The byte the processor would read at `address`, read without any of

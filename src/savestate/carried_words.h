@@ -25,6 +25,17 @@ struct CarriedWords {
     int32_t CoinInputBit = 0;
     int16_t IOSelection = 0;
 
+    // Coins block of the boards without the MPU4's coin records.
+    int32_t CoinSelected = 0;
+    std::array<int32_t, 3> S10Timer{};
+    std::array<int16_t, 3> S10State{};
+
+    // MPU3 options block: words of the MPU4's loop the MPU3 does not keep.
+    int32_t MPU3OptionSpare = 0;  // no layout key; only a state sets it
+    int32_t MPU3HoldTimer = 0;
+    int32_t MPU3Hz50 = 0, MPU3SpareA = 0, MPU3CycleNow = 0;
+    int32_t MPU3PrizeHold = 0, MPU3PrizeHoldActive = 0, MPU3Seg7ExtenderLast = 0;
+
     // Inline-sound block.
     int32_t CoinReject = 0;
     int32_t SpareC = 0, SpareD = 0, SpareE = 0;

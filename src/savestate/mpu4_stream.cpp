@@ -91,30 +91,10 @@ void MPU4Stream(StateStream& s, MachineParts& parts) {
 StreamFunction StreamFor(core::TechType tech) {
     switch (tech) {
         case core::TechType::MPU4: return &MPU4Stream;
+        case core::TechType::MPU3: return &MPU3Stream;
         case core::TechType::M1: return &M1Stream;
         case core::TechType::System85: return &SYS85Stream;
         default: return nullptr;
-    }
-}
-
-void PreSave(emulator::Emulator& emu) {
-    switch (emu.CurrentTech) {
-        case core::TechType::MPU4: emu.MPU4().PreSave(); return;
-        case core::TechType::M1: emu.M1().PreSave(); return;
-        case core::TechType::System85: emu.SYS85().PreSave(); return;
-        default: return;
-    }
-}
-
-void PostLoad(emulator::Emulator& emu) {
-    switch (emu.CurrentTech) {
-        case core::TechType::MPU4:
-            emu.MPU4().PostLoad();
-            emu.MPU4().SyncReelsToLayout();
-            return;
-        case core::TechType::M1: emu.M1().PostLoad(); return;
-        case core::TechType::System85: emu.SYS85().PostLoad(); return;
-        default: return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -55,14 +56,14 @@ MachineParts SavedStates::Parts() {
 
 std::vector<uint8_t> SavedStates::BuildStream() {
     std::vector<uint8_t> bytes;
-    bytes.reserve(kMPU4StreamBytes);
+    bytes.reserve(std::max(kMPU4StreamBytes, kMPU3StreamBytes));
     StateStream s = StateStream::Writer(bytes);
     auto tech = static_cast<int32_t>(emu_.CurrentTech);
     int32_t format = kStateFormat;
     int32_t profile = emu_.CurrentProfile;
     s.Fours(tech, format, profile);
     if (StreamFunction stream = StreamFor(emu_.CurrentTech)) {
-        savestate::PreSave(emu_);
+        if (boards::Board* board = emu_.BoardFor(emu_.CurrentTech)) board->PreSave();
         MachineParts parts = Parts();
         stream(s, parts);
     }
@@ -100,11 +101,14 @@ StateOutcome SavedStates::LoadStream(std::span<const uint8_t> bytes) {
     stream(check, parts);
     if (!check.Good()) return refuse("it holds " + check.Problem());
 
-    savestate::PreSave(emu_);
+    boards::Board* board = emu_.BoardFor(emu_.CurrentTech);
+    if (board == nullptr) return refuse("this machine type has no board");
+    board->PreSave();
     StateStream read = StateStream::Reader(blocks);
     stream(read, parts);
     emu_.CurrentProfile = profile;
-    savestate::PostLoad(emu_);
+    board->PostLoad();
+    if (emu_.CurrentTech == core::TechType::MPU4) emu_.MPU4().SyncReelsToLayout();
     return {true, "State loaded."};
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,6 +18,9 @@
 
 namespace orvex::emulator {
 class Emulator;
+}
+namespace orvex::mpu3 {
+class MPU3Board;
 }
 namespace orvex::mpu4 {
 class MPU4Board;
@@ -83,6 +87,8 @@ class SavedStates {
     CarriedWords Carry;
 
   private:
+    // What the boards call at their frame boundary to serve a save request.
+    std::function<void(bool)> SaveHandler();
     MachineParts Parts();
 
     emulator::Emulator& emu_;

@@ -72,14 +72,14 @@ inline constexpr size_t kSYS85StreamBytes = 161494;
 inline constexpr size_t kSYS85StreamRAM = 2048;
 inline constexpr size_t kSYS85RAMTrailerBytes = 6144;
 
+// RAM (2048), CPU (6800), MPU3 IRQ, PIAs, PTMs, ACIA, Coins, RS232, Inline
+// sound, AY8910, Reels, 7-segs, Alpha, Lamps, Switches, MPU3 options,
+// Decals: 162,718 bytes with the header.
+void MPU3Stream(StateStream& s, MachineParts& parts);
+inline constexpr size_t kMPU3StreamBytes = 162718;
+
 using StreamFunction = void (*)(StateStream&, MachineParts&);
 // The blocks of a tech type this program runs; nullptr for the others.
 StreamFunction StreamFor(core::TechType tech);
-
-// The board of the current tech type settles its deferred parts before its
-// stream is written or stored over, and marks what it derives from its
-// state stale after a stream was stored.
-void PreSave(emulator::Emulator& emu);
-void PostLoad(emulator::Emulator& emu);
 
 }  // namespace orvex::savestate

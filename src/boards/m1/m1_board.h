@@ -233,8 +233,8 @@ class M1Board final : public boards::Board {
     bool CoinBusy() const override { return loop_.CoinBusy != 0; }
     // Before the saved-state stream reads the board's records, and after it
     // has written them.
-    void PreSave();
-    void PostLoad();
+    void PreSave() override;
+    void PostLoad() override;
     std::vector<uint8_t> SaveState() override;
     bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;

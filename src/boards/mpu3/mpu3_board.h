@@ -235,6 +235,16 @@ class MPU3Board final : public boards::Board {
         v(0, "RAMSpace", ram);
     }
 
+    // Settles the deferred parts and puts the lamp times back into the
+    // lamp records.
+    void PreSave() override {
+        SettleDeferred();
+        StoreLampTimes();
+    }
+    // After the records were replaced: nothing owed, the lamp times from
+    // the records, the reels shown, the speed window from now.
+    void PostLoad() override;
+
     void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
     void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
     void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
@@ -285,6 +295,7 @@ class MPU3Board final : public boards::Board {
     chips::PIAm6821& PIA() { return pia_; }
     chips::PTMm6840& PTM() { return ptm_; }
     MPU3Tone& Tone() { return tone_; }
+    chips::LS138WithRetrigger& LS138() { return ls138_; }
     chips::DataPortState& DataPort() { return dataLine_.State(); }
     chips::DataCaptureModel& DataCapture() { return dataLine_.Capture(); }
     std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
@@ -332,11 +343,6 @@ class MPU3Board final : public boards::Board {
     void TrackStrobe(int32_t cycles);
     PassEnd FrameWork();
     void StopPass();
-    void PreSave() {
-        SettleDeferred();
-        StoreLampTimes();
-    }
-    void PostLoad();
     void LoadLampTimes();
     void StoreLampTimes();
     bool StateFits() const;

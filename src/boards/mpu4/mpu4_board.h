@@ -50,10 +50,10 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/data_port_line.h"
 #include "boards/mpu4/mpu4_debug.h"
 #include "boards/mpu4/mpu4_options.h"
 #include "boards/mpu4/mpu4_services.h"
-#include "boards/common/data_port_line.h"
 #include "chips/dataport/data_port_decoder.h"
 #include "chips/dataport/data_port_state.h"
 #include "chips/deferred_clock.h"
@@ -261,10 +261,10 @@ class MPU4Board final : public boards::Board {
     }
     // Clocks every deferred part by what it owes and ends a quiet run, so
     // that the records hold what stepping instruction by instruction gives.
-    void PreSave();
+    void PreSave() override;
     // After the records were replaced: every PIA is due its pass, no quiet
     // run or deferred span stands, and the speed window starts now.
-    void PostLoad();
+    void PostLoad() override;
     // The reel drivers' settings from the layout and their live values into
     // it, as every frame does; a restored state's reels show at once.
     void SyncReelsToLayout();
