@@ -66,9 +66,6 @@ struct CarriedWords {
     // The M1 and System 85 streams: the coin-mechanism sequences and the
     // loop words of other boards' loops, the chips the boards do not have,
     // and the boards' unused and reserved words.
-    int32_t CoinSelected = 0;
-    std::array<int32_t, 3> S10Timer{};
-    std::array<int16_t, 3> S10State{};
     int32_t Hz50Cycles = 0;
     int32_t LoopSpareA = 0, LoopSpareB = 0, LoopSpareC = 0;
     int32_t WindowEnd = 0;
