@@ -573,6 +573,18 @@ void App::SyncIntroTimer() {
 void App::RoutePanelEvent(const SDL_Event& event) {
     if (!input_ || !shell_->Main.Visible) return;
     const ImGuiIO& io = ImGui::GetIO();
+    // Off the window, or over the menu bar or a tool window, the screen
+    // hears nothing more of the pointer; a button it left must not keep its
+    // hovered or pressed look.
+    const bool pointerGone =
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) ||
+        (event.type == SDL_MOUSEMOTION && io.WantCaptureMouse);
+    if (pointerGone) {
+        Defer([this] {
+            if (input_) input_->PointerGone();
+        });
+        return;
+    }
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -604,7 +616,6 @@ void App::RoutePanelEvent(const SDL_Event& event) {
             return;
         }
         case SDL_MOUSEMOTION: {
-            if (io.WantCaptureMouse) return;
             const int32_t buttons = input::MouseButtonMask(event.motion.state);
             const int32_t shift = input::ModifierMask(SDL_GetModState());
             const gfx::BackBufferPoint p = PanelPoint(static_cast<float>(event.motion.x),

@@ -138,6 +138,11 @@ void FrontEndNavigation::FrontEndMouseMove(int32_t, int32_t, float x, float y) {
     if (!PressMoveIgnored(state_.ScreenState)) state_.Nav.FrontEndHoverItem = ItemAt(x, y);
 }
 
+void FrontEndNavigation::FrontEndPointerGone() {
+    state_.Nav.FrontEndHoverItem = Item::None;
+    state_.Nav.FrontEndPressedItem = Item::None;
+}
+
 void FrontEndNavigation::ChangeScreen(int32_t screen) {
     state_.ScreenState = screen;
     Call(hooks_.LoadScreenComponents);
