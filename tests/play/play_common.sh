@@ -135,6 +135,43 @@ click_until() {
   fail "$name did not show"
 }
 
+# Clicks X Y until a rectangle of the dump NAME differs from picture BEFORE
+# by more than LIMIT, again every few seconds: a click the busy program
+# lost is repeated as a user would.
+click_change() {
+  local name="$1" x="$2" y="$3" before="$4" limit="$5" until=$((SECONDS + patience)) try=0
+  shift 5
+  while [ "$SECONDS" -lt "$until" ]; do
+    [ $((try++ % 8)) -eq 0 ] && click "$x" "$y"
+    sleep 0.5
+    dump "$name"
+    [ "$(diff_of "$name" "$before" "$@")" -gt "$limit" ] && { keep "$name"; return 0; }
+  done
+  keep "$name"
+  fail "$name: nothing changed in $*"
+}
+
+# A key held for a moment: ImGui reads keys as held or not once a frame,
+# so a press and release within one frame would pass unseen.
+hold_key() {
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+  sleep 0.05
+}
+
+# Replaces the text of the box at window pixel X Y by TEXT, typed through
+# the focused window as a user would.
+retype() {
+  wclick "$1" "$2"
+  xdotool keydown ctrl
+  sleep 0.1
+  hold_key a
+  xdotool keyup ctrl
+  sleep 0.1
+  xdotool type --delay 50 "$3"
+}
+
 # From the intro to the running demo machine with its display lit;
 # screenshots are named PREFIX-...
 to_demo() {
