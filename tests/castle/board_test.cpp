@@ -141,6 +141,37 @@ TEST_F(CastleBoardTest, PiaIrqBIsTakenWhenUnmaskedAndDroppedWhileMasked) {
     EXPECT_EQ(log.OutputBox(), "IRQ Called by PTM IRQ");
 }
 
+// The settled shortcut against the eager reference: with PIA 1 interrupting
+// through IRQB and its CA2 pulsing the strobe, both boards end every frame
+// in the same state.
+TEST_F(CastleBoardTest, SettledPassesMatchTheEagerReference) {
+    CastleFixture& eager = *this;
+    struct Lazy : CastleFixture {
+        void TestBody() override {}
+    } lazy;
+    for (CastleFixture* f : {&eager, static_cast<CastleFixture*>(&lazy)}) {
+        f->TestProgram();
+        chips::PIAState& p1 = f->board->PIA().PIAs[1];
+        p1.CRB = 0x81;  // CB1 interrupt flag and enable: IRQB stays set
+        p1.CRA = 0x3C;  // CA2 an output held high
+        f->board->PIA().PIAs[2].CA2Out = 1;
+        ASSERT_TRUE(f->board->Start());
+    }
+    eager.board->SetEagerPasses(true);
+    for (int frame = 0; frame < 4; ++frame) {
+        ASSERT_EQ(eager.board->RunSlice(), lazy.board->RunSlice());
+        const auto& a = eager.Regs();
+        const auto& b = lazy.Regs();
+        ASSERT_EQ((std::vector<int>{a.PC, a.S, a.X, a.A, a.B, a.ComposeCC(), a.TotalCycles}),
+                  (std::vector<int>{b.PC, b.S, b.X, b.A, b.B, b.ComposeCC(), b.TotalCycles}));
+        EXPECT_EQ(eager.strobe.CurrentStrobe, lazy.strobe.CurrentStrobe);
+        EXPECT_EQ(eager.strobe.StrobeOnTime, lazy.strobe.StrobeOnTime);
+        EXPECT_EQ(eager.board->IrqEntries(), lazy.board->IrqEntries());
+        EXPECT_EQ(eager.memory->RAMSpace, lazy.memory->RAMSpace);
+    }
+    EXPECT_EQ(eager.strobe.CurrentStrobe, 3);
+}
+
 TEST_F(CastleBoardTest, LampUpdateLightsDrivenLampsAndDimsThemWhilePaying) {
     render::LampRecord& lamp = layout.Lamps[3];
     lamp.LampGlowTime = 63;  // one cycle of on-time per level

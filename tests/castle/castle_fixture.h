@@ -24,7 +24,7 @@ inline std::filesystem::path RomFolder() {
 }
 
 class CastleFixture : public ::testing::Test {
-  protected:
+  public:
     CastleFixture() {
         log.SetHaltHandlers([this](core::TechType) { board->Stop(); }, [] {});
         board =

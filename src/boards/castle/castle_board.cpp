@@ -71,6 +71,7 @@ void CastleBoard::SingleStep() {
 
 boards::SliceEnd CastleBoard::RunSlice() {
     RefreshDebugSwitches();
+    devicesSettled_ = false;
     for (;;) {
         if (cpu_.regs.Running == 0) {
             StopPass();
@@ -113,9 +114,21 @@ CastleBoard::PassEnd CastleBoard::Pass() {
     }
     if (m_.Debug.MainDebugState.STrace != 0) [[unlikely]]
         Castle1DoSuperTrace();
-    pia_.UpdateControlLines(1, 1);
-    InterruptsCastle1();
-    TrackStrobe();
+    // Nothing a pass does reaches the PIAs or the timer: the map holds no
+    // device. Once PIA 1's control-line pass keeps it as it is, the pass, the
+    // strobe and the interrupt sources stay as they are for the rest of the
+    // slice, and only an offered request (which waits on I) needs the poll.
+    if (!devicesSettled_ || eagerPasses_) {
+        pia_.UpdateControlLines(1, 1);
+        InterruptsCastle1();
+        TrackStrobe();
+        devicesSettled_ = pia_.PassWouldKeep(1);
+        const chips::PIAState& p1 = pia_.PIAs[1];
+        requestActive_ = (p1.IRQA != 0 && kIrqAMask[1] == 0) ||
+                         (p1.IRQB != 0 && kIrqBMask[1] == 0) || (ptm_.PTMs[0].Status & 0x80) != 0;
+    } else if (requestActive_ || irq_.NMIPending) {
+        InterruptsCastle1();
+    }
     PassEnd end = PassEnd::Continue;
     loop_.FrameCycleCount += r.InstrCycles;
     if (loop_.FrameCycleCount >= m_.Run.CyclesPerFrame) {

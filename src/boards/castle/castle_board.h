@@ -161,6 +161,9 @@ class CastleBoard final : public boards::Board {
     // Debug-view refreshes due since the reset: one per frame end, step,
     // stop and reset. The debug windows compare it with what they last took.
     int64_t DebugRefreshes() const { return debugRefreshes_; }
+    // Runs the PIA pass, the poll and the strobe on every pass, as the
+    // reference the settled shortcut is tested against.
+    void SetEagerPasses(bool eager) { eagerPasses_ = eager; }
 
     // castle_peripherals.cpp
     void Castle1LampDispUpdate();
@@ -210,6 +213,10 @@ class CastleBoard final : public boards::Board {
     bool inLoop_ = false;
     // The watches and traces: looked at per access only while one is on.
     bool accessChecks_ = false;
+    // PIA 1, the strobe and the interrupt sources as they stand this slice.
+    bool devicesSettled_ = false;
+    bool requestActive_ = false;
+    bool eagerPasses_ = false;
     std::filesystem::path romFolder_;
     std::array<std::string, 4> romNames_{};
 };
