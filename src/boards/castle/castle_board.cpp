@@ -94,7 +94,7 @@ void CastleBoard::StopPass() {
     inLoop_ = false;
     loop_.FrameCycleCount = 0;
     Castle1LampDispUpdate();
-    ++debugRefreshes_;
+    Castle1DisplayDebug();
     m_.Log.OutMSG(StatusLine(core::LogLevel::Stopped, "m6800 STOPPED"), 0);
 }
 
@@ -133,7 +133,7 @@ CastleBoard::PassEnd CastleBoard::Pass() {
     loop_.FrameCycleCount += r.InstrCycles;
     if (loop_.FrameCycleCount >= m_.Run.CyclesPerFrame) {
         loop_.FrameCycleCount = 0;
-        ++debugRefreshes_;
+        Castle1DisplayDebug();
         Castle1LampDispUpdate();
         end = PassEnd::EventPump;
     }
@@ -143,7 +143,7 @@ CastleBoard::PassEnd CastleBoard::Pass() {
         loop_.FrameCycleCount = 0;
         inLoop_ = false;
         Castle1LampDispUpdate();
-        ++debugRefreshes_;
+        Castle1DisplayDebug();
         return PassEnd::Stepped;
     }
     return end;
@@ -272,25 +272,11 @@ void CastleBoard::ResetCastle1() {
     });
     step([&] { pia_.ResetPIAs(); });
     step([&] { m_.Debug.INITDebug(); });
+    // A loop that was running ends at its next slice with its stop pass.
     step([&] {
-        inLoop_ = false;
         irqEntries_ = 0;
-        ++debugRefreshes_;
+        Castle1DisplayDebug();
     });
-}
-
-void CastleBoard::Castle1DoSuperTrace() {
-    const cpu6303::HD6303YRegisters& r = cpu_.regs;
-    debugger::InstructionTrace e;
-    e.Mnemonic = m_.Debug.Tables.Mnemonic[Peek(static_cast<uint16_t>(r.PC))];
-    e.PC = r.PC;
-    e.X = r.X;
-    e.S = r.S;
-    e.A = r.A;
-    e.B = r.B;
-    e.CC = r.ComposeCC();
-    e.TotalCycles = r.TotalCycles;
-    m_.Debug.MainTraces.Instructions.Push(e);
 }
 
 }  // namespace orvex::castle

@@ -12,6 +12,7 @@
 //                           and traces, Peek and the debugger's address names
 //   castle_rom_loader.cpp   the program image from the profile's ROM files
 //   castle_peripherals.cpp  the once-a-frame lamp and display update
+//   castle_debug.cpp        the instruction trace and the debug refresh
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/castle/castle_debug.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "chips/logic/logic_chips.h"
 #include "chips/pia6821/pia_6821.h"
@@ -155,12 +157,15 @@ class CastleBoard final : public boards::Board {
     // at every slice, since the debugger changes them between slices.
     void RefreshDebugSwitches();
 
+    // castle_debug.cpp
     // One instruction-trace entry: the registers after the instruction and
     // the mnemonic of the one that follows.
     void Castle1DoSuperTrace();
-    // Debug-view refreshes due since the reset: one per frame end, step,
-    // stop and reset. The debug windows compare it with what they last took.
-    int64_t DebugRefreshes() const { return debugRefreshes_; }
+    // The debug refresh at every frame end, step, stop and reset: the
+    // hardware view and the trace texts. The debug windows compare its
+    // count with what they last took.
+    void Castle1DisplayDebug();
+    const CastleHardwareView& HardwareView() const { return view_; }
     // Runs the PIA pass, the poll and the strobe on every pass, as the
     // reference the settled shortcut is tested against.
     void SetEagerPasses(bool eager) { eagerPasses_ = eager; }
@@ -208,7 +213,7 @@ class CastleBoard final : public boards::Board {
     int32_t clockCountdown_ = 0;
     int64_t irqEntries_ = 0;
     int64_t framesDrawn_ = 0;
-    int64_t debugRefreshes_ = 0;
+    CastleHardwareView view_;
     bool programLoaded_ = false;
     bool inLoop_ = false;
     // The watches and traces: looked at per access only while one is on.
