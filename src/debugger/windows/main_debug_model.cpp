@@ -7,6 +7,7 @@
 #include "core/common/status_log.h"
 #include "core/common/vb_numbers.h"
 #include "cpu6809/reset.h"
+#include "debugger/disasm/disassembler_6303.h"
 #include "debugger/disasm/disassembler_6800.h"
 #include "debugger/disasm/disassembler_6809.h"
 #include "emulator/emulator.h"
@@ -444,6 +445,10 @@ void MainDebugModel::DrawListing() {
         case TechType::System83:
             pane_.Memory.Snapshot6800(emu_.Memory());
             DisasmOut = DisassembleListing6800(pane_.Memory, tables, pane_.DisAddress, length);
+            return;
+        case TechType::CastleRev1E:
+            pane_.Memory.Snapshot6800(emu_.Memory());
+            DisasmOut = DisassembleListing6303(pane_.Memory, tables, pane_.DisAddress, length);
             return;
         default: return;
     }
