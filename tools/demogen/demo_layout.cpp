@@ -514,6 +514,40 @@ void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
               std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+// The Castle demo: the cabinet with its name and a caption; nothing on it
+// lights, since the board drives no lamps.
+void PaintCastleArtwork(const fs::path& folder, packgen::Typeface& face) {
+    Canvas back(kBackSize, kBackSize, Rgba::FromBytes(0, 0, 0));
+    back.VerticalGradient(0, 0, kMachineW * kTexel, kMachineH * kTexel, Rgba::FromBytes(70, 30, 90),
+                          Rgba::FromBytes(24, 10, 40));
+    back.StrokeRoundRect(6, 6, kMachineW * kTexel - 6, kMachineH * kTexel - 6, 16, 4, kGold);
+    face.DrawText(back, "ORVEX CASTLE DEMO", kMachineW * kTexel / 2, 38, 26, 26, kGold,
+                  Align::Centre);
+    face.DrawText(back, "HD6303Y AT WORK: SEE DEBUG > SYSTEM BOARD 1", kMachineW * kTexel / 2,
+                  kMachineH * kTexel / 2, 14, 14, kGold, Align::Centre);
+    WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
+    WriteFile(folder / "0BackOn0.png", packgen::EncodePng(back));
+}
+
+void WriteCastleLayout(const fs::path& folder) {
+    platform::RecordingMessageBoxes boxes;
+    auto emu = std::make_unique<emulator::Emulator>(boxes);
+    layoutfiles::LayoutFileData data;
+    emu->CurrentTech = core::TechType::CastleRev1E;
+    render::LayoutModel& layout = emu->Layout;
+    layout.Settings.LayoutName = std::string(kCastleDemoLayoutName);
+    layout.Settings.LayoutMachineW = kMachineW;
+    layout.Settings.LayoutMachineH = kMachineH;
+    layout.Settings.LayoutBackBright = 255;
+    layout.Settings.LayoutAuthor = "Orvex";
+    data.Profiles[0].DecalName = "Demo";
+    data.Profiles[0].ProRom[0] = std::string(kCastleDemoRomName);
+    layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
+    const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
+    WriteFile(folder / layoutfiles::kLayoutFileName,
+              std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 std::string Pack(const fs::path& work, const fs::path& package, std::string_view name) {
     platform::RecordingMessageBoxes boxes;
     core::ErrorList errors(std::string(name), boxes);
@@ -577,6 +611,19 @@ std::string WriteSYS85DemoPackage(const fs::path& outFolder, const fs::path& fon
                              {core::TechType::System85, kSYS85DemoLayoutName, kSYS85DemoRomName,
                               "ORVEX SYSTEM 85 DEMO", kSYS85DemoStartSwitch, false},
                              kSYS85DemoPackageName);
+}
+
+std::string WriteCastleDemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+    try {
+        const WorkFolder work;
+        WriteCastleLayout(work.Path());
+        packgen::Typeface face(fontFile);
+        PaintCastleArtwork(work.Path(), face);
+        fs::create_directories(outFolder);
+        return Pack(work.Path(), outFolder / kCastleDemoPackageName, kCastleDemoLayoutName);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
 }
 
 }  // namespace orvex::demogen

@@ -62,4 +62,15 @@ std::string WriteM1DemoPackage(const std::filesystem::path& outFolder,
 std::string WriteSYS85DemoPackage(const std::filesystem::path& outFolder,
                                   const std::filesystem::path& fontFile);
 
+// The Orvex Rev 1E Castle Demo: a Castle Rev 1E machine (assets/demo/castle_demo.asm)
+// whose board drives no lamps, so its panel stays at rest while the program
+// runs; packed into "Orvex Rev 1E Castle Demo.oxd". The name sorts after
+// the other demos, so the library keeps their rows.
+inline constexpr std::string_view kCastleDemoPackageName = "Orvex Rev 1E Castle Demo.oxd";
+inline constexpr std::string_view kCastleDemoLayoutName = "Orvex Rev 1E Castle Demo";
+inline constexpr std::string_view kCastleDemoRomName = "orvex_castle_demo.bin";
+
+std::string WriteCastleDemoPackage(const std::filesystem::path& outFolder,
+                                   const std::filesystem::path& fontFile);
+
 }  // namespace orvex::demogen

@@ -1,6 +1,5 @@
-// orvex-demogen: writes the demo machines' layout packages (MPU4, MPU3, M1
-// and System 85)
-// into a folder.
+// orvex-demogen: writes the demo machines' layout packages (MPU4, MPU3, M1,
+// System 85 and Castle Rev 1E) into a folder.
 //
 //   orvex-demogen OUTDIR
 
@@ -18,6 +17,7 @@ int main(int argc, char** argv) {
     if (why.empty()) why = orvex::demogen::WriteMPU3DemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (why.empty()) why = orvex::demogen::WriteM1DemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (why.empty()) why = orvex::demogen::WriteSYS85DemoPackage(argv[1], ORVEX_DEMO_FONT);
+    if (why.empty()) why = orvex::demogen::WriteCastleDemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (!why.empty()) {
         std::fprintf(stderr, "orvex-demogen: %s\n", why.c_str());
         return 1;
