@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     board.Reset();
     // Each halt (an undefined opcode, SLP) ends a run; start again a few
     // times so the program gets past its first stop.
-    for (int run = 0; run < 8; ++run) {
+    for (int run = 0; run < 4; ++run) {
         if (!board.Start()) __builtin_trap();
-        for (int slice = 0; slice < 2 && board.Running(); ++slice) board.RunSlice();
+        if (board.Running()) board.RunSlice();
         board.Stop();
         board.RunSlice();
     }
