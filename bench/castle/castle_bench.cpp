@@ -51,7 +51,9 @@ void BM_CastleEmulatedSecond(benchmark::State& state) {
         int32_t last = board.CPU().regs.TotalCycles;
         while (second < castle::kCastleCyclesPerSecond) {
             board.RunSlice();
-            second += board.CPU().regs.TotalCycles - last;
+            int64_t delta = static_cast<int64_t>(board.CPU().regs.TotalCycles) - last;
+            if (delta < 0) delta += cpu6303::kTotalCyclesLimit + 1;
+            second += delta;
             last = board.CPU().regs.TotalCycles;
         }
         cycles += second;
