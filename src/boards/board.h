@@ -98,6 +98,9 @@ class Board {
     virtual std::string DisplayText() const { return {}; }
     // True while a coin the player dropped is still passing the mechanism.
     virtual bool CoinBusy() const { return false; }
+    // Whether the board's loop serves State > Save; a board that does not
+    // keeps the item greyed.
+    virtual bool SavesState() const { return true; }
 };
 
 }  // namespace orvex::boards

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "emulator/castle_setup.h"
 #include "emulator/m1_setup.h"
 #include "emulator/mpu3_setup.h"
 #include "emulator/mpu4_setup.h"
@@ -16,6 +17,7 @@ constexpr BoardEntry kBoards[] = {
     {core::TechType::MPU4, MakeMPU4Board, MakeMPU4Setup},
     {core::TechType::MPU3, MakeMPU3Board, MakeMPU3Setup},
     {core::TechType::M1, MakeM1Board, MakeM1Setup},
+    {core::TechType::CastleRev1E, MakeCastleBoard, MakeCastleSetup},
     {core::TechType::System85, MakeSYS85Board, MakeSYS85Setup},
 };
 

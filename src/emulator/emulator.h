@@ -15,6 +15,7 @@
 #include <string>
 
 #include "boards/board.h"
+#include "boards/castle/castle_board.h"
 #include "boards/m1/m1_board.h"
 #include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/sound_services.h"
@@ -136,6 +137,9 @@ class Emulator {
     mpu3::MPU3Board& MPU3() { return BoardAs<mpu3::MPU3Board>(core::TechType::MPU3); }
     m1::M1Board& M1() { return BoardAs<m1::M1Board>(core::TechType::M1); }
     sys85::SYS85Board& SYS85() { return BoardAs<sys85::SYS85Board>(core::TechType::System85); }
+    castle::CastleBoard& Castle() {
+        return BoardAs<castle::CastleBoard>(core::TechType::CastleRev1E);
+    }
 
     // The MPU4 configuration window's model. The first use loads it: its
     // controls start from their initial state and are initialised from the

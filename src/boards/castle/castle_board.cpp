@@ -254,6 +254,24 @@ void CastleBoard::DoCastle1IRQ() {
     cpu_.EnterInterrupt(cpu6303::Vector::IRQ);
 }
 
+std::vector<boards::NamedValue> CastleBoard::Registers() const {
+    const cpu6303::HD6303YRegisters& r = cpu_.regs;
+    return {{"A", r.A},
+            {"B", r.B},
+            {"X", r.X},
+            {"S", r.S},
+            {"PC", r.PC},
+            {"CC", r.ComposeCC()},
+            {"H", r.H},
+            {"I", r.I},
+            {"N", r.N},
+            {"Z", r.Z},
+            {"V", r.V},
+            {"C", r.C},
+            {"TotalCycles", r.TotalCycles},
+            {"InstrCycles", r.InstrCycles}};
+}
+
 void CastleBoard::ResetCastle1() {
     auto step = [this](auto&& body) {
         try {

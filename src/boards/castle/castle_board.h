@@ -59,6 +59,7 @@ inline constexpr int32_t kCastleStartCyclesPerFrame = 34400;
 inline constexpr int32_t kCastleSpeedWindowMs = 50;
 inline constexpr float kCastleSpeedWindowCycles = 50000.0f;
 inline constexpr int32_t kCastleMaxCyclesPerFrame = 96000;
+inline constexpr size_t kCastleRAMTop = 0x4800;
 
 // The program-wide records the board works on.
 struct CastleMachine {
@@ -127,9 +128,22 @@ class CastleBoard final : public boards::Board {
         return {loop_.SpeedMeterMHz, loop_.SpeedMeterFPS};
     }
     // The board keeps no saved state: its loop serves no save request.
+    bool SavesState() const override { return false; }
     std::vector<uint8_t> SaveState() override { return {}; }
     bool LoadState(std::span<const uint8_t>) override { return false; }
     uint8_t Peek(uint16_t address) const override;
+    std::vector<boards::NamedValue> Registers() const override;
+    std::vector<boards::NamedValue> Counters() const override {
+        return {{"irq_entries", irqEntries_}};
+    }
+    boards::CycleCount Cycles() const override {
+        return {cpu_.regs.TotalCycles, int64_t{cpu6303::kTotalCyclesLimit} + 1};
+    }
+    // The image up to the end of the external RAM, addresses as indices:
+    // the internal RAM at 0040-013F and the external RAM at 4000-47FF.
+    std::span<const uint8_t> WorkRAM() const override {
+        return {m_.Memory.RAMSpace.data(), kCastleRAMTop};
+    }
 
     void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
     void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
