@@ -123,8 +123,8 @@ App::App(platform::Environment env)
     for (size_t i = 0; i < chipDebug_.size(); ++i) {
         chipDebug_[i] = std::make_unique<sound::ChipDebugWindow>(
             static_cast<sound::ChipDebugWindow::Kind>(i), *sound_, sound_->DebugFlags);
-        chipDebug_[i]->SetChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
-                                 &soundBoard_->YMZ().State});
+        chipDebug_[i]->SetChips(
+            {&soundBoard_->OKI().State, &soundBoard_->NEC().State, &soundBoard_->YMZ().State});
     }
     mpu3Tone_ = std::make_unique<emulator::MPU3ToneStream>(sound_->Output);
     coins_.SetSamples(&sound_->Output);
@@ -132,13 +132,16 @@ App::App(platform::Environment env)
     mpu4Windows_ = std::make_unique<views::MPU4WindowsView>(
         emu_, [this] { return shell_->State.ChallengeActive != 0; },
         [this](std::function<void()> command) { Defer(std::move(command)); });
+    castleWindows_ = std::make_unique<views::CastleHWDebugView>(
+        [this] { return &emu_.Castle(); }, emu_.Debug,
+        [this](std::function<void()> command) { Defer(std::move(command)); });
     debuggerViews_ = std::make_unique<debugger_views::DebuggerViews>(
         emu_, boxes_, shell_->StatusLog,
         [this](std::function<void()> command) { Defer(std::move(command)); });
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
-        GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); },
-                  sound_.get(), mpu3Tone_.get()});
+        GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }, sound_.get(),
+                  mpu3Tone_.get()});
     session_->States().SetSoundChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
                                       &soundBoard_->YMZ().State, &soundBoard_->AY().State});
     designer_ = std::make_unique<designer_views::DesignerViews>(
@@ -165,8 +168,7 @@ App::App(platform::Environment env)
     };
     buttons.import7Seg = [this](int32_t index) {
         if (index < 0) {
-            boxes_.Show("You must select an image to import", platform::MsgBoxButtons::OK,
-                        "Orvex");
+            boxes_.Show("You must select an image to import", platform::MsgBoxButtons::OK, "Orvex");
             return;
         }
         artwork_->Dialogs().Load7SegDialog(artwork_->Context(), index, artwork_.get());
@@ -205,8 +207,9 @@ void App::WireHooks() {
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
-               window == "VolumeForm" || window == "MainSoundForm" ||
-               ChipDebugIndex(window) >= 0 || debugger_views::DebuggerViews::Draws(window) ||
+               views::CastleHWDebugView::Draws(window) || window == "VolumeForm" ||
+               window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
+               debugger_views::DebuggerViews::Draws(window) ||
                designer_views::DesignerViews::Draws(window) ||
                artwork_views::ArtworkViews::Draws(window) ||
                wizard_views::WizardView::Draws(window);
@@ -231,6 +234,10 @@ void App::WireHooks() {
         }
         if (views::MPU4WindowsView::Draws(window)) {
             mpu4Windows_->Show(window);
+            return;
+        }
+        if (views::CastleHWDebugView::Draws(window)) {
+            castleWindows_->Show(window);
             return;
         }
         if (debugger_views::DebuggerViews::Draws(window)) {
@@ -266,6 +273,8 @@ void App::WireHooks() {
             debuggerViews_->Unload(window);
         else if (views::MPU4WindowsView::Draws(window))
             mpu4Windows_->Unload(window);
+        else if (views::CastleHWDebugView::Draws(window))
+            castleWindows_->Unload(window);
         else if (designer_views::DesignerViews::Draws(window))
             designer_->Hide(window);
         else if (artwork_views::ArtworkViews::Draws(window))
@@ -592,8 +601,8 @@ void App::RoutePanelEvent(const SDL_Event& event) {
             const int32_t button = input::MouseButtonCode(event.button.button);
             if (button == 0) return;
             const int32_t shift = input::ModifierMask(SDL_GetModState());
-            const gfx::BackBufferPoint p = PanelPoint(static_cast<float>(event.button.x),
-                                                      static_cast<float>(event.button.y));
+            const gfx::BackBufferPoint p =
+                PanelPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
             const float x = p.X;
             const float y = p.Y;
             std::vector<input::ReleaseHold::Action> run;
@@ -618,8 +627,8 @@ void App::RoutePanelEvent(const SDL_Event& event) {
         case SDL_MOUSEMOTION: {
             const int32_t buttons = input::MouseButtonMask(event.motion.state);
             const int32_t shift = input::ModifierMask(SDL_GetModState());
-            const gfx::BackBufferPoint p = PanelPoint(static_cast<float>(event.motion.x),
-                                                      static_cast<float>(event.motion.y));
+            const gfx::BackBufferPoint p =
+                PanelPoint(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
             const float x = p.X;
             const float y = p.Y;
             Defer([this, buttons, shift, x, y] {
@@ -669,7 +678,8 @@ void App::FitWindowToLauncher() {
 int App::MenuBarHeight() const {
     // ImGui's main menu bar is one frame high: the font and its padding.
     const ImFontAtlas* fonts = ImGui::GetIO().Fonts;
-    const float font = fonts != nullptr && !fonts->Fonts.empty() ? fonts->Fonts[0]->FontSize : 13.0f;
+    const float font =
+        fonts != nullptr && !fonts->Fonts.empty() ? fonts->Fonts[0]->FontSize : 13.0f;
     return static_cast<int>(font + ImGui::GetStyle().FramePadding.y * 2.0f);
 }
 
@@ -751,8 +761,8 @@ void App::Turn() {
 
     boards::Board* board = session_->Board();
     const bool boardRunning = board != nullptr && board->Running();
-    const bool windowsOpen =
-        mainView_.AnyShown() || mpu4Windows_->AnyShown() || debuggerViews_->AnyShown();
+    const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown() ||
+                             castleWindows_->AnyShown() || debuggerViews_->AnyShown();
     // The windows are drawn while something may change them: input lately, a
     // running board, or open tool windows showing values that move.
     const bool drawWindows = boardRunning || turnStart_ - lastActivity_ < kSettleTime ||
@@ -771,6 +781,7 @@ void App::Turn() {
         } else if (s.Main.Visible) {
             mainView_.Draw(context);
             mpu4Windows_->Draw();
+            castleWindows_->Draw();
             debuggerViews_->Draw();
             DrawSoundWindows(context);
             designer_->Draw();
@@ -788,6 +799,7 @@ void App::Turn() {
     ReleaseHeldKeys();
     // The debug window's Go, Step, Reset and Pause are served between slices.
     mpu4Windows_->ServeRunRequests();
+    castleWindows_->ServeRunRequests();
     debuggerViews_->ServeRunRequests();
     session_->RunSlice();
     mixer_.Pump();
@@ -800,8 +812,7 @@ void App::Turn() {
     // keeps the window drawn when its windows or its picture changed.
     if (device_ && !presented_ && !s.Panel.RenderTimer.Enabled()) {
         const bool stale = turnStart_ - lastPanelFrame_ >= milliseconds(250);
-        if (uiPending_ || (s.State.GameRunning ? stale : !FrontEndUnchanged()))
-            DrawCurrentFrame();
+        if (uiPending_ || (s.State.GameRunning ? stale : !FrontEndUnchanged())) DrawCurrentFrame();
     }
 
     std::vector<std::function<void()>> commands;

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "app/artwork_views/artwork_views.h"
+#include "app/castle_views/castle_hw_debug_view.h"
 #include "app/debugger_views/debugger_views.h"
 #include "app/designer_views/designer_views.h"
 #include "app/game_session.h"
 #include "app/mpu4_views/mpu4_windows_view.h"
 #include "app/panel_wiring.h"
-#include "app/sound_views/sound_tool_view.h"
 #include "app/sound_views/chip_debug_view.h"
+#include "app/sound_views/sound_tool_view.h"
 #include "app/sound_views/volume_view.h"
 #include "app/views/launcher_view.h"
 #include "app/views/main_view.h"
@@ -205,6 +206,7 @@ class App {
     // The chip debug window of a menu name, or -1.
     static int32_t ChipDebugIndex(std::string_view window);
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
+    std::unique_ptr<views::CastleHWDebugView> castleWindows_;
     std::unique_ptr<debugger_views::DebuggerViews> debuggerViews_;
     std::unique_ptr<designer_views::DesignerViews> designer_;
     std::unique_ptr<artwork_views::ArtworkViews> artwork_;

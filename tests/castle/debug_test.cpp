@@ -5,6 +5,8 @@
 
 #include "boards/castle/windows/castle_hw_debug.h"
 #include "castle/castle_fixture.h"
+#include "debugger/windows/main_debug_model.h"
+#include "emulator/emulator.h"
 
 namespace orvex::castle::test {
 namespace {
@@ -76,6 +78,38 @@ TEST_F(CastleDebug, StopResetsTheMachineAndEndsTheRun) {
     EXPECT_EQ(Regs().A, 0);
     EXPECT_EQ(log.LastLine(), "STOPPED: \tm6800 STOPPED");
     EXPECT_EQ(model.RegPC, "8000");
+}
+
+}  // namespace
+}  // namespace orvex::castle::test
+
+namespace orvex::castle::test {
+namespace {
+
+// The main debugger window on a Castle machine: its Step, the listing that
+// follows PC in HD6303Y code and the trace it takes from the refresh.
+TEST(CastleMainDebug, StepListsHD6303YCodeAtPCAndTakesTheTrace) {
+    platform::RecordingMessageBoxes boxes;
+    auto emu = std::make_unique<emulator::Emulator>(boxes);
+    platform::FakeClock clock;
+    emu->InstallBoardServices({.clock = &clock});
+    emu->CurrentTech = core::TechType::CastleRev1E;
+    emulator::EmulatorBoards boards(*emu);
+    emulator::BoardSetup& setup = *boards.Find(core::TechType::CastleRev1E);
+    setup.LoadROMs({RomFolder(), {"castle_test.bin", "", "", ""}});
+    setup.Reset();
+    debugger::DisassemblyPane pane;
+    debugger::MainDebugModel main(*emu, boxes, pane, debugger::MainDebugModel::Processor::Main);
+    main.LockDisAsmToPC.Set(1);
+    main.STraceChk.Set(1);
+    main.CMDStep_Click();
+    main.ServeRunRequests();
+    EXPECT_EQ(emu->Castle().CPU().regs.PC, 0x8003);
+    EXPECT_EQ(main.DisasmOut.find(
+                  "PC      Op+Operands     Name    Data\r\n8003\t7F0040\t\tCLR\t$0040\r\n"),
+              0u)
+        << main.DisasmOut;
+    EXPECT_NE(main.SuperTrace.find("CLR\t8003\t0000\t47FF"), std::string::npos) << main.SuperTrace;
 }
 
 }  // namespace
