@@ -141,7 +141,7 @@ App::App(platform::Environment env)
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
         GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }, sound_.get(),
-                  mpu3Tone_.get()});
+                  mpu3Tone_.get(), &onlineMoney_});
     session_->States().SetSoundChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
                                       &soundBoard_->YMZ().State, &soundBoard_->AY().State});
     designer_ = std::make_unique<designer_views::DesignerViews>(
@@ -293,6 +293,7 @@ void App::WireHooks() {
     };
     WireBoardHooks();
     WireSound();
+    WireOnline();
 
     frontend::NavigationHooks navigation;
     navigation.LoadScreenComponents = [this] {
@@ -308,12 +309,91 @@ void App::WireHooks() {
     navigation.ReleasePreviewGfx = [this] {
         if (screens_) screens_->ReleasePreviewGfx();
     };
+    navigation.SendScreenState = [this](int32_t screen) { online_.SendScreenState(screen); };
+    navigation.SendRequestArcadeList = [this] { online_.SendRequestArcadeList(); };
+    navigation.SendRequestArcadeInfo = [this](int32_t arcade) {
+        online_.SendRequestArcadeInfo(arcade);
+    };
+    navigation.SendRequestGameDetails = [this] {
+        const shell::NavigationState& nav = shell_->State.FrontEnd.Nav;
+        // The details of the last game shown stay until the new ones come;
+        // its status text does not.
+        shell_->State.FrontEnd.Nav.FrontEndMessage.clear();
+        online_.SendRequestGameDetails(nav.SelectedArcadeIndex, nav.SelectedGameIndex);
+    };
+    navigation.SendRequestGameStart = [this] {
+        const shell::NavigationState& nav = shell_->State.FrontEnd.Nav;
+        online_.SendRequestGameStart(nav.SelectedArcadeIndex, nav.SelectedGameIndex);
+    };
+    navigation.SendRequestChallengeDetails = [this] {
+        online_.SendRequestChallengeDetails(shell_->State.FrontEnd.Nav.SelectedArcadeIndex);
+    };
+    navigation.SendRequestChallengeStart = [this] {
+        online_.SendRequestChallengeStart(shell_->State.FrontEnd.Nav.SelectedArcadeIndex);
+    };
+    navigation.ArcadeCount = [this] { return online_.Lists.ArcadeList.Count; };
+    navigation.ArcadeGameCount = [this] { return online_.Lists.ArcadeGameList.Count; };
+    navigation.ChosenGameStatus = [this] {
+        return online_.Lists.ArcadeGameList.At(shell_->State.FrontEnd.Nav.SelectedGameIndex).status;
+    };
+    navigation.LastLibraryCheck = [this] {
+        const auto& check = online_.Session.LibraryCheck;
+        return frontend::LibraryCheckResult{
+            check[online::kDotMatrixCheck], check[online::kProgramCheck],
+            check[online::kSoundCheck], check[online::kLayoutCheck]};
+    };
     navigation.PlaySelected = [this] {
         session_->Play(viewer_);
         if (input_ && shell_->State.GameRunning) input_->GameStartedOrEnded();
     };
     navigation_ = std::make_unique<frontend::FrontEndNavigation>(shell_->State.FrontEnd, viewer_,
                                                                  boxes_, std::move(navigation));
+}
+
+void App::WireOnline() {
+    const core::Paths paths = core::Paths::FromEnvironment(env_);
+    layoutsFolder_ = paths.LibrariesLayouts();
+    onlineData_ = {&online_.Lists, &online_.Session.LibraryCheck, &layoutsFolder_};
+    online_.SetLibrary({paths.LibrariesROMs(), layoutsFolder_});
+    online_.SetUpdates(clock_, paths.Components(), {});
+    online::OnlineClientHooks hooks;
+    hooks.gameEnd = [this] {
+        shell_->Panel.ReceiveGameEnd();
+        if (input_) input_->GameStartedOrEnded();
+    };
+    hooks.stateDownload = [this](std::vector<uint8_t> state) {
+        const savestate::StateOutcome outcome = session_->States().LoadStream(state);
+        if (!outcome.ok) emu_.Errors.LogError("ReceiveState", 5, outcome.message);
+    };
+    hooks.currentTech = [this] { return static_cast<int32_t>(emu_.CurrentTech); };
+    hooks.installedVersions = [this] {
+        return online::InstalledVersions{0, shell::EmulatorVersion, pack_.ComponentPackVersion(),
+                                         soundPackVersion_};
+    };
+    online_.SetHooks(std::move(hooks));
+    session_->States().sendGameResult = [this](std::span<const uint8_t> state) {
+        online_.SendGameResult(state);
+    };
+    shell_->Hooks.addChatLine = [this](std::string_view line) { online_.AddChatLine(line); };
+}
+
+void App::SyncOnline() {
+    shell::ShellState& state = shell_->State;
+    online::OnlineSession& session = online_.Session;
+    session.OfflineMode = state.OfflineMode;
+    session.OnlineGameRunning = state.OnlineGameRunning;
+    session.ChallengeActive = state.ChallengeActive;
+    online_.SetOverlayShape(state.Chat.ChatHeight, state.Chat.ShowTotal);
+    state.FrontEnd.OnlineListsVersion = online_.Lists.Version;
+    if (!renderer_) return;
+    render::ChatOverlay& chat = renderer_->Chat;
+    if (online_.Overlay.Version != shownOverlay_) {
+        shownOverlay_ = online_.Overlay.Version;
+        chat.ChatLines = online_.Overlay.Lines;
+        chat.ChatLineCount = online_.Overlay.Filled;
+    }
+    chat.GameWinLoss = session.GameWinLoss.units;
+    chat.SessionWinLoss = session.SessionWinLoss.units;
 }
 
 void App::WireBoardHooks() {
@@ -361,8 +441,9 @@ void App::WireSound() {
         const std::filesystem::path folder = paths.Components() / "Sounds";
         std::error_code error;
         std::filesystem::create_directories(folder, error);
-        layoutfiles::SoundPack(emu_.Errors, boxes_)
-            .LoadSndFile(core::ResolvePath(paths.Components(), "Sound.spf"), folder);
+        layoutfiles::SoundPack pack(emu_.Errors, boxes_);
+        pack.LoadSndFile(core::ResolvePath(paths.Components(), "Sound.spf"), folder);
+        soundPackVersion_ = pack.SoundPackVersion();
     };
     hooks.updateVolumeForm = [this] { volume_->UpdateForm(); };
     hooks.clearSoundTables = [this] {
@@ -383,6 +464,38 @@ void App::LoadSoundROMs() {
         sound_->Roms.SoundROMNames[slot] = names.SndRom[slot];
     soundTool_->MenuLoadSound_Click();
     shell_->Menu.SoundSystemType = sound_->Roms.SoundSystemType;
+}
+
+bool App::ChatWindowWanted() const {
+    const shell::ShellState& state = shell_->State;
+    // Without the classic window the chat is the overlay, which only a
+    // running machine shows; on the front end the window stands in for it.
+    return state.OfflineMode == 0 && state.Chat.ShowChat != 0 &&
+           (state.Chat.ClassicChat != 0 || state.GameRunning == 0);
+}
+
+bool App::OnlineWindowsShown() {
+    online::UpdateDownload* download = online_.Download();
+    return ChatWindowWanted() || (download != nullptr && download->Form.Visible);
+}
+
+void App::DrawOnlineWindows(views::ViewContext& context) {
+    shell::ShellState& state = shell_->State;
+    if (ChatWindowWanted()) {
+        if (!chatWindowLoaded_) {
+            chatWindow_.Form_Load();
+            chatWindowLoaded_ = true;
+        }
+        bool open = true;
+        chatView_.Draw(context, open);
+        if (!open) {
+            state.Chat.ShowChat = 0;
+            state.Chat.ChatWindowShown = 0;
+            shell_->Menu.SetChecked(shell::MenuItem::ShowChat, false);
+        }
+    }
+    if (online::UpdateDownload* download = online_.Download())
+        views::DrawDownloadForm(download->Form);
 }
 
 void App::DrawSoundWindows(views::ViewContext& context) {
@@ -428,6 +541,9 @@ void App::CreatePanel() {
         shell_->Panel.MessageFramePresented(interval);
     };
     text_ = std::make_unique<frontend::PanelRendererText>(*renderer_);
+    host_->Online = &online_;
+    host_->Chat = &renderer_->Chat;
+    shownOverlay_ = 0;
 
     frontend::FrontEndScreenHooks hooks;
     hooks.LoadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
@@ -437,6 +553,7 @@ void App::CreatePanel() {
     screens_ = std::make_unique<frontend::FrontEndScreens>(*device_, *textures_, *text_,
                                                            shell_->State.FrontEnd, viewer_,
                                                            emu_.Errors, std::move(hooks));
+    screens_->SetOnlineData(&onlineData_);
     screens_->ResolutionX = size.ResX;
     screens_->ResolutionY = size.ResY;
     navigation_->ResolutionWidth = size.ResX;
@@ -493,6 +610,7 @@ void App::ReleaseDevice() {
     session_->SetPanel(nullptr, host_->Window);
     artwork_->SetTextures(nullptr);
     input_.reset();
+    host_->Chat = nullptr;
     screens_.reset();
     text_.reset();
     renderer_.reset();
@@ -507,7 +625,10 @@ void App::ReleaseDevice() {
 void App::DrawPanelFrame() {
     if (!device_) return;
     try {
-        if (screens_) screens_->StepAnimations();
+        if (screens_) {
+            screens_->StepAnimations();
+            screens_->TakeOnlinePictures();
+        }
         const frontend::Redraw redraw = frontend::RedrawNeeded(
             drawnFrontEnd_ ? &*drawnFrontEnd_ : nullptr, shell_->State.FrontEnd);
         if (redraw == frontend::Redraw::None) {
@@ -715,6 +836,9 @@ void App::WaitForWork(bool boardRunning) {
     // Shortly after input ImGui animates its hover and press looks.
     if (!deferred_.empty() || now - lastActivity_ < kSettleTime) return;
     auto wake = std::min(shell_->Timers.NextDue(), now + seconds(1));
+    // The server's messages are read between turns: a session keeps the
+    // loop turning often enough for chat and downloads to flow.
+    if (online_.Active()) wake = std::min(wake, now + milliseconds(50));
     if (keyHold_.Pending()) wake = std::min(wake, keyHold_.NextRelease());
     if (wake <= now) return;
     const auto ms = duration_cast<milliseconds>(wake - now).count() + 1;
@@ -762,7 +886,8 @@ void App::Turn() {
     boards::Board* board = session_->Board();
     const bool boardRunning = board != nullptr && board->Running();
     const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown() ||
-                             castleWindows_->AnyShown() || debuggerViews_->AnyShown();
+                             castleWindows_->AnyShown() || debuggerViews_->AnyShown() ||
+                             OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
     // running board, or open tool windows showing values that move.
     const bool drawWindows = boardRunning || turnStart_ - lastActivity_ < kSettleTime ||
@@ -784,6 +909,7 @@ void App::Turn() {
             castleWindows_->Draw();
             debuggerViews_->Draw();
             DrawSoundWindows(context);
+            DrawOnlineWindows(context);
             designer_->Draw();
             artwork_->Draw();
             wizardView_->Draw();
@@ -794,7 +920,10 @@ void App::Turn() {
     }
 
     // What the server sent is handled here, between slices.
+    SyncOnline();
     online_.Pump();
+    online_.Tick();
+    SyncOnline();
     s.Turn();
     ReleaseHeldKeys();
     // The debug window's Go, Step, Reset and Pause are served between slices.

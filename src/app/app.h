@@ -25,6 +25,7 @@
 #include "app/views/main_view.h"
 #include "app/wizard_views/wizard_view.h"
 #include "app/wizard_wiring.h"
+#include "app/views/online_views.h"
 #include "core/common/random.h"
 #include "core/shell/shell.h"
 #include "core/shell/versions.h"
@@ -37,7 +38,9 @@
 #include "input/release_hold.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/game_viewer.h"
+#include "online/chat_window.h"
 #include "online/online_client.h"
+#include "online/online_money.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/clock.h"
@@ -140,9 +143,16 @@ class App {
     void Turn();
     void FitWindowToLauncher();
     void WireSound();
+    void WireOnline();
+    // Carries the online client's news to the screens and the overlay, and
+    // the shell's game flags to the client; every turn.
+    void SyncOnline();
     // The game load's sound ROM step: the layout's names, then the tool's load command.
     void LoadSoundROMs();
     void DrawSoundWindows(views::ViewContext& context);
+    bool ChatWindowWanted() const;
+    bool OnlineWindowsShown();
+    void DrawOnlineWindows(views::ViewContext& context);
     // Rows of the window the menu bar takes above the panel.
     int MenuBarHeight() const;
     // A window pixel in the panel's back-buffer pixels: the inverse of the
@@ -175,6 +185,14 @@ class App {
     shell::SpawnProgramStarter starter_;
     emulator::Emulator emu_;
     online::OnlineClient online_;
+    online::SessionMoney onlineMoney_{online_};
+    online::ChatWindow chatWindow_{store_, online_};
+    views::ChatView chatView_{chatWindow_};
+    bool chatWindowLoaded_ = false;
+    std::filesystem::path layoutsFolder_;
+    frontend::OnlineScreenData onlineData_;
+    uint64_t shownOverlay_ = 0;
+    int32_t soundPackVersion_ = 0;
     core::SeededRandom random_;
     layoutfiles::ComponentPack pack_;
     layoutfiles::GameViewer viewer_;

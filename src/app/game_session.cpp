@@ -161,6 +161,7 @@ GameSession::GameSession(emulator::Emulator& emu, shell::Shell& shell,
       loader_({emu, data_, package_, paths_, *hooks_, boards_}),
       states_(emu, sound_.system, paths_.ProgramFolder()) {
     emu_.InstallBoardServices({.sound = sound_.chips,
+                               .online = sound_.online,
                                .samples = sound_.samples,
                                .statistics = &statistics_,
                                .frames = &frames_,

@@ -196,6 +196,7 @@ void SavedStates::ServeRequest(bool toFile) {
         ++saves_;
     } else {
         StateBuffer = BuildStream();
+        if (sendGameResult) sendGameResult(StateBuffer);
     }
 }
 

@@ -83,6 +83,9 @@ class SavedStates {
     // How many file saves the handler has served.
     int32_t Saves() const { return saves_; }
     std::vector<uint8_t> StateBuffer;
+    // Hands the stream built at the end of an online game to online play,
+    // which uploads it.
+    std::function<void(std::span<const uint8_t>)> sendGameResult;
 
     CarriedWords Carry;
 
