@@ -8,8 +8,9 @@ namespace orvex::app::views {
 
 void ChatView::Draw(ViewContext& context, bool& open) {
     online::ChatWindow& m = model_;
-    ImGui::SetNextWindowSize(ImVec2(420, 260), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2(40, 60), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(410, 300), ImGuiCond_FirstUseEver);
+    // Lower right, clear of the front end's lists and buttons.
+    ImGui::SetNextWindowPos(ImVec2(600, 440), ImGuiCond_FirstUseEver);
     // Always on top: over the program's other windows.
     if (m.MenuAlwaysTop) ImGui::SetNextWindowFocus();
     if (!ImGui::Begin(online::ChatWindow::kCaption, &open, ImGuiWindowFlags_MenuBar)) {
