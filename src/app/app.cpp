@@ -325,12 +325,8 @@ void App::WireHooks() {
         const shell::NavigationState& nav = shell_->State.FrontEnd.Nav;
         online_.SendRequestGameStart(nav.SelectedArcadeIndex, nav.SelectedGameIndex);
     };
-    navigation.SendRequestChallengeDetails = [this] {
-        online_.SendRequestChallengeDetails(shell_->State.FrontEnd.Nav.SelectedArcadeIndex);
-    };
-    navigation.SendRequestChallengeStart = [this] {
-        online_.SendRequestChallengeStart(shell_->State.FrontEnd.Nav.SelectedArcadeIndex);
-    };
+    // The challenge screen and its start come with the shared games; until
+    // then the arcade screen's challenge button is greyed and does nothing.
     navigation.ArcadeCount = [this] { return online_.Lists.ArcadeList.Count; };
     navigation.ArcadeGameCount = [this] { return online_.Lists.ArcadeGameList.Count; };
     navigation.ChosenGameStatus = [this] {

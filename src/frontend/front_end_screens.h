@@ -109,6 +109,8 @@ struct OnlineScreenData {
     const online::Lobby* lobby = nullptr;
     const std::array<uint8_t, 4>* libraryCheck = nullptr;
     const std::filesystem::path* layoutsFolder = nullptr;
+    // The challenge screen exists; until then its button is greyed.
+    bool challengeAvailable = false;
 };
 
 class FrontEndScreens {

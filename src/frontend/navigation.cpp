@@ -316,7 +316,8 @@ void FrontEndNavigation::ReleaseArcadeInfo(float x, float y) {
     } else if (pressed == Item::Back && Inside(pressed, x, y)) {
         ChangeScreen(Screen::ArcadeList);
         nav.FrontEndPressedItem = 0;
-    } else if (pressed == Item::ChallengeButton && Inside(pressed, x, y)) {
+    } else if (pressed == Item::ChallengeButton && Inside(pressed, x, y) &&
+               hooks_.SendRequestChallengeDetails) {  // none until the challenge screen exists
         Call(hooks_.SendRequestChallengeDetails);
         ChangeScreen(Screen::Challenge);
         nav.FrontEndPressedItem = 0;

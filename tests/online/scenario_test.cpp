@@ -407,6 +407,43 @@ class RawClient {
     bool lost_ = false;
 };
 
+TEST_F(OnlineScenario, LeavingASharedGameUploadsItsWholeStateAndTheServerEndsIt) {
+    fs::path package = folder_ / "club.oxd";
+    std::ofstream(package) << "package";
+    ASSERT_EQ(server_->Tool({"add-arcade", "Pier"}), 0);
+    ASSERT_EQ(server_->Tool({"add-game", "1", package.string()}), 0);
+    auto ann = NewPlayer("ann");
+    int ends = 0;
+    ann->client->SetHooks({[&] { ++ends; }, {}, {}, {}});
+    ann->client->Connect("ann", "ann-secret");
+    auto pump = [&] { ann->client->Pump(); };
+    ASSERT_TRUE(PumpUntil(pump, [&] { return ann->client->SignedIn(); }));
+    ann->client->SendRequestArcadeList();
+    ASSERT_TRUE(PumpUntil(pump, [&] { return ann->client->Lists.ArcadeList.Count == 1; }));
+    ann->client->SendRequestArcadeInfo(0);
+    ASSERT_TRUE(PumpUntil(pump, [&] { return ann->client->Lists.ArcadeGameList.Count == 1; }));
+    // The server hands the game over; the running machine is the take-over's.
+    ann->client->SendRequestGameStart(0, 0);
+    OnlineSession& s = ann->client->Session;
+    s.OnlineGameRunning = 1;
+    ann->client->SendGameStarted(46000.0);
+    ann->client->SendCoinIn(100);
+    EXPECT_EQ(s.GameWinLoss.units, -10000);
+    std::vector<uint8_t> state(5000);
+    for (size_t i = 0; i < state.size(); ++i) state[i] = static_cast<uint8_t>(i % 251);
+    ann->client->SendGameResult(state);
+    ASSERT_TRUE(PumpUntil(pump, [&] { return ends == 1; }));
+    EXPECT_EQ(s.OnlineGameRunning, 0);
+
+    RawClient bob(port_);
+    const int32_t bobId = bob.SignIn("bob", "bob-secret");
+    bob.Send(cm::RequestGameStart{bobId, s.SelectedArcadeId, s.SelectedGameId});
+    auto taken = bob.Expect<sm::TakeOverGame>();
+    EXPECT_EQ(taken.status, 1) << "the upload freed the game";
+    EXPECT_EQ(Inflate(taken.compressed, taken.stateUpperBound, 1 << 20), state)
+        << "every byte of the state, the last one too";
+}
+
 TEST_F(OnlineScenario, TheServerAnswersItsTableAndTrustsNoOtherUsersFields) {
     ASSERT_EQ(server_->Tool({"add-arcade", "Pier", "--host", "Host"}), 0);
     fs::path package = folder_ / "club.oxd";

@@ -189,9 +189,23 @@ click_until_change 6-game-info 5-arcade-info 150 346 10 "${top[@]}" 0 100 600 50
 xdotool mousemove --window "$wid" 700 722 click 1
 sleep 0.3
 xdotool type --delay 40 "hello arcade"
-xdotool key Return
-xdotool mousemove 0 0
-wait_change 7-chat 6-game-info 0 "${chat[@]}"
+sleep 0.3
+# Send, pressed again now and then until the line is back from the server
+# (a line already sent leaves the box empty, and an empty line is not sent).
+until=$((SECONDS + patience))
+try=0
+while :; do
+  if [ $((try++ % 8)) -eq 0 ]; then
+    xdotool mousemove --window "$wid" 968 719
+    sleep 0.3
+    xdotool click 1
+    xdotool mousemove 0 0
+  fi
+  sleep 0.5
+  dump 7-chat
+  [ "$(diff_of 7-chat 6-game-info "${chat[@]}")" -gt 0 ] && { keep 7-chat; break; }
+  [ "$SECONDS" -lt "$until" ] || { keep 7-chat; fail "the chat line did not come back"; }
+done
 # The operator gives play cash; the chat tells the user.
 srv gift ann 5 > /dev/null
 wait_change 8-gift 7-chat 0 "${chat[@]}"
