@@ -1,7 +1,8 @@
 ; The Orvex MPU3 demo game, assembled with crasm. A coin gives a credit;
 ; START with credit takes one and runs a lamp chase along the eight lamps of
-; strobe 1, which stops on one of them and ends on a win or not. The alphanumeric display says what to
-; do, digit 0 shows the credit, and a short tone sounds for each coin.
+; strobe 1, a step about every 70 ms, which stops on one of them and ends on
+; a win or not. The alphanumeric display says what to do, digit 0 shows the
+; credit, and a short tone sounds for each coin.
 ;
 ; Lamps (strobe x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
 ; Switches: 2 START (strobe 0, bit 2). Coins: any bit of PIA 4's port B.
@@ -35,12 +36,16 @@ CREDIT  = $13
 COINWAS = $14
 STARTIN = $15
 STARTWAS = $16
-SPIN    = $17           ; sweeps of chase left
+SPIN    = $17           ; chase steps left
 TICK    = $18           ; free-running sweep count, the chance of a win
 BEEP    = $19           ; sweeps of tone left
 CHAR    = $1A
 BITS    = $1B
 TEXT    = $1C           ; 16 bits, the message shown
+STEPDIV = $1E           ; sweeps until the next chase step
+
+; A sweep of the eight strobes takes about 1.1 ms: a chase step every 64.
+STEPSWP = 64
 
 CA2LOW  = $34
 CA2HIGH = $3C
@@ -174,8 +179,12 @@ game    inc     TICK
         tst     CREDIT
         beq     .nostart
         dec     CREDIT
-        ldab    #160
+        ldab    TICK            ; 24 to 31 steps: where it stops is chance
+        andb    #$07
+        addb    #24
         stab    SPIN
+        ldab    #STEPSWP
+        stab    STEPDIV
         ldab    #$01
         stab    LAMPS+1
         ldab    LAMPS
@@ -186,19 +195,19 @@ game    inc     TICK
 .nostart staa   STARTWAS
         tst     SPIN
         beq     .credit
-        ldaa    SPIN
-        anda    #$03
-        bne     .nostep
+        dec     STEPDIV
+        bne     .credit
+        ldaa    #STEPSWP
+        staa    STEPDIV
         ldaa    LAMPS+1
         asla
         bcc     .keep
         ldaa    #$01
 .keep   staa    LAMPS+1
-.nostep dec     SPIN
+        dec     SPIN
         bne     .credit
-        ldaa    TICK            ; the chase stops where it stands
-        anda    #$03
-        bne     .lose
+        ldaa    LAMPS+1         ; the chase stops where it stands: the last
+        bpl     .lose           ; lamp wins
         ldaa    LAMPS
         oraa    #$04
         staa    LAMPS
@@ -265,9 +274,10 @@ sendch  anda    #$3F
         bne     .bit
         rts
 
-; Digits 0-9 for the credit, a-g being segments 1-7; bits 0-6 light
-; segments 5, 6, 7, 4, 1, 2, 3.
-digits  db      $7B, $60, $3D, $7C, $66, $5E, $5F, $70, $7F, $7E
+; Digits 0-9 for the credit. Bits 0-6 light segment slots 5, 6, 7, 4, 1, 2
+; and 3, and the panel's slots 1-7 are the bars g, f, e, d, c, b and a: the
+; bits are c, b, a, d, g, f and e.
+digits  db      $6F, $03, $5E, $1F, $33, $3D, $7D, $07, $7F, $3F
 
 insert  asc     "  INSERT COIN   "
 press   asc     "  PRESS START   "

@@ -38,6 +38,7 @@ class QuietOnline final : public chips::OnlineMoney {
 class QuietSound final : public chips::SamplePlayback {
   public:
     void PlayExtraSample(int32_t, float, float) override {}
+    void PlayExtraSampleAt(int32_t, float, int32_t, float) override {}
     float ExtraVol() const override { return 1.0f; }
 };
 

@@ -124,8 +124,8 @@ App::App(platform::Environment env)
     for (size_t i = 0; i < chipDebug_.size(); ++i) {
         chipDebug_[i] = std::make_unique<sound::ChipDebugWindow>(
             static_cast<sound::ChipDebugWindow::Kind>(i), *sound_, sound_->DebugFlags);
-        chipDebug_[i]->SetChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
-                                 &soundBoard_->YMZ().State});
+        chipDebug_[i]->SetChips(
+            {&soundBoard_->OKI().State, &soundBoard_->NEC().State, &soundBoard_->YMZ().State});
     }
     mpu3Tone_ = std::make_unique<emulator::MPU3ToneStream>(sound_->Output);
     coins_.SetSamples(&sound_->Output);
@@ -133,13 +133,16 @@ App::App(platform::Environment env)
     mpu4Windows_ = std::make_unique<views::MPU4WindowsView>(
         emu_, [this] { return shell_->State.ChallengeActive != 0; },
         [this](std::function<void()> command) { Defer(std::move(command)); });
+    castleWindows_ = std::make_unique<views::CastleHWDebugView>(
+        [this] { return &emu_.Castle(); }, emu_.Debug,
+        [this](std::function<void()> command) { Defer(std::move(command)); });
     debuggerViews_ = std::make_unique<debugger_views::DebuggerViews>(
         emu_, boxes_, shell_->StatusLog,
         [this](std::function<void()> command) { Defer(std::move(command)); });
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
-        GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); },
-                  sound_.get(), mpu3Tone_.get(), scorpSound_.get()});
+        GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }, sound_.get(),
+                  mpu3Tone_.get(), &onlineMoney_, scorpSound_.get()});
     session_->States().SetSoundChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
                                       &soundBoard_->YMZ().State, &soundBoard_->AY().State});
     designer_ = std::make_unique<designer_views::DesignerViews>(
@@ -166,8 +169,7 @@ App::App(platform::Environment env)
     };
     buttons.import7Seg = [this](int32_t index) {
         if (index < 0) {
-            boxes_.Show("You must select an image to import", platform::MsgBoxButtons::OK,
-                        "Orvex");
+            boxes_.Show("You must select an image to import", platform::MsgBoxButtons::OK, "Orvex");
             return;
         }
         artwork_->Dialogs().Load7SegDialog(artwork_->Context(), index, artwork_.get());
@@ -206,8 +208,9 @@ void App::WireHooks() {
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
-               window == "VolumeForm" || window == "MainSoundForm" ||
-               ChipDebugIndex(window) >= 0 || debugger_views::DebuggerViews::Draws(window) ||
+               views::CastleHWDebugView::Draws(window) || window == "VolumeForm" ||
+               window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
+               debugger_views::DebuggerViews::Draws(window) ||
                designer_views::DesignerViews::Draws(window) ||
                artwork_views::ArtworkViews::Draws(window) ||
                wizard_views::WizardView::Draws(window);
@@ -232,6 +235,10 @@ void App::WireHooks() {
         }
         if (views::MPU4WindowsView::Draws(window)) {
             mpu4Windows_->Show(window);
+            return;
+        }
+        if (views::CastleHWDebugView::Draws(window)) {
+            castleWindows_->Show(window);
             return;
         }
         if (debugger_views::DebuggerViews::Draws(window)) {
@@ -267,6 +274,8 @@ void App::WireHooks() {
             debuggerViews_->Unload(window);
         else if (views::MPU4WindowsView::Draws(window))
             mpu4Windows_->Unload(window);
+        else if (views::CastleHWDebugView::Draws(window))
+            castleWindows_->Unload(window);
         else if (designer_views::DesignerViews::Draws(window))
             designer_->Hide(window);
         else if (artwork_views::ArtworkViews::Draws(window))
@@ -285,6 +294,7 @@ void App::WireHooks() {
     };
     WireBoardHooks();
     WireSound();
+    WireOnline();
 
     frontend::NavigationHooks navigation;
     navigation.LoadScreenComponents = [this] {
@@ -300,12 +310,87 @@ void App::WireHooks() {
     navigation.ReleasePreviewGfx = [this] {
         if (screens_) screens_->ReleasePreviewGfx();
     };
+    navigation.SendScreenState = [this](int32_t screen) { online_.SendScreenState(screen); };
+    navigation.SendRequestArcadeList = [this] { online_.SendRequestArcadeList(); };
+    navigation.SendRequestArcadeInfo = [this](int32_t arcade) {
+        online_.SendRequestArcadeInfo(arcade);
+    };
+    navigation.SendRequestGameDetails = [this] {
+        const shell::NavigationState& nav = shell_->State.FrontEnd.Nav;
+        // The details of the last game shown stay until the new ones come;
+        // its status text does not.
+        shell_->State.FrontEnd.Nav.FrontEndMessage.clear();
+        online_.SendRequestGameDetails(nav.SelectedArcadeIndex, nav.SelectedGameIndex);
+    };
+    navigation.SendRequestGameStart = [this] {
+        const shell::NavigationState& nav = shell_->State.FrontEnd.Nav;
+        online_.SendRequestGameStart(nav.SelectedArcadeIndex, nav.SelectedGameIndex);
+    };
+    // The challenge screen and its start come with the shared games; until
+    // then the arcade screen's challenge button is greyed and does nothing.
+    navigation.ArcadeCount = [this] { return online_.Lists.ArcadeList.Count; };
+    navigation.ArcadeGameCount = [this] { return online_.Lists.ArcadeGameList.Count; };
+    navigation.ChosenGameStatus = [this] {
+        return online_.Lists.ArcadeGameList.At(shell_->State.FrontEnd.Nav.SelectedGameIndex).status;
+    };
+    navigation.LastLibraryCheck = [this] {
+        const auto& check = online_.Session.LibraryCheck;
+        return frontend::LibraryCheckResult{
+            check[online::kDotMatrixCheck], check[online::kProgramCheck],
+            check[online::kSoundCheck], check[online::kLayoutCheck]};
+    };
     navigation.PlaySelected = [this] {
         session_->Play(viewer_);
         if (input_ && shell_->State.GameRunning) input_->GameStartedOrEnded();
     };
     navigation_ = std::make_unique<frontend::FrontEndNavigation>(shell_->State.FrontEnd, viewer_,
                                                                  boxes_, std::move(navigation));
+}
+
+void App::WireOnline() {
+    const core::Paths paths = core::Paths::FromEnvironment(env_);
+    layoutsFolder_ = paths.LibrariesLayouts();
+    onlineData_ = {&online_.Lists, &online_.Session.LibraryCheck, &layoutsFolder_};
+    online_.SetLibrary({paths.LibrariesROMs(), layoutsFolder_});
+    online_.SetUpdates(clock_, paths.Components(), {});
+    online::OnlineClientHooks hooks;
+    hooks.gameEnd = [this] {
+        shell_->Panel.ReceiveGameEnd();
+        if (input_) input_->GameStartedOrEnded();
+    };
+    hooks.stateDownload = [this](std::vector<uint8_t> state) {
+        const savestate::StateOutcome outcome = session_->States().LoadStream(state);
+        if (!outcome.ok) emu_.Errors.LogError("ReceiveState", 5, outcome.message);
+    };
+    hooks.currentTech = [this] { return static_cast<int32_t>(emu_.CurrentTech); };
+    hooks.installedVersions = [this] {
+        return online::InstalledVersions{0, shell::EmulatorVersion, pack_.ComponentPackVersion(),
+                                         soundPackVersion_};
+    };
+    online_.SetHooks(std::move(hooks));
+    session_->States().sendGameResult = [this](std::span<const uint8_t> state) {
+        online_.SendGameResult(state);
+    };
+    shell_->Hooks.addChatLine = [this](std::string_view line) { online_.AddChatLine(line); };
+}
+
+void App::SyncOnline() {
+    shell::ShellState& state = shell_->State;
+    online::OnlineSession& session = online_.Session;
+    session.OfflineMode = state.OfflineMode;
+    session.OnlineGameRunning = state.OnlineGameRunning;
+    session.ChallengeActive = state.ChallengeActive;
+    online_.SetOverlayShape(state.Chat.ChatHeight, state.Chat.ShowTotal);
+    state.FrontEnd.OnlineListsVersion = online_.Lists.Version;
+    if (!renderer_) return;
+    render::ChatOverlay& chat = renderer_->Chat;
+    if (online_.Overlay.Version != shownOverlay_) {
+        shownOverlay_ = online_.Overlay.Version;
+        chat.ChatLines = online_.Overlay.Lines;
+        chat.ChatLineCount = online_.Overlay.Filled;
+    }
+    chat.GameWinLoss = session.GameWinLoss.units;
+    chat.SessionWinLoss = session.SessionWinLoss.units;
 }
 
 void App::WireBoardHooks() {
@@ -353,8 +438,9 @@ void App::WireSound() {
         const std::filesystem::path folder = paths.Components() / "Sounds";
         std::error_code error;
         std::filesystem::create_directories(folder, error);
-        layoutfiles::SoundPack(emu_.Errors, boxes_)
-            .LoadSndFile(core::ResolvePath(paths.Components(), "Sound.spf"), folder);
+        layoutfiles::SoundPack pack(emu_.Errors, boxes_);
+        pack.LoadSndFile(core::ResolvePath(paths.Components(), "Sound.spf"), folder);
+        soundPackVersion_ = pack.SoundPackVersion();
     };
     hooks.updateVolumeForm = [this] { volume_->UpdateForm(); };
     hooks.clearSoundTables = [this] {
@@ -375,6 +461,38 @@ void App::LoadSoundROMs() {
         sound_->Roms.SoundROMNames[slot] = names.SndRom[slot];
     soundTool_->MenuLoadSound_Click();
     shell_->Menu.SoundSystemType = sound_->Roms.SoundSystemType;
+}
+
+bool App::ChatWindowWanted() const {
+    const shell::ShellState& state = shell_->State;
+    // Without the classic window the chat is the overlay, which only a
+    // running machine shows; on the front end the window stands in for it.
+    return state.OfflineMode == 0 && state.Chat.ShowChat != 0 &&
+           (state.Chat.ClassicChat != 0 || state.GameRunning == 0);
+}
+
+bool App::OnlineWindowsShown() {
+    online::UpdateDownload* download = online_.Download();
+    return ChatWindowWanted() || (download != nullptr && download->Form.Visible);
+}
+
+void App::DrawOnlineWindows(views::ViewContext& context) {
+    shell::ShellState& state = shell_->State;
+    if (ChatWindowWanted()) {
+        if (!chatWindowLoaded_) {
+            chatWindow_.Form_Load();
+            chatWindowLoaded_ = true;
+        }
+        bool open = true;
+        chatView_.Draw(context, open);
+        if (!open) {
+            state.Chat.ShowChat = 0;
+            state.Chat.ChatWindowShown = 0;
+            shell_->Menu.SetChecked(shell::MenuItem::ShowChat, false);
+        }
+    }
+    if (online::UpdateDownload* download = online_.Download())
+        views::DrawDownloadForm(download->Form);
 }
 
 void App::DrawSoundWindows(views::ViewContext& context) {
@@ -420,6 +538,9 @@ void App::CreatePanel() {
         shell_->Panel.MessageFramePresented(interval);
     };
     text_ = std::make_unique<frontend::PanelRendererText>(*renderer_);
+    host_->Online = &online_;
+    host_->Chat = &renderer_->Chat;
+    shownOverlay_ = 0;
 
     frontend::FrontEndScreenHooks hooks;
     hooks.LoadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
@@ -429,6 +550,7 @@ void App::CreatePanel() {
     screens_ = std::make_unique<frontend::FrontEndScreens>(*device_, *textures_, *text_,
                                                            shell_->State.FrontEnd, viewer_,
                                                            emu_.Errors, std::move(hooks));
+    screens_->SetOnlineData(&onlineData_);
     screens_->ResolutionX = size.ResX;
     screens_->ResolutionY = size.ResY;
     navigation_->ResolutionWidth = size.ResX;
@@ -485,6 +607,7 @@ void App::ReleaseDevice() {
     session_->SetPanel(nullptr, host_->Window);
     artwork_->SetTextures(nullptr);
     input_.reset();
+    host_->Chat = nullptr;
     screens_.reset();
     text_.reset();
     renderer_.reset();
@@ -499,7 +622,10 @@ void App::ReleaseDevice() {
 void App::DrawPanelFrame() {
     if (!device_) return;
     try {
-        if (screens_) screens_->StepAnimations();
+        if (screens_) {
+            screens_->StepAnimations();
+            screens_->TakeOnlinePictures();
+        }
         const frontend::Redraw redraw = frontend::RedrawNeeded(
             drawnFrontEnd_ ? &*drawnFrontEnd_ : nullptr, shell_->State.FrontEnd);
         if (redraw == frontend::Redraw::None) {
@@ -543,7 +669,18 @@ void App::DrawGameFrame() {
         session_->PrepareFrame(*renderer_);
         // The machine's picture replaces the front end's in the back buffer.
         drawnFrontEnd_.reset();
+        // A machine at rest draws the same frame sixty times a second: a
+        // repeated frame is not drawn again while the windows over it stand
+        // still too. Once a second it is shown all the same, for a window
+        // uncovered meanwhile.
+        const uint64_t uiDigest = window_.DrawDataDigest();
+        const auto now = clock_.Now();
+        device_->LogFrame(uiDigest != shownUiDigest_ || now - lastShownFrame_ >= std::chrono::seconds(1));
         renderer_->Render();
+        if (!device_->LastFrameRepeated()) {
+            shownUiDigest_ = uiDigest;
+            lastShownFrame_ = now;
+        }
         presented_ = true;
         uiPending_ = false;
         lastPanelFrame_ = clock_.Now();
@@ -569,6 +706,18 @@ void App::SyncIntroTimer() {
 void App::RoutePanelEvent(const SDL_Event& event) {
     if (!input_ || !shell_->Main.Visible) return;
     const ImGuiIO& io = ImGui::GetIO();
+    // Off the window, or over the menu bar or a tool window, the screen
+    // hears nothing more of the pointer; a button it left must not keep its
+    // hovered or pressed look.
+    const bool pointerGone =
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) ||
+        (event.type == SDL_MOUSEMOTION && io.WantCaptureMouse);
+    if (pointerGone) {
+        Defer([this] {
+            if (input_) input_->PointerGone();
+        });
+        return;
+    }
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -576,8 +725,8 @@ void App::RoutePanelEvent(const SDL_Event& event) {
             const int32_t button = input::MouseButtonCode(event.button.button);
             if (button == 0) return;
             const int32_t shift = input::ModifierMask(SDL_GetModState());
-            const gfx::BackBufferPoint p = PanelPoint(static_cast<float>(event.button.x),
-                                                      static_cast<float>(event.button.y));
+            const gfx::BackBufferPoint p =
+                PanelPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
             const float x = p.X;
             const float y = p.Y;
             std::vector<input::ReleaseHold::Action> run;
@@ -600,11 +749,10 @@ void App::RoutePanelEvent(const SDL_Event& event) {
             return;
         }
         case SDL_MOUSEMOTION: {
-            if (io.WantCaptureMouse) return;
             const int32_t buttons = input::MouseButtonMask(event.motion.state);
             const int32_t shift = input::ModifierMask(SDL_GetModState());
-            const gfx::BackBufferPoint p = PanelPoint(static_cast<float>(event.motion.x),
-                                                      static_cast<float>(event.motion.y));
+            const gfx::BackBufferPoint p =
+                PanelPoint(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
             const float x = p.X;
             const float y = p.Y;
             Defer([this, buttons, shift, x, y] {
@@ -654,7 +802,8 @@ void App::FitWindowToLauncher() {
 int App::MenuBarHeight() const {
     // ImGui's main menu bar is one frame high: the font and its padding.
     const ImFontAtlas* fonts = ImGui::GetIO().Fonts;
-    const float font = fonts != nullptr && !fonts->Fonts.empty() ? fonts->Fonts[0]->FontSize : 13.0f;
+    const float font =
+        fonts != nullptr && !fonts->Fonts.empty() ? fonts->Fonts[0]->FontSize : 13.0f;
     return static_cast<int>(font + ImGui::GetStyle().FramePadding.y * 2.0f);
 }
 
@@ -690,6 +839,9 @@ void App::WaitForWork(bool boardRunning) {
     // Shortly after input ImGui animates its hover and press looks.
     if (!deferred_.empty() || now - lastActivity_ < kSettleTime) return;
     auto wake = std::min(shell_->Timers.NextDue(), now + seconds(1));
+    // The server's messages are read between turns: a session keeps the
+    // loop turning often enough for chat and downloads to flow.
+    if (online_.Active()) wake = std::min(wake, now + milliseconds(50));
     if (keyHold_.Pending()) wake = std::min(wake, keyHold_.NextRelease());
     if (wake <= now) return;
     const auto ms = duration_cast<milliseconds>(wake - now).count() + 1;
@@ -736,8 +888,9 @@ void App::Turn() {
 
     boards::Board* board = session_->Board();
     const bool boardRunning = board != nullptr && board->Running();
-    const bool windowsOpen =
-        mainView_.AnyShown() || mpu4Windows_->AnyShown() || debuggerViews_->AnyShown();
+    const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown() ||
+                             castleWindows_->AnyShown() || debuggerViews_->AnyShown() ||
+                             OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
     // running board, or open tool windows showing values that move.
     const bool drawWindows = boardRunning || turnStart_ - lastActivity_ < kSettleTime ||
@@ -756,8 +909,10 @@ void App::Turn() {
         } else if (s.Main.Visible) {
             mainView_.Draw(context);
             mpu4Windows_->Draw();
+            castleWindows_->Draw();
             debuggerViews_->Draw();
             DrawSoundWindows(context);
+            DrawOnlineWindows(context);
             designer_->Draw();
             artwork_->Draw();
             wizardView_->Draw();
@@ -768,11 +923,15 @@ void App::Turn() {
     }
 
     // What the server sent is handled here, between slices.
+    SyncOnline();
     online_.Pump();
+    online_.Tick();
+    SyncOnline();
     s.Turn();
     ReleaseHeldKeys();
     // The debug window's Go, Step, Reset and Pause are served between slices.
     mpu4Windows_->ServeRunRequests();
+    castleWindows_->ServeRunRequests();
     debuggerViews_->ServeRunRequests();
     session_->RunSlice();
     mixer_.Pump();
@@ -785,8 +944,7 @@ void App::Turn() {
     // keeps the window drawn when its windows or its picture changed.
     if (device_ && !presented_ && !s.Panel.RenderTimer.Enabled()) {
         const bool stale = turnStart_ - lastPanelFrame_ >= milliseconds(250);
-        if (uiPending_ || (s.State.GameRunning ? stale : !FrontEndUnchanged()))
-            DrawCurrentFrame();
+        if (uiPending_ || (s.State.GameRunning ? stale : !FrontEndUnchanged())) DrawCurrentFrame();
     }
 
     std::vector<std::function<void()>> commands;

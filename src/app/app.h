@@ -12,18 +12,20 @@
 #include <vector>
 
 #include "app/artwork_views/artwork_views.h"
+#include "app/castle_views/castle_hw_debug_view.h"
 #include "app/debugger_views/debugger_views.h"
 #include "app/designer_views/designer_views.h"
 #include "app/game_session.h"
 #include "app/mpu4_views/mpu4_windows_view.h"
 #include "app/panel_wiring.h"
-#include "app/sound_views/sound_tool_view.h"
 #include "app/sound_views/chip_debug_view.h"
+#include "app/sound_views/sound_tool_view.h"
 #include "app/sound_views/volume_view.h"
 #include "app/views/launcher_view.h"
 #include "app/views/main_view.h"
 #include "app/wizard_views/wizard_view.h"
 #include "app/wizard_wiring.h"
+#include "app/views/online_views.h"
 #include "core/common/random.h"
 #include "core/shell/shell.h"
 #include "core/shell/versions.h"
@@ -37,7 +39,9 @@
 #include "input/release_hold.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/game_viewer.h"
+#include "online/chat_window.h"
 #include "online/online_client.h"
+#include "online/online_money.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/clock.h"
@@ -140,9 +144,16 @@ class App {
     void Turn();
     void FitWindowToLauncher();
     void WireSound();
+    void WireOnline();
+    // Carries the online client's news to the screens and the overlay, and
+    // the shell's game flags to the client; every turn.
+    void SyncOnline();
     // The game load's sound ROM step: the layout's names, then the tool's load command.
     void LoadSoundROMs();
     void DrawSoundWindows(views::ViewContext& context);
+    bool ChatWindowWanted() const;
+    bool OnlineWindowsShown();
+    void DrawOnlineWindows(views::ViewContext& context);
     // Rows of the window the menu bar takes above the panel.
     int MenuBarHeight() const;
     // A window pixel in the panel's back-buffer pixels: the inverse of the
@@ -175,6 +186,14 @@ class App {
     shell::SpawnProgramStarter starter_;
     emulator::Emulator emu_;
     online::OnlineClient online_;
+    online::SessionMoney onlineMoney_{online_};
+    online::ChatWindow chatWindow_{store_, online_};
+    views::ChatView chatView_{chatWindow_};
+    bool chatWindowLoaded_ = false;
+    std::filesystem::path layoutsFolder_;
+    frontend::OnlineScreenData onlineData_;
+    uint64_t shownOverlay_ = 0;
+    int32_t soundPackVersion_ = 0;
     core::SeededRandom random_;
     layoutfiles::ComponentPack pack_;
     layoutfiles::GameViewer viewer_;
@@ -207,6 +226,7 @@ class App {
     // The chip debug window of a menu name, or -1.
     static int32_t ChipDebugIndex(std::string_view window);
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
+    std::unique_ptr<views::CastleHWDebugView> castleWindows_;
     std::unique_ptr<debugger_views::DebuggerViews> debuggerViews_;
     std::unique_ptr<designer_views::DesignerViews> designer_;
     std::unique_ptr<artwork_views::ArtworkViews> artwork_;
@@ -226,6 +246,9 @@ class App {
     platform::Clock::TimePoint lastUiFrame_{};
     platform::Clock::TimePoint lastPanelFrame_{};
     // An ImGui frame was built that no present has shown yet.
+    // The windows' digest and the time of the last machine frame shown.
+    uint64_t shownUiDigest_ = 0;
+    platform::Clock::TimePoint lastShownFrame_{};
     bool uiPending_ = true;
     std::optional<shell::FrontEndState> drawnFrontEnd_;
     // Long enough for a machine's program to scan its switches a few times.

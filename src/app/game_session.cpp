@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include "savestate/tech_streams.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -83,6 +85,14 @@ void BoardCoinInput::SignalCoin(const input::CoinSignal& signal) {
         board.InsertCoin(signal.Value, delay > 0 ? delay : 130000);
         return;
     }
+    if (emu_.CurrentTech == core::TechType::M1) {
+        if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.M1().InsertCoin(signal.Value);
+        return;
+    }
+    if (emu_.CurrentTech == core::TechType::System85) {
+        if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.SYS85().InsertCoin(signal.Value);
+        return;
+    }
     if (emu_.CurrentTech != core::TechType::MPU4) return;
     // The board applies the coin's pattern or switches itself, with its own
     // coin delay; the signal only says which mechanism takes the coin.
@@ -163,12 +173,14 @@ GameSession::GameSession(emulator::Emulator& emu, shell::Shell& shell,
       loader_({emu, data_, package_, paths_, *hooks_, boards_}),
       states_(emu, sound_.system, paths_.ProgramFolder()) {
     emu_.InstallBoardServices({.sound = sound_.chips,
+                               .online = sound_.online,
                                .samples = sound_.samples,
                                .statistics = &statistics_,
                                .frames = &frames_,
                                .tone = sound_.tone,
                                .scorpSound = sound_.scorpChips});
     states_.Attach(emu_.MPU4());
+    states_.Attach(emu_.MPU3());
 }
 
 GameSession::~GameSession() = default;
@@ -245,11 +257,26 @@ void GameSession::RunSlice() {
     int32_t& request = shell_.State.SaveStateRequest;
     if (request != 0) {
         request = 0;
-        if (board == nullptr || board->Tech() != core::TechType::MPU4)
+        if (board == nullptr || savestate::StreamFor(board->Tech()) == nullptr) {
             ShowStateMessage("No machine is running: nothing was saved.");
-        else {
+        } else if (board->Tech() == core::TechType::MPU4) {
             states_.Attach(emu_.MPU4());
             emu_.MPU4().Loop().SaveStateRequest = 1;
+        } else if (board->Tech() == core::TechType::M1) {
+            states_.Attach(emu_.M1());
+            emu_.M1().Loop().SaveStateRequest = 1;
+        } else if (board->Tech() == core::TechType::System85) {
+            states_.Attach(emu_.SYS85());
+            emu_.SYS85().Loop().SaveStateRequest = 1;
+        } else if (board->Tech() == core::TechType::Scorpion2) {
+            states_.Attach(emu_.Scorp2());
+            emu_.Scorp2().RequestSaveState();
+        } else if (board->Tech() == core::TechType::Scorpion1) {
+            states_.Attach(emu_.Scorp1());
+            emu_.Scorp1().RequestSaveState();
+        } else {
+            states_.Attach(emu_.MPU3());
+            emu_.MPU3().Loop().SaveStateRequest = 1;
         }
     }
     if (board == nullptr) return;

@@ -104,6 +104,8 @@ struct GameSound {
     // The sound state a saved state carries; null keeps it in the states.
     sound::SoundSystem* system = nullptr;
     mpu3::ToneStream* tone = nullptr;
+    // The online session's money side; null keeps the Emulator's stand-in.
+    chips::OnlineMoney* online = nullptr;
     scorpion::ScorpSoundChips* scorpChips = nullptr;
 };
 

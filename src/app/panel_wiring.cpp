@@ -5,6 +5,8 @@
 #include "core/shell/main_menu.h"
 #include "core/shell/shell.h"
 #include "emulator/emulator.h"
+#include "online/online_client.h"
+#include "render/panel/chat_overlay.h"
 
 namespace orvex::app {
 
@@ -24,6 +26,29 @@ bool ShellPanelHost::OnlineGameRunning() const {
 
 bool ShellPanelHost::ChallengeActive() const {
     return shell_.State.ChallengeActive != 0;
+}
+
+bool ShellPanelHost::ChatOverlayShown() const {
+    const shell::ShellState& state = shell_.State;
+    return state.OfflineMode == 0 && state.Chat.ShowChat != 0 && state.Chat.ClassicChat == 0;
+}
+
+void ShellPanelHost::SendChatLine() {
+    if (Online == nullptr || Chat == nullptr) return;
+    // The overlay's Send is the chat window's Send: an empty line sends
+    // nothing, and a sent line leaves the input empty.
+    if (Chat->ChatTypedLine.empty()) return;
+    Online->SendChat(Chat->ChatTypedLine);
+    Chat->ChatTypedLine.clear();
+}
+
+void ShellPanelHost::ChatKeyDown(int32_t keyCode, int32_t) {
+    if (Online == nullptr || Chat == nullptr || keyCode != 13) return;
+    std::string& line = Chat->ChatTypedLine;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (line.empty()) return;
+    Online->SendChat(line);
+    line.clear();
 }
 
 void ShellPanelHost::RefreshSwitchWindow() {

@@ -13,6 +13,12 @@ class Emulator;
 namespace orvex::shell {
 class Shell;
 }
+namespace orvex::online {
+class OnlineClient;
+}
+namespace orvex::render {
+struct ChatOverlay;
+}
 
 namespace orvex::app {
 
@@ -35,12 +41,16 @@ class ShellPanelHost final : public input::PanelHost {
     designer_views::DesignerViews* Designer = nullptr;
     // The artwork tools, which edit mode's lamp-art clicks reach.
     artwork_views::ArtworkViews* Artwork = nullptr;
+    // The online client, which the chat overlay's lines go to, and the
+    // overlay whose typed line they are.
+    online::OnlineClient* Online = nullptr;
+    render::ChatOverlay* Chat = nullptr;
 
     bool GameRunning() const override;
     bool MiniGameActive() const override;
     bool OnlineGameRunning() const override;
     bool ChallengeActive() const override;
-    bool ChatOverlayShown() const override { return false; }
+    bool ChatOverlayShown() const override;
     render::WindowSize PanelWindow() const override { return Window; }
     void RefreshSwitchWindow() override;
     void ExitGame() override;
@@ -72,8 +82,8 @@ class ShellPanelHost final : public input::PanelHost {
     void ClearMultiSelList() override {}
     void AddMultiSelListEntry(std::string_view) override {}
     void SetPointer(input::PointerShape shape) override { Pointer = shape; }
-    void SendChatLine() override {}
-    void ChatKeyDown(int32_t, int32_t) override {}
+    void SendChatLine() override;
+    void ChatKeyDown(int32_t keyCode, int32_t shift) override;
 
   private:
     shell::Shell& shell_;

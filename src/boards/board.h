@@ -70,6 +70,11 @@ class Board {
     // fits this board, leaves the board as it was otherwise, and marks
     // everything derived from the state stale.
     virtual std::vector<uint8_t> SaveState() = 0;
+    // The saved-state stream reads and writes the board's records itself:
+    // before it writes, the board settles what it owes them; after it read,
+    // the board marks what it derives from them stale.
+    virtual void PreSave() {}
+    virtual void PostLoad() {}
     virtual bool LoadState(std::span<const uint8_t> bytes) = 0;
 
     // The byte the processor would read at `address`, read without any of
@@ -93,6 +98,9 @@ class Board {
     virtual std::string DisplayText() const { return {}; }
     // True while a coin the player dropped is still passing the mechanism.
     virtual bool CoinBusy() const { return false; }
+    // Whether the board's loop serves State > Save; a board that does not
+    // keeps the item greyed.
+    virtual bool SavesState() const { return true; }
 };
 
 }  // namespace orvex::boards

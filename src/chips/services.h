@@ -33,6 +33,10 @@ class SamplePlayback {
   public:
     virtual ~SamplePlayback() = default;
     virtual void PlayExtraSample(int32_t sample, float volume, float pan) = 0;
+    // An extra sound at a given playback rate (the meter clicks, each meter
+    // at its own pitch).
+    virtual void PlayExtraSampleAt(int32_t sample, float volume, int32_t frequencyHz,
+                                   float pan) = 0;
     virtual float ExtraVol() const = 0;
 };
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "emulator/castle_setup.h"
+#include "emulator/m1_setup.h"
 #include "emulator/mpu3_setup.h"
 #include "emulator/mpu4_setup.h"
 #include "emulator/scorp_setup.h"
+#include "emulator/sys85_setup.h"
 
 namespace orvex::emulator {
 
@@ -15,7 +18,10 @@ constexpr BoardEntry kBoards[] = {
     {core::TechType::MPU4, MakeMPU4Board, MakeMPU4Setup},
     {core::TechType::MPU3, MakeMPU3Board, MakeMPU3Setup},
     {core::TechType::Scorpion2, MakeScorp2Board, MakeScorp2Setup},
+    {core::TechType::M1, MakeM1Board, MakeM1Setup},
     {core::TechType::Scorpion1, MakeScorp1Board, MakeScorp1Setup},
+    {core::TechType::CastleRev1E, MakeCastleBoard, MakeCastleSetup},
+    {core::TechType::System85, MakeSYS85Board, MakeSYS85Setup},
 };
 
 }  // namespace

@@ -34,6 +34,9 @@ class ToneStream;
 }
 namespace orvex::scorpion {
 class ScorpSoundChips;
+}  // namespace orvex::scorpion
+namespace orvex::m1sys85 {
+class M1SoundChips;
 }
 
 namespace orvex::emulator {
@@ -54,6 +57,7 @@ struct BoardServiceSet {
     mpu4::MPU4FrameSink& Frames;
     mpu3::ToneStream& Tone;
     scorpion::ScorpSoundChips& ScorpSound;
+    m1sys85::M1SoundChips& M1Sound;  // the M1's sample chips and YM2413; the System 85's PSG output
 };
 
 struct BoardEntry {

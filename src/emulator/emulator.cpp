@@ -23,7 +23,8 @@ void Emulator::InstallBoardServices(const BoardServices& services) {
                               services.statistics ? *services.statistics : recordingStatistics_,
                               services.frames ? *services.frames : countingFrames_,
                               services.tone ? *services.tone : capturedTone_,
-                              services.scorpSound ? *services.scorpSound : recordingScorpSound_};
+                              services.scorpSound ? *services.scorpSound : recordingScorpSound_,
+                              services.m1Sound ? *services.m1Sound : recordingM1Sound_};
     mpu4Config_.reset();
     for (auto& board : boards_) board.reset();
     for (const BoardEntry& entry : BoardEntries())

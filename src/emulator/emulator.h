@@ -15,6 +15,10 @@
 #include <string>
 
 #include "boards/board.h"
+#include "boards/castle/castle_board.h"
+#include "boards/m1/m1_board.h"
+#include "boards/m1sys85/m1sys85_options.h"
+#include "boards/m1sys85/sound_services.h"
 #include "boards/mpu3/mpu3_board.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
 #include "boards/mpu4/mpu4_board.h"
@@ -24,6 +28,7 @@
 #include "boards/scorpion/scorp2_board.h"
 #include "boards/scorpion/scorpion_options.h"
 #include "chips/scorpalpha/scorp_alpha.h"
+#include "boards/sys85/sys85_board.h"
 #include "core/common/memory_images.h"
 #include "core/common/opcode_tables.h"
 #include "core/common/random.h"
@@ -79,6 +84,10 @@ class Emulator {
     scorpion::Scorp1Config Scorp1Options;
     // The alphanumeric display controller both Scorpion boards feed.
     chips::ScorpAlphaController ScorpAlpha;
+    m1sys85::M1Config M1Config;
+    m1::M1RunFlags M1Running;
+    m1sys85::SYS85Config SYS85Config;
+    sys85::SYS85RunFlags SYS85Running;
 
     // The debugger settings the cores and memory maps consult, and the
     // program-wide opcode table view the board resets fill.
@@ -120,6 +129,7 @@ class Emulator {
         mpu4::MPU4FrameSink* frames = nullptr;
         mpu3::ToneStream* tone = nullptr;
         scorpion::ScorpSoundChips* scorpSound = nullptr;
+        m1sys85::M1SoundChips* m1Sound = nullptr;
     };
     // Rebuilds the boards on the given services; null entries keep the
     // stand-ins. The boards' own state starts afresh.
@@ -139,6 +149,11 @@ class Emulator {
     }
     scorpion::Scorp1Board& Scorp1() {
         return BoardAs<scorpion::Scorp1Board>(core::TechType::Scorpion1);
+    }
+    m1::M1Board& M1() { return BoardAs<m1::M1Board>(core::TechType::M1); }
+    sys85::SYS85Board& SYS85() { return BoardAs<sys85::SYS85Board>(core::TechType::System85); }
+    castle::CastleBoard& Castle() {
+        return BoardAs<castle::CastleBoard>(core::TechType::CastleRev1E);
     }
 
     // The MPU4 configuration window's model. The first use loads it: its
@@ -165,6 +180,7 @@ class Emulator {
     mpu4::CountingFrameSink countingFrames_;
     mpu3::CapturedToneStream capturedTone_;
     scorpion::RecordingScorpSound recordingScorpSound_;
+    m1sys85::RecordingM1Sound recordingM1Sound_;
     // Built from the board directory, indexed by platform number.
     std::array<std::unique_ptr<boards::Board>, core::kTechTypeCount> boards_;
     std::unique_ptr<mpu4::MPU4ConfigModel> mpu4Config_;

@@ -433,8 +433,17 @@ void FrontEndScreens::RenderLayoutSelect() {
             RenderCreditsScreen();
             break;
         case Screen::ArcadeList:
+            RS(gfx::RS::AlphaBlendEnable, 0);
+            RenderArcadeListScreen();
+            break;
         case Screen::ArcadeInfo:
+            RS(gfx::RS::AlphaBlendEnable, 0);
+            RenderArcadeInfoScreen();
+            break;
         case Screen::GameInfo:
+            RS(gfx::RS::AlphaBlendEnable, 0);
+            RenderGameInfoScreen();
+            break;
         case Screen::Challenge:
             RS(gfx::RS::AlphaBlendEnable, 0);
             Guard([&] {
@@ -636,7 +645,10 @@ void FrontEndScreens::RenderCreditsScreen() {
 
 void FrontEndScreens::LoadPreviewGfx(int32_t listPosition) {
     ReleasePreviewGfx();
-    const std::filesystem::path package = viewer_.PackageAt(listPosition);
+    LoadPreviewGfxFromPackage(viewer_.PackageAt(listPosition));
+}
+
+void FrontEndScreens::LoadPreviewGfxFromPackage(const std::filesystem::path& package) {
     if (package.empty()) return;
     render::LayoutTextures& layout = textures_.Layout;
     const std::array<std::tuple<int32_t, int32_t, gfx::TexturePtr*>, 3> previews{{

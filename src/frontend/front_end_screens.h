@@ -21,6 +21,9 @@
 namespace orvex::layoutfiles {
 class GameViewer;
 }
+namespace orvex::online {
+struct Lobby;
+}
 namespace orvex::render {
 class PanelRenderer;
 class PanelTextures;
@@ -99,6 +102,17 @@ inline constexpr int32_t kBadgeDrawStep = 8;
 inline constexpr int32_t kPulseDrawStep = 10;
 Redraw RedrawNeeded(const FrontEndState* drawn, const FrontEndState& now);
 
+// What the online screens draw from: the server's lists and details, the
+// last library check, and the local layout library, where a game's package
+// and its preview pictures are looked up.
+struct OnlineScreenData {
+    const online::Lobby* lobby = nullptr;
+    const std::array<uint8_t, 4>* libraryCheck = nullptr;
+    const std::filesystem::path* layoutsFolder = nullptr;
+    // The challenge screen exists; until then its button is greyed.
+    bool challengeAvailable = false;
+};
+
 class FrontEndScreens {
   public:
     FrontEndScreens(platform::gfx::Device& device, render::PanelTextures& textures,
@@ -125,7 +139,14 @@ class FrontEndScreens {
     // The selected layout's preview pictures, read out of its package in
     // memory; and their release.
     void LoadPreviewGfx(int32_t listPosition);
+    void LoadPreviewGfxFromPackage(const std::filesystem::path& package);
     void ReleasePreviewGfx();
+
+    // The online screens' data; without it they draw empty lists.
+    void SetOnlineData(const OnlineScreenData* data) { online_ = data; }
+    // Makes the arcade picture's texture and the game's previews when new
+    // ones came from the server; run before each frame.
+    void TakeOnlinePictures();
 
     void RenderTitleScreen();
     void RenderMainMenuScreen();
@@ -133,6 +154,9 @@ class FrontEndScreens {
     void RenderLayoutInfoScreen();
     void RenderIntroScreen();
     void RenderCreditsScreen();
+    void RenderArcadeListScreen();
+    void RenderArcadeInfoScreen();
+    void RenderGameInfoScreen();
 
     // The back buffer's size in pixels, the display settings' resolution.
     float ResolutionX = 1024.0f;
@@ -165,6 +189,11 @@ class FrontEndScreens {
     void StepCornerBadge();
     void PagingButton(int32_t item, bool disabled);
     void StepTitlePulse();
+    // Five marks of a rating 0 to 100 between two rows.
+    void RatingMarks(int32_t rating, float top, float bottom);
+    // The share of a preview picture the information screens show: the
+    // native size of the layout last opened in the local library.
+    std::pair<float, float> LibraryPreviewExtent() const;
     // The picture slot of the look of an item: pressed, hover or normal.
     int32_t Look(int32_t item, int32_t pressed, int32_t hover, int32_t normal) const;
 
@@ -176,6 +205,9 @@ class FrontEndScreens {
     core::ErrorList& errors_;
     FrontEndScreenHooks hooks_;
     std::array<platform::gfx::TLVertex, 4> quad_{};
+    const OnlineScreenData* online_ = nullptr;
+    uint64_t seenPicture_ = 0;
+    uint64_t seenDetails_ = 0;
 };
 
 }  // namespace orvex::frontend

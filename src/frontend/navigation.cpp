@@ -138,6 +138,11 @@ void FrontEndNavigation::FrontEndMouseMove(int32_t, int32_t, float x, float y) {
     if (!PressMoveIgnored(state_.ScreenState)) state_.Nav.FrontEndHoverItem = ItemAt(x, y);
 }
 
+void FrontEndNavigation::FrontEndPointerGone() {
+    state_.Nav.FrontEndHoverItem = Item::None;
+    state_.Nav.FrontEndPressedItem = Item::None;
+}
+
 void FrontEndNavigation::ChangeScreen(int32_t screen) {
     state_.ScreenState = screen;
     Call(hooks_.LoadScreenComponents);
@@ -311,7 +316,8 @@ void FrontEndNavigation::ReleaseArcadeInfo(float x, float y) {
     } else if (pressed == Item::Back && Inside(pressed, x, y)) {
         ChangeScreen(Screen::ArcadeList);
         nav.FrontEndPressedItem = 0;
-    } else if (pressed == Item::ChallengeButton && Inside(pressed, x, y)) {
+    } else if (pressed == Item::ChallengeButton && Inside(pressed, x, y) &&
+               hooks_.SendRequestChallengeDetails) {  // none until the challenge screen exists
         Call(hooks_.SendRequestChallengeDetails);
         ChangeScreen(Screen::Challenge);
         nav.FrontEndPressedItem = 0;

@@ -70,6 +70,9 @@ class FrontEndNavigation final : public input::FrontEndInput {
     void FrontEndMouseDown(int32_t button, int32_t shift, float x, float y) override;
     void FrontEndMouseMove(int32_t buttons, int32_t shift, float x, float y) override;
     void FrontEndMouseUp(int32_t button, int32_t shift, float x, float y) override;
+    // A button pressed or hovered returns to its normal look; the press is
+    // abandoned, so coming back and releasing does not act on it.
+    void FrontEndPointerGone() override;
 
     // The item of the current screen under a window pixel, 0 for none.
     int32_t ItemAt(float x, float y) const;

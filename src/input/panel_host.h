@@ -25,6 +25,9 @@ class FrontEndInput {
     virtual void FrontEndMouseDown(int32_t button, int32_t shift, float x, float y) = 0;
     virtual void FrontEndMouseMove(int32_t buttons, int32_t shift, float x, float y) = 0;
     virtual void FrontEndMouseUp(int32_t button, int32_t shift, float x, float y) = 0;
+    // The pointer went where the screen no longer hears it (off the window,
+    // or onto the menu bar and the windows over the screen).
+    virtual void FrontEndPointerGone() = 0;
 };
 
 // The running platform's coin inputs and the panel's sounds.

@@ -83,6 +83,10 @@ void PanelInput::MouseDown(int32_t button, int32_t shift, float x, float y) {
     }
 }
 
+void PanelInput::PointerGone() {
+    if (!host_.GameRunning() || host_.MiniGameActive()) frontEnd_.FrontEndPointerGone();
+}
+
 void PanelInput::MouseMove(int32_t buttons, int32_t shift, float x, float y) {
     if (!host_.GameRunning() || host_.MiniGameActive()) {
         frontEnd_.FrontEndMouseMove(buttons, shift, x, y);

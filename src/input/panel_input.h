@@ -54,6 +54,9 @@ class PanelInput {
     void MouseDown(int32_t button, int32_t shift, float x, float y);
     void MouseMove(int32_t buttons, int32_t shift, float x, float y);
     void MouseUp(int32_t button, int32_t shift, float x, float y);
+    // The pointer left the window or went to the menu bar or a tool window:
+    // what it hovered over or held pressed on the front end lets go.
+    void PointerGone();
 
     // A game starting or ending forgets a pause, so the next Ctrl+P pauses.
     void GameStartedOrEnded() { systemPaused_ = false; }

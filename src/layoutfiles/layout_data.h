@@ -72,13 +72,12 @@ struct ReelBandGeometry {
 };
 
 // The option records of the boards whose own code comes later, and the
-// System 83 DIP images that its sound chip presents. The MPU3's and the
-// Scorpion boards' records belong to the Emulator, beside their boards.
+// System 83 DIP images that its sound chip presents. The MPU3's, M1's,
+// System 85's and the Scorpion boards' records belong to the Emulator,
+// beside their boards.
 struct BoardOptionRecords {
     mpu3sys83::SYS83Options SYS83;
     mpu3sys83::SYS83DipPorts SYS83DipPorts;
-    m1sys85::M1Config M1;
-    m1sys85::SYS85Config SYS85;
 };
 
 // The layout data that has no other owner yet.
@@ -105,6 +104,8 @@ struct LayoutTargets {
     mpu3sys83::MPU3Options& MPU3;
     scorpion::Scorp2Config& Scorp2;
     scorpion::Scorp1Config& Scorp1;
+    m1sys85::M1Config& M1;
+    m1sys85::SYS85Config& SYS85;
     LayoutFileData& Data;
 };
 

@@ -223,11 +223,11 @@ KeyMap BuildKeyMap() {
     AddRecord<scorpion::Scorp2Config>(
         map, [](T& t, const I&) { return &t.Scorp2; }, TechType::Scorpion2);
     AddRecord<m1sys85::M1Config>(
-        map, [](T& t, const I&) { return &t.Data.Options.M1; }, TechType::M1);
+        map, [](T& t, const I&) { return &t.M1; }, TechType::M1);
     AddRecord<scorpion::Scorp1Config>(
         map, [](T& t, const I&) { return &t.Scorp1; }, TechType::Scorpion1);
     AddRecord<m1sys85::SYS85Config>(
-        map, [](T& t, const I&) { return &t.Data.Options.SYS85; }, TechType::System85);
+        map, [](T& t, const I&) { return &t.SYS85; }, TechType::System85);
     After(map, "SYS83OptionDIPs", [](Reading& r, Fields fields) {
         const int32_t dip = LayoutInteger(fields[0]).value_or(-1);
         BoardOptionRecords& options = r.targets.Data.Options;
@@ -236,7 +236,15 @@ KeyMap BuildKeyMap() {
                                       options.SYS83.DIPs[static_cast<size_t>(dip)]);
     });
     AddFadeAndGlowCopies(map, "SYS83Option", &BoardOptionRecords::SYS83);
-    AddFadeAndGlowCopies(map, "SYS85Option", &BoardOptionRecords::SYS85);
+    // The System 85's layout lines set the lamps' times as they are read.
+    After(map, "SYS85OptionFadeTime", [](Reading& r, Fields) {
+        for (render::LampRecord& lamp : r.targets.Layout.Lamps)
+            lamp.LampFadeTime = r.targets.SYS85.FadeTime;
+    });
+    After(map, "SYS85OptionGlowTime", [](Reading& r, Fields) {
+        for (render::LampRecord& lamp : r.targets.Layout.Lamps)
+            lamp.LampGlowTime = r.targets.SYS85.GlowTime;
+    });
 
     AddRecord<render::LampRecord>(map,
                                   [](T& t, const I& i) { return ElementAt(t.Layout.Lamps, i[0]); });
@@ -563,12 +571,12 @@ void WriteOptionBlock(LineWriter& out, LayoutTargets& t) {
         case core::TechType::Scorpion2:
             WriteOptions(out, t.Scorp2, scorpion::Scorp2OptionWriteOrder());
             break;
-        case core::TechType::M1: WriteOptions(out, o.M1, m1sys85::M1OptionWriteOrder()); break;
+        case core::TechType::M1: WriteOptions(out, t.M1, m1sys85::M1OptionWriteOrder()); break;
         case core::TechType::Scorpion1:
             WriteOptions(out, t.Scorp1, scorpion::Scorp1OptionWriteOrder());
             break;
         case core::TechType::System85:
-            WriteOptions(out, o.SYS85, m1sys85::SYS85OptionWriteOrder());
+            WriteOptions(out, t.SYS85, m1sys85::SYS85OptionWriteOrder());
             break;
         default: break;
     }
@@ -692,6 +700,8 @@ LayoutTargets TargetsOf(emulator::Emulator& emulator, LayoutFileData& data, int3
                          emulator.MPU3Options,
                          emulator.Scorp2Options,
                          emulator.Scorp1Options,
+                         emulator.M1Config,
+                         emulator.SYS85Config,
                          data};
 }
 

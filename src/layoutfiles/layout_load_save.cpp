@@ -128,7 +128,6 @@ void LayoutLoadSave::SetUpBoard(BoardSetup* board) {
     // The door and refill switches of the current profile, with their menus.
     std::vector<std::pair<int32_t, int32_t>> door;
     std::vector<std::pair<int32_t, int32_t>> refill;
-    const BoardOptionRecords& options = s_.data.Options;
     switch (emu.CurrentTech) {
         case TechType::MPU4:
             door = {{23, 0}};
@@ -140,9 +139,9 @@ void LayoutLoadSave::SetUpBoard(BoardSetup* board) {
             break;
         case TechType::M1:
             // The M1 names its switches in its options; 0 means none.
-            if (options.M1.BackDoor != 0) door.push_back({options.M1.BackDoor, 1});
-            if (options.M1.CashDoor != 0) door.push_back({options.M1.CashDoor, 1});
-            if (options.M1.Refill != 0) refill.push_back({options.M1.Refill, 0});
+            if (emu.M1Config.BackDoor != 0) door.push_back({emu.M1Config.BackDoor, 1});
+            if (emu.M1Config.CashDoor != 0) door.push_back({emu.M1Config.CashDoor, 1});
+            if (emu.M1Config.Refill != 0) refill.push_back({emu.M1Config.Refill, 0});
             break;
         default: return;
     }

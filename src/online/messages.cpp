@@ -1,5 +1,6 @@
 #include "online/messages.h"
 
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <utility>
@@ -45,6 +46,9 @@ class Writer {
     void ByteCountedTexts(const std::vector<std::string>& items) {
         b_.AddByte(static_cast<uint8_t>(items.size()));
         for (const auto& t : items) b_.AddText(t);
+    }
+    void TrailingBytes(const std::vector<uint8_t>& v, size_t size) {
+        if (v.size() == size) b_.AddBytes(v);
     }
 
   private:
@@ -101,6 +105,11 @@ class Reader {
         r_.Expect(count, 4);
         items.assign(count, {});
         for (auto& t : items) t = r_.GetText();
+    }
+    // Present only when the whole block is there; a reader that knows
+    // nothing of it stops before it.
+    void TrailingBytes(std::vector<uint8_t>& v, size_t size) {
+        v = r_.Left() >= size ? r_.GetBytes(static_cast<int64_t>(size)) : std::vector<uint8_t>{};
     }
 
   private:
@@ -173,6 +182,15 @@ std::optional<std::vector<uint8_t>> Inflate(std::span<const uint8_t> compressed,
         size != out.size())
         return std::nullopt;
     return out;
+}
+
+Sha256Digest Sha256(std::span<const uint8_t> bytes) {
+    Sha256Digest digest{};
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1 ||
+        size != digest.size())
+        throw std::runtime_error("SHA-256 failed");
+    return digest;
 }
 
 }  // namespace orvex::online

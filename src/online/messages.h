@@ -79,10 +79,16 @@ struct UpdateOffer {
     static constexpr uint8_t kId = 6;
     std::array<int32_t, 4> versions{};
     std::array<int32_t, 4> upperBounds{};  // each file's length minus 1
+    // The SHA-256 of each file in the same order, 32 bytes each, after the
+    // fields every reader knows; a client checks a download against it.
+    // Empty when the server sent none.
+    std::vector<uint8_t> sha256;
+    static constexpr size_t kHashBytes = 32;
     template <class S, class V>
     static void Visit(S& s, V& v) {
         for (auto& x : s.versions) v.Integer(x);
         for (auto& x : s.upperBounds) v.Integer(x);
+        v.TrailingBytes(s.sha256, 4 * kHashBytes);
     }
     bool operator==(const UpdateOffer&) const = default;
 };
@@ -684,5 +690,8 @@ std::optional<ClientMessage> DecodeClientMessage(std::span<const uint8_t> bytes)
 std::vector<uint8_t> Deflate(std::span<const uint8_t> state);
 std::optional<std::vector<uint8_t>> Inflate(std::span<const uint8_t> compressed, int32_t upperBound,
                                             size_t cap);
+
+using Sha256Digest = std::array<uint8_t, 32>;
+Sha256Digest Sha256(std::span<const uint8_t> bytes);
 
 }  // namespace orvex::online

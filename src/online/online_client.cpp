@@ -31,8 +31,10 @@ ServerAddress OnlineClient::Address() const {
 }
 
 void OnlineClient::Connect(std::string_view userName, std::string_view password) {
-    if (created_) return;  // one connection per run
+    // One session a run: a new attempt only after a failed or cancelled one.
+    if (created_ || Session.LoggedIn != 0) return;
     created_ = true;
+    Session.ConnectionLost = 0;
     PlayerName = std::string(userName);
     password_ = std::string(password);
     loginFailure_.clear();
@@ -53,7 +55,32 @@ void OnlineClient::Connect(std::string_view userName, std::string_view password)
 void OnlineClient::Pump() {
     if (!created_) return;
     transport_.Poll();
-    while (auto event = transport_.NextEvent()) HandleEvent(*event);
+    while (created_) {
+        auto event = transport_.NextEvent();
+        if (!event) break;
+        HandleEvent(*event);
+    }
+}
+
+void OnlineClient::CancelSignIn() {
+    if (Session.LoggedIn != 0) return;
+    transport_.Close();
+    created_ = false;
+    password_.clear();
+    chatInputEnabled_ = false;
+}
+
+void OnlineClient::Tick() {
+    if (download_) download_->Tick();
+}
+
+void OnlineClient::SetUpdates(const platform::Clock& clock, std::filesystem::path componentsFolder,
+                              InstalledVersions installed) {
+    download_ = std::make_unique<UpdateDownload>(
+        clock, boxes_, errors_, std::move(componentsFolder), installed,
+        [this](int32_t kind, int32_t offset) {
+            Send(client_msg::RequestChunk{Session.UserId, kind, offset});
+        });
 }
 
 void OnlineClient::HandleEvent(const platform::net::NetEvent& event) {
@@ -66,6 +93,8 @@ void OnlineClient::HandleEvent(const platform::net::NetEvent& event) {
                 if (event.error.starts_with("The server's certificate")) {
                     loginFailure_ = event.error;
                     AddChatLine(event.error);
+                } else {
+                    loginFailure_ = kConnectFailedText;
                 }
             } else if (!event.peerSha256.empty() && !pinKey_.empty()) {
                 try {
@@ -85,6 +114,8 @@ void OnlineClient::HandleEvent(const platform::net::NetEvent& event) {
                                  core::ErrorNumber::InvalidCall, event.error);
             chatInputEnabled_ = false;
             password_.clear();
+            if (Session.LoggedIn == 0 && loginFailure_.empty())
+                loginFailure_ = kLostDuringSignInText;
             AddChatLine(kConnectionLostLine);
             AddChatLine(kChangesNotSavedLine);
             break;
@@ -106,22 +137,92 @@ void OnlineClient::Dispatch(std::span<const uint8_t> message) {
         return;
     }
     if (!decoded) return;  // an id outside the table changes nothing
-    std::visit(
-        [this](const auto& m) {
-            using T = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<T, server_msg::Chat>)
-                AddChatLine(m.text);
-            else if constexpr (std::is_same_v<T, server_msg::LoginRequest>)
-                ReceiveLoginRequest(m);
-            else if constexpr (std::is_same_v<T, server_msg::LoginOk>)
-                ReceiveLoginOk(m);
-            else if constexpr (std::is_same_v<T, server_msg::LoginFailed>)
-                ReceiveLoginFailed(m);
-            // The lobby, download, shared-game, challenge and mini-game
-            // handlers arrive with their screens; until then their messages
-            // are checked and dropped.
-        },
-        *decoded);
+    // A handler's failure ends the handling of that one message.
+    try {
+        std::visit(
+            [this](auto& m) {
+                using T = std::decay_t<decltype(m)>;
+                namespace sm = server_msg;
+                if constexpr (std::is_same_v<T, sm::Chat>)
+                    AddChatLine(m.text);
+                else if constexpr (std::is_same_v<T, sm::LoginRequest>)
+                    ReceiveLoginRequest(m);
+                else if constexpr (std::is_same_v<T, sm::LoginOk>)
+                    ReceiveLoginOk(m);
+                else if constexpr (std::is_same_v<T, sm::LoginFailed>)
+                    ReceiveLoginFailed(m);
+                else if constexpr (std::is_same_v<T, sm::UpdateOffer>) {
+                    if (download_) download_->ReceiveUpdateOffer(m);
+                } else if constexpr (std::is_same_v<T, sm::DownloadChunk>) {
+                    if (download_) download_->ReceiveChunk(m);
+                } else if constexpr (std::is_same_v<T, sm::ArcadeList>) {
+                    Lists.ArcadeList.Take(std::move(m.arcades));
+                    ++Lists.Version;
+                } else if constexpr (std::is_same_v<T, sm::ArcadeGames>)
+                    ReceiveArcadeGames(m);
+                else if constexpr (std::is_same_v<T, sm::GameDetails>)
+                    ReceiveGameDetails(m);
+                else if constexpr (std::is_same_v<T, sm::ChallengeDetails>)
+                    GetChallengeDetails(m);
+                else if constexpr (std::is_same_v<T, sm::Gift>)
+                    ReceiveGift(m);
+                else if constexpr (std::is_same_v<T, sm::GameEnd>) {
+                    if (hooks_.gameEnd) hooks_.gameEnd();
+                    Session.OnlineGameRunning = 0;
+                } else if constexpr (std::is_same_v<T, sm::StateDownload>) {
+                    if (hooks_.stateDownload) hooks_.stateDownload(std::move(m.state));
+                }
+                // The take-over, challenge and mini-game messages belong to
+                // the shared-game screens; until they exist their messages
+                // are checked and dropped.
+            },
+            *decoded);
+    } catch (const std::exception& e) {
+        errors_.LogError("DirectPlay8Event_Receive", core::ErrorNumber::InvalidCall,
+                         "message " + std::to_string(message[0]) + ": " + e.what());
+    }
+}
+
+void OnlineClient::ReceiveArcadeGames(server_msg::ArcadeGames& m) {
+    Lists.ArcadeGameList.Take(std::move(m.games));
+    ++Lists.Version;
+    // No picture keeps the one shown.
+    if (!m.picture.empty()) {
+        Lists.ArcadePicture = std::move(m.picture);
+        ++Lists.PictureVersion;
+    }
+}
+
+void OnlineClient::ReceiveGameDetails(server_msg::GameDetails& m) {
+    Lists.GameDetails = std::move(m);
+    const auto& d = Lists.GameDetails;
+    Session.LibraryCheck =
+        CheckLibrary(folders_, d.programRoms, d.soundRoms, d.dotMatrixRoms, d.layoutName,
+                     hooks_.currentTech ? hooks_.currentTech() : 0);
+    ++Lists.DetailsVersion;
+    ++Lists.Version;
+}
+
+void OnlineClient::GetChallengeDetails(server_msg::ChallengeDetails& m) {
+    Lists.ChallengeDetails = std::move(m);
+    const auto& c = Lists.ChallengeDetails;
+    server_msg::RomNames program, sound, dotMatrix;
+    for (size_t i = 0; i < kRomNameSlots; ++i) {
+        program[i] = c.roms[i].program;
+        sound[i] = c.roms[i].sound;
+        dotMatrix[i] = c.roms[i].dotMatrix;
+    }
+    Session.LibraryCheck = CheckLibrary(folders_, program, sound, dotMatrix, c.layoutName,
+                                        hooks_.currentTech ? hooks_.currentTech() : 0);
+    ++Lists.DetailsVersion;
+    ++Lists.Version;
+}
+
+void OnlineClient::ReceiveGift(const server_msg::Gift& m) {
+    AddChatLine(std::string(m.kind == 0 ? "You have been given a gift \u00a3"
+                                        : "You have been given a refund \u00a3") +
+                FormatPounds(m.amount));
+    AddChatLine("You have \u00a3" + FormatPounds(m.balance) + " play cash available");
 }
 
 void OnlineClient::Send(const ClientMessage& message) {
@@ -134,12 +235,15 @@ void OnlineClient::AddChatLine(std::string_view text) {
     if (chatChars_ > kChatLogLimit) {
         chat_.clear();
         chatChars_ = 0;
+    } else {
+        chat_.emplace_back(text);
     }
-    chat_.emplace_back(text);
+    AddOverlayLine(Overlay, ChatOverlayLineCount(overlayHeight_, overlayShowTotal_), text);
 }
 
 void OnlineClient::ReceiveLoginRequest(const server_msg::LoginRequest& m) {
     if (emulatorVersion_ < m.lowestVersion) {
+        loginFailure_ = kNeedsUpdateText;
         boxes_.Show(kNeedsUpdateText, platform::MsgBoxButtons::OK, "Orvex");
         return;
     }
@@ -181,6 +285,7 @@ void OnlineClient::SendChat(std::string_view typed) {
 }
 
 void OnlineClient::SendUpdateRequest() {
+    if (download_ && hooks_.installedVersions) download_->SetInstalled(hooks_.installedVersions());
     Send(client_msg::RequestUpdateInfo{Session.UserId});
 }
 
@@ -190,8 +295,99 @@ void OnlineClient::SendMiniGamesEnable(int32_t enabled) {
 }
 
 void OnlineClient::SendRequestTotal() {
+    if (Session.SelectedArcadeId == kNoneSelected || Session.SelectedGameId == kNoneSelected)
+        return;
     Send(
         client_msg::RequestTotal{Session.UserId, Session.SelectedArcadeId, Session.SelectedGameId});
+}
+
+void OnlineClient::SendRequestArcadeList() {
+    Send(client_msg::RequestArcadeList{Session.UserId});
+}
+
+void OnlineClient::SendRequestArcadeInfo(int32_t arcadeIndex) {
+    Send(client_msg::RequestArcadeInfo{Session.UserId, ArcadeIdAt(arcadeIndex)});
+}
+
+void OnlineClient::SendRequestGameDetails(int32_t arcadeIndex, int32_t gameIndex) {
+    Send(client_msg::RequestGameDetails{Session.UserId, ArcadeIdAt(arcadeIndex),
+                                        Lists.ArcadeGameList.At(gameIndex).gameId});
+}
+
+void OnlineClient::SendRequestGameStart(int32_t arcadeIndex, int32_t gameIndex) {
+    Session.SelectedArcadeId = ArcadeIdAt(arcadeIndex);
+    Session.SelectedGameId = Lists.ArcadeGameList.At(gameIndex).gameId;
+    Send(client_msg::RequestGameStart{Session.UserId, Session.SelectedArcadeId,
+                                      Session.SelectedGameId});
+}
+
+void OnlineClient::SendRequestChallengeDetails(int32_t arcadeIndex) {
+    Send(client_msg::RequestChallengeDetails{Session.UserId, ArcadeIdAt(arcadeIndex)});
+}
+
+void OnlineClient::SendRequestChallengeStart(int32_t arcadeIndex) {
+    Session.SelectedArcadeId = ArcadeIdAt(arcadeIndex);
+    Session.SelectedGameId = kNoneSelected;
+    Send(client_msg::RequestChallengeStart{Session.UserId, Session.SelectedArcadeId});
+}
+
+void OnlineClient::SendScreenState(int32_t state) {
+    if (Session.OfflineMode) return;
+    Send(client_msg::ScreenState{Session.UserId, static_cast<uint8_t>(state & 0xFF)});
+}
+
+void OnlineClient::SendGameStarted(OleDate now) {
+    Send(client_msg::GameStarted{Session.UserId, Session.SelectedArcadeId, Session.SelectedGameId});
+    Session.GameWinLoss = Currency{0};
+    Session.GameStartTime = now;
+}
+
+void OnlineClient::SendMoney(const ClientMessage& message, int32_t pence, bool in) {
+    if (!Session.OnlineGameRunning) return;
+    Send(message);
+    const int64_t units = static_cast<int64_t>(pence) * 100 * (in ? -1 : 1);
+    Session.GameWinLoss.units += units;
+    Session.SessionWinLoss.units += units;
+}
+
+void OnlineClient::SendCoinIn(int32_t pence) {
+    SendMoney(
+        client_msg::CoinIn{Session.UserId, Session.SelectedArcadeId, Session.SelectedGameId, pence},
+        pence, true);
+}
+
+void OnlineClient::SendCoinOut(int32_t pence) {
+    SendMoney(client_msg::CoinOut{Session.UserId, Session.SelectedArcadeId, Session.SelectedGameId,
+                                  pence},
+              pence, false);
+}
+
+void OnlineClient::SendTokenIn(int32_t pence) {
+    SendMoney(client_msg::TokenIn{Session.UserId, Session.SelectedArcadeId, Session.SelectedGameId,
+                                  pence},
+              pence, true);
+}
+
+void OnlineClient::SendTokenOut(int32_t pence) {
+    SendMoney(client_msg::TokenOut{Session.UserId, Session.SelectedArcadeId, Session.SelectedGameId,
+                                   pence},
+              pence, false);
+}
+
+void OnlineClient::SendDataCaptureMessage(std::string_view text) {
+    if (!Session.OnlineGameRunning || Session.OnlineMode == 0) return;
+    Send(client_msg::DataCaptureMessage{Session.UserId, Session.SelectedArcadeId,
+                                        Session.SelectedGameId, std::string(text)});
+}
+
+void OnlineClient::SendGameResult(std::span<const uint8_t> state) {
+    if (Session.OnlineGameRunning && !Session.ChallengeActive) {
+        if (state.empty()) return;
+        Send(client_msg::GameState{Session.UserId, Session.SelectedArcadeId, Session.SelectedGameId,
+                                   static_cast<int32_t>(state.size()) - 1, Deflate(state)});
+    } else if (!Session.OnlineGameRunning && Session.ChallengeActive) {
+        Send(client_msg::ChallengeTotal{Session.UserId, Session.SelectedArcadeId, RunningTotal});
+    }
 }
 
 void OnlineClient::Close() {

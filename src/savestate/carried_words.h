@@ -11,6 +11,7 @@
 #include "chips/acia6850/acia_6850.h"
 #include "chips/ay8910/ay8910_state.h"
 #include "chips/okim6376/oki_state.h"
+#include "chips/ptm6840/ptm_state.h"
 #include "chips/upd7759/nec_state.h"
 #include "chips/ymz280b/ymz280b_state.h"
 #include "cpu6809/registers.h"
@@ -24,6 +25,17 @@ struct CarriedWords {
     // Coins block.
     int32_t CoinInputBit = 0;
     int16_t IOSelection = 0;
+
+    // Coins block of the boards without the MPU4's coin records.
+    int32_t CoinSelected = 0;
+    std::array<int32_t, 3> S10Timer{};
+    std::array<int16_t, 3> S10State{};
+
+    // MPU3 options block: words of the MPU4's loop the MPU3 does not keep.
+    int32_t MPU3OptionSpare = 0;  // no layout key; only a state sets it
+    int32_t MPU3HoldTimer = 0;
+    int32_t MPU3Hz50 = 0, MPU3SpareA = 0, MPU3CycleNow = 0;
+    int32_t MPU3PrizeHold = 0, MPU3PrizeHoldActive = 0, MPU3Seg7ExtenderLast = 0;
 
     // Inline-sound block.
     int32_t CoinReject = 0;
@@ -66,6 +78,21 @@ struct CarriedWords {
     std::array<int32_t, 4> Seg7SpareA{};
     std::array<int32_t, 16> Seg7SpareB{};  // entries 16-31; 0-15 carry meter pulses
     std::array<int32_t, 16> Seg7SpareC{};
+
+    // The M1 and System 85 streams: the coin-mechanism sequences and the
+    // loop words of other boards' loops, the chips the boards do not have,
+    // and the boards' unused and reserved words.
+    int32_t Hz50Cycles = 0;
+    int32_t LoopSpareA = 0, LoopSpareB = 0, LoopSpareC = 0;
+    int32_t WindowEnd = 0;
+    int32_t PrizeTimer = 0, PrizeTimerActive = 0;
+    int32_t Seg7ExtenderLast = 0;
+    int32_t M1MuxValue = 0;
+    int32_t M1IRQRequest = 0;
+    std::array<chips::PTMState, 2> PTMs{};
+    std::array<int32_t, 5> SYS85Reserved{};
+    int32_t SYS85MuxMode = 0;
+    int32_t SYS85HoldTimer = 0;
 };
 
 }  // namespace orvex::savestate

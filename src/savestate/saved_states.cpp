@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -62,7 +63,7 @@ std::vector<uint8_t> SavedStates::BuildStream() {
     int32_t profile = emu_.CurrentProfile;
     s.Fours(tech, format, profile);
     if (StreamFunction stream = StreamFor(emu_.CurrentTech)) {
-        if (emu_.CurrentTech == core::TechType::MPU4) emu_.MPU4().PreSave();
+        if (boards::Board* board = emu_.BoardFor(emu_.CurrentTech)) board->PreSave();
         MachineParts parts = Parts();
         stream(s, parts);
     }
@@ -100,20 +101,14 @@ StateOutcome SavedStates::LoadStream(std::span<const uint8_t> bytes) {
     stream(check, parts);
     if (!check.Good()) return refuse("it holds " + check.Problem());
 
-    const bool mpu4 = emu_.CurrentTech == core::TechType::MPU4;
-    if (mpu4) emu_.MPU4().PreSave();
+    boards::Board* board = emu_.BoardFor(emu_.CurrentTech);
+    if (board == nullptr) return refuse("this machine type has no board");
+    board->PreSave();
     StateStream read = StateStream::Reader(blocks);
     stream(read, parts);
     emu_.CurrentProfile = profile;
-    switch (emu_.CurrentTech) {
-        case core::TechType::MPU4:
-            emu_.MPU4().PostLoad();
-            emu_.MPU4().SyncReelsToLayout();
-            break;
-        case core::TechType::Scorpion2: emu_.Scorp2().AfterStateLoad(); break;
-        case core::TechType::Scorpion1: emu_.Scorp1().AfterStateLoad(); break;
-        default: break;
-    }
+    board->PostLoad();
+    if (emu_.CurrentTech == core::TechType::MPU4) emu_.MPU4().SyncReelsToLayout();
     return {true, "State loaded."};
 }
 
@@ -195,15 +190,14 @@ StateOutcome SavedStates::LoadFromFile() {
     return outcome;
 }
 
-void SavedStates::Attach(mpu4::MPU4Board& board) {
-    board.SetSaveStateHandler([this](bool toFile) {
-        if (toFile) {
-            lastSave_ = SaveToFile();
-            ++saves_;
-        } else {
-            StateBuffer = BuildStream();
-        }
-    });
+void SavedStates::ServeRequest(bool toFile) {
+    if (toFile) {
+        lastSave_ = SaveToFile();
+        ++saves_;
+    } else {
+        StateBuffer = BuildStream();
+        if (sendGameResult) sendGameResult(StateBuffer);
+    }
 }
 
 }  // namespace orvex::savestate

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,6 +18,9 @@
 
 namespace orvex::emulator {
 class Emulator;
+}
+namespace orvex::mpu3 {
+class MPU3Board;
 }
 namespace orvex::mpu4 {
 class MPU4Board;
@@ -66,7 +70,11 @@ class SavedStates {
     // Installs the board's frame-boundary handler: a save request writes the
     // state file, the end of an online game leaves the stream in
     // StateBuffer. The outcome of the last file save is LastSave().
-    void Attach(mpu4::MPU4Board& board);
+    template <class Board>
+    void Attach(Board& board) {
+        board.SetSaveStateHandler([this](bool toFile) { ServeRequest(toFile); });
+    }
+    void ServeRequest(bool toFile);
     // The board's sound chips, whose records the sound blocks walk; until
     // set, the carried records stand in.
     void SetSoundChips(const SoundChipStates& chips) { chips_ = chips; }
@@ -75,10 +83,15 @@ class SavedStates {
     // How many file saves the handler has served.
     int32_t Saves() const { return saves_; }
     std::vector<uint8_t> StateBuffer;
+    // Hands the stream built at the end of an online game to online play,
+    // which uploads it.
+    std::function<void(std::span<const uint8_t>)> sendGameResult;
 
     CarriedWords Carry;
 
   private:
+    // What the boards call at their frame boundary to serve a save request.
+    std::function<void(bool)> SaveHandler();
     MachineParts Parts();
 
     emulator::Emulator& emu_;

@@ -72,6 +72,8 @@ class StateStream {
     void Block(std::string_view name) { blocks_.push_back({std::string(name), Position()}); }
     const std::vector<BlockMark>& Blocks() const { return blocks_; }
     size_t Position() const { return mode_ == StreamMode::Write ? out_->size() : at_; }
+    // The bytes a check or read has not reached yet; 0 while writing.
+    size_t Remaining() const { return mode_ == StreamMode::Write ? 0 : in_.size() - at_; }
 
     // False once a check found the stream short or a field out of bounds;
     // Problem() then says where.

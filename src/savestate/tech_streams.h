@@ -56,6 +56,28 @@ struct MachineParts {
 void MPU4Stream(StateStream& s, MachineParts& parts);
 inline constexpr size_t kMPU4StreamBytes = 176632;
 
+// RAM (8192), CPU, M1 IRQ, M1 options, I8279, PIAs, ACIA, NewDuart, Coins,
+// Inline sound, OKI, NEC, AY8910, Reels, 7-segs, Alpha, Lamps, Switches,
+// RS232, Decals: 183,364 bytes with the header.
+void M1Stream(StateStream& s, MachineParts& parts);
+inline constexpr size_t kM1StreamBytes = 183364;
+
+// RAM (2048), CPU, SYS85 IRQ, PTMs, ACIA, Coins, Inline sound, AY8910,
+// Reels, 7-segs, Alpha, Lamps, Switches, SYS85 options, RS232, Decals:
+// 161,494 bytes with the header. The rest of the board's RAM, 0800-1FFF,
+// follows as a block of 6,144 bytes that a reader of the older layout never
+// reaches; a stream without it leaves that RAM as it is.
+void SYS85Stream(StateStream& s, MachineParts& parts);
+inline constexpr size_t kSYS85StreamBytes = 161494;
+inline constexpr size_t kSYS85StreamRAM = 2048;
+inline constexpr size_t kSYS85RAMTrailerBytes = 6144;
+
+// RAM (2048), CPU (6800), MPU3 IRQ, PIAs, PTMs, ACIA, Coins, RS232, Inline
+// sound, AY8910, Reels, 7-segs, Alpha, Lamps, Switches, MPU3 options,
+// Decals: 162,718 bytes with the header.
+void MPU3Stream(StateStream& s, MachineParts& parts);
+inline constexpr size_t kMPU3StreamBytes = 162718;
+
 // RAM (8192), CPU, Scorp2 IRQ, ACIA, Scorp2 options, the dot-matrix
 // board's RAM, CPU, IRQ and options, Coins, Inline sound, OKI, NEC,
 // YMZ280B, AY8910, Reels, 7-segs, Alpha, Lamps, Switches, RS232, Decals.

@@ -32,6 +32,8 @@ Commands (the default is "serve"):
            [--pot POUNDS] [--credit POUNDS] [--days N] [--mode N]
            [--program-rom NAME]... [--sound-rom NAME]... [--dot-matrix-rom NAME]...
   publish emulator|components|sounds|updater FILE --version N
+  gift USER POUNDS [--kind gift|refund]
+           adds play cash; a signed-in user is told within seconds
   add-mini-game bingo|raffle|spin MINUTE
   list users|arcades|updates|mini-games
   list games ARCADE-ID
@@ -182,6 +184,18 @@ int Run(const Args& a, const ServerConfig& config) {
             0, Need(a, 1, "arcade name"), a.Text("--host", "Orvex"), a.Int("--rating"), {}};
         if (auto pic = a.One("--picture")) arcade.picture = ReadFile(*pic, 4u << 20);
         std::printf("%d\n", store.AddArcade(arcade));
+        return 0;
+    }
+    if (command == "gift") {
+        const std::string name = Need(a, 1, "user name");
+        const double pounds = std::stod(Need(a, 2, "amount in pounds"));
+        if (!(pounds > 0 && pounds < 1e9)) throw UsageError("the amount is a positive sum");
+        auto user = store.FindUser(name);
+        if (!user) throw std::runtime_error("no user " + name);
+        const std::string kind = a.Text("--kind", "gift");
+        if (kind != "gift" && kind != "refund") throw UsageError("the kind is gift or refund");
+        store.AddGift({0, user->id, static_cast<uint8_t>(kind == "refund" ? 1 : 0),
+                       orvex::online::Currency::FromPounds(pounds)});
         return 0;
     }
     if (command == "add-game") {

@@ -76,9 +76,13 @@ struct OnlineServer::Impl {
     std::map<int32_t, Session*> heldGames;  // game id -> the session playing it
     int32_t nextRequestNumber = 1;
     bool stopped = false;
+    // Gifts come from the operator's command in another process: the
+    // signed-in users' notices are looked for at this pace.
+    asio::steady_timer giftTimer;
+    static constexpr auto kGiftCheck = std::chrono::seconds(2);
 
     Impl(asio::io_context& io, Store& store, const ServerConfig& config, Log log)
-        : io(io), store(store), config(config), log(std::move(log)), acceptor(io) {
+        : io(io), store(store), config(config), log(std::move(log)), acceptor(io), giftTimer(io) {
         tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
                         asio::ssl::context::no_tlsv1_1);
@@ -89,6 +93,29 @@ struct OnlineServer::Impl {
         acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
         acceptor.bind(endpoint);
         acceptor.listen();
+    }
+
+    void WatchGifts() {
+        giftTimer.expires_after(kGiftCheck);
+        giftTimer.async_wait([this](asio::error_code ec) {
+            if (ec || stopped) return;
+            auto all = sessions;  // a send may close a session
+            for (const auto& s : all)
+                if (s->signedIn && !s->closed) DeliverGifts(*s);
+            WatchGifts();
+        });
+    }
+
+    void DeliverGifts(Session& s) {
+        try {
+            auto gifts = store.TakeGifts(s.userId);
+            if (gifts.empty()) return;
+            auto user = store.FindUser(s.userName);
+            const online::Currency balance = user ? user->playCash : online::Currency{};
+            for (const auto& g : gifts) Send(s, sm::Gift{g.kind, g.amount, balance});
+        } catch (const std::exception& e) {
+            log(s.userName + ": gifts could not be handed out: " + e.what());
+        }
     }
 
     void Accept() {
@@ -226,6 +253,7 @@ struct OnlineServer::Impl {
             s.userName = user->name;
             s.timer.cancel();
             Send(s, sm::LoginOk{user->id});
+            DeliverGifts(s);
             return;
         }
         if (++s.loginFailures >= kMaxLoginFailures) Close(s, "too many failed logins");
@@ -276,6 +304,10 @@ struct OnlineServer::Impl {
             auto file = store.Update(kKindOfOffer[i]);
             offer.versions[i] = file ? file->version : 0;
             offer.upperBounds[i] = file ? static_cast<int32_t>(file->bytes.size()) - 1 : -1;
+            // The client installs a pack only when it matches this.
+            const online::Sha256Digest hash =
+                file ? online::Sha256(file->bytes) : online::Sha256Digest{};
+            offer.sha256.insert(offer.sha256.end(), hash.begin(), hash.end());
         }
         Send(s, offer);
     }
@@ -424,6 +456,7 @@ uint16_t OnlineServer::Port() const {
 
 void OnlineServer::Start() {
     impl_->Accept();
+    impl_->WatchGifts();
 }
 
 void OnlineServer::Stop() {
@@ -432,6 +465,7 @@ void OnlineServer::Stop() {
     d.stopped = true;
     asio::error_code ignored;
     d.acceptor.close(ignored);
+    d.giftTimer.cancel();
     auto all = d.sessions;
     for (const auto& s : all) d.Close(*s, "");
 }

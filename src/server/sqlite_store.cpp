@@ -35,6 +35,9 @@ constexpr const char* kMigrations[] = {
          bytes BLOB NOT NULL);
        CREATE TABLE mini_games(id INTEGER PRIMARY KEY, kind TEXT NOT NULL,
          minute INTEGER NOT NULL);)",
+    R"(CREATE TABLE gifts(id INTEGER PRIMARY KEY,
+         user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+         kind INTEGER NOT NULL, amount INTEGER NOT NULL);)",
 };
 
 constexpr char kSeparator = '\x1f';
@@ -310,6 +313,38 @@ void SqliteStore::AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut
     Statement s(db_,
                 "UPDATE games SET pence_in = pence_in + ?, pence_out = pence_out + ? WHERE id = ?");
     s.Bind(1, penceIn).Bind(2, penceOut).Bind(3, int64_t{gameId}).Step();
+}
+
+void SqliteStore::AddGift(const GiftRecord& gift) {
+    Exec("BEGIN");
+    try {
+        Statement add(db_, "UPDATE users SET play_cash = play_cash + ? WHERE id = ?");
+        add.Bind(1, gift.amount.units).Bind(2, int64_t{gift.userId}).Step();
+        if (sqlite3_changes(db_) == 0) throw StoreError("no such user");
+        Statement s(db_, "INSERT INTO gifts(user_id, kind, amount) VALUES(?, ?, ?)");
+        s.Bind(1, int64_t{gift.userId})
+            .Bind(2, int64_t{gift.kind})
+            .Bind(3, gift.amount.units)
+            .Step();
+        Exec("COMMIT");
+    } catch (...) {
+        Exec("ROLLBACK");
+        throw;
+    }
+}
+
+std::vector<GiftRecord> SqliteStore::TakeGifts(int32_t userId) {
+    std::vector<GiftRecord> out;
+    Statement s(db_, "SELECT id, kind, amount FROM gifts WHERE user_id = ? ORDER BY id");
+    s.Bind(1, int64_t{userId});
+    while (s.Step())
+        out.push_back({static_cast<int32_t>(s.Int(0)), userId, static_cast<uint8_t>(s.Int(1)),
+                       online::Currency{s.Int(2)}});
+    for (const GiftRecord& g : out) {
+        Statement d(db_, "DELETE FROM gifts WHERE id = ?");
+        d.Bind(1, int64_t{g.id}).Step();
+    }
+    return out;
 }
 
 bool SqliteStore::RemoveGame(int32_t id) {

@@ -24,7 +24,7 @@ class SqliteStore final : public Store {
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     int SchemaVersion();
 
     int32_t AddUser(const std::string& name, const std::string& passwordHash) override;
@@ -52,6 +52,9 @@ class SqliteStore final : public Store {
 
     void PublishUpdate(const UpdateFileRecord& file) override;
     std::optional<UpdateFileRecord> Update(int32_t kind) override;
+
+    void AddGift(const GiftRecord& gift) override;
+    std::vector<GiftRecord> TakeGifts(int32_t userId) override;
 
     int32_t AddMiniGame(const MiniGameSlot& slot) override;
     std::vector<MiniGameSlot> MiniGames() override;

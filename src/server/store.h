@@ -64,6 +64,14 @@ struct UpdateFileRecord {
     std::vector<uint8_t> bytes;
 };
 
+// Play cash given to a user, told to the user's client when it is signed in.
+struct GiftRecord {
+    int32_t id = 0;
+    int32_t userId = 0;
+    uint8_t kind = 0;  // 0 gift, 1 refund
+    online::Currency amount;
+};
+
 struct MiniGameSlot {
     int32_t id = 0;
     std::string kind;    // "bingo", "raffle" or "spin"
@@ -100,6 +108,13 @@ class Store {
 
     virtual void PublishUpdate(const UpdateFileRecord& file) = 0;
     virtual std::optional<UpdateFileRecord> Update(int32_t kind) = 0;
+
+    // Adds the amount to the user's play cash and keeps the notice until
+    // TakeGifts hands it out.
+    virtual void AddGift(const GiftRecord& gift) = 0;
+    // The user's notices not yet handed out, oldest first; each is handed
+    // out once.
+    virtual std::vector<GiftRecord> TakeGifts(int32_t userId) = 0;
 
     virtual int32_t AddMiniGame(const MiniGameSlot& slot) = 0;
     virtual std::vector<MiniGameSlot> MiniGames() = 0;

@@ -49,8 +49,7 @@ class SoundOutput final : public chips::SamplePlayback {
     // chips::SamplePlayback: an extra sound at its own rate.
     void PlayExtraSample(int32_t sample, float volume, float pan) override;
     float ExtraVol() const override { return settings_.ExtraVol; }
-    // An extra sound at a given playback rate (the meter clicks).
-    void PlayExtraSampleAt(int32_t sample, float volume, int32_t frequencyHz, float pan);
+    void PlayExtraSampleAt(int32_t sample, float volume, int32_t frequencyHz, float pan) override;
 
     platform::audio::AudioLibrary& Audio() { return audio_; }
     platform::audio::Handle PSGStream = 0;

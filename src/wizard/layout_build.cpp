@@ -516,10 +516,10 @@ class Build {
                 refresh = false;
                 break;
             case TechType::Scorpion2: SetLampOptions(emu_.Scorp2Options, 1000, 115000); break;
-            case TechType::M1: SetLampOptions(options.M1, 1000, 115000); break;
+            case TechType::M1: SetLampOptions(emu_.M1Config, 1000, 115000); break;
             case TechType::Scorpion1: SetLampOptions(emu_.Scorp1Options, 1000, 115000); break;
             case TechType::System85:
-                SetLampOptions(options.SYS85, 1000, 115000);
+                SetLampOptions(emu_.SYS85Config, 1000, 115000);
                 refresh = false;
                 break;
             default: return;

@@ -44,6 +44,7 @@ class NoFrontEnd final : public input::FrontEndInput {
     void FrontEndMouseDown(int32_t, int32_t, float, float) override {}
     void FrontEndMouseMove(int32_t, int32_t, float, float) override {}
     void FrontEndMouseUp(int32_t, int32_t, float, float) override {}
+    void FrontEndPointerGone() override {}
 };
 
 class DemoSession : public ::testing::Test {

@@ -38,9 +38,13 @@ class FakeSound final : public SamplePlayback {
         int32_t sample;
         float volume;
         float pan;
+        int32_t frequencyHz = 0;  // 0: at the sample's own rate
     };
     void PlayExtraSample(int32_t sample, float volume, float pan) override {
         played.push_back({sample, volume, pan});
+    }
+    void PlayExtraSampleAt(int32_t sample, float volume, int32_t frequencyHz, float pan) override {
+        played.push_back({sample, volume, pan, frequencyHz});
     }
     float ExtraVol() const override { return 0.75f; }
 

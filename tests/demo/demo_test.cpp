@@ -259,8 +259,8 @@ TEST_F(DemoTest, Mpu3PackageRunsItsGame) {
     ASSERT_GE(lamps.size(), 16u);
     EXPECT_LE(lamps[kMPU3DemoStartLamp], 0);
     for (int i = 0; i < 8; ++i) EXPECT_LE(lamps[size_t(kMPU3DemoFirstChaseLamp + i)], 0);
-    // Digit 0 shows the credit, 0: segments 1-6 lit.
-    EXPECT_NE(r.out.find("\"segs7\":[[0,1,1,1,1,1,1,0]"), std::string::npos);
+    // Digit 0 shows the credit, 0: bars a-f, slots 2-7.
+    EXPECT_NE(r.out.find("\"segs7\":[[0,0,1,1,1,1,1,1]"), std::string::npos);
 }
 
 // The Scorpion 2 demo loads as a layout, starts its board and asks for a

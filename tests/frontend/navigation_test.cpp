@@ -287,6 +287,23 @@ TEST_F(NavigationTest, StartButtonChecksInOrder) {
     }
 }
 
+// The pointer leaving the window, or going up to the menu bar, while it
+// hovers over or holds a button: the button looks normal again, and a
+// release after coming back does not act on the abandoned press.
+TEST_F(NavigationTest, APointerThatLeavesLetsGoOfItsButton) {
+    state.ScreenState = Screen::MainMenu;
+    Nav().FrontEndMouseMove(0, 0, kMenu1.x, kMenu1.y);
+    Nav().FrontEndMouseDown(1, 0, kMenu1.x, kMenu1.y);
+    ASSERT_EQ(state.Nav.FrontEndHoverItem, 1);
+    ASSERT_EQ(state.Nav.FrontEndPressedItem, 1);
+    Nav().FrontEndPointerGone();
+    EXPECT_EQ(state.Nav.FrontEndHoverItem, 0);
+    EXPECT_EQ(state.Nav.FrontEndPressedItem, 0);
+    Nav().FrontEndMouseUp(1, 0, kMenu1.x, kMenu1.y);
+    EXPECT_EQ(state.ScreenState, Screen::MainMenu);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(NavigationTest, PressAndMoveAreIgnoredOnScreensWithoutItems) {
     for (int32_t screen : {4, Screen::Unused9, Screen::Raffle, 15, Screen::LayoutRunning}) {
         state.ScreenState = screen;

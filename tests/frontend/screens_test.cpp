@@ -9,6 +9,7 @@
 #include "gfx/picture_files.h"
 #include "layoutfiles/game_viewer.h"
 #include "library_fixture.h"
+#include "online/lobby.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/message_box.h"
 #include "render/panel/device_setup.h"
@@ -362,9 +363,7 @@ TEST_F(ScreensTest, StatusTexts) {
 
 TEST_F(ScreensTest, IntroFadesIntoTheCreditsAndTheTitle) {
     // The shell's intro timer ticks as the program's would, without a clock.
-    auto tick = [&] {
-        shell::IntroTimerTick(state, [&] { screens->LoadScreenComponents(); });
-    };
+    auto tick = [&] { shell::IntroTimerTick(state, [&] { screens->LoadScreenComponents(); }); };
     EXPECT_EQ(Frame(), (std::vector<int32_t>{0, 5}));
     EXPECT_EQ(Draw(1).vertices[0].diffuse, 0u);  // the logo starts black
     EXPECT_TRUE(state.Intro.IntroTimerEnabled);
@@ -415,8 +414,8 @@ TEST_F(ScreensTest, PreviewPicturesFromThePackage) {
     EXPECT_FALSE(textures.Layout.PreviewSideArtTexture);
 }
 
-
 TEST(FrontEndRedraw, OnlyVisibleChangesAreDrawn) {
+
     using frontend::Redraw;
     FrontEndState drawn;
     drawn.ScreenState = Screen::MainMenu;
@@ -485,6 +484,110 @@ TEST_F(ScreensTest, AnimatedAreaCoversTheBadgeAndThePulse) {
     EXPECT_EQ(pulse.Left, int32_t(656 * 1024 / 2047.0) - 1);
     state.ScreenState = Screen::Credits;
     EXPECT_FALSE(screens->AnimatedArea());
+}
+
+std::vector<std::string> TextsOf(const std::vector<RecordedText>& texts) {
+    std::vector<std::string> out;
+    for (const auto& t : texts) out.push_back(t.text);
+    return out;
+}
+bool Has(const std::vector<RecordedText>& texts, const std::string& wanted) {
+    return std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == wanted; });
+}
+
+// The server's lists, as the client keeps them, drive the three screens.
+TEST_F(ScreensTest, OnlineListsDriveTheArcadeAndGameScreens) {
+    for (int32_t n = 40; n < 48; ++n) {
+        textures.Components.FrontEndPictures[size_t(n)] = Tex();
+        pictureOf[textures.Components.FrontEndPictures[size_t(n)].get()] = n;
+    }
+    online::Lobby lobby;
+    std::array<uint8_t, 4> check{0, 2, 0, 1};
+    const std::filesystem::path layouts = lib.Layouts();
+    const OnlineScreenData data{&lobby, &check, &layouts};
+    screens->SetOnlineData(&data);
+
+    // An empty list: the frame, the buttons (both pages disabled), the
+    // headings and no rows.
+    state.ScreenState = Screen::ArcadeList;
+    EXPECT_EQ(Frame(), (std::vector<int32_t>{0, 36, 10, 25, 28, 16}));
+    EXPECT_EQ(TextsOf(text.texts),
+              (std::vector<std::string>{"Select An Arcade", "Arcade Name", "Host Name", "Rating",
+                                        "Number of Players"}));
+    std::vector<online::server_msg::ArcadeEntry> arcades(40);
+    for (int i = 0; i < 40; ++i)
+        arcades[size_t(i)] = {"Arcade " + std::to_string(i), "Host", 100 + i, 0, 0, i, 2 * i};
+    lobby.ArcadeList.Take(std::move(arcades));
+    struct Page {
+        int32_t top;
+        int32_t next;
+        std::string first;
+        size_t rows;
+    };
+    for (const Page& p : {Page{0, 22, "Arcade 0", 15}, Page{32, 28, "Arcade 32", 8}}) {
+        state.Nav.FrontEndScroll = p.top;
+        const auto pictures = Frame();
+        EXPECT_EQ(pictures[4], p.next) << p.top;
+        ASSERT_EQ(text.texts.size(), 5 + 4 * p.rows) << p.top;
+        EXPECT_EQ(text.texts[5].text, p.first);
+    }
+    state.Nav.FrontEndScroll = 0;
+    state.Nav.FrontEndPressedItem = 4;
+    Frame();
+    EXPECT_EQ(text.texts[5 + 4 * 3].font, 17) << "a pressed row's name";
+    EXPECT_EQ(text.texts[5 + 4 * 3 + 1].font, 16) << "the other columns stay";
+    state.Nav.FrontEndPressedItem = 0;
+
+    // The games of the arcade opened: a game being played in blue.
+    state.ScreenState = Screen::ArcadeInfo;
+    state.Nav.SelectedArcadeIndex = 3;
+    std::vector<online::server_msg::GameEntry> games{
+        {"Club Reels", "Maker", "10p/£5", "Ann", 0, 0, 7},
+        {"Pier Classic", "Maker", "20p/£10", "Bob", 1, 9, 8},
+    };
+    lobby.ArcadeGameList.Take(std::move(games));
+    Frame();
+    EXPECT_EQ(text.texts[0].text, "Arcade 3");
+    const auto row = std::find_if(text.texts.begin(), text.texts.end(),
+                                  [](const auto& t) { return t.text == "Club Reels"; });
+    ASSERT_NE(row, text.texts.end());
+    EXPECT_EQ(row->colour, RGB(63, 63, 255));
+    EXPECT_TRUE(Has(text.texts, "System 85"));
+    EXPECT_EQ(std::find_if(text.texts.begin(), text.texts.end(),
+                           [](const auto& t) { return t.text == "Pier Classic"; })
+                  ->colour,
+              RGB(255, 255, 255));
+
+    // One game's details.
+    state.ScreenState = Screen::GameInfo;
+    state.Nav.SelectedGameIndex = 0;
+    lobby.GameDetails.maintenanceRating = 50;
+    lobby.GameDetails.layoutRating = 100;
+    lobby.GameDetails.layoutVersion = 3;
+    lobby.GameDetails.thanks = "NULL";
+    lobby.GameDetails.lastPlayed = 46005.75;
+    state.Nav.FrontEndMessage = "Game Already In Use";
+    const auto pictures = Frame();
+    for (const char* line :
+         {"Status: Being Played", "Times Played: Not Yet Played",
+          "Last Played: 14/12/2025 18:00:00", "Layout: Not Found!", "Layout Version: 3",
+          "Program ROMs: Found In Library", "Sound ROMs: No ROMs Assigned!", "Game Tech: MPU4",
+          "Game Information", "Game Already In Use"})
+        EXPECT_TRUE(Has(text.texts, line)) << line;
+    EXPECT_FALSE(std::any_of(text.texts.begin(), text.texts.end(),
+                             [](const auto& t) { return t.text.starts_with("Thanks To"); }));
+    // Rating 50: two full marks and a half one; rating 100: five full marks;
+    // then the play button, disabled while no start may be requested.
+    EXPECT_EQ(std::count(pictures.begin(), pictures.end(), 41), 8);
+    EXPECT_EQ(pictures.back(), 46);
+    const auto& half = device.Draws()[device.Draws().size() - 7];
+    EXPECT_FLOAT_EQ(half.vertices[3].tu, 0.5f);
+    EXPECT_FLOAT_EQ(half.vertices[3].x - half.vertices[0].x, 100.0f);
+    lobby.GameDetails.timesPlayed = 12;
+    lobby.GameDetails.thanks = "";
+    Frame();
+    EXPECT_TRUE(Has(text.texts, "Times Played: 12"));
+    EXPECT_TRUE(Has(text.texts, "Thanks To: "));
 }
 
 }  // namespace

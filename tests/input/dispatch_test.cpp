@@ -14,9 +14,16 @@ TEST_F(Dispatch, WithoutARunningMachineTheFrontEndTakesTheMouse) {
         panel.MouseDown(kLeftButton, 0, 50, 50);
         panel.MouseMove(kLeftButton, 0, 50, 60);
         panel.MouseUp(kLeftButton, 0, 50, 60);
-        EXPECT_EQ(frontEnd.calls, (std::vector<std::string>{"down 1", "move 1", "up 1"}));
+        panel.PointerGone();
+        EXPECT_EQ(frontEnd.calls, (std::vector<std::string>{"down 1", "move 1", "up 1", "gone"}));
         EXPECT_EQ(SwitchState(0), 0);
     }
+    // A machine being played has no front-end look to undo.
+    host.gameRunning = true;
+    host.miniGame = false;
+    frontEnd.calls.clear();
+    panel.PointerGone();
+    EXPECT_TRUE(frontEnd.calls.empty());
 }
 
 TEST_F(Dispatch, AFailingStepIsLoggedAndTheHandlerGoesOn) {

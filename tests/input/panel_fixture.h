@@ -125,6 +125,7 @@ class FakeFrontEnd final : public FrontEndInput {
     void FrontEndMouseUp(int32_t b, int32_t, float, float) override {
         calls.push_back("up " + std::to_string(b));
     }
+    void FrontEndPointerGone() override { calls.push_back("gone"); }
 };
 
 class PanelFixture : public ::testing::Test {

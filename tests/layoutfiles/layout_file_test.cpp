@@ -152,7 +152,7 @@ TEST_F(LayoutReadTest, MissingValueTakesNextKeyAsValue) {
 }
 
 TEST_F(LayoutReadTest, OptionKeysOnlyForTheCurrentBoard) {
-    data.Options.M1.CoinDelay = 42;
+    emu.M1Config.CoinDelay = 42;
     emu.CurrentTech = TechType::M1;
     Read(
         "M1OptionRefill, 9\r\n"  // judged against the board current before TechSelect
@@ -162,8 +162,8 @@ TEST_F(LayoutReadTest, OptionKeysOnlyForTheCurrentBoard) {
         "OptionReelExtender, 1, 3\r\n"
         "Scorp2OptionHopperType, 4\r\n");
     EXPECT_EQ(emu.CurrentTech, TechType::MPU4);
-    EXPECT_EQ(data.Options.M1.Refill, 9);
-    EXPECT_EQ(data.Options.M1.CoinDelay, 42);
+    EXPECT_EQ(emu.M1Config.Refill, 9);
+    EXPECT_EQ(emu.M1Config.CoinDelay, 42);
     EXPECT_EQ(emu.MPU4Options.CoinDelay, 130000);
     EXPECT_EQ(emu.MPU4Options.ReelExtender[1], 3);
     EXPECT_EQ(emu.Scorp2Options.HopperType, 0);
@@ -174,7 +174,7 @@ TEST_F(LayoutReadTest, ForcedPlatformReplacesTechSelect) {
     Read("TechSelect, 0\r\nOptionCoinDelay, 5\r\nM1OptionHopperType, 3\r\n");
     EXPECT_EQ(emu.CurrentTech, TechType::M1);
     EXPECT_EQ(emu.MPU4Options.CoinDelay, 0);
-    EXPECT_EQ(data.Options.M1.HopperType, 3) << "read-only hopper keys still fill the record";
+    EXPECT_EQ(emu.M1Config.HopperType, 3) << "read-only hopper keys still fill the record";
 }
 
 TEST_F(LayoutReadTest, System83DipsAndFadeReachPortsAndLamps) {

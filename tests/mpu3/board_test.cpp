@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -46,6 +48,48 @@ TEST_F(Mpu3Board, TheTestProgramDrivesLampsSwitchesInterruptsAndDisplays) {
     EXPECT_TRUE(anySegment);
 }
 
+// The board's quiet runs and deferred parts give, frame for frame, what
+// clocking every part every pass gives: the same state and the same lamps.
+TEST(Mpu3Lazy, QuietRunsMatchTheEagerBoard) {
+    struct Rig : Mpu3Fixture {
+        void TestBody() override {}
+        using Mpu3Fixture::Board;
+        using Mpu3Fixture::emu;
+        using Mpu3Fixture::frames;
+        using Mpu3Fixture::Switch;
+        using Mpu3Fixture::TestProgram;
+    };
+    Rig eager;
+    Rig lazy;
+    eager.Board().SetEager(true);
+    for (Rig* rig : {&eager, &lazy}) {
+        rig->Switch(2 * 8 + 5).State = 1;
+        rig->TestProgram();
+        ASSERT_TRUE(rig->Board().Start());
+    }
+    for (int frame = 0; frame < 40; ++frame) {
+        if (frame == 10) {
+            eager.Board().InsertCoin(4);
+            lazy.Board().InsertCoin(4);
+        }
+        for (Rig* rig : {&eager, &lazy}) {
+            const int64_t until = rig->frames.frames + 1;
+            while (rig->frames.frames < until && rig->Board().Running()) rig->Board().RunSlice();
+        }
+        ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
+            << "frame " << frame;
+        ASSERT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState()) << "frame " << frame;
+        for (size_t i = 0; i < 64; ++i) {
+            const auto& a = lazy.emu->Layout.Lamps[i];
+            const auto& b = eager.emu->Layout.Lamps[i];
+            ASSERT_EQ(a.LampOnTime, b.LampOnTime) << "lamp " << i << " frame " << frame;
+            ASSERT_EQ(a.LampOffTime, b.LampOffTime) << "lamp " << i;
+            ASSERT_EQ(a.LampOnTimeHeld, b.LampOnTimeHeld) << "lamp " << i;
+            ASSERT_EQ(a.LampLevel, b.LampLevel) << "lamp " << i;
+        }
+    }
+}
+
 TEST_F(Mpu3Board, AnUndefinedOpcodeHaltsWithTheZeroCycleLine) {
     Program({0x01, 0x01, 0x02});
     ASSERT_TRUE(Board().Start());
@@ -80,6 +124,74 @@ TEST_F(Mpu3Board, WaiWaitsForThePtmInterrupt) {
     EXPECT_EQ(Board().CPU().regs.S, stacked);
     EXPECT_GE(Board().CPU().regs.PC, 0xC080);
     EXPECT_EQ(Board().CPU().regs.IFlag, cpu6800::Flag::I);
+}
+
+// A counted pulse clicks at its meter's own pitch, 640 Hz a meter above
+// 48 kHz.
+TEST_F(Mpu3Board, MeterClicksPlayAtTheirMetersRate) {
+    Program({});
+    for (const int32_t meter : {0, 5, 15}) {
+        emu->MeterPulses.MeterPulseActive[static_cast<size_t>(meter)] = 1;
+        emu->MeterPulses.MeterPulseTimer[static_cast<size_t>(meter)] = 17000;
+        const int32_t before = samples.played;
+        Board().RunMeters();
+        EXPECT_EQ(samples.played, before + 1) << meter;
+        EXPECT_GE(samples.lastSample, 34);
+        EXPECT_LE(samples.lastSample, 42);
+        EXPECT_EQ(samples.lastFrequency, 48000 + 640 * meter) << meter;
+        EXPECT_EQ(emu->Meters.At(meter, emu->CurrentProfile).MeterValue, 1) << meter;
+    }
+}
+
+// Our demo game as its layout sets the board up: the credit digit shows its
+// digit in the panel's segment slots (slot 1 g up to slot 7 a), and START
+// with a credit runs the chase over the lamps of strobe 1.
+TEST_F(Mpu3Board, TheDemoGameShowsItsCreditAndLightsItsChase) {
+    emu->MPU3Options.FPSDefault = 50;
+    emu->MPU3Options.MinDimLevel = 63;
+    emu->MPU3Options.FadeTime = 175000;
+    emu->MPU3Options.GlowTime = 1000;
+    emu->Layout.Alphas[0].AlphaReverse = 1;
+    Mpu3Setup().ReloadConfigWindow();
+    Mpu3Setup().TickAutoSpeed();
+    Mpu3Setup().LoadROMs(
+        {std::filesystem::path(ORVEX_BINARY_DIR) / "demo", {"orvex_mpu3_demo.bin", "", "", ""}});
+    Mpu3Setup().Reset();
+    RunFrames(10);
+    const auto slots = [&] {
+        std::array<int32_t, 8> lit{};
+        for (size_t s = 0; s < 8; ++s) lit[s] = emu->Layout.Segs7[0].Segs7SegLit[s] ? 1 : 0;
+        return lit;
+    };
+    EXPECT_EQ(slots(), (std::array<int32_t, 8>{0, 0, 1, 1, 1, 1, 1, 1})) << "0: a-f";
+    ASSERT_TRUE(Board().InsertCoin(1));
+    RunFrames(30);
+    EXPECT_EQ(slots(), (std::array<int32_t, 8>{0, 0, 0, 0, 0, 1, 1, 0})) << "1: b and c";
+    Switch(2).State = 1;
+    RunFrames(2);
+    Switch(2).State = 0;
+    // The brightest chase lamp each frame: it moves along the eight at a
+    // pace the panel shows, then stays where the chase stopped.
+    const auto brightest = [&] {
+        size_t best = 8;
+        for (size_t i = 9; i < 16; ++i)
+            if (emu->Layout.Lamps[i].LampLevel > emu->Layout.Lamps[best].LampLevel) best = i;
+        return emu->Layout.Lamps[best].LampLevel > 0 ? static_cast<int>(best) : -1;
+    };
+    constexpr size_t kSpin = 0x17;
+    std::vector<int> path;
+    for (int f = 0; f < 200 && (path.empty() || Mem().RAMSpace[kSpin] != 0); ++f) {
+        RunFrames(1);
+        const int lamp = brightest();
+        ASSERT_NE(lamp, -1) << "a chase lamp is lit in every frame, frame " << f;
+        if (path.empty() || path.back() != lamp) path.push_back(lamp);
+    }
+    EXPECT_EQ(Mem().RAMSpace[kSpin], 0) << "the chase ends";
+    EXPECT_GE(path.size(), 20u) << "each step shows";
+    RunFrames(5);
+    const int stop = brightest();
+    EXPECT_EQ(stop, path.back());
+    EXPECT_EQ(Board().AlphaText(), stop == 15 ? "   WINNER !!    " : "   TRY AGAIN    ");
 }
 
 TEST(AutoSpeed, TheLadderAddsItsRulesAndClamps) {

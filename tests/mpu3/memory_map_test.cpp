@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "boards/common/data_port_line.h"
 #include "boards/mpu3/mpu3_memory_map.h"
 #include "mpu3/mpu3_fixture.h"
 
@@ -132,7 +133,7 @@ TEST(DataPort, ReplyTable) {
                         {247, false, false, 88}, {65, false, false, 6},   {65, true, false, 21},
                         {200, true, true, 21}};
     for (const Row& row : rows)
-        EXPECT_EQ(MPU3DataPortReply(row.byte, row.error, row.coin), row.reply) << row.byte;
+        EXPECT_EQ(boards::DataPortReply(row.byte, row.error, row.coin), row.reply) << row.byte;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "core/common/status_log.h"
 #include "online/online_client.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/net/tls_client.h"
 
@@ -250,6 +251,119 @@ TEST_F(OnlineScenario, AChangedCertificateIsRefused) {
     EXPECT_FALSE(p->client->SignedIn());
 }
 
+TEST_F(OnlineScenario, ConnectFailureAndTheVersionGateEndTheSignInWithTheirTexts) {
+    // A server that wants a newer emulator: the box, no login, the text.
+    ServerProcess strict(folder_ / "strict");
+    ASSERT_EQ(strict.Tool({"init"}), 0);
+    std::ofstream(folder_ / "strict" / "orvex-server.conf", std::ios::app)
+        << "lowest_version = 10915\n";
+    const uint16_t strictPort = strict.Start();
+    ASSERT_NE(strictPort, 0);
+    Player old(folder_ / "old", strictPort);
+    old.client->Connect("ann", "ann-secret");
+    ASSERT_TRUE(PumpUntil([&] { old.client->Pump(); },
+                          [&] { return !old.client->LoginFailure().empty(); }));
+    EXPECT_EQ(old.client->LoginFailure(), kNeedsUpdateText);
+    ASSERT_EQ(old.boxes.shown.size(), 1u);
+    EXPECT_EQ(old.boxes.shown[0].text, kNeedsUpdateText);
+    EXPECT_FALSE(old.client->SignedIn());
+
+    // Nothing listens: the attempt ends with its own text, and after it is
+    // given up a new one may start.
+    strict.Kill();
+    Player lost(folder_ / "lost", strictPort);
+    lost.client->Connect("ann", "ann-secret");
+    ASSERT_TRUE(PumpUntil([&] { lost.client->Pump(); },
+                          [&] { return !lost.client->LoginFailure().empty(); }));
+    EXPECT_EQ(lost.client->LoginFailure(), kConnectFailedText);
+    lost.client->CancelSignIn();
+    lost.settings.SaveSetting("OnlinePort", std::to_string(port_));
+    lost.client->Connect("ann", "ann-secret");
+    EXPECT_TRUE(PumpUntil([&] { lost.client->Pump(); }, [&] { return lost.client->SignedIn(); }));
+}
+
+TEST_F(OnlineScenario, ListsDetailsLibraryCheckAndGiftsFromTheServer) {
+    fs::path picture = folder_ / "pier.png";
+    std::ofstream(picture) << "picture bytes";
+    ASSERT_EQ(
+        server_->Tool({"add-arcade", "Pier", "--host", "Host", "--picture", picture.string()}), 0);
+    fs::path package = folder_ / "Club.oxd";
+    std::ofstream(package) << "package";
+    ASSERT_EQ(
+        server_->Tool({"add-game", "1", package.string(), "--machine", "Club Reels",
+                       "--program-rom", "p1.bin", "--sound-rom", "s1.bin", "--thanks", "Everyone"}),
+        0);
+    ASSERT_EQ(server_->Tool({"gift", "ann", "7.5"}), 0);  // told at the sign-in
+
+    auto ann = NewPlayer("ann");
+    const fs::path library = folder_ / "ann" / "Libraries";
+    fs::create_directories(library / "ROMs");
+    fs::create_directories(library / "Layouts");
+    std::ofstream(library / "ROMs" / "p1.bin") << "rom";
+    std::ofstream(library / "Layouts" / "Club.oxd") << "package";
+    ann->client->SetLibrary({library / "ROMs", library / "Layouts"});
+    ann->client->Connect("ann", "ann-secret");
+    auto pump = [&] { ann->client->Pump(); };
+    ASSERT_TRUE(PumpUntil(pump, [&] { return ann->client->SignedIn(); }));
+    const Lobby& lists = ann->client->Lists;
+
+    ann->client->SendRequestArcadeList();
+    ASSERT_TRUE(PumpUntil(pump, [&] { return lists.ArcadeList.Count == 1; }));
+    EXPECT_EQ(lists.ArcadeList.At(0).name, "Pier");
+    ann->client->SendRequestArcadeInfo(0);
+    ASSERT_TRUE(PumpUntil(pump, [&] { return lists.ArcadeGameList.Count == 1; }));
+    EXPECT_EQ(lists.ArcadeGameList.At(0).machineName, "Club Reels");
+    EXPECT_EQ(lists.ArcadePicture, std::vector<uint8_t>({'p', 'i', 'c', 't', 'u', 'r', 'e', ' ',
+                                                         'b', 'y', 't', 'e', 's'}));
+    ann->client->SendRequestGameDetails(0, 0);
+    ASSERT_TRUE(PumpUntil(pump, [&] { return lists.DetailsVersion == 1; }));
+    EXPECT_EQ(lists.GameDetails.thanks, "Everyone");
+    // Program ROMs found, the sound ROM missing, the layout found.
+    EXPECT_EQ(ann->client->Session.LibraryCheck, (std::array<uint8_t, 4>{0, 1, 0, 0}));
+
+    ASSERT_EQ(server_->Tool({"gift", "ann", "5"}), 0);  // told while signed in
+    ASSERT_TRUE(
+        PumpUntil(pump, [&] { return ann->Has("You have \u00a312.50 play cash available"); }));
+    EXPECT_TRUE(ann->Has("You have been given a gift \u00a37.50"));
+    EXPECT_TRUE(ann->Has("You have \u00a37.50 play cash available"));
+    EXPECT_TRUE(ann->Has("You have been given a gift \u00a35.00"));
+}
+
+TEST_F(OnlineScenario, APackDownloadedInChunksArrivesIdentical) {
+    std::vector<uint8_t> pack(40001);
+    for (size_t i = 0; i < pack.size(); ++i) pack[i] = static_cast<uint8_t>(i * 13 + i / 999);
+    fs::path update = folder_ / "new.cpf";
+    std::ofstream(update, std::ios::binary)
+        .write(reinterpret_cast<const char*>(pack.data()),
+               static_cast<std::streamsize>(pack.size()));
+    ASSERT_EQ(server_->Tool({"publish", "components", update.string(), "--version", "10040"}), 0);
+    ASSERT_EQ(server_->Tool({"publish", "emulator", update.string(), "--version", "20000"}), 0);
+
+    auto ann = NewPlayer("ann");
+    const fs::path components = folder_ / "ann" / "Components";
+    fs::create_directories(components);
+    std::ofstream(components / "Components.cpf") << "old";
+    platform::FakeClock clock;
+    ann->client->SetUpdates(clock, components, InstalledVersions{0, 10914, 10032, 10003});
+    ann->client->Connect("ann", "ann-secret");
+    auto pump = [&] {
+        ann->client->Pump();
+        clock.Advance(std::chrono::milliseconds(50));
+        ann->client->Tick();
+    };
+    ASSERT_TRUE(PumpUntil(pump, [&] { return ann->client->SignedIn(); }));
+    ann->client->SendUpdateRequest();
+    ASSERT_TRUE(PumpUntil(pump, [&] {
+        return ann->client->Download()->CurrentKind() != 0 &&
+               !ann->client->Download()->Downloading();
+    }));
+    std::ifstream in(components / "Components.cpf", std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), pack);
+    // The program the server offered was announced, never fetched or written.
+    EXPECT_NE(ann->boxes.shown[0].text.find("(20000) of the emulator"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(components), fs::directory_iterator()), 1);
+}
+
 // A client that speaks the protocol directly, to see every answer.
 class RawClient {
   public:
@@ -292,6 +406,43 @@ class RawClient {
     platform::net::TlsClient net_;
     bool lost_ = false;
 };
+
+TEST_F(OnlineScenario, LeavingASharedGameUploadsItsWholeStateAndTheServerEndsIt) {
+    fs::path package = folder_ / "club.oxd";
+    std::ofstream(package) << "package";
+    ASSERT_EQ(server_->Tool({"add-arcade", "Pier"}), 0);
+    ASSERT_EQ(server_->Tool({"add-game", "1", package.string()}), 0);
+    auto ann = NewPlayer("ann");
+    int ends = 0;
+    ann->client->SetHooks({[&] { ++ends; }, {}, {}, {}});
+    ann->client->Connect("ann", "ann-secret");
+    auto pump = [&] { ann->client->Pump(); };
+    ASSERT_TRUE(PumpUntil(pump, [&] { return ann->client->SignedIn(); }));
+    ann->client->SendRequestArcadeList();
+    ASSERT_TRUE(PumpUntil(pump, [&] { return ann->client->Lists.ArcadeList.Count == 1; }));
+    ann->client->SendRequestArcadeInfo(0);
+    ASSERT_TRUE(PumpUntil(pump, [&] { return ann->client->Lists.ArcadeGameList.Count == 1; }));
+    // The server hands the game over; the running machine is the take-over's.
+    ann->client->SendRequestGameStart(0, 0);
+    OnlineSession& s = ann->client->Session;
+    s.OnlineGameRunning = 1;
+    ann->client->SendGameStarted(46000.0);
+    ann->client->SendCoinIn(100);
+    EXPECT_EQ(s.GameWinLoss.units, -10000);
+    std::vector<uint8_t> state(5000);
+    for (size_t i = 0; i < state.size(); ++i) state[i] = static_cast<uint8_t>(i % 251);
+    ann->client->SendGameResult(state);
+    ASSERT_TRUE(PumpUntil(pump, [&] { return ends == 1; }));
+    EXPECT_EQ(s.OnlineGameRunning, 0);
+
+    RawClient bob(port_);
+    const int32_t bobId = bob.SignIn("bob", "bob-secret");
+    bob.Send(cm::RequestGameStart{bobId, s.SelectedArcadeId, s.SelectedGameId});
+    auto taken = bob.Expect<sm::TakeOverGame>();
+    EXPECT_EQ(taken.status, 1) << "the upload freed the game";
+    EXPECT_EQ(Inflate(taken.compressed, taken.stateUpperBound, 1 << 20), state)
+        << "every byte of the state, the last one too";
+}
 
 TEST_F(OnlineScenario, TheServerAnswersItsTableAndTrustsNoOtherUsersFields) {
     ASSERT_EQ(server_->Tool({"add-arcade", "Pier", "--host", "Host"}), 0);

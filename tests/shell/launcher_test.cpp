@@ -216,12 +216,18 @@ TEST(Launch, OnlineWaitsWithApplyDisabledUntilSignedInOrOffline) {
 
     c.shell.Turn();
     EXPECT_EQ(c.shell.Launch.State(), Launcher::Phase::SigningIn);
-    // A refusal shows its caption in light red and the wait goes on.
+    // A refusal shows its caption in light red and returns to the launcher,
+    // from where Apply tries again.
     c.online.loginFailure = "Login failed, password error.";
     c.shell.Turn();
-    EXPECT_EQ(c.shell.Launch.State(), Launcher::Phase::SigningIn);
+    EXPECT_EQ(c.shell.Launch.State(), Launcher::Phase::Waiting);
     EXPECT_EQ(c.shell.Launch.LoginLabel, "Login failed, password error.");
     EXPECT_EQ(c.shell.Launch.LoginLabelColour, shell::LabelColour::LightRed);
+    EXPECT_EQ(c.online.cancels, 1);
+    EXPECT_TRUE(c.shell.Launch.ApplyEnabled());
+    c.online.loginFailure.clear();
+    c.shell.Launch.CMDApplyLaunch_Click();
+    EXPECT_EQ(c.online.connects, 2);
     c.online.signedIn = true;
     c.shell.Turn();
     EXPECT_EQ(c.shell.Launch.State(), Launcher::Phase::Launched);
@@ -247,11 +253,55 @@ TEST(Launch, UnavailableOnlineClientFailsAtOnceAndOfflineGoesOn) {
     EXPECT_TRUE(unavailable.ConnectionLost());
     EXPECT_THAT(unavailable.ChatLines(), ElementsAre("*** Connection with server lost ***",
                                                      "*** Any changes will not be saved ***"));
-    s.Turn();
-    EXPECT_EQ(s.Launch.State(), Launcher::Phase::SigningIn);
+    EXPECT_EQ(s.Launch.State(), Launcher::Phase::Waiting);
+    EXPECT_EQ(s.Launch.LoginLabel, shell::kSignInLostText);
     s.Launch.OfflineSw.Set(1);
-    s.Turn();
+    s.Launch.CMDApplyLaunch_Click();
     EXPECT_EQ(s.Launch.State(), Launcher::Phase::Launched);
+}
+
+// The wait never holds the window: each way out of it returns to the
+// launcher with its reason, and only signing in or Offline launches.
+TEST(Launch, SignInEndsByTimeLimitCancelOrOffline) {
+    enum class End { TimeLimit, Cancel, Offline };
+    struct Case {
+        End end;
+        Launcher::Phase phase;
+        std::string_view label;
+    };
+    const Case cases[] = {
+        {End::TimeLimit, Launcher::Phase::Waiting, shell::kSignInTimedOutText},
+        {End::Cancel, Launcher::Phase::Waiting, shell::kSignInCancelledText},
+        {End::Offline, Launcher::Phase::Launched, ""},
+    };
+    for (const Case& k : cases) {
+        Machine m;
+        Copy c(m);
+        Launcher& l = c.shell.Launch;
+        l.Form_Load("");
+        l.OfflineSw.Set(0);
+        l.UserNameTxt.Set("player");
+        l.PasswordTxt.Set("secret");
+        l.CMDApplyLaunch_Click();
+        EXPECT_EQ(l.SignInSecondsLeft(), 20);
+        c.clock.Advance(shell::kSignInTimeLimit - std::chrono::milliseconds(1));
+        c.shell.Turn();
+        ASSERT_EQ(l.State(), Launcher::Phase::SigningIn) << "still inside the limit";
+        EXPECT_EQ(l.SignInSecondsLeft(), 1);
+        switch (k.end) {
+            case End::TimeLimit: c.clock.Advance(std::chrono::milliseconds(1)); break;
+            case End::Cancel: l.CMDCancelSignIn_Click(); break;
+            case End::Offline: l.OfflineSw.Set(1); break;
+        }
+        c.shell.Turn();
+        EXPECT_EQ(l.State(), k.phase);
+        EXPECT_EQ(c.online.cancels, 1);
+        if (k.phase == Launcher::Phase::Waiting) {
+            EXPECT_EQ(l.LoginLabel, k.label);
+            EXPECT_TRUE(l.ApplyEnabled());
+            EXPECT_FALSE(c.shell.State.EndProgram) << "giving up the sign-in keeps the program";
+        }
+    }
 }
 
 TEST(Launch, PasswordGoesToTheKeyringNeverToTheFile) {

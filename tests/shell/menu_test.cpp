@@ -91,6 +91,10 @@ TEST_F(MenuFixture, ItemsOfMissingSubsystemsAreDisabled) {
     c.shell.Hooks.loadState = [] {};
     EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::LoadState));
     EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::SaveState));
+    // The Castle Rev 1E's loop serves no save request.
+    c.emu.CurrentTech = TechType::CastleRev1E;
+    EXPECT_FALSE(c.shell.Menu.Enabled(MenuItem::SaveState));
+    EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::LoadState));
 }
 
 TEST_F(MenuFixture, TheTitleScreenEnablesTheHeldMenus) {

@@ -78,6 +78,7 @@ class FakeOnline final : public shell::OnlineClient {
     int connects = 0;
     int updateRequests = 0;
     int closes = 0;
+    int cancels = 0;
     std::vector<int32_t> miniGames;
     int requestTotals = 0;
     std::vector<std::string> chat;
@@ -91,6 +92,7 @@ class FakeOnline final : public shell::OnlineClient {
     void SendUpdateRequest() override { ++updateRequests; }
     void SendMiniGamesEnable(int32_t value) override { miniGames.push_back(value); }
     void SendRequestTotal() override { ++requestTotals; }
+    void CancelSignIn() override { ++cancels; }
     void Close() override { ++closes; }
     void Pump() override {}
 };

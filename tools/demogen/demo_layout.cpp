@@ -382,14 +382,24 @@ Box ChaseBox(int i) {
     return {kChaseX + i * kChaseStep, kChaseY, kChaseSize, kChaseSize};
 }
 
-void PaintMPU3Artwork(const fs::path& folder, packgen::Typeface& face) {
+// The chase machines' artwork: the MPU3 demo's, and the M1 and System 85
+// demos', which have no credit digit.
+struct ChaseMachine {
+    core::TechType tech;
+    std::string_view layoutName;
+    std::string_view romName;
+    const char* title;
+    int startSwitch;
+    bool creditDigit;
+};
+
+void PaintChaseArtwork(const fs::path& folder, packgen::Typeface& face, const ChaseMachine& m) {
     Canvas back(kBackSize, kBackSize, Rgba::FromBytes(0, 0, 0));
     const Rgba teal = Rgba::FromBytes(16, 60, 64);
     back.VerticalGradient(0, 0, kMachineW * kTexel, kMachineH * kTexel, Rgba::FromBytes(20, 90, 80),
                           teal);
     back.StrokeRoundRect(6, 6, kMachineW * kTexel - 6, kMachineH * kTexel - 6, 16, 4, kGold);
-    face.DrawText(back, "ORVEX MPU3 DEMO", kMachineW * kTexel / 2, 38, 26, 26, kGold,
-                  Align::Centre);
+    face.DrawText(back, m.title, kMachineW * kTexel / 2, 38, 26, 26, kGold, Align::Centre);
     Canvas lit(kBackSize, kBackSize);
     const auto lamp = [&](const Box& b, const char* label, Rgba colour) {
         back.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, colour.Scaled(0.3f));
@@ -416,34 +426,42 @@ void PaintMPU3Artwork(const fs::path& folder, packgen::Typeface& face) {
         back.ClearRect(b.X0(), b.Y0(), b.X1(), b.Y1());
     };
     window(kAlpha);
-    window(kDigits[0]);
+    if (m.creditDigit) window(kDigits[0]);
     WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
     WriteFile(folder / "0BackOn0.png", packgen::EncodePng(lit));
 }
 
-void WriteMPU3Layout(const fs::path& folder) {
+void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
     platform::RecordingMessageBoxes boxes;
     auto emu = std::make_unique<emulator::Emulator>(boxes);
     layoutfiles::LayoutFileData data;
-    emu->CurrentTech = core::TechType::MPU3;
+    emu->CurrentTech = m.tech;
     render::LayoutModel& layout = emu->Layout;
-    layout.Settings.LayoutName = std::string(kMPU3DemoLayoutName);
+    layout.Settings.LayoutName = std::string(m.layoutName);
     layout.Settings.LayoutMachineW = kMachineW;
     layout.Settings.LayoutMachineH = kMachineH;
     layout.Settings.LayoutBackBright = 255;
     layout.Settings.LayoutAuthor = "Orvex";
     data.Profiles[0].DecalName = "Demo";
-    data.Profiles[0].ProRom[0] = std::string(kMPU3DemoRomName);
-    mpu3sys83::MPU3Options& options = emu->MPU3Options;
-    options.FPSDefault = 50;
-    options.MinDimLevel = 63;
-    options.CoinDelay = 130000;
-    // Eight strobes share the lamps: a slow fade keeps a driven lamp lit
-    // between its turns.
-    options.FadeTime = 175000;
-    options.GlowTime = 1000;
-    options.MeterMask = 255;
-    options.TriacMask = 255;
+    data.Profiles[0].ProRom[0] = std::string(m.romName);
+    // The lamps are multiplexed: a slow fade keeps a driven lamp lit between
+    // its turns (eight strobes on the MPU3, sixteen columns on the others).
+    const auto settings = [](auto& options, int32_t fps, int32_t fade) {
+        options.FPSDefault = fps;
+        options.MinDimLevel = 63;
+        options.CoinDelay = 130000;
+        options.FadeTime = fade;
+        options.GlowTime = 1000;
+    };
+    if (m.tech == core::TechType::MPU3) {
+        settings(emu->MPU3Options, 50, 175000);
+        emu->MPU3Options.MeterMask = 255;
+        emu->MPU3Options.TriacMask = 255;
+    } else if (m.tech == core::TechType::M1) {
+        settings(emu->M1Config, 50, 115000);
+    } else {
+        settings(emu->SYS85Config, 40, 115000);
+    }
 
     render::AlphaRecord& alpha = layout.Alphas[0];
     alpha.AlphaX = float(kAlpha.x + kAlphaCellW);
@@ -458,13 +476,15 @@ void WriteMPU3Layout(const fs::path& folder) {
     alpha.AlphaColourB = 160 * 63;
     alpha.AlphaBackBright = 255;
 
-    render::Segs7Record& digit = layout.Segs7[0];
-    digit.Segs7X = float(kDigits[0].x);
-    digit.Segs7Y = float(kDigits[0].y);
-    digit.Segs7W = kDigits[0].w;
-    digit.Segs7H = kDigits[0].h;
-    digit.Segs7Visible = int32_t(render::Segs7Kind::SevenSeg);
-    digit.Segs7BackBright = 255;
+    if (m.creditDigit) {
+        render::Segs7Record& digit = layout.Segs7[0];
+        digit.Segs7X = float(kDigits[0].x);
+        digit.Segs7Y = float(kDigits[0].y);
+        digit.Segs7W = kDigits[0].w;
+        digit.Segs7H = kDigits[0].h;
+        digit.Segs7Visible = int32_t(render::Segs7Kind::SevenSeg);
+        digit.Segs7BackBright = 255;
+    }
 
     const auto place = [&](int index, const Box& b) {
         render::LampRecord& lamp = layout.Lamps[size_t(index)];
@@ -479,7 +499,7 @@ void WriteMPU3Layout(const fs::path& folder) {
     for (int i = 0; i < 8; ++i) place(kMPU3DemoFirstChaseLamp + i, ChaseBox(i));
     render::LampRecord& start = layout.Lamps[kMPU3DemoStartLamp];
     start.LampButtonEnable = 1;
-    start.LampButtonValue = kMPU3DemoStartSwitch;
+    start.LampButtonValue = m.startSwitch;
     start.LampShortCutEnable = 1;
     start.LampShortCutCode = ' ';
     render::LampRecord& coin = layout.Lamps[kMPU3DemoCoinLamp];
@@ -488,6 +508,40 @@ void WriteMPU3Layout(const fs::path& folder) {
     coin.LampShortCutEnable = 1;
     coin.LampShortCutCode = 'C';
 
+    layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
+    const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
+    WriteFile(folder / layoutfiles::kLayoutFileName,
+              std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// The Castle demo: the cabinet with its name and a caption; nothing on it
+// lights, since the board drives no lamps.
+void PaintCastleArtwork(const fs::path& folder, packgen::Typeface& face) {
+    Canvas back(kBackSize, kBackSize, Rgba::FromBytes(0, 0, 0));
+    back.VerticalGradient(0, 0, kMachineW * kTexel, kMachineH * kTexel, Rgba::FromBytes(70, 30, 90),
+                          Rgba::FromBytes(24, 10, 40));
+    back.StrokeRoundRect(6, 6, kMachineW * kTexel - 6, kMachineH * kTexel - 6, 16, 4, kGold);
+    face.DrawText(back, "ORVEX CASTLE DEMO", kMachineW * kTexel / 2, 38, 26, 26, kGold,
+                  Align::Centre);
+    face.DrawText(back, "HD6303Y AT WORK: SEE DEBUG > SYSTEM BOARD 1", kMachineW * kTexel / 2,
+                  kMachineH * kTexel / 2, 14, 14, kGold, Align::Centre);
+    WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
+    WriteFile(folder / "0BackOn0.png", packgen::EncodePng(back));
+}
+
+void WriteCastleLayout(const fs::path& folder) {
+    platform::RecordingMessageBoxes boxes;
+    auto emu = std::make_unique<emulator::Emulator>(boxes);
+    layoutfiles::LayoutFileData data;
+    emu->CurrentTech = core::TechType::CastleRev1E;
+    render::LayoutModel& layout = emu->Layout;
+    layout.Settings.LayoutName = std::string(kCastleDemoLayoutName);
+    layout.Settings.LayoutMachineW = kMachineW;
+    layout.Settings.LayoutMachineH = kMachineH;
+    layout.Settings.LayoutBackBright = 255;
+    layout.Settings.LayoutAuthor = "Orvex";
+    data.Profiles[0].DecalName = "Demo";
+    data.Profiles[0].ProRom[0] = std::string(kCastleDemoRomName);
     layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
     const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
     WriteFile(folder / layoutfiles::kLayoutFileName,
@@ -624,14 +678,53 @@ std::string WriteDemoPackage(const fs::path& outFolder, const fs::path& fontFile
     }
 }
 
-std::string WriteMPU3DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+namespace {
+
+std::string WriteChasePackage(const fs::path& outFolder, const fs::path& fontFile,
+                              const ChaseMachine& m, std::string_view packageName) {
     try {
         const WorkFolder work;
-        WriteMPU3Layout(work.Path());
+        WriteChaseLayout(work.Path(), m);
         packgen::Typeface face(fontFile);
-        PaintMPU3Artwork(work.Path(), face);
+        PaintChaseArtwork(work.Path(), face, m);
         fs::create_directories(outFolder);
-        return Pack(work.Path(), outFolder / kMPU3DemoPackageName, kMPU3DemoLayoutName);
+        return Pack(work.Path(), outFolder / packageName, m.layoutName);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+std::string WriteMPU3DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+    return WriteChasePackage(outFolder, fontFile,
+                             {core::TechType::MPU3, kMPU3DemoLayoutName, kMPU3DemoRomName,
+                              "ORVEX MPU3 DEMO", kMPU3DemoStartSwitch, true},
+                             kMPU3DemoPackageName);
+}
+
+std::string WriteM1DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+    return WriteChasePackage(outFolder, fontFile,
+                             {core::TechType::M1, kM1DemoLayoutName, kM1DemoRomName,
+                              "ORVEX M1 DEMO", kM1DemoStartSwitch, false},
+                             kM1DemoPackageName);
+}
+
+std::string WriteSYS85DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+    return WriteChasePackage(outFolder, fontFile,
+                             {core::TechType::System85, kSYS85DemoLayoutName, kSYS85DemoRomName,
+                              "ORVEX SYSTEM 85 DEMO", kSYS85DemoStartSwitch, false},
+                             kSYS85DemoPackageName);
+}
+
+std::string WriteCastleDemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+    try {
+        const WorkFolder work;
+        WriteCastleLayout(work.Path());
+        packgen::Typeface face(fontFile);
+        PaintCastleArtwork(work.Path(), face);
+        fs::create_directories(outFolder);
+        return Pack(work.Path(), outFolder / kCastleDemoPackageName, kCastleDemoLayoutName);
     } catch (const std::exception& e) {
         return e.what();
     }

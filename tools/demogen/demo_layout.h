@@ -61,4 +61,33 @@ inline constexpr int kScorp2DemoFirstChaseLamp = 8;
 std::string WriteScorp2DemoPackage(const std::filesystem::path& outFolder,
                                    const std::filesystem::path& fontFile);
 
+// The M1 and System 85 demos (assets/demo/m1_demo.asm, sys85_demo.asm): the
+// MPU3 demo's cabinet and lamps (START 0, CREDIT 1, WIN 2, the chase 8-15,
+// the coin slot 63) and the alphanumeric display. The packages' file names
+// sort after the MPU3 demo's, so the library keeps its first rows.
+inline constexpr std::string_view kM1DemoPackageName = "Orvex m1 Demo.oxd";
+inline constexpr std::string_view kM1DemoLayoutName = "Orvex M1 Demo";
+inline constexpr std::string_view kM1DemoRomName = "orvex_m1_demo.bin";
+inline constexpr int kM1DemoStartSwitch = 24;
+inline constexpr std::string_view kSYS85DemoPackageName = "Orvex System 85 Demo.oxd";
+inline constexpr std::string_view kSYS85DemoLayoutName = "Orvex System 85 Demo";
+inline constexpr std::string_view kSYS85DemoRomName = "orvex_sys85_demo.bin";
+inline constexpr int kSYS85DemoStartSwitch = 8;
+
+std::string WriteM1DemoPackage(const std::filesystem::path& outFolder,
+                               const std::filesystem::path& fontFile);
+std::string WriteSYS85DemoPackage(const std::filesystem::path& outFolder,
+                                  const std::filesystem::path& fontFile);
+
+// The Orvex Rev 1E Castle Demo: a Castle Rev 1E machine (assets/demo/castle_demo.asm)
+// whose board drives no lamps, so its panel stays at rest while the program
+// runs; packed into "Orvex Rev 1E Castle Demo.oxd". The name sorts after
+// the other demos, so the library keeps their rows.
+inline constexpr std::string_view kCastleDemoPackageName = "Orvex Rev 1E Castle Demo.oxd";
+inline constexpr std::string_view kCastleDemoLayoutName = "Orvex Rev 1E Castle Demo";
+inline constexpr std::string_view kCastleDemoRomName = "orvex_castle_demo.bin";
+
+std::string WriteCastleDemoPackage(const std::filesystem::path& outFolder,
+                                   const std::filesystem::path& fontFile);
+
 }  // namespace orvex::demogen

@@ -1,6 +1,5 @@
-// orvex-demogen: writes the Orvex Demo, Orvex MPU3 Demo and Orvex Scorpion 2
-// Demo layout packages
-// into a folder.
+// orvex-demogen: writes the demo machines' layout packages (MPU4, MPU3, M1,
+// System 85, Castle Rev 1E and Scorpion 2) into a folder.
 //
 //   orvex-demogen OUTDIR
 
@@ -16,6 +15,9 @@ int main(int argc, char** argv) {
     }
     std::string why = orvex::demogen::WriteDemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (why.empty()) why = orvex::demogen::WriteMPU3DemoPackage(argv[1], ORVEX_DEMO_FONT);
+    if (why.empty()) why = orvex::demogen::WriteM1DemoPackage(argv[1], ORVEX_DEMO_FONT);
+    if (why.empty()) why = orvex::demogen::WriteSYS85DemoPackage(argv[1], ORVEX_DEMO_FONT);
+    if (why.empty()) why = orvex::demogen::WriteCastleDemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (why.empty()) why = orvex::demogen::WriteScorp2DemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (!why.empty()) {
         std::fprintf(stderr, "orvex-demogen: %s\n", why.c_str());

@@ -15,13 +15,13 @@
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/windows/mpu4_config_items.h"
 #include "core/common/paths.h"
-#include "emulator/emulator.h"
 #include "emulator/board_registry.h"
-#include "machine/option_text.h"
+#include "emulator/emulator.h"
 #include "headless/headless_audio.h"
 #include "headless/headless_screenshot.h"
 #include "layoutfiles/layout_load_save.h"
 #include "layoutfiles/package.h"
+#include "machine/option_text.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/message_box.h"
@@ -114,7 +114,6 @@ core::Control<int32_t>& KeyCombo(mpu4::MPU4ConfigModel& config, size_t key) {
         default: return config.PercentKeyCombo;
     }
 }
-
 
 std::string JsonString(std::string_view text) {
     std::string s = "\"";
@@ -643,11 +642,35 @@ int RunBoardMachine(emulator::Emulator& emu, boards::Board& board,
     return halt ? 3 : 0;
 }
 
-// A board other than the MPU4 from its ROM files: options and switches,
-// then the frames.
+// The meter outputs (kind 1-6) and payout outputs (coin 1-8) of profile 0
+// that --meter and --payout assign; an empty text when every pair is valid.
+std::string AssignOutputs(emulator::Emulator& emu,
+                          const std::vector<std::pair<int64_t, int64_t>>& meters,
+                          const std::vector<std::pair<int64_t, int64_t>>& payouts) {
+    for (const auto& [meter, kind] : meters) {
+        machine::MeterRecord* rec = emu.Meters.Find(static_cast<int32_t>(meter), 0);
+        if (!rec || kind < 1 || kind > 6)
+            return "bad meter " + std::to_string(meter) + "=" + std::to_string(kind);
+        rec->MeterEnable = 255;
+        rec->MeterSelect = static_cast<int32_t>(kind);
+    }
+    for (const auto& [output, coin] : payouts) {
+        machine::CoinRecord* rec = emu.Solenoids.Find(static_cast<int32_t>(output), 0);
+        if (!rec || coin < 1 || coin > 8)
+            return "bad payout " + std::to_string(output) + "=" + std::to_string(coin);
+        rec->CoinEnabled = 255;
+        rec->CoinSelect = static_cast<int32_t>(coin);
+    }
+    return {};
+}
+
+// A board other than the MPU4 from its ROM files: options, switches, meter
+// and payout outputs, then the frames.
 int RunBoard(core::TechType tech, const std::filesystem::path& folder,
              const std::array<std::string, 4>& names, const std::vector<std::string>& options,
-             const MachineRequests& run, std::ostream& out, std::ostream& err) {
+             const std::vector<std::pair<int64_t, int64_t>>& meters,
+             const std::vector<std::pair<int64_t, int64_t>>& payouts, const MachineRequests& run,
+             std::ostream& out, std::ostream& err) {
     platform::RecordingMessageBoxes boxes;
     auto emu = std::make_unique<emulator::Emulator>(boxes);
     platform::FakeClock clock;
@@ -667,6 +690,10 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
     }
     for (const auto& [sw, state] : run.switches)
         emu->Switches.At(static_cast<int32_t>(sw), emu->CurrentProfile).State = state != 0 ? 1 : 0;
+    if (const std::string bad = AssignOutputs(*emu, meters, payouts); !bad.empty()) {
+        err << "orvex-headless: " << bad << " (see orvex-headless --help)\n";
+        return 2;
+    }
     setup.ReloadConfigWindow();
     setup.TickAutoSpeed();
     setup.LoadROMs({folder.empty() ? std::filesystem::path(".") : folder, names});
@@ -681,7 +708,8 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
 
 void PrintUsage(std::ostream& out) {
     out << "usage: orvex-headless --tech 0 --rom FILE [--rom FILE ...] [--option NAME=VALUE ...]\n"
-           "                      [--meter N=KIND ...] [MACHINE OPTIONS] --frames N [--json]\n"
+           "                      [--meter N=KIND ...] [--payout N=COIN ...] [MACHINE OPTIONS]\n"
+           "                      --frames N [--json]\n"
            "       orvex-headless --layout PACKAGE.oxd [--home DIR] [MACHINE OPTIONS]\n"
            "                      [--screenshot FILE.png] --frames N [--json]\n"
            "       (either form also takes --audio FILE.wav)\n"
@@ -691,9 +719,10 @@ void PrintUsage(std::ostream& out) {
            "and prints its state as one JSON object (--json).\n"
            "\n"
            "  --tech N           the platform: 0 the MPU4; another emulated board (1 the\n"
-           "                     MPU3, ...) takes --rom, --option with its own option\n"
-           "                     names, --switch, --frames and --json, and its JSON has\n"
-           "                     its processor's registers, its counters and its RAM\n"
+           "                     MPU3, 4 the M1, 9 the System 85, ...) takes --rom,\n"
+           "                     --option with its own option names, --switch, --meter,\n"
+           "                     --payout, --frames and --json, and its JSON has its\n"
+           "                     processor's registers, its counters and its RAM\n"
            "  --rom FILE         a program ROM, up to four, all in one folder, in bank order\n"
            "  --option NAME=V    sets an MPU4 option before the start; an array option takes\n"
            "                     NAME[i]=V. The names:\n"
@@ -703,6 +732,8 @@ void PrintUsage(std::ostream& out) {
            "                     1,720,000 / FPS processor cycles. A layout sets its own.\n"
            "  --meter N=KIND     counts the pulses of meter output N (0-15) as KIND 1-6:\n"
            "                     Cash In, Cash Out, Token In, Token Out, Refill, VTP\n"
+           "  --payout N=COIN    pays the coins of payout output N (0-15) as COIN 1-8: 2p,\n"
+           "                     10p, 20p, 50p, 1 pound, 10p token, 20p token, 20p token 2\n"
            "  --layout FILE.oxd  loads a layout package; its ROMs come from Libraries/ROMs of\n"
            "                     the program folder (--home DIR, else as Orvex finds it)\n"
            "  --screenshot FILE  draws the panel after the last frame into FILE (PNG)\n"
@@ -775,6 +806,7 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     std::vector<std::filesystem::path> roms;
     std::vector<std::string> options;
     std::vector<std::pair<int64_t, int64_t>> meters;
+    std::vector<std::pair<int64_t, int64_t>> payouts;
     std::optional<std::filesystem::path> layout;
     std::optional<std::filesystem::path> home;
     std::optional<std::filesystem::path> screenshot;
@@ -791,11 +823,11 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         const auto key = std::find_if(kKeyChoices.begin(), kKeyChoices.end(),
                                       [&](const KeyChoice& k) { return k.option == a; });
-        const bool known =
-            key != kKeyChoices.end() || std::string_view(
-                                            "--tech --frames --coin --rom --layout --home "
-                                            "--screenshot --option --switch --meter --audio ")
-                                                .find(a + " ") != std::string_view::npos;
+        const bool known = key != kKeyChoices.end() ||
+                           std::string_view(
+                               "--tech --frames --coin --rom --layout --home "
+                               "--screenshot --option --switch --meter --payout --audio ")
+                                   .find(a + " ") != std::string_view::npos;
         if (!known || !a.starts_with("--")) return usage("unknown argument " + a);
         if (i + 1 >= args.size()) return usage(a + " needs a value");
         const std::string& v = args[++i];
@@ -824,15 +856,17 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             run.audio = v;
         } else if (a == "--option") {
             options.push_back(v);
-        } else {  // --switch, --meter
+        } else {  // --switch, --meter, --payout
             const auto pair = ParsePair(v);
             if (!pair) return usage("bad " + a + " " + v + ", wanted N=V");
             if (a == "--switch") {
                 if (pair->first < 0 || pair->first >= machine::kSwitchCount)
                     return usage("no switch " + std::to_string(pair->first));
                 run.switches.push_back(*pair);
-            } else {
+            } else if (a == "--meter") {
                 meters.push_back(*pair);
+            } else {
+                payouts.push_back(*pair);
             }
         }
     }
@@ -844,8 +878,8 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         return 2;
     }
     if (layout) {
-        if (tech || !roms.empty() || !options.empty() || !meters.empty())
-            return usage("--layout takes no --tech, --rom, --option or --meter");
+        if (tech || !roms.empty() || !options.empty() || !meters.empty() || !payouts.empty())
+            return usage("--layout takes no --tech, --rom, --option, --meter or --payout");
         try {
             return RunLayout({*layout, home, screenshot}, run, out, err);
         } catch (const std::exception& e) {
@@ -879,12 +913,13 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         names[i] = roms[i].filename().string();
     }
     if (entry->Tech != core::TechType::MPU4) {
-        if (run.coin || run.audio || !meters.empty() ||
+        if (run.coin || run.audio ||
             std::any_of(run.keys.begin(), run.keys.end(),
                         [](const auto& k) { return k.has_value(); }))
             return usage("tech " + std::to_string(*tech) +
-                         " takes --rom, --option, --switch, --frames and --json only");
-        return RunBoard(entry->Tech, folder, names, options, run, out, err);
+                         " takes --rom, --option, --switch, --meter, --payout, --frames and "
+                         "--json only");
+        return RunBoard(entry->Tech, folder, names, options, meters, payouts, run, out, err);
     }
 
     platform::RecordingMessageBoxes boxes;
@@ -913,14 +948,8 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
                 return usage("bad --option " + option + ", wanted NAME=V or NAME[i]=V");
         }
     }
-    for (const auto& [meter, kind] : meters) {
-        machine::MeterRecord* rec = emu->Meters.Find(static_cast<int32_t>(meter), 0);
-        if (!rec || kind < 1 || kind > 6) {
-            return usage("bad meter " + std::to_string(meter) + "=" + std::to_string(kind));
-        }
-        rec->MeterEnable = 255;
-        rec->MeterSelect = static_cast<int32_t>(kind);
-    }
+    if (const std::string bad = AssignOutputs(*emu, meters, payouts); !bad.empty())
+        return usage(bad);
 
     // Loading the configuration window applies the options to the machine as
     // a layout load does (lamp times, speed, key switches).

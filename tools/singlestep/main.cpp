@@ -1,8 +1,8 @@
-// orvex-singlestep --cpu 6809|6800 FILE.json
+// orvex-singlestep --cpu 6809|6800|hd6303y FILE.json
 //     Runs each test of a single-step JSON file for one instruction on a flat
 //     64 KB bus; prints one line per failure and "N passed, M failed". The
-//     6800's states carry pc, s, x, a, b and cc.
-// orvex-singlestep --cpu 6809|6800 --load FILE@ADDR [--load FILE@ADDR ...] --run N
+//     6800's and the HD6303Y's states carry pc, s, x, a, b and cc.
+// orvex-singlestep --cpu 6809|6800|hd6303y --load FILE@ADDR [--load FILE@ADDR ...] --run N
 //     Loads raw files, resets through the vector at 0xFFFE, executes N
 //     instructions and prints "instructions=N cycles=C seconds=S".
 
@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "core/common/status_log.h"
+#include "cpu6303/flat_bus.h"
+#include "cpu6303/hd6303y.h"
 #include "cpu6800/flat_bus.h"
 #include "cpu6800/m6800.h"
 #include "cpu6809/flat_bus.h"
@@ -74,9 +76,27 @@ struct Machine6800 {
     void Reset() { cpu.ResetRegisters(bus.Read16(orvex::cpu6800::Vector::Reset)); }
 };
 
+struct MachineHD6303Y {
+    using FlatBus = orvex::cpu6303::FlatBus;
+    using Regs = orvex::cpu6303::HD6303YRegisters;
+    static constexpr Field<Regs> kFields[] = {
+        {"pc", &Regs::PC, 0xFFFF}, {"s", &Regs::S, 0xFFFF}, {"x", &Regs::X, 0xFFFF},
+        {"a", &Regs::A, 0xFF},     {"b", &Regs::B, 0xFF},
+    };
+    orvex::core::TechType tech = orvex::core::TechType::CastleRev1E;
+    orvex::core::MessageLog log{tech};
+    orvex::debugger::DebuggerSettings debug;
+    FlatBus bus;
+    orvex::cpu6303::HD6303Y<FlatBus> cpu{bus, {log, debug}};
+    // The condition byte's bits 7 and 6 read as 1, as TPA shows them.
+    int32_t CC() const { return cpu.regs.ComposeCC() | 0xC0; }
+    void Step() { cpu.ExecuteCastle16303Y(); }
+    void Reset() { cpu.ResetRegisters(); }
+};
+
 int Usage() {
-    std::cerr << "usage: orvex-singlestep --cpu 6809|6800 FILE.json\n"
-                 "       orvex-singlestep --cpu 6809|6800 --load FILE@ADDR [...] --run N\n";
+    std::cerr << "usage: orvex-singlestep --cpu 6809|6800|hd6303y FILE.json\n"
+                 "       orvex-singlestep --cpu 6809|6800|hd6303y --load FILE@ADDR [...] --run N\n";
     return 2;
 }
 
@@ -282,16 +302,14 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (cpu == "hd6303y") {
-        std::cerr << "orvex-singlestep: the " << cpu << " core is not available yet\n";
-        return 2;
-    }
-    if (cpu != "6809" && cpu != "6800") return Usage();
-    const bool m6800 = cpu == "6800";
+    if (cpu != "6809" && cpu != "6800" && cpu != "hd6303y") return Usage();
     if (run >= 0) {
         if (loads.empty()) return Usage();
-        return m6800 ? RunProgram<Machine6800>(loads, run) : RunProgram<Machine6809>(loads, run);
+        if (cpu == "hd6303y") return RunProgram<MachineHD6303Y>(loads, run);
+        return cpu == "6800" ? RunProgram<Machine6800>(loads, run)
+                             : RunProgram<Machine6809>(loads, run);
     }
     if (file.empty()) return Usage();
-    return m6800 ? RunTests<Machine6800>(file) : RunTests<Machine6809>(file);
+    if (cpu == "hd6303y") return RunTests<MachineHD6303Y>(file);
+    return cpu == "6800" ? RunTests<Machine6800>(file) : RunTests<Machine6809>(file);
 }

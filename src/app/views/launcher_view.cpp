@@ -76,9 +76,11 @@ void LauncherView::Draw(ViewContext& context) {
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextColored(LabelColour(launcher.LoginLabelColour), "%s", launcher.LoginLabel.c_str());
     ImGui::PopTextWrapPos();
-    if (launcher.State() == shell::Launcher::Phase::SigningIn) {
+    const bool signingIn = launcher.State() == shell::Launcher::Phase::SigningIn;
+    if (signingIn) {
         const auto& chat = context.shell.Services.online.ChatLines();
         if (!chat.empty()) ImGui::TextWrapped("%s", chat.front().c_str());
+        ImGui::Text("Waiting for the server: %d s left", launcher.SignInSecondsLeft());
     }
 
     // Fixed places, so that scripted runs can find the buttons.
@@ -92,8 +94,14 @@ void LauncherView::Draw(ViewContext& context) {
         context.defer([&launcher] { launcher.CMDApplyLaunch_Click(); });
     ImGui::EndDisabled();
     ImGui::SameLine();
-    if (ImGui::Button("Cancel", ImVec2(80, 24)))
-        context.defer([&launcher] { launcher.CMDCancel_Click(); });
+    // While signing in, Cancel gives up the sign-in and stays in the
+    // launcher; otherwise it ends the program.
+    if (ImGui::Button("Cancel", ImVec2(80, 24))) {
+        if (signingIn)
+            context.defer([&launcher] { launcher.CMDCancelSignIn_Click(); });
+        else
+            context.defer([&launcher] { launcher.CMDCancel_Click(); });
+    }
 
     if (launcher.Height >= shell::kGfxShownHeight) {
         ImGui::SetCursorPos(ImVec2(8, 176));

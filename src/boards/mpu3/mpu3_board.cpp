@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "boards/state_bytes.h"
+#include "boards/common/visited_state.h"
 #include "core/common/helpers.h"
 #include "cpu6800/opcode_tables.h"
 
@@ -17,6 +17,9 @@ namespace {
 // closes at most this many passes late.
 constexpr int32_t kClockPasses = 32;
 constexpr int32_t kCyclesPerSample = 10;
+// No instruction longer than a tone sample is deferred: then a pass hands
+// the tone at most one sample's cycles, and a run's share is its total.
+constexpr int32_t kMaxQuietStep = kCyclesPerSample;
 
 std::string Hex4(int32_t value) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -35,7 +38,7 @@ MPU3Board::MPU3Board(MPU3Machine machine, MPU3Services services)
       ptm_(m_.Log),
       tone_(m_.Log, m_.Errors),
       reels_(std::span<chips::ReelDriveState, 6>(reelStates_), s_.Random, s_.Boxes),
-      decoder_(dataPort_, capture_, s_.Online, m_.Errors) {
+      dataLine_(s_.Online, m_.Errors, s_.Random) {
     ptm_.SetMPU3Wiring(true);
     reels_.SetStopMachine([this] { m_.Running.Stop(); });
     tone_.SetStream(&s_.Tone);
@@ -81,15 +84,27 @@ void MPU3Board::SingleStep() {
 }
 
 boards::SliceEnd MPU3Board::RunSlice() {
+    inSlice_ = true;
+    const auto leave = [this](boards::SliceEnd end) {
+        quietCycles_ = 0;
+        try {
+            SettleDeferred();
+        } catch (...) {
+            m_.Errors.LogCurrentException("MPU3 Main Loop");
+        }
+        inSlice_ = false;
+        return end;
+    };
     for (;;) {
         if (!m_.Running.Running()) {
+            leave(boards::SliceEnd::Stopped);
             StopPass();
             return boards::SliceEnd::Stopped;
         }
         try {
             const PassEnd end = Pass();
-            if (end == PassEnd::EventPump) return boards::SliceEnd::EventPump;
-            if (end == PassEnd::Stepped) return boards::SliceEnd::Stepped;
+            if (end == PassEnd::EventPump) return leave(boards::SliceEnd::EventPump);
+            if (end == PassEnd::Stepped) return leave(boards::SliceEnd::Stepped);
         } catch (...) {
             m_.Errors.LogCurrentException("MPU3 Main Loop");
             m_.Running.Stop();
@@ -111,15 +126,29 @@ void MPU3Board::StopPass() {
 // pass, so the timers that will wake it keep running.
 MPU3Board::PassEnd MPU3Board::Pass() {
     cpu6800::M6800Registers& r = cpu_.regs;
-    if (!r.WaiWait) {
+    // A quiet run's instructions, each deferred while it touched no device
+    // and ended inside the run; the one that did not is the pass's own.
+    for (;;) {
+        if (r.WaiWait) break;
+        ioTouched_ = false;
         cpu_.Execute6800();
-        if (r.InstrCycles == 0) {
-            m_.Log.OutMSG(StatusLine("CORE ERR: ", "ZERO Cycles detected " + Hex4(r.PC)), 1);
-        }
+        const int32_t step = r.InstrCycles;
+        if (ioTouched_ || static_cast<uint32_t>(step - 1) >= kMaxQuietStep ||
+            step >= quietCycles_ || quietPasses_ <= 1 || (quietIrqHeld_ && !r.IFlag) || r.WaiWait)
+            break;
+        quietCycles_ -= step;
+        --quietPasses_;
+        runCycles_ += step;
+        ++runPasses_;
+    }
+    quietCycles_ = 0;
+    FlushQuietRun();
+    if (!r.WaiWait && r.InstrCycles == 0) {
+        m_.Log.OutMSG(StatusLine("CORE ERR: ", "ZERO Cycles detected " + Hex4(r.PC)), 1);
     }
     const int32_t ic = r.InstrCycles;
-    ptm_.ClockMPU3PTM(ic);
-    reels_.RunMPU3Reels(ic, pia_.PIAs[3]);
+    ClockPTM(ic);
+    RunReels(ic);
     RunCoinMechs();
     RunMPU3RS232();
     tone_.StepMPU3Oscillators(ic);
@@ -166,7 +195,116 @@ MPU3Board::PassEnd MPU3Board::Pass() {
         UpdateMPU3Peripherals();
         return PassEnd::Stepped;
     }
+    if (end == PassEnd::Continue) PlanQuietRun();
     return end;
+}
+
+// Every part that counts instructions or cycles, asked how far it can go
+// before something happens: a time-out, a reel, a coin, an oscillator
+// edge, the slow tick, the tone, the speed second, the wall clock or the
+// frame. Nothing is planned while the data port works, an interrupt is
+// about to be taken or the board is single-stepped.
+void MPU3Board::PlanQuietRun() {
+    quietCycles_ = 0;
+    const cpu6800::M6800Registers& r = cpu_.regs;
+    if (!inSlice_ || eager_ || m_.Run.SingleStep || r.WaiWait || irq_.NmiPending) return;
+    if (!dataLine_.Idle(pia_.PIAs[4].CA2Out)) return;
+    quietIrqHeld_ = IrqConditionHolds();
+    if (quietIrqHeld_ && !r.IFlag) return;
+    int64_t quiet = ptmClock_.NextDue([this] { return ptm_.QuietCycles(); });
+    auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
+    until(reelsClock_.NextDue([this] { return reels_.MPU3QuietCycles(); }));
+    if (loop_.CoinDelay > 0) {
+        until(loop_.CoinDelay);
+    } else if (loop_.CoinLockout > 0) {
+        until(loop_.CoinLockout);
+    }
+    const MPU3Oscillators& osc = tone_.Oscillators;
+    until(osc.Osc2Count);
+    until(static_cast<int64_t>(kMPU3CyclesPerSecond) - loop_.SpeedCycles);
+    until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
+    if (loop_.ToneCycles < 0 || loop_.ToneCycles >= kCyclesPerSample) return;
+    const int32_t passes =
+        std::min({kMPU3PassTick - loop_.PassCount, osc.Osc1Count, clockCountdown_});
+    if (quiet <= 0 || passes <= 1) return;
+    quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, 1 << 30));
+    quietPasses_ = passes;
+}
+
+// What every deferred pass would have done, done once for their total: no
+// deadline fell inside them.
+void MPU3Board::FlushQuietRun() {
+    if (runPasses_ == 0) return;
+    const int32_t cycles = runCycles_;
+    const int32_t passes = runPasses_;
+    runCycles_ = runPasses_ = 0;
+    ClockPTM(cycles);
+    RunReels(cycles);
+    if (loop_.CoinDelay > 0) {
+        loop_.CoinDelay -= cycles;
+        loop_.CoinLockout = kMPU3CoinLockout;
+    } else if (loop_.CoinLockout > 0) {
+        loop_.CoinLockout -= cycles;
+    }
+    MPU3Oscillators& osc = tone_.Oscillators;
+    osc.Osc1Count -= passes;
+    osc.Osc2Count -= cycles;
+    osc.Osc1Toggled = osc.Osc2Toggled = 0;
+    if (quietIrqHeld_) m_.Run.IrqSource = (ptm_.PTMs[0].Status & 0x80) ? 3 : 1;
+    loop_.PassCount += passes;
+    loop_.ToneCycles += cycles;
+    if (loop_.ToneCycles >= kCyclesPerSample) {
+        // The tone tops its queue up once; the passes after the first find
+        // it full.
+        tone_.MPU3SoundUpdate(kCyclesPerSample, pia_.PIAs[1].CB2Out);
+        loop_.ToneCycles %= kCyclesPerSample;
+    }
+    loop_.SpeedCycles += cycles;
+    clockCountdown_ -= passes;
+    m_.Strobe.StrobeCycles[0] += cycles;
+    m_.Strobe.PreviousStrobe = m_.Strobe.CurrentStrobe;
+    loop_.FrameCycles += cycles;
+}
+
+// A reset or a loaded state owes nothing and plans afresh.
+void MPU3Board::ClearDeferred() {
+    ptmClock_.Clear();
+    reelsClock_.Clear();
+    reelsOptoORB_ = -1;
+    quietCycles_ = quietPasses_ = runCycles_ = runPasses_ = 0;
+}
+
+bool MPU3Board::IrqConditionHolds() const {
+    const auto& pias = pia_.PIAs;
+    return (pias[2].CRA & 0x81) == 0x81 || (pias[1].CRB & 0x81) == 0x81 ||
+           (pias[4].CRA & 0x81) == 0x81 || (pias[4].CRA & 0x68) == 0x48 ||
+           (ptm_.PTMs[0].Status & 0x80) != 0;
+}
+
+// Clocking in one go what no time-out falls in gives what clocking it
+// instruction by instruction gives.
+void MPU3Board::ClockPTM(int32_t cycles) {
+    if (ptmClock_.Defer(cycles)) return;
+    ptm_.ClockMPU3PTM(ptmClock_.Take() + cycles);
+    ptmClock_.Reopen(inSlice_ && !eager_ ? ptm_.QuietCycles() : 0);
+}
+
+void MPU3Board::SettlePTM() {
+    ptmClock_.Settle([this](int32_t owed) { ptm_.ClockMPU3PTM(owed); });
+}
+
+// The reels' optos read the same until a reel moves or PIA 3's port B
+// changes, which ends any deferral.
+void MPU3Board::RunReels(int32_t cycles) {
+    chips::PIAState& opto = pia_.PIAs[3];
+    if (opto.ORB == reelsOptoORB_ && reelsClock_.Defer(cycles)) return;
+    reels_.RunMPU3Reels(reelsClock_.Take() + cycles, opto);
+    reelsOptoORB_ = opto.ORB;
+    reelsClock_.Reopen(inSlice_ && !eager_ ? reels_.MPU3QuietCycles() : 0);
+}
+
+void MPU3Board::SettleReels() {
+    reelsClock_.Settle([this](int32_t owed) { reels_.RunMPU3Reels(owed, pia_.PIAs[3]); });
 }
 
 // The 20 ms wall-time window and the automatic speed: the target is 20,000
@@ -306,6 +444,7 @@ void MPU3Board::ResetMPU3() {
     step([&] {
         irq_ = MPU3InterruptState{};
         loop_ = MPU3LoopCounters{};
+        ClearDeferred();
         m_.Run.CyclesPerFrame = kMPU3StartCyclesPerFrame;
         irqEntries_ = 0;
     });
@@ -315,6 +454,7 @@ void MPU3Board::ResetMPU3() {
 // The speed window is wall time, which means nothing to another run: a
 // loaded state's window starts at the load.
 void MPU3Board::PostLoad() {
+    ClearDeferred();
     windowStart_ = s_.Clock.Now();
     clockCountdown_ = 0;
     LoadLampTimes();
@@ -323,20 +463,13 @@ void MPU3Board::PostLoad() {
 
 std::vector<uint8_t> MPU3Board::SaveState() {
     PreSave();
-    std::vector<uint8_t> bytes;
-    VisitState(boards::StateWriter(bytes));
-    return bytes;
+    return boards::SaveVisitedState([this](auto& v) { VisitState(v); });
 }
 
 bool MPU3Board::LoadState(std::span<const uint8_t> bytes) {
-    const std::vector<uint8_t> kept = SaveState();
-    if (bytes.size() != kept.size()) return false;
-    boards::StateReader reader(bytes);
-    VisitState(reader);
-    const bool fits = !reader.Failed() && reader.AtEnd() && StateFits();
-    if (!fits) VisitState(boards::StateReader(kept));
-    PostLoad();
-    return fits;
+    return boards::LoadVisitedState(
+        bytes, SaveState(), [this](auto& v) { VisitState(v); }, [this] { return StateFits(); },
+        [this] { PostLoad(); });
 }
 
 // The registers must hold what the processor itself could have put there;

@@ -40,12 +40,11 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/data_port_line.h"
 #include "boards/mpu3/mpu3_tone.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
 #include "boards/mpu4/mpu4_services.h"
-#include "chips/dataport/data_capture_model.h"
-#include "chips/dataport/data_port_decoder.h"
-#include "chips/dataport/data_port_state.h"
+#include "chips/deferred_clock.h"
 #include "chips/logic/logic_chips.h"
 #include "chips/pia6821/pia_6821.h"
 #include "chips/ptm6840/ptm_6840.h"
@@ -81,6 +80,8 @@ inline constexpr int32_t kMPU3CyclesPerSecond = 1000000;
 inline constexpr int32_t kMPU3StartCyclesPerFrame = 34400;
 inline constexpr size_t kMPU3RAMSize = 0x800;
 inline constexpr int32_t kMPU3PassTick = 1000;
+// Cycles after a coin pulse during which the panel refuses another coin.
+inline constexpr int32_t kMPU3CoinLockout = 500000;
 
 // The loop's run-flag pair.
 struct MPU3RunFlags {
@@ -183,11 +184,6 @@ static_assert(core::CheckedCells<MPU3LoopCounters>() == 15);
 // in which d cycles ran (20,000 is the board's real speed). The rules add up.
 int32_t MPU3AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 
-// The data port's answer to a received byte: 6 (taken), 88 (busy) or 21
-// (refused, for a byte with a stop or parity error); 119 and 247 get 6 or 88
-// by `coin` (true for 6).
-int32_t MPU3DataPortReply(int32_t byte, bool frameError, bool coin);
-
 class MPU3Board final : public boards::Board {
   public:
     MPU3Board(MPU3Machine machine, MPU3Services services);
@@ -239,6 +235,16 @@ class MPU3Board final : public boards::Board {
         v(0, "RAMSpace", ram);
     }
 
+    // Settles the deferred parts and puts the lamp times back into the
+    // lamp records.
+    void PreSave() override {
+        SettleDeferred();
+        StoreLampTimes();
+    }
+    // After the records were replaced: nothing owed, the lamp times from
+    // the records, the reels shown, the speed window from now.
+    void PostLoad() override;
+
     void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
     void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
     void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
@@ -289,12 +295,16 @@ class MPU3Board final : public boards::Board {
     chips::PIAm6821& PIA() { return pia_; }
     chips::PTMm6840& PTM() { return ptm_; }
     MPU3Tone& Tone() { return tone_; }
-    chips::DataPortState& DataPort() { return dataPort_; }
-    chips::DataCaptureModel& DataCapture() { return capture_; }
+    chips::LS138WithRetrigger& LS138() { return ls138_; }
+    chips::DataPortState& DataPort() { return dataLine_.State(); }
+    chips::DataCaptureModel& DataCapture() { return dataLine_.Capture(); }
     std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
     MPU3InterruptState& Interrupts() { return irq_; }
     MPU3LoopCounters& Loop() { return loop_; }
     const MPU3Machine& Machine() const { return m_; }
+    // Every part clocked every pass, no quiet runs: the reference the lazy
+    // board is held to.
+    void SetEager(bool eager) { eager_ = eager; }
     // Interrupt entries taken since the reset, for tests and tools.
     int64_t IrqEntries() const { return irqEntries_; }
 
@@ -305,18 +315,44 @@ class MPU3Board final : public boards::Board {
 
     // mpu3_board.cpp
     PassEnd Pass();
+    // Quiet runs: while no part of the board can reach a deadline, an
+    // instruction that touches no device only counts its cycles and its
+    // pass; the counts are handed over in one go (FlushQuietRun) before
+    // anything reads them. The eager pass stays the reference.
+    void PlanQuietRun();
+    void FlushQuietRun();
+    bool IrqConditionHolds() const;
+    void ClearDeferred();
+    void ClockPTM(int32_t cycles);
+    void SettlePTM();
+    void RunReels(int32_t cycles);
+    void SettleReels();
+    // Before anything outside the loop looks.
+    void SettleDeferred() {
+        FlushQuietRun();
+        SettlePTM();
+        SettleReels();
+    }
+    // Before a device access: the run so far, and the device's own part.
+    void SettleFor(int32_t address) {
+        FlushQuietRun();
+        if ((address & 0xF800) == 0x8800) SettlePTM();
+        if ((address & 0xF800) == 0xA000) SettleReels();
+    }
     void Pacing();
     void TrackStrobe(int32_t cycles);
     PassEnd FrameWork();
     void StopPass();
-    void PreSave() { StoreLampTimes(); }
-    void PostLoad();
     void LoadLampTimes();
     void StoreLampTimes();
     bool StateFits() const;
     void SyncReelsToLayout();
 
     // mpu3_memory_map.cpp
+    // The device half of the bus, kept out of line so that RAM and ROM
+    // accesses inline into the processor.
+    [[gnu::noinline]] uint8_t ReadDevice(int32_t address) noexcept;
+    [[gnu::noinline]] void WriteDevice(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
     void PayoutRule();
@@ -332,21 +368,36 @@ class MPU3Board final : public boards::Board {
     MPU3Tone tone_;
     std::array<chips::ReelDriveState, 6> reelStates_{};
     chips::ReelDrivers<chips::ReelDriveState> reels_;
-    chips::DataPortState dataPort_;
-    chips::DataCaptureModel capture_;
-    chips::DataPortDecoder decoder_;
+    boards::DataPortLine dataLine_;
     MPU3InterruptState irq_;
     MPU3LoopCounters loop_;
-    // The multiplexed lamps' times, kept packed while the loop runs (every
-    // PIA 2 write integrates all 64) and put back into the lamp records
-    // before anything outside the loop reads them.
+    // The multiplexed lamps' times, kept packed while the loop runs and put
+    // back into the lamp records before anything outside the loop reads
+    // them. Every PIA 2 write darkens the lamps outside the strobe's column
+    // by the same cycles: those cycles are counted once (Dark) and each
+    // column takes what it has not yet taken (Dark - Mark) when it is next
+    // integrated or read. The limits compose, as the cycles only add.
     struct LampTimes {
         std::array<int32_t, 64> On{};
         std::array<int32_t, 64> Off{};
         std::array<int32_t, 64> Held{};
         std::array<int32_t, 64> Last{};
+        std::array<int64_t, 8> Mark{};
+        int64_t Dark = 0;
     };
+    void SettleLampColumn(size_t column);
     LampTimes lampTimes_;
+    chips::DeferredClock ptmClock_;
+    chips::DeferredClock reelsClock_;
+    int32_t reelsOptoORB_ = -1;  // PIA 3's port B as the reels last saw it
+    int32_t quietCycles_ = 0;    // cycles a quiet run may still defer
+    int32_t quietPasses_ = 0;    // passes it may still defer
+    int32_t runCycles_ = 0;      // cycles and passes deferred, not yet handed over
+    int32_t runPasses_ = 0;
+    bool quietIrqHeld_ = false;  // an interrupt condition stands, masked by I
+    bool ioTouched_ = false;     // the instruction accessed a device
+    bool inSlice_ = false;
+    bool eager_ = false;
     platform::Clock::TimePoint windowStart_{};
     int32_t clockCountdown_ = 0;
     int64_t irqEntries_ = 0;
@@ -363,13 +414,7 @@ inline uint8_t MPU3Board::MPU3Read8(int32_t address) noexcept {
         return m_.Memory.RAMSpace[static_cast<size_t>(address & 0x07FF)];
     if ((address & 0xC000) != 0x8000)
         return m_.Memory.ROMSpace[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
-    try {
-        return ReadIO(address);
-    } catch (...) {
-        m_.Errors.LogCurrentException("MPU3Read8");
-        m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "MPU3Read8 Error"), 0);
-        return 0;
-    }
+    return ReadDevice(address);
 }
 
 inline uint16_t MPU3Board::MPU3Read16(int32_t address) noexcept {
@@ -383,12 +428,7 @@ inline void MPU3Board::MPU3Write8(int32_t address, int32_t value) noexcept {
         return;
     }
     if ((address & 0xC000) != 0x8000) return;
-    try {
-        WriteIO(address, value & 0xFF);
-    } catch (...) {
-        m_.Errors.LogCurrentException("MPU3Write8");
-        m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "MPU3Write8 Error"), 0);
-    }
+    WriteDevice(address, value & 0xFF);
 }
 
 inline void MPU3Board::MPU3Write16(int32_t address, int32_t value) noexcept {

@@ -38,6 +38,29 @@ int32_t MPU3Board::ReadSwitchColumn(int32_t strobe) const {
     return column;
 }
 
+uint8_t MPU3Board::ReadDevice(int32_t address) noexcept {
+    try {
+        ioTouched_ = true;
+        SettleFor(address);
+        return ReadIO(address);
+    } catch (...) {
+        m_.Errors.LogCurrentException("MPU3Read8");
+        m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "MPU3Read8 Error"), 0);
+        return 0;
+    }
+}
+
+void MPU3Board::WriteDevice(int32_t address, int32_t value) noexcept {
+    try {
+        ioTouched_ = true;
+        SettleFor(address);
+        WriteIO(address, value);
+    } catch (...) {
+        m_.Errors.LogCurrentException("MPU3Write8");
+        m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "MPU3Write8 Error"), 0);
+    }
+}
+
 uint8_t MPU3Board::ReadIO(int32_t address) {
     switch (address & 0xF800) {
         case 0x8800: return static_cast<uint8_t>(ptm_.ReadPTM(0, PTMRegister(address)));

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 
+#include "boards/common/alpha_chars.h"
 #include "boards/mpu3/mpu3_board.h"
 #include "boards/reel_layout_sync.h"
 #include "chips/brightness/brightness.h"
@@ -15,46 +15,23 @@ namespace {
 using core::StatusLine;
 using core::LogLevel::Initialise;
 
-constexpr int32_t kBaud = 1200;
 constexpr int32_t kSegmentHold = 30;
 constexpr int32_t kLampOffLimit = 1000000;
 constexpr int32_t kLampOnFloor = -50000;
 constexpr int32_t kMeterPulseCount = 17200;
 constexpr int32_t kCoinPulse = 200000;
-constexpr int32_t kCoinLockout = 500000;
 constexpr int32_t kFirstMeterClick = 34;
 constexpr int32_t kMeterClicks = 9;
+// Each meter clicks at its own pitch.
+constexpr int32_t kMeterClickHz = 48000;
+constexpr int32_t kMeterClickStepHz = 640;
 constexpr size_t kLiveLamps = 64;
 
 // Segment lit by bits 0-6 of a segment write, in the two wiring orders.
 constexpr std::array<int32_t, 7> kSeg7Order = {5, 6, 7, 4, 1, 2, 3};
 constexpr std::array<int32_t, 7> kSeg7OrderBWB = {6, 3, 7, 4, 2, 5, 1};
 
-constexpr std::array<char, 64> MakeAlphaChars() {
-    std::array<char, 64> t{};
-    for (int32_t c = 0; c < 32; ++c) t[static_cast<size_t>(c)] = static_cast<char>(64 + c);
-    for (int32_t c = 32; c < 64; ++c) t[static_cast<size_t>(c)] = static_cast<char>(c);
-    t[29] = '|';
-    t[34] = '\'';
-    t[40] = '<';
-    t[41] = '>';
-    t[44] = ';';
-    t[58] = '-';
-    t[60] = '{';
-    t[62] = '}';
-    return t;
-}
-constexpr std::array<char, 64> kAlphaChars = MakeAlphaChars();
-
 }  // namespace
-
-int32_t MPU3DataPortReply(int32_t byte, bool frameError, bool coin) {
-    constexpr int32_t kAck = 6, kNak = 21, kBusy = 88;
-    if ((byte >= 112 && byte <= 118) || (byte >= 120 && byte <= 127)) return kAck;
-    if (byte == 119 || byte == 247) return coin ? kAck : kBusy;
-    if (byte == 24 || (byte >= 208 && byte <= 246) || byte >= 248) return kBusy;
-    return frameError ? kNak : kAck;
-}
 
 void MPU3Board::InitPeripherals() {
     m_.Log.OutMSG(StatusLine(Initialise, "Table Alpha CHR Tables Loaded"), 0);
@@ -123,9 +100,22 @@ void MPU3Board::LoadLampTimes() {
         lampTimes_.Held[i] = lamp.LampOnTimeHeld;
         lampTimes_.Last[i] = lamp.LampLastOnTime;
     }
+    lampTimes_.Mark.fill(lampTimes_.Dark);
+}
+
+void MPU3Board::SettleLampColumn(size_t column) {
+    LampTimes& t = lampTimes_;
+    const int64_t dark = t.Dark - t.Mark[column];
+    if (dark == 0) return;
+    t.Mark[column] = t.Dark;
+    for (size_t c = column * 8; c < column * 8 + 8; ++c) {
+        t.Off[c] = static_cast<int32_t>(std::min<int64_t>(t.Off[c] + dark, kLampOffLimit));
+        t.On[c] = static_cast<int32_t>(std::max<int64_t>(t.On[c] - dark, kLampOnFloor));
+    }
 }
 
 void MPU3Board::StoreLampTimes() {
+    for (size_t column = 0; column < 8; ++column) SettleLampColumn(column);
     for (size_t i = 0; i < kLiveLamps; ++i) {
         render::LampRecord& lamp = m_.Layout.Lamps[i];
         lamp.LampOnTime = lampTimes_.On[i];
@@ -148,34 +138,32 @@ void MPU3Board::Lamping() {
     const size_t c0 = cs * 8;
     const int32_t elapsed = s.StrobeCycles[0];
     LampTimes& t = lampTimes_;
+    s.StrobeCycles[0] = 0;
     // Every lamp outside the column darkens by the same cycles, and the
     // limits hold each lamp's own times.
-    for (size_t i = 0; i < kLiveLamps; ++i) {
-        const bool column = i - c0 < 8;
-        const int32_t step = column ? 0 : elapsed;
-        t.Off[i] = std::min(t.Off[i] + step, kLampOffLimit);
-        t.On[i] = std::max(t.On[i] - step, kLampOnFloor);
-    }
-    for (size_t pass = 0; pass < 8; ++pass) {
-        for (size_t j = 0; j < 8; ++j) {
-            const size_t c = c0 + j;
-            if (drive & (1 << j)) {
-                int32_t on = std::max(t.On[c], 0) + elapsed;
-                if (t.Last[c] < on) t.Held[c] = on;
-                t.Last[c] = on;
-                t.On[c] = on;
-                t.Off[c] = 0;
-            } else {
-                t.Off[c] += elapsed;
-                t.On[c] -= elapsed;
-            }
+    SettleLampColumn(cs);
+    t.Dark += elapsed;
+    t.Mark[cs] = t.Dark;
+    // The column is integrated eight times, and column lamp j meets its
+    // limits after the (j + 1)-th: here each lamp's eight passes in one go.
+    for (size_t j = 0; j < 8; ++j) {
+        const size_t c = c0 + j;
+        const auto before = static_cast<int32_t>(j) + 1;
+        const int32_t after = 7 - static_cast<int32_t>(j);
+        if (drive & (1 << j)) {
+            const int32_t first = std::max(t.On[c], 0) + elapsed;
+            const int32_t on = first + 7 * elapsed;
+            // Each pass raises the on-time past the last, so the reached
+            // on-time is the last pass's (the first's alone without cycles).
+            if (elapsed > 0 || t.Last[c] < first) t.Held[c] = on;
+            t.Last[c] = on;
+            t.On[c] = on;
+            t.Off[c] = 0;
+        } else {
+            t.Off[c] = std::min(t.Off[c] + before * elapsed, kLampOffLimit) + after * elapsed;
+            t.On[c] = std::max(t.On[c] - before * elapsed, kLampOnFloor) - after * elapsed;
         }
-        // Column lamp c0 + pass meets its limits after its own pass.
-        const size_t c = c0 + pass;
-        t.Off[c] = std::min(t.Off[c], kLampOffLimit);
-        t.On[c] = std::max(t.On[c], kLampOnFloor);
     }
-    s.StrobeCycles[0] = 0;
 }
 
 void MPU3Board::MPU3AlphaInput() {
@@ -189,7 +177,8 @@ std::string MPU3Board::AlphaText() const {
     std::string text;
     for (int32_t i = 0; i < render::kAlphaPositions; ++i) {
         const int32_t pos = a.AlphaReverse ? i : render::kAlphaPositions - 1 - i;
-        text += kAlphaChars[static_cast<size_t>(a.AlphaChars[static_cast<size_t>(pos)] & 0x3F)];
+        text +=
+            boards::kAlphaChars[static_cast<size_t>(a.AlphaChars[static_cast<size_t>(pos)] & 0x3F)];
     }
     return text;
 }
@@ -220,8 +209,9 @@ void MPU3Board::RunMeters() {
                 s_.Online.AddToRunningTotal(10);
         }
         const auto pick = static_cast<int32_t>(s_.Random.Rnd() * kMeterClicks);
-        s_.Samples.PlayExtraSample(kFirstMeterClick + std::min(pick, kMeterClicks - 1),
-                                   s_.Samples.ExtraVol(), 0.5f);
+        s_.Samples.PlayExtraSampleAt(kFirstMeterClick + std::min(pick, kMeterClicks - 1),
+                                     s_.Samples.ExtraVol(), kMeterClickHz + kMeterClickStepHz * i,
+                                     0.5f);
     }
 }
 
@@ -238,7 +228,7 @@ void MPU3Board::RunCoinMechs() {
     const int32_t ic = cpu_.regs.InstrCycles;
     if (loop_.CoinDelay > 0) {
         loop_.CoinDelay -= ic;
-        loop_.CoinLockout = kCoinLockout;
+        loop_.CoinLockout = kMPU3CoinLockout;
         if (loop_.CoinDelay <= 0) pia_.PIAs[4].IRB = 0;
     } else if (loop_.CoinLockout > 0) {
         loop_.CoinLockout -= ic;
@@ -247,108 +237,14 @@ void MPU3Board::RunCoinMechs() {
 }
 
 void MPU3Board::ResetMPU3RS232() {
-    chips::DataPortState& d = dataPort_;
-    d = chips::DataPortState{};
-    d.Baud = kBaud;
-    d.BitTime = static_cast<float>(kMPU3CyclesPerSecond) / static_cast<float>(kBaud);
-    d.HalfBit = static_cast<int32_t>(std::lround(d.BitTime / 2.0f));
+    dataLine_.Reset(kMPU3CyclesPerSecond);
     pia_.PIAs[4].CB1 = 1;
 }
 
-// The data port at 1200 baud: the machine's characters arrive on PIA 4's
-// CA2 (start bit, eight data bits, odd parity, stop bit), each answered on
-// PIA 4's CB1 half a bit after its stop bit.
+// The machine sends on PIA 4's CA2 and hears the answer on its CB1.
 void MPU3Board::RunMPU3RS232() {
-    chips::DataPortState& d = dataPort_;
-    const auto line = static_cast<int16_t>(pia_.PIAs[4].CA2Out ? 1 : 0);
-    // An idle line: nothing to sample and nothing to send.
-    if (line == d.LineLevelLast && !d.RxActive && !d.TxActive) {
-        d.LineLevel = line;
-        return;
-    }
-    const int32_t ic = cpu_.regs.InstrCycles;
-    d.LineLevel = line;
-    if (d.LineLevel != d.LineLevelLast && d.LineLevel == 0 && !d.RxActive) {
-        d.RxActive = 1;
-        d.RxTimer = static_cast<float>(d.HalfBit) / 2.0f;
-    }
-    if (d.RxActive) {
-        d.RxTimer += static_cast<float>(ic);
-        if (d.RxTimer > d.BitTime) {
-            d.RxTimer -= d.BitTime;
-            if (!d.RxInFrame) {
-                d.RxInFrame = 1;
-                d.RxShift = 0;
-                d.RxBitCount = 0;
-            } else {
-                if (d.LineLevel) d.RxShift |= 1 << d.RxBitCount;
-                if (++d.RxBitCount >= 10) {
-                    bool frameError = false;
-                    auto raw = [&](std::string line) {
-                        if (capture_.EDCRawEnabled) capture_.LogList.Add(std::move(line));
-                    };
-                    if (!(d.RxShift & (1 << 9))) {
-                        frameError = true;
-                        raw("Error: Stop Bit Expected");
-                    }
-                    d.RxParity = static_cast<int16_t>((d.RxShift >> 8) & 1);
-                    const bool oddData =
-                        std::popcount(static_cast<uint32_t>(d.RxShift & 0xFF)) % 2 == 1;
-                    if (oddData && d.RxParity) {
-                        frameError = true;
-                        raw("Error: Parity Bit should be zero");
-                    } else if (!oddData && !d.RxParity) {
-                        frameError = true;
-                        raw("Error: Parity Bit should NOT be zero");
-                    }
-                    d.ReceivedByte = static_cast<int16_t>(d.RxShift & 0xFF);
-                    decoder_.ProcessEDC();
-                    d.Response = static_cast<int16_t>(
-                        MPU3DataPortReply(d.ReceivedByte, frameError, s_.Random.Rnd() < 0.5f));
-                    d.TxActive = 1;
-                    d.TxTimer = static_cast<float>(d.HalfBit);
-                    if (capture_.EDCRawEnabled) {
-                        capture_.LogList.Add("Byte:" + core::DoDecHex8(d.ReceivedByte) +
-                                             " Parity:" + std::to_string(d.RxParity) +
-                                             " Char: " + core::DecAsciiConv(d.ReceivedByte));
-                        capture_.LogList.SelectLast();
-                    }
-                    d.RxInFrame = 0;
-                    d.RxShift = 0;
-                    d.RxBitCount = 0;
-                    d.RxActive = 0;
-                }
-            }
-        }
-    }
-    if (d.TxActive) {
-        d.TxTimer += static_cast<float>(ic);
-        if (d.TxTimer >= d.BitTime) {
-            d.TxTimer -= d.BitTime;
-            chips::PIAState& p4 = pia_.PIAs[4];
-            if (d.TxShifting) {
-                ++d.TxCount;
-                p4.CB1 = (d.TxShift >> d.TxCount) & 1;
-                if (d.TxCount >= 10) {
-                    d.TxActive = 0;
-                    d.TxShifting = 0;
-                }
-            } else {
-                int32_t frame = d.Response << 1;
-                if (capture_.EDCReturnEnabled) {
-                    capture_.ReturnList.Add("Sending Byte " + core::DoDecHex8(d.Response));
-                    capture_.ReturnList.SelectLast();
-                }
-                if (std::popcount(static_cast<uint32_t>(frame & 0x1FE)) % 2 == 0) frame |= 1 << 9;
-                frame |= 1 << 10;
-                d.TxShift = static_cast<int16_t>(frame);
-                d.TxShifting = 1;
-                d.TxCount = 0;
-                p4.CB1 = 0;
-            }
-        }
-    }
-    d.LineLevelLast = d.LineLevel;
+    dataLine_.Run(cpu_.regs.InstrCycles, pia_.PIAs[4].CA2Out,
+                  [this](int32_t level) { pia_.PIAs[4].CB1 = level; });
 }
 
 // Once a frame: lamp and segment levels into the layout, then the panel.

@@ -1,11 +1,9 @@
 #include <algorithm>
-#include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "boards/common/rom_files.h"
 #include "boards/mpu3/mpu3_board.h"
-#include "core/common/paths.h"
 
 namespace orvex::mpu3 {
 
@@ -25,51 +23,31 @@ bool MPU3Board::LoadMPU3ROM() {
     core::MessageLog& log = m_.Log;
     log.OutMSG(StatusLine(Level::Starting, "Loading MPU3 ROM"), 0);
     programLoaded_ = false;
-    if (romNames_[0].empty()) return false;
-    int32_t highest = 0;
-    for (int32_t i = 1; i < 4; ++i)
-        if (!romNames_[static_cast<size_t>(i)].empty()) highest = i;
+    const int32_t highest = boards::LastRomSlot(romNames_);
+    if (highest < 0) return false;
     std::vector<uint8_t> image;
     std::filesystem::path lastPath;
     size_t lastSize = 0;
     try {
         for (int32_t i = 0; i <= highest; ++i) {
             const std::string& name = romNames_[static_cast<size_t>(i)];
-            std::filesystem::path path;
-            bool found = core::IsBareFileName(name);
-            if (found) {
-                try {
-                    path = core::ResolveBareName(romFolder_, name);
-                } catch (const core::OrvexError&) {
-                    found = false;
-                }
-            }
-            std::error_code ec;
-            if (!found || !std::filesystem::is_regular_file(path, ec)) {
+            const auto path = boards::FindRomFile(romFolder_, name);
+            if (!path) {
                 log.OutMSG(StatusLine(Level::InitFail, "ROM File " + name + " NOT Found"), 0);
                 return false;
             }
             log.OutMSG(StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
-            const auto size = std::filesystem::file_size(path, ec);
-            if (ec || size > kMPU3ImageLimit - image.size()) {
-                log.OutMSG(StatusLine(Level::InitFail,
-                                      "ROM file " + name + " does not fit the MPU3's 64 KB"),
-                           0);
+            std::string why;
+            const auto bytes =
+                boards::ReadRomFile(*path, image.size(), kMPU3ImageLimit, "MPU3", why);
+            if (!bytes) {
+                log.OutMSG(StatusLine(Level::InitFail, why), 0);
                 return false;
             }
-            std::ifstream in(path, std::ios::binary);
-            std::vector<uint8_t> bytes(static_cast<size_t>(size));
-            if (in)
-                in.read(reinterpret_cast<char*>(bytes.data()),
-                        static_cast<std::streamsize>(bytes.size()));
-            if (!in || static_cast<size_t>(in.gcount()) != bytes.size()) {
-                log.OutMSG(StatusLine(Level::InitFail, "ROM file " + name + " cannot be read"), 0);
-                return false;
-            }
-            image.insert(image.end(), bytes.begin(), bytes.end());
-            lastPath = path;
-            lastSize = bytes.size();
-            romSizeKB_ = static_cast<int32_t>(bytes.size() / 1024);
+            image.insert(image.end(), bytes->begin(), bytes->end());
+            lastPath = *path;
+            lastSize = bytes->size();
+            romSizeKB_ = static_cast<int32_t>(bytes->size() / 1024);
         }
     } catch (...) {
         m_.Errors.LogCurrentException("LoadMPU3ROM");

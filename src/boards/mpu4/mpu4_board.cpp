@@ -4,7 +4,7 @@
 #include <chrono>
 #include <span>
 
-#include "boards/state_bytes.h"
+#include "boards/common/visited_state.h"
 #include "core/common/helpers.h"
 #include "cpu6809/opcode_tables.h"
 
@@ -33,7 +33,7 @@ MPU4Board::MPU4Board(MPU4Machine machine, MPU4Services services)
       ptm_(m_.Log),
       hoppers_(s_.Online, s_.Samples, s_.Random),
       reels_(std::span<chips::ReelDriveState, 6>(reelStates_), s_.Random, s_.Boxes),
-      decoder_(dataPort_, capture_, s_.Online, m_.Errors) {
+      dataLine_(s_.Online, m_.Errors, s_.Random) {
     ptm_.SetMPU3Wiring(false);
     reels_.SetStopMachine([this] { m_.Running.Stop(); });
     pia_.BoardHooks().computeIrqOutputs = true;
@@ -141,20 +141,13 @@ void MPU4Board::PostLoad() {
 
 std::vector<uint8_t> MPU4Board::SaveState() {
     PreSave();
-    std::vector<uint8_t> bytes;
-    VisitState(boards::StateWriter(bytes));
-    return bytes;
+    return boards::SaveVisitedState([this](auto& v) { VisitState(v); });
 }
 
 bool MPU4Board::LoadState(std::span<const uint8_t> bytes) {
-    const std::vector<uint8_t> kept = SaveState();
-    if (bytes.size() != kept.size()) return false;
-    boards::StateReader reader(bytes);
-    VisitState(reader);
-    const bool fits = !reader.Failed() && reader.AtEnd() && StateFits();
-    if (!fits) VisitState(boards::StateReader(kept));
-    PostLoad();
-    return fits;
+    return boards::LoadVisitedState(
+        bytes, SaveState(), [this](auto& v) { VisitState(v); }, [this] { return StateFits(); },
+        [this] { PostLoad(); });
 }
 
 // The fields that select memory or bound a register must hold what the
@@ -175,8 +168,8 @@ bool MPU4Board::StateFits() const {
     for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
     return fits && within(bank_.Bank, static_cast<int32_t>(core::kROMBanks) - 1) &&
            bank_.BankBase >= 0 && bank_.BankBase % static_cast<int32_t>(core::kROMBankSize) == 0 &&
-           bank_.BankBase < static_cast<int32_t>(core::kROMSpaceSize) &&
-           within(bank_.BS0, 3) && within(bank_.BS1, 3);
+           bank_.BankBase < static_cast<int32_t>(core::kROMSpaceSize) && within(bank_.BS0, 3) &&
+           within(bank_.BS1, 3);
 }
 
 int32_t AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
@@ -423,10 +416,7 @@ void MPU4Board::PlanQuietRun() {
         return;
     const auto& pias = pia_.PIAs;
     if (pias[3].CB2Out == 0 && pias[4].CA2Out == 0 && pias[4].CB2Out != 0) return;
-    const chips::DataPortState& d = dataPort_;
-    if (d.RxActive || d.TxActive || d.LineLevel != d.LineLevelLast ||
-        d.LineLevel != (pias[3].CA2Out ? 1 : 0))
-        return;
+    if (!dataLine_.Idle(pias[3].CA2Out)) return;
     if (loop_.SynthCycles < 0 || loop_.SynthCycles >= 500) return;
     int64_t quiet = ptmClock_.NextDue([this] { return ptm_.QuietCycles(); });
     auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };

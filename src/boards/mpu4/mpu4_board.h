@@ -50,10 +50,10 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/data_port_line.h"
 #include "boards/mpu4/mpu4_debug.h"
 #include "boards/mpu4/mpu4_options.h"
 #include "boards/mpu4/mpu4_services.h"
-#include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
 #include "chips/dataport/data_port_state.h"
 #include "chips/deferred_clock.h"
@@ -261,10 +261,10 @@ class MPU4Board final : public boards::Board {
     }
     // Clocks every deferred part by what it owes and ends a quiet run, so
     // that the records hold what stepping instruction by instruction gives.
-    void PreSave();
+    void PreSave() override;
     // After the records were replaced: every PIA is due its pass, no quiet
     // run or deferred span stands, and the speed window starts now.
-    void PostLoad();
+    void PostLoad() override;
     // The reel drivers' settings from the layout and their live values into
     // it, as every frame does; a restored state's reels show at once.
     void SyncReelsToLayout();
@@ -328,7 +328,6 @@ class MPU4Board final : public boards::Board {
     void ResetMPU4RS232();
     void RunMPU4RS232();
     void SetRS232Input(int32_t level);
-    void CompleteRS232Frame();
 
     // mpu4_peripherals.cpp
     void InitPeripherals();
@@ -350,8 +349,8 @@ class MPU4Board final : public boards::Board {
     chips::PIAm6821& PIA() { return pia_; }
     chips::PTMm6840& PTM() { return ptm_; }
     chips::Hoppers& Hopper() { return hoppers_; }
-    chips::DataPortState& DataPort() { return dataPort_; }
-    chips::DataCaptureModel& DataCapture() { return capture_; }
+    chips::DataPortState& DataPort() { return dataLine_.State(); }
+    chips::DataCaptureModel& DataCapture() { return dataLine_.Capture(); }
     std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
     MPU4BankState& Bank() { return bank_; }
     MPU4LoopCounters& Loop() { return loop_; }
@@ -439,9 +438,7 @@ class MPU4Board final : public boards::Board {
     chips::Hoppers hoppers_;
     std::array<chips::ReelDriveState, 6> reelStates_{};
     chips::ReelDrivers<chips::ReelDriveState> reels_;
-    chips::DataPortState dataPort_;
-    chips::DataCaptureModel capture_;
-    chips::DataPortDecoder decoder_;
+    boards::DataPortLine dataLine_;
     MPU4BankState bank_;
     MPU4LoopCounters loop_;
     MPU4CoinState coins_;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boards/common/alpha_chars.h"
 #include "boards/mpu4/mpu4_board.h"
 #include "boards/reel_layout_sync.h"
 #include "chips/brightness/brightness.h"
@@ -16,29 +17,12 @@ using core::LogLevel::Initialise;
 constexpr int32_t kMarsPattern[2][6] = {{0x80, 0x40, 0x20, 0x10, 0x08, 0x04},
                                         {0x58, 0xB0, 0xD0, 0x38, 0xF8, 0x10}};
 
-constexpr std::array<char, 64> MakeAlphaChars() {
-    std::array<char, 64> t{};
-    for (int32_t c = 0; c < 32; ++c) t[static_cast<size_t>(c)] = static_cast<char>(64 + c);
-    for (int32_t c = 32; c < 64; ++c) t[static_cast<size_t>(c)] = static_cast<char>(c);
-    t[29] = '|';
-    t[34] = '\'';
-    t[40] = '<';
-    t[41] = '>';
-    t[44] = ';';
-    t[58] = '-';
-    t[60] = '{';
-    t[62] = '}';
-    return t;
-}
-
-constexpr std::array<char, 64> kAlphaChars = MakeAlphaChars();
-
 constexpr int32_t kMaxMeterCount = 99999999;
 
 }  // namespace
 
 std::string_view MPU4Board::AlphaCharText(int32_t code) {
-    return {&kAlphaChars[static_cast<size_t>(code & 0x3F)], 1};
+    return {&boards::kAlphaChars[static_cast<size_t>(code & 0x3F)], 1};
 }
 
 std::string MPU4Board::AlphaText() const {

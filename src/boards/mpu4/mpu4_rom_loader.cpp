@@ -1,12 +1,9 @@
 #include <algorithm>
-#include <fstream>
-#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "boards/common/rom_files.h"
 #include "boards/mpu4/mpu4_board.h"
-#include "core/common/paths.h"
 
 namespace orvex::mpu4 {
 
@@ -17,45 +14,6 @@ namespace Level = core::LogLevel;
 
 constexpr std::string_view kLoadError = "WARNING:A ROM Load Error Occured";
 
-// 2097152 as "2,097,152".
-std::string Grouped(uintmax_t value) {
-    std::string digits = std::to_string(value);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
-
-// Reads a whole file of at most `limit` bytes, the `used` bytes of the files
-// before it leaving limit - used; on failure `why` says what is wrong with it.
-std::optional<std::vector<uint8_t>> ReadRomFile(const std::filesystem::path& path, size_t used,
-                                                size_t limit, std::string& why) {
-    const std::string named = "ROM file " + path.string();
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        why = named + " cannot be read: " + ec.message();
-        return std::nullopt;
-    }
-    if (size == 0) {
-        why = named + " is empty";
-        return std::nullopt;
-    }
-    if (size > limit - used) {
-        why = named + " is " + Grouped(size) + " bytes; the MPU4 takes at most " + Grouped(limit);
-        if (used > 0) why += " in all, and the files before it hold " + Grouped(used);
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (in) {
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    if (!in || static_cast<size_t>(in.gcount()) != bytes.size()) {
-        why = named + " cannot be read";
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 }  // namespace
 
 bool MPU4Board::LoadMPU4ROM() {
@@ -63,27 +21,16 @@ bool MPU4Board::LoadMPU4ROM() {
     log.OutMSG(StatusLine(Level::Starting, "Loading MPU4 ROM"), 0);
     // A failed load leaves no program to start: the image is stale or empty.
     programLoaded_ = false;
-    if (romNames_[0].empty()) return false;
-    int32_t highest = 0;
-    for (int32_t i = 1; i < 4; ++i)
-        if (!romNames_[static_cast<size_t>(i)].empty()) highest = i;
+    const int32_t highest = boards::LastRomSlot(romNames_);
+    if (highest < 0) return false;
 
     std::vector<uint8_t> image;
     std::filesystem::path lastPath;
     int32_t lastSizeKB = 0;
     for (int32_t i = 0; i <= highest; ++i) {
         const std::string& name = romNames_[static_cast<size_t>(i)];
-        std::filesystem::path path;
-        bool found = core::IsBareFileName(name);
-        if (found) {
-            try {
-                path = core::ResolveBareName(romFolder_, name);
-            } catch (const core::OrvexError&) {
-                found = false;
-            }
-        }
-        std::error_code ec;
-        if (!found || !std::filesystem::is_regular_file(path, ec)) {
+        const auto path = boards::FindRomFile(romFolder_, name);
+        if (!path) {
             log.OutMSG(StatusLine(Level::InitFail, "ROM File NOT Found"), 0);
             log.OutMSG(StatusLine(Level::InitFail,
                                   "ROM file " + name + " is not in " + romFolder_.string()),
@@ -92,7 +39,8 @@ bool MPU4Board::LoadMPU4ROM() {
         }
         log.OutMSG(StatusLine(Level::Initialise, "ROM File Found"), 0);
         std::string why;
-        const auto bytes = ReadRomFile(path, image.size(), core::kROMSpaceSize, why);
+        const auto bytes =
+            boards::ReadRomFile(*path, image.size(), core::kROMSpaceSize, "MPU4", why);
         if (!bytes) {
             log.OutMSG(kLoadError, 0);
             log.OutMSG(StatusLine(Level::InitFail, why), 0);
@@ -100,7 +48,7 @@ bool MPU4Board::LoadMPU4ROM() {
         }
         lastSizeKB = static_cast<int32_t>(bytes->size() / 1024);
         image.insert(image.end(), bytes->begin(), bytes->end());
-        lastPath = path;
+        lastPath = *path;
     }
     if (image.empty()) {
         log.OutMSG(kLoadError, 0);

@@ -194,10 +194,17 @@ class RecordingSamples final : public chips::SamplePlayback {
     void PlayExtraSample(int32_t sample, float, float) override {
         ++played;
         lastSample = sample;
+        lastFrequency = 0;
+    }
+    void PlayExtraSampleAt(int32_t sample, float, int32_t frequencyHz, float) override {
+        ++played;
+        lastSample = sample;
+        lastFrequency = frequencyHz;
     }
     float ExtraVol() const override { return 1.0f; }
     int32_t played = 0;
     int32_t lastSample = -1;
+    int32_t lastFrequency = 0;  // 0: played at the sample's own rate
 };
 
 class RecordingStatistics final : public MPU4Statistics {

@@ -188,6 +188,11 @@ void DUART68681::TickCounter(int32_t cycles) {
     const bool timerMode = (s.ACR & 0x60) == 0x60;
     if (!(counterMode || timerMode) || cycles <= 0) return;
     const bool divideBy16 = (s.ACR & 0x10) != 0;
+    // A count that does not reach 0 within these cycles just moves down.
+    if (!divideBy16 && s.CounterValue > cycles) {
+        s.CounterValue -= cycles;
+        return;
+    }
     for (int32_t c = 0; c < cycles; ++c) {
         if (divideBy16) {
             if (++s.Prescale > 15) {

@@ -182,11 +182,18 @@ class ReelDrivers {
     // with the same result as handing them over instruction by instruction:
     // any total below this stops no reel and starts or moves no bounce. 0
     // when a reel is about to change state.
-    int32_t MPU4QuietCycles(int32_t lastReel) const {
-        if (lastReel >= kReels) lastReel = kReels - 1;
+    int32_t MPU4QuietCycles(int32_t lastReel) const { return QuietCycles(lastReel, Family::MPU4); }
+    // The same for RunMPU3Reels, whose reels may start a bounce unasked.
+    int32_t MPU3QuietCycles() const { return QuietCycles(3, Family::MPU3); }
+
+    // How many cycles RunStarpointReel can be handed in one call with the
+    // same result as handing them over instruction by instruction: any total
+    // below this stops no reel and starts or moves no bounce. 0 when a reel
+    // is about to change state. A Starpoint reel may start a bounce whether
+    // or not its bounce is enabled.
+    int32_t StarpointQuietCycles() const {
         int64_t quiet = std::numeric_limits<int32_t>::max();
-        for (int32_t j = 0; j <= lastReel; ++j) {
-            const Reel& r = reels_[static_cast<size_t>(j)];
+        for (const Reel& r : reels_) {
             if (r.ReelSinceStep < kStopCycles) {
                 quiet =
                     std::min<int64_t>(quiet, static_cast<int64_t>(kStopCycles) - r.ReelSinceStep);
@@ -194,15 +201,15 @@ class ReelDrivers {
                        r.ReelSpeedCount != 0) {
                 return 0;
             }
-            if (!r.ReelBounceEnable) continue;
-            if (r.ReelBouncing) {
-                if (r.ReelBounceSpeed <= 0) return 0;
-                quiet = std::min<int64_t>(
-                    quiet, static_cast<int64_t>(r.ReelBounceSpeed) - r.ReelBounceTimer);
-            } else if ((r.ReelPrevSpeedCount > r.ReelSpeedCount && r.ReelSpeedCount == 0) ||
-                       r.ReelBounceTrigger != 0) {
+            if (!r.ReelBouncing &&
+                ((r.ReelPrevSpeedCount > r.ReelSpeedCount && r.ReelSpeedCount == 0) ||
+                 r.ReelBounceTrigger != 0)) {
                 return 0;
             }
+            if (!r.ReelBounceEnable || !r.ReelBouncing) continue;
+            if (r.ReelBounceSpeed <= 0) return 0;
+            quiet = std::min<int64_t>(quiet,
+                                      static_cast<int64_t>(r.ReelBounceSpeed) - r.ReelBounceTimer);
         }
         return static_cast<int32_t>(std::max<int64_t>(quiet, 0));
     }
@@ -236,6 +243,31 @@ class ReelDrivers {
 
   private:
     enum class Family : uint8_t { MPU3, MPU4, Starpoint };
+
+    int32_t QuietCycles(int32_t lastReel, Family family) const {
+        if (lastReel >= kReels) lastReel = kReels - 1;
+        int64_t quiet = std::numeric_limits<int32_t>::max();
+        for (int32_t j = 0; j <= lastReel; ++j) {
+            const Reel& r = reels_[static_cast<size_t>(j)];
+            if (r.ReelSinceStep < kStopCycles) {
+                quiet =
+                    std::min<int64_t>(quiet, static_cast<int64_t>(kStopCycles) - r.ReelSinceStep);
+            } else if (r.ReelStepInterval != r.ReelSinceStep || !r.ReelStopped ||
+                       r.ReelSpeedCount != 0) {
+                return 0;
+            }
+            const bool mayStart = family != Family::MPU4 || r.ReelBounceEnable;
+            if (mayStart && !r.ReelBouncing &&
+                ((r.ReelPrevSpeedCount > r.ReelSpeedCount && r.ReelSpeedCount == 0) ||
+                 r.ReelBounceTrigger != 0))
+                return 0;
+            if (!r.ReelBounceEnable || !r.ReelBouncing) continue;
+            if (r.ReelBounceSpeed <= 0) return 0;
+            quiet = std::min<int64_t>(quiet,
+                                      static_cast<int64_t>(r.ReelBounceSpeed) - r.ReelBounceTimer);
+        }
+        return static_cast<int32_t>(std::max<int64_t>(quiet, 0));
+    }
 
     static bool ValidReel(int32_t reel) { return reel >= 0 && reel < kReels; }
     // Steps per turn; a record without one is a common 96-step reel.

@@ -70,6 +70,9 @@ struct FrontEndState {
     // Present flags of the preview pictures: side art 4, background off 2,
     // background on 0 1.
     int32_t PreviewPresent = 0;
+    // Counts the online lists' changes, so that a screen showing them is
+    // drawn again when the server sends new ones.
+    uint64_t OnlineListsVersion = 0;
 
     // The screens draw from this state alone: an unchanged copy is an
     // unchanged picture, which the loop need not draw again.

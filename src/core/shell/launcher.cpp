@@ -253,22 +253,50 @@ void Launcher::CMDApplyLaunch_Click() {
     if (!s.State.OfflineMode) {
         s.Services.online.Connect(UserNameTxt.Value(), PasswordTxt.Value());
         phase_ = Phase::SigningIn;
+        signInDeadline_ = s.Services.clock.Now() + kSignInTimeLimit;
         Poll();
         return;
     }
     FinishLaunch();
 }
 
+void Launcher::SignInFailed(std::string_view reason, uint32_t colour) {
+    shell_.Services.online.CancelSignIn();
+    phase_ = Phase::Waiting;
+    LoginLabel = std::string(reason);
+    LoginLabelColour = colour;
+}
+
+void Launcher::CMDCancelSignIn_Click() {
+    if (phase_ != Phase::SigningIn) return;
+    SignInFailed(kSignInCancelledText, LabelColour::White);
+}
+
+int32_t Launcher::SignInSecondsLeft() const {
+    if (phase_ != Phase::SigningIn) return 0;
+    const auto left = signInDeadline_ - shell_.Services.clock.Now();
+    return static_cast<int32_t>(
+        std::max<int64_t>(0, std::chrono::ceil<std::chrono::seconds>(left).count()));
+}
+
 void Launcher::Poll() {
     Shell& s = shell_;
     if (phase_ != Phase::SigningIn) return;
     bool signedIn = s.Services.online.SignedIn();
-    const std::string& refused = s.Services.online.LoginFailure();
-    if (!signedIn && !refused.empty() && LoginLabel != refused) {
-        LoginLabel = refused;
-        LoginLabelColour = LabelColour::LightRed;
+    if (!signedIn && s.State.OfflineMode) {
+        // Ticking Offline during the wait ends the attempt and goes on
+        // without a session.
+        s.Services.online.CancelSignIn();
+    } else if (!signedIn) {
+        const std::string& refused = s.Services.online.LoginFailure();
+        if (!refused.empty())
+            SignInFailed(refused, LabelColour::LightRed);
+        else if (s.Services.online.ConnectionLost())
+            SignInFailed(kSignInLostText, LabelColour::LightRed);
+        else if (s.Services.clock.Now() >= signInDeadline_)
+            SignInFailed(kSignInTimedOutText, LabelColour::LightRed);
+        return;
     }
-    if (!signedIn && !s.State.OfflineMode) return;
     if (signedIn && !s.State.OfflineMode) {
         LoginLabelColour = LabelColour::LightGreen;
         s.State.Chat.ShowChat = 1;

@@ -4,6 +4,7 @@
 // is not a nested loop: "Apply and Launch" enters the signing-in state and
 // each turn of the top-level loop polls it.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ inline constexpr uint32_t LightRed = 0x8080FF;
 
 inline constexpr std::string_view kPasswordNotSavedText =
     "No secret service is available on this desktop, so the password was not saved.";
+
+// The sign-in waits this long for the server before it gives up.
+inline constexpr auto kSignInTimeLimit = std::chrono::seconds(20);
+inline constexpr std::string_view kSignInTimedOutText =
+    "The online server did not answer within 20 seconds. Try again, or tick Offline.";
+inline constexpr std::string_view kSignInCancelledText = "Sign-in cancelled.";
+inline constexpr std::string_view kSignInLostText =
+    "The connection to the online server was lost. Try again, or tick Offline.";
 
 inline constexpr int32_t kLauncherWidth = 4545;
 inline constexpr int32_t kLauncherWideWidth = 8985;
@@ -61,8 +70,14 @@ class Launcher {
     // The start-up sequence; `commandLine` is the whole argument text.
     void Form_Load(std::string_view commandLine);
     void CMDApplyLaunch_Click();
-    // The sign-in wait, run every turn while signing in.
+    // The sign-in wait, run every turn while signing in: it ends signed in,
+    // or back in the launcher with the reason after a refusal, a failed or
+    // lost connection, or the time limit.
     void Poll();
+    // Gives up the sign-in under way and returns to the launcher.
+    void CMDCancelSignIn_Click();
+    // Seconds left before the sign-in gives up.
+    int32_t SignInSecondsLeft() const;
     void CMDCancel_Click();
     // Writes the two lists to `file`; false when it cannot be written.
     bool SaveLog(const std::filesystem::path& file) const;
@@ -76,6 +91,7 @@ class Launcher {
     void RestoreSignIn();
     void SettingsCleaned();
     void FinishLaunch();
+    void SignInFailed(std::string_view reason, uint32_t colour);
     void InitSound();
     void RestoreSessionStatistics();
     // Runs `step` under the start-up's failure handler.
@@ -87,6 +103,7 @@ class Launcher {
     bool applyEnabled_ = false;
     // "SavePassSet" as found at start: unticking it then forgets the password.
     int32_t passwordWasSaved_ = 0;
+    std::chrono::steady_clock::time_point signInDeadline_{};
 };
 
 }  // namespace orvex::shell

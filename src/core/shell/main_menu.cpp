@@ -155,8 +155,12 @@ bool MainMenu::Enabled(MenuItem item) const {
         case MenuItem::SaveOrvex: return hooks_.saveLayout != nullptr && state_.GameRunning != 0;
         // The saved-state code serves both requests: it installs loadState
         // together with the loop's save handler.
-        case MenuItem::LoadState:
-        case MenuItem::SaveState: return hooks_.loadState != nullptr && state_.GameRunning != 0;
+        case MenuItem::LoadState: return hooks_.loadState != nullptr && state_.GameRunning != 0;
+        case MenuItem::SaveState: {
+            const boards::Board* running = emu_.BoardFor(emu_.CurrentTech);
+            return hooks_.loadState != nullptr && state_.GameRunning != 0 &&
+                   (running == nullptr || running->SavesState());
+        }
         case MenuItem::BlackRemove: return hooks_.removeBlackFromFile != nullptr;
         case MenuItem::LampImport: return hooks_.importLamps != nullptr;
         case MenuItem::Board1: return available(board.hardwareDebug) || available("MainDebug");

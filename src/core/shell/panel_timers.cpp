@@ -218,6 +218,12 @@ void PanelTimers::ExitGame() {
     LeaveGame(false);
 }
 
+void PanelTimers::ReceiveGameEnd() {
+    LeaveGame(false);
+    state_.OnlineGameRunning = 0;
+    state_.FrontEnd.Nav.FrontEndMessage.clear();
+}
+
 void PanelTimers::LeaveGame(bool dataLost) {
     Call(hooks_.clearLayoutBuffers);
     Call(hooks_.stopBoard, emu_.CurrentTech);

@@ -84,6 +84,11 @@ class PanelTimers {
     void RefreshSideBarPositions();
     void MouseWheel(int32_t mouseKeys, int32_t rotation, int32_t xPos, int32_t yPos);
 
+    // The server ended the shared game (message 22): the machine is left,
+    // the working folder emptied and the main menu shown, whether or not a
+    // game ran.
+    void ReceiveGameEnd();
+
   private:
     bool BoardLoopRunning() const;
 

@@ -31,6 +31,9 @@ class OnlineClient {
     virtual void SendUpdateRequest() = 0;
     virtual void SendMiniGamesEnable(int32_t enabled) = 0;
     virtual void SendRequestTotal() = 0;
+    // Gives up a sign-in under way: the connection is closed and a later
+    // Connect starts afresh.
+    virtual void CancelSignIn() = 0;
     // Cancels and closes everything; failures are ignored.
     virtual void Close() = 0;
     // Handles what the server sent since the last call; the top-level loop
@@ -50,6 +53,7 @@ class UnavailableOnlineClient final : public OnlineClient {
     void SendUpdateRequest() override {}
     void SendMiniGamesEnable(int32_t) override {}
     void SendRequestTotal() override {}
+    void CancelSignIn() override {}
     void Close() override {}
     void Pump() override {}
 

@@ -46,8 +46,11 @@ Shell::Shell(emulator::Emulator& emu, ShellServices services)
 }
 
 void Shell::Turn() {
-    Launch.Poll();
     Timers.Tick();
+    // After the timers: a sign-in that completes opens the main window and
+    // starts its render timer, whose first frame must come with a window
+    // frame of its own, not the launcher's.
+    Launch.Poll();
     StatisticsForm.ServeLongTermRestart();
 }
 

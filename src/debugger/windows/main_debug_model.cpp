@@ -7,6 +7,7 @@
 #include "core/common/status_log.h"
 #include "core/common/vb_numbers.h"
 #include "cpu6809/reset.h"
+#include "debugger/disasm/disassembler_6303.h"
 #include "debugger/disasm/disassembler_6800.h"
 #include "debugger/disasm/disassembler_6809.h"
 #include "emulator/emulator.h"
@@ -318,6 +319,10 @@ const std::vector<std::string>& MainDebugModel::OutPutList() const {
 }
 
 void MainDebugModel::Poll() {
+    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::CastleRev1E) {
+        PollCastle();
+        return;
+    }
     if (processor_ != Processor::Main || emu_.CurrentTech != TechType::MPU4) return;
     const int64_t refreshes = emu_.MPU4().HardwareView().Refreshes;
     if (refreshes == seenRefreshes_) return;
@@ -336,6 +341,8 @@ void MainDebugModel::Poll() {
 void MainDebugModel::Refresh() {
     if (processor_ == Processor::Main && emu_.CurrentTech == TechType::MPU4)
         emu_.MPU4().UpdateDebug();
+    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::CastleRev1E)
+        emu_.Castle().Castle1DisplayDebug();
     Poll();
 }
 
@@ -346,6 +353,44 @@ void MainDebugModel::TakeRefresh() {
     if (s.RTrace) MemRdTrace = v.MemRdTrace;
     if (s.WTrace) MemWrTrace = v.MemWrTrace;
     ApplyLocks();
+}
+
+// The Castle refresh: the traces and the memory lock unless Disable Debug is
+// ticked, the listing following PC either way. The HD6303Y has no Y or U to
+// follow, and following PC leaves the page as it is.
+void MainDebugModel::PollCastle() {
+    castle::CastleBoard& board = emu_.Castle();
+    const castle::CastleHardwareView& v = board.HardwareView();
+    if (v.Refreshes == seenRefreshes_) return;
+    seenRefreshes_ = v.Refreshes;
+    const DebuggerState& s = State();
+    const cpu6303::HD6303YRegisters& r = board.CPU().regs;
+    if (emu_.Debug.DebugDisabled[0] == 0) {
+        if (s.STrace) SuperTrace = v.SuperTrace;
+        if (s.RTrace) MemRdTrace = v.MemRdTrace;
+        if (s.WTrace) MemWrTrace = v.MemWrTrace;
+        if (s.LockMemViewToPC != 0) {
+            int32_t address = -1;
+            switch (s.LockToSelect) {
+                case 0: address = s.CustomAddress; break;
+                case 1: address = r.PC; break;
+                case 2: address = r.X; break;
+                case 5: address = r.S; break;
+                default: break;
+            }
+            if (address >= 0) {
+                if (s.LockToSelect == 2 || s.LockToSelect == 5)
+                    MemViewPageSW.Set(std::to_string(s.LockToBank));
+                MemFill.Set(core::DoDecHex16(address));
+                DrawMemoryView(MemoryBox::Start);
+            }
+        }
+    }
+    if (s.LockDisAsmToPC != 0) {
+        pane_.DisAddress = r.PC;
+        pane_.DisPageBase = 0;
+        DrawListing();
+    }
 }
 
 // The MPU4 refresh's memory lock: the view follows a register.
@@ -444,6 +489,10 @@ void MainDebugModel::DrawListing() {
         case TechType::System83:
             pane_.Memory.Snapshot6800(emu_.Memory());
             DisasmOut = DisassembleListing6800(pane_.Memory, tables, pane_.DisAddress, length);
+            return;
+        case TechType::CastleRev1E:
+            pane_.Memory.Snapshot6800(emu_.Memory());
+            DisasmOut = DisassembleListing6303(pane_.Memory, tables, pane_.DisAddress, length);
             return;
         default: return;
     }

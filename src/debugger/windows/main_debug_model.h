@@ -137,6 +137,7 @@ class MainDebugModel {
     void WireWatchRow(WatchRow& row, MemoryWatch& watch);
     void InitialiseFromState();
     void TakeRefresh();
+    void PollCastle();
     void ApplyLocks();
 
     emulator::Emulator& emu_;

@@ -53,28 +53,124 @@ void Device::Clear(uint32_t flags, D3DColor color, float z, uint32_t stencil) {
         ThrowGfx(Result::InvalidCall, "Clear: the device has no depth or stencil buffer");
     if (flags & ~ClearFlags::Target) ThrowGfx(Result::InvalidCall, "Clear: unknown flags");
     if (flags == 0) return;
+    if (logging_) return Log({LoggedCall::Kind::Clear, flags, color});
     OnClear(flags, color);
+}
+
+void Device::LogFrame(bool mustShow) {
+    logging_ = true;
+    mustShow_ = mustShow;
+    log_.clear();
+    logVertices_.clear();
+    logStart_ = states_;
+    logStartTextures_ = textures_;
+    logStartFvf_ = fvf_;
+    // The frame's picture follows from the states it starts from and its
+    // calls: both go into the digest.
+    digest_ = 14695981039346656037ull;
+    Fold(&logStart_, sizeof(logStart_));
+    for (const TexturePtr& t : logStartTextures_) {
+        const uint64_t serial = t ? t->Serial() : 0;
+        Fold(&serial, sizeof(serial));
+    }
+    Fold(&logStartFvf_, sizeof(logStartFvf_));
+}
+
+void Device::Fold(const void* bytes, size_t size) {
+    // FNV-1a over the bytes.
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    uint64_t h = digest_;
+    for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    digest_ = h;
+}
+
+void Device::Log(LoggedCall call) {
+    const auto kind = static_cast<uint8_t>(call.kind);
+    const uint32_t args[3] = {call.a, call.b, call.c};
+    const uint64_t serial = call.texture ? call.texture->Serial() : 0;
+    Fold(&kind, sizeof(kind));
+    Fold(args, sizeof(args));
+    Fold(&serial, sizeof(serial));
+    if (call.kind == LoggedCall::Kind::Draw) {
+        const auto type = static_cast<uint32_t>(call.type);
+        Fold(&type, sizeof(type));
+        Fold(logVertices_.data() + call.first, (logVertices_.size() - call.first) * sizeof(TLVertex));
+    }
+    log_.push_back(std::move(call));
+}
+
+void Device::SendLog() {
+    // Back to the frame's start, then every call again, this time to the
+    // device itself.
+    states_ = logStart_;
+    textures_ = logStartTextures_;
+    fvf_ = logStartFvf_;
+    OnStatesRestored();
+    std::vector<LoggedCall> log;
+    log.swap(log_);
+    for (LoggedCall& call : log) {
+        switch (call.kind) {
+            case LoggedCall::Kind::Clear: Clear(call.a, call.b, 1.0f, 0); break;
+            case LoggedCall::Kind::Begin: BeginScene(); break;
+            case LoggedCall::Kind::End: EndScene(); break;
+            case LoggedCall::Kind::Shader: SetVertexShader(call.a); break;
+            case LoggedCall::Kind::Render: SetRenderState(call.a, call.b); break;
+            case LoggedCall::Kind::Stage: SetTextureStageState(call.a, call.b, call.c); break;
+            case LoggedCall::Kind::Texture: SetTexture(call.a, std::move(call.texture)); break;
+            case LoggedCall::Kind::Draw:
+                DrawPrimitiveUP(call.type, call.b, logVertices_.data() + call.first,
+                                sizeof(TLVertex));
+                break;
+        }
+    }
+    log.clear();
+    log_.swap(log);
+    logVertices_.clear();
 }
 
 void Device::BeginScene() {
     if (inScene_) ThrowGfx(Result::InvalidCall, "BeginScene inside a scene");
     inScene_ = true;
+    if (logging_) return Log({LoggedCall::Kind::Begin});
     OnBeginScene();
 }
 
 void Device::EndScene() {
     if (!inScene_) ThrowGfx(Result::InvalidCall, "EndScene outside a scene");
     inScene_ = false;
+    if (logging_) return Log({LoggedCall::Kind::End});
     OnEndScene();
 }
 
 void Device::Present() {
+    lastRepeated_ = false;
+    if (logging_) {
+        logging_ = false;
+        if (sentAny_ && digest_ == sentDigest_ && !mustShow_ && !inScene_ && !PresentNeeded()) {
+            // What the window shows is what this frame would draw.
+            lastRepeated_ = true;
+            log_.clear();
+            logVertices_.clear();
+            return;
+        }
+        // A frame left inside a scene is not sent: its scene would stay open.
+        const bool open = inScene_;
+        inScene_ = false;
+        SendLog();
+        inScene_ = open;
+        sentDigest_ = digest_;
+        sentAny_ = !open;
+    } else {
+        // A frame drawn without the log leaves a picture no digest describes.
+        sentAny_ = false;
+    }
     OnPresent();
 }
 
 void Device::SetVertexShader(uint32_t fvf) {
     if (fvf != FVF::TLVertex) ThrowGfx(Result::InvalidCall, "only the TLVertex format is offered");
     fvf_ = fvf;
+    if (logging_) return Log({LoggedCall::Kind::Shader, fvf});
     OnVertexShader(fvf);
 }
 
@@ -82,6 +178,7 @@ void Device::SetRenderState(uint32_t state, uint32_t value) {
     if (state >= RS::Count) ThrowGfx(Result::InvalidCall, "render state out of range");
     bool changed = states_.render[state] != value;
     states_.render[state] = value;
+    if (logging_) return Log({LoggedCall::Kind::Render, state, value});
     OnRenderState(state, value, changed);
 }
 
@@ -90,6 +187,7 @@ void Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value)
         ThrowGfx(Result::InvalidCall, "texture stage state out of range");
     bool changed = states_.stage[stage][type] != value;
     states_.stage[stage][type] = value;
+    if (logging_) return Log({LoggedCall::Kind::Stage, stage, type, value});
     OnTextureStageState(stage, type, value, changed);
 }
 
@@ -98,7 +196,8 @@ void Device::SetTexture(uint32_t stage, TexturePtr texture) {
     if (texture && texture->Owner() != this)
         ThrowGfx(Result::InvalidCall, "texture belongs to another device");
     bool changed = textures_[stage] != texture;
-    textures_[stage] = std::move(texture);
+    textures_[stage] = texture;
+    if (logging_) return Log({LoggedCall::Kind::Texture, stage, 0, 0, std::move(texture)});
     OnTexture(stage, changed);
 }
 
@@ -111,6 +210,16 @@ void Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const 
     if (vertices == nullptr || stride != sizeof(TLVertex) || primitiveCount == 0 ||
         primitiveCount > kMaxPrimitivesPerCall)
         ThrowGfx(Result::InvalidCall, "DrawPrimitiveUP arguments");
+    if (logging_) {
+        const size_t first = logVertices_.size();
+        const size_t count = type == PrimitiveType::LineList ? size_t(primitiveCount) * 2
+                                                             : size_t(primitiveCount) + 2;
+        logVertices_.insert(logVertices_.end(), vertices, vertices + count);
+        LoggedCall call{LoggedCall::Kind::Draw, 0, primitiveCount};
+        call.type = type;
+        call.first = first;
+        return Log(std::move(call));
+    }
     OnDraw(type, primitiveCount, vertices);
 }
 
@@ -139,7 +248,9 @@ TexturePtr Device::CreateTexture(std::span<const uint8_t> bytes, const std::stri
     uint32_t full = FullMipChain(image.width, image.height);
     uint32_t levels =
         (mipLevels == 0 || mipLevels == kD3DXDefault) ? full : std::min(mipLevels, full);
-    return OnCreateTexture(std::move(image), levels, source);
+    TexturePtr texture = OnCreateTexture(std::move(image), levels, source);
+    if (texture) texture->serial_ = ++nextTextureSerial_;
+    return texture;
 }
 
 uint32_t Device::GetRenderState(uint32_t state) const {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/d3d_types.h"
 #include "platform/gfx/image.h"
@@ -43,13 +44,18 @@ class Texture {
     uint32_t Height() const { return height_; }
     uint32_t LevelCount() const { return levels_; }
     const Device* Owner() const { return owner_; }
+    // Unique among the device's textures for its whole life, so that a new
+    // texture is never taken for a freed one that lay at the same address.
+    uint64_t Serial() const { return serial_; }
 
   protected:
     Texture(const Device* owner, uint32_t width, uint32_t height, uint32_t levels)
         : owner_(owner), width_(width), height_(height), levels_(levels) {}
 
   private:
+    friend class Device;
     const Device* owner_;
+    uint64_t serial_ = 0;
     uint32_t width_;
     uint32_t height_;
     uint32_t levels_;
@@ -113,6 +119,15 @@ class Device {
     uint32_t BackBufferHeight() const { return params_.BackBufferHeight; }
     bool InScene() const { return inScene_; }
 
+    // Frame logging, for a renderer that draws every frame whether or not
+    // anything moved: from LogFrame() to Present() the calls are kept, not
+    // sent. Present then sends them and presents, unless they are exactly the
+    // calls of the last frame it sent and `mustShow` is false; the window
+    // then still shows that picture and the frame costs next to nothing.
+    void LogFrame(bool mustShow);
+    // True when the last Present found its logged frame a repeat.
+    bool LastFrameRepeated() const { return lastRepeated_; }
+
   protected:
     // params carries the back buffer's real size.
     explicit Device(const PresentParameters& params) : params_(params) {}
@@ -131,8 +146,29 @@ class Device {
     virtual TexturePtr OnCreateTexture(Image image, uint32_t levels, const std::string& source) = 0;
 
     const StateBlock& States() const { return states_; }
+    // The states were set back to a frame's start without the hooks: the
+    // device must take every state afresh before its next draw.
+    virtual void OnStatesRestored() {}
+    // Whether the window needs a present even for a repeated frame (its
+    // size changed, say).
+    virtual bool PresentNeeded() const { return false; }
 
   private:
+    // One logged call; `texture` holds a logged texture alive until sent.
+    struct LoggedCall {
+        enum class Kind : uint8_t { Clear, Begin, End, Shader, Render, Stage, Texture, Draw };
+        LoggedCall(Kind k, uint32_t a0 = 0, uint32_t b0 = 0, uint32_t c0 = 0, TexturePtr t = {})
+            : kind(k), a(a0), b(b0), c(c0), texture(std::move(t)) {}
+        Kind kind;
+        uint32_t a = 0, b = 0, c = 0;
+        TexturePtr texture;
+        PrimitiveType type = PrimitiveType::TriangleStrip;
+        size_t first = 0;
+    };
+    void Log(LoggedCall call);
+    void Fold(const void* bytes, size_t size);
+    void SendLog();
+
     TexturePtr CreateTexture(std::span<const uint8_t> bytes, const std::string& source,
                              uint32_t width, uint32_t height, uint32_t mipLevels, uint32_t format,
                              uint32_t filter, D3DColor colorKey);
@@ -142,6 +178,19 @@ class Device {
     std::array<TexturePtr, TSS::Stages> textures_{};
     uint32_t fvf_ = 0;
     bool inScene_ = false;
+
+    bool logging_ = false;
+    bool mustShow_ = false;
+    bool lastRepeated_ = false;
+    std::vector<LoggedCall> log_;
+    std::vector<TLVertex> logVertices_;
+    StateBlock logStart_;
+    std::array<TexturePtr, TSS::Stages> logStartTextures_{};
+    uint32_t logStartFvf_ = 0;
+    uint64_t digest_ = 0;
+    uint64_t sentDigest_ = 0;
+    bool sentAny_ = false;
+    uint64_t nextTextureSerial_ = 0;
 };
 
 // The root object: adapters, their capabilities, and device creation.

@@ -693,12 +693,23 @@ void GlDevice::OnPresent() {
     SDL_GetWindowSize(gl_->window, &windowW, &windowH);
     // The menu bar's rows are window pixels; a high-density drawable has more.
     const int top = windowH > 0 ? presentTop_ * h / windowH : presentTop_;
+    presentedWidth_ = w;
+    presentedHeight_ = h;
+    presentedTop_ = presentTop_;
     const PresentArea area = PanelArea(w, h, top);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The blit covers the panel's area; only the rows above it (the menu
+    // bar's) need clearing, which spares a software renderer a whole-window
+    // pass at every present.
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (area.Y > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, h - area.Y, w, area.Y);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     GLint bw = GLint(gl_->width), bh = GLint(gl_->height);
     // The back buffer keeps its top row first; the window wants it last.
@@ -712,6 +723,19 @@ void GlDevice::OnPresent() {
     SDL_GL_SwapWindow(gl_->window);
     // The hook may have changed any GL state: set everything again.
     glReady_ = false;
+}
+
+void GlDevice::OnStatesRestored() {
+    Flush();
+    // GL holds the states of the last frame sent, not the ones restored.
+    glReady_ = false;
+}
+
+bool GlDevice::PresentNeeded() const {
+    if (gl_->ownsWindow) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(gl_->window, &w, &h);
+    return w != presentedWidth_ || h != presentedHeight_ || presentTop_ != presentedTop_;
 }
 
 Image GlDevice::ReadBackBuffer() {

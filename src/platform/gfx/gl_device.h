@@ -70,6 +70,8 @@ class GlDevice final : public Device {
     void OnClear(uint32_t flags, D3DColor color) override;
     void OnEndScene() override;
     void OnPresent() override;
+    void OnStatesRestored() override;
+    bool PresentNeeded() const override;
     void OnRenderState(uint32_t state, uint32_t value, bool changed) override;
     void OnTextureStageState(uint32_t stage, uint32_t type, uint32_t value, bool changed) override;
     void OnTexture(uint32_t stage, bool changed) override;
@@ -95,6 +97,8 @@ class GlDevice final : public Device {
     uint32_t ResolvedFramebuffer();
 
     std::unique_ptr<GlResources> gl_;
+    // The window as the last present left it.
+    int presentedWidth_ = -1, presentedHeight_ = -1, presentedTop_ = -1;
     std::vector<TLVertex> batch_;
     bool batchIsLines_ = false;
     uint32_t dirty_ = kAll;

@@ -182,6 +182,31 @@ void WindowSystem::DrawImGui() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+uint64_t WindowSystem::DrawDataDigest() const {
+    const ImDrawData* data = ImGui::GetDrawData();
+    uint64_t h = 14695981039346656037ull;
+    auto fold = [&h](const void* bytes, size_t size) {
+        const auto* b = static_cast<const uint8_t*>(bytes);
+        for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    if (data == nullptr || !data->Valid) return h;
+    fold(&data->DisplayPos, sizeof(data->DisplayPos));
+    fold(&data->DisplaySize, sizeof(data->DisplaySize));
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        fold(list->VtxBuffer.Data, size_t(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+        fold(list->IdxBuffer.Data, size_t(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            fold(&cmd.ClipRect, sizeof(cmd.ClipRect));
+            fold(&cmd.TextureId, sizeof(cmd.TextureId));
+            fold(&cmd.VtxOffset, sizeof(cmd.VtxOffset));
+            fold(&cmd.IdxOffset, sizeof(cmd.IdxOffset));
+            fold(&cmd.ElemCount, sizeof(cmd.ElemCount));
+        }
+    }
+    return h;
+}
+
 void WindowSystem::EndFrame() {
     if (device_) {
         ImGui::Render();

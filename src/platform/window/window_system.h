@@ -48,6 +48,9 @@ class WindowSystem {
     void NewFrame();
     // Ends the ImGui frame. Without a device: clears the window, draws ImGui
     // and swaps. With a device the caller presents through the device.
+    // A digest of what the last frame's windows draw: equal digests draw
+    // the same pixels.
+    uint64_t DrawDataDigest() const;
     void EndFrame();
     // Draws the ImGui frame already ended into the bound framebuffer.
     void DrawImGui();

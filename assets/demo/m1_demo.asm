@@ -1,0 +1,207 @@
+; The Orvex M1 demo game, for our M1 board (a 32 KB ROM ending at $FFFF).
+; A coin gives a credit; START with credit takes one and runs a lamp chase
+; along the eight lamps of column 1, which stops on one of them and ends on
+; a win (the first lamp) or not. The display says what to do.
+;
+; Lamps (column x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
+; Switches: 24 START (column 3, bit 0: sensor row 1). Coins: sensor row 7.
+
+CREDIT  EQU     $0100
+COINWAS EQU     $0101
+STARTWAS EQU    $0102
+SPIN    EQU     $0103           ; chase steps left
+CHASE   EQU     $0104           ; chase lamp 0-7
+TICK    EQU     $0105           ; NMIs, free running
+WIN     EQU     $0106           ; 1 after a winning chase
+DONE    EQU     $0107           ; set by the NMI when a chase ends
+STACK   EQU     $1F00
+
+KEYS0   EQU     $2030
+PSG     EQU     $2090
+PIA     EQU     $20A0
+LATCH   EQU     $20C0
+
+        ORG     $8000
+START   LDS     #STACK
+        ORCC    #$50
+        LDX     #$0100
+CLRRAM  CLR     ,X+
+        CMPX    #$0110
+        BNE     CLRRAM
+        LDA     #1
+        STA     LATCH+4         ; PSU relay: lamps on
+        CLR     PIA+1           ; PIA port A: outputs, then data
+        LDA     #$FF
+        STA     PIA
+        LDA     #$04
+        STA     PIA+1
+        LDX     #MSGIN
+        JSR     SHOW
+        LDA     #1
+        STA     LATCH+2         ; the flip timer's NMI
+        ANDCC   #$EF
+
+MAIN    STA     LATCH+5         ; watchdog
+; Coins: any low bit of sensor row 7.
+        LDA     #$47
+        STA     KEYS0+1
+        LDA     KEYS0
+        CLRB
+        CMPA    #$FF
+        BEQ     NOCOIN
+        INCB
+NOCOIN  CMPB    COINWAS
+        BEQ     COINDONE
+        STB     COINWAS
+        TSTB
+        BEQ     COINDONE
+        LDA     CREDIT
+        CMPA    #9
+        BHS     COINDONE
+        INC     CREDIT
+        TST     SPIN
+        BNE     COINDONE
+        LDX     #MSGSTART
+        JSR     SHOW
+COINDONE
+; START: bit 0 of sensor row 1, low while pressed.
+        LDA     #$41
+        STA     KEYS0+1
+        LDA     KEYS0
+        CLRB
+        BITA    #$01
+        BNE     NOSTART
+        INCB
+NOSTART CMPB    STARTWAS
+        BEQ     STDONE
+        STB     STARTWAS
+        TSTB
+        BEQ     STDONE
+        TST     SPIN
+        BNE     STDONE
+        TST     CREDIT
+        BEQ     STDONE
+        DEC     CREDIT
+        CLR     WIN
+        LDA     TICK
+        ANDA    #15
+        ADDA    #24             ; 24 to 39 steps
+        STA     SPIN
+        LDX     #MSGLUCK
+        JSR     SHOW
+STDONE
+; The end of a chase.
+        TST     DONE
+        BEQ     LAMPS
+        CLR     DONE
+        LDX     #MSGLOSE
+        TST     WIN
+        BEQ     SHOWEND
+        LDX     #MSGWIN
+SHOWEND JSR     SHOW
+; Lamps: column 0 START, CREDIT, WIN; column 1 the chase.
+LAMPS   CLRA
+        TST     CREDIT
+        BEQ     NOCRED
+        ORA     #$03
+NOCRED  TST     WIN
+        BEQ     NOWIN
+        ORA     #$04
+NOWIN   LDX     #BITS
+        LDB     CHASE
+        LDB     B,X
+        PSHS    B
+        BSR     SWAP
+        LDB     #$90            ; write display RAM from entry 0
+        STB     KEYS0+1
+        STA     KEYS0
+        PULS    A
+        BSR     SWAP
+        STA     KEYS0
+        JMP     MAIN
+
+; A: the lamp byte, nibbles swapped as the 8279 holds it.
+SWAP    PSHS    B
+        TFR     A,B
+        LSRA
+        LSRA
+        LSRA
+        LSRA
+        LSLB
+        LSLB
+        LSLB
+        LSLB
+        PSHS    B
+        ORA     ,S+
+        PULS    B,PC
+
+; Shows the 16 characters at X from position 0: command $AF puts the
+; cursor at 0, then each character is sent most significant bit first.
+SHOW    LDA     #$AF
+        BSR     SEND
+        LDB     #16
+SHOWC   LDA     ,X+
+        ANDA    #$3F
+        PSHS    B
+        BSR     SEND
+        PULS    B
+        DECB
+        BNE     SHOWC
+        RTS
+
+; Sends A: bit 6 high keeps the display out of reset, bit 5 is the clock
+; and bit 4 the data; a bit is taken on the clock's fall.
+SEND    LDB     #8
+SBIT    PSHS    B
+        TFR     A,B
+        ANDB    #$80
+        LSRB
+        LSRB
+        LSRB
+        ORB     #$60
+        STB     PIA
+        ANDB    #$DF
+        STB     PIA
+        LSLA
+        PULS    B
+        DECB
+        BNE     SBIT
+        RTS
+
+; 100 a second: the chase steps every fourth.
+NMI     INC     TICK
+        TST     SPIN
+        BEQ     NMIDONE
+        LDA     TICK
+        ANDA    #3
+        BNE     NMIDONE
+        LDA     CHASE
+        INCA
+        ANDA    #7
+        STA     CHASE
+        DEC     SPIN
+        BNE     NMIDONE
+        CLR     WIN
+        TST     CHASE
+        BNE     ENDED
+        INC     WIN
+ENDED   INC     DONE
+NMIDONE RTI
+
+NOINT   RTI
+
+BITS    FCB     $01,$02,$04,$08,$10,$20,$40,$80
+MSGIN   FCC     "ORVEX M1 DEMO   "
+MSGSTART FCC    "PRESS START     "
+MSGLUCK FCC     "GOOD LUCK       "
+MSGWIN  FCC     "WINNER          "
+MSGLOSE FCC     "TRY AGAIN       "
+
+        ORG     $FFF2
+        FDB     NOINT           ; SWI3
+        FDB     NOINT           ; SWI2
+        FDB     NOINT           ; FIRQ
+        FDB     NOINT           ; IRQ
+        FDB     NOINT           ; SWI
+        FDB     NMI
+        FDB     START

@@ -1,0 +1,194 @@
+; The Orvex System 85 demo game, for our System 85 board (a 32 KB ROM
+; ending at $FFFF, scrambled by the build as the board's sockets are wired).
+; A coin gives a credit; START with credit takes one and runs a lamp chase
+; along the eight lamps of column 1, which stops on one of them and ends on
+; a win (the first lamp) or not. The display says what to do.
+;
+; Lamps (column x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
+; Switches: 8 START (row 1, bit 0). Coins: the low nibble of row 0.
+
+CREDIT  EQU     $0100
+COINWAS EQU     $0101
+STARTWAS EQU    $0102
+SPIN    EQU     $0103           ; chase steps left
+CHASE   EQU     $0104           ; chase lamp 0-7
+TICK    EQU     $0105           ; IRQs, free running
+WIN     EQU     $0106           ; 1 after a winning chase
+DONE    EQU     $0107           ; set by the IRQ when a chase ends
+COL0    EQU     $0108           ; lamp column 0
+COL1    EQU     $0109           ; lamp column 1
+SLOW    EQU     $010A           ; IRQs toward the next chase step
+STACK   EQU     $1F00
+
+VFD     EQU     $2400
+MUXDATA EQU     $2A00
+MUXCTRL EQU     $2A01
+
+        ORG     $8000
+START   LDS     #STACK
+        ORCC    #$50
+        LDX     #$0100
+CLRRAM  CLR     ,X+
+        CMPX    #$0110
+        BNE     CLRRAM
+        LDX     #MSGIN
+        JSR     SHOW
+        ANDCC   #$EF
+
+MAIN
+; Coins: a low bit in the low nibble of row 0.
+        LDA     #$40
+        STA     MUXCTRL
+        LDA     MUXDATA
+        ANDA    #$0F
+        CLRB
+        CMPA    #$0F
+        BEQ     NOCOIN
+        INCB
+NOCOIN  CMPB    COINWAS
+        BEQ     COINDONE
+        STB     COINWAS
+        TSTB
+        BEQ     COINDONE
+        LDA     CREDIT
+        CMPA    #9
+        BHS     COINDONE
+        INC     CREDIT
+        TST     SPIN
+        BNE     COINDONE
+        LDX     #MSGSTART
+        JSR     SHOW
+COINDONE
+; START: bit 0 of row 1, low while pressed.
+        LDA     #$41
+        STA     MUXCTRL
+        LDA     MUXDATA
+        CLRB
+        BITA    #$01
+        BNE     NOSTART
+        INCB
+NOSTART CMPB    STARTWAS
+        BEQ     STDONE
+        STB     STARTWAS
+        TSTB
+        BEQ     STDONE
+        TST     SPIN
+        BNE     STDONE
+        TST     CREDIT
+        BEQ     STDONE
+        DEC     CREDIT
+        CLR     WIN
+        LDA     TICK
+        ANDA    #15
+        ADDA    #24             ; 24 to 39 steps
+        STA     SPIN
+        LDX     #MSGLUCK
+        JSR     SHOW
+STDONE
+        TST     DONE
+        BEQ     LAMPS
+        CLR     DONE
+        LDX     #MSGLOSE
+        TST     WIN
+        BEQ     SHOWEND
+        LDX     #MSGWIN
+SHOWEND JSR     SHOW
+; Lamps: column 0 START, CREDIT, WIN; column 1 the chase. The IRQ writes
+; them to the multiplexer.
+LAMPS   CLRA
+        TST     CREDIT
+        BEQ     NOCRED
+        ORA     #$03
+NOCRED  TST     WIN
+        BEQ     NOWIN
+        ORA     #$04
+NOWIN   STA     COL0
+        LDX     #BITS
+        LDB     CHASE
+        LDA     B,X
+        STA     COL1
+        JMP     MAIN
+
+; Shows the 16 characters at X from position 0 (command $80).
+SHOW    LDA     #$80
+        BSR     SEND
+        LDB     #16
+SHOWC   LDA     ,X+
+        ANDA    #$3F
+        PSHS    B
+        BSR     SEND
+        PULS    B
+        DECB
+        BNE     SHOWC
+        RTS
+
+; Sends A: bit 5 high keeps the display out of reset, bit 7 is the clock
+; and bit 6 the inverted data; a bit is taken on the clock's fall.
+SEND    LDB     #8
+SBIT    PSHS    B
+        LDB     #$E0
+        TSTA
+        BPL     SOUT
+        LDB     #$A0
+SOUT    STB     VFD
+        ANDB    #$7F
+        STB     VFD
+        LSLA
+        PULS    B
+        DECB
+        BNE     SBIT
+        RTS
+
+; 1000 a second: the next of the 16 lamp columns each time (the
+; multiplexer's scan follows the column selected last), a chase step
+; every 40th.
+IRQ     STA     $4000           ; clears the status latch
+        INC     TICK
+        LDA     TICK
+        ANDA    #15
+        TFR     A,B
+        ORA     #$80
+        STA     MUXCTRL         ; select column B
+        CLRA
+        CMPB    #2
+        BHS     COLOUT
+        LDX     #COL0
+        LDA     B,X
+COLOUT  STA     MUXDATA
+        TST     SPIN
+        BEQ     IRQDONE
+        INC     SLOW
+        LDA     SLOW
+        CMPA    #40
+        BLO     IRQDONE
+        CLR     SLOW
+        LDA     CHASE
+        INCA
+        ANDA    #7
+        STA     CHASE
+        DEC     SPIN
+        BNE     IRQDONE
+        CLR     WIN
+        TST     CHASE
+        BNE     ENDED
+        INC     WIN
+ENDED   INC     DONE
+IRQDONE RTI
+
+NOINT   RTI
+
+BITS    FCB     $01,$02,$04,$08,$10,$20,$40,$80
+MSGIN   FCC     "ORVEX SYS85 DEMO"
+MSGSTART FCC    "PRESS START     "
+MSGLUCK FCC     "GOOD LUCK       "
+MSGWIN  FCC     "WINNER          "
+MSGLOSE FCC     "TRY AGAIN       "
+
+        ORG     $FFF2
+        FDB     NOINT           ; SWI3
+        FDB     NOINT           ; SWI2
+        FDB     NOINT           ; FIRQ
+        FDB     IRQ
+        FDB     NOINT           ; SWI
+        FDB     NOINT           ; NMI
+        FDB     START

@@ -1,0 +1,98 @@
+// One emulated second of each of our M1 and System 85 test programs,
+// headless: the M1's lamp columns through the 8279s, the flip timer's NMI,
+// the DUART's IRQ, the switch scan and reels; the System 85's timer IRQ,
+// lamp columns, switch rows and reels. The goal is 200 emulated seconds per
+// wall second on one core.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "boards/m1/m1_board.h"
+#include "boards/sys85/sys85_board.h"
+#include "emulator/emulator.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+
+namespace {
+
+using namespace orvex;
+
+struct Services {
+    platform::RecordingMessageBoxes boxes;
+    platform::FakeClock clock;
+    core::SeededRandom random{99};
+    mpu4::RecordingOnlineMoney online;
+    mpu4::RecordingSamples samples;
+    mpu4::RecordingStatistics stats;
+    mpu4::CountingFrameSink frames;
+    m1sys85::RecordingM1Sound sound;
+};
+
+// Runs slices until `cyclesPerSecond` cycles have passed, across the
+// processor's total wrapping back to 0.
+template <class Board>
+int64_t RunSecond(Board& board, int32_t cyclesPerSecond) {
+    int64_t second = 0;
+    int32_t last = board.CPU().regs.TotalCycles;
+    while (second < cyclesPerSecond) {
+        board.RunSlice();
+        int64_t delta = static_cast<int64_t>(board.CPU().regs.TotalCycles) - last;
+        if (delta < 0) delta += cpu6809::kTotalCyclesWrap;
+        second += delta;
+        last = board.CPU().regs.TotalCycles;
+    }
+    return second;
+}
+
+void BM_M1EmulatedSecond(benchmark::State& state) {
+    Services s;
+    auto emu = std::make_unique<emulator::Emulator>(s.boxes);
+    m1sys85::M1Config config{.FadeTime = 115000, .GlowTime = 1000, .FPSDefault = 50};
+    m1::M1RunFlags running;
+    m1::M1Board board(
+        {emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
+         emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, config, running, emu->Log,
+         emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
+        {s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames, s.sound});
+    board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/m1");
+    board.SetProgramRomNames({"m1_test.bin", "m1_bank1.bin", "", ""});
+    board.LoadM1ROM();
+    board.ResetM1();
+    if (!board.Start()) {
+        state.SkipWithError("m1_test.bin not built");
+        return;
+    }
+    int64_t cycles = 0;
+    for (auto _ : state) cycles += RunSecond(board, m1::kM1CyclesPerSecond);
+    state.counters["emulated_s_per_s"] = benchmark::Counter(
+        static_cast<double>(cycles) / m1::kM1CyclesPerSecond, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_M1EmulatedSecond)->Unit(benchmark::kMillisecond);
+
+void BM_SYS85EmulatedSecond(benchmark::State& state) {
+    Services s;
+    auto emu = std::make_unique<emulator::Emulator>(s.boxes);
+    m1sys85::SYS85Config config{.FadeTime = 115000, .GlowTime = 1000, .FPSDefault = 40};
+    sys85::SYS85RunFlags running;
+    sys85::SYS85Board board(
+        {emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
+         emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, config, running, emu->Log,
+         emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
+        {s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames, s.sound});
+    board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/sys85");
+    board.SetProgramRomNames({"sys85_test.bin", "", "", ""});
+    board.LoadSYS85ROM();
+    board.ResetSYS85();
+    if (!board.Start()) {
+        state.SkipWithError("sys85_test.bin not built");
+        return;
+    }
+    int64_t cycles = 0;
+    for (auto _ : state) cycles += RunSecond(board, sys85::kSYS85CyclesPerSecond);
+    state.counters["emulated_s_per_s"] = benchmark::Counter(
+        static_cast<double>(cycles) / sys85::kSYS85CyclesPerSecond, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SYS85EmulatedSecond)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "boards/common/rom_files.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "core/common/paths.h"
+#include "core/common/status_log.h"
+
+namespace orvex::boards {
+
+namespace {
+
+// 2097152 as "2,097,152".
+std::string Grouped(uintmax_t value) {
+    std::string digits = std::to_string(value);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+}  // namespace
+
+int32_t LastRomSlot(const std::array<std::string, 4>& names) {
+    if (names[0].empty()) return -1;
+    int32_t highest = 0;
+    for (int32_t i = 1; i < 4; ++i)
+        if (!names[static_cast<size_t>(i)].empty()) highest = i;
+    return highest;
+}
+
+std::optional<std::filesystem::path> FindRomFile(const std::filesystem::path& folder,
+                                                 const std::string& name) {
+    if (!core::IsBareFileName(name)) return std::nullopt;
+    std::filesystem::path path;
+    try {
+        path = core::ResolveBareName(folder, name);
+    } catch (const core::OrvexError&) {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    return path;
+}
+
+std::optional<std::vector<uint8_t>> ReadRomFile(const std::filesystem::path& path, size_t used,
+                                                size_t limit, std::string_view board,
+                                                std::string& why) {
+    const std::string named = "ROM file " + path.string();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        why = named + " cannot be read: " + ec.message();
+        return std::nullopt;
+    }
+    if (size == 0) {
+        why = named + " is empty";
+        return std::nullopt;
+    }
+    if (used > limit || size > limit - used) {
+        why = named + " is " + Grouped(size) + " bytes; the " + std::string(board) +
+              " takes at most " + Grouped(limit);
+        if (used > 0) why += " in all, and the files before it hold " + Grouped(used);
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (in) {
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    if (!in || static_cast<size_t>(in.gcount()) != bytes.size()) {
+        why = named + " cannot be read";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace orvex::boards

@@ -1,0 +1,32 @@
+#pragma once
+// The program ROM files of a profile as every board reads them: names that
+// came from a layout are bare file names resolved inside the ROM folder,
+// and a file is read whole only when it fits what the board can hold.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvex::boards {
+
+// The last of the four program slots that names a file; -1 when the first
+// is empty (a profile without a program).
+int32_t LastRomSlot(const std::array<std::string, 4>& names);
+
+// The file `name` names inside `folder`; nothing for a name that is no bare
+// file name or names no regular file there.
+std::optional<std::filesystem::path> FindRomFile(const std::filesystem::path& folder,
+                                                 const std::string& name);
+
+// A whole file of at most `limit` bytes, the `used` bytes of the files
+// before it leaving limit - used; on failure `why` says what is wrong with
+// it, naming `board` as the one whose memory it does not fit.
+std::optional<std::vector<uint8_t>> ReadRomFile(const std::filesystem::path& path, size_t used,
+                                                size_t limit, std::string_view board,
+                                                std::string& why);
+
+}  // namespace orvex::boards

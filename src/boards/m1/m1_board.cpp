@@ -1,0 +1,475 @@
+#include "boards/m1/m1_board.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "boards/reel_layout_sync.h"
+#include "boards/state_bytes.h"
+#include "core/common/helpers.h"
+#include "cpu6809/opcode_tables.h"
+
+namespace orvex::m1 {
+
+using core::StatusLine;
+
+namespace {
+
+// The wall clock costs as much as a few instructions to read; a 20 ms window
+// closes at most this many passes late.
+constexpr int32_t kClockPasses = 32;
+constexpr int32_t kSoundCycles = 1000;
+constexpr int32_t kSampleTickPasses = 50;
+constexpr int32_t kFlipLong = 18000;
+constexpr int32_t kFlipShort = 2000;
+
+}  // namespace
+
+M1Board::M1Board(M1Machine machine, M1Services services)
+    : m_(machine),
+      s_(services),
+      cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}),
+      pia_(m_.Log),
+      hoppers_(s_.Online, s_.Samples, s_.Random),
+      reels_(std::span<chips::ReelDriveState, 6>(reelStates_), s_.Random, s_.Boxes),
+      decoder_(dataPort_, capture_, s_.Online, m_.Errors) {
+    reels_.SetStopMachine([this] { m_.Running.Stop(); });
+    chips::I8279::Hooks& keys = i8279_.BoardHooks();
+    keys.matrixColumn = [this](int32_t column) { return SwitchColumn(column); };
+    keys.coinInputs = [this] { return loop_.CoinInputs; };
+    chips::DUART68681::Hooks& duart = duart_.BoardHooks();
+    duart.m1Wiring = true;
+    duart.dataPortByte = [this](int32_t byte) { decoder_.ReceiveByte(byte); };
+}
+
+int32_t M1AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
+    int32_t cpf = cyclesPerFrame;
+    if (d > 50000) cpf -= 5000;
+    if (d > 48000) cpf -= 35;
+    if (d > 46000) cpf -= 30;
+    if (d > 44000) cpf -= 25;
+    if (d > 42000) cpf -= 10;
+    if (d > 40000) cpf -= 7;
+    if (d < 40000) cpf += 5;
+    if (d < 38000) cpf += 10;
+    if (d < 36000) cpf += 20;
+    if (d < 34000) cpf += 30;
+    if (d < 32000) cpf += 40;
+    if (d < 30000) cpf += 50;
+    return std::clamp(cpf, machine::kMinCyclesPerFrame, machine::kMaxCyclesPerFrame);
+}
+
+bool M1Board::Start() {
+    if (!programLoaded_) {
+        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No M1 program loaded"), 0);
+        return false;
+    }
+    // The configuration keeps FPSDefault above 0; a layout that gives 0 is
+    // run at the loop's own default rather than divided by.
+    if (m_.Config.FPSDefault <= 0) m_.Config.FPSDefault = 60;
+    m_.Run.CyclesPerFrame = std::max(kM1CyclesPerSecond / m_.Config.FPSDefault, 1);
+    m_.Running.Start();
+    inLoop_ = true;
+    if (!m_.Run.SingleStep) m_.Log.OutMSG(StatusLine(core::LogLevel::Running, "m6809 STARTED"), 0);
+    m_.Log.OutBoxMSG("M1 STARTED", 0);
+    windowStart_ = s_.Clock.Now();
+    clockCountdown_ = 0;
+    lampTimes_.LoadFrom(m_.Layout.Lamps);
+    return true;
+}
+
+void M1Board::SingleStep() {
+    m_.Run.SingleStep = 1;
+    if (!Start()) m_.Run.SingleStep = 0;
+}
+
+// A watchdog reset ends the slice where it happens; the board is reset and
+// started afresh there, between slices, so restarts never nest.
+boards::SliceEnd M1Board::RunSlice() {
+    watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+    soundType_ = s_.Sound.SoundSystemType();
+    for (;;) {
+        if (!m_.Running.Running()) {
+            StopPass();
+            return boards::SliceEnd::Stopped;
+        }
+        try {
+            const PassEnd end = Pass();
+            if (end == PassEnd::EventPump) return boards::SliceEnd::EventPump;
+            if (end == PassEnd::Stepped) return boards::SliceEnd::Stepped;
+            if (end == PassEnd::Watchdog) {
+                ++watchdogResets_;
+                const bool stepping = m_.Run.SingleStep != 0;
+                ResetM1();
+                inLoop_ = false;
+                m_.Run.SingleStep = stepping ? 1 : 0;
+                Start();
+                return boards::SliceEnd::EventPump;
+            }
+        } catch (...) {
+            s_.Boxes.Show("An Fatal Error Occurred in the main loop", platform::MsgBoxButtons::OK,
+                          "Orvex");
+            m_.Errors.LogCurrentException("M1MainLoop");
+            m_.Running.Stop();
+            m_.Run.SingleStep = 0;
+        }
+    }
+}
+
+void M1Board::StopPass() {
+    if (!inLoop_) return;
+    inLoop_ = false;
+    loop_.FrameCycleCount = 0;
+    UpdateM1Peripherals();
+    m_.Log.OutMSG(StatusLine(core::LogLevel::Stopped, "m6809 STOPPED"), 0);
+}
+
+// One instruction and everything the board clocks by its cycles. While SYNC
+// or CWAI waits the processor is not stepped and the last instruction's
+// cycles stand for every pass.
+M1Board::PassEnd M1Board::Pass() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    M1LoopCounters& loop = loop_;
+    bool markNMI = false, markFIRQ = false, markIRQ = false;
+    const int32_t type = soundType_;
+
+    loop.SoundCycleCount += r.InstrCycles;
+    if (loop.SoundCycleCount >= kSoundCycles) {
+        loop.SoundCycleCount -= kSoundCycles;
+        if (type == 1) {
+            s_.Sound.RefillChannel(0);
+            s_.Sound.RefillChannel(1);
+        } else if (type == 2) {
+            s_.Sound.RefillChannel(0);
+        }
+        s_.Sound.AYUpdate(ay_);
+        s_.Sound.YMUpdate();
+    }
+    if (++loop.SampleTickCount >= kSampleTickPasses) {
+        loop.SampleTickCount = 0;
+        if (type == 1) {
+            s_.Sound.TickOki(r.InstrCycles);
+        } else if (type == 2) {
+            s_.Sound.TickNec(r.InstrCycles);
+            if (s_.Sound.NecCurrentSample() != 0 && !s_.Sound.SampleChannelPlaying(0))
+                irq_.FIRQSource = 1;
+        }
+    }
+    if (loop.SecondCycleCount >= kM1CyclesPerSecond) {
+        loop.SpeedMeterFPS = loop.FrameCounter;
+        loop.FrameCounter = 0;
+        loop.SecondCycleCount -= kM1CyclesPerSecond;
+    } else {
+        loop.SecondCycleCount += r.InstrCycles;
+    }
+    if (--clockCountdown_ <= 0) WindowStep();
+
+    if (!cpu_.IsWaiting()) {
+        cpu_.Execute6809();
+        if (r.InstrCycles == 0) {
+            m_.Log.OutMSG("M1 CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.pc), 1);
+        }
+    }
+    const int32_t ic = r.InstrCycles;
+
+    if (piaLive_) {
+        pia_.UpdateControlLines(1, 1);
+        piaLive_ = !pia_.PassWouldKeep(1);
+    }
+
+    M1Latch& latch = latch_;
+    latch.FlipCycles += ic;
+    if (latch.FlipPhase == 1 && latch.FlipCycles > kFlipShort) {
+        latch.FlipCycles -= kFlipShort;
+        latch.FlipPhase = 0;
+    } else if (latch.FlipPhase == 0 && latch.FlipCycles > kFlipLong) {
+        latch.FlipCycles -= kFlipLong;
+        latch.FlipPhase = 1;
+        if (latch.Enable) irq_.NMIRequest = 1;
+    }
+
+    duart_.Tick(ic);
+
+    if (irq_.NMIRequest) {
+        irq_.NMIRequest = 0;
+        markNMI = true;
+    } else {
+        irq_.NMILine = 0;
+    }
+    if (irq_.FIRQSource) {
+        markFIRQ = true;
+    } else {
+        irq_.FIRQLine = 0;
+    }
+    if ((duart_.State.ISR & duart_.State.IMR) != 0) {
+        markIRQ = true;
+    } else {
+        irq_.IRQLine = 0;
+    }
+    if (markNMI) {
+        irq_.NMILine = 1;
+        ServiceInterrupts();
+    }
+    if (markFIRQ) {
+        irq_.FIRQLine = 1;
+        ServiceInterrupts();
+    }
+    if (markIRQ) {
+        irq_.IRQLine = 1;
+        ServiceInterrupts();
+    }
+
+    m1sys85::StepLampMux(mux_, ic, m_.Strobe, lampTimes_);
+    ClockReels(ic);
+    RunM1CoinTimer(ic);
+
+    if (++loop.BlockCount >= kM1BlockPasses) {
+        loop.BlockCount -= kM1BlockPasses;
+        if (latch.WatchdogCount != 0 && --latch.WatchdogCount == 0) return PassEnd::Watchdog;
+        hoppers_.RunM1Hopper();
+        RunM1Meters();
+        if (loop.TestSwitchRelease > 0 && --loop.TestSwitchRelease == 0)
+            m_.Switches.At(8, m_.CurrentProfile).State = 0;
+    }
+
+    PassEnd end = PassEnd::Continue;
+    loop.FrameCycleCount += ic;
+    if (loop.FrameCycleCount >= m_.Run.CyclesPerFrame) {
+        loop.FrameCycleCount -= m_.Run.CyclesPerFrame;
+        end = FrameWork();
+    }
+    if (m_.Run.SingleStep) {
+        m_.Running.Stop();
+        m_.Run.SingleStep = 0;
+        loop.FrameCycleCount = 0;
+        inLoop_ = false;
+        UpdateM1Peripherals();
+        return PassEnd::Stepped;
+    }
+    return end;
+}
+
+// The 20 ms wall-time window and the automatic speed.
+void M1Board::WindowStep() {
+    clockCountdown_ = kClockPasses;
+    const auto now = s_.Clock.Now();
+    if (now - windowStart_ < std::chrono::milliseconds(20)) return;
+    const int32_t total = cpu_.regs.TotalCycles;
+    const int32_t d = total - loop_.WindowStartCycles;
+    loop_.WindowStartCycles = total;
+    windowStart_ = now;
+    if (m_.Run.AutoSpeed) {
+        m_.Run.CyclesPerFrame = M1AutoSpeedStep(m_.Run.CyclesPerFrame, d);
+    } else {
+        if (m_.Config.FPSDefault <= 0) m_.Config.FPSDefault = 60;
+        m_.Run.CyclesPerFrame = std::max(kM1CyclesPerSecond / m_.Config.FPSDefault, 1);
+    }
+    loop_.SpeedMeterMHz = static_cast<float>(d) / 20000.0f;
+}
+
+// Every frame ends at the event pump.
+M1Board::PassEnd M1Board::FrameWork() {
+    UpdateM1Peripherals();
+    if (loop_.SaveStateRequest) {
+        loop_.SaveStateRequest = 0;
+        if (saveState_) saveState_(true);
+    }
+    if (loop_.EndOnlineGameRequest) {
+        loop_.EndOnlineGameRequest = 0;
+        if (saveState_) saveState_(false);
+        m_.Running.Stop();
+    }
+    return PassEnd::EventPump;
+}
+
+// At most one interrupt per call: an NMI request is taken once; a masked
+// FIRQ does not hold back an unmasked IRQ. Any active line ends SYNC.
+void M1Board::ServiceInterrupts() {
+    if (!irq_.NMILine && !irq_.FIRQLine && !irq_.IRQLine) return;
+    cpu_.regs.SyncWait = 0;
+    if (irq_.NMILine) {
+        DoNMI();
+        irq_.NMILine = 0;
+        return;
+    }
+    if (irq_.FIRQLine && cpu_.regs.F == 0) {
+        DoFIRQ();
+        return;
+    }
+    if (irq_.IRQLine && cpu_.regs.I == 0) DoIRQ();
+}
+
+void M1Board::DoNMI() {
+    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnNMI == 1) m_.Log.OutBoxMSG("NMI Called", 1);
+    ++nmiEntries_;
+    cpu_.EnterInterrupt(cpu6809::Interrupt::NMI);
+}
+
+void M1Board::DoIRQ() {
+    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnIRQ == 1) m_.Log.OutBoxMSG("IRQ Called", 1);
+    ++irqEntries_;
+    cpu_.EnterInterrupt(cpu6809::Interrupt::IRQ);
+}
+
+void M1Board::DoFIRQ() {
+    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnFIRQ == 1) m_.Log.OutBoxMSG("FIRQ Called", 1);
+    ++firqEntries_;
+    cpu_.EnterInterrupt(cpu6809::Interrupt::FIRQ);
+}
+
+// The power-on state. The latch (and so the ROM bank), the flip timer and
+// the loop counters are left as they are.
+void M1Board::ResetM1() {
+    auto step = [this](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+            m_.Errors.LogCurrentException("ResetM1");
+        }
+    };
+    step([&] { s_.Frames.AfterReset(); });
+    step([&] {
+        cpu6809::InitTables(m_.OpTables, m_.Log);
+        m_.Debug.Tables.Init6809();
+    });
+    step([&] { m_.Running.Stop(); });
+    step([&] {
+        cpu_.ResetRegisters(m_.Memory.ROMSpace16[cpu6809::Vector::Reset]);
+        irq_ = M1IRQ{};
+        m_.Log.OutMSG(StatusLine(core::LogLevel::Initialise, "m6809 M1 CPUs Reset Ok"), 0);
+    });
+    step([&] { InitM1Peripherals(); });
+    step([&] {
+        m_.Debug.INITDebug();
+        duart_.Reset();
+        i8279_.Reset(0);
+        i8279_.Reset(1);
+        pia_.ResetPIAs();
+        piaLive_ = true;
+    });
+    step([&] {
+        for (render::LampRecord& lamp : m_.Layout.Lamps) {
+            lamp.LampLit = lamp.LampLevel = lamp.LampPrevLevel = lamp.LampStoredLevel = 0;
+            lamp.LampOnTime = lamp.LampOffTime = lamp.LampLastOnTime = 0;
+        }
+        lampTimes_.LoadFrom(m_.Layout.Lamps);
+    });
+    step([&] { latch_.WatchdogCount = 0; });
+    step([&] {
+        const int32_t type = soundType_ = s_.Sound.SoundSystemType();
+        s_.Sound.SetRefillLevel(type <= 2 ? 4000 : 8000);
+        if (type == 1) s_.Sound.ResetOki();
+        if (type == 2) {
+            s_.Sound.ResetNec();
+            s_.Sound.NecResetLine();
+        }
+    });
+    step([&] {
+        ay_.AY8912_init(chips::kAYOnM1);
+        s_.Sound.YMInitialize(3579545, 64000);
+        s_.Sound.YMReset();
+        hoppers_.ResetM1Hopper();
+    });
+    step([&] {
+        m_.Run.AutoSpeed = 1;
+        m_.Config.AutoSpeed = 1;
+    });
+}
+
+// The speed window is wall time, which means nothing to another run: a
+// loaded state's window starts at the load.
+void M1Board::PostLoad() {
+    lampTimes_.LoadFrom(m_.Layout.Lamps);
+    reelsClock_.Clear();
+    piaLive_ = true;
+    windowStart_ = s_.Clock.Now();
+    clockCountdown_ = 0;
+    SyncReelsToLayout();
+}
+
+// While no reel can stop, start or move a bounce, the reels owe their
+// cycles and take them in one go; the eager clocking per instruction is the
+// reference this keeps to.
+void M1Board::ClockReels(int32_t cycles) {
+    if (reelsClock_.Defer(cycles)) return;
+    if (const int32_t owed = reelsClock_.Take(); owed != 0) reels_.RunStarpointReel(owed);
+    reels_.RunStarpointReel(cycles);
+    reelsClock_.Reopen(reels_.StarpointQuietCycles());
+}
+
+// Before anything drives or reads a reel.
+void M1Board::SettleReels() {
+    reelsClock_.Settle([&](int32_t owed) { reels_.RunStarpointReel(owed); });
+}
+
+void M1Board::SyncReelsToLayout() {
+    SettleReels();
+    for (size_t i = 0; i < reelStates_.size(); ++i)
+        boards::SyncReelWithLayout(reelStates_[i], m_.Layout.Reels[i]);
+}
+
+void M1Board::PreSave() {
+    lampTimes_.StoreTo(m_.Layout.Lamps);
+    SettleReels();
+}
+
+std::vector<boards::NamedValue> M1Board::Registers() const {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    return {{"A", r.A},
+            {"B", r.B},
+            {"DP", r.dp},
+            {"X", r.X},
+            {"Y", r.Y},
+            {"U", r.U},
+            {"S", r.S},
+            {"PC", r.pc},
+            {"CC", r.ComposeCC()},
+            {"CwaiWait", r.CwaiWait},
+            {"SyncWait", r.SyncWait},
+            {"TotalCycles", r.TotalCycles},
+            {"InstrCycles", r.InstrCycles}};
+}
+
+std::vector<boards::NamedValue> M1Board::Counters() const {
+    return {{"nmi_entries", nmiEntries_},
+            {"irq_entries", irqEntries_},
+            {"firq_entries", firqEntries_},
+            {"watchdog_resets", watchdogResets_}};
+}
+
+std::vector<uint8_t> M1Board::SaveState() {
+    PreSave();
+    std::vector<uint8_t> bytes;
+    VisitState(boards::StateWriter(bytes));
+    return bytes;
+}
+
+bool M1Board::LoadState(std::span<const uint8_t> bytes) {
+    const std::vector<uint8_t> kept = SaveState();
+    if (bytes.size() != kept.size()) return false;
+    boards::StateReader reader(bytes);
+    VisitState(reader);
+    const bool fits = !reader.Failed() && reader.AtEnd() && StateFits();
+    if (!fits) VisitState(boards::StateReader(kept));
+    PostLoad();
+    return fits;
+}
+
+// The registers must hold what the processor itself could have put there;
+// the cells that index arrays must index them.
+bool M1Board::StateFits() const {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
+    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.dp, 0xFF) &&
+                within(r.X, 0xFFFF) && within(r.Y, 0xFFFF) && within(r.U, 0xFFFF) &&
+                within(r.S, 0xFFFF) && within(r.pc, 0xFFFF) &&
+                within(r.TotalCycles, cpu6809::kTotalCyclesWrap) && within(r.CwaiWait, 1) &&
+                within(r.SyncWait, 1);
+    const int32_t flags[] = {r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C};
+    for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == (0x80 >> i));
+    for (const chips::I8279State& k : i8279_.I8279s)
+        fits = fits && within(k.SensorRow, 7) && within(k.DisplayAddress, 15);
+    return fits && within(mux_.Strobe, 15) && within(latch_.M1Bank, 1) && mux_.StrobePeriod > 0 &&
+           within(ay_.State.RegisterLatch, 15) && within(ay_.State.LatchM1, 15);
+}
+
+}  // namespace orvex::m1

@@ -1,0 +1,449 @@
+#pragma once
+// The M1 board: a 6809 at 2 MHz, 8 KB of RAM, a program ROM of up to two
+// 64 KB banks seen at 2800-FFFF, two 8279s carrying the lamp and switch
+// matrices, a 68681 DUART (reel optos in, hopper out, the data port), an
+// AY-3-8912 whose port A drives the meters, a PIA for the alphanumeric
+// display and the payout solenoids, the control latch, a YM2413 and the
+// OKI or NEC sample chip.
+//
+//   m1_board.cpp        construction, reset, the run loop, interrupts, the
+//                       watchdog, the board's state
+//   m1_memory_map.cpp   the address decoder, the PIA, meter and payout
+//                       rules, Peek and the debugger's address names
+//   m1_peripherals.cpp  set-up, alphanumeric display, meters, coin timing,
+//                       the frame refresh
+//   m1_rom_loader.cpp   the program image from the profile's ROM files
+//
+// Interrupts: NMI from the 50 Hz flip timer (gated by the latch's Enable
+// bit), FIRQ from the sample chip, IRQ from the DUART.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "boards/board.h"
+#include "boards/m1sys85/lamp_mux.h"
+#include "boards/m1sys85/m1sys85_options.h"
+#include "boards/m1sys85/sound_services.h"
+#include "boards/mpu4/mpu4_services.h"
+#include "chips/ay8910/ay_8910.h"
+#include "chips/dataport/data_capture_model.h"
+#include "chips/dataport/data_port_decoder.h"
+#include "chips/dataport/data_port_state.h"
+#include "chips/deferred_clock.h"
+#include "chips/duart68681/duart_68681.h"
+#include "chips/hoppers/hoppers.h"
+#include "chips/i8279/i8279.h"
+#include "chips/pia6821/pia_6821.h"
+#include "chips/reels/reel_drivers.h"
+#include "core/common/memory_images.h"
+#include "core/common/opcode_tables.h"
+#include "core/common/random.h"
+#include "core/common/state_visit.h"
+#include "core/common/status_log.h"
+#include "cpu6809/m6809.h"
+#include "debugger/state/debugger_state.h"
+#include "machine/io_records.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "render/model/layout_model.h"
+
+namespace orvex::m1 {
+
+class M1Board;
+
+struct M1Bus {
+    M1Board& board;
+    uint8_t Read8(uint16_t address) noexcept;
+    uint16_t Read16(uint16_t address) noexcept;
+    void Write8(uint16_t address, uint8_t value) noexcept;
+    void Write16(uint16_t address, uint16_t value) noexcept;
+};
+
+using M1CPU = cpu6809::M6809<M1Bus, cpu6809::M1Traits>;
+
+inline constexpr int32_t kM1CyclesPerSecond = 2000000;
+inline constexpr size_t kM1RAMSize = 0x2000;
+inline constexpr size_t kM1ImageLimit = 0x80000;
+inline constexpr int32_t kM1BlockPasses = 1000;
+inline constexpr int32_t kWatchdogStart = 50;
+
+struct M1RunFlags {
+    int32_t Loop = 0;
+    int32_t Companion = 0;
+
+    bool Running() const { return Loop != 0; }
+    void Start() { Loop = Companion = 1; }
+    void Stop() { Loop = Companion = 0; }
+};
+
+// The program-wide records the board works on.
+struct M1Machine {
+    const core::TechType& CurrentTech;
+    const int32_t& CurrentProfile;
+    render::LayoutModel& Layout;
+    machine::SwitchMatrix& Switches;
+    machine::MeterTable& Meters;
+    machine::SolenoidTable& Solenoids;
+    machine::MeterPulseTimers& MeterPulses;
+    machine::LampStrobe& Strobe;
+    machine::RunControl& Run;
+    m1sys85::M1Config& Config;
+    M1RunFlags& Running;
+    core::MessageLog& Log;
+    core::ErrorList& Errors;
+    core::MemoryImages& Memory;
+    debugger::DebuggerSettings& Debug;
+    core::OpcodeTables& OpTables;
+};
+
+struct M1Services {
+    const platform::Clock& Clock;
+    core::Random& Random;
+    platform::MessageBoxes& Boxes;
+    chips::OnlineMoney& Online;
+    chips::SamplePlayback& Samples;
+    mpu4::MPU4Statistics& Statistics;
+    mpu4::MPU4FrameSink& Frames;
+    m1sys85::M1SoundChips& Sound;
+};
+
+// The interrupt state, `M1IRQ`.
+struct M1IRQ {
+    int32_t NMIRequest = 0;
+    int32_t FIRQSource = 0;
+    int32_t NMILine = 0;
+    int32_t FIRQLine = 0;
+    int32_t IRQLine = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "NMIRequest", NMIRequest);
+        v(1, "FIRQSource", FIRQSource);
+        v(2, "NMILine", NMILine);
+        v(3, "FIRQLine", FIRQLine);
+        v(4, "IRQLine", IRQLine);
+    }
+};
+static_assert(core::CheckedCells<M1IRQ>() == 5);
+
+// The control latch at 20C0-20C7 and the flip timer kept beside it.
+struct M1Latch {
+    int32_t RAMEnable = 0;
+    int32_t AlarmEnable = 0;
+    int32_t Enable = 0;
+    int32_t PSURelay = 0;
+    int32_t WatchdogCount = 0;
+    int32_t M1Bank = 0;
+    int32_t FlipPhase = 0;  // 0 the long phase, 1 the short one
+    int32_t FlipCycles = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "RAMEnable", RAMEnable);
+        v(1, "AlarmEnable", AlarmEnable);
+        v(2, "Enable", Enable);
+        v(3, "PSURelay", PSURelay);
+        v(4, "WatchdogCount", WatchdogCount);
+        v(5, "M1Bank", M1Bank);
+        v(6, "FlipPhase", FlipPhase);
+        v(7, "FlipCycles", FlipCycles);
+    }
+};
+static_assert(core::CheckedCells<M1Latch>() == 8);
+
+// The loop's counters, the coin timing and the requests served at a frame.
+struct M1LoopCounters {
+    int32_t FrameCycleCount = 0;
+    int32_t SoundCycleCount = 0;
+    int32_t SampleTickCount = 0;
+    int32_t BlockCount = 0;
+    int32_t SecondCycleCount = 0;
+    int32_t FrameCounter = 0;
+    int32_t SpeedMeterFPS = 0;
+    int32_t WindowStartCycles = 0;
+    float SpeedMeterMHz = 0.0f;
+    int32_t TestSwitchRelease = 0;
+    int32_t CoinInputs = 0;
+    int32_t CoinDelay = 0;
+    int32_t CoinLockout = 0;
+    int32_t CoinBusy = 0;
+    int32_t SaveStateRequest = 0;
+    int32_t EndOnlineGameRequest = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "FrameCycleCount", FrameCycleCount);
+        v(1, "SoundCycleCount", SoundCycleCount);
+        v(2, "SampleTickCount", SampleTickCount);
+        v(3, "BlockCount", BlockCount);
+        v(4, "SecondCycleCount", SecondCycleCount);
+        v(5, "FrameCounter", FrameCounter);
+        v(6, "SpeedMeterFPS", SpeedMeterFPS);
+        v(7, "WindowStartCycles", WindowStartCycles);
+        v(8, "SpeedMeterMHz", SpeedMeterMHz);
+        v(9, "TestSwitchRelease", TestSwitchRelease);
+        v(10, "CoinInputs", CoinInputs);
+        v(11, "CoinDelay", CoinDelay);
+        v(12, "CoinLockout", CoinLockout);
+        v(13, "CoinBusy", CoinBusy);
+        v(14, "SaveStateRequest", SaveStateRequest);
+        v(15, "EndOnlineGameRequest", EndOnlineGameRequest);
+    }
+};
+static_assert(core::CheckedCells<M1LoopCounters>() == 16);
+
+// The automatic-speed ladder: the next CyclesPerFrame after a 20 ms window
+// in which d cycles ran (40,000 is the board's real speed). The rules add up.
+int32_t M1AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
+
+class M1Board final : public boards::Board {
+  public:
+    M1Board(M1Machine machine, M1Services services);
+    M1Board(const M1Board&) = delete;
+    M1Board& operator=(const M1Board&) = delete;
+
+    // Board
+    core::TechType Tech() const override { return core::TechType::M1; }
+    bool LoadROMs() override { return LoadM1ROM(); }
+    void Reset() override { ResetM1(); }
+    bool Start() override;
+    boards::SliceEnd RunSlice() override;
+    void SingleStep() override;
+    void Stop() override { m_.Running.Stop(); }
+    bool Running() const override { return m_.Running.Running(); }
+    boards::SpeedReading Speed() const override {
+        return {loop_.SpeedMeterMHz, loop_.SpeedMeterFPS};
+    }
+    std::vector<boards::NamedValue> Registers() const override;
+    std::vector<boards::NamedValue> Counters() const override;
+    boards::CycleCount Cycles() const override {
+        return {cpu_.regs.TotalCycles, cpu6809::kTotalCyclesWrap};
+    }
+    std::span<const uint8_t> WorkRAM() const override {
+        return {m_.Memory.RAMSpace.data(), kM1RAMSize};
+    }
+    std::string DisplayText() const override { return AlphaText(); }
+    bool CoinBusy() const override { return loop_.CoinBusy != 0; }
+    // Before the saved-state stream reads the board's records, and after it
+    // has written them.
+    void PreSave() override;
+    void PostLoad() override;
+    std::vector<uint8_t> SaveState() override;
+    bool LoadState(std::span<const uint8_t> bytes) override;
+    uint8_t Peek(uint16_t address) const override;
+    void HoldTestSwitch(int32_t blocks) override { loop_.TestSwitchRelease = blocks; }
+
+    // The board's records in block order: the processor, the interrupt
+    // state, the latch, the loop counters, the lamp multiplex, the 8279s,
+    // the PIA, the DUART, the PSG, the M1 hopper and the 8 KB of RAM.
+    template <class Visitor>
+    void VisitState(Visitor&& v) {
+        cpu_.regs.Visit(v);
+        irq_.Visit(v);
+        latch_.Visit(v);
+        loop_.Visit(v);
+        mux_.Visit(v);
+        for (chips::I8279State& k : i8279_.I8279s)
+            chips::VisitI8279Cells(k, [&](int32_t cell, int32_t& f) { v(cell, "I8279", f); });
+        pia_.PIAs[1].Visit(v);
+        chips::VisitDUARTCells(duart_.State,
+                               [&](int32_t cell, int32_t& f) { v(cell, "DUART", f); });
+        // The PSG's step is derived from its clock, which every reset sets.
+        ay_.State.Visit([&](int32_t cell, std::string_view name, auto& f) {
+            if constexpr (!std::is_same_v<std::decay_t<decltype(f)>, double>) v(cell, name, f);
+        });
+        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kM1RAMSize);
+        v(0, "RAMSpace", ram);
+    }
+
+    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
+    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
+    void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
+        saveState_ = std::move(handler);
+    }
+
+    // m1_rom_loader.cpp
+    bool LoadM1ROM();
+    int32_t ROMSizeBytes() const { return romSize_; }
+
+    // m1_board.cpp
+    void ResetM1();
+    void ServiceInterrupts();
+    void DoNMI();
+    void DoIRQ();
+    void DoFIRQ();
+
+    // m1_memory_map.cpp
+    [[gnu::always_inline]] uint8_t M1Read8(int32_t address) noexcept;
+    uint16_t M1Read16(int32_t address) noexcept;
+    [[gnu::always_inline]] void M1Write8(int32_t address, int32_t value) noexcept;
+    void M1Write16(int32_t address, int32_t value) noexcept;
+    std::string M1ReadAddressName(int32_t address) const;
+    std::string M1WriteAddressName(int32_t address) const;
+    std::string M1PIAReadName(int32_t reg, int32_t pia) const;
+    std::string M1PIAWriteName(int32_t reg, int32_t pia) const { return M1PIAReadName(reg, pia); }
+
+    // m1_peripherals.cpp
+    void InitM1Peripherals();
+    void M1AlphaSerialInput(int32_t d);
+    void RunM1CoinTimer(int32_t cycles);
+    void RunM1Meters();
+    void UpdateM1Peripherals();
+    // A coin from the panel: its input bit (8, 4, 2, 1, 16 or 32) in the
+    // coin row of the switch scan for the coin delay. Refused while a coin
+    // is being taken.
+    bool InsertCoin(int32_t bit);
+    // The display's 16 characters as plain text, in reading order.
+    std::string AlphaText() const;
+
+    // The machine's parts, for the windows, tests and tools.
+    M1CPU& CPU() { return cpu_; }
+    const M1CPU& CPU() const { return cpu_; }
+    M1IRQ& Interrupts() { return irq_; }
+    M1Latch& Latch() { return latch_; }
+    M1LoopCounters& Loop() { return loop_; }
+    m1sys85::LampMux& Mux() { return mux_; }
+    chips::I8279& Keyboard() { return i8279_; }
+    chips::PIAState& PIA() { return pia_.PIAs[1]; }
+    // Every PIA record, as the saved-state stream carries them.
+    std::span<chips::PIAState> PIAs() { return pia_.PIAs; }
+    chips::DUART68681& DUART() { return duart_; }
+    chips::AY8910& PSG() { return ay_; }
+    chips::Hoppers& Hopper() { return hoppers_; }
+    chips::DataPortState& DataPort() { return dataPort_; }
+    std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
+    const M1Machine& Machine() const { return m_; }
+    // Interrupt entries taken and watchdog resets since the board was made.
+    int64_t NMIEntries() const { return nmiEntries_; }
+    int64_t IRQEntries() const { return irqEntries_; }
+    int64_t FIRQEntries() const { return firqEntries_; }
+    int64_t WatchdogResets() const { return watchdogResets_; }
+
+  private:
+    friend struct M1Bus;
+
+    enum class PassEnd { Continue, EventPump, Stepped, Watchdog };
+
+    // m1_board.cpp
+    PassEnd Pass();
+    void WindowStep();
+    PassEnd FrameWork();
+    void StopPass();
+    bool StateFits() const;
+    void SyncReelsToLayout();
+    void ClockReels(int32_t cycles);
+    void SettleReels();
+
+    // m1_memory_map.cpp
+    uint8_t M1Read8Decoded(int32_t address) noexcept;
+    void M1Write8Decoded(int32_t address, int32_t value) noexcept;
+    uint8_t ReadIO(int32_t address);
+    void WriteIO(int32_t address, int32_t value);
+    int32_t ReadPIA(int32_t reg);
+    void WritePIA(int32_t reg, int32_t value);
+    void WriteLatch(int32_t bit, int32_t value);
+    void LampColumnFromDisplay(int32_t chip);
+    void MeterOutputs();
+    void CoinSolenoids();
+    int32_t ReadSound(int32_t address);
+    void WriteSound(int32_t address, int32_t value);
+    void ReadWatchesAndTrace(int32_t address, int32_t value);
+    void WriteWatchesAndTrace(int32_t address, int32_t value);
+    int32_t SwitchColumn(int32_t column) const;
+
+    M1Machine m_;
+    M1Services s_;
+    M1Bus bus_{*this};
+    M1CPU cpu_;
+    chips::PIAm6821 pia_;
+    chips::I8279 i8279_;
+    chips::DUART68681 duart_;
+    chips::AY8910 ay_;
+    chips::Hoppers hoppers_;
+    std::array<chips::ReelDriveState, 6> reelStates_{};
+    chips::ReelDrivers<chips::ReelDriveState> reels_;
+    // The reels take the cycles of quiet spans in one go (see ClockReels).
+    chips::DeferredClock reelsClock_;
+    chips::DataPortState dataPort_;
+    chips::DataCaptureModel capture_;
+    chips::DataPortDecoder decoder_;
+    M1IRQ irq_;
+    M1Latch latch_;
+    M1LoopCounters loop_;
+    m1sys85::LampMux mux_;
+    m1sys85::LampTimes lampTimes_;
+    platform::Clock::TimePoint windowStart_{};
+    int32_t clockCountdown_ = 0;
+    int64_t nmiEntries_ = 0;
+    int64_t irqEntries_ = 0;
+    int64_t firqEntries_ = 0;
+    int64_t watchdogResets_ = 0;
+    int32_t romSize_ = 0;
+    bool programLoaded_ = false;
+    bool inLoop_ = false;
+    // Settled between slices, when the debugger and the sound ROMs can
+    // change: whether accesses go to the watches and traces, and the sound
+    // system the loop serves.
+    bool watchAccesses_ = false;
+    int32_t soundType_ = 0;
+    // The PIA's per-pass line update runs while a pass could change it;
+    // once a pass would keep the record as it is, it waits for the next
+    // register access.
+    bool piaLive_ = true;
+    std::function<void(bool toFile)> saveState_;
+    std::filesystem::path romFolder_;
+    std::array<std::string, 4> romNames_{};
+};
+
+// RAM and ROM take no I/O decoding and, while nothing is watched, no
+// further test: that path is inlined into the processor's steps.
+inline uint8_t M1Board::M1Read8(int32_t address) noexcept {
+    if (!watchAccesses_) {
+        if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
+        if (address >= 0x2800) {
+            const size_t bank = (latch_.M1Bank != 0 && address < 0xE000) ? 0x10000 : 0;
+            return m_.Memory.ROMSpace[static_cast<size_t>(address) + bank];
+        }
+    }
+    return M1Read8Decoded(address);
+}
+
+inline uint16_t M1Board::M1Read16(int32_t address) noexcept {
+    const int32_t high = M1Read8(address);
+    return static_cast<uint16_t>((high << 8) | M1Read8((address + 1) & 0xFFFF));
+}
+
+inline void M1Board::M1Write8(int32_t address, int32_t value) noexcept {
+    if (!watchAccesses_ && address < 0x2000) {
+        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+        return;
+    }
+    M1Write8Decoded(address, value);
+}
+
+inline void M1Board::M1Write16(int32_t address, int32_t value) noexcept {
+    M1Write8(address, (value >> 8) & 0xFF);
+    M1Write8((address + 1) & 0xFFFF, value & 0xFF);
+}
+
+inline uint8_t M1Bus::Read8(uint16_t address) noexcept {
+    return board.M1Read8(address);
+}
+inline uint16_t M1Bus::Read16(uint16_t address) noexcept {
+    return board.M1Read16(address);
+}
+inline void M1Bus::Write8(uint16_t address, uint8_t value) noexcept {
+    board.M1Write8(address, value);
+}
+inline void M1Bus::Write16(uint16_t address, uint16_t value) noexcept {
+    board.M1Write16(address, value);
+}
+
+}  // namespace orvex::m1

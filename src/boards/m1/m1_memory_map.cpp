@@ -1,0 +1,383 @@
+// The M1's I/O page 2000-27FF, decoded by address AND 0xFFF0, and the
+// debugger's view of every access.
+
+#include <string>
+
+#include "boards/m1/m1_board.h"
+#include "boards/m1sys85/outputs.h"
+#include "core/common/helpers.h"
+
+namespace orvex::m1 {
+
+namespace {
+
+// The I/O devices by address AND 0xFFF0.
+enum class Device : uint8_t {
+    None,
+    Reels12,
+    Reels34,
+    Reels56,
+    Keys0,
+    Keys1,
+    DUART,
+    PSG,
+    PIA,
+    Meters,
+    Latch,
+    Sound,
+};
+
+constexpr Device DeviceAt(int32_t address) {
+    if (address >= 0x2400 && address < 0x2430) return Device::Sound;
+    switch (address & 0xFFF0) {
+        case 0x2000: return Device::Reels12;
+        case 0x2010: return Device::Reels34;
+        case 0x2020: return Device::Reels56;
+        case 0x2030: return Device::Keys0;
+        case 0x2040: return Device::Keys1;
+        case 0x2070: return Device::DUART;
+        case 0x2090: return Device::PSG;
+        case 0x20A0: return Device::PIA;
+        case 0x20B0: return Device::Meters;
+        case 0x20C0: return Device::Latch;
+        default: return Device::None;
+    }
+}
+
+}  // namespace
+
+// The whole access: the I/O page, and the debugger's watches and traces.
+uint8_t M1Board::M1Read8Decoded(int32_t address) noexcept {
+    uint8_t value;
+    if (address < 0x2000) {
+        value = m_.Memory.RAMSpace[static_cast<size_t>(address)];
+    } else if (address >= 0x2800) {
+        const size_t bank = (latch_.M1Bank != 0 && address < 0xE000) ? 0x10000 : 0;
+        value = m_.Memory.ROMSpace[static_cast<size_t>(address) + bank];
+    } else {
+        try {
+            value = ReadIO(address);
+        } catch (...) {
+            m_.Errors.LogCurrentException("M1Read8");
+            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "M1Read8 Error"), 0);
+            value = 0;
+        }
+    }
+    if (watchAccesses_) ReadWatchesAndTrace(address, value);
+    return value;
+}
+
+void M1Board::M1Write8Decoded(int32_t address, int32_t value) noexcept {
+    if (address < 0x2000) {
+        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+    } else if (address < 0x2800) {
+        try {
+            WriteIO(address, value & 0xFF);
+        } catch (...) {
+            m_.Errors.LogCurrentException("M1Write8");
+            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "M1Write8 Error"), 0);
+        }
+    }
+    if (watchAccesses_) WriteWatchesAndTrace(address, value & 0xFF);
+}
+
+// A switch-matrix column as the 8279 scans it: bit n is switch 8c + n.
+int32_t M1Board::SwitchColumn(int32_t column) const {
+    int32_t byte = 0;
+    for (int32_t n = 0; n < 8; ++n)
+        if (m_.Switches.At(column * 8 + n, m_.CurrentProfile).State != 0) byte |= 1 << n;
+    return byte;
+}
+
+uint8_t M1Board::ReadIO(int32_t address) {
+    switch (DeviceAt(address)) {
+        case Device::Keys0: {
+            int32_t& hopper = m_.Switches.At(31, m_.CurrentProfile).State;
+            hopper = m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0;
+            return static_cast<uint8_t>(i8279_.Read(0, address & 1, 1));
+        }
+        case Device::Keys1: return static_cast<uint8_t>(i8279_.Read(1, address & 1, 0));
+        case Device::DUART: {
+            SettleReels();
+            int32_t optos = 0;
+            for (size_t r = 0; r < 6; ++r)
+                if (reelStates_[r].ReelOpto != 0) optos |= 1 << r;
+            duart_.State.IP = optos ^ 0x3F;
+            return static_cast<uint8_t>(duart_.ReadRegister(address & 0x0F));
+        }
+        case Device::PSG:
+        case Device::Meters: return static_cast<uint8_t>(ay_.State.PortAOut ^ 0xFF);
+        case Device::PIA: piaLive_ = true; return static_cast<uint8_t>(ReadPIA(address & 3));
+        case Device::Sound: return static_cast<uint8_t>(ReadSound(address));
+        default: return 0;
+    }
+}
+
+void M1Board::WriteIO(int32_t address, int32_t value) {
+    const Device device = DeviceAt(address);
+    if (device == Device::Reels12 || device == Device::Reels34 || device == Device::Reels56)
+        SettleReels();
+    switch (device) {
+        case Device::Reels12:
+            reels_.WriteStarpointReel(value >> 4, 1);
+            reels_.WriteStarpointReel(value & 0x0F, 0);
+            return;
+        case Device::Reels34:
+            reels_.WriteStarpointReel(value >> 4, 3);
+            reels_.WriteStarpointReel(value & 0x0F, 2);
+            return;
+        case Device::Reels56:
+            reels_.WriteStarpointReel(value >> 4, 5);
+            reels_.WriteStarpointReel(value & 0x0F, 4);
+            return;
+        case Device::Keys0:
+            i8279_.Write(0, address & 1, value);
+            LampColumnFromDisplay(0);
+            return;
+        case Device::Keys1:
+            i8279_.Write(1, address & 1, value);
+            LampColumnFromDisplay(1);
+            return;
+        case Device::DUART:
+            duart_.WriteRegister(address & 0x0F, value);
+            if (m_.Config.HopperEnable != 0 && (duart_.State.OutputChanged & 0x30) != 0)
+                hoppers_.WriteM1Hopper(duart_.State.OutputPins);
+            return;
+        case Device::PSG:
+            ay_.WriteAddressOrData(value, address & 1);
+            if (ay_.State.PortAChange != 0) MeterOutputs();
+            return;
+        case Device::PIA:
+            piaLive_ = true;
+            WritePIA(address & 3, value);
+            return;
+        case Device::Latch: WriteLatch(address & 7, value & 1); return;
+        case Device::Sound: WriteSound(address, value); return;
+        default: return;
+    }
+}
+
+// A display-RAM entry the chip reports changed becomes its lamp column byte,
+// nibbles swapped, while the PSU relay is on; the report stays until the
+// chip's next data write, so any write to the chip repeats this.
+void M1Board::LampColumnFromDisplay(int32_t chip) {
+    const chips::I8279State& k = i8279_.I8279s[static_cast<size_t>(chip)];
+    if (k.DisplayChanged == 0) return;
+    const auto n = static_cast<size_t>(k.ChangedIndex & 15);
+    const int32_t v = k.DisplayRAM[n];
+    const int32_t swapped = ((v >> 4) | ((v & 0x0F) << 4)) & 0xFF;
+    auto& column = chip == 0 ? mux_.Lamps1 : mux_.Lamps2;
+    column[n] = mux_.LampEnable != 0 ? swapped : 0;
+}
+
+// Data reads return input OR output without the DDR's mask.
+int32_t M1Board::ReadPIA(int32_t reg) {
+    chips::PIAState& p = pia_.PIAs[1];
+    switch (reg) {
+        case 0:
+            if (!(p.CRA & 4)) return p.DDRA;
+            if ((p.CRA & 0x30) == 0x20) p.CA2Out = 0;
+            p.CRA &= 0x3F;
+            return p.IRA | p.ORA;
+        case 1: return p.CRA;
+        case 2:
+            if (!(p.CRB & 4)) return p.DDRB;
+            p.CRB &= 0x3F;
+            return p.IRB | p.ORB;
+        default: return p.CRB;
+    }
+}
+
+void M1Board::WritePIA(int32_t reg, int32_t value) {
+    chips::PIAState& p = pia_.PIAs[1];
+    switch (reg) {
+        case 0:
+            if (!(p.CRA & 4)) {
+                p.DDRA = value;
+                return;
+            }
+            p.ORA = value;
+            M1AlphaSerialInput(value);
+            return;
+        case 1: p.CRA = (p.CRA & 0xC0) + (value & 0x3F); return;
+        case 2:
+            if (!(p.CRB & 4)) {
+                p.DDRB = value;
+                return;
+            }
+            if ((p.CRB & 0x30) == 0x20) p.CB2Out = 0;
+            p.ORB = value;
+            CoinSolenoids();
+            return;
+        default: p.CRB = (p.CRB & 0xC0) + (value & 0x3F); return;
+    }
+}
+
+void M1Board::WriteLatch(int32_t bit, int32_t value) {
+    switch (bit) {
+        case 0: latch_.RAMEnable = value; return;
+        case 1: latch_.AlarmEnable = value; return;
+        case 2:
+            if (latch_.Enable == 0 && value == 1 && latch_.FlipPhase == 1) irq_.NMIRequest = 1;
+            latch_.Enable = value;
+            return;
+        case 4:
+            latch_.PSURelay = value;
+            mux_.LampEnable = value;
+            return;
+        case 5: latch_.WatchdogCount = kWatchdogStart; return;
+        case 6: latch_.M1Bank = value; return;
+        default: return;
+    }
+}
+
+// The meters follow the PSG's port A output.
+void M1Board::MeterOutputs() {
+    m1sys85::DriveMeters(ay_.State.PortAOut, 17200, m_.CurrentProfile, m_.Meters, m_.MeterPulses,
+                         m_.Log);
+}
+
+void M1Board::CoinSolenoids() {
+    m1sys85::DriveSolenoids(pia_.PIAs[1].ORB, m_.CurrentProfile, m_.Config.FadeTime,
+                            m_.Config.GlowTime, m_.Solenoids, m_.Layout.Lamps,
+                            {s_.Online, s_.Samples, s_.Statistics, s_.Random});
+}
+
+// The sample chip's interface. The OKI's control-line reads act whatever
+// the sound type; the NEC's entries only with a NEC sound ROM.
+int32_t M1Board::ReadSound(int32_t address) {
+    m1sys85::M1SoundChips& snd = s_.Sound;
+    const bool nec = soundType_ == 2;
+    switch (address) {
+        case 0x2404: snd.OkiWriteControl(snd.OkiST(), 0, 0, 0); break;
+        case 0x2406: snd.OkiWriteControl(snd.OkiST(), 1, 0, 0); break;
+        case 0x2408:
+            if (nec) snd.NecResetLine();
+            break;
+        case 0x240C:
+            if (nec) irq_.FIRQSource = 0;
+            break;
+        case 0x240E:
+            if (nec && snd.NecReady() != 0) irq_.FIRQSource = 1;
+            break;
+        case 0x2410: irq_.FIRQSource = 0; break;
+        case 0x2412:
+            if (snd.OkiNAR() != 0) irq_.FIRQSource = 1;
+            break;
+        default: break;
+    }
+    return 0;
+}
+
+void M1Board::WriteSound(int32_t address, int32_t value) {
+    m1sys85::M1SoundChips& snd = s_.Sound;
+    switch (address) {
+        case 0x2400: snd.YMWriteReg(value); return;
+        case 0x2401: snd.YMWriteData(value); return;
+        case 0x2404:
+        case 0x2406:
+            // The NEC's sample number is a byte; the sample table's lookup
+            // bounds it before it indexes a row.
+            if (soundType_ == 2) snd.NecStartSample(value & 0xFF, address == 0x2406);
+            return;
+        case 0x2420:
+            snd.OkiLatchSample(value & 0x7F);
+            snd.OkiWriteControl((value >> 7) & 1, snd.OkiCH2(), 0, 0);
+            return;
+        default: return;
+    }
+}
+
+// The watches compare page 0, the board's only page.
+void M1Board::ReadWatchesAndTrace(int32_t address, int32_t value) {
+    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
+    for (const debugger::MemoryWatch& w : state.ReadWatches) {
+        if (!debugger::WatchHits(w, address, 0, value)) continue;
+        m_.Log.OutBoxMSG(core::DecToHex(value) +
+                             " Was read from address:" + core::DecToHex(address) + " Page: 0",
+                         1);
+    }
+    if (state.RTrace != 0)
+        m_.Debug.MainTraces.Reads.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
+}
+
+void M1Board::WriteWatchesAndTrace(int32_t address, int32_t value) {
+    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
+    for (const debugger::MemoryWatch& w : state.WriteWatches) {
+        if (!debugger::WatchHits(w, address, 0, value)) continue;
+        m_.Log.OutBoxMSG(
+            core::DecToHex(value) + " Was Written addrw:" + core::DecToHex(address) + " Page: 0",
+            1);
+    }
+    if (state.WTrace != 0)
+        m_.Debug.MainTraces.Writes.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
+}
+
+// Memory as the processor would read it, without a read's effects; the I/O
+// page shows 0.
+uint8_t M1Board::Peek(uint16_t address) const {
+    if (address < 0x2000) return m_.Memory.RAMSpace[address];
+    if (address < 0x2800) return 0;
+    const size_t bank = (latch_.M1Bank != 0 && address < 0xE000) ? 0x10000 : 0;
+    return m_.Memory.ROMSpace[address + bank];
+}
+
+std::string M1Board::M1PIAReadName(int32_t reg, int32_t pia) const {
+    const chips::PIAState& p = pia_.PIAs[1];
+    std::string name = "PIA" + std::to_string(pia);
+    switch (reg & 3) {
+        case 0: return name + ((p.CRA & 4) ? " PER A" : " DDR A");
+        case 1: return name + " CTR A";
+        case 2: return name + ((p.CRB & 4) ? " PER B" : " DDR B");
+        default: return name + " CTR B";
+    }
+}
+
+namespace {
+
+std::string CommonName(int32_t address) {
+    if (address < 0x2000) return "RAM\t";
+    if (address >= 0x2800) return "ROM\t";
+    if (address >= 0x20D0 && address <= 0x20FF) return "???\t";
+    switch (address) {
+        case 0x2400: return "YM Reg\t";
+        case 0x2401: return "YM Data";
+        case 0x2406: return "NEC\t";
+        case 0x2420: return "OKI\t";
+        default: break;
+    }
+    switch (address & 0xFFF0) {
+        case 0x2000: return "REELS 1/2";
+        case 0x2010: return "REELS 3/4";
+        case 0x2020: return "REELS 5/6";
+        case 0x2030: return "LAMPS1\t";
+        case 0x2040: return "LAMPS2\t";
+        case 0x2050: return "SCAN\t";
+        case 0x2060: return "RTS\t";
+        case 0x2070: return "68681\t";
+        case 0x2080: return "68681 Ak";
+        case 0x2090: return "PSG\t";
+        case 0x20B0: return "METERS";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+std::string M1Board::M1ReadAddressName(int32_t address) const {
+    if ((address & 0xFFF0) == 0x20A0) return M1PIAReadName(address & 3, 1);
+    if ((address & 0xFFF0) == 0x20C0) return "Latch";
+    return CommonName(address);
+}
+
+std::string M1Board::M1WriteAddressName(int32_t address) const {
+    if ((address & 0xFFF0) == 0x20A0) return M1PIAWriteName(address & 3, 1);
+    if ((address & 0xFFF0) == 0x20C0) {
+        static constexpr const char* kBits[] = {"RAM Enable", "ALARM Enable", "Enable\t", "RTS\t",
+                                                "PSU Relay",  "Watchdog",     "SRSEL",    ""};
+        return kBits[address & 7];
+    }
+    return CommonName(address);
+}
+
+}  // namespace orvex::m1

@@ -1,0 +1,165 @@
+#pragma once
+// The meter and payout outputs the two 6809 boards share: eight meter coils
+// and eight payout solenoids, one per data bit of a port. The boards differ
+// only in how long a meter pulse must last to count.
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "boards/mpu4/mpu4_services.h"
+#include "chips/services.h"
+#include "core/common/random.h"
+#include "core/common/status_log.h"
+#include "machine/io_records.h"
+#include "render/model/lamp_record.h"
+
+namespace orvex::m1sys85 {
+
+struct MoneyServices {
+    chips::OnlineMoney& Online;
+    chips::SamplePlayback& Samples;
+    mpu4::MPU4Statistics& Statistics;
+    core::Random& Random;
+};
+
+inline constexpr int32_t kPayoutFadeTime = 45000;
+inline constexpr int32_t kPayoutGlowTime = 2000;
+inline constexpr int32_t kFirstPayoutSample = 24;
+inline constexpr int32_t kPayoutSamples = 5;
+inline constexpr int32_t kFirstMeterClick = 34;
+inline constexpr int32_t kMeterClicks = 9;
+inline constexpr int32_t kMeterTick = 1000;
+
+inline int32_t PickSample(core::Random& random, int32_t first, int32_t count) {
+    const auto pick = static_cast<int32_t>(random.Rnd() * static_cast<float>(count));
+    return first + std::clamp(pick, 0, count - 1);
+}
+
+// The meter coils follow the port's bits 0-7. A rising enabled output starts
+// its pulse timer; a falling one ends it, and a pulse that ended before it
+// counted but after at least one tick was a test of the meter.
+inline void DriveMeters(int32_t value, int32_t countsAfter, int32_t profile,
+                        machine::MeterTable& meters, machine::MeterPulseTimers& pulses,
+                        core::MessageLog& log) {
+    for (int32_t i = 0; i < 8; ++i) {
+        machine::MeterRecord& m = meters.At(i, profile);
+        const auto n = static_cast<size_t>(i);
+        const int32_t output = value & (1 << i);
+        if (m.MeterEnable != 0 && output != m.MeterPrevLevel) {
+            if (output != 0) {
+                pulses.MeterPulseActive[n] = 1;
+            } else {
+                const int32_t timer = pulses.MeterPulseTimer[n];
+                if (timer > 0 && timer < countsAfter)
+                    log.OutMSG("Internal:\tMeter " + std::to_string(i) + " was tested", 0);
+                pulses.MeterPulseTimer[n] = 0;
+                pulses.MeterPulseActive[n] = 0;
+            }
+        }
+        m.MeterLevel = output;
+        m.MeterPrevLevel = output;
+    }
+}
+
+// The meter tick: a pulse whose timer passes `countsAfter` counts once.
+inline void CountMeterPulses(int32_t countsAfter, int32_t profile, machine::MeterTable& meters,
+                             machine::MeterPulseTimers& pulses, MoneyServices s) {
+    for (int32_t i = 0; i < machine::kMeterCount; ++i) {
+        const auto n = static_cast<size_t>(i);
+        if (!pulses.MeterPulseActive[n]) continue;
+        int32_t& timer = pulses.MeterPulseTimer[n];
+        timer += kMeterTick;
+        if (timer <= countsAfter) continue;
+        pulses.MeterPulseActive[n] = 0;
+        machine::MeterRecord& meter = meters.At(i, profile);
+        ++meter.MeterValue;
+        const int32_t kind = meter.MeterSelect;
+        if (kind >= 1 && kind <= 4) s.Statistics.CountPulse(static_cast<mpu4::MoneyKind>(kind - 1));
+        if (kind == 1 || kind == 3) {
+            if (s.Online.OnlineGameRunning() && s.Online.OnlineMode() == 0) {
+                if (kind == 1) {
+                    s.Online.SendCoinIn(10);
+                } else {
+                    s.Online.SendTokenIn(10);
+                }
+            }
+            if (s.Online.ChallengeActive() && s.Online.ChallengeMode() == 0)
+                s.Online.AddToRunningTotal(10);
+        }
+        s.Samples.PlayExtraSample(PickSample(s.Random, kFirstMeterClick, kMeterClicks),
+                                  s.Samples.ExtraVol(), 0.5f);
+    }
+}
+
+// The coin each solenoid kind pays, in pence; tokens are reported as such.
+struct PaidCoin {
+    int32_t Pence = 0;
+    bool Token = false;
+};
+constexpr PaidCoin CoinOfKind(int32_t coinSelect) {
+    switch (coinSelect) {
+        case 1: return {2, false};
+        case 2: return {10, false};
+        case 3: return {20, false};
+        case 4: return {50, false};
+        case 5: return {100, false};
+        case 6: return {10, true};
+        case 7:
+        case 8: return {20, true};
+        default: return {};
+    }
+}
+
+// The payout solenoids follow the port's bits 0-7. While an enabled output
+// is energised every lamp fades fast (the last enabled output decides); a
+// rising output pays one coin.
+inline void DriveSolenoids(int32_t value, int32_t profile, int32_t fadeTime, int32_t glowTime,
+                           machine::SolenoidTable& solenoids, std::span<render::LampRecord> lamps,
+                           MoneyServices s) {
+    for (int32_t i = 0; i < 8; ++i) {
+        machine::CoinRecord& c = solenoids.At(i, profile);
+        const int32_t output = value & (1 << i);
+        if (c.CoinEnabled == 0) {
+            c.CoinPrevLevel = c.CoinLevel = output;
+            continue;
+        }
+        c.CoinLevel = output;
+        c.CoinActive = output != 0 ? 1 : 0;
+        const int32_t fade = output != 0 ? kPayoutFadeTime : fadeTime;
+        const int32_t glow = output != 0 ? kPayoutGlowTime : glowTime;
+        for (render::LampRecord& lamp : lamps) {
+            lamp.LampFadeTime = fade;
+            lamp.LampGlowTime = glow;
+        }
+        if (output != 0 && output != c.CoinPrevLevel) {
+            const PaidCoin coin = CoinOfKind(c.CoinSelect);
+            if (coin.Pence != 0) {
+                if (s.Online.OnlineGameRunning() && s.Online.OnlineMode() == 0) {
+                    if (coin.Token) {
+                        s.Online.SendTokenOut(coin.Pence);
+                    } else {
+                        s.Online.SendCoinOut(coin.Pence);
+                    }
+                }
+                if (s.Online.ChallengeActive() && s.Online.ChallengeMode() == 0)
+                    s.Online.AddToRunningTotal(coin.Pence);
+            }
+            ++c.CoinsPaid;
+            s.Samples.PlayExtraSample(PickSample(s.Random, kFirstPayoutSample, kPayoutSamples),
+                                      s.Samples.ExtraVol(), 0.5f);
+        }
+        c.CoinPrevLevel = output;
+    }
+}
+
+// While any payout output is energised a lit lamp is drawn at half its
+// level plus a flicker of up to 10.
+inline bool AnyCoinPaying(const machine::SolenoidTable& solenoids, int32_t profile) {
+    for (int32_t c = 0; c < machine::kSolenoidCount; ++c)
+        if (solenoids.At(c, profile).CoinActive != 0) return true;
+    return false;
+}
+
+}  // namespace orvex::m1sys85

@@ -1,0 +1,39 @@
+#pragma once
+// The program files of a profile joined end to end, as both 6809 boards'
+// loaders read them. Names are bare file names resolved inside the ROM
+// folder; a set larger than the board's image is refused before anything is
+// copied.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvex::m1sys85 {
+
+// The lines a loader logs for each file.
+struct RomFileLines {
+    std::function<void(const std::string& name)> Found;
+    std::function<void(const std::string& name)> NotFound;
+    std::function<void(const std::string& name)> TooLarge;
+    std::function<void(const std::string& name)> Unreadable;
+};
+
+struct JoinedImage {
+    std::vector<uint8_t> Bytes;
+    std::filesystem::path LastPath;
+};
+
+// Reads slots 0 .. the highest named slot. Empty when slot 0 is empty (no
+// line logged); nullopt after a logged failure.
+std::optional<JoinedImage> JoinRomFiles(const std::filesystem::path& folder,
+                                        const std::array<std::string, 4>& names, size_t limit,
+                                        const RomFileLines& lines);
+
+// n / 1024 in its shortest decimal form: "64", "128", "39.0625".
+std::string KilobyteText(size_t bytes);
+
+}  // namespace orvex::m1sys85

@@ -1,0 +1,120 @@
+#pragma once
+// The sound chips of the two 6809 boards as their maps and loops drive them.
+// Both boards keep their AY-3-8912 themselves (it is part of their state);
+// the output stream and the sample chips are the sound side's. The program
+// wires the real chips; tests and silent runs use the recording stand-in.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvex::chips {
+class AY8910;
+}
+
+namespace orvex::m1sys85 {
+
+class PSGOutput {
+  public:
+    virtual ~PSGOutput() = default;
+    // Tops the PSG's output stream up from the chip.
+    virtual void AYUpdate(chips::AY8910& ay) = 0;
+};
+
+// The M1's sample chip (OKI MSM6376 or NEC uPD7759, by the sound ROMs) and
+// its YM2413.
+class M1SoundChips : public PSGOutput {
+  public:
+    // 0 none, 1 OKI MSM6376, 2 NEC uPD7759.
+    virtual int32_t SoundSystemType() const = 0;
+    virtual void SetRefillLevel(int32_t bytes) = 0;
+    virtual void RefillChannel(int32_t channel) = 0;
+
+    virtual void ResetOki() = 0;
+    virtual void TickOki(int32_t cycles) = 0;
+    virtual void OkiLatchSample(int32_t value) = 0;
+    virtual void OkiWriteControl(int32_t st, int32_t ch2, int32_t clk, int32_t dir) = 0;
+    virtual int32_t OkiNAR() const = 0;
+    virtual int32_t OkiST() const = 0;
+    virtual int32_t OkiCH2() const = 0;
+
+    virtual void ResetNec() = 0;
+    virtual void NecResetLine() = 0;
+    virtual void TickNec(int32_t cycles) = 0;
+    // Sample `number` of `bank` from the sample table, started on sample
+    // channel 0; the chip is then not ready.
+    virtual void NecStartSample(int32_t number, int32_t bank) = 0;
+    virtual int32_t NecReady() const = 0;
+    virtual int32_t NecCurrentSample() const = 0;
+    virtual bool SampleChannelPlaying(int32_t channel) const = 0;
+
+    virtual void YMInitialize(int32_t clockHz, int32_t rateHz) = 0;
+    virtual void YMReset() = 0;
+    virtual void YMWriteReg(int32_t value) = 0;
+    virtual void YMWriteData(int32_t value) = 0;
+    virtual void YMUpdate() = 0;
+};
+
+// Records what the board asked of the chips; line levels are settable.
+class RecordingM1Sound final : public M1SoundChips {
+  public:
+    struct Write {
+        std::string chip;
+        int32_t a = 0;
+        int32_t b = 0;
+    };
+
+    void AYUpdate(chips::AY8910&) override { ++ayUpdates; }
+    int32_t SoundSystemType() const override { return soundSystemType; }
+    void SetRefillLevel(int32_t bytes) override { refillLevel = bytes; }
+    void RefillChannel(int32_t) override {}
+
+    void ResetOki() override { Record("OKI reset"); }
+    void TickOki(int32_t) override {}
+    void OkiLatchSample(int32_t value) override { Record("OKI sample", value); }
+    void OkiWriteControl(int32_t st, int32_t ch2, int32_t clk, int32_t dir) override {
+        okiST = st;
+        okiCH2 = ch2;
+        Record("OKI control", st | ch2 << 1 | clk << 2 | dir << 3);
+    }
+    int32_t OkiNAR() const override { return okiNAR; }
+    int32_t OkiST() const override { return okiST; }
+    int32_t OkiCH2() const override { return okiCH2; }
+
+    void ResetNec() override { Record("NEC reset"); }
+    void NecResetLine() override { Record("NEC reset line"); }
+    void TickNec(int32_t) override {}
+    void NecStartSample(int32_t number, int32_t bank) override {
+        necCurrent = number;
+        necReady = 0;
+        Record("NEC start", number, bank);
+    }
+    int32_t NecReady() const override { return necReady; }
+    int32_t NecCurrentSample() const override { return necCurrent; }
+    bool SampleChannelPlaying(int32_t) const override { return channelPlaying; }
+
+    void YMInitialize(int32_t clockHz, int32_t rateHz) override {
+        Record("YM init", clockHz, rateHz);
+    }
+    void YMReset() override { Record("YM reset"); }
+    void YMWriteReg(int32_t value) override { Record("YM reg", value); }
+    void YMWriteData(int32_t value) override { Record("YM data", value); }
+    void YMUpdate() override {}
+
+    int32_t soundSystemType = 0;
+    int32_t refillLevel = 0;
+    int32_t okiNAR = 0, okiST = 0, okiCH2 = 0;
+    int32_t necReady = 1, necCurrent = 0;
+    bool channelPlaying = false;
+    int64_t ayUpdates = 0;
+    // Bounded: a long headless run must not grow without limit.
+    static constexpr size_t kMaxWrites = 4096;
+    std::vector<Write> writes;
+
+  private:
+    void Record(const char* chip, int32_t a = 0, int32_t b = 0) {
+        if (writes.size() < kMaxWrites) writes.push_back({chip, a, b});
+    }
+};
+
+}  // namespace orvex::m1sys85

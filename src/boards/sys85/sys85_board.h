@@ -1,0 +1,387 @@
+#pragma once
+// The System 85 board: a 6809 at 1 MHz, 8 KB of RAM, a scrambled program ROM
+// seen at 4000-FFFF, a switch and lamp multiplexer, two Starpoint reel ports
+// and two single-reel ports, the serial display and coin-inhibit port, the
+// meter and triac ports, the interrupt status latch, an AY-3-8912 and the
+// MC6850 data port.
+//
+//   sys85_board.cpp        construction, reset, the run loop, interrupts,
+//                          the board's state
+//   sys85_memory_map.cpp   the address decoder, the meter and payout ports,
+//                          Peek and the debugger's address names
+//   sys85_peripherals.cpp  set-up, display, coin timing, the frame refresh
+//   sys85_rom_loader.cpp   the program image, descrambled
+//
+// Interrupts: IRQ every 1000 cycles from the board's timer, FIRQ on every
+// nonzero write to the meter port; both are taken on a rising line.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "boards/board.h"
+#include "boards/m1sys85/lamp_mux.h"
+#include "boards/m1sys85/m1sys85_options.h"
+#include "boards/m1sys85/sound_services.h"
+#include "boards/mpu4/mpu4_services.h"
+#include "chips/ay8910/ay_8910.h"
+#include "chips/dataport/data_capture_model.h"
+#include "chips/dataport/data_port_decoder.h"
+#include "chips/dataport/data_port_state.h"
+#include "chips/deferred_clock.h"
+#include "chips/hoppers/hoppers.h"
+#include "chips/reels/reel_drivers.h"
+#include "core/common/memory_images.h"
+#include "core/common/opcode_tables.h"
+#include "core/common/random.h"
+#include "core/common/state_visit.h"
+#include "core/common/status_log.h"
+#include "cpu6809/m6809.h"
+#include "debugger/state/debugger_state.h"
+#include "machine/io_records.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "render/model/layout_model.h"
+
+namespace orvex::sys85 {
+
+class SYS85Board;
+
+struct SYS85Bus {
+    SYS85Board& board;
+    uint8_t Read8(uint16_t address) noexcept;
+    uint16_t Read16(uint16_t address) noexcept;
+    void Write8(uint16_t address, uint8_t value) noexcept;
+    void Write16(uint16_t address, uint16_t value) noexcept;
+};
+
+using SYS85CPU = cpu6809::M6809<SYS85Bus, cpu6809::Sys85Traits>;
+
+inline constexpr int32_t kSYS85CyclesPerSecond = 1000000;
+inline constexpr size_t kSYS85RAMSize = 0x2000;
+// The descrambler works within one 64 KB bank.
+inline constexpr size_t kSYS85ImageLimit = 0x10000;
+inline constexpr int32_t kSYS85TimerPeriod = 1000;
+inline constexpr int32_t kSYS85BlockPasses = 1000;
+
+struct SYS85RunFlags {
+    int32_t Loop = 0;
+    int32_t Companion = 0;
+
+    bool Running() const { return Loop != 0; }
+    void Start() { Loop = Companion = 1; }
+    void Stop() { Loop = Companion = 0; }
+};
+
+struct SYS85Machine {
+    const core::TechType& CurrentTech;
+    const int32_t& CurrentProfile;
+    render::LayoutModel& Layout;
+    machine::SwitchMatrix& Switches;
+    machine::MeterTable& Meters;
+    machine::SolenoidTable& Solenoids;
+    machine::MeterPulseTimers& MeterPulses;
+    machine::LampStrobe& Strobe;
+    machine::RunControl& Run;
+    m1sys85::SYS85Config& Config;
+    SYS85RunFlags& Running;
+    core::MessageLog& Log;
+    core::ErrorList& Errors;
+    core::MemoryImages& Memory;
+    debugger::DebuggerSettings& Debug;
+    core::OpcodeTables& OpTables;
+};
+
+struct SYS85Services {
+    const platform::Clock& Clock;
+    core::Random& Random;
+    platform::MessageBoxes& Boxes;
+    chips::OnlineMoney& Online;
+    chips::SamplePlayback& Samples;
+    mpu4::MPU4Statistics& Statistics;
+    mpu4::MPU4FrameSink& Frames;
+    m1sys85::PSGOutput& PSG;
+};
+
+// `SYS85IRQ`, with the timer and the status latch beside it.
+struct SYS85IRQ {
+    int32_t FIRQRequest = 0;
+    int32_t FIRQLine = 0;
+    int32_t IRQRequest = 0;
+    int32_t IRQLine = 0;
+    int32_t Spare = 0;
+    int32_t NMILine = 0;
+    int32_t PrevIRQLine = 0;
+    int32_t PrevFIRQLine = 0;
+    int32_t IRQTimer = 0;
+    int32_t IRQStatus = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "FIRQRequest", FIRQRequest);
+        v(1, "FIRQLine", FIRQLine);
+        v(2, "IRQRequest", IRQRequest);
+        v(3, "IRQLine", IRQLine);
+        v(4, "Spare", Spare);
+        v(5, "NMILine", NMILine);
+        v(6, "PrevIRQLine", PrevIRQLine);
+        v(7, "PrevFIRQLine", PrevFIRQLine);
+        v(8, "IRQTimer", IRQTimer);
+        v(9, "IRQStatus", IRQStatus);
+    }
+};
+static_assert(core::CheckedCells<SYS85IRQ>() == 10);
+
+struct SYS85LoopCounters {
+    int32_t FrameCycleCount = 0;
+    int32_t BlockCount = 0;
+    int32_t SoundCycleCount = 0;
+    int32_t SecondCycleCount = 0;
+    int32_t FrameCounter = 0;
+    int32_t SpeedMeterFPS = 0;
+    int32_t WindowStartCycles = 0;
+    float SpeedMeterMHz = 0.0f;
+    int32_t MuxRow = 0;
+    int32_t MeterLatch = 0;
+    int32_t TriacLatch = 0;
+    int32_t CoinInputs = 0;
+    int32_t CoinDelay = 0;
+    int32_t CoinLockout = 0;
+    int32_t CoinBusy = 0;
+    int32_t SaveStateRequest = 0;
+    int32_t EndOnlineGameRequest = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "FrameCycleCount", FrameCycleCount);
+        v(1, "BlockCount", BlockCount);
+        v(2, "SoundCycleCount", SoundCycleCount);
+        v(3, "SecondCycleCount", SecondCycleCount);
+        v(4, "FrameCounter", FrameCounter);
+        v(5, "SpeedMeterFPS", SpeedMeterFPS);
+        v(6, "WindowStartCycles", WindowStartCycles);
+        v(7, "SpeedMeterMHz", SpeedMeterMHz);
+        v(8, "MuxRow", MuxRow);
+        v(9, "MeterLatch", MeterLatch);
+        v(10, "TriacLatch", TriacLatch);
+        v(11, "CoinInputs", CoinInputs);
+        v(12, "CoinDelay", CoinDelay);
+        v(13, "CoinLockout", CoinLockout);
+        v(14, "CoinBusy", CoinBusy);
+        v(15, "SaveStateRequest", SaveStateRequest);
+        v(16, "EndOnlineGameRequest", EndOnlineGameRequest);
+    }
+};
+static_assert(core::CheckedCells<SYS85LoopCounters>() == 17);
+
+// The automatic-speed ladder (20,000 cycles per 20 ms is the board's speed).
+int32_t SYS85AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
+
+class SYS85Board final : public boards::Board {
+  public:
+    SYS85Board(SYS85Machine machine, SYS85Services services);
+    SYS85Board(const SYS85Board&) = delete;
+    SYS85Board& operator=(const SYS85Board&) = delete;
+
+    // Board
+    core::TechType Tech() const override { return core::TechType::System85; }
+    bool LoadROMs() override { return LoadSYS85ROM(); }
+    void Reset() override { ResetSYS85(); }
+    bool Start() override;
+    boards::SliceEnd RunSlice() override;
+    void SingleStep() override;
+    void Stop() override { m_.Running.Stop(); }
+    bool Running() const override { return m_.Running.Running(); }
+    boards::SpeedReading Speed() const override {
+        return {loop_.SpeedMeterMHz, loop_.SpeedMeterFPS};
+    }
+    std::vector<boards::NamedValue> Registers() const override;
+    std::vector<boards::NamedValue> Counters() const override;
+    boards::CycleCount Cycles() const override {
+        return {cpu_.regs.TotalCycles, cpu6809::kTotalCyclesWrap};
+    }
+    std::span<const uint8_t> WorkRAM() const override {
+        return {m_.Memory.RAMSpace.data(), kSYS85RAMSize};
+    }
+    std::string DisplayText() const override { return AlphaText(); }
+    bool CoinBusy() const override { return loop_.CoinBusy != 0; }
+    // Before the saved-state stream reads the board's records, and after it
+    // has written them.
+    void PreSave() override;
+    void PostLoad() override;
+    std::vector<uint8_t> SaveState() override;
+    bool LoadState(std::span<const uint8_t> bytes) override;
+    uint8_t Peek(uint16_t address) const override;
+
+    // The board's records in block order: the processor, the interrupt
+    // state, the loop counters, the lamp multiplex, the PSG and the whole
+    // 8 KB of RAM.
+    template <class Visitor>
+    void VisitState(Visitor&& v) {
+        cpu_.regs.Visit(v);
+        irq_.Visit(v);
+        loop_.Visit(v);
+        mux_.Visit(v);
+        // The PSG's step is derived from its clock, which every reset sets.
+        ay_.State.Visit([&](int32_t cell, std::string_view name, auto& f) {
+            if constexpr (!std::is_same_v<std::decay_t<decltype(f)>, double>) v(cell, name, f);
+        });
+        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kSYS85RAMSize);
+        v(0, "RAMSpace", ram);
+    }
+
+    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
+    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
+    void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
+        saveState_ = std::move(handler);
+    }
+
+    // sys85_rom_loader.cpp
+    bool LoadSYS85ROM();
+
+    // sys85_board.cpp
+    void ResetSYS85();
+    void CheckInterrupts(int32_t cycles);
+    void ServiceInterrupts();
+    void DoNMI();
+    void DoIRQ();
+    void DoFIRQ();
+
+    // sys85_memory_map.cpp
+    [[gnu::always_inline]] uint8_t SYS85Read8(int32_t address) noexcept;
+    uint16_t SYS85Read16(int32_t address) noexcept;
+    [[gnu::always_inline]] void SYS85Write8(int32_t address, int32_t value) noexcept;
+    void SYS85Write16(int32_t address, int32_t value) noexcept;
+    std::string SYS85ReadMemLookup(int32_t address) const;
+    std::string SYS85WriteMemLookup(int32_t address) const { return SYS85ReadMemLookup(address); }
+    void WriteMeters(int32_t value);
+    void WriteTriacs(int32_t value);
+    void RunSYS85Meters();
+
+    // sys85_peripherals.cpp
+    void InitSYS85Peripherals();
+    void SYS85AlphaSerialInput(int32_t value);
+    void RunSYS85CoinTimer(int32_t cycles);
+    void UpdateSYS85Peripherals();
+    // A coin from the panel: its input bit (8, 4, 2 or 1 show in switch row
+    // 0) for the coin delay. Refused while a coin is being taken.
+    bool InsertCoin(int32_t bit);
+    std::string AlphaText() const;
+
+    SYS85CPU& CPU() { return cpu_; }
+    const SYS85CPU& CPU() const { return cpu_; }
+    SYS85IRQ& Interrupts() { return irq_; }
+    SYS85LoopCounters& Loop() { return loop_; }
+    m1sys85::LampMux& Mux() { return mux_; }
+    chips::AY8910& PSG() { return ay_; }
+    chips::DataPortState& DataPort() { return dataPort_; }
+    chips::DataCaptureModel& DataCapture() { return capture_; }
+    std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
+    const SYS85Machine& Machine() const { return m_; }
+    int64_t IRQEntries() const { return irqEntries_; }
+    int64_t FIRQEntries() const { return firqEntries_; }
+    int64_t NMIEntries() const { return nmiEntries_; }
+
+  private:
+    friend struct SYS85Bus;
+
+    enum class PassEnd { Continue, EventPump, Stepped };
+
+    PassEnd Pass();
+    void WindowStep();
+    PassEnd FrameWork();
+    void StopPass();
+    bool StateFits() const;
+    void SyncReelsToLayout();
+    void ClockReels(int32_t cycles);
+    void SettleReels();
+
+    uint8_t SYS85Read8Decoded(int32_t address) noexcept;
+    void SYS85Write8Decoded(int32_t address, int32_t value) noexcept;
+    uint8_t ReadIO(int32_t address);
+    void WriteIO(int32_t address, int32_t value);
+    int32_t MuxData() const;
+    void ReadWatchesAndTrace(int32_t address, int32_t value);
+    void WriteWatchesAndTrace(int32_t address, int32_t value);
+
+    SYS85Machine m_;
+    SYS85Services s_;
+    SYS85Bus bus_{*this};
+    SYS85CPU cpu_;
+    chips::AY8910 ay_;
+    chips::Hoppers hoppers_;
+    std::array<chips::ReelDriveState, 6> reelStates_{};
+    chips::ReelDrivers<chips::ReelDriveState> reels_;
+    // The reels take the cycles of quiet spans in one go (see ClockReels).
+    chips::DeferredClock reelsClock_;
+    chips::DataPortState dataPort_;
+    chips::DataCaptureModel capture_;
+    chips::DataPortDecoder decoder_;
+    SYS85IRQ irq_;
+    SYS85LoopCounters loop_;
+    m1sys85::LampMux mux_;
+    m1sys85::LampTimes lampTimes_;
+    platform::Clock::TimePoint windowStart_{};
+    int32_t clockCountdown_ = 0;
+    int64_t irqEntries_ = 0;
+    int64_t firqEntries_ = 0;
+    int64_t nmiEntries_ = 0;
+    bool programLoaded_ = false;
+    bool inLoop_ = false;
+    // Settled between slices, when the debugger can change: whether
+    // accesses go to the watches and traces.
+    bool watchAccesses_ = false;
+    std::function<void(bool toFile)> saveState_;
+    std::filesystem::path romFolder_;
+    std::array<std::string, 4> romNames_{};
+};
+
+// RAM and ROM are decided by the first two comparisons and, while nothing
+// is watched, need no further test: that path is inlined into the
+// processor's steps.
+inline uint8_t SYS85Board::SYS85Read8(int32_t address) noexcept {
+    if (!watchAccesses_) {
+        if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
+        if (address >= 0x4000) return m_.Memory.ROMSpace[static_cast<size_t>(address)];
+    }
+    return SYS85Read8Decoded(address);
+}
+
+inline uint16_t SYS85Board::SYS85Read16(int32_t address) noexcept {
+    const int32_t high = SYS85Read8(address);
+    return static_cast<uint16_t>((high << 8) | SYS85Read8((address + 1) & 0xFFFF));
+}
+
+inline void SYS85Board::SYS85Write8(int32_t address, int32_t value) noexcept {
+    if (!watchAccesses_ && address < 0x2000) {
+        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+        return;
+    }
+    SYS85Write8Decoded(address, value);
+}
+
+inline void SYS85Board::SYS85Write16(int32_t address, int32_t value) noexcept {
+    SYS85Write8(address, (value >> 8) & 0xFF);
+    SYS85Write8((address + 1) & 0xFFFF, value & 0xFF);
+}
+
+inline uint8_t SYS85Bus::Read8(uint16_t address) noexcept {
+    return board.SYS85Read8(address);
+}
+inline uint16_t SYS85Bus::Read16(uint16_t address) noexcept {
+    return board.SYS85Read16(address);
+}
+inline void SYS85Bus::Write8(uint16_t address, uint8_t value) noexcept {
+    board.SYS85Write8(address, value);
+}
+inline void SYS85Bus::Write16(uint16_t address, uint16_t value) noexcept {
+    board.SYS85Write16(address, value);
+}
+
+}  // namespace orvex::sys85

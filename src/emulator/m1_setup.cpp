@@ -1,0 +1,67 @@
+#include "emulator/m1_setup.h"
+
+#include "cpu6809/ram_image.h"
+#include "emulator/emulator.h"
+#include "machine/option_text.h"
+
+namespace orvex::emulator {
+
+void M1Setup::ReloadConfigWindow() {
+    const auto& config = emu_.M1Config;
+    for (render::LampRecord& lamp : emu_.Layout.Lamps) {
+        lamp.LampFadeTime = config.FadeTime;
+        lamp.LampGlowTime = config.GlowTime;
+    }
+    emu_.Run.CyclesPerFrame =
+        m1::kM1CyclesPerSecond / (config.FPSDefault > 0 ? config.FPSDefault : 60);
+}
+
+void M1Setup::TickAutoSpeed() {
+    emu_.Run.AutoSpeed = 1;
+    emu_.M1Config.AutoSpeed = 1;
+}
+
+void M1Setup::LoadROMs(const ProgramRoms& roms) {
+    m1::M1Board& board = emu_.M1();
+    board.SetRomFolder(roms.Folder);
+    board.SetProgramRomNames(roms.Names);
+    board.LoadROMs();
+}
+
+void M1Setup::LoadRAM(const std::filesystem::path& folder, int32_t profile) {
+    cpu6809::LoadRAMImage(cpu6809::RamBoard::M1, folder, profile, emu_.Memory(), emu_.Errors);
+}
+
+RAMFile M1Setup::SaveRAM(const std::filesystem::path& folder, int32_t profile) {
+    return {cpu6809::RAMFilePath(folder, profile),
+            cpu6809::RAMImageFileBytes(cpu6809::RamBoard::M1, folder, profile, emu_.Memory())};
+}
+
+void M1Setup::Reset() {
+    emu_.M1().Reset();
+}
+
+void M1Setup::Run() {
+    emu_.M1().Start();
+}
+
+machine::OptionTextError M1Setup::SetOption(std::string_view text) {
+    return machine::SetOptionText(emu_.M1Config, text);
+}
+
+std::unique_ptr<boards::Board> MakeM1Board(Emulator& emu, const BoardServiceSet& services) {
+    const m1::M1Machine machine{emu.CurrentTech, emu.CurrentProfile, emu.Layout,      emu.Switches,
+                                emu.Meters,      emu.Solenoids,      emu.MeterPulses, emu.Strobe,
+                                emu.Run,         emu.M1Config,       emu.M1Running,   emu.Log,
+                                emu.Errors,      emu.Memory(),       emu.Debug,       emu.OpTables};
+    const m1::M1Services boardServices{services.Clock,  services.Random,  services.Boxes,
+                                       services.Online, services.Samples, services.Statistics,
+                                       services.Frames, services.M1Sound};
+    return std::make_unique<m1::M1Board>(machine, boardServices);
+}
+
+std::unique_ptr<BoardSetup> MakeM1Setup(Emulator& emu) {
+    return std::make_unique<M1Setup>(emu);
+}
+
+}  // namespace orvex::emulator

@@ -1,0 +1,68 @@
+#include "emulator/sys85_setup.h"
+
+#include "cpu6809/ram_image.h"
+#include "emulator/emulator.h"
+#include "machine/option_text.h"
+
+namespace orvex::emulator {
+
+void SYS85Setup::ReloadConfigWindow() {
+    const auto& config = emu_.SYS85Config;
+    for (render::LampRecord& lamp : emu_.Layout.Lamps) {
+        lamp.LampFadeTime = config.FadeTime;
+        lamp.LampGlowTime = config.GlowTime;
+    }
+    emu_.Run.CyclesPerFrame =
+        sys85::kSYS85CyclesPerSecond / (config.FPSDefault > 0 ? config.FPSDefault : 60);
+}
+
+void SYS85Setup::TickAutoSpeed() {
+    emu_.Run.AutoSpeed = 1;
+    emu_.SYS85Config.AutoSpeed = 1;
+}
+
+void SYS85Setup::LoadROMs(const ProgramRoms& roms) {
+    sys85::SYS85Board& board = emu_.SYS85();
+    board.SetRomFolder(roms.Folder);
+    board.SetProgramRomNames(roms.Names);
+    board.LoadROMs();
+}
+
+void SYS85Setup::LoadRAM(const std::filesystem::path& folder, int32_t profile) {
+    cpu6809::LoadRAMImage(cpu6809::RamBoard::SYS85, folder, profile, emu_.Memory(), emu_.Errors);
+}
+
+RAMFile SYS85Setup::SaveRAM(const std::filesystem::path& folder, int32_t profile) {
+    return {cpu6809::RAMFilePath(folder, profile),
+            cpu6809::RAMImageFileBytes(cpu6809::RamBoard::SYS85, folder, profile, emu_.Memory())};
+}
+
+void SYS85Setup::Reset() {
+    emu_.SYS85().Reset();
+}
+
+void SYS85Setup::Run() {
+    emu_.SYS85().Start();
+}
+
+machine::OptionTextError SYS85Setup::SetOption(std::string_view text) {
+    return machine::SetOptionText(emu_.SYS85Config, text);
+}
+
+std::unique_ptr<boards::Board> MakeSYS85Board(Emulator& emu, const BoardServiceSet& services) {
+    const sys85::SYS85Machine machine{
+        emu.CurrentTech, emu.CurrentProfile, emu.Layout,       emu.Switches,
+        emu.Meters,      emu.Solenoids,      emu.MeterPulses,  emu.Strobe,
+        emu.Run,         emu.SYS85Config,    emu.SYS85Running, emu.Log,
+        emu.Errors,      emu.Memory(),       emu.Debug,        emu.OpTables};
+    const sys85::SYS85Services boardServices{services.Clock,  services.Random,  services.Boxes,
+                                             services.Online, services.Samples, services.Statistics,
+                                             services.Frames, services.M1Sound};
+    return std::make_unique<sys85::SYS85Board>(machine, boardServices);
+}
+
+std::unique_ptr<BoardSetup> MakeSYS85Setup(Emulator& emu) {
+    return std::make_unique<SYS85Setup>(emu);
+}
+
+}  // namespace orvex::emulator

@@ -1,0 +1,216 @@
+// The M1 and System 85 streams. Each follows its tech type's block order;
+// the fields the boards do not keep travel in CarriedWords.
+
+#include <span>
+
+#include "core/common/memory_images.h"
+#include "emulator/emulator.h"
+#include "savestate/tech_streams.h"
+
+namespace orvex::savestate {
+namespace {
+
+void I8279Block(StateStream& s, chips::I8279State& k) {
+    s.Block("I8279");
+    for (size_t i = 0; i < k.DisplayRAM.size(); ++i) s.Fours(k.DisplayRAM[i], k.Spare17[i]);
+    s.Fours(k.DisplayChanged);
+    s.Four(k.ChangedIndex, 0, 15);
+    s.Fours(k.Spare0, k.SensorAutoInc, k.DisplayAutoInc, k.Spare37, k.Spare38, k.ModeBits,
+            k.ClockPrescale);
+    s.Four(k.SensorRow, 0, 7);
+    s.Four(k.DisplayAddress, 0, 15);
+    s.Fours(k.ReadSensor, k.WriteDisplay);
+}
+
+void NewDuartBlock(StateStream& s, chips::DUARTState& d) {
+    s.Block("NewDuart");
+    s.Fours(d.IVR, d.CounterValue, d.MRPointerA, d.MRPointerB, d.CounterStarted, d.IMR, d.ISR,
+            d.ACR, d.OPR, d.MR1A, d.MR2A, d.MR1B, d.MR2B, d.CRA, d.CRB, d.CSRA, d.CSRB, d.SRA,
+            d.SRB, d.IP, d.LastTicks, d.Prescale, d.OutputPins, d.TxTimerA, d.TxTimerB,
+            d.TxEnabledB, d.TxEnabledA, d.RxEnabledA, d.RxEnabledB, d.TxDoneA, d.TxDoneB);
+    // The ring positions index the rings.
+    s.Four(d.TxPosA, 0, chips::kDUARTRingSize - 1);
+    s.Four(d.TxPosB, 0, chips::kDUARTRingSize - 1);
+    s.Fours(d.Spare33, d.Spare34, d.CTLR, d.CTUR, d.THRA, d.THRB, d.RHRA, d.RHRB);
+    for (size_t i = 0; i < chips::kDUARTRingSize; ++i)
+        s.Fours(d.TxRingA[i], d.Spare101[i], d.TxRingB[i], d.Spare221[i]);
+    s.Fours(d.Spare281, d.TxCountB, d.OutputChanged, d.IPCR, d.OPCR);
+}
+
+// The coin input and the three coin-mechanism sequences the other boards
+// have, carried.
+void CoinsBlock(StateStream& s, int32_t& inputs, int32_t& delay, int32_t& lockout, int32_t& busy,
+                CarriedWords& carry) {
+    s.Block("Coins");
+    s.Fours(inputs, delay, lockout, busy);
+    s.Two(carry.IOSelection);
+    s.Four(carry.CoinSelected);
+    for (size_t i = 0; i < carry.S10Timer.size(); ++i) {
+        s.Four(carry.S10Timer[i]);
+        s.Two(carry.S10State[i], 0, 2);
+    }
+}
+
+// The multiplex's first two columns, its enable, strobe, period and count.
+void LampMuxGroup(StateStream& s, m1sys85::LampMux& mux, machine::LampStrobe& strobe) {
+    s.Four(mux.LampEnable);
+    s.Four(mux.Strobe, 0, 15);
+    s.Fours(mux.Lamps1[0], mux.Lamps1[1]);
+    s.Four(mux.StrobePeriod, 1, machine::kMaxCyclesPerFrame);
+    s.Fours(mux.StrobeCount);
+    // The other columns are not in the stream. A column holds the byte the
+    // machine last wrote to it, which is the byte the multiplex took at its
+    // last visit unless the machine wrote another since: the restored drive
+    // bytes give it back rather than a dark column.
+    if (s.Storing()) {
+        for (size_t c = 2; c < mux.Lamps1.size(); ++c) {
+            mux.Lamps1[c] = strobe.DriveByte[c];
+            mux.Lamps2[c] = strobe.DriveByte[c + 16];
+        }
+        mux.Lamps2[0] = strobe.DriveByte[16];
+        mux.Lamps2[1] = strobe.DriveByte[17];
+    }
+}
+
+void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
+    s.Block("M1 options");
+    m1::M1Board& board = emu.M1();
+    m1::M1Latch& latch = board.Latch();
+    m1::M1LoopCounters& loop = board.Loop();
+    m1sys85::M1Config& c = emu.M1Config;
+    s.Fours(latch.AlarmEnable, latch.Enable, carry.M1MuxValue, latch.PSURelay, latch.RAMEnable);
+    s.Four(emu.M1Running.Loop, 0, 1);
+    if (s.Storing()) emu.M1Running.Companion = emu.M1Running.Loop;
+    s.Four(latch.M1Bank, 0, 1);
+    s.Fours(loop.TestSwitchRelease);
+    s.Four(latch.FlipPhase, 0, 1);
+    s.Fours(latch.FlipCycles, latch.WatchdogCount);
+    s.Fours(c.AutoSpeed, c.BackDoor, c.CashDoor, c.CashToken, c.CashTokenVal, c.CoinDelay,
+            c.FadeTime);
+    s.Four(c.FPSDefault, 0, 1000);
+    s.Fours(c.GlowTime, c.HopperEnable, c.HopperType, c.MinDimLevel, c.Level10, c.Level10Val,
+            c.Level20, c.Level20Val, c.Level100, c.Level100Val, c.Level1002, c.Level1002Val,
+            c.Token1, c.Token1Val, c.Token2, c.Token2Val, c.Spare, c.Refill, c.RS232, c.Tuppence,
+            c.TuppenceVal);
+    CommonTail(s, emu.Strobe,
+               {loop.FrameCycleCount, emu.Run.CyclesPerFrame, carry.Hz50Cycles, carry.LoopSpareA,
+                carry.LoopSpareB, carry.LoopSpareC, emu.Run.AutoSpeed, carry.LoopCastleA,
+                carry.LoopCastleB, carry.LoopSpareD, loop.WindowStartCycles, carry.WindowEnd,
+                loop.SpeedMeterMHz, loop.FrameCounter, loop.BlockCount, carry.PrizeTimer,
+                carry.PrizeTimerActive, loop.SoundCycleCount},
+               carry.Seg7ExtenderLast, emu.MeterPulses, carry);
+    s.Fours(loop.SampleTickCount);
+    LampMuxGroup(s, board.Mux(), emu.Strobe);
+}
+
+void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
+    s.Block("SYS85 options");
+    sys85::SYS85Board& board = emu.SYS85();
+    sys85::SYS85LoopCounters& loop = board.Loop();
+    sys85::SYS85IRQ& irq = board.Interrupts();
+    m1sys85::SYS85Config& c = emu.SYS85Config;
+    // The settings' AutoSpeed is written twice; the second is the one kept.
+    int32_t firstAutoSpeed = c.AutoSpeed;
+    s.Four(firstAutoSpeed);
+    for (int32_t& dip : c.DIPs) s.Four(dip);
+    s.Fours(c.AutoSpeed, c.AvoidDescramble, c.BackDoor, c.CashToken, c.CashTokenVal, c.CoinDelay,
+            c.FadeTime);
+    s.Four(c.FPSDefault, 0, 1000);
+    s.Fours(c.GlowTime, c.HopperEnable, c.HopperType, c.MinDimLevel, c.Level10, c.Level10Val,
+            c.Level20, c.Level20Val, c.Level100, c.Level1002, c.Level1002Val, c.Level100Val,
+            c.Token1, c.Token1Val, c.Token2, c.Token2Val, c.Refill, c.RS232, c.Tuppence,
+            c.TuppenceVal);
+    s.Fours(carry.SYS85Reserved[0], carry.SYS85Reserved[1]);
+    s.Four(loop.MuxRow, 0, 7);
+    s.Fours(irq.IRQStatus, carry.SYS85Reserved[2], carry.SYS85MuxMode, carry.SYS85Reserved[3]);
+    s.Four(emu.SYS85Running.Loop, 0, 1);
+    if (s.Storing()) emu.SYS85Running.Companion = emu.SYS85Running.Loop;
+    s.Fours(carry.SYS85Reserved[4], carry.SYS85HoldTimer, irq.IRQTimer);
+    CommonTail(s, emu.Strobe,
+               {loop.FrameCycleCount, emu.Run.CyclesPerFrame, carry.Hz50Cycles, carry.LoopSpareA,
+                carry.LoopSpareB, carry.LoopSpareC, emu.Run.AutoSpeed, carry.LoopCastleA,
+                carry.LoopCastleB, carry.LoopSpareD, loop.WindowStartCycles, carry.WindowEnd,
+                loop.SpeedMeterMHz, loop.FrameCounter, loop.BlockCount, carry.PrizeTimer,
+                carry.PrizeTimerActive, loop.SoundCycleCount},
+               carry.Seg7ExtenderLast, emu.MeterPulses, carry);
+    LampMuxGroup(s, board.Mux(), emu.Strobe);
+}
+
+DecalParts Decals(emulator::Emulator& emu, CarriedWords& carry) {
+    return {emu.MPU4Keys.DecalStake,
+            emu.MPU4Keys.DecalPrize,
+            emu.MPU4Keys.DecalPercent,
+            carry.DecalSpare,
+            emu.Meters,
+            emu.Solenoids};
+}
+
+}  // namespace
+
+void M1Stream(StateStream& s, MachineParts& parts) {
+    emulator::Emulator& emu = parts.Emu;
+    m1::M1Board& board = emu.M1();
+    CarriedWords& carry = parts.Carry;
+    m1::M1IRQ& irq = board.Interrupts();
+    m1::M1LoopCounters& loop = board.Loop();
+    RAMBlock(s, std::span<uint8_t>(emu.Memory().RAMSpace.data(), m1::kM1RAMSize));
+    CPU6809Block(s, board.CPU().regs);
+    s.Block("M1 IRQ");
+    s.Fours(irq.FIRQSource, irq.FIRQLine, carry.M1IRQRequest, irq.IRQLine, irq.NMIRequest,
+            irq.NMILine);
+    M1OptionsBlock(s, emu, carry);
+    I8279Block(s, board.Keyboard().I8279s[0]);
+    PIAsBlock(s, board.PIAs());
+    ACIABlock(s, carry.ACIA);
+    NewDuartBlock(s, board.DUART().State);
+    CoinsBlock(s, loop.CoinInputs, loop.CoinDelay, loop.CoinLockout, loop.CoinBusy, carry);
+    InlineSoundBlock(s, parts.Sound, carry);
+    OKIBlock(s, *parts.Chips.OKI, parts.Sound, carry.Slots);
+    NECBlock(s, *parts.Chips.NEC, parts.Sound, carry.Slots);
+    AY8910Block(s, board.PSG().State);
+    ReelsBlock(s, emu.Layout, board.ReelStates());
+    Segs7Block(s, emu.Layout);
+    AlphaBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout);
+    SwitchesBlock(s, emu.Switches);
+    RS232Block(s, board.DataPort());
+    DecalsBlock(s, Decals(emu, carry));
+}
+
+// The RAM block holds the first 2 KB of the 8 KB the program works in, as
+// stored states and peers have it; the rest follows the last block, where
+// readers of that layout stop, and is restored when a stream carries it.
+void SYS85Stream(StateStream& s, MachineParts& parts) {
+    emulator::Emulator& emu = parts.Emu;
+    sys85::SYS85Board& board = emu.SYS85();
+    CarriedWords& carry = parts.Carry;
+    sys85::SYS85IRQ& irq = board.Interrupts();
+    sys85::SYS85LoopCounters& loop = board.Loop();
+    std::span<uint8_t> ram(emu.Memory().RAMSpace.data(), sys85::kSYS85RAMSize);
+    RAMBlock(s, ram.first(kSYS85StreamRAM));
+    CPU6809Block(s, board.CPU().regs);
+    s.Block("SYS85 IRQ");
+    s.Fours(irq.FIRQRequest, irq.FIRQLine, irq.IRQRequest, irq.IRQLine, irq.Spare, irq.NMILine);
+    PTMsBlock(s, carry.PTMs);
+    ACIABlock(s, carry.ACIA);
+    CoinsBlock(s, loop.CoinInputs, loop.CoinDelay, loop.CoinLockout, loop.CoinBusy, carry);
+    InlineSoundBlock(s, parts.Sound, carry);
+    AY8910Block(s, board.PSG().State);
+    ReelsBlock(s, emu.Layout, board.ReelStates());
+    Segs7Block(s, emu.Layout);
+    AlphaBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout);
+    SwitchesBlock(s, emu.Switches);
+    SYS85OptionsBlock(s, emu, carry);
+    RS232Block(s, board.DataPort());
+    DecalsBlock(s, Decals(emu, carry));
+    const std::span<uint8_t> rest = ram.subspan(kSYS85StreamRAM);
+    // A cut-off rest is a damaged stream, not an older one.
+    s.Require(s.Remaining() == 0 || s.Remaining() >= rest.size());
+    if (s.Writing() || s.Remaining() >= rest.size()) {
+        s.Block("RAM 0800-1FFF");
+        for (uint8_t& cell : rest) s.Byte(cell);
+    }
+}
+
+}  // namespace orvex::savestate

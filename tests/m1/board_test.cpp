@@ -1,0 +1,207 @@
+// The M1 board: our test program on the board, the run loop's interrupts,
+// the watchdog, the speed ladder, the ROM image and the board's state.
+
+#include <gtest/gtest.h>
+
+#include "m1/m1_fixture.h"
+
+namespace orvex::m1::test {
+namespace {
+
+class M1BoardTest : public M1Fixture {};
+
+constexpr int32_t kNmiCount = 0x0100;
+constexpr int32_t kIrqCount = 0x0102;
+constexpr int32_t kFirqCount = 0x0104;
+constexpr int32_t kBankA = 0x0110;
+constexpr int32_t kSwitchRows = 0x0120;
+
+// One emulated second of the program: both banks seen, the flip timer's NMI
+// every 20,000 cycles, the DUART's IRQ every 10,000, the sample chip's FIRQ,
+// lamps through both 8279s, the display, the switch scan, one meter pulse
+// counted and one 50p payout.
+TEST_F(M1BoardTest, TheTestProgramDrivesTheWholeBoard) {
+    Switch(29).State = 1;  // column 3, bit 5: sensor row 1
+    sound.soundSystemType = 1;
+    sound.okiNAR = 1;
+    online.gameRunning = true;
+    machine::MeterRecord& meter = emu->Meters.At(0, 0);
+    meter.MeterEnable = 255;
+    meter.MeterSelect = 1;  // cash in
+    machine::CoinRecord& payout = emu->Solenoids.At(2, 0);
+    payout.CoinEnabled = 255;
+    payout.CoinSelect = 4;  // 50p
+    TestProgram();
+    RunCycles(kM1CyclesPerSecond);
+
+    const auto& ram = Mem().RAMSpace;
+    EXPECT_EQ(ram[kBankA], 0xB0);
+    EXPECT_EQ(ram[kBankA + 1], 0xB1);
+    const int32_t total = Board().CPU().regs.TotalCycles;
+    EXPECT_NEAR(RamWord(kNmiCount), total / 20000, 1);
+    EXPECT_EQ(Board().NMIEntries(), RamWord(kNmiCount));
+    EXPECT_NEAR(RamWord(kIrqCount), total / 10000, 2);
+    EXPECT_GT(RamWord(kFirqCount), 100);
+    EXPECT_EQ(ram[kSwitchRows + 1], 0xDF);
+    EXPECT_EQ(ram[kSwitchRows + 0], 0xFF);
+    EXPECT_EQ(ram[kSwitchRows + 7], 0xFF) << "no coin";
+
+    const auto& lamps = emu->Layout.Lamps;
+    for (int32_t c = 0; c < 16; ++c) {
+        EXPECT_GT(lamps[static_cast<size_t>(8 * c + (c & 7))].LampLevel, 0) << "column " << c;
+        EXPECT_LE(lamps[static_cast<size_t>(8 * c + ((c + 1) & 7))].LampLevel, 0) << c;
+    }
+    EXPECT_GT(lamps[128].LampLevel, 0);
+    EXPECT_GT(lamps[131].LampLevel, 0);
+    EXPECT_LE(lamps[132].LampLevel, 0);
+    EXPECT_GE(lamps[0].LampBrightness, config.MinDimLevel);
+
+    EXPECT_NE(Board().AlphaText().find("M1 TEST"), std::string::npos) << Board().AlphaText();
+    EXPECT_NE(Board().ReelStates()[0].ReelPosition, 0);
+    EXPECT_EQ(emu->Meters.At(0, 0).MeterValue, 1);
+    EXPECT_EQ(online.coinIn, 10);
+    EXPECT_EQ(stats.pulses[0], 1);
+    EXPECT_EQ(payout.CoinsPaid, 1);
+    EXPECT_EQ(online.coinOut, 50);
+    EXPECT_EQ(payout.CoinActive, 0) << "released by the 30th NMI";
+    EXPECT_EQ(lamps[0].LampFadeTime, config.FadeTime);
+    EXPECT_EQ(Board().WatchdogResets(), 0);
+}
+
+// A program that writes the watchdog once is reset 50 blocks of 1000 passes
+// later and starts afresh; one that never writes it runs on.
+TEST_F(M1BoardTest, TheWatchdogResetsOnceBetweenSlices) {
+    struct Row {
+        bool kick;
+        int64_t resets;
+    };
+    for (const Row row : {Row{true, 2}, Row{false, 0}}) {
+        // INC $1000 (RAM survives a reset); STA $20C5 or NOP NOP NOP; BRA *
+        std::vector<uint8_t> code = {0x7C, 0x10, 0x00};
+        if (row.kick) {
+            code.insert(code.end(), {0xB7, 0x20, 0xC5});
+        } else {
+            code.insert(code.end(), {0x12, 0x12, 0x12});
+        }
+        code.insert(code.end(), {0x20, 0xFE});
+        board = std::make_unique<M1Board>(
+            M1Machine{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches,
+                      emu->Meters, emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, config,
+                      running, emu->Log, emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
+            M1Services{clock, random, boxes, online, samples, stats, frames, sound});
+        Mem().RAMSpace[0x1000] = 0;
+        Program(code);
+        ASSERT_TRUE(Board().Start());
+        // A frame is 40,000 cycles and 50 blocks of the 3-cycle loop are
+        // 150,000: eleven slices hold two resets and a part of a third run.
+        for (int i = 0; i < 11; ++i) Board().RunSlice();
+        EXPECT_TRUE(Board().Running()) << row.kick;
+        if (row.kick) {
+            EXPECT_EQ(Board().WatchdogResets(), row.resets);
+            EXPECT_TRUE(Logged(*emu, "RUNNING: \tm6809 STARTED"));
+            EXPECT_EQ(Mem().RAMSpace[0x1000], Board().WatchdogResets() + 1);
+        } else {
+            EXPECT_EQ(Board().WatchdogResets(), 0);
+            EXPECT_EQ(Mem().RAMSpace[0x1000], 1);
+        }
+    }
+}
+
+TEST(M1AutoSpeed, TheLadderAddsItsRulesAndClamps) {
+    struct Row {
+        int32_t d;
+        int32_t change;
+    };
+    for (const Row row : {Row{40000, 0}, Row{40001, -7}, Row{39999, 5}, Row{51000, -5107},
+                          Row{29000, 155}, Row{-5, 155}}) {
+        EXPECT_EQ(M1AutoSpeedStep(40000, row.d), 40000 + row.change) << row.d;
+    }
+    EXPECT_EQ(M1AutoSpeedStep(100, 60000), machine::kMinCyclesPerFrame);
+    EXPECT_EQ(M1AutoSpeedStep(239990, 5000), machine::kMaxCyclesPerFrame);
+}
+
+// Where each image lands, what the size line says, and the sets that are
+// refused with the image left as it was.
+TEST_F(M1BoardTest, RomSetsArePlacedBySizeAndBadSetsLeaveTheImage) {
+    struct Row {
+        std::vector<size_t> sizes;
+        size_t firstAt;  // where the first file's first byte lands
+        const char* sizeLine;
+    };
+    const Row rows[] = {
+        {{0x8000}, 0x8000, "CONFIG: \t32KB ROM Detected"},
+        {{40000}, 0x63C0, "CONFIG: \t39.0625KB ROM Detected"},
+        {{0x10000}, 0, "CONFIG: \t64KB ROM Detected"},
+        {{0xFFFF}, 1, "CONFIG: \t63.9990234375KB ROM Detected"},
+        {{0x10000, 0x10000}, 0, "CONFIG: \t128KB ROM Detected"},
+    };
+    for (const Row& row : rows) {
+        std::array<std::string, 4> names{};
+        for (size_t i = 0; i < row.sizes.size(); ++i) {
+            names[i] = "f" + std::to_string(i) + ".bin";
+            WriteRom(names[i], std::vector<uint8_t>(row.sizes[i], static_cast<uint8_t>(0xA0 + i)));
+        }
+        Load(roms.Path(), names);
+        EXPECT_TRUE(Logged(*emu, row.sizeLine)) << row.sizeLine;
+        EXPECT_EQ(Mem().ROMSpace[row.firstAt], 0xA0);
+        if (row.firstAt > 0) {
+            EXPECT_EQ(Mem().ROMSpace[row.firstAt - 1], 0);
+        }
+        if (row.sizes.size() == 2) {
+            EXPECT_EQ(Mem().ROMSpace[0x10000], 0xA1);
+        }
+        EXPECT_EQ(Mem().ROMSpace16[0xFFFF], Mem().ROMSpace[0xFFFF] * 256 + Mem().RAMSpace[0]);
+    }
+    const uint8_t kept = Mem().ROMSpace[0x10000];
+    WriteRom("big.bin", std::vector<uint8_t>(kM1ImageLimit, 0x55));
+    for (const std::array<std::string, 4>& names :
+         {std::array<std::string, 4>{"f0.bin", "missing.bin", "", ""},
+          std::array<std::string, 4>{"../f0.bin", "", "", ""},
+          std::array<std::string, 4>{"f0.bin", "big.bin", "", ""}}) {
+        Load(roms.Path(), names);
+        EXPECT_EQ(Mem().ROMSpace[0x10000], kept) << names[0] << " " << names[1];
+    }
+    EXPECT_TRUE(Logged(*emu, "INIT FAIL!: \tROM File NOT Found"));
+    EXPECT_TRUE(Logged(*emu, "INIT FAIL!: \tROM file big.bin does not fit the M1's 512 KB"));
+}
+
+TEST_F(M1BoardTest, SaveLoadSaveIsByteIdenticalAndBadStatesAreRefused) {
+    TestProgram();
+    RunFrames(10);
+    const std::vector<uint8_t> first = Board().SaveState();
+    RunFrames(5);
+    ASSERT_NE(Board().SaveState(), first);
+    ASSERT_TRUE(Board().LoadState(first));
+    EXPECT_EQ(Board().SaveState(), first);
+    const std::vector<uint8_t> kept = Board().SaveState();
+    EXPECT_FALSE(Board().LoadState(std::span(first).first(first.size() - 1)));
+    std::vector<uint8_t> bad = first;
+    bad[17 * 4 + 2] = 1;  // pc above 0xFFFF
+    EXPECT_FALSE(Board().LoadState(bad));
+    EXPECT_EQ(Board().SaveState(), kept);
+}
+
+// The demo game: a coin lights CREDIT and START, START runs the chase and
+// the display follows.
+TEST_F(M1BoardTest, TheDemoGameTakesACoinAndPlays) {
+    emu->Layout.Alphas[0].AlphaReverse = 1;
+    Load(std::filesystem::path(ORVEX_BINARY_DIR) / "demo", {"orvex_m1_demo.bin", "", "", ""});
+    Board().ResetM1();
+    RunFrames(10);
+    EXPECT_EQ(Board().AlphaText(), "ORVEX M1 DEMO   ");
+    ASSERT_TRUE(Board().InsertCoin(8));
+    RunFrames(25);
+    EXPECT_EQ(Board().AlphaText(), "PRESS START     ");
+    EXPECT_GT(emu->Layout.Lamps[1].LampLevel, 0) << "CREDIT";
+    Switch(24).State = 1;
+    RunFrames(5);
+    Switch(24).State = 0;
+    EXPECT_EQ(Board().AlphaText(), "GOOD LUCK       ");
+    RunFrames(100);
+    const std::string end = Board().AlphaText();
+    EXPECT_TRUE(end == "WINNER          " || end == "TRY AGAIN       ") << end;
+    EXPECT_LE(emu->Layout.Lamps[1].LampLevel, 0) << "the credit was taken";
+}
+
+}  // namespace
+}  // namespace orvex::m1::test

@@ -1,0 +1,99 @@
+// The M1's saved-state stream: its exact size, a save that loads and saves
+// again byte for byte and runs on as the original, and a damaged stream
+// refused without touching the machine.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "core/temp_folder.h"
+#include "emulator/board_registry.h"
+#include "emulator/emulator.h"
+#include "m1/m1_fixture.h"
+#include "savestate/saved_states.h"
+#include "savestate/tech_streams.h"
+
+namespace orvex::m1::test {
+namespace {
+
+// The Emulator's own M1 board, loaded with our test program as a layout
+// load would.
+struct M1Machine {
+    M1Machine() {
+        emu = std::make_unique<emulator::Emulator>(boxes);
+        emu->InstallBoardServices({.clock = &clock});
+        emu->CurrentTech = core::TechType::M1;
+        emu->M1Config.FPSDefault = 50;
+        emu->M1Config.FadeTime = 115000;
+        emu->M1Config.GlowTime = 1000;
+        boards = std::make_unique<emulator::EmulatorBoards>(*emu);
+        emulator::BoardSetup& setup = *boards->Find(core::TechType::M1);
+        setup.ReloadConfigWindow();
+        setup.LoadROMs({RomFolder(), {"m1_test.bin", "m1_bank1.bin", "", ""}});
+        setup.Reset();
+        states = std::make_unique<savestate::SavedStates>(*emu, nullptr, home.Path());
+    }
+    M1Board& Board() { return emu->M1(); }
+
+    platform::RecordingMessageBoxes boxes;
+    platform::FakeClock clock;
+    orvex::test::TempFolder home;
+    std::unique_ptr<emulator::Emulator> emu;
+    std::unique_ptr<emulator::EmulatorBoards> boards;
+    std::unique_ptr<savestate::SavedStates> states;
+};
+
+size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return std::min(a.size(), b.size());
+    return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+}
+
+TEST(M1State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {
+    M1Machine m;
+    ASSERT_TRUE(m.Board().Start());
+    for (int i = 0; i < 30; ++i) m.Board().RunSlice();
+    m.Board().Latch().M1Bank = 1;
+    const std::vector<uint8_t> saved = m.states->BuildStream();
+    ASSERT_EQ(saved.size(), savestate::kM1StreamBytes);
+
+    M1Machine other;
+    ASSERT_TRUE(other.Board().Start());
+    for (int i = 0; i < 7; ++i) other.Board().RunSlice();
+    const savestate::StateOutcome outcome = other.states->LoadStream(saved);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(FirstDifference(other.states->BuildStream(), saved), saved.size());
+    EXPECT_EQ(other.Board().Latch().M1Bank, 1);
+    for (int slice = 0; slice < 20; ++slice) {
+        m.Board().RunSlice();
+        other.Board().RunSlice();
+        const std::vector<uint8_t> a = m.states->BuildStream();
+        const std::vector<uint8_t> b = other.states->BuildStream();
+        ASSERT_EQ(FirstDifference(a, b), a.size()) << "after slice " << slice;
+    }
+}
+
+// The bank bit selects ROM and the 8279's row indexes its rows: a stream
+// whose values could not run is refused whole.
+TEST(M1State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
+    M1Machine m;
+    ASSERT_TRUE(m.Board().Start());
+    for (int i = 0; i < 5; ++i) m.Board().RunSlice();
+    const std::vector<uint8_t> kept = m.states->BuildStream();
+    // The M1 options block follows RAM, CPU and the 24-byte interrupt block;
+    // the bank bit is its seventh field.
+    const size_t bank = 12 + 8192 + 88 + 24 + 6 * 4;
+    for (const size_t at : {bank, kept.size() - 1}) {
+        std::vector<uint8_t> bad = kept;
+        if (at == bank) {
+            bad[at] = 2;
+        } else {
+            bad.pop_back();
+        }
+        EXPECT_FALSE(m.states->LoadStream(bad).ok) << at;
+        EXPECT_EQ(m.states->BuildStream(), kept) << at;
+    }
+}
+
+}  // namespace
+}  // namespace orvex::m1::test

@@ -1,0 +1,208 @@
+# Shared by the scripted plays that take the demo machine further than the
+# first play does (saved states, the layout designer): sourced after
+# `orvex`, `artefacts`, `build` and `name` are set. It brings a virtual
+# display of its own when none is set, a fresh program folder, and the
+# helpers that start the program, walk the front end to the running demo
+# and wait for what the window shows. Every wait polls with a time limit,
+# so a busy machine only makes a play slower.
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+
+mkdir -p "$artefacts"
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  cp "$work/orvex.log" "$artefacts/orvex.log" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+export ORVEX_HOME="$work/program"
+export SDL_AUDIODRIVER=dummy
+bash "$repo/scripts/install-packs.sh" "$build" > "$work/install.log"
+
+fail() {
+  echo "$name: $*" >&2
+  cat "$work/orvex.log" >&2 || true
+  exit 1
+}
+
+# Window dumps: NAME.xwd in the work folder, NAME.png among the artefacts.
+dump() { xwd -id "$wid" -silent > "$work/$1.xwd" || fail "the window is gone"; }
+keep() { python3 "$here/../smoke/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.png"; }
+mean() { python3 "$here/region.py" mean "$work/$1.xwd" "${@:2}"; }
+diff_of() { python3 "$here/region.py" diff "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
+
+# Each wait gives up after this many seconds.
+patience=120
+
+# Dumps the window as NAME until a rectangle differs from picture BEFORE by
+# more than LIMIT (mean per channel).
+wait_change() {
+  local name="$1" before="$2" limit="$3" until=$((SECONDS + patience))
+  shift 3
+  while [ "$SECONDS" -lt "$until" ]; do
+    dump "$name"
+    [ "$(diff_of "$name" "$before" "$@")" -gt "$limit" ] && { keep "$name"; return 0; }
+    sleep 0.5
+  done
+  keep "$name"
+  fail "$name: nothing changed in $*"
+}
+
+# The program draws the 1024 x 768 panel on a window of its size below the
+# menu bar; places given to `at` and `click` are the panel's own, those
+# given to `wat` and `wclick` the window's (the menu bar and tool windows).
+export PLAY_BAR=19
+at() { xdotool mousemove --window "$wid" "$1" $((PLAY_BAR + $2)); }
+wat() { xdotool mousemove --window "$wid" "$1" "$2"; }
+
+# The pointer rests before a press: ImGui decides whether it takes a press
+# by where the pointer was on the frame before.
+press_here() {
+  sleep 0.3
+  xdotool click 1
+  sleep 0.2
+}
+click() {
+  at "$1" "$2"
+  press_here
+  xdotool mousemove 0 0
+}
+wclick() {
+  wat "$1" "$2"
+  press_here
+}
+
+# Starts the program and presses "Apply and Launch" until the main window
+# (1024 x 787) opens.
+start() {
+  local until try=0
+  "$orvex" > "$work/orvex.log" 2>&1 &
+  pid=$!
+  wid=""
+  for _ in $(seq 1 100); do
+    wid="$(xdotool search --onlyvisible --pid "$pid" --name '^Orvex - Version' 2>/dev/null | head -n 1 || true)"
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "the launcher did not appear"
+  opened() {
+    [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] &&
+      xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q "Geometry: 1024x787"
+  }
+  until=$((SECONDS + patience))
+  sleep 0.5
+  while [ "$SECONDS" -lt "$until" ] && ! opened; do
+    [ $((try++ % 8)) -eq 0 ] && xdotool mousemove --window "$wid" 78 152 click 1
+    sleep 0.5
+  done
+  opened || fail "the main window did not open"
+  sleep 1
+}
+
+stop() {
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+}
+
+# Patches only one screen draws bright (see play_test.sh), and the demo
+# machine's parts.
+title=(340 585 685 620)
+menu=(0 126 1024 129)
+library=(845 75 1005 135)
+info=(470 518 1000 528)
+game=(620 200 790 265)
+alpha=(220 90 805 155)
+credit_digits=(445 505 580 610)
+
+# Dumps the window as NAME until MEASURE (mean or yellow) of the patch
+# exceeds LIMIT; clicks X Y again every few seconds meanwhile.
+click_until() {
+  local name="$1" x="$2" y="$3" measure="$4" limit="$5" until=$((SECONDS + patience)) try=0
+  shift 5
+  while [ "$SECONDS" -lt "$until" ]; do
+    [ $((try++ % 8)) -eq 0 ] && click "$x" "$y"
+    sleep 0.5
+    dump "$name"
+    [ "$(python3 "$here/region.py" "$measure" "$work/$name.xwd" "$@")" -gt "$limit" ] &&
+      { keep "$name"; return 0; }
+  done
+  keep "$name"
+  fail "$name did not show"
+}
+
+# Clicks X Y until a rectangle of the dump NAME differs from picture BEFORE
+# by more than LIMIT, again every few seconds: a click the busy program
+# lost is repeated as a user would.
+click_change() {
+  local name="$1" x="$2" y="$3" before="$4" limit="$5" until=$((SECONDS + patience)) try=0
+  shift 5
+  while [ "$SECONDS" -lt "$until" ]; do
+    [ $((try++ % 8)) -eq 0 ] && click "$x" "$y"
+    sleep 0.5
+    dump "$name"
+    [ "$(diff_of "$name" "$before" "$@")" -gt "$limit" ] && { keep "$name"; return 0; }
+  done
+  keep "$name"
+  fail "$name: nothing changed in $*"
+}
+
+# A key held for a moment: ImGui reads keys as held or not once a frame,
+# so a press and release within one frame would pass unseen.
+hold_key() {
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+  sleep 0.05
+}
+
+# Replaces the text of the box at window pixel X Y by TEXT, typed through
+# the focused window as a user would.
+retype() {
+  wclick "$1" "$2"
+  xdotool keydown ctrl
+  sleep 0.1
+  hold_key a
+  xdotool keyup ctrl
+  sleep 0.1
+  xdotool type --delay 50 "$3"
+}
+
+# From the intro to the running demo machine with its display lit;
+# screenshots are named PREFIX-...
+to_demo() {
+  local p="$1" until
+  click_until "$p-title" 512 400 mean 150 "${title[@]}"
+  click_until "$p-main-menu" 512 600 mean 130 "${menu[@]}"
+  click_until "$p-local-library" 512 190 mean 62 "${library[@]}"
+  click_until "$p-layout-info" 120 60 yellow 50 "${info[@]}"
+  click_until "$p-machine-running" 200 80 mean 150 "${game[@]}"
+  until=$((SECONDS + patience))
+  while [ "$SECONDS" -lt "$until" ]; do
+    dump "$p-machine-running"
+    [ "$(mean "$p-machine-running" "${alpha[@]}")" -gt 40 ] && break
+    sleep 0.5
+  done
+  keep "$p-machine-running"
+  [ "$(mean "$p-machine-running" "${alpha[@]}")" -gt 40 ] || fail "the machine's display stayed dark"
+}
+
+# Dumps the window as NAME once two dumps a second apart agree within
+# LIMIT in the rectangles: what the machine shows has settled.
+settled() {
+  local name="$1" limit="$2" until=$((SECONDS + patience))
+  shift 2
+  dump "$name"
+  while [ "$SECONDS" -lt "$until" ]; do
+    sleep 1
+    cp "$work/$name.xwd" "$work/$name-before.xwd"
+    dump "$name"
+    [ "$(diff_of "$name" "$name-before" "$@")" -le "$limit" ] && { keep "$name"; return 0; }
+  done
+  keep "$name"
+  fail "$name: $* never settled"
+}

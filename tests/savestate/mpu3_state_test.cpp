@@ -1,0 +1,147 @@
+// The saved-state stream of the MPU3: its size, a save that loads into
+// another machine and saves again byte for byte and runs on as the
+// original, the state file, and a damaged stream refused without touching
+// the machine.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/temp_folder.h"
+#include "mpu3/mpu3_fixture.h"
+#include "savestate/saved_states.h"
+
+namespace orvex::savestate::test {
+namespace {
+
+class Mpu3Machine : public mpu3::test::Mpu3Fixture {
+  public:
+    Mpu3Machine() {
+        std::filesystem::create_directories(home.Path() / "Manager");
+        emu->LayoutFileName = "MPU3 Layout";
+        states = std::make_unique<SavedStates>(*emu, nullptr, home.Path());
+    }
+    void TestBody() override {}
+    void Start() {
+        TestProgram();
+        ASSERT_TRUE(Board().Start());
+    }
+    void Run(int32_t slices) {
+        for (int32_t i = 0; i < slices; ++i) Board().RunSlice();
+    }
+    using Mpu3Fixture::Board;
+    using Mpu3Fixture::emu;
+    using Mpu3Fixture::Mem;
+
+    orvex::test::TempFolder home;
+    std::unique_ptr<SavedStates> states;
+};
+
+size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
+                               a.begin());
+}
+
+// The blocks in the MPU3's order, each of its size.
+TEST(Mpu3State, TheStreamHasItsBlocksInOrderAndSize) {
+    Mpu3Machine m;
+    m.Start();
+    m.Run(30);
+    std::vector<uint8_t> bytes;
+    StateStream s = StateStream::Writer(bytes);
+    CarriedWords carry;
+    sound::SampleChannelState channels;
+    sound::SoundROMState roms;
+    sound::SampleTables tables;
+    sound::SoundSettings settings;
+    sound::AdpcmState adpcm;
+    int32_t synth = 0, alternate = 0;
+    MachineParts parts{*m.emu, {channels, roms, tables, settings, adpcm, synth, alternate}, carry};
+    MPU3Stream(s, parts);
+    struct Block {
+        const char* name;
+        size_t bytes;
+    };
+    const Block expected[] = {
+        {"RAM", 2048},          {"CPU", 56},       {"MPU3 IRQ", 16},    {"PIAs", 1008},
+        {"PTMs", 632},          {"ACIA", 72},      {"Coins", 40},       {"RS232", 68},
+        {"Inline sound", 1074}, {"AY8910", 540},   {"Reels", 2184},     {"7-segs", 24800},
+        {"Alpha", 656},         {"Lamps", 102400}, {"Switches", 12288}, {"MPU3 options", 1256},
+        {"Decals", 13568},
+    };
+    const auto& marks = s.Blocks();
+    ASSERT_EQ(marks.size(), std::size(expected));
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const size_t end = i + 1 < marks.size() ? marks[i + 1].offset : bytes.size();
+        EXPECT_EQ(marks[i].name, expected[i].name);
+        EXPECT_EQ(end - marks[i].offset, expected[i].bytes) << expected[i].name;
+    }
+    EXPECT_EQ(bytes.size() + kStateHeaderBytes, kMPU3StreamBytes);
+}
+
+TEST(Mpu3State, SavesLoadsAndSavesAgainByteForByteAndRunsOnAsTheOriginal) {
+    Mpu3Machine m;
+    m.Start();
+    m.emu->Switches.At(2 * 8 + 5, 3).State = 1;  // another profile's switch travels too
+    m.Board().InsertCoin(2);
+    m.Run(30);
+    ASSERT_GT(m.Board().IrqEntries(), 0);
+    const std::vector<uint8_t> saved = m.states->BuildStream();
+    ASSERT_EQ(saved.size(), kMPU3StreamBytes);
+    EXPECT_EQ(m.states->BuildStream(), saved);
+
+    // The tone's timer copy runs as its stream's queue empties, not with the
+    // board's cycles: the other machine's queue is filled as the first's.
+    Mpu3Machine other;
+    other.Start();
+    other.Run(30);
+    const StateOutcome outcome = other.states->LoadStream(saved);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(FirstDifference(other.states->BuildStream(), saved), saved.size());
+    EXPECT_EQ(other.emu->Switches.At(2 * 8 + 5, 3).State, 1);
+    EXPECT_EQ(other.Board().CPU().regs.PC, m.Board().CPU().regs.PC);
+    for (int32_t slice = 0; slice < 20; ++slice) {
+        m.Board().RunSlice();
+        other.Board().RunSlice();
+        const std::vector<uint8_t> a = m.states->BuildStream();
+        const std::vector<uint8_t> b = other.states->BuildStream();
+        ASSERT_EQ(FirstDifference(a, b), a.size()) << "after slice " << slice;
+    }
+}
+
+TEST(Mpu3State, TheStateFileRoundTripsAndADamagedStreamChangesNothing) {
+    Mpu3Machine m;
+    m.Start();
+    m.Run(10);
+    const StateOutcome saved = m.states->SaveToFile();
+    ASSERT_TRUE(saved.ok) << saved.message;
+    const std::vector<uint8_t> before = m.states->BuildStream();
+    m.Run(10);
+    const StateOutcome loaded = m.states->LoadFromFile();
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    EXPECT_EQ(FirstDifference(m.states->BuildStream(), before), before.size());
+
+    // PC above FFFF (the CPU block's eighth word) and a 6800 CC of 0xFF
+    // with a short stream: each refused, the machine as it was.
+    const size_t cpu = 12 + 2048;
+    std::vector<uint8_t> badPc = before;
+    badPc[cpu + 7 * 4 + 2] = 1;
+    std::vector<uint8_t> shortStream(before.begin(), before.end() - 1);
+    for (const std::vector<uint8_t>* bad : {&badPc, &shortStream}) {
+        const StateOutcome refused = m.states->LoadStream(*bad);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), before), before.size());
+    }
+    // Bits 6 and 7 of CC are dropped: the flags come back as the other six.
+    std::vector<uint8_t> highCc = before;
+    highCc[cpu + 13 * 4] = 0xFF;
+    ASSERT_TRUE(m.states->LoadStream(highCc).ok);
+    EXPECT_EQ(m.Board().CPU().regs.HFlag, cpu6800::Flag::H);
+    EXPECT_EQ(m.Board().CPU().regs.CFlag, cpu6800::Flag::C);
+}
+
+}  // namespace
+}  // namespace orvex::savestate::test

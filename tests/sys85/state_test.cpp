@@ -1,0 +1,106 @@
+// The System 85 saved-state stream: its exact size, a save that loads and saves
+// again byte for byte and runs on as the original, and a damaged stream
+// refused without touching the machine.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "core/temp_folder.h"
+#include "emulator/board_registry.h"
+#include "emulator/emulator.h"
+#include "savestate/saved_states.h"
+#include "savestate/tech_streams.h"
+#include "sys85/sys85_fixture.h"
+
+namespace orvex::sys85::test {
+namespace {
+
+// The Emulator's own M1 board, loaded with our test program as a layout
+// load would.
+struct SYS85Machine {
+    SYS85Machine() {
+        emu = std::make_unique<emulator::Emulator>(boxes);
+        emu->InstallBoardServices({.clock = &clock});
+        emu->CurrentTech = core::TechType::System85;
+        emu->SYS85Config.FPSDefault = 50;
+        emu->SYS85Config.FadeTime = 115000;
+        emu->SYS85Config.GlowTime = 1000;
+        boards = std::make_unique<emulator::EmulatorBoards>(*emu);
+        emulator::BoardSetup& setup = *boards->Find(core::TechType::System85);
+        setup.ReloadConfigWindow();
+        setup.LoadROMs({RomFolder(), {"sys85_test.bin", "", "", ""}});
+        setup.Reset();
+        states = std::make_unique<savestate::SavedStates>(*emu, nullptr, home.Path());
+    }
+    SYS85Board& Board() { return emu->SYS85(); }
+
+    platform::RecordingMessageBoxes boxes;
+    platform::FakeClock clock;
+    orvex::test::TempFolder home;
+    std::unique_ptr<emulator::Emulator> emu;
+    std::unique_ptr<emulator::EmulatorBoards> boards;
+    std::unique_ptr<savestate::SavedStates> states;
+};
+
+size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return std::min(a.size(), b.size());
+    return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+}
+
+TEST(SYS85State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {
+    SYS85Machine m;
+    ASSERT_TRUE(m.Board().Start());
+    for (int i = 0; i < 30; ++i) m.Board().RunSlice();
+    m.emu->Memory().RAMSpace[0x1FF0] = 0x5A;  // beyond the first 2 KB
+    const std::vector<uint8_t> saved = m.states->BuildStream();
+    ASSERT_EQ(saved.size(), savestate::kSYS85StreamBytes + savestate::kSYS85RAMTrailerBytes);
+
+    SYS85Machine other;
+    ASSERT_TRUE(other.Board().Start());
+    for (int i = 0; i < 7; ++i) other.Board().RunSlice();
+    const savestate::StateOutcome outcome = other.states->LoadStream(saved);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(FirstDifference(other.states->BuildStream(), saved), saved.size());
+    EXPECT_EQ(other.emu->Memory().RAMSpace[0x1FF0], 0x5A);
+    // A stream of the older layout, without the trailer, loads too and
+    // leaves RAM 0800-1FFF as it was.
+    other.emu->Memory().RAMSpace[0x1FF0] = 0x11;
+    const std::span<const uint8_t> older(saved.data(), savestate::kSYS85StreamBytes);
+    ASSERT_TRUE(other.states->LoadStream(older).ok);
+    EXPECT_EQ(other.emu->Memory().RAMSpace[0x1FF0], 0x11);
+    ASSERT_TRUE(other.states->LoadStream(saved).ok);
+    for (int slice = 0; slice < 20; ++slice) {
+        m.Board().RunSlice();
+        other.Board().RunSlice();
+        const std::vector<uint8_t> a = m.states->BuildStream();
+        const std::vector<uint8_t> b = other.states->BuildStream();
+        ASSERT_EQ(FirstDifference(a, b), a.size()) << "after slice " << slice;
+    }
+}
+
+// The switch row indexes the rows: a stream whose values could not run is
+// refused whole.
+TEST(SYS85State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
+    SYS85Machine m;
+    ASSERT_TRUE(m.Board().Start());
+    for (int i = 0; i < 5; ++i) m.Board().RunSlice();
+    const std::vector<uint8_t> kept = m.states->BuildStream();
+    // The switch row is the 48th field of the options block, which ends
+    // 752 + 24 bytes before the RS232 (68) and Decals (13,568) blocks.
+    const size_t bank = savestate::kSYS85StreamBytes - 13568 - 68 - 1000 + 188;
+    for (const size_t at : {bank, kept.size() - 1}) {
+        std::vector<uint8_t> bad = kept;
+        if (at == bank) {
+            bad[at] = 8;
+        } else {
+            bad.pop_back();
+        }
+        EXPECT_FALSE(m.states->LoadStream(bad).ok) << at;
+        EXPECT_EQ(m.states->BuildStream(), kept) << at;
+    }
+}
+
+}  // namespace
+}  // namespace orvex::sys85::test
