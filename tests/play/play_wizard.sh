@@ -201,7 +201,9 @@ running() {
   [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex - Wizard Machine" ] &&
     [ -f "$ORVEX_HOME/Libraries/Layouts/Wizard Machine.oxd" ]
 }
-until=$((SECONDS + patience))
+# The build saves and loads a whole package: under a sanitizer that takes
+# several times as long as the other steps.
+until=$((SECONDS + 3 * patience))
 while [ "$SECONDS" -lt "$until" ] && ! running; do sleep 0.5; done
 running || { shot 15-machine-running; fail "the new machine did not start"; }
 # The build lays the lamps out right of the 800-pixel machine area; our
