@@ -9,6 +9,6 @@ bash scripts/build.sh "$preset"
 jobs="$(nproc)"
 # GL and window tests need a display; without one, give them a virtual one.
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" -j "$jobs" "$@"
+  exec bash scripts/with-display.sh ctest --preset "$preset" -j "$jobs" "$@"
 fi
 exec ctest --preset "$preset" -j "$jobs" "$@"

@@ -15,7 +15,7 @@ orvex="$build/src/app/orvex"
 [ -x "$orvex" ] || { echo "cpu_usage: no program at $orvex; build the release preset" >&2; exit 1; }
 
 if [ -z "${CPU_USAGE_DISPLAY:-}" ]; then
-  CPU_USAGE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "$seconds"
+  CPU_USAGE_DISPLAY=1 exec bash "$(dirname "$0")/../../scripts/with-display.sh" bash "$0" "$build" "$seconds"
 fi
 
 export LIBGL_ALWAYS_SOFTWARE=1

@@ -172,14 +172,20 @@ retype() {
   xdotool type --delay 50 "$3"
 }
 
-# From the intro to the running demo machine with its display lit;
-# screenshots are named PREFIX-...
-to_demo() {
-  local p="$1" until
+# From the intro to the information screen of the local library's row ROW
+# (from 0; the rows are 38 pixels apart); screenshots are named PREFIX-...
+to_info() {
+  local p="$1" row="$2"
   click_until "$p-title" 512 400 mean 150 "${title[@]}"
   click_until "$p-main-menu" 512 600 mean 130 "${menu[@]}"
   click_until "$p-local-library" 512 190 mean 62 "${library[@]}"
-  click_until "$p-layout-info" 120 60 yellow 50 "${info[@]}"
+  click_until "$p-layout-info" 120 $((60 + 38 * row)) yellow 50 "${info[@]}"
+}
+
+# From the intro to the running demo machine with its display lit.
+to_demo() {
+  local p="$1" until
+  to_info "$p" 0
   click_until "$p-machine-running" 200 80 mean 150 "${game[@]}"
   until=$((SECONDS + patience))
   while [ "$SECONDS" -lt "$until" ]; do

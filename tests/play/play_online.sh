@@ -17,7 +17,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../../scripts/with-display.sh" bash "$0" "$@"
 fi
 
 mkdir -p "$artefacts"
