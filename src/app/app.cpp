@@ -642,7 +642,10 @@ void App::DrawPanelFrame() {
             // frame still shows, only the pictures are missing.
             if (screens_) screens_->RenderLayoutSelect();
             device_->EndScene();
-            if (partial) glDevice_->SetDrawArea(std::nullopt);
+            if (partial) {
+                glDevice_->SetDrawArea(std::nullopt);
+                glDevice_->PresentOnly(screens_->AnimatedArea());
+            }
             drawnFrontEnd_ = shell_->State.FrontEnd;
         }
         device_->Present();

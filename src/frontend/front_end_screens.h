@@ -99,7 +99,7 @@ enum class Redraw {
 // are drawn again: a level or two at a time is not seen, and each frame
 // costs a software renderer dearly. Either is drawn at its ends.
 inline constexpr int32_t kBadgeDrawStep = 8;
-inline constexpr int32_t kPulseDrawStep = 10;
+inline constexpr int32_t kPulseDrawStep = 15;
 Redraw RedrawNeeded(const FrontEndState* drawn, const FrontEndState& now);
 
 // What the online screens draw from: the server's lists and details, the

@@ -50,5 +50,35 @@ TEST(PresentArea, TheMenuBarAndDegenerateWindowsMapOutsideOrSafely) {
     }
 }
 
+// A small animation's area of the back buffer, copied alone to the window:
+// the window rectangle must cover every window pixel the area lands on
+// (with the filtered edge when scaled) and stay inside the panel.
+TEST(PresentArea, AnAreaOfTheBackBufferCoversWhereItLandsOnTheWindow) {
+    struct Case {
+        int w, h, top;
+        int left, t, right, bottom;
+        WindowRect expected;  // GL rows, from the window's bottom
+    };
+    const Case cases[] = {
+        // The native size below the menu bar: the title's button.
+        {1024, 787, 19, 330, 595, 695, 645, {328, 787 - 666, 369, 54}},
+        // Twice the size: twice the rectangle, and the margin.
+        {2048, 1555, 19, 330, 595, 695, 645, {658, 1555 - 1311, 734, 104}},
+        // An area at the panel's corner is cut at the panel's edges.
+        {1024, 787, 19, 0, 0, 10, 10, {0, 787 - 31, 12, 12}},
+        {1024, 787, 19, 1020, 760, 1024, 768, {1018, 0, 6, 10}},
+        // Nothing to copy.
+        {1024, 787, 19, 100, 100, 100, 140, {}},
+    };
+    for (const Case& c : cases) {
+        const WindowRect r = BackBufferRectOnWindow(PanelArea(c.w, c.h, c.top), 1024, 768, c.h,
+                                                    c.left, c.t, c.right, c.bottom);
+        EXPECT_EQ(r.X, c.expected.X) << c.w << "x" << c.h << " " << c.left << "," << c.t;
+        EXPECT_EQ(r.Y, c.expected.Y) << c.w << "x" << c.h << " " << c.left << "," << c.t;
+        EXPECT_EQ(r.Width, c.expected.Width) << c.w << "x" << c.h << " " << c.left << "," << c.t;
+        EXPECT_EQ(r.Height, c.expected.Height) << c.w << "x" << c.h << " " << c.left << "," << c.t;
+    }
+}
+
 }  // namespace
 }  // namespace orvex::platform::gfx

@@ -247,6 +247,10 @@ struct GlResources {
     GLint uAlphaFunc = -1, uAlphaRef = -1, uTexture = -1;
     float maxAnisotropy = 1.0f;
     GlTexture* bound = nullptr;
+    // The renderer draws the window into memory of its own and copies it to
+    // the display at each swap, so what was drawn stays from one swap to the
+    // next. A hardware driver makes no such promise.
+    bool keepsWindowBuffer = false;
 
     ~GlResources() {
         if (context) {
@@ -274,6 +278,10 @@ struct GlResources {
             ThrowGfx(Result::NotAvailable,
                      std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
         SDL_GL_MakeCurrent(window, context);
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string name = renderer ? renderer : "";
+        keepsWindowBuffer = name.find("llvmpipe") != std::string::npos ||
+                            name.find("softpipe") != std::string::npos;
     }
 
     void MakeFramebuffers() {
@@ -677,6 +685,9 @@ uint32_t GlDevice::ResolvedFramebuffer() {
     return gl_->resolveFramebuffer;
 }
 
+// Rows below the menu bar that its border may draw on.
+constexpr int kOverlayBorderRows = 2;
+
 void GlDevice::OnPresent() {
     Flush();
     PrepareGl();
@@ -697,6 +708,17 @@ void GlDevice::OnPresent() {
     presentedHeight_ = h;
     presentedTop_ = presentTop_;
     const PresentArea area = PanelArea(w, h, top);
+    // Only an area changed, the window's buffer still holds the last frame
+    // at this size, and the overlay stayed within the menu bar's rows (drawn
+    // afresh) and the border below them, on that frame and this one.
+    const float overlayBottom = overlayBottom_ ? overlayBottom_() : 0.0f;
+    const float overlayReach = std::max(overlayBottom, presentedOverlayBottom_);
+    const bool areaOnly = presentOnly_ && gl_->keepsWindowBuffer && w == presentedWidth_ &&
+                          h == presentedHeight_ && presentTop_ == presentedTop_ &&
+                          overlayReach <= float(presentTop_ + kOverlayBorderRows);
+    const std::optional<PixelRect> changed = presentOnly_;
+    presentOnly_.reset();
+    presentedOverlayBottom_ = overlayBottom;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The blit covers the panel's area; only the rows above it (the menu
@@ -715,8 +737,19 @@ void GlDevice::OnPresent() {
     // The back buffer keeps its top row first; the window wants it last.
     const GLint x0 = area.X, x1 = area.X + area.Width;
     const GLint y0 = h - area.Y - area.Height, y1 = h - area.Y;
-    glBlitFramebuffer(0, 0, bw, bh, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT,
-                      (area.Width == bw && area.Height == bh) ? GL_NEAREST : GL_LINEAR);
+    const GLenum filter = (area.Width == bw && area.Height == bh) ? GL_NEAREST : GL_LINEAR;
+    if (areaOnly) {
+        // The changed area, and the panel's rows under the overlay's border,
+        // which the overlay draws over again.
+        const WindowRect r = BackBufferRectOnWindow(area, gl_->width, gl_->height, h, changed->Left,
+                                                    changed->Top, changed->Right, changed->Bottom);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.X, r.Y, r.Width, r.Height);
+        glBlitFramebuffer(0, 0, bw, bh, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT, filter);
+        glScissor(0, h - area.Y - kOverlayBorderRows, w, kOverlayBorderRows);
+    }
+    glBlitFramebuffer(0, 0, bw, bh, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT, filter);
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     if (presentHook_) presentHook_();

@@ -55,6 +55,16 @@ class GlDevice final : public Device {
     // renderer does in a fraction of a full frame's time.
     void SetDrawArea(std::optional<PixelRect> area);
     int PresentTop() const { return presentTop_; }
+    // How far down the window, in window pixels, the overlay drawn by the
+    // present hook reaches this frame; asked at every present.
+    void SetOverlayBottom(std::function<float()> bottom) { overlayBottom_ = std::move(bottom); }
+    // The next present shows only this area of the back buffer changed since
+    // the one before. Where the renderer keeps the window's own buffer from
+    // one present to the next (a software renderer draws into memory of its
+    // own), only that area is copied to the window, which spares a software
+    // renderer a whole-window copy at every step of a small animation; any
+    // other present copies everything.
+    void PresentOnly(std::optional<PixelRect> area) { presentOnly_ = area; }
     SDL_GLContext Context() const;
     SDL_Window* Window() const;
 
@@ -106,6 +116,10 @@ class GlDevice final : public Device {
     std::function<void()> presentHook_;
     int presentTop_ = 0;
     std::optional<PixelRect> drawArea_;
+    std::function<float()> overlayBottom_;
+    std::optional<PixelRect> presentOnly_;
+    // The overlay's reach at the last present; none before the first.
+    float presentedOverlayBottom_ = 1e9f;
     Counters counters_;
 };
 

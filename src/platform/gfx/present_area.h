@@ -6,6 +6,7 @@
 // any window size and in full screen.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace orvex::platform::gfx {
@@ -36,6 +37,34 @@ inline BackBufferPoint WindowToBackBuffer(const PresentArea& area, uint32_t back
     const float sx = static_cast<float>(backWidth) / static_cast<float>(area.Width);
     const float sy = static_cast<float>(backHeight) / static_cast<float>(area.Height);
     return {(x - static_cast<float>(area.X)) * sx, (y - static_cast<float>(area.Y)) * sy};
+}
+
+// A rectangle of window pixels in GL's rows (counted from the bottom).
+struct WindowRect {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// The window pixels a back-buffer rectangle (left, top, right, bottom, top
+// row first) lands on once the back buffer is scaled onto `area` of a window
+// `windowHeight` pixels tall: two pixels wider each side, which takes in the
+// filtered edge of a scaled picture, and never outside the area.
+inline WindowRect BackBufferRectOnWindow(const PresentArea& area, uint32_t backWidth,
+                                         uint32_t backHeight, int windowHeight, int left,
+                                         int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return {};
+    const double sx = static_cast<double>(area.Width) / std::max<uint32_t>(backWidth, 1);
+    const double sy = static_cast<double>(area.Height) / std::max<uint32_t>(backHeight, 1);
+    auto floorOf = [](double v) { return static_cast<int>(std::floor(v)); };
+    auto ceilOf = [](double v) { return static_cast<int>(std::ceil(v)); };
+    const int x0 = std::max(floorOf(area.X + left * sx) - 2, area.X);
+    const int x1 = std::min(ceilOf(area.X + right * sx) + 2, area.X + area.Width);
+    const int y0 = std::max(floorOf(area.Y + top * sy) - 2, area.Y);
+    const int y1 = std::min(ceilOf(area.Y + bottom * sy) + 2, area.Y + area.Height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, windowHeight - y1, x1 - x0, y1 - y0};
 }
 
 }  // namespace orvex::platform::gfx

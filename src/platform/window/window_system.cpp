@@ -1,5 +1,7 @@
 #include "platform/window/window_system.h"
 
+#include <algorithm>
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -86,7 +88,10 @@ WindowSystem::WindowSystem(const std::string& title, int width, int height) {
 }
 
 WindowSystem::~WindowSystem() {
-    if (device_) device_->SetPresentHook({});
+    if (device_) {
+        device_->SetPresentHook({});
+        device_->SetOverlayBottom({});
+    }
     if (imguiGlReady_) ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
@@ -122,11 +127,13 @@ void WindowSystem::AttachDevice(gfx::GlDevice& device) {
     imguiGlReady_ = true;
     device_ = &device;
     device.SetPresentHook([this] { DrawImGui(); });
+    device.SetOverlayBottom([this] { return DrawDataBottom(); });
 }
 
 void WindowSystem::DetachDevice() {
     if (device_ == nullptr) return;
     device_->SetPresentHook({});
+    device_->SetOverlayBottom({});
     SDL_GL_MakeCurrent(window_, device_->Context());
     ImGui_ImplOpenGL3_Shutdown();
     imguiGlReady_ = false;
@@ -180,6 +187,15 @@ void WindowSystem::NewFrame() {
 
 void WindowSystem::DrawImGui() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+float WindowSystem::DrawDataBottom() const {
+    const ImDrawData* data = ImGui::GetDrawData();
+    float bottom = 0.0f;
+    if (data == nullptr || !data->Valid) return bottom;
+    for (int n = 0; n < data->CmdListsCount; ++n)
+        for (const ImDrawVert& v : data->CmdLists[n]->VtxBuffer) bottom = std::max(bottom, v.pos.y);
+    return bottom - data->DisplayPos.y;
 }
 
 uint64_t WindowSystem::DrawDataDigest() const {

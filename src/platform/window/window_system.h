@@ -51,6 +51,9 @@ class WindowSystem {
     // A digest of what the last frame's windows draw: equal digests draw
     // the same pixels.
     uint64_t DrawDataDigest() const;
+    // How far down the window (window pixels) the last frame's windows draw;
+    // 0 when they draw nothing.
+    float DrawDataBottom() const;
     void EndFrame();
     // Draws the ImGui frame already ended into the bound framebuffer.
     void DrawImGui();
