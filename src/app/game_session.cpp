@@ -259,24 +259,9 @@ void GameSession::RunSlice() {
         request = 0;
         if (board == nullptr || savestate::StreamFor(board->Tech()) == nullptr) {
             ShowStateMessage("No machine is running: nothing was saved.");
-        } else if (board->Tech() == core::TechType::MPU4) {
-            states_.Attach(emu_.MPU4());
-            emu_.MPU4().Loop().SaveStateRequest = 1;
-        } else if (board->Tech() == core::TechType::M1) {
-            states_.Attach(emu_.M1());
-            emu_.M1().Loop().SaveStateRequest = 1;
-        } else if (board->Tech() == core::TechType::System85) {
-            states_.Attach(emu_.SYS85());
-            emu_.SYS85().Loop().SaveStateRequest = 1;
-        } else if (board->Tech() == core::TechType::Scorpion2) {
-            states_.Attach(emu_.Scorp2());
-            emu_.Scorp2().RequestSaveState();
-        } else if (board->Tech() == core::TechType::Scorpion1) {
-            states_.Attach(emu_.Scorp1());
-            emu_.Scorp1().RequestSaveState();
         } else {
-            states_.Attach(emu_.MPU3());
-            emu_.MPU3().Loop().SaveStateRequest = 1;
+            states_.Attach(*board);
+            board->RequestSaveState();
         }
     }
     if (board == nullptr) return;

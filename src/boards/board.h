@@ -6,6 +6,7 @@
 // Reset, a statistics clear, leaving a game) are calls made between slices.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,6 +77,11 @@ class Board {
     virtual void PreSave() {}
     virtual void PostLoad() {}
     virtual bool LoadState(std::span<const uint8_t> bytes) = 0;
+    // What the board calls at the frame boundary after a save was asked
+    // for (toFile: the State menu's save, else the end of an online game).
+    virtual void SetSaveStateHandler(std::function<void(bool toFile)> handler) { (void)handler; }
+    // Asks for the State menu's save at the next frame boundary.
+    virtual void RequestSaveState() {}
 
     // The byte the processor would read at `address`, read without any of
     // the read's effects (a PIA's interrupt flags stay set, a timer's status

@@ -265,9 +265,10 @@ class M1Board final : public boards::Board {
 
     void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
     void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
-    void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
+    void SetSaveStateHandler(std::function<void(bool toFile)> handler) override {
         saveState_ = std::move(handler);
     }
+    void RequestSaveState() override { loop_.SaveStateRequest = 1; }
 
     // m1_rom_loader.cpp
     bool LoadM1ROM();

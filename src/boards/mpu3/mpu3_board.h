@@ -247,9 +247,10 @@ class MPU3Board final : public boards::Board {
 
     void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
     void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
-    void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
+    void SetSaveStateHandler(std::function<void(bool toFile)> handler) override {
         saveState_ = std::move(handler);
     }
+    void RequestSaveState() override { loop_.SaveStateRequest = 1; }
 
     // mpu3_rom_loader.cpp
     bool LoadMPU3ROM();

@@ -286,9 +286,10 @@ class MPU4Board final : public boards::Board {
 
     // Requests served at the next frame (the state stream itself belongs to
     // the saved-state code, which installs the handler).
-    void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
+    void SetSaveStateHandler(std::function<void(bool toFile)> handler) override {
         saveState_ = std::move(handler);
     }
+    void RequestSaveState() override { loop_.SaveStateRequest = 1; }
 
     // mpu4_board.cpp
     void ResetMPU4();

@@ -209,12 +209,12 @@ class ScorpBoardBase : public boards::Board {
 
     void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
     void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
-    void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
+    void SetSaveStateHandler(std::function<void(bool toFile)> handler) override {
         saveState_ = std::move(handler);
     }
     // Serves the State menu's save and the end of an online game at the
     // next frame boundary.
-    void RequestSaveState() { loop_.SaveStateRequest = 1; }
+    void RequestSaveState() override { loop_.SaveStateRequest = 1; }
     void RequestGameEnd() { loop_.GameEndRequest = 1; }
 
     // A coin from the panel: its bit in the coin input for `delay` cycles.
