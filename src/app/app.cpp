@@ -669,6 +669,9 @@ void App::DrawGameFrame() {
         if (emu_.CurrentTech == core::TechType::Scorpion2) scorp = &emu_.Scorp2().DisplayView();
         if (emu_.CurrentTech == core::TechType::Scorpion1) scorp = &emu_.Scorp1().DisplayView();
         if (displays_) displays_->SetScorpDisplay(scorp);
+        // The dot-matrix board's dots while a Scorpion 2 carries one.
+        const bool dots = emu_.CurrentTech == core::TechType::Scorpion2 && emu_.DotMatrix().Enabled();
+        if (displays_) displays_->SetDotMatrix(dots ? &emu_.DotMatrix().Dots() : nullptr);
         session_->PrepareFrame(*renderer_);
         // The machine's picture replaces the front end's in the back buffer.
         drawnFrontEnd_.reset();

@@ -486,6 +486,21 @@ void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
         digit.Segs7BackBright = 255;
     }
 
+    // The dot-matrix display between the chase and the credit lamp.
+    render::DotMatRecord& dots = layout.DotMat;
+    dots.DotMatW = dots.DotMatH = 5;
+    dots.DotMatX = float(kMachineW / 2 - 65 * 5 / 2);
+    dots.DotMatY = 384.0f;
+    dots.DotMatBorder = 1;
+    dots.DotMatVisible = 1;
+    dots.DotMatColourR = 255;
+    dots.DotMatColourG = 120;
+    dots.DotMatColourB = 30;
+    dots.DotMatGlassColourR = 24;
+    dots.DotMatGlassColourG = 10;
+    dots.DotMatGlassColourB = 6;
+    dots.DotMatGlassW = dots.DotMatGlassH = 8;
+
     const auto place = [&](int index, const Box& b) {
         render::LampRecord& lamp = layout.Lamps[size_t(index)];
         lamp.LampX = float(b.x);
@@ -604,6 +619,7 @@ void WriteScorp2Layout(const fs::path& folder) {
     layout.Settings.LayoutAuthor = "Orvex";
     data.Profiles[0].DecalName = "Demo";
     data.Profiles[0].ProRom[0] = std::string(kScorp2DemoRomName);
+    data.Profiles[0].DotRom[0] = std::string(kScorp2DemoDotRomName);
     scorpion::Scorp2Config& options = emu->Scorp2Options;
     options.FPSDefault = 50;
     options.MinDimLevel = 63;
@@ -623,6 +639,21 @@ void WriteScorp2Layout(const fs::path& folder) {
     alpha.AlphaColourG = 120 * 63;
     alpha.AlphaColourB = 60 * 63;
     alpha.AlphaBackBright = 255;
+
+    // The dot-matrix display between the chase and the credit lamp.
+    render::DotMatRecord& dots = layout.DotMat;
+    dots.DotMatW = dots.DotMatH = 5;
+    dots.DotMatX = float(kMachineW / 2 - 65 * 5 / 2);
+    dots.DotMatY = 384.0f;
+    dots.DotMatBorder = 1;
+    dots.DotMatVisible = 1;
+    dots.DotMatColourR = 255;
+    dots.DotMatColourG = 120;
+    dots.DotMatColourB = 30;
+    dots.DotMatGlassColourR = 24;
+    dots.DotMatGlassColourG = 10;
+    dots.DotMatGlassColourB = 6;
+    dots.DotMatGlassW = dots.DotMatGlassH = 8;
 
     const auto place = [&](int index, const Box& b) {
         render::LampRecord& lamp = layout.Lamps[size_t(index)];
