@@ -146,6 +146,11 @@ App::App(platform::Environment env)
                   mpu3Tone_.get(), &onlineMoney_, scorpSound_.get()});
     session_->States().SetSoundChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
                                       &soundBoard_->YMZ().State, &soundBoard_->AY().State});
+    // The Scorpions play through chips of their own.
+    for (core::TechType tech : {core::TechType::Scorpion2, core::TechType::Scorpion1})
+        session_->States().SetBoardSoundChips(
+            tech, {&scorpSound_->OKI().State, &scorpSound_->NEC().State, &scorpSound_->YMZ().State,
+                   nullptr});
     designer_ = std::make_unique<designer_views::DesignerViews>(
         emu_, boxes_,
         [this](int32_t set) -> std::string& {

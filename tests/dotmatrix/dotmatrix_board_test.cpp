@@ -34,8 +34,7 @@ class DotMatrixTest : public ::testing::Test {
     }
 
     // A ROM image with the given program at C000 and the vectors given.
-    void LoadProgram(const std::vector<uint8_t>& code, int32_t irq = 0xC000,
-                     int32_t nmi = 0xC000) {
+    void LoadProgram(const std::vector<uint8_t>& code, int32_t irq = 0xC000, int32_t nmi = 0xC000) {
         std::vector<uint8_t> image(0x4000, 0x12);  // NOP
         std::copy(code.begin(), code.end(), image.begin());
         const auto put = [&](int32_t at, int32_t word) {
@@ -124,7 +123,8 @@ TEST_F(DotMatrixTest, FrameUnpacksOnlyWhenAChangedFrameCompletes) {
     EXPECT_EQ(dot(0, 0), 1);
     // A single changed byte rebuilds all of them.
     for (int32_t i = 0; i < kFrameBytes; ++i)
-        board.DotMatrixWrite8(kDisplayPort, i == 188 ? 0x80 : (i == 18 ? 0x81 : (i == 26 ? 0xFF : 0)));
+        board.DotMatrixWrite8(kDisplayPort,
+                              i == 188 ? 0x80 : (i == 18 ? 0x81 : (i == 26 ? 0xFF : 0)));
     EXPECT_EQ(dot(0, 0), 0);
     EXPECT_EQ(dot(20, 64), 1);
     // A partial frame is continued, not restarted.
@@ -270,7 +270,7 @@ TEST(DotMatrixNames, AddressNamesOfTheTraceViews) {
         const char* read;
         const char* write;
     };
-    const Case cases[] = {{0x0010, "RAM\t", "RAM\t"},       {0x2000, "UNKNOWN!", "Status\t"},
+    const Case cases[] = {{0x0010, "RAM\t", "RAM\t"},        {0x2000, "UNKNOWN!", "Status\t"},
                           {0x2800, "UNKNOWN!", "Display\t"}, {0x3000, "READ BUF", "UNKNOWN! "},
                           {0x3800, "UNKNOWN!", "Clear IRQ"}, {0x4000, "ROM\t", "ROM!\t"},
                           {0x2001, "UNKNOWN!", "UNKNOWN! "}};

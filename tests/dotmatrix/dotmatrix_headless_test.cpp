@@ -37,11 +37,11 @@ std::vector<std::string> Dots(const std::string& json) {
 TEST(DotMatrixHeadless, TheSentFrameShowsAsTheDots) {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = tools::RunHeadless(
-        {"--tech", "3", "--rom", (DotMatrixRoms() / "dmd_sender.bin").string(), "--dmd-rom",
-         (DotMatrixRoms() / "dmd_receiver.bin").string(), "--option", "MDM=1", "--frames", "3",
-         "--json"},
-        out, err);
+    const int status =
+        tools::RunHeadless({"--tech", "3", "--rom", (DotMatrixRoms() / "dmd_sender.bin").string(),
+                            "--dmd-rom", (DotMatrixRoms() / "dmd_receiver.bin").string(),
+                            "--option", "MDM=1", "--frames", "3", "--json"},
+                           out, err);
     ASSERT_EQ(status, 0) << err.str();
     const std::string json = out.str();
     // The run's end stops both boards.
@@ -73,18 +73,18 @@ TEST(DotMatrixHeadless, TheSentFrameShowsAsTheDots) {
 TEST(DotMatrixHeadless, WithoutTheBoardDisplayBytesGoToTheAlphanumerics) {
     std::ostringstream out;
     std::ostringstream err;
-    ASSERT_EQ(tools::RunHeadless({"--tech", "3", "--rom",
-                                  (DotMatrixRoms() / "dmd_sender.bin").string(), "--option",
-                                  "MDM=1", "--frames", "1", "--json"},
-                                 out, err),
-              0)
+    ASSERT_EQ(
+        tools::RunHeadless({"--tech", "3", "--rom", (DotMatrixRoms() / "dmd_sender.bin").string(),
+                            "--option", "MDM=1", "--frames", "1", "--json"},
+                           out, err),
+        0)
         << err.str();
     EXPECT_NE(out.str().find("\"dotmatrix\":{\"enabled\":false"), std::string::npos);
     std::ostringstream out2;
-    EXPECT_EQ(tools::RunHeadless({"--tech", "3", "--rom",
-                                  (DotMatrixRoms() / "dmd_sender.bin").string(), "--dmd-rom",
-                                  (DotMatrixRoms() / "missing.bin").string(), "--frames", "1"},
-                                 out2, err),
+    EXPECT_EQ(tools::RunHeadless(
+                  {"--tech", "3", "--rom", (DotMatrixRoms() / "dmd_sender.bin").string(),
+                   "--dmd-rom", (DotMatrixRoms() / "missing.bin").string(), "--frames", "1"},
+                  out2, err),
               1)
         << "a missing dot-matrix ROM fails the load";
     EXPECT_NE(err.str().find("ROM File NOT Found"), std::string::npos);

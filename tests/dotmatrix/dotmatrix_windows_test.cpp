@@ -13,8 +13,7 @@ namespace {
 class DotMatrixWindows : public ScorpionFixture {
   protected:
     void StartBoth() {
-        const auto roms =
-            std::filesystem::path(ORVEX_BINARY_DIR) / "tests" / "roms" / "dotmatrix";
+        const auto roms = std::filesystem::path(ORVEX_BINARY_DIR) / "tests" / "roms" / "dotmatrix";
         emu->Scorp2Options.MDM = 1;
         ASSERT_TRUE(Load(roms, {"dmd_sender.bin", "", "", ""}));
         ASSERT_TRUE(emu->DotMatrix().LoadDotMatrixROM(roms, {"dmd_receiver.bin"}));

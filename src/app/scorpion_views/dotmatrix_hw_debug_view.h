@@ -15,8 +15,7 @@ inline constexpr std::string_view kDotMatrixHWDebugFrm = "DotMatrixHWDebugFrm";
 
 class DotMatrixHWDebugView {
   public:
-    DotMatrixHWDebugView(const dotmatrix::DotMatrixBoard& board,
-                         debugger::DebuggerSettings& debug)
+    DotMatrixHWDebugView(const dotmatrix::DotMatrixBoard& board, debugger::DebuggerSettings& debug)
         : board_(board), debug_(debug) {}
 
     static bool Draws(std::string_view window) { return window == kDotMatrixHWDebugFrm; }

@@ -162,8 +162,7 @@ void DotMatrixBoard::UnpackDisplay() {
     for (int32_t r = 0; r < kRows; ++r)
         for (int32_t c = 0; c < kColumns; ++c) {
             const int32_t byte = s.FrameBuf[static_cast<size_t>(r * kRowBytes + c / 8)];
-            s.Dots.DotMatrixDots[static_cast<size_t>(r * kColumns + c)] =
-                (byte >> (7 - c % 8)) & 1;
+            s.Dots.DotMatrixDots[static_cast<size_t>(r * kColumns + c)] = (byte >> (7 - c % 8)) & 1;
         }
 }
 
@@ -236,8 +235,8 @@ void DotMatrixBoard::ReadHooks(int32_t address, int32_t value) {
     const debugger::DebuggerState& state = debug_.SecondDebugState;
     for (const debugger::MemoryWatch& w : state.ReadWatches) {
         if (!debugger::WatchHits(w, address, 0, value)) continue;
-        log_.OutBoxMSG2(core::DecToHex(value) + " Was read from address:" +
-                            core::DecToHex(address) + " Page: 0",
+        log_.OutBoxMSG2(core::DecToHex(value) +
+                            " Was read from address:" + core::DecToHex(address) + " Page: 0",
                         1);
     }
     if (state.RTrace != 0)
@@ -248,9 +247,9 @@ void DotMatrixBoard::WriteHooks(int32_t address, int32_t value) {
     const debugger::DebuggerState& state = debug_.SecondDebugState;
     for (const debugger::MemoryWatch& w : state.WriteWatches) {
         if (!debugger::WatchHits(w, address, 0, value)) continue;
-        log_.OutBoxMSG2(core::DecToHex(value) + " Was Written addrw:" + core::DecToHex(address) +
-                            " Page: 0",
-                        1);
+        log_.OutBoxMSG2(
+            core::DecToHex(value) + " Was Written addrw:" + core::DecToHex(address) + " Page: 0",
+            1);
     }
     if (state.WTrace != 0)
         debug_.SecondTraces.Writes.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
@@ -351,8 +350,8 @@ void DotMatrixBoard::CheckRegisters() {
     const cpu6809::M6809Registers& r = cpu_.regs;
     const int32_t halt = debug_.SecondDebugState.CoreErrors != 0 ? 1 : 0;
     const auto warn = [&](std::string_view label, std::string_view tail = {}) {
-        log_.OutMSG(StatusLine(Level::Warning, std::string(label) + core::DecToHex(r.pc) +
-                                                   std::string(tail)),
+        log_.OutMSG(StatusLine(Level::Warning,
+                               std::string(label) + core::DecToHex(r.pc) + std::string(tail)),
                     halt);
     };
     struct Range {
