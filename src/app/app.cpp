@@ -136,6 +136,7 @@ App::App(platform::Environment env)
     castleWindows_ = std::make_unique<views::CastleHWDebugView>(
         [this] { return &emu_.Castle(); }, emu_.Debug,
         [this](std::function<void()> command) { Defer(std::move(command)); });
+    dotMatrixWindow_ = std::make_unique<views::DotMatrixHWDebugView>(emu_.DotMatrix(), emu_.Debug);
     debuggerViews_ = std::make_unique<debugger_views::DebuggerViews>(
         emu_, boxes_, shell_->StatusLog,
         [this](std::function<void()> command) { Defer(std::move(command)); });
@@ -145,6 +146,11 @@ App::App(platform::Environment env)
                   mpu3Tone_.get(), &onlineMoney_, scorpSound_.get()});
     session_->States().SetSoundChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
                                       &soundBoard_->YMZ().State, &soundBoard_->AY().State});
+    // The Scorpions play through chips of their own.
+    for (core::TechType tech : {core::TechType::Scorpion2, core::TechType::Scorpion1})
+        session_->States().SetBoardSoundChips(
+            tech, {&scorpSound_->OKI().State, &scorpSound_->NEC().State, &scorpSound_->YMZ().State,
+                   nullptr});
     designer_ = std::make_unique<designer_views::DesignerViews>(
         emu_, boxes_,
         [this](int32_t set) -> std::string& {
@@ -208,7 +214,8 @@ void App::WireHooks() {
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
-               views::CastleHWDebugView::Draws(window) || window == "VolumeForm" ||
+               views::CastleHWDebugView::Draws(window) ||
+               views::DotMatrixHWDebugView::Draws(window) || window == "VolumeForm" ||
                window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
                debugger_views::DebuggerViews::Draws(window) ||
                designer_views::DesignerViews::Draws(window) ||
@@ -239,6 +246,10 @@ void App::WireHooks() {
         }
         if (views::CastleHWDebugView::Draws(window)) {
             castleWindows_->Show(window);
+            return;
+        }
+        if (views::DotMatrixHWDebugView::Draws(window)) {
+            dotMatrixWindow_->Show(window);
             return;
         }
         if (debugger_views::DebuggerViews::Draws(window)) {
@@ -276,6 +287,8 @@ void App::WireHooks() {
             mpu4Windows_->Unload(window);
         else if (views::CastleHWDebugView::Draws(window))
             castleWindows_->Unload(window);
+        else if (views::DotMatrixHWDebugView::Draws(window))
+            dotMatrixWindow_->Unload(window);
         else if (designer_views::DesignerViews::Draws(window))
             designer_->Hide(window);
         else if (artwork_views::ArtworkViews::Draws(window))
@@ -669,6 +682,9 @@ void App::DrawGameFrame() {
         if (emu_.CurrentTech == core::TechType::Scorpion2) scorp = &emu_.Scorp2().DisplayView();
         if (emu_.CurrentTech == core::TechType::Scorpion1) scorp = &emu_.Scorp1().DisplayView();
         if (displays_) displays_->SetScorpDisplay(scorp);
+        // The dot-matrix board's dots while a Scorpion 2 carries one.
+        const bool dots = emu_.CurrentTech == core::TechType::Scorpion2 && emu_.DotMatrix().Enabled();
+        if (displays_) displays_->SetDotMatrix(dots ? &emu_.DotMatrix().Dots() : nullptr);
         session_->PrepareFrame(*renderer_);
         // The machine's picture replaces the front end's in the back buffer.
         drawnFrontEnd_.reset();
@@ -892,7 +908,8 @@ void App::Turn() {
     boards::Board* board = session_->Board();
     const bool boardRunning = board != nullptr && board->Running();
     const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown() ||
-                             castleWindows_->AnyShown() || debuggerViews_->AnyShown() ||
+                             castleWindows_->AnyShown() || dotMatrixWindow_->AnyShown() ||
+                             debuggerViews_->AnyShown() ||
                              OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
     // running board, or open tool windows showing values that move.
@@ -913,6 +930,7 @@ void App::Turn() {
             mainView_.Draw(context);
             mpu4Windows_->Draw();
             castleWindows_->Draw();
+            dotMatrixWindow_->Draw();
             debuggerViews_->Draw();
             DrawSoundWindows(context);
             DrawOnlineWindows(context);

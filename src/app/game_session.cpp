@@ -333,6 +333,15 @@ void GameSession::ReloadProgramROMs() {
     board->LoadROMs({paths_.LibrariesROMs(), profile.ProRom});
 }
 
+void GameSession::ReloadDotMatrixROMs() {
+    if (emu_.CurrentTech != core::TechType::Scorpion2 &&
+        emu_.CurrentTech != core::TechType::Scorpion1)
+        return;
+    const layoutfiles::LayoutProfile& profile = data_.Profiles[size_t(
+        std::clamp(emu_.CurrentProfile, 0, int32_t(data_.Profiles.size()) - 1))];
+    emu_.DotMatrix().LoadDotMatrixROM(paths_.LibrariesROMs(), profile.DotRom);
+}
+
 void GameSession::ClearLayoutBuffers() {
     package_.ClearPackageBuffers();
     loader_.GameRunning = 0;

@@ -144,6 +144,7 @@ class GameSession {
     bool SaveBuiltLayout(int32_t instance);
     void LoadBuiltLayout(int32_t instance);
     void ReloadProgramROMs();
+    void ReloadDotMatrixROMs();
     // The emulator clear's share: the unpacked package is no longer held.
     void ClearLayoutBuffers();
 

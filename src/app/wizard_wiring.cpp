@@ -22,8 +22,7 @@ void SessionRomTarget::Reload(wizard::RomKind kind) {
         case wizard::RomKind::Program: session_.ReloadProgramROMs(); return;
         // The sound window is set up afresh; the files are read by the next load.
         case wizard::RomKind::Sound: tool_.Form_Load(); return;
-        // No dot-matrix board runs here yet: nothing holds its ROMs.
-        case wizard::RomKind::DotMatrix: return;
+        case wizard::RomKind::DotMatrix: session_.ReloadDotMatrixROMs(); return;
     }
 }
 

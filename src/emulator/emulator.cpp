@@ -4,10 +4,30 @@
 
 namespace orvex::emulator {
 
+namespace {
+
+class BoardDotMatrixPort final : public scorpion::DotMatrixPort {
+  public:
+    explicit BoardDotMatrixPort(dotmatrix::DotMatrixBoard& board) : board_(board) {}
+    bool Enabled() const override { return board_.Enabled(); }
+    void SendToDotMatrix(int32_t value) override { board_.SendToDotMatrix(value); }
+    void ResetDotMatrix() override { board_.ResetDotMatrix(); }
+    int32_t Status() const override { return board_.Status(); }
+    void RunTurn() override { board_.RunTurn(); }
+    void Stop() override { board_.Stop(); }
+
+  private:
+    dotmatrix::DotMatrixBoard& board_;
+};
+
+}  // namespace
+
 Emulator::Emulator(platform::MessageBoxes& boxes)
     : Errors(Layout.Settings.LayoutName, boxes),
       memory_(std::make_unique<core::MemoryImages>()),
       boxes_(boxes) {
+    dotMatrix_ = std::make_unique<dotmatrix::DotMatrixBoard>(Log, Debug, Errors);
+    dotMatrixPort_ = std::make_unique<BoardDotMatrixPort>(*dotMatrix_);
     Log.SetHaltHandlers([this](core::TechType tech) { HaltBoard(tech); },
                         [this] { HaltDotMatrix(); });
     InstallBoardServices({});
@@ -56,6 +76,7 @@ void Emulator::HaltBoard(core::TechType tech) {
 }
 
 void Emulator::HaltDotMatrix() {
+    dotMatrix_->Stop();
     if (haltDotMatrixHook_) haltDotMatrixHook_();
 }
 
@@ -69,6 +90,7 @@ void Emulator::ClearLayoutData() {
     Layout.ClearForNextLayout();
     mpu4Config_.reset();
     Scorp2Options.UseDisplayPort = 0;
+    dotMatrix_->ClearROM();
 }
 
 }  // namespace orvex::emulator

@@ -16,6 +16,7 @@
 
 #include "boards/board.h"
 #include "boards/castle/castle_board.h"
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "boards/m1/m1_board.h"
 #include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/sound_services.h"
@@ -156,6 +157,11 @@ class Emulator {
         return BoardAs<castle::CastleBoard>(core::TechType::CastleRev1E);
     }
 
+    // The dot-matrix board a Scorpion 2 machine may carry, and the port the
+    // Scorpion 2 map reaches it through. It lives as long as the emulator.
+    dotmatrix::DotMatrixBoard& DotMatrix() { return *dotMatrix_; }
+    scorpion::DotMatrixPort& DotMatrixPort() { return *dotMatrixPort_; }
+
     // The MPU4 configuration window's model. The first use loads it: its
     // controls start from their initial state and are initialised from the
     // settings, which applies the loaded key choices and lamp times.
@@ -184,6 +190,8 @@ class Emulator {
     // Built from the board directory, indexed by platform number.
     std::array<std::unique_ptr<boards::Board>, core::kTechTypeCount> boards_;
     std::unique_ptr<mpu4::MPU4ConfigModel> mpu4Config_;
+    std::unique_ptr<dotmatrix::DotMatrixBoard> dotMatrix_;
+    std::unique_ptr<scorpion::DotMatrixPort> dotMatrixPort_;
     std::function<void(core::TechType)> haltBoardHook_;
     std::function<void()> haltDotMatrixHook_;
 };

@@ -93,8 +93,10 @@ scorpion::ScorpServices ServicesOf(const BoardServiceSet& s) {
 }  // namespace
 
 std::unique_ptr<boards::Board> MakeScorp2Board(Emulator& emu, const BoardServiceSet& services) {
-    return std::make_unique<scorpion::Scorp2Board>(MachineOf(emu), ServicesOf(services),
-                                                   emu.Scorp2Options);
+    auto board = std::make_unique<scorpion::Scorp2Board>(MachineOf(emu), ServicesOf(services),
+                                                         emu.Scorp2Options);
+    board->SetDotMatrixPort(&emu.DotMatrixPort());
+    return board;
 }
 
 std::unique_ptr<BoardSetup> MakeScorp2Setup(Emulator& emu) {

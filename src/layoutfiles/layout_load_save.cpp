@@ -122,7 +122,17 @@ void LayoutLoadSave::SetUpBoard(BoardSetup* board) {
         if (profile < s_.data.Profiles.size()) roms.Names = s_.data.Profiles[profile].ProRom;
         board->LoadROMs(roms);
     });
-    if (row->dotMatrix) Guarded(errors, kLoadName, [&] { s_.hooks.LoadDotMatrixROMs(); });
+    if (row->dotMatrix)
+        Guarded(errors, kLoadName, [&] {
+            // The dot-matrix board's ROMs of the current profile, beside the
+            // program's; without a first name the board is not fitted.
+            const auto profile = static_cast<size_t>(emu.CurrentProfile);
+            std::array<std::string, 4> names{};
+            if (profile < s_.data.Profiles.size()) names = s_.data.Profiles[profile].DotRom;
+            emu.DotMatrix().LoadDotMatrixROM(
+                RomFolder.empty() ? s_.paths.LibrariesROMs() : RomFolder, names);
+            s_.hooks.LoadDotMatrixROMs();
+        });
     Guarded(errors, kLoadName, [&] { s_.hooks.EnableLayoutMenus(); });
 
     // The door and refill switches of the current profile, with their menus.

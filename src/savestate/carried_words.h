@@ -58,8 +58,7 @@ struct CarriedWords {
     int32_t MPU4MuxVal = 0;
 
     // Scorpion blocks: the coin mechanism words the boards have no
-    // mechanism for, the options blocks' spare and board words, and the
-    // whole dot-matrix board until it is fitted.
+    // mechanism for, the options blocks' spare and board words.
     int32_t ScorpCoinKind = 0;
     std::array<int32_t, 3> ScorpMechTimer{};
     std::array<int32_t, 3> ScorpMechState{};
@@ -67,10 +66,6 @@ struct CarriedWords {
     int32_t ScorpPortSpare = 0, ScorpControl = 0, ScorpSpareB = 0;
     int32_t ScorpHz50 = 0, ScorpLoopSpareA = 0, ScorpPrizeTimer = 0, ScorpPrizeActive = 0;
     int32_t ScorpSynth = 0, ScorpSeg7ExtenderLast = 0;
-    std::array<uint8_t, 8192> DMDRAM{};
-    cpu6809::M6809Registers DMDCPU{};
-    std::array<int32_t, 11> DMDIRQ{};
-    std::array<int32_t, 2112> DMDBoard{};
 
     // The common tail of the options blocks.
     std::array<int32_t, 8> StrobeSpare{};

@@ -51,6 +51,14 @@ MachineParts SavedStates::Parts() {
                                                       emu_.MPU4Sound.SoundAlternate};
     MachineParts parts{emu_, sound, Carry};
     if (chips_.OKI != nullptr) parts.Chips = chips_;
+    const auto tech = static_cast<size_t>(emu_.CurrentTech);
+    if (tech < boardChips_.size()) {
+        const SoundChipStates& own = boardChips_[tech];
+        if (own.OKI != nullptr) parts.Chips.OKI = own.OKI;
+        if (own.NEC != nullptr) parts.Chips.NEC = own.NEC;
+        if (own.YMZ != nullptr) parts.Chips.YMZ = own.YMZ;
+        if (own.AY != nullptr) parts.Chips.AY = own.AY;
+    }
     return parts;
 }
 

@@ -5,6 +5,7 @@
 // program folder, and the loader, which checks a whole stream before it
 // changes anything.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/tech_type.h"
 #include "savestate/carried_words.h"
 #include "savestate/tech_streams.h"
 
@@ -78,6 +80,13 @@ class SavedStates {
     // The board's sound chips, whose records the sound blocks walk; until
     // set, the carried records stand in.
     void SetSoundChips(const SoundChipStates& chips) { chips_ = chips; }
+    // A platform whose board has chips of its own (the Scorpions' OKI, NEC
+    // and YMZ280B): its streams walk those records; a chip it lacks keeps
+    // the carried record.
+    void SetBoardSoundChips(core::TechType tech, const SoundChipStates& chips) {
+        const auto index = static_cast<size_t>(tech);
+        if (index < boardChips_.size()) boardChips_[index] = chips;
+    }
 
     const StateOutcome& LastSave() const { return lastSave_; }
     // How many file saves the handler has served.
@@ -102,6 +111,7 @@ class SavedStates {
     StateOutcome lastSave_;
     int32_t saves_ = 0;
     SoundChipStates chips_{};
+    std::array<SoundChipStates, core::kTechTypeCount> boardChips_{};
 };
 
 }  // namespace orvex::savestate

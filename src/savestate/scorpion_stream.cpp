@@ -139,14 +139,71 @@ void Scorp1IRQBlock(StateStream& s, scorpion::Scorp1InterruptState& q) {
     s.Fours(q.FIRQRequest, q.FIRQLine, q.TimerIRQRequest, q.IRQLine, q.IRQSpareB, q.NMIPending);
 }
 
-void DotMatrixBlocks(StateStream& s, render::DotMatRecord& d, CarriedWords& carry) {
+void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board,
+                     render::DotMatRecord& d) {
+    using namespace dotmatrix;
+    int32_t reserved = 0;
+    const auto skip = [&](int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            reserved = 0;
+            s.Four(reserved);
+        }
+    };
     s.Block("DMD RAM");
-    for (uint8_t& cell : carry.DMDRAM) s.Byte(cell);
-    CPU6809Block(s, carry.DMDCPU);
+    for (uint8_t& cell : board.RAM()) s.Byte(cell);
+    cpu6809::M6809Registers& r = board.CPU().regs;
+    s.Block("DMD CPU");
+    s.Four(r.A, 0, 0xFF);
+    s.Four(r.B, 0, 0xFF);
+    s.Four(r.dp, 0, 0xFF);
+    s.Four(r.X, 0, 0xFFFF);
+    s.Four(r.Y, 0, 0xFFFF);
+    s.Four(r.S, 0, 0xFFFF);
+    s.Four(r.U, 0, 0xFFFF);
+    s.Four(r.pc, 0, 0xFFFF);
+    int32_t cc = r.ComposeCC();
+    s.Four(cc, 0, 0xFF);
+    if (s.Storing()) r.DecomposeCC(cc);
+    s.Fours(r.ExtraCycles);
+    s.Four(r.CwaiWait, 0, 1);
+    // A waiting board counts the last step's cycles again at every turn:
+    // that count must move time on.
+    s.Four(r.InstrCycles, 0, 255);
+    skip(3);
+    s.Four(r.Running, 0, 1);
+    skip(3);
+    s.Four(r.SyncWait, 0, 1);
+    // A stopped board falls behind by at most what a restart catches up.
+    s.Four(r.SliceCycles, -kMaxTurnDebt, kTurnCycles * 20);
+    s.Four(r.TotalCycles, 0, cpu6809::kTotalCyclesWrap);
     s.Block("DMD IRQ");
-    for (int32_t& word : carry.DMDIRQ) s.Four(word);
+    DotMatrixInterruptState& q = board.Interrupts();
+    skip(2);
+    s.Four(q.FirqRequest, 0, 1);
+    s.Four(q.DataPending, 0, 1);
+    s.Four(q.IrqRequest, 0, 1);
+    s.Four(q.NmiLatch, 0, 1);
+    s.Four(q.NmiRequest, 0, 1);
+    skip(3);
+    s.Four(q.NmiTimer, 0, kNmiPeriod - 1);
     s.Block("DMD options");
-    for (int32_t& word : carry.DMDBoard) s.Four(word);
+    DotMatrixState& b = board.State();
+    const int32_t rowByte = s.Four(b.RowByte, 0, kRowBytes - 1);
+    const int32_t row = s.Four(b.Row, 0, kRows - 1);
+    skip(1);
+    const int32_t framePos = s.Four(b.FramePos, 0, kFrameBytes - 1);
+    s.Require(framePos == row * kRowBytes + rowByte);
+    s.Four(b.ReadPos, 0, kRingSize - 1);
+    s.Four(b.Running, 0, 1);
+    s.Four(b.Status, 0, 255);
+    s.Four(b.FrameChanged, 0, 1);
+    s.Four(b.WritePos, 0, kRingSize - 1);
+    for (int32_t& cell : b.ReadBuf) s.Four(cell, 0, 255);
+    skip(1);
+    for (int32_t& cell : b.FrameBuf) s.Four(cell, 0, 255);
+    skip(1);
+    for (int32_t& cell : b.Dots.DotMatrixDots) s.Four(cell, 0, 1);
+    skip(1408 - kDots + 4);
     s.Fours(d.DotMatColourB, d.DotMatColourG, d.DotMatColourR, d.DotMatBorder, d.DotMatColour,
             d.DotMatGlassColourB, d.DotMatGlassColourG, d.DotMatGlassColourR, d.DotMatGlassH,
             d.DotMatGlassW, d.DotMatH, d.DotMatSelected, d.DotMatVisible, d.DotMatW, d.DotMatX,
@@ -182,7 +239,7 @@ void Scorp2Stream(StateStream& s, MachineParts& parts) {
     Scorp2IRQBlock(s, board.Interrupts());
     ACIABlock(s, parts.Carry.ACIA);
     Scorp2OptionsBlock(s, emu, parts.Carry);
-    DotMatrixBlocks(s, emu.Layout.DotMat, parts.Carry);
+    DotMatrixBlocks(s, emu.DotMatrix(), emu.Layout.DotMat);
     ScorpTailBlocks(s, parts, board);
 }
 

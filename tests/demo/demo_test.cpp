@@ -280,6 +280,29 @@ TEST_F(DemoTest, Scorp2PackageRunsItsGame) {
     EXPECT_LE(lamps[kScorp2DemoStartLamp], 0);
     EXPECT_LE(lamps[kScorp2DemoCreditLamp], 0);
     for (int i = 0; i < 8; ++i) EXPECT_LE(lamps[size_t(kScorp2DemoFirstChaseLamp + i)], 0);
+    // Without its dot-matrix ROM the board is not fitted: the text went to
+    // the alphanumeric display, as above.
+    EXPECT_NE(r.out.find("\"dotmatrix\":{\"enabled\":false"), std::string::npos);
+}
+
+// With its dot-matrix ROM installed the demo's text shows on the dots: the
+// first glyph row of "INSERT COIN    0", drawn twice from row 6.
+TEST_F(DemoTest, Scorp2DotMatrixShowsTheGameText) {
+    for (std::string_view rom : {kScorp2DemoRomName, kScorp2DemoDotRomName})
+        fs::copy_file(kDemoDir / rom, home / "Libraries" / "ROMs" / rom);
+    const Run r = Headless({"--layout", (kDemoDir / kScorp2DemoPackageName).string(), "--home",
+                            home.string(), "--frames", "20", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t dots = r.out.find("\"dots\":[");
+    ASSERT_NE(dots, std::string::npos);
+    const std::string rows = r.out.substr(dots, 23 * 68);
+    const std::string glyphTop = "\"###.##...##.###.##..###......##..#..###.##..................###..\"";
+    std::string ones = glyphTop;
+    for (char& c : ones) c = c == '#' ? '1' : (c == '.' ? '0' : c);
+    const size_t row6 = 8 + 6 * 68;
+    EXPECT_EQ(rows.substr(row6, 67), ones) << rows;
+    EXPECT_EQ(rows.substr(row6 + 68, 67), ones) << rows;
+    EXPECT_EQ(AlphaText(r.out), "                ");
 }
 
 }  // namespace

@@ -75,5 +75,27 @@ TEST_F(ScorpState, AWindowOutsideTheDisplayIsRefused) {
     EXPECT_EQ(states->BuildStream(), before);
 }
 
+// A Scorpion's stream walks the records of the Scorpion's own sound chips,
+// not those of the MPU4's chips, and a load puts them back there.
+TEST_F(ScorpState, TheStreamCarriesTheBoardsOwnSoundChips) {
+    TestProgram("scorp2_test.bin");
+    chips::OKISound oki;
+    chips::NECSound nec;
+    chips::YMZ280BSound ymz;
+    states->SetBoardSoundChips(core::TechType::Scorpion2, {&oki, &nec, &ymz, nullptr});
+    const std::vector<uint8_t> plain = RunAndSave(Board(), 2);
+    Board().Stop();
+    Board().RunSlice();
+    oki.Bank = 1;
+    const std::vector<uint8_t> own = states->BuildStream();
+    EXPECT_NE(own, plain);
+    oki.Bank = 0;
+    const savestate::StateOutcome outcome = states->LoadStream(own);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(oki.Bank, 1);
+    EXPECT_EQ(states->Carry.OKI.Bank, 0) << "the carried record is left alone";
+    EXPECT_EQ(states->BuildStream(), own);
+}
+
 }  // namespace
 }  // namespace orvex::scorpion::test

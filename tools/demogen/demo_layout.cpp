@@ -548,6 +548,14 @@ void WriteCastleLayout(const fs::path& folder) {
               std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+// The Scorpion 2 demo's dot-matrix display: 65 x 21 dots of 5 pixels and
+// the glass around them.
+constexpr int kScorp2DotPitch = 5;
+constexpr int kScorp2DotGlass = 8;
+constexpr Box kScorp2Dots{kMachineW / 2 - 65 * kScorp2DotPitch / 2 - kScorp2DotGlass,
+                          372 - kScorp2DotGlass, 66 * kScorp2DotPitch + 2 * kScorp2DotGlass,
+                          22 * kScorp2DotPitch + 2 * kScorp2DotGlass};
+
 // The Scorpion 2 demo: the MPU3 demo's cabinet in its own colours.
 const std::array<LampPlace, 4> kScorp2Lamps{{
     {kScorp2DemoStartLamp, {412, 624, 200, 80}, "START", Rgba::FromBytes(80, 230, 90)},
@@ -587,6 +595,12 @@ void PaintScorp2Artwork(const fs::path& folder, packgen::Typeface& face) {
     back.StrokeRoundRect(kAlpha.X0() - 6, kAlpha.Y0() - 6, kAlpha.X1() + 6, kAlpha.Y1() + 6, 8, 2,
                          kGold);
     back.ClearRect(kAlpha.X0(), kAlpha.Y0(), kAlpha.X1(), kAlpha.Y1());
+    // The dot-matrix display shows through its window in the same way.
+    back.FillRoundRect(kScorp2Dots.X0() - 6, kScorp2Dots.Y0() - 6, kScorp2Dots.X1() + 6,
+                       kScorp2Dots.Y1() + 6, 8, Rgba::FromBytes(12, 12, 18));
+    back.StrokeRoundRect(kScorp2Dots.X0() - 6, kScorp2Dots.Y0() - 6, kScorp2Dots.X1() + 6,
+                         kScorp2Dots.Y1() + 6, 8, 2, kGold);
+    back.ClearRect(kScorp2Dots.X0(), kScorp2Dots.Y0(), kScorp2Dots.X1(), kScorp2Dots.Y1());
     WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
     WriteFile(folder / "0BackOn0.png", packgen::EncodePng(lit));
 }
@@ -604,6 +618,7 @@ void WriteScorp2Layout(const fs::path& folder) {
     layout.Settings.LayoutAuthor = "Orvex";
     data.Profiles[0].DecalName = "Demo";
     data.Profiles[0].ProRom[0] = std::string(kScorp2DemoRomName);
+    data.Profiles[0].DotRom[0] = std::string(kScorp2DemoDotRomName);
     scorpion::Scorp2Config& options = emu->Scorp2Options;
     options.FPSDefault = 50;
     options.MinDimLevel = 63;
@@ -623,6 +638,21 @@ void WriteScorp2Layout(const fs::path& folder) {
     alpha.AlphaColourG = 120 * 63;
     alpha.AlphaColourB = 60 * 63;
     alpha.AlphaBackBright = 255;
+
+    // The dot-matrix display between the chase and the credit lamp.
+    render::DotMatRecord& dots = layout.DotMat;
+    dots.DotMatW = dots.DotMatH = kScorp2DotPitch;
+    dots.DotMatX = float(kScorp2Dots.x + kScorp2DotGlass);
+    dots.DotMatY = float(kScorp2Dots.y + kScorp2DotGlass);
+    dots.DotMatBorder = 1;
+    dots.DotMatVisible = 1;
+    dots.DotMatColourR = 255;
+    dots.DotMatColourG = 120;
+    dots.DotMatColourB = 30;
+    dots.DotMatGlassColourR = 24;
+    dots.DotMatGlassColourG = 10;
+    dots.DotMatGlassColourB = 6;
+    dots.DotMatGlassW = dots.DotMatGlassH = kScorp2DotGlass;
 
     const auto place = [&](int index, const Box& b) {
         render::LampRecord& lamp = layout.Lamps[size_t(index)];

@@ -51,6 +51,9 @@ std::string WriteMPU3DemoPackage(const std::filesystem::path& outFolder,
 inline constexpr std::string_view kScorp2DemoPackageName = "Orvex Scorpion 2 Demo.oxd";
 inline constexpr std::string_view kScorp2DemoLayoutName = "Orvex Scorpion 2 Demo";
 inline constexpr std::string_view kScorp2DemoRomName = "orvex_scorp2_demo.bin";
+// Its dot-matrix board (assets/demo/scorp2_dmd_demo.asm) shows the text the
+// game sends to its display.
+inline constexpr std::string_view kScorp2DemoDotRomName = "orvex_scorp2_dmd_demo.bin";
 inline constexpr int kScorp2DemoStartSwitch = 16;
 inline constexpr int kScorp2DemoStartLamp = 0;
 inline constexpr int kScorp2DemoCreditLamp = 1;

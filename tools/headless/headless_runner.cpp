@@ -268,6 +268,28 @@ void PrintJson(std::ostream& out, emulator::Emulator& emu, int64_t frames, int64
     out << "}\n";
 }
 
+// The Scorpion 2's dot-matrix board: fitted or not, its 21 rows of 65 dots
+// as strings of 0 and 1, its Status latch, ring positions and processor.
+void PrintDotMatrixJson(std::ostream& out, const dotmatrix::DotMatrixBoard& dmd) {
+    const dotmatrix::DotMatrixState& s = dmd.State();
+    out << ",\"dotmatrix\":{\"enabled\":" << (dmd.Enabled() ? "true" : "false")
+        << ",\"running\":" << (dmd.CpuRunning() ? "true" : "false") << ",\"status\":" << s.Status
+        << ",\"read_pos\":" << s.ReadPos << ",\"write_pos\":" << s.WritePos << ",\"cpu\":{";
+    const cpu6809::M6809Registers& r = dmd.CPU().regs;
+    out << "\"pc\":" << r.pc << ",\"s\":" << r.S << ",\"total_cycles\":" << r.TotalCycles
+        << "},\"dots\":[";
+    for (int32_t row = 0; row < dotmatrix::kRows; ++row) {
+        std::string line;
+        for (int32_t c = 0; c < dotmatrix::kColumns; ++c)
+            line += s.Dots.DotMatrixDots[size_t(row * dotmatrix::kColumns + c)] != 0 ? '1' : '0';
+        out << (row ? "," : "") << JsonString(line);
+    }
+    out << "],\"ram\":\"";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const uint8_t b : dmd.RAM().first(0x200)) out << kHex[b >> 4] << kHex[b & 15];
+    out << "\"}";
+}
+
 // Any board through its interface: the records every machine shares, the
 // processor's registers, the board's counters, its display text and RAM.
 void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Board& board,
@@ -316,7 +338,9 @@ void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Bo
     out << "],\"switches\":[";
     for (int32_t sw = 0; sw < machine::kSwitchCount; ++sw)
         out << (sw ? "," : "") << emu.Switches.At(sw, profile).State;
-    out << "],\"ram\":\"";
+    out << "]";
+    if (emu.CurrentTech == core::TechType::Scorpion2) PrintDotMatrixJson(out, emu.DotMatrix());
+    out << ",\"ram\":\"";
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (const uint8_t b : board.WorkRAM()) out << kHex[b >> 4] << kHex[b & 15];
     out << "\",\"log\":";
@@ -667,7 +691,9 @@ std::string AssignOutputs(emulator::Emulator& emu,
 // A board other than the MPU4 from its ROM files: options, switches, meter
 // and payout outputs, then the frames.
 int RunBoard(core::TechType tech, const std::filesystem::path& folder,
-             const std::array<std::string, 4>& names, const std::vector<std::string>& options,
+             const std::array<std::string, 4>& names,
+             const std::optional<std::filesystem::path>& dmdRom,
+             const std::vector<std::string>& options,
              const std::vector<std::pair<int64_t, int64_t>>& meters,
              const std::vector<std::pair<int64_t, int64_t>>& payouts, const MachineRequests& run,
              std::ostream& out, std::ostream& err) {
@@ -697,6 +723,14 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
     setup.ReloadConfigWindow();
     setup.TickAutoSpeed();
     setup.LoadROMs({folder.empty() ? std::filesystem::path(".") : folder, names});
+    if (dmdRom) {
+        const std::filesystem::path dmdFolder = dmdRom->parent_path();
+        if (!emu->DotMatrix().LoadDotMatrixROM(dmdFolder.empty() ? "." : dmdFolder,
+                                               {dmdRom->filename().string()})) {
+            PrintLogs(err, *emu);
+            return 1;
+        }
+    }
     setup.Reset();
     boards::Board& board = *emu->BoardFor(tech);
     if (!board.Start()) {
@@ -724,6 +758,8 @@ void PrintUsage(std::ostream& out) {
            "                     --payout, --frames and --json, and its JSON has its\n"
            "                     processor's registers, its counters and its RAM\n"
            "  --rom FILE         a program ROM, up to four, all in one folder, in bank order\n"
+           "  --dmd-rom FILE     with --tech 3: the dot-matrix board's ROM; the JSON then\n"
+           "                     shows its 21 rows of 65 dots\n"
            "  --option NAME=V    sets an MPU4 option before the start; an array option takes\n"
            "                     NAME[i]=V. The names:\n"
         << machine::OptionNamesText<mpu4::MPU4Options>(21)
@@ -810,6 +846,7 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     std::optional<std::filesystem::path> layout;
     std::optional<std::filesystem::path> home;
     std::optional<std::filesystem::path> screenshot;
+    std::optional<std::filesystem::path> dmdRom;
     MachineRequests run;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -826,7 +863,7 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         const bool known = key != kKeyChoices.end() ||
                            std::string_view(
                                "--tech --frames --coin --rom --layout --home "
-                               "--screenshot --option --switch --meter --payout --audio ")
+                               "--screenshot --option --switch --meter --payout --audio --dmd-rom ")
                                    .find(a + " ") != std::string_view::npos;
         if (!known || !a.starts_with("--")) return usage("unknown argument " + a);
         if (i + 1 >= args.size()) return usage(a + " needs a value");
@@ -852,6 +889,8 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             home = v;
         } else if (a == "--screenshot") {
             screenshot = v;
+        } else if (a == "--dmd-rom") {
+            dmdRom = v;
         } else if (a == "--audio") {
             run.audio = v;
         } else if (a == "--option") {
@@ -878,7 +917,8 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         return 2;
     }
     if (layout) {
-        if (tech || !roms.empty() || !options.empty() || !meters.empty() || !payouts.empty())
+        if (tech || !roms.empty() || !options.empty() || !meters.empty() || !payouts.empty() ||
+            dmdRom)
             return usage("--layout takes no --tech, --rom, --option, --meter or --payout");
         try {
             return RunLayout({*layout, home, screenshot}, run, out, err);
@@ -919,7 +959,10 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             return usage("tech " + std::to_string(*tech) +
                          " takes --rom, --option, --switch, --meter, --payout, --frames and "
                          "--json only");
-        return RunBoard(entry->Tech, folder, names, options, meters, payouts, run, out, err);
+        if (dmdRom && entry->Tech != core::TechType::Scorpion2)
+            return usage("--dmd-rom goes with --tech 3 (Scorpion 2)");
+        return RunBoard(entry->Tech, folder, names, dmdRom, options, meters, payouts, run, out,
+                        err);
     }
 
     platform::RecordingMessageBoxes boxes;

@@ -35,7 +35,14 @@ class GlScreenshotPanel final : public ScreenshotPanel {
         panel_.LoadTextures(pack, sources, emu_.Errors);
     }
 
-    void Write(const std::filesystem::path& png) override { panel_.WriteScreenshot(png); }
+    void Write(const std::filesystem::path& png) override {
+        // The Scorpion 2's displays as the board last showed them.
+        if (emu_.CurrentTech == core::TechType::Scorpion2) {
+            displays_.SetScorpDisplay(&emu_.Scorp2().DisplayView());
+            if (emu_.DotMatrix().Enabled()) displays_.SetDotMatrix(&emu_.DotMatrix().Dots());
+        }
+        panel_.WriteScreenshot(png);
+    }
 
   private:
     emulator::Emulator& emu_;

@@ -55,9 +55,11 @@ boards::SliceEnd Scorp2Board::RunSlice() {
             m_.Run.SingleStep = 0;
             m_.Errors.LogCurrentException("Scorp2MainLoop");
         }
-        // The two processors take turns of at least 50 cycles; the
-        // dot-matrix board's turn comes here once it is fitted.
-        if (cpu_.regs.SliceCycles >= kSliceCycles) cpu_.regs.SliceCycles -= kSliceCycles;
+        // The two processors take turns of at least 50 cycles.
+        if (cpu_.regs.SliceCycles >= kSliceCycles) {
+            cpu_.regs.SliceCycles -= kSliceCycles;
+            if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) dotMatrix_->RunTurn();
+        }
         switch (end) {
             case PassEnd::Continue: break;
             case PassEnd::EventPump: return boards::SliceEnd::EventPump;

@@ -42,6 +42,9 @@ class DotMatrixPort {
     virtual void SendToDotMatrix(int32_t value) = 0;
     virtual void ResetDotMatrix() = 0;
     virtual int32_t Status() const = 0;
+    // One turn of the board beside the main processor's 50 cycles.
+    virtual void RunTurn() = 0;
+    virtual void Stop() = 0;
 };
 
 // The interrupt cells, in the order the hardware window lists them.
@@ -106,6 +109,7 @@ class Scorp2Board final : public ScorpBoardBase {
     void Stop() override {
         cpu_.regs.Running = 0;
         running_ = 0;
+        if (dotMatrix_ != nullptr) dotMatrix_->Stop();
     }
     std::vector<uint8_t> SaveState() override;
     bool LoadState(std::span<const uint8_t> bytes) override;

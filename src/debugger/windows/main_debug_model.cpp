@@ -230,15 +230,53 @@ void MainDebugModel::CMDStep_Click() {
 
 bool MainDebugModel::RunButtonsActive() const {
     // The second processor is the dot-matrix board's, which only a
-    // Scorpion 2 carries and which is not emulated yet.
-    if (processor_ == Processor::Second) return false;
+    // Scorpion 2 runs, and only while one is fitted.
+    if (processor_ == Processor::Second)
+        return emu_.CurrentTech == TechType::Scorpion2 && emu_.DotMatrix().Enabled();
     return emu_.BoardFor(emu_.CurrentTech) != nullptr;
+}
+
+// The secondary debugger's buttons act on the dot-matrix board. Go runs it
+// (and the Scorpion 2 with it, when that stands still); Step runs one of
+// its instructions here, between slices; Pause stops it alone.
+void MainDebugModel::ServeSecondRunRequests(const std::vector<DebugRunRequest>& requests) {
+    dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
+    boards::Board* main = emu_.BoardFor(TechType::Scorpion2);
+    const auto wake = [&dmd] {
+        dmd.State().Running = 1;
+        dmd.CPU().regs.Running = 1;
+    };
+    for (DebugRunRequest request : requests) {
+        switch (request) {
+            case DebugRunRequest::Go:
+                emu_.Debug.SingleStepSecond = 0;
+                wake();
+                if (main != nullptr && !main->Running()) main->Start();
+                break;
+            case DebugRunRequest::Step:
+                wake();
+                emu_.Debug.SingleStepSecond = 1;
+                dmd.CPU().regs.SliceCycles = 0;
+                dmd.RunTurn();
+                emu_.Debug.SingleStepSecond = 0;
+                dmd.Stop();
+                break;
+            case DebugRunRequest::Pause: dmd.Stop(); break;
+            case DebugRunRequest::Reset: dmd.ResetDotMatrix(); break;
+            case DebugRunRequest::UpdateDebug: break;
+        }
+    }
+    Refresh();
 }
 
 void MainDebugModel::ServeRunRequests() {
     const std::vector<DebugRunRequest> requests = std::move(requests_);
     requests_.clear();
     if (requests.empty()) return;
+    if (processor_ == Processor::Second) {
+        if (RunButtonsActive()) ServeSecondRunRequests(requests);
+        return;
+    }
     boards::Board* board = RunButtonsActive() ? emu_.BoardFor(emu_.CurrentTech) : nullptr;
     if (board == nullptr) return;
     // A stopped slice runs the loop's stop pass at once, so the views and
@@ -420,12 +458,11 @@ void MainDebugModel::ApplyLocks() {
 }
 
 void MainDebugModel::DrawMemoryView(MemoryBox box) {
-    // The dot-matrix board's memory is not emulated yet: the second
-    // window's viewer has no source.
-    if (processor_ != Processor::Main) return;
     const TechType tech = emu_.CurrentTech;
     const int32_t address = core::HexToDec(MemFill.Value());
-    const MemorySource source = RouteMemoryView(tech, box, address);
+    const bool second = processor_ != Processor::Main;
+    if (second && tech != TechType::Scorpion2 && tech != TechType::Scorpion1) return;
+    const MemorySource source = second ? MemorySource::ROM : RouteMemoryView(tech, box, address);
     if (source == MemorySource::None) return;
     DumpRequest request;
     request.start = address;
@@ -437,6 +474,13 @@ void MainDebugModel::DrawMemoryView(MemoryBox box) {
         const std::optional<double> n = core::StrictNumber(MemSizeText.Value());
         if (!n) return;
         request.count = static_cast<int64_t>(std::clamp(*n, -1.0, 1e9));
+    }
+    if (second) {
+        // The dot-matrix board's own 64 KB as its processor sees it.
+        request.limit = 0xFFFF;
+        const dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
+        MemViewer = MemoryDump(request, [&dmd](int32_t a) { return dmd.Peek(a); });
+        return;
     }
     const core::MemoryImages& images = emu_.Memory();
     if (source == MemorySource::RAM) {
@@ -465,11 +509,12 @@ void MainDebugModel::DrawListing() {
     const std::array<int32_t, 256>& kinds = emu_.OpTables.OpTypes[0];
     const int32_t length = std::min(pane_.DisLength, kMaxDisLength);
     if (processor_ == Processor::Second) {
-        // Nothing is copied while the dot-matrix board is not emulated: the
-        // listing shows what the memory holds.
-        if (tech == TechType::Scorpion2 || tech == TechType::Scorpion1)
+        if (tech == TechType::Scorpion2 || tech == TechType::Scorpion1) {
+            const dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
+            for (int32_t a = 0; a < 0x10000; ++a) pane_.Memory.Set(a, dmd.Peek(a));
             DisasmOut = DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress,
                                                length, std::nullopt);
+        }
         return;
     }
     switch (tech) {

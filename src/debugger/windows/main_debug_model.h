@@ -134,6 +134,7 @@ class MainDebugModel {
     void DrawListing();
 
   private:
+    void ServeSecondRunRequests(const std::vector<DebugRunRequest>& requests);
     void WireWatchRow(WatchRow& row, MemoryWatch& watch);
     void InitialiseFromState();
     void TakeRefresh();

@@ -1,0 +1,81 @@
+#include "app/scorpion_views/dotmatrix_hw_debug_view.h"
+
+#include <imgui.h>
+
+#include <string>
+
+namespace orvex::app::views {
+namespace {
+
+void Frame(const char* caption) {
+    ImGui::Spacing();
+    ImGui::TextColored(ImVec4(0.6f, 0.8f, 1.0f, 1.0f), "%s", caption);
+    ImGui::Separator();
+}
+
+void ShownBox(const char* label, const std::string& text) {
+    ImGui::TextUnformatted(label);
+    ImGui::SameLine();
+    ImGui::TextDisabled("%s", text.c_str());
+}
+
+}  // namespace
+
+void DotMatrixHWDebugView::Show(std::string_view window) {
+    if (!Draws(window)) return;
+    if (!model_) model_ = std::make_unique<dotmatrix::DotMatrixHWDebugModel>(board_, debug_);
+    model_->DisplayDebug();
+    shown_ = true;
+}
+
+void DotMatrixHWDebugView::Unload(std::string_view window) {
+    if (!Draws(window)) return;
+    shown_ = false;
+    model_.reset();
+}
+
+void DotMatrixHWDebugView::Draw() {
+    if (!shown_ || !model_) return;
+    dotmatrix::DotMatrixHWDebugModel& form = *model_;
+    form.DisplayDebug();
+    ImGui::SetNextWindowSize(ImVec2(460, 300), ImGuiCond_FirstUseEver);
+    if (!ImGui::Begin("Dot Matrix Display###DotMatrixHWDebugFrm", &shown_)) {
+        ImGui::End();
+        return;
+    }
+    Frame("MC6809CPU");
+    ShownBox("PC", form.RegPC);
+    ImGui::SameLine();
+    ShownBox("S", form.RegS);
+    ImGui::SameLine();
+    ShownBox("U", form.RegU);
+    ImGui::SameLine();
+    ShownBox("Y", form.RegY);
+    ImGui::SameLine();
+    ShownBox("X", form.RegX);
+    ShownBox("A", form.RegA);
+    ImGui::SameLine();
+    ShownBox("B", form.RegB);
+    ImGui::SameLine();
+    ShownBox("DP", form.RegDP);
+    ImGui::SameLine();
+    ShownBox("EFHINZVC", form.DBugCC);
+
+    Frame("Dot Matrix Hardware");
+    ShownBox("Status", form.StatusOut);
+    ImGui::SameLine();
+    ShownBox("Write Pos", form.WritePosOut);
+    ImGui::SameLine();
+    ShownBox("Read Pos", form.ReadPosOut);
+    bool disabled = form.DisableDbugChk.Value() != 0;
+    if (ImGui::Checkbox("Disable Debug", &disabled)) form.DisableDbugChk.Set(disabled ? 1 : 0);
+
+    Frame("General Info");
+    ShownBox("Interrupt  Current", form.Hz50Current);
+    ShownBox("Total Cycles", form.TotalCyclesOut);
+    ImGui::SameLine();
+    ShownBox("Last Ins Cycles", form.InstructionCyclesOut);
+    ImGui::End();
+}
+
+}  // namespace orvex::app::views

@@ -1,0 +1,410 @@
+#include "boards/dotmatrix/dotmatrix_board.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "core/common/helpers.h"
+#include "core/common/status_log.h"
+
+namespace orvex::dotmatrix {
+
+using core::StatusLine;
+namespace Level = core::LogLevel;
+
+namespace {
+
+std::string Hex4(int32_t value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string s(4, '0');
+    for (int i = 3; i >= 0; --i) {
+        s[static_cast<size_t>(i)] = kHex[value & 15];
+        value >>= 4;
+    }
+    return s;
+}
+
+std::string KilobytesText(int32_t bytes) {
+    std::ostringstream out;
+    out << static_cast<double>(bytes) / 1024.0;
+    return out.str();
+}
+
+}  // namespace
+
+std::string DotMatrixPortName(int32_t address) {
+    switch (address) {
+        case kStatusPort: return "Status";
+        case kDisplayPort: return "Display";
+        case kReadBufPort: return "READ BUF";
+        case kClearIrqPort: return "Clear IRQ";
+        default: return {};
+    }
+}
+
+DotMatrixBoard::DotMatrixBoard(core::MessageLog& log, debugger::DebuggerSettings& debug,
+                               core::ErrorList& errors)
+    : log_(log),
+      debug_(debug),
+      errors_(errors),
+      cpu_(bus_, cpu6809::CoreServices{log, debug, &errors}),
+      ram_(kRAMSize, 0),
+      rom_(0x10000, 0) {}
+
+bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
+                                      const std::array<std::string, 4>& names) {
+    log_.OutMSG(StatusLine(Level::Starting, "Loading Dot Matrix ROM"), 0);
+    if (names[0].empty()) {
+        log_.OutMSG("DOT Matrix Disabled", 0);
+        enabled_ = false;
+        return true;
+    }
+    log_.OutMSG("DOT Matrix Enabled", 0);
+    // Until the whole image is in, the board stays out of the main board's
+    // way: a failed load leaves it disabled rather than running from a
+    // reset vector nobody loaded.
+    enabled_ = false;
+    std::vector<uint8_t> image;
+    std::filesystem::path last;
+    try {
+        for (const std::string& name : names) {
+            // An empty slot names no file; the named ones keep their order.
+            if (name.empty()) continue;
+            // A slot names a file in the ROM folder, never a path elsewhere.
+            const std::filesystem::path file = std::filesystem::path(name).filename();
+            const std::filesystem::path path = folder / file;
+            std::error_code ec;
+            if (file.empty() || file != std::filesystem::path(name) ||
+                !std::filesystem::is_regular_file(path, ec)) {
+                log_.OutMSG(StatusLine(Level::InitFail, "ROM File NOT Found"), 0);
+                return false;
+            }
+            log_.OutMSG(StatusLine(Level::Initialise, "ROM File Found"), 0);
+            const auto size = std::filesystem::file_size(path, ec);
+            if (ec || image.size() + size > rom_.size()) {
+                log_.OutMSG(StatusLine(Level::InitFail, "Dot Matrix ROM larger than 64KB"), 0);
+                return false;
+            }
+            std::ifstream in(path, std::ios::binary);
+            std::vector<uint8_t> bytes(static_cast<size_t>(size));
+            in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+            if (!in) {
+                log_.OutMSG(StatusLine(Level::InitFail, "ROM File NOT Found"), 0);
+                return false;
+            }
+            image.insert(image.end(), bytes.begin(), bytes.end());
+            last = path;
+        }
+        std::fill(rom_.begin(), rom_.end(), 0);
+        log_.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
+        const size_t base = rom_.size() - image.size();
+        std::copy(image.begin(), image.end(), rom_.begin() + static_cast<std::ptrdiff_t>(base));
+        romSize_ = static_cast<int32_t>(image.size());
+        log_.OutMSG(StatusLine(Level::Config, KilobytesText(romSize_) + "KB DM ROM Detected"), 0);
+        log_.OutMSG(StatusLine(Level::Success, "DMROMSpace Loaded"), 0);
+        log_.OutMSG(StatusLine(Level::Success, "DMROMSpace16 Loaded"), 0);
+        log_.OutMSG(StatusLine(Level::Success, "ROM " + last.string() + " Loaded Ok"), 0);
+    } catch (...) {
+        errors_.LogCurrentException("LoadDotMatrixROM");
+        return false;
+    }
+    enabled_ = true;
+    return true;
+}
+
+void DotMatrixBoard::ClearROM() {
+    std::fill(ram_.begin(), ram_.end(), 0);
+    std::fill(rom_.begin(), rom_.end(), 0);
+    romSize_ = 0;
+    enabled_ = false;
+}
+
+void DotMatrixBoard::SendToDotMatrix(int32_t value) {
+    DotMatrixState& s = state_;
+    s.ReadBuf[static_cast<size_t>(s.WritePos)] = value & 0xFF;
+    if (++s.WritePos >= kRingSize) s.WritePos = 0;
+    irq_.DataPending = 1;
+}
+
+int32_t DotMatrixBoard::ReadRing() {
+    DotMatrixState& s = state_;
+    const int32_t value = s.ReadBuf[static_cast<size_t>(s.ReadPos)];
+    if (++s.ReadPos >= kRingSize) s.ReadPos = 0;
+    if (s.ReadPos == s.WritePos) {
+        irq_.IrqRequest = 0;
+        irq_.DataPending = 0;
+    }
+    return value;
+}
+
+void DotMatrixBoard::DisplayByte(int32_t value) {
+    DotMatrixState& s = state_;
+    int32_t& cell = s.FrameBuf[static_cast<size_t>(s.FramePos)];
+    if (cell != value) s.FrameChanged = 1;
+    cell = value;
+    ++s.FramePos;
+    if (++s.RowByte >= kRowBytes) {
+        s.RowByte = 0;
+        ++s.Row;
+    }
+    if (s.Row >= kRows) {
+        s.Row = 0;
+        s.FramePos = 0;
+        if (s.FrameChanged) {
+            UnpackDisplay();
+            s.FrameChanged = 0;
+        }
+    }
+}
+
+void DotMatrixBoard::UnpackDisplay() {
+    DotMatrixState& s = state_;
+    for (int32_t r = 0; r < kRows; ++r)
+        for (int32_t c = 0; c < kColumns; ++c) {
+            const int32_t byte = s.FrameBuf[static_cast<size_t>(r * kRowBytes + c / 8)];
+            s.Dots.DotMatrixDots[static_cast<size_t>(r * kColumns + c)] = (byte >> (7 - c % 8)) & 1;
+        }
+}
+
+bool DotMatrixBoard::HooksOn() const {
+    return debug_.DebugDisabled[1] == 0 && debug_.SecondDebugState.AnyAccessCheck();
+}
+
+uint8_t DotMatrixBoard::DotMatrixRead8(int32_t address) noexcept {
+    int32_t value = 0;
+    try {
+        if (address < kRAMSize) {
+            value = ram_[static_cast<size_t>(address)];
+        } else if (address >= 0x4000) {
+            value = rom_[static_cast<size_t>(address & 0xFFFF)];
+        } else if (address == kReadBufPort) {
+            value = ReadRing();
+        }
+        if (HooksOn()) ReadHooks(address, value);
+    } catch (...) {
+        errors_.LogCurrentException("DotMatrixRead8");
+        log_.OutMSG(StatusLine(Level::Error, "DotMatrixRead8 Error"), 0);
+    }
+    return static_cast<uint8_t>(value);
+}
+
+uint16_t DotMatrixBoard::DotMatrixRead16(int32_t address) noexcept {
+    const int32_t high = DotMatrixRead8(address & 0xFFFF);
+    return static_cast<uint16_t>((high << 8) | DotMatrixRead8((address + 1) & 0xFFFF));
+}
+
+void DotMatrixBoard::DotMatrixWrite8(int32_t address, int32_t value) noexcept {
+    value &= 0xFF;
+    try {
+        if (address < kRAMSize) {
+            ram_[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+        } else if (address == kStatusPort) {
+            state_.Status = value;
+        } else if (address == kDisplayPort) {
+            DisplayByte(value);
+        } else if (address == kClearIrqPort) {
+            irq_.NmiRequest = 0;
+            irq_.NmiLatch = 0;
+        } else if (address >= 0x4000 && debug_.MainDebugState.CoreErrors != 0) {
+            log_.OutMSG(StatusLine(Level::WarningBang, "Write To ROM. ADDR:" + Hex4(address) +
+                                                           "  PC:" + Hex4(cpu_.regs.pc)),
+                        1);
+        }
+        if (HooksOn()) WriteHooks(address, value);
+    } catch (...) {
+        errors_.LogCurrentException("DotMatrixWrite8");
+        log_.OutMSG(StatusLine(Level::Error, "DotMatrixWrite8 Error"), 0);
+    }
+}
+
+void DotMatrixBoard::DotMatrixWrite16(int32_t address, int32_t value) noexcept {
+    DotMatrixWrite8(address & 0xFFFF, (value >> 8) & 0xFF);
+    DotMatrixWrite8((address + 1) & 0xFFFF, value & 0xFF);
+}
+
+uint8_t DotMatrixBoard::Peek(int32_t address) const {
+    address &= 0xFFFF;
+    if (address < kRAMSize) return ram_[static_cast<size_t>(address)];
+    if (address >= 0x4000) return rom_[static_cast<size_t>(address)];
+    if (address == kReadBufPort)
+        return static_cast<uint8_t>(state_.ReadBuf[static_cast<size_t>(state_.ReadPos)]);
+    return 0;
+}
+
+void DotMatrixBoard::ReadHooks(int32_t address, int32_t value) {
+    const debugger::DebuggerState& state = debug_.SecondDebugState;
+    for (const debugger::MemoryWatch& w : state.ReadWatches) {
+        if (!debugger::WatchHits(w, address, 0, value)) continue;
+        log_.OutBoxMSG2(core::DecToHex(value) +
+                            " Was read from address:" + core::DecToHex(address) + " Page: 0",
+                        1);
+    }
+    if (state.RTrace != 0)
+        debug_.SecondTraces.Reads.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
+}
+
+void DotMatrixBoard::WriteHooks(int32_t address, int32_t value) {
+    const debugger::DebuggerState& state = debug_.SecondDebugState;
+    for (const debugger::MemoryWatch& w : state.WriteWatches) {
+        if (!debugger::WatchHits(w, address, 0, value)) continue;
+        log_.OutBoxMSG2(
+            core::DecToHex(value) + " Was Written addrw:" + core::DecToHex(address) + " Page: 0",
+            1);
+    }
+    if (state.WTrace != 0)
+        debug_.SecondTraces.Writes.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
+}
+
+void DotMatrixBoard::CheckInterrupts() {
+    DotMatrixInterruptState& q = irq_;
+    q.NmiTimer += cpu_.regs.InstrCycles;
+    if (q.NmiTimer >= kNmiPeriod) {
+        q.NmiTimer -= kNmiPeriod;
+        q.NmiLatch = 1;
+        q.NmiRequest = 1;
+    } else if (q.NmiLatch) {
+        q.NmiRequest = 1;
+    }
+    if (q.DataPending) q.IrqRequest = 1;
+    if ((q.NmiRequest | q.FirqRequest | q.IrqRequest) == 0) return;
+    cpu_.regs.SyncWait = 0;
+    if (q.NmiRequest) {
+        DoNMI();
+    } else if (q.FirqRequest) {
+        if (cpu_.regs.F == 0) DoFIRQ();
+    } else if (q.IrqRequest && cpu_.regs.I == 0) {
+        DoIRQ();
+    }
+}
+
+void DotMatrixBoard::DoNMI() {
+    if (!cpu_.regs.CwaiWait && debug_.HaltOnNMI == 1) log_.OutBoxMSG("NMI Called", 1);
+    cpu_.EnterInterrupt(cpu6809::Interrupt::NMI);
+}
+
+void DotMatrixBoard::DoIRQ() {
+    if (!cpu_.regs.CwaiWait && debug_.HaltOnIRQ == 1) log_.OutBoxMSG("IRQ Called", 1);
+    cpu_.EnterInterrupt(cpu6809::Interrupt::IRQ);
+}
+
+void DotMatrixBoard::DoFIRQ() {
+    if (!cpu_.regs.CwaiWait && debug_.HaltOnFIRQ == 1) log_.OutBoxMSG("FIRQ Called", 1);
+    cpu_.EnterInterrupt(cpu6809::Interrupt::FIRQ);
+}
+
+void DotMatrixBoard::ResetDotMatrix() {
+    state_.Running = 1;
+    irq_.DataPending = irq_.NmiLatch = irq_.IrqRequest = irq_.NmiRequest = 0;
+    cpu_.ResetRegisters((rom_[0xFFFE] << 8) | rom_[0xFFFF]);
+    cpu6809::M6809Registers& r = cpu_.regs;
+    r.Running = 1;
+    r.TotalCycles = r.InstrCycles = r.SliceCycles = 0;
+    DotMatrixState& s = state_;
+    s.RowByte = s.Row = s.FramePos = 0;
+    s.FrameBuf.fill(0);
+    s.Dots.DotMatrixDots.fill(0);
+    s.ReadBuf.fill(0);
+    std::fill(ram_.begin(), ram_.end(), 0);
+    irq_.NmiTimer = 0;
+    s.Status = 0;
+    log_.OutMSG(StatusLine(Level::Initialise, "m6809 DotMatrix CPU Reset Ok"), 0);
+}
+
+bool DotMatrixBoard::RunTurn() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    bool ok = true;
+    try {
+        while (r.Running != 0 && r.SliceCycles < kTurnCycles) {
+            if (!cpu_.IsWaiting()) cpu_.Execute6809();
+            CheckInterrupts();
+            if (debug_.MainDebugState.CoreErrors != 0) CheckRegisters();
+            // A step that counts no cycles would hold the turn for ever.
+            if (r.InstrCycles <= 0) {
+                log_.OutMSG(StatusLine("DotMatrix CORE ERR",
+                                       "ZERO Cycles detected" + core::DoDecHex16(r.pc)),
+                            1);
+                Stop();
+                ok = false;
+                break;
+            }
+            r.SliceCycles += r.InstrCycles;
+            if (debug_.SingleStepSecond != 0) {
+                debug_.SingleStepSecond = 0;
+                Stop();
+                ok = false;
+                break;
+            }
+        }
+    } catch (...) {
+        errors_.LogCurrentException("DotMatrixMainLoop");
+        log_.OutMSG(StatusLine(Level::Error, "An Fatal Error Occurred in the Dot Matrix Main Loop"),
+                    0);
+        Stop();
+        ok = false;
+    }
+    r.SliceCycles = std::max(r.SliceCycles - kTurnCycles, -kMaxTurnDebt);
+    return ok;
+}
+
+void DotMatrixBoard::CheckRegisters() {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    const int32_t halt = debug_.SecondDebugState.CoreErrors != 0 ? 1 : 0;
+    const auto warn = [&](std::string_view label, std::string_view tail = {}) {
+        log_.OutMSG(StatusLine(Level::Warning,
+                               std::string(label) + core::DecToHex(r.pc) + std::string(tail)),
+                    halt);
+    };
+    struct Range {
+        int32_t value;
+        int32_t top;
+        std::string_view over;
+        std::string_view under;
+    };
+    const Range ranges[] = {
+        {r.pc, 0xFFFF, "PC Overflow PC:", "PC Underflow PC:"},
+        {r.X, 0xFFFF, "DotMatrixCpu.X Overflow PC:", "DotMatrixCpu.X Underflow PC:"},
+        {r.Y, 0xFFFF, "DotMatrixCpu.Y Overflow PC:", "DotMatrixCpu.Y Underflow PC:"},
+        {r.U, 0xFFFF, "DotMatrixCpu.U Overflow PC:", "DotMatrixCpu.U Underflow PC:"},
+        {r.S, 0xFFFF, "DotMatrixCpu.S Overflow PC:", "DotMatrixCpu.S Underflow PC:"},
+        {r.A, 0xFF, "DotMatrixCpu.A Overflow PC:", "DotMatrixCpu.A Underflow PC:"},
+        {r.B, 0xFF, "DotMatrixCpu.B Overflow PC:", "DotMatrixCpu.B Underflow PC:"},
+        {r.dp, 0xFF, "DotMatrixCpu.dp Overflow PC:", "DotMatrixCpu.dp Underflow PC:"},
+        {r.ComposeCC(), 0xFF, "CC Overflow PC:", "CC Underflow PC:"},
+    };
+    for (const Range& range : ranges) {
+        if (range.value > range.top) warn(range.over);
+        if (range.value < 0) warn(range.under);
+    }
+    struct FlagCheck {
+        int32_t value;
+        int32_t bit;
+        char name;
+    };
+    const FlagCheck flags[] = {{r.E, cpu6809::Flag::E, 'E'}, {r.F, cpu6809::Flag::F, 'F'},
+                               {r.H, cpu6809::Flag::H, 'H'}, {r.I, cpu6809::Flag::I, 'I'},
+                               {r.N, cpu6809::Flag::N, 'N'}, {r.Z, cpu6809::Flag::Z, 'Z'},
+                               {r.V, cpu6809::Flag::V, 'V'}, {r.C, cpu6809::Flag::C, 'C'}};
+    for (const FlagCheck& f : flags) {
+        if (f.value == 0 || f.value == f.bit) continue;
+        const std::string label = std::string("DotMatrixCpu.") + f.name + " Out Of Bounds PC:";
+        warn(label, std::string(" ") + f.name + ":" + std::to_string(f.value));
+    }
+}
+
+std::string DotMatrixReadMemLookup(int32_t address) {
+    if (address >= 0 && address < kRAMSize) return "RAM\t";
+    if (address == kReadBufPort) return "READ BUF";
+    if (address >= 0x4000 && address <= 0xFFFF) return "ROM\t";
+    return "UNKNOWN!";
+}
+
+std::string DotMatrixWriteMemLookup(int32_t address) {
+    if (address >= 0 && address < kRAMSize) return "RAM\t";
+    if (address == kStatusPort) return "Status\t";
+    if (address == kDisplayPort) return "Display\t";
+    if (address == kClearIrqPort) return "Clear IRQ";
+    if (address >= 0x4000 && address <= 0xFFFF) return "ROM!\t";
+    return "UNKNOWN! ";
+}
+
+}  // namespace orvex::dotmatrix

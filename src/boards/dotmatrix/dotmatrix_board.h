@@ -1,0 +1,179 @@
+#pragma once
+// The dot-matrix display board a Scorpion 2 machine may carry: its own 6809
+// on 8 KB of RAM and up to 48 KB of visible program ROM, a 500-byte receive
+// ring the main board fills, a Status latch the main board reads back, a
+// 1000-cycle timer raising NMI, and a 21 x 9 byte frame the program fills
+// and that is unpacked into 21 x 65 dots when a changed frame completes.
+//
+// Only the Scorpion 2 loop runs it, in turns of 50 cycles beside the main
+// processor; the Scorpion 2 map feeds the ring and resets the board.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cpu6809/m6809.h"
+#include "render/displays/board_views.h"
+
+namespace orvex::core {
+class MessageLog;
+class ErrorList;
+}  // namespace orvex::core
+
+namespace orvex::dotmatrix {
+
+inline constexpr int32_t kRingSize = 500;
+inline constexpr int32_t kFrameBytes = 189;
+inline constexpr int32_t kRowBytes = 9;
+inline constexpr int32_t kRows = 21;
+inline constexpr int32_t kColumns = 65;
+inline constexpr int32_t kDots = kRows * kColumns;
+inline constexpr int32_t kRAMSize = 0x2000;
+inline constexpr int32_t kNmiPeriod = 1000;
+inline constexpr int32_t kTurnCycles = 50;
+// A board stopped while the main processor runs on falls behind; a restart
+// catches up at most one emulated second of it, so the debt can neither
+// freeze the program on Go nor run past the counter's range.
+inline constexpr int32_t kMaxTurnDebt = 2'000'000;
+
+// The board's I/O addresses and the names the traces give them.
+inline constexpr int32_t kStatusPort = 0x2000;
+inline constexpr int32_t kDisplayPort = 0x2800;
+inline constexpr int32_t kReadBufPort = 0x3000;
+inline constexpr int32_t kClearIrqPort = 0x3800;
+std::string DotMatrixPortName(int32_t address);
+// The trace views' names of the board's addresses.
+std::string DotMatrixReadMemLookup(int32_t address);
+std::string DotMatrixWriteMemLookup(int32_t address);
+
+struct DotMatrixState {
+    int32_t Running = 0;
+    int32_t ReadPos = 0;
+    int32_t WritePos = 0;
+    std::array<int32_t, kRingSize> ReadBuf{};
+    int32_t Status = 0;
+    std::array<int32_t, kFrameBytes> FrameBuf{};
+    render::DotMatrixView Dots{};
+    int32_t FramePos = 0;
+    int32_t RowByte = 0;
+    int32_t Row = 0;
+    int32_t FrameChanged = 0;
+};
+
+struct DotMatrixInterruptState {
+    int32_t NmiTimer = 0;
+    int32_t IrqRequest = 0;
+    int32_t FirqRequest = 0;
+    int32_t NmiRequest = 0;
+    int32_t DataPending = 0;
+    int32_t NmiLatch = 0;
+};
+
+class DotMatrixBoard;
+
+struct DotMatrixBus {
+    DotMatrixBoard& board;
+    uint8_t Read8(uint16_t address) noexcept;
+    uint16_t Read16(uint16_t address) noexcept;
+    void Write8(uint16_t address, uint8_t value) noexcept;
+    void Write16(uint16_t address, uint16_t value) noexcept;
+};
+
+using DotMatrixCPU = cpu6809::M6809<DotMatrixBus, cpu6809::DotMatrixTraits>;
+
+class DotMatrixBoard {
+  public:
+    DotMatrixBoard(core::MessageLog& log, debugger::DebuggerSettings& debug,
+                   core::ErrorList& errors);
+
+    // ROM load: the layout's four file-name slots of the current profile,
+    // in image order. An empty slot 0 disables the board. A missing file
+    // or an image over 64 KB fails the load with a status line; the board
+    // then stays disabled, so the main board never runs it from vectors
+    // it does not have.
+    bool LoadDotMatrixROM(const std::filesystem::path& folder,
+                          const std::array<std::string, 4>& names);
+    // The emulator's clear between layouts.
+    void ClearROM();
+    bool Enabled() const { return enabled_; }
+
+    // The main board's side.
+    void SendToDotMatrix(int32_t value);
+    void ResetDotMatrix();
+    int32_t Status() const { return state_.Status; }
+
+    // One turn of the Scorpion 2 loop: steps the board until its slice
+    // counter reaches 50, then takes 50 off it. Returns false when the
+    // turn stopped the board (an error or a zero-cycle instruction).
+    bool RunTurn();
+    // Every stop of the machine, and a watch on the board, ends here.
+    void Stop() {
+        state_.Running = 0;
+        cpu_.regs.Running = 0;
+    }
+    bool CpuRunning() const { return cpu_.regs.Running != 0; }
+
+    // The memory map, as the processor sees it.
+    uint8_t DotMatrixRead8(int32_t address) noexcept;
+    uint16_t DotMatrixRead16(int32_t address) noexcept;
+    void DotMatrixWrite8(int32_t address, int32_t value) noexcept;
+    void DotMatrixWrite16(int32_t address, int32_t value) noexcept;
+    // The byte at an address without a side effect (the ring is not read).
+    uint8_t Peek(int32_t address) const;
+
+    void UnpackDisplay();
+    void CheckInterrupts();
+    void DoNMI();
+    void DoIRQ();
+    void DoFIRQ();
+
+    DotMatrixCPU& CPU() { return cpu_; }
+    const DotMatrixCPU& CPU() const { return cpu_; }
+    DotMatrixState& State() { return state_; }
+    const DotMatrixState& State() const { return state_; }
+    DotMatrixInterruptState& Interrupts() { return irq_; }
+    const DotMatrixInterruptState& Interrupts() const { return irq_; }
+    std::span<uint8_t> RAM() { return {ram_.data(), ram_.size()}; }
+    std::span<const uint8_t> RAM() const { return {ram_.data(), ram_.size()}; }
+    const render::DotMatrixView& Dots() const { return state_.Dots; }
+    int32_t ROMSize() const { return romSize_; }
+
+  private:
+    [[gnu::cold]] void ReadHooks(int32_t address, int32_t value);
+    [[gnu::cold]] void WriteHooks(int32_t address, int32_t value);
+    void DisplayByte(int32_t value);
+    int32_t ReadRing();
+    bool HooksOn() const;
+    void CheckRegisters();
+
+    core::MessageLog& log_;
+    debugger::DebuggerSettings& debug_;
+    core::ErrorList& errors_;
+    DotMatrixBus bus_{*this};
+    DotMatrixCPU cpu_;
+    DotMatrixState state_;
+    DotMatrixInterruptState irq_;
+    std::vector<uint8_t> ram_;
+    std::vector<uint8_t> rom_;
+    int32_t romSize_ = 0;
+    bool enabled_ = false;
+};
+
+inline uint8_t DotMatrixBus::Read8(uint16_t address) noexcept {
+    return board.DotMatrixRead8(address);
+}
+inline uint16_t DotMatrixBus::Read16(uint16_t address) noexcept {
+    return board.DotMatrixRead16(address);
+}
+inline void DotMatrixBus::Write8(uint16_t address, uint8_t value) noexcept {
+    board.DotMatrixWrite8(address, value);
+}
+inline void DotMatrixBus::Write16(uint16_t address, uint16_t value) noexcept {
+    board.DotMatrixWrite16(address, value);
+}
+
+}  // namespace orvex::dotmatrix

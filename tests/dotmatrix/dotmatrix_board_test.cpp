@@ -1,0 +1,284 @@
+// The dot-matrix board on its own: the receive ring, the frame, the timer
+// NMI and interrupt entries, the ROM load, and its blocks of the Scorpion 2
+// saved state.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "boards/dotmatrix/dotmatrix_board.h"
+#include "core/common/status_log.h"
+#include "core/temp_folder.h"
+#include "debugger/state/debugger_state.h"
+#include "platform/message_box.h"
+
+namespace orvex::dotmatrix::test {
+namespace {
+
+class DotMatrixTest : public ::testing::Test {
+  protected:
+    DotMatrixTest() : errors(layoutName, boxes), board(log, debug, errors) {
+        // As the emulator does: a halting line of the second debugger stops
+        // this board.
+        log.SetHaltHandlers([](core::TechType) {}, [this] { board.Stop(); });
+    }
+
+    void WriteRom(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(folder.Path() / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // A ROM image with the given program at C000 and the vectors given.
+    void LoadProgram(const std::vector<uint8_t>& code, int32_t irq = 0xC000, int32_t nmi = 0xC000) {
+        std::vector<uint8_t> image(0x4000, 0x12);  // NOP
+        std::copy(code.begin(), code.end(), image.begin());
+        const auto put = [&](int32_t at, int32_t word) {
+            image[size_t(at - 0xC000)] = uint8_t(word >> 8);
+            image[size_t(at - 0xC000 + 1)] = uint8_t(word);
+        };
+        put(0xFFF8, irq);
+        put(0xFFFC, nmi);
+        put(0xFFFE, 0xC000);
+        WriteRom("dmd.bin", image);
+        ASSERT_TRUE(board.LoadDotMatrixROM(folder.Path(), {"dmd.bin"}));
+        board.ResetDotMatrix();
+    }
+
+    core::TechType tech = core::TechType::Scorpion2;
+    core::MessageLog log{tech};
+    debugger::DebuggerSettings debug;
+    std::string layoutName = "test";
+    platform::RecordingMessageBoxes boxes;
+    core::ErrorList errors;
+    orvex::test::TempFolder folder;
+    DotMatrixBoard board;
+};
+
+TEST_F(DotMatrixTest, RingWrapsAndTheOldestUnreadByteIsOverwritten) {
+    DotMatrixState& s = board.State();
+    DotMatrixInterruptState& q = board.Interrupts();
+    // 500 unread bytes: all read back in order, and the ring is then empty.
+    for (int32_t i = 0; i < kRingSize; ++i) board.SendToDotMatrix(i & 0xFF);
+    EXPECT_EQ(s.WritePos, 0);
+    EXPECT_EQ(q.DataPending, 1);
+    for (int32_t i = 0; i < kRingSize; ++i) {
+        ASSERT_EQ(q.DataPending, 1) << i;
+        EXPECT_EQ(board.DotMatrixRead8(kReadBufPort), i & 0xFF);
+    }
+    EXPECT_EQ(s.ReadPos, 0);
+    EXPECT_EQ(q.DataPending, 0);
+    // The 501st unread byte overwrites the oldest one.
+    for (int32_t i = 0; i < kRingSize + 1; ++i) board.SendToDotMatrix(i == kRingSize ? 0xAB : 1);
+    EXPECT_EQ(s.WritePos, 1);
+    EXPECT_EQ(board.DotMatrixRead8(kReadBufPort), 0xAB);
+    // Reading with nothing pending still moves on, past the write index.
+    q.IrqRequest = 1;
+    s.ReadPos = s.WritePos = 7;
+    q.DataPending = 0;
+    board.DotMatrixRead8(kReadBufPort);
+    EXPECT_EQ(s.ReadPos, 8);
+    EXPECT_EQ(q.DataPending, 0);
+    // Reading the ring empty clears the IRQ request at once.
+    board.SendToDotMatrix(5);
+    s.ReadPos = 7;
+    q.IrqRequest = 1;
+    EXPECT_EQ(board.DotMatrixRead8(kReadBufPort), 5);
+    EXPECT_EQ(q.IrqRequest, 0);
+    // Only 3000 reads the ring; its neighbours read 0.
+    board.SendToDotMatrix(9);
+    EXPECT_EQ(board.DotMatrixRead8(0x3001), 0);
+    EXPECT_EQ(board.DotMatrixRead8(0x2FFF), 0);
+    EXPECT_EQ(s.ReadPos, 8);
+}
+
+TEST_F(DotMatrixTest, FrameUnpacksOnlyWhenAChangedFrameCompletes) {
+    DotMatrixState& s = board.State();
+    const auto dot = [&](int r, int c) { return s.Dots.DotMatrixDots[size_t(r * kColumns + c)]; };
+    // Row 2: byte 0 = 0x81, ninth byte 0xFF: columns 0, 7 and 64 lit only.
+    for (int32_t i = 0; i < kFrameBytes; ++i) {
+        int32_t v = 0;
+        if (i == 18) v = 0x81;
+        if (i == 26) v = 0xFF;
+        board.DotMatrixWrite8(kDisplayPort, v);
+        if (i < kFrameBytes - 1) ASSERT_EQ(dot(2, 0), 0) << "unpacked before the frame ends";
+    }
+    EXPECT_EQ(s.FramePos, 0);
+    EXPECT_EQ(s.Row, 0);
+    int lit = 0;
+    for (int32_t d : s.Dots.DotMatrixDots) lit += d;
+    EXPECT_EQ(lit, 3);
+    EXPECT_EQ(dot(2, 0), 1);
+    EXPECT_EQ(dot(2, 7), 1);
+    EXPECT_EQ(dot(2, 64), 1);
+    EXPECT_EQ(dot(2, 63), 0);
+    // The same frame again leaves the dots alone (even dots set by hand).
+    s.Dots.DotMatrixDots[0] = 1;
+    for (int32_t i = 0; i < kFrameBytes; ++i)
+        board.DotMatrixWrite8(kDisplayPort, i == 18 ? 0x81 : (i == 26 ? 0xFF : 0));
+    EXPECT_EQ(dot(0, 0), 1);
+    // A single changed byte rebuilds all of them.
+    for (int32_t i = 0; i < kFrameBytes; ++i)
+        board.DotMatrixWrite8(kDisplayPort,
+                              i == 188 ? 0x80 : (i == 18 ? 0x81 : (i == 26 ? 0xFF : 0)));
+    EXPECT_EQ(dot(0, 0), 0);
+    EXPECT_EQ(dot(20, 64), 1);
+    // A partial frame is continued, not restarted.
+    for (int32_t i = 0; i < 100; ++i) board.DotMatrixWrite8(kDisplayPort, 0);
+    EXPECT_EQ(s.FramePos, 100);
+    EXPECT_EQ(s.Row, 11);
+    EXPECT_EQ(s.RowByte, 1);
+}
+
+TEST_F(DotMatrixTest, TimerNmiRepeatsUntilAcknowledged) {
+    // C000: NOP forever; NMI handler at C010: STA $3800; RTI.
+    LoadProgram({0x12, 0x20, 0xFD}, 0xC000, 0xC010);
+    DotMatrixInterruptState& q = board.Interrupts();
+    cpu6809::M6809Registers& r = board.CPU().regs;
+    // Count steps until the first NMI entry.
+    int32_t counted = 0;
+    while (r.pc < 0xC010 && counted < 2000) {
+        board.CPU().Execute6809();
+        counted += r.InstrCycles;
+        board.CheckInterrupts();
+    }
+    EXPECT_GE(counted, kNmiPeriod);
+    EXPECT_LT(counted, kNmiPeriod + 4);
+    EXPECT_EQ(q.NmiRequest, 1);
+    EXPECT_EQ(q.NmiTimer, counted - kNmiPeriod) << "the excess carries over";
+    // Without the acknowledge the NMI is entered again after each step.
+    const int32_t s0 = r.S;
+    board.CPU().Execute6809();  // the handler's first NOP, without the acknowledge
+    board.CheckInterrupts();
+    EXPECT_EQ(r.S, s0 - 12) << "entered again: another full frame stacked";
+    // A write to 3800 clears the request before it is taken.
+    board.DotMatrixWrite8(kClearIrqPort, 0);
+    EXPECT_EQ(q.NmiRequest, 0);
+    EXPECT_EQ(q.NmiLatch, 0);
+    // An IRQ is taken only while I is clear; NMI entry left I set.
+    board.SendToDotMatrix(1);
+    r.pc = 0xC000;
+    board.CPU().Execute6809();
+    board.CheckInterrupts();
+    EXPECT_EQ(r.pc, 0xC001) << "the IRQ waits while I is set";
+    EXPECT_EQ(q.IrqRequest, 1);
+    EXPECT_EQ(r.I, cpu6809::Flag::I);
+}
+
+TEST_F(DotMatrixTest, CwaiWaitIsEndedWithoutStackingAgain) {
+    LoadProgram({0x3C, 0xEF, 0x20, 0xFE}, 0xC020, 0xC030);  // CWAI #$EF
+    cpu6809::M6809Registers& r = board.CPU().regs;
+    r.S = 0x1F00;
+    board.CPU().Execute6809();
+    ASSERT_EQ(r.CwaiWait, 1);
+    const int32_t stacked = r.S;
+    EXPECT_EQ(stacked, 0x1F00 - 12);
+    board.SendToDotMatrix(3);
+    board.CheckInterrupts();
+    EXPECT_EQ(r.CwaiWait, 0);
+    EXPECT_EQ(r.S, stacked) << "nothing pushed twice";
+    EXPECT_EQ(r.pc, 0xC020);
+}
+
+TEST_F(DotMatrixTest, RomImagesEndAtFFFFAndAMissingFileLeavesTheBoardOff) {
+    struct Case {
+        std::vector<size_t> sizes;
+        int32_t first;  // first address of the image
+    };
+    const Case cases[] = {{{0x4000}, 0xC000}, {{0x8000, 0x4000}, 0x4000}, {{0x10000}, 0x0000}};
+    for (const Case& c : cases) {
+        std::array<std::string, 4> names{};
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            names[i] = "part" + std::to_string(i) + ".bin";
+            std::vector<uint8_t> bytes(c.sizes[i], uint8_t(0x10 + i));
+            WriteRom(names[i], bytes);
+        }
+        ASSERT_TRUE(board.LoadDotMatrixROM(folder.Path(), names));
+        EXPECT_TRUE(board.Enabled());
+        // Seen through 4000-FFFF; RAM covers the low addresses.
+        EXPECT_EQ(board.Peek(0xFFFF), 0x10 + c.sizes.size() - 1);
+        if (c.first >= 0x4000) {
+            EXPECT_EQ(board.Peek(c.first), 0x10);
+            if (c.first > 0x4000) EXPECT_EQ(board.Peek(c.first - 1), 0);
+        }
+    }
+    // Too large, missing, or a path out of the ROM folder: refused, board off.
+    WriteRom("big.bin", std::vector<uint8_t>(0x10001, 1));
+    for (const std::string name : {"big.bin", "nothere.bin", "../dmd.bin"}) {
+        log.ClearOutPutList();
+        EXPECT_FALSE(board.LoadDotMatrixROM(folder.Path(), {name})) << name;
+        EXPECT_FALSE(board.Enabled()) << name;
+        bool reported = false;
+        for (const std::string& line : log.OutPutList())
+            reported = reported || line.starts_with(core::LogLevel::InitFail);
+        EXPECT_TRUE(reported) << name;
+    }
+    // No first name: not fitted.
+    EXPECT_TRUE(board.LoadDotMatrixROM(folder.Path(), {}));
+    EXPECT_FALSE(board.Enabled());
+}
+
+TEST_F(DotMatrixTest, ResetKeepsTheRingIndexes) {
+    board.SendToDotMatrix(1);
+    board.SendToDotMatrix(2);
+    board.DotMatrixRead8(kReadBufPort);
+    board.ResetDotMatrix();
+    EXPECT_EQ(board.State().WritePos, 2);
+    EXPECT_EQ(board.State().ReadPos, 1);
+    EXPECT_EQ(board.State().ReadBuf[0], 0);
+    EXPECT_TRUE(board.CpuRunning());
+}
+
+TEST_F(DotMatrixTest, WordReadAtFFFFWrapsAndWatchesFireOnBankZero) {
+    LoadProgram({0x12});
+    board.DotMatrixWrite8(0x0000, 0x34);
+    EXPECT_EQ(board.DotMatrixRead16(0xFFFF), (board.Peek(0xFFFF) << 8) | 0x34);
+    debugger::MemoryWatch& w = debug.SecondDebugState.WriteWatches[0];
+    w.Enabled = 1;
+    w.Address = 0x2000;
+    board.DotMatrixWrite8(kStatusPort, 5);
+    EXPECT_FALSE(board.CpuRunning()) << "a write watch with data * stops the board";
+    EXPECT_EQ(board.Status(), 5);
+    board.ResetDotMatrix();
+    w.Bank = 3;
+    board.DotMatrixWrite8(kStatusPort, 6);
+    EXPECT_TRUE(board.CpuRunning()) << "a watch on another bank never fires here";
+    w.Bank = debugger::DebuggerState::kAnyBank;
+    w.Not = 1;
+    board.DotMatrixWrite8(kStatusPort, 6);
+    EXPECT_TRUE(board.CpuRunning()) << "data * with Not never fires";
+}
+
+TEST_F(DotMatrixTest, StoppedBoardCatchesUpAtMostOneSecond) {
+    LoadProgram({0x20, 0xFE});  // BRA *
+    board.Stop();
+    for (int i = 0; i < 100000; ++i) board.RunTurn();
+    EXPECT_EQ(board.CPU().regs.SliceCycles, -kMaxTurnDebt);
+    board.CPU().regs.Running = 1;
+    board.RunTurn();
+    EXPECT_GE(board.CPU().regs.SliceCycles, 0);
+    EXPECT_LT(board.CPU().regs.SliceCycles, kTurnCycles);
+}
+
+TEST(DotMatrixNames, AddressNamesOfTheTraceViews) {
+    struct Case {
+        int32_t address;
+        const char* read;
+        const char* write;
+    };
+    const Case cases[] = {{0x0010, "RAM\t", "RAM\t"},        {0x2000, "UNKNOWN!", "Status\t"},
+                          {0x2800, "UNKNOWN!", "Display\t"}, {0x3000, "READ BUF", "UNKNOWN! "},
+                          {0x3800, "UNKNOWN!", "Clear IRQ"}, {0x4000, "ROM\t", "ROM!\t"},
+                          {0x2001, "UNKNOWN!", "UNKNOWN! "}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(DotMatrixReadMemLookup(c.address), c.read) << c.address;
+        EXPECT_EQ(DotMatrixWriteMemLookup(c.address), c.write) << c.address;
+    }
+}
+
+}  // namespace
+}  // namespace orvex::dotmatrix::test

@@ -1,0 +1,122 @@
+// Our Scorpion 2 sender feeds our dot-matrix receiver: the frame it sends
+// shows as the 21 x 65 dots of orvex-headless --json, and the machine with
+// both boards saves, loads and saves again byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "headless/headless_runner.h"
+#include "savestate/saved_states.h"
+#include "savestate/tech_streams.h"
+#include "scorpion/scorpion_fixture.h"
+
+namespace orvex::scorpion::test {
+namespace {
+
+std::filesystem::path DotMatrixRoms() {
+    return std::filesystem::path(ORVEX_BINARY_DIR) / "tests" / "roms" / "dotmatrix";
+}
+
+std::vector<std::string> Dots(const std::string& json) {
+    std::vector<std::string> rows;
+    size_t at = json.find("\"dots\":[");
+    if (at == std::string::npos) return rows;
+    at += 8;
+    while (json[at] == '"') {
+        const size_t end = json.find('"', at + 1);
+        rows.push_back(json.substr(at + 1, end - at - 1));
+        at = end + 1;
+        if (json[at] == ',') ++at;
+    }
+    return rows;
+}
+
+TEST(DotMatrixHeadless, TheSentFrameShowsAsTheDots) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status =
+        tools::RunHeadless({"--tech", "3", "--rom", (DotMatrixRoms() / "dmd_sender.bin").string(),
+                            "--dmd-rom", (DotMatrixRoms() / "dmd_receiver.bin").string(),
+                            "--option", "MDM=1", "--frames", "3", "--json"},
+                           out, err);
+    ASSERT_EQ(status, 0) << err.str();
+    const std::string json = out.str();
+    // The run's end stops both boards.
+    EXPECT_NE(json.find("\"dotmatrix\":{\"enabled\":true,\"running\":false,\"status\":1"),
+              std::string::npos)
+        << json.substr(json.find("\"dotmatrix\""), 200);
+    const std::vector<std::string> rows = Dots(json);
+    ASSERT_EQ(rows.size(), 21u);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].size(), 65u);
+        std::string expected(65, '0');
+        if (r == 0 || r == 20) expected.assign(65, '1');
+        expected[0] = expected[64] = '1';
+        EXPECT_EQ(rows[r], expected) << "row " << r;
+    }
+    // The sender saw Status bit 0 through $2000 and marked it at $0200.
+    const size_t ram = json.rfind("\"ram\":\"");
+    ASSERT_NE(ram, std::string::npos);
+    EXPECT_EQ(json.substr(ram + 7 + 0x200 * 2, 2), "01");
+    // The receiver counted the bytes (189) and took timer NMIs, one per 1000
+    // cycles: about 200 in three frames of 66,700 cycles.
+    const size_t dmdRam = json.find("\"ram\":\"", json.find("\"dotmatrix\""));
+    EXPECT_EQ(json.substr(dmdRam + 7 + 0x100 * 2, 4), "00BD");
+    const int nmis = std::stoi(json.substr(dmdRam + 7 + 0x102 * 2, 4), nullptr, 16);
+    EXPECT_GE(nmis, 195);
+    EXPECT_LE(nmis, 201);
+}
+
+TEST(DotMatrixHeadless, WithoutTheBoardDisplayBytesGoToTheAlphanumerics) {
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(
+        tools::RunHeadless({"--tech", "3", "--rom", (DotMatrixRoms() / "dmd_sender.bin").string(),
+                            "--option", "MDM=1", "--frames", "1", "--json"},
+                           out, err),
+        0)
+        << err.str();
+    EXPECT_NE(out.str().find("\"dotmatrix\":{\"enabled\":false"), std::string::npos);
+    std::ostringstream out2;
+    EXPECT_EQ(tools::RunHeadless(
+                  {"--tech", "3", "--rom", (DotMatrixRoms() / "dmd_sender.bin").string(),
+                   "--dmd-rom", (DotMatrixRoms() / "missing.bin").string(), "--frames", "1"},
+                  out2, err),
+              1)
+        << "a missing dot-matrix ROM fails the load";
+    EXPECT_NE(err.str().find("ROM File NOT Found"), std::string::npos);
+}
+
+class DotMatrixState : public ScorpionFixture {};
+
+TEST_F(DotMatrixState, BothBoardsSaveLoadAndSaveAgainByteForByte) {
+    orvex::test::TempFolder home;
+    savestate::SavedStates states(*emu, nullptr, home.Path());
+    emu->Scorp2Options.MDM = 1;
+    ASSERT_TRUE(Load(DotMatrixRoms(), {"dmd_sender.bin", "", "", ""}));
+    ASSERT_TRUE(emu->DotMatrix().LoadDotMatrixROM(DotMatrixRoms(), {"dmd_receiver.bin"}));
+    Board().Reset();
+    const auto run = [&](int32_t count) {
+        if (!Board().Running()) EXPECT_TRUE(Board().Start());
+        const int64_t until = frames.frames + count;
+        while (frames.frames < until && Board().Running()) Board().RunSlice();
+        return states.BuildStream();
+    };
+    const std::vector<uint8_t> saved = run(2);
+    ASSERT_EQ(saved.size(), savestate::kScorp2StreamBytes);
+    ASSERT_EQ(emu->DotMatrix().Status(), 1);
+    const std::vector<uint8_t> later = run(2);
+    ASSERT_NE(later, saved);
+    const savestate::StateOutcome outcome = states.LoadStream(saved);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(states.BuildStream(), saved);
+    EXPECT_EQ(run(2), later) << "the restored machine runs on as the original";
+    Board().Stop();
+    Board().RunSlice();
+}
+
+}  // namespace
+}  // namespace orvex::scorpion::test
