@@ -13,7 +13,7 @@ build="$3"
 name=play-scorp2
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../../scripts/with-display.sh" bash "$0" "$@"
 fi
 source "$(dirname "$0")/play_common.sh"
 
