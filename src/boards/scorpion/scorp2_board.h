@@ -198,7 +198,8 @@ class Scorp2Board final : public ScorpBoardBase {
     return static_cast<uint16_t>((high << 8) | Scorp2Read8(address + 1));
 }
 
-[[gnu::always_inline]] inline void Scorp2Board::Scorp2Write8(int32_t address, int32_t value) noexcept {
+[[gnu::always_inline]] inline void Scorp2Board::Scorp2Write8(int32_t address,
+                                                             int32_t value) noexcept {
     if (address < 0x2000 && !accessHooks_) {
         m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
         return;
