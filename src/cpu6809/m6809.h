@@ -93,11 +93,16 @@ class M6809 {
   private:
     // m6809_execute.h. Each page-0 opcode has its own step function, so the
     // simple ones carry none of the register saves the complex ones need.
-    using StepFunction = void (*)(M6809&);
+    // The step takes pc, already past the opcode, as an argument: it is
+    // stored there, so the operand fetches that follow use the value in hand
+    // instead of reading back what the fetch just wrote.
+    using StepFunction = void (*)(M6809&, int32_t pc);
     template <size_t... Ops>
     static constexpr std::array<StepFunction, 256> StepTable(std::index_sequence<Ops...>);
+    static constexpr std::array<StepFunction, 256> kSteps =
+        StepTable(std::make_index_sequence<256>{});
     template <int32_t Op>
-    static void Step(M6809& cpu);
+    static void Step(M6809& cpu, int32_t pc);
     static constexpr bool AddsExtraCycles(int32_t op);
     template <int32_t Op>
     [[gnu::always_inline]] int32_t Dispatch();
