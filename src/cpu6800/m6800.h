@@ -88,12 +88,16 @@ class M6800 {
     }
 
   private:
-    int32_t Read8(int32_t address) { return bus_.Read8(static_cast<uint16_t>(address)); }
-    int32_t Read16(int32_t address) { return bus_.Read16(static_cast<uint16_t>(address)); }
-    void Write8(int32_t address, int32_t value) {
+    [[gnu::always_inline]] int32_t Read8(int32_t address) {
+        return bus_.Read8(static_cast<uint16_t>(address));
+    }
+    [[gnu::always_inline]] int32_t Read16(int32_t address) {
+        return bus_.Read16(static_cast<uint16_t>(address));
+    }
+    [[gnu::always_inline]] void Write8(int32_t address, int32_t value) {
         bus_.Write8(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
     }
-    void Write16(int32_t address, int32_t value) {
+    [[gnu::always_inline]] void Write16(int32_t address, int32_t value) {
         bus_.Write16(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
     }
 

@@ -93,11 +93,16 @@ class M6809 {
   private:
     // m6809_execute.h. Each page-0 opcode has its own step function, so the
     // simple ones carry none of the register saves the complex ones need.
-    using StepFunction = void (*)(M6809&);
+    // The step takes pc, already past the opcode, as an argument: it is
+    // stored there, so the operand fetches that follow use the value in hand
+    // instead of reading back what the fetch just wrote.
+    using StepFunction = void (*)(M6809&, int32_t pc);
     template <size_t... Ops>
     static constexpr std::array<StepFunction, 256> StepTable(std::index_sequence<Ops...>);
+    static constexpr std::array<StepFunction, 256> kSteps =
+        StepTable(std::make_index_sequence<256>{});
     template <int32_t Op>
-    static void Step(M6809& cpu);
+    static void Step(M6809& cpu, int32_t pc);
     static constexpr bool AddsExtraCycles(int32_t op);
     template <int32_t Op>
     [[gnu::always_inline]] int32_t Dispatch();
@@ -136,12 +141,16 @@ class M6809 {
 
     // m6809_instructions.h. The handlers of the commonest instructions
     // (branches, byte loads and stores) are forced inline into their steps.
-    int32_t Read8(int32_t address) { return bus_.Read8(static_cast<uint16_t>(address)); }
-    int32_t Read16(int32_t address) { return bus_.Read16(static_cast<uint16_t>(address)); }
-    void Write8(int32_t address, int32_t value) {
+    [[gnu::always_inline]] int32_t Read8(int32_t address) {
+        return bus_.Read8(static_cast<uint16_t>(address));
+    }
+    [[gnu::always_inline]] int32_t Read16(int32_t address) {
+        return bus_.Read16(static_cast<uint16_t>(address));
+    }
+    [[gnu::always_inline]] void Write8(int32_t address, int32_t value) {
         bus_.Write8(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
     }
-    void Write16(int32_t address, int32_t value) {
+    [[gnu::always_inline]] void Write16(int32_t address, int32_t value) {
         bus_.Write16(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
     }
     // Each flag holds its own bit weight, taken from the result by shifts.

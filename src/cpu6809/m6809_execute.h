@@ -30,8 +30,9 @@ constexpr std::array<typename M6809<Bus, Traits>::StepFunction, 256> M6809<Bus, 
 // cycles of their own read ExtraCycles back; the rest know their count here.
 template <M6809Bus Bus, class Traits>
 template <int32_t Op>
-void M6809<Bus, Traits>::Step(M6809& cpu) {
+void M6809<Bus, Traits>::Step(M6809& cpu, int32_t pc) {
     M6809Registers& r = cpu.regs;
+    r.pc = pc;
     int32_t cycles = kOpCycles[0][Op];
     if constexpr (AddsExtraCycles(Op)) {
         r.ExtraCycles = 0;
@@ -54,14 +55,14 @@ void M6809<Bus, Traits>::Step(M6809& cpu) {
 
 template <M6809Bus Bus, class Traits>
 void M6809<Bus, Traits>::Execute6809() {
-    ExecuteFetched(Immediate8());
+    const int32_t pc = regs.pc;
+    const int32_t opcode = Read8(pc);
+    kSteps[static_cast<size_t>(opcode & 0xFF)](*this, (pc + 1) & 0xFFFF);
 }
 
 template <M6809Bus Bus, class Traits>
 inline void M6809<Bus, Traits>::ExecuteFetched(int32_t opcode) {
-    static constexpr std::array<StepFunction, 256> kSteps =
-        StepTable(std::make_index_sequence<256>{});
-    kSteps[static_cast<size_t>(opcode & 0xFF)](*this);
+    kSteps[static_cast<size_t>(opcode & 0xFF)](*this, regs.pc);
 }
 
 // Runs the opcode's handler; returns the cycles a prefix page or a run of

@@ -220,7 +220,7 @@ M1Board::PassEnd M1Board::Pass() {
 
     m1sys85::StepLampMux(mux_, ic, m_.Strobe, lampTimes_);
     ClockReels(ic);
-    RunM1CoinTimer(ic);
+    if (loop.CoinDelay > 0 || loop.CoinLockout > 0 || loop.CoinBusy != 0) RunM1CoinTimer(ic);
 
     if (++loop.BlockCount >= kM1BlockPasses) {
         loop.BlockCount -= kM1BlockPasses;

@@ -416,7 +416,7 @@ inline uint8_t M1Board::M1Read8(int32_t address) noexcept {
     return M1Read8Decoded(address);
 }
 
-inline uint16_t M1Board::M1Read16(int32_t address) noexcept {
+[[gnu::always_inline]] inline uint16_t M1Board::M1Read16(int32_t address) noexcept {
     const int32_t high = M1Read8(address);
     return static_cast<uint16_t>((high << 8) | M1Read8((address + 1) & 0xFFFF));
 }
@@ -434,13 +434,13 @@ inline void M1Board::M1Write16(int32_t address, int32_t value) noexcept {
     M1Write8((address + 1) & 0xFFFF, value & 0xFF);
 }
 
-inline uint8_t M1Bus::Read8(uint16_t address) noexcept {
+[[gnu::always_inline]] inline uint8_t M1Bus::Read8(uint16_t address) noexcept {
     return board.M1Read8(address);
 }
-inline uint16_t M1Bus::Read16(uint16_t address) noexcept {
+[[gnu::always_inline]] inline uint16_t M1Bus::Read16(uint16_t address) noexcept {
     return board.M1Read16(address);
 }
-inline void M1Bus::Write8(uint16_t address, uint8_t value) noexcept {
+[[gnu::always_inline]] inline void M1Bus::Write8(uint16_t address, uint8_t value) noexcept {
     board.M1Write8(address, value);
 }
 inline void M1Bus::Write16(uint16_t address, uint16_t value) noexcept {

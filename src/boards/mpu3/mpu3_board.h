@@ -410,7 +410,7 @@ class MPU3Board final : public boards::Board {
     std::array<std::string, 4> romNames_{};
 };
 
-inline uint8_t MPU3Board::MPU3Read8(int32_t address) noexcept {
+[[gnu::always_inline]] inline uint8_t MPU3Board::MPU3Read8(int32_t address) noexcept {
     if (address < 0x0800 || (address & 0xF800) == 0x8000)
         return m_.Memory.RAMSpace[static_cast<size_t>(address & 0x07FF)];
     if ((address & 0xC000) != 0x8000)
@@ -418,12 +418,12 @@ inline uint8_t MPU3Board::MPU3Read8(int32_t address) noexcept {
     return ReadDevice(address);
 }
 
-inline uint16_t MPU3Board::MPU3Read16(int32_t address) noexcept {
+[[gnu::always_inline]] inline uint16_t MPU3Board::MPU3Read16(int32_t address) noexcept {
     const int32_t high = MPU3Read8(address);
     return static_cast<uint16_t>((high << 8) | MPU3Read8((address + 1) & 0xFFFF));
 }
 
-inline void MPU3Board::MPU3Write8(int32_t address, int32_t value) noexcept {
+[[gnu::always_inline]] inline void MPU3Board::MPU3Write8(int32_t address, int32_t value) noexcept {
     if (address < 0x0800 || (address & 0xF800) == 0x8000) {
         m_.Memory.RAMSpace[static_cast<size_t>(address & 0x07FF)] = static_cast<uint8_t>(value);
         return;
@@ -437,13 +437,13 @@ inline void MPU3Board::MPU3Write16(int32_t address, int32_t value) noexcept {
     MPU3Write8((address + 1) & 0xFFFF, value & 0xFF);
 }
 
-inline uint8_t MPU3Bus::Read8(uint16_t address) noexcept {
+[[gnu::always_inline]] inline uint8_t MPU3Bus::Read8(uint16_t address) noexcept {
     return board.MPU3Read8(address);
 }
-inline uint16_t MPU3Bus::Read16(uint16_t address) noexcept {
+[[gnu::always_inline]] inline uint16_t MPU3Bus::Read16(uint16_t address) noexcept {
     return board.MPU3Read16(address);
 }
-inline void MPU3Bus::Write8(uint16_t address, uint8_t value) noexcept {
+[[gnu::always_inline]] inline void MPU3Bus::Write8(uint16_t address, uint8_t value) noexcept {
     board.MPU3Write8(address, value);
 }
 inline void MPU3Bus::Write16(uint16_t address, uint16_t value) noexcept {

@@ -197,12 +197,13 @@ class Scorp2Board final : public ScorpBoardBase {
     return SlowRead8(address);
 }
 
-inline uint16_t Scorp2Board::Scorp2Read16(int32_t address) noexcept {
+[[gnu::always_inline]] inline uint16_t Scorp2Board::Scorp2Read16(int32_t address) noexcept {
     const int32_t high = Scorp2Read8(address);
     return static_cast<uint16_t>((high << 8) | Scorp2Read8(address + 1));
 }
 
-inline void Scorp2Board::Scorp2Write8(int32_t address, int32_t value) noexcept {
+[[gnu::always_inline]] inline void Scorp2Board::Scorp2Write8(int32_t address,
+                                                             int32_t value) noexcept {
     if (address < 0x2000 && !accessHooks_) {
         m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
         return;
@@ -218,10 +219,10 @@ inline void Scorp2Board::Scorp2Write16(int32_t address, int32_t value) noexcept 
 [[gnu::always_inline]] inline uint8_t Scorp2Bus::Read8(uint16_t address) noexcept {
     return board.Scorp2Read8(address);
 }
-inline uint16_t Scorp2Bus::Read16(uint16_t address) noexcept {
+[[gnu::always_inline]] inline uint16_t Scorp2Bus::Read16(uint16_t address) noexcept {
     return board.Scorp2Read16(address);
 }
-inline void Scorp2Bus::Write8(uint16_t address, uint8_t value) noexcept {
+[[gnu::always_inline]] inline void Scorp2Bus::Write8(uint16_t address, uint8_t value) noexcept {
     board.Scorp2Write8(address, value);
 }
 inline void Scorp2Bus::Write16(uint16_t address, uint16_t value) noexcept {

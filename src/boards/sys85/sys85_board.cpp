@@ -129,7 +129,7 @@ SYS85Board::PassEnd SYS85Board::Pass() {
     CheckInterrupts(ic);
     m1sys85::StepLampMux(mux_, ic, m_.Strobe, lampTimes_);
     ClockReels(ic);
-    RunSYS85CoinTimer(ic);
+    if (loop.CoinDelay > 0 || loop.CoinLockout > 0 || loop.CoinBusy != 0) RunSYS85CoinTimer(ic);
     if (++loop.BlockCount >= kSYS85BlockPasses) {
         loop.BlockCount -= kSYS85BlockPasses;
         RunSYS85Meters();

@@ -354,7 +354,7 @@ inline uint8_t SYS85Board::SYS85Read8(int32_t address) noexcept {
     return SYS85Read8Decoded(address);
 }
 
-inline uint16_t SYS85Board::SYS85Read16(int32_t address) noexcept {
+[[gnu::always_inline]] inline uint16_t SYS85Board::SYS85Read16(int32_t address) noexcept {
     const int32_t high = SYS85Read8(address);
     return static_cast<uint16_t>((high << 8) | SYS85Read8((address + 1) & 0xFFFF));
 }
@@ -372,13 +372,13 @@ inline void SYS85Board::SYS85Write16(int32_t address, int32_t value) noexcept {
     SYS85Write8((address + 1) & 0xFFFF, value & 0xFF);
 }
 
-inline uint8_t SYS85Bus::Read8(uint16_t address) noexcept {
+[[gnu::always_inline]] inline uint8_t SYS85Bus::Read8(uint16_t address) noexcept {
     return board.SYS85Read8(address);
 }
-inline uint16_t SYS85Bus::Read16(uint16_t address) noexcept {
+[[gnu::always_inline]] inline uint16_t SYS85Bus::Read16(uint16_t address) noexcept {
     return board.SYS85Read16(address);
 }
-inline void SYS85Bus::Write8(uint16_t address, uint8_t value) noexcept {
+[[gnu::always_inline]] inline void SYS85Bus::Write8(uint16_t address, uint8_t value) noexcept {
     board.SYS85Write8(address, value);
 }
 inline void SYS85Bus::Write16(uint16_t address, uint16_t value) noexcept {

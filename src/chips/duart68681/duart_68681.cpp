@@ -237,10 +237,11 @@ void DUART68681::TickTransmitter(Channel c, bool restartRing) {
     }
 }
 
-void DUART68681::Tick(int32_t cycles) {
-    State.LastTicks = cycles;
-    TickCounter(cycles);
+void DUART68681::TickTransmitterA() {
     TickTransmitter(ChannelA(), false);
+}
+
+void DUART68681::TickTransmitterB() {
     TickTransmitter(ChannelB(), true);
 }
 

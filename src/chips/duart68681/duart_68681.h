@@ -26,7 +26,22 @@ class DUART68681 {
     Hooks& BoardHooks() { return hooks_; }
 
     void Reset();
-    void Tick(int32_t cycles);
+    // Called once per instruction: the common case, a counter that only
+    // moves down and idle transmitters, stays inline and builds no channel.
+    void Tick(int32_t cycles) {
+        DUARTState& s = State;
+        s.LastTicks = cycles;
+        const bool counting = (s.ACR & 0x30) == 0x30 || (s.ACR & 0x60) == 0x60;
+        if (counting && cycles > 0) {
+            if ((s.ACR & 0x10) == 0 && s.CounterValue > cycles) {
+                s.CounterValue -= cycles;
+            } else {
+                TickCounter(cycles);
+            }
+        }
+        if (!TransmitterIdle(s.TxTimerA, s.SRA, s.TxEnabledA)) TickTransmitterA();
+        if (!TransmitterIdle(s.TxTimerB, s.SRB, s.TxEnabledB)) TickTransmitterB();
+    }
     void WriteRegister(int32_t reg, int32_t value);
     int32_t ReadRegister(int32_t reg);
 
@@ -39,6 +54,14 @@ class DUART68681 {
     void Command(Channel c, int32_t value);
     void Transmit(Channel c, int32_t value);
     void TickTransmitter(Channel c, bool restartRing);
+    // A transmitter with no timer running and nothing to start leaves its
+    // tick unchanged.
+    static bool TransmitterIdle(int32_t txTimer, int32_t sr, int32_t txEnabled) {
+        constexpr int32_t kTxReady = 0x04;
+        return txTimer == 0 && ((sr & kTxReady) != 0 || txEnabled == 0);
+    }
+    void TickTransmitterA();
+    void TickTransmitterB();
     void TickCounter(int32_t cycles);
     int32_t Preset() const { return State.CTUR * 256 + State.CTLR; }
 
