@@ -121,6 +121,7 @@ App::App(platform::Environment env)
                                                   [this] { sound_->Output.ApplyMachineVolume(); });
     soundBoard_ = std::make_unique<emulator::MPU4SoundBoard>(*sound_);
     scorpSound_ = std::make_unique<emulator::ScorpSoundBoard>(*sound_);
+    m1Sound_ = std::make_unique<emulator::M1SoundBoard>(*sound_);
     for (size_t i = 0; i < chipDebug_.size(); ++i) {
         chipDebug_[i] = std::make_unique<sound::ChipDebugWindow>(
             static_cast<sound::ChipDebugWindow::Kind>(i), *sound_, sound_->DebugFlags);
@@ -142,7 +143,7 @@ App::App(platform::Environment env)
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
         GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }, sound_.get(),
-                  mpu3Tone_.get(), &onlineMoney_, scorpSound_.get()});
+                  mpu3Tone_.get(), &onlineMoney_, scorpSound_.get(), m1Sound_.get()});
     session_->States().SetSoundChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
                                       &soundBoard_->YMZ().State, &soundBoard_->AY().State});
     designer_ = std::make_unique<designer_views::DesignerViews>(

@@ -30,6 +30,7 @@
 #include "core/shell/shell.h"
 #include "core/shell/versions.h"
 #include "emulator/emulator.h"
+#include "emulator/m1_sound.h"
 #include "emulator/mpu3_tone_stream.h"
 #include "emulator/mpu4_sound.h"
 #include "emulator/scorp_sound.h"
@@ -203,6 +204,7 @@ class App {
     std::unique_ptr<sound::VolumeForm> volume_;
     std::unique_ptr<emulator::MPU4SoundBoard> soundBoard_;
     std::unique_ptr<emulator::ScorpSoundBoard> scorpSound_;
+    std::unique_ptr<emulator::M1SoundBoard> m1Sound_;
     std::unique_ptr<emulator::MPU3ToneStream> mpu3Tone_;
     std::unique_ptr<ShellPanelHost> host_;
     BoardCoinInput coins_{emu_};
