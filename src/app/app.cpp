@@ -137,6 +137,17 @@ App::App(platform::Environment env)
     castleWindows_ = std::make_unique<views::CastleHWDebugView>(
         [this] { return &emu_.Castle(); }, emu_.Debug,
         [this](std::function<void()> command) { Defer(std::move(command)); });
+    m1Windows_ = std::make_unique<views::M1WindowsView>(
+        emu_,
+        m1sys85::IOFormHooks{
+            [this] { return shell_->State.ChallengeActive != 0; }, {},
+            [this] {
+                // One of the first twelve coin-taken sounds, at random.
+                const auto pick = static_cast<int32_t>(random_.Rnd() * 12.0f);
+                sound_->Output.PlayExtraSample(11 + std::min(pick, 11),
+                                               sound_->Output.ExtraVol(), 0.5f);
+            }},
+        [this](std::function<void()> command) { Defer(std::move(command)); });
     debuggerViews_ = std::make_unique<debugger_views::DebuggerViews>(
         emu_, boxes_, shell_->StatusLog,
         [this](std::function<void()> command) { Defer(std::move(command)); });
@@ -209,7 +220,8 @@ void App::WireHooks() {
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
-               views::CastleHWDebugView::Draws(window) || window == "VolumeForm" ||
+               views::CastleHWDebugView::Draws(window) || views::M1WindowsView::Draws(window) ||
+               window == "VolumeForm" ||
                window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
                debugger_views::DebuggerViews::Draws(window) ||
                designer_views::DesignerViews::Draws(window) ||
@@ -240,6 +252,10 @@ void App::WireHooks() {
         }
         if (views::CastleHWDebugView::Draws(window)) {
             castleWindows_->Show(window);
+            return;
+        }
+        if (views::M1WindowsView::Draws(window)) {
+            m1Windows_->Show(window);
             return;
         }
         if (debugger_views::DebuggerViews::Draws(window)) {
@@ -277,6 +293,8 @@ void App::WireHooks() {
             mpu4Windows_->Unload(window);
         else if (views::CastleHWDebugView::Draws(window))
             castleWindows_->Unload(window);
+        else if (views::M1WindowsView::Draws(window))
+            m1Windows_->Unload(window);
         else if (designer_views::DesignerViews::Draws(window))
             designer_->Hide(window);
         else if (artwork_views::ArtworkViews::Draws(window))
@@ -292,6 +310,7 @@ void App::WireHooks() {
     hooks.importLamps = [this] { artwork_->ImportLamps(); };
     hooks.refreshSwitches = [this](core::TechType tech) {
         if (tech == core::TechType::MPU4) mpu4Windows_->RefreshSwitches();
+        m1Windows_->RefreshSwitches(tech);
     };
     WireBoardHooks();
     WireSound();
@@ -893,7 +912,7 @@ void App::Turn() {
     boards::Board* board = session_->Board();
     const bool boardRunning = board != nullptr && board->Running();
     const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown() ||
-                             castleWindows_->AnyShown() || debuggerViews_->AnyShown() ||
+                             castleWindows_->AnyShown() || m1Windows_->AnyShown() || debuggerViews_->AnyShown() ||
                              OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
     // running board, or open tool windows showing values that move.
@@ -914,6 +933,7 @@ void App::Turn() {
             mainView_.Draw(context);
             mpu4Windows_->Draw();
             castleWindows_->Draw();
+            m1Windows_->Draw();
             debuggerViews_->Draw();
             DrawSoundWindows(context);
             DrawOnlineWindows(context);
@@ -936,6 +956,7 @@ void App::Turn() {
     // The debug window's Go, Step, Reset and Pause are served between slices.
     mpu4Windows_->ServeRunRequests();
     castleWindows_->ServeRunRequests();
+    m1Windows_->ServeRunRequests();
     debuggerViews_->ServeRunRequests();
     session_->RunSlice();
     mixer_.Pump();
