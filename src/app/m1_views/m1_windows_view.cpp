@@ -191,6 +191,7 @@ void M1WindowsView::DrawHW(Board6809 kind) {
     const bool m1 = kind == Board6809::M1;
     const std::string title =
         std::string(form.Caption()) + (m1 ? "###M1HWDebugFrm" : "###SYS85HWDebugFrm");
+    ImGui::SetNextWindowPos(ImVec2(20, 30), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(560, 330), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin(title.c_str(), &slot.hwShown)) {
         ImGui::End();
@@ -280,6 +281,7 @@ void M1WindowsView::DrawIO(Board6809 kind) {
     const bool m1 = kind == Board6809::M1;
     const std::string title =
         std::string(form.Caption()) + (m1 ? "###M1IOForm" : "###SYS85IOForm");
+    ImGui::SetNextWindowPos(ImVec2(240, 60), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(760, 560), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin(title.c_str(), &slot.ioShown)) {
         ImGui::End();
@@ -338,7 +340,8 @@ void M1WindowsView::DrawConfig(Board6809 kind) {
     const bool m1 = kind == Board6809::M1;
     const std::string title =
         std::string(form.Caption()) + (m1 ? "###M1ConfigFrm" : "###SYS85ConfigFrm");
-    ImGui::SetNextWindowSize(ImVec2(640, 600), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(460, 90), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(540, 600), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin(title.c_str(), &slot.configShown)) {
         ImGui::End();
         return;
