@@ -121,6 +121,7 @@ App::App(platform::Environment env)
                                                   [this] { sound_->Output.ApplyMachineVolume(); });
     soundBoard_ = std::make_unique<emulator::MPU4SoundBoard>(*sound_);
     scorpSound_ = std::make_unique<emulator::ScorpSoundBoard>(*sound_);
+    m1Sound_ = std::make_unique<emulator::M1SoundBoard>(*sound_);
     for (size_t i = 0; i < chipDebug_.size(); ++i) {
         chipDebug_[i] = std::make_unique<sound::ChipDebugWindow>(
             static_cast<sound::ChipDebugWindow::Kind>(i), *sound_, sound_->DebugFlags);
@@ -137,13 +138,24 @@ App::App(platform::Environment env)
         [this] { return &emu_.Castle(); }, emu_.Debug,
         [this](std::function<void()> command) { Defer(std::move(command)); });
     dotMatrixWindow_ = std::make_unique<views::DotMatrixHWDebugView>(emu_.DotMatrix(), emu_.Debug);
+    m1Windows_ = std::make_unique<views::M1WindowsView>(
+        emu_,
+        m1sys85::IOFormHooks{
+            [this] { return shell_->State.ChallengeActive != 0; }, {},
+            [this] {
+                // One of the first twelve coin-taken sounds, at random.
+                const auto pick = static_cast<int32_t>(random_.Rnd() * 12.0f);
+                sound_->Output.PlayExtraSample(11 + std::min(pick, 11),
+                                               sound_->Output.ExtraVol(), 0.5f);
+            }},
+        [this](std::function<void()> command) { Defer(std::move(command)); });
     debuggerViews_ = std::make_unique<debugger_views::DebuggerViews>(
         emu_, boxes_, shell_->StatusLog,
         [this](std::function<void()> command) { Defer(std::move(command)); });
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
         GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }, sound_.get(),
-                  mpu3Tone_.get(), &onlineMoney_, scorpSound_.get()});
+                  mpu3Tone_.get(), &onlineMoney_, scorpSound_.get(), m1Sound_.get()});
     session_->States().SetSoundChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
                                       &soundBoard_->YMZ().State, &soundBoard_->AY().State});
     // The Scorpions play through chips of their own.
@@ -215,7 +227,8 @@ void App::WireHooks() {
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
                views::CastleHWDebugView::Draws(window) ||
-               views::DotMatrixHWDebugView::Draws(window) || window == "VolumeForm" ||
+               views::DotMatrixHWDebugView::Draws(window) || views::M1WindowsView::Draws(window) ||
+               window == "VolumeForm" ||
                window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
                debugger_views::DebuggerViews::Draws(window) ||
                designer_views::DesignerViews::Draws(window) ||
@@ -250,6 +263,10 @@ void App::WireHooks() {
         }
         if (views::DotMatrixHWDebugView::Draws(window)) {
             dotMatrixWindow_->Show(window);
+            return;
+        }
+        if (views::M1WindowsView::Draws(window)) {
+            m1Windows_->Show(window);
             return;
         }
         if (debugger_views::DebuggerViews::Draws(window)) {
@@ -289,6 +306,8 @@ void App::WireHooks() {
             castleWindows_->Unload(window);
         else if (views::DotMatrixHWDebugView::Draws(window))
             dotMatrixWindow_->Unload(window);
+        else if (views::M1WindowsView::Draws(window))
+            m1Windows_->Unload(window);
         else if (designer_views::DesignerViews::Draws(window))
             designer_->Hide(window);
         else if (artwork_views::ArtworkViews::Draws(window))
@@ -304,6 +323,7 @@ void App::WireHooks() {
     hooks.importLamps = [this] { artwork_->ImportLamps(); };
     hooks.refreshSwitches = [this](core::TechType tech) {
         if (tech == core::TechType::MPU4) mpu4Windows_->RefreshSwitches();
+        m1Windows_->RefreshSwitches(tech);
     };
     WireBoardHooks();
     WireSound();
@@ -909,7 +929,7 @@ void App::Turn() {
     const bool boardRunning = board != nullptr && board->Running();
     const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown() ||
                              castleWindows_->AnyShown() || dotMatrixWindow_->AnyShown() ||
-                             debuggerViews_->AnyShown() ||
+                             m1Windows_->AnyShown() || debuggerViews_->AnyShown() ||
                              OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
     // running board, or open tool windows showing values that move.
@@ -931,6 +951,7 @@ void App::Turn() {
             mpu4Windows_->Draw();
             castleWindows_->Draw();
             dotMatrixWindow_->Draw();
+            m1Windows_->Draw();
             debuggerViews_->Draw();
             DrawSoundWindows(context);
             DrawOnlineWindows(context);
@@ -953,6 +974,7 @@ void App::Turn() {
     // The debug window's Go, Step, Reset and Pause are served between slices.
     mpu4Windows_->ServeRunRequests();
     castleWindows_->ServeRunRequests();
+    m1Windows_->ServeRunRequests();
     debuggerViews_->ServeRunRequests();
     session_->RunSlice();
     mixer_.Pump();

@@ -14,6 +14,7 @@
 #include "app/artwork_views/artwork_views.h"
 #include "app/castle_views/castle_hw_debug_view.h"
 #include "app/scorpion_views/dotmatrix_hw_debug_view.h"
+#include "app/m1_views/m1_windows_view.h"
 #include "app/debugger_views/debugger_views.h"
 #include "app/designer_views/designer_views.h"
 #include "app/game_session.h"
@@ -31,6 +32,7 @@
 #include "core/shell/shell.h"
 #include "core/shell/versions.h"
 #include "emulator/emulator.h"
+#include "emulator/m1_sound.h"
 #include "emulator/mpu3_tone_stream.h"
 #include "emulator/mpu4_sound.h"
 #include "emulator/scorp_sound.h"
@@ -204,6 +206,7 @@ class App {
     std::unique_ptr<sound::VolumeForm> volume_;
     std::unique_ptr<emulator::MPU4SoundBoard> soundBoard_;
     std::unique_ptr<emulator::ScorpSoundBoard> scorpSound_;
+    std::unique_ptr<emulator::M1SoundBoard> m1Sound_;
     std::unique_ptr<emulator::MPU3ToneStream> mpu3Tone_;
     std::unique_ptr<ShellPanelHost> host_;
     BoardCoinInput coins_{emu_};
@@ -229,6 +232,7 @@ class App {
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
     std::unique_ptr<views::CastleHWDebugView> castleWindows_;
     std::unique_ptr<views::DotMatrixHWDebugView> dotMatrixWindow_;
+    std::unique_ptr<views::M1WindowsView> m1Windows_;
     std::unique_ptr<debugger_views::DebuggerViews> debuggerViews_;
     std::unique_ptr<designer_views::DesignerViews> designer_;
     std::unique_ptr<artwork_views::ArtworkViews> artwork_;

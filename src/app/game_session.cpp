@@ -178,7 +178,8 @@ GameSession::GameSession(emulator::Emulator& emu, shell::Shell& shell,
                                .statistics = &statistics_,
                                .frames = &frames_,
                                .tone = sound_.tone,
-                               .scorpSound = sound_.scorpChips});
+                               .scorpSound = sound_.scorpChips,
+                               .m1Sound = sound_.m1Chips});
     states_.Attach(emu_.MPU4());
     states_.Attach(emu_.MPU3());
 }

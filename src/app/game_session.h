@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "boards/board.h"
+#include "boards/m1sys85/sound_services.h"
 #include "boards/mpu3/mpu3_tone.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "boards/scorpion/scorp_services.h"
@@ -107,6 +108,8 @@ struct GameSound {
     // The online session's money side; null keeps the Emulator's stand-in.
     chips::OnlineMoney* online = nullptr;
     scorpion::ScorpSoundChips* scorpChips = nullptr;
+    // The M1's sample chips and YM2413, and both 6809 boards' PSG output.
+    m1sys85::M1SoundChips* m1Chips = nullptr;
 };
 
 class GameSession {

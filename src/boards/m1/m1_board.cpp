@@ -168,6 +168,10 @@ M1Board::PassEnd M1Board::Pass() {
         if (r.InstrCycles == 0) {
             m_.Log.OutMSG("M1 CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.pc), 1);
         }
+        if (m_.Debug.MainDebugState.STrace != 0) [[unlikely]]
+            m1sys85::RecordTrace(r, Peek(static_cast<uint16_t>(r.pc)), m_.Debug);
+        if (m_.Debug.MainDebugState.CoreErrors != 0) [[unlikely]]
+            m1sys85::CheckRegisters(r, "M1CPU", m_.Debug, m_.Log);
     }
     const int32_t ic = r.InstrCycles;
 
@@ -243,6 +247,7 @@ M1Board::PassEnd M1Board::Pass() {
         loop.FrameCycleCount = 0;
         inLoop_ = false;
         UpdateM1Peripherals();
+        M1DisplayDebug();
         return PassEnd::Stepped;
     }
     return end;
@@ -269,6 +274,7 @@ void M1Board::WindowStep() {
 // Every frame ends at the event pump.
 M1Board::PassEnd M1Board::FrameWork() {
     UpdateM1Peripherals();
+    M1DisplayDebug();
     if (loop_.SaveStateRequest) {
         loop_.SaveStateRequest = 0;
         if (saveState_) saveState_(true);
@@ -470,6 +476,25 @@ bool M1Board::StateFits() const {
         fits = fits && within(k.SensorRow, 7) && within(k.DisplayAddress, 15);
     return fits && within(mux_.Strobe, 15) && within(latch_.M1Bank, 1) && mux_.StrobePeriod > 0 &&
            within(ay_.State.RegisterLatch, 15) && within(ay_.State.LatchM1, 15);
+}
+
+
+// The LEDs are refreshed whatever the debugger's state; the rest only while
+// debugging is enabled.
+void M1Board::M1DisplayDebug() {
+    try {
+        ++view_.Refreshes;
+        view_.MeterLEDs = ay_.State.PortAOut & 0xFF;
+        view_.TriacLEDs = pia_.PIAs[1].ORB & 0xFF;
+        view_.StatusLEDs = ~duart_.State.OPR & 0x3F;
+        if (!m1sys85::RefreshProcessor(
+                view_, cpu_.regs, m_.Debug, [this](int32_t a) { return M1ReadAddressName(a); },
+                [this](int32_t a) { return M1WriteAddressName(a); }))
+            return;
+        view_.ROMPage = latch_.M1Bank != 0 ? 1 : 0;
+    } catch (...) {
+        m_.Errors.LogCurrentException("M1DisplayDebug");
+    }
 }
 
 }  // namespace orvex::m1

@@ -30,6 +30,7 @@
 #include "boards/board.h"
 #include "boards/m1sys85/lamp_mux.h"
 #include "boards/m1sys85/m1sys85_options.h"
+#include "boards/m1sys85/m1sys85_debug.h"
 #include "boards/m1sys85/sound_services.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "chips/ay8910/ay_8910.h"
@@ -327,6 +328,11 @@ class M1Board final : public boards::Board {
     int64_t FIRQEntries() const { return firqEntries_; }
     int64_t WatchdogResets() const { return watchdogResets_; }
 
+    // The debug refresh: once per emulated frame, after a single step and
+    // from the debugger's "Update Debug".
+    void M1DisplayDebug();
+    const m1sys85::HardwareView& HardwareView() const { return view_; }
+
   private:
     friend struct M1Bus;
 
@@ -379,6 +385,7 @@ class M1Board final : public boards::Board {
     M1Latch latch_;
     M1LoopCounters loop_;
     m1sys85::LampMux mux_;
+    m1sys85::HardwareView view_;
     m1sys85::LampTimes lampTimes_;
     platform::Clock::TimePoint windowStart_{};
     int32_t clockCountdown_ = 0;

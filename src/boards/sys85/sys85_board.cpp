@@ -124,6 +124,10 @@ SYS85Board::PassEnd SYS85Board::Pass() {
         if (r.InstrCycles == 0) {
             m_.Log.OutMSG("SYS85 CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.pc), 1);
         }
+        if (m_.Debug.MainDebugState.STrace != 0) [[unlikely]]
+            m1sys85::RecordTrace(r, Peek(static_cast<uint16_t>(r.pc)), m_.Debug);
+        if (m_.Debug.MainDebugState.CoreErrors != 0) [[unlikely]]
+            m1sys85::CheckRegisters(r, "SYS85CPU", m_.Debug, m_.Log);
     }
     const int32_t ic = r.InstrCycles;
     CheckInterrupts(ic);
@@ -146,6 +150,7 @@ SYS85Board::PassEnd SYS85Board::Pass() {
         loop.FrameCycleCount = 0;
         inLoop_ = false;
         UpdateSYS85Peripherals();
+        Sys85DisplayDebug();
         return PassEnd::Stepped;
     }
     return end;
@@ -170,6 +175,7 @@ void SYS85Board::WindowStep() {
 
 SYS85Board::PassEnd SYS85Board::FrameWork() {
     UpdateSYS85Peripherals();
+    Sys85DisplayDebug();
     if (loop_.SaveStateRequest) {
         loop_.SaveStateRequest = 0;
         if (saveState_) saveState_(true);
@@ -277,6 +283,7 @@ void SYS85Board::ResetSYS85() {
         lampTimes_.LoadFrom(m_.Layout.Lamps);
     });
     step([&] { ay_.AY8912_init(chips::kAYOnSystem85); });
+    Sys85DisplayDebug();
 }
 
 void SYS85Board::PostLoad() {
@@ -365,6 +372,25 @@ bool SYS85Board::StateFits() const {
     for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == (0x80 >> i));
     return fits && within(mux_.Strobe, 15) && mux_.StrobePeriod > 0 && within(loop_.MuxRow, 7) &&
            within(ay_.State.RegisterLatch, 15) && within(ay_.State.LatchM1, 15);
+}
+
+// The LEDs are refreshed whatever the debugger's state; the rest only while
+// debugging is enabled.
+void SYS85Board::Sys85DisplayDebug() {
+    try {
+        ++view_.Refreshes;
+        view_.MeterLEDs = loop_.MeterLatch & 0xFF;
+        view_.TriacLEDs = loop_.TriacLatch & 0xFF;
+        if (!m1sys85::RefreshProcessor(
+                view_, cpu_.regs, m_.Debug, [this](int32_t a) { return SYS85ReadMemLookup(a); },
+                [this](int32_t a) { return SYS85WriteMemLookup(a); }))
+            return;
+        view_.InMuxVal = loop_.MuxRow;
+        view_.OutMuXVal = mux_.Strobe;
+        view_.Hz50Current = irq_.IRQTimer;
+    } catch (...) {
+        m_.Errors.LogCurrentException("Sys85DisplayDebug");
+    }
 }
 
 }  // namespace orvex::sys85

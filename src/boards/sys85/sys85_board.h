@@ -28,6 +28,7 @@
 #include "boards/board.h"
 #include "boards/m1sys85/lamp_mux.h"
 #include "boards/m1sys85/m1sys85_options.h"
+#include "boards/m1sys85/m1sys85_debug.h"
 #include "boards/m1sys85/sound_services.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "chips/ay8910/ay_8910.h"
@@ -289,6 +290,11 @@ class SYS85Board final : public boards::Board {
     int64_t FIRQEntries() const { return firqEntries_; }
     int64_t NMIEntries() const { return nmiEntries_; }
 
+    // The debug refresh: once per emulated frame, after a single step, at
+    // the board's reset and from the debugger's "Update Debug".
+    void Sys85DisplayDebug();
+    const m1sys85::HardwareView& HardwareView() const { return view_; }
+
   private:
     friend struct SYS85Bus;
 
@@ -327,6 +333,7 @@ class SYS85Board final : public boards::Board {
     SYS85IRQ irq_;
     SYS85LoopCounters loop_;
     m1sys85::LampMux mux_;
+    m1sys85::HardwareView view_;
     m1sys85::LampTimes lampTimes_;
     platform::Clock::TimePoint windowStart_{};
     int32_t clockCountdown_ = 0;

@@ -13,6 +13,7 @@
 ;   - drives meter 0 (PSG port A bit 0) and payout output 2 (PIA port B
 ;   bit 2) from the 10th to the 30th NMI
 ;   - kicks the watchdog every pass
+;   - sounds a steady tone on the PSG's channel A
 
 NMICNT  EQU     $0100           ; NMIs taken (word)
 IRQCNT  EQU     $0102           ; DUART IRQs taken (word)
@@ -72,14 +73,25 @@ COL     LDA     ,X+
         LDA     #$F0            ; nibbles swapped: lamps 128-131
         STA     KEYS1
 
-; PSG port A as output (register 7 bit 6), all meters off.
+; PSG port A as output (register 7 bit 6), all meters off; channel A
+; alone sounds a steady tone: period 244, full volume (2 MHz / 16 / 244).
         LDA     #7
         STA     PSG+1
-        LDA     #$40
+        LDA     #$7E
         STA     PSG
         LDA     #14
         STA     PSG+1
         CLR     PSG
+        CLR     PSG+1
+        LDA     #244
+        STA     PSG
+        LDA     #1
+        STA     PSG+1
+        CLR     PSG
+        LDA     #8
+        STA     PSG+1
+        LDA     #15
+        STA     PSG
 
 ; PIA: both ports outputs, then data registers.
         CLR     PIA+1

@@ -9,6 +9,7 @@
 ;   - writes "85 TEST" to the display through the VFD port
 ;   - steps reels 1 and 2 continuously
 ;   - drives meter 0 and payout output 2 from the 100th to the 300th IRQ
+;   - sounds a steady tone on the PSG's channel A (1 MHz / 16 / 244)
 
 IRQCNT  EQU     $0100           ; IRQs taken (word)
 FIRQCNT EQU     $0102           ; FIRQs taken (word)
@@ -27,6 +28,8 @@ TRIACS  EQU     $2800
 MUXDATA EQU     $2A00
 MUXCTRL EQU     $2A01
 IRQSTS  EQU     $2E00
+PSGDATA EQU     $3000
+PSGREG  EQU     $3200
 
         ORG     $8000
 START   LDS     #STACK
@@ -37,6 +40,14 @@ CLRRAM  CLR     ,X+
         BNE     CLRRAM
         LDA     #$FF
         STA     IRQSTAT
+        LDX     #TONE           ; the PSG's channel A alone: a steady tone
+TONEREG LDD     ,X++            ; A = register, B = value; ends at register $FF
+        CMPA    #$FF
+        BEQ     TONEEND
+        STA     PSGREG
+        STB     PSGDATA
+        BRA     TONEREG
+TONEEND
         BSR     ALPHA
         ANDCC   #$AF
 
@@ -130,6 +141,7 @@ NOINT   RTI
 
 BITS    FCB     $01,$02,$04,$08,$10,$20,$40,$80
 COILS   FCB     $11,$55,$44,$66,$22,$AA,$88,$99
+TONE    FCB     7,$3E,0,244,1,0,8,15,$FF,0
 MESSAGE FCC     "TSET 58"
         FCB     0
 

@@ -1,0 +1,101 @@
+#include "boards/m1sys85/windows/m1sys85_hw_debug.h"
+
+#include "core/common/helpers.h"
+#include "core/common/status_log.h"
+#include "emulator/emulator.h"
+
+namespace orvex::m1sys85 {
+
+HWDebugModel::HWDebugModel(Board6809 kind, emulator::Emulator& emu) : kind_(kind), emu_(emu) {
+    // The box starts as the flag stands: the main window ticks it at start.
+    DisableDbugChk.Set(emu_.Debug.DebugDisabled[0] != 0 ? 1 : 0);
+    DisableDbugChk.SetHandler(
+        [this] { emu_.Debug.DebugDisabled[0] = DisableDbugChk.Value() != 0 ? 1 : 0; });
+}
+
+void HWDebugModel::ServeRunRequests() {
+    const std::vector<HWRunRequest> requests = std::move(requests_);
+    requests_.clear();
+    if (kind_ != Board6809::M1) return;
+    m1::M1Board& board = emu_.M1();
+    for (HWRunRequest request : requests) {
+        switch (request) {
+            case HWRunRequest::Go:
+                if (!board.Running()) board.Start();
+                break;
+            case HWRunRequest::Step:
+                // A running board first finishes its slice; the step then
+                // runs one instruction and leaves it paused.
+                if (board.Running()) {
+                    board.Stop();
+                    board.RunSlice();
+                }
+                board.SingleStep();
+                if (board.Running()) board.RunSlice();
+                break;
+            case HWRunRequest::Reset:
+                emu_.Log.OutMSG(std::string(core::LogLevel::Mode) + "\t\tMaygay M1 Tech Start...",
+                                0);
+                board.ResetM1();
+                break;
+            case HWRunRequest::Pause: board.Stop(); break;
+            case HWRunRequest::Apply: ApplyRegisters(); break;
+        }
+    }
+    Poll();
+}
+
+void HWDebugModel::ApplyRegisters() {
+    cpu6809::M6809Registers& r =
+        kind_ == Board6809::M1 ? emu_.M1().CPU().regs : emu_.SYS85().CPU().regs;
+    r.A = core::HexToDec(RegA);
+    r.B = core::HexToDec(RegB);
+    r.X = core::HexToDec(RegX);
+    r.Y = core::HexToDec(RegY);
+    r.U = core::HexToDec(RegU);
+    r.S = core::HexToDec(RegS);
+    r.pc = core::HexToDec(RegPC);
+    r.dp = core::HexToDec(RegDP);
+    int32_t* flags[] = {&r.E, &r.F, &r.H, &r.I, &r.N, &r.Z, &r.V, &r.C};
+    for (size_t i = 0; i < 8; ++i) {
+        const char c = i < DBugCC.size() ? DBugCC[i] : '0';
+        const int32_t digit = c >= '0' && c <= '9' ? c - '0' : 0;
+        *flags[i] = digit * (128 >> i);
+    }
+}
+
+void HWDebugModel::Poll() {
+    const HardwareView& view =
+        kind_ == Board6809::M1 ? emu_.M1().HardwareView() : emu_.SYS85().HardwareView();
+    if (view.Refreshes == seenRefreshes_) return;
+    seenRefreshes_ = view.Refreshes;
+    // Edits stand while the board is paused: only a refresh with debugging
+    // on rewrites the boxes.
+    if (emu_.Debug.DebugDisabled[0] == 0) Show(view);
+}
+
+void HWDebugModel::Show(const HardwareView& v) {
+    using core::DoDecHex16;
+    using core::DoDecHex8;
+    TotalCyclesOut = std::to_string(v.TotalCyclesOut);
+    InstructionCyclesOut = std::to_string(v.InstructionCyclesOut);
+    RegA = DoDecHex8(v.RegA);
+    RegB = DoDecHex8(v.RegB);
+    RegDP = DoDecHex8(v.RegDP);
+    RegPC = DoDecHex16(v.RegPC);
+    RegX = DoDecHex16(v.RegX);
+    RegY = DoDecHex16(v.RegY);
+    RegU = DoDecHex16(v.RegU);
+    RegS = DoDecHex16(v.RegS);
+    DBugCC = core::MakeBin8(v.CC);
+    if (kind_ == Board6809::M1) {
+        MuXVal = "0";
+        ROMPage = std::to_string(v.ROMPage);
+    } else {
+        InMuxVal = std::to_string(v.InMuxVal);
+        OutMuXVal = std::to_string(v.OutMuXVal);
+        Hz50Current = std::to_string(v.Hz50Current);
+    }
+}
+
+}  // namespace orvex::m1sys85

@@ -1,0 +1,84 @@
+// The M1 as the program sounds it: our test program's PSG tone reaches the
+// mixed output through the program's M1 sound board, and the NEC's sample
+// numbers past the lookup's 128 rows start nothing.
+
+#include <gtest/gtest.h>
+
+#include "core/common/random.h"
+#include "emulator/emulator.h"
+#include "emulator/m1_sound.h"
+#include "m1_fixture.h"
+#include "platform/audio/capture_device.h"
+#include "platform/audio/mixer.h"
+#include "platform/clock.h"
+#include "sound/peak_frequency.h"
+
+namespace orvex::m1::test {
+namespace {
+
+namespace audio = platform::audio;
+
+struct SoundingM1 {
+    explicit SoundingM1(audio::AudioLibrary& library)
+        : sound(library, settings, {"/nonexistent", "/nonexistent", "/nonexistent"}, errors) {
+        emu.CurrentTech = core::TechType::M1;
+        emu.InstallBoardServices({.clock = &clock, .random = &random, .m1Sound = &chips});
+    }
+    bool Boot() {
+        M1Board& board = emu.M1();
+        board.SetRomFolder(RomFolder());
+        board.SetProgramRomNames({"m1_test.bin", "m1_bank1.bin", "", ""});
+        if (!board.LoadROMs()) return false;
+        board.Reset();
+        return board.Start();
+    }
+
+    sound::SoundSettings settings;
+    std::string layoutName;
+    platform::RecordingMessageBoxes boxes;
+    core::ErrorList errors{layoutName, boxes};
+    sound::SoundSystem sound;
+    emulator::M1SoundBoard chips{sound};
+    platform::FakeClock clock;
+    core::SeededRandom random{7};
+    emulator::Emulator emu{boxes};
+};
+
+TEST(M1Sound, TheTestProgramsToneReachesTheMix) {
+    audio::Mixer mixer{audio::Output::Manual};
+    ASSERT_TRUE(mixer.Init(-1, 48000, 0));
+    audio::CaptureDevice capture{mixer};
+    SoundingM1 m(mixer);
+    ASSERT_TRUE(m.Boot());
+    M1Board& board = m.emu.M1();
+    // The mix advances with the emulated time of each slice.
+    while (board.CPU().regs.TotalCycles < 2 * kM1CyclesPerSecond && board.Running()) {
+        const int64_t before = board.CPU().regs.TotalCycles;
+        board.RunSlice();
+        const int64_t cycles = board.CPU().regs.TotalCycles - before;
+        capture.Advance(static_cast<size_t>(cycles * 48000 / kM1CyclesPerSecond));
+    }
+    const std::vector<int16_t>& frames = capture.Frames();
+    ASSERT_GT(frames.size(), 2u * 48000);
+    const std::vector<int16_t> last(frames.end() - 2 * 24000, frames.end());
+    const double expected = 2000000.0 / (16 * 244);
+    EXPECT_NEAR(orvex::test::PeakHz(last, 48000, 440, 580), expected, expected * 0.01);
+}
+
+TEST(M1Sound, NecSampleNumbersPastTheLookupPlayNothing) {
+    audio::Mixer mixer{audio::Output::Manual};
+    ASSERT_TRUE(mixer.Init(-1, 48000, 0));
+    SoundingM1 m(mixer);
+    m.sound.Tables.NECSampleLookup[5][1] = 9;
+    m.chips.ResetNec();
+    m.chips.NecStartSample(5, 1);
+    EXPECT_EQ(m.chips.NecCurrentSample(), 9);
+    EXPECT_EQ(m.chips.NecReady(), 0);
+    for (int number : {128, 200, 255}) {
+        m.chips.NecStartSample(number, 0);
+        EXPECT_EQ(m.chips.NecCurrentSample(), 0) << number;
+    }
+}
+
+}  // namespace
+}  // namespace orvex::m1::test

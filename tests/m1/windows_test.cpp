@@ -1,0 +1,319 @@
+// The M1 and System 85 windows' rules, on a fresh Emulator's boards: the
+// configuration boxes' numbers and clamps, the DIP and percent-key inputs,
+// the meter lists, the switch windows' names and coins, the hardware
+// window's buttons and "Apply", and the debug refresh with its register
+// check and trace.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "boards/m1sys85/windows/m1sys85_config_form.h"
+#include "boards/m1sys85/windows/m1sys85_hw_debug.h"
+#include "boards/m1sys85/windows/m1sys85_io_form.h"
+#include "emulator/emulator.h"
+#include "m1_fixture.h"
+
+namespace orvex::m1sys85::test {
+namespace {
+
+class M1WindowsTest : public ::testing::Test {
+  protected:
+    M1WindowsTest() { emu.CurrentTech = core::TechType::M1; }
+
+    bool Logged(std::string_view part) const {
+        const auto& lines = emu.Log.OutPutList();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(part) != std::string::npos;
+        });
+    }
+    bool BootTestProgram() {
+        m1::M1Board& board = emu.M1();
+        board.SetRomFolder(m1::test::RomFolder());
+        board.SetProgramRomNames({"m1_test.bin", "m1_bank1.bin", "", ""});
+        if (!board.LoadROMs()) return false;
+        board.Reset();
+        return true;
+    }
+    int32_t SwitchState(int32_t i) { return emu.Switches.At(i, emu.CurrentProfile).State; }
+
+    platform::RecordingMessageBoxes boxes;
+    emulator::Emulator emu{boxes};
+};
+
+TEST_F(M1WindowsTest, SwitchNumberBoxesReadAndClampTheirNumbers) {
+    ConfigFormModel form(Board6809::M1, emu);
+    const struct {
+        const char* typed;
+        int32_t stored;
+        const char* shown;
+    } cases[] = {{"70", 63, "63"},     {"-4", 0, "0"},       {"abc", 0, "abc"},
+                 {"12.5", 12, "12.5"}, {"13.5", 14, "13.5"}, {" &H1F", 31, " &H1F"}};
+    for (const auto& c : cases) {
+        form.MainSw.Set(c.typed);
+        EXPECT_EQ(emu.M1Config.BackDoor, c.stored) << c.typed;
+        EXPECT_EQ(form.MainSw.Value(), c.shown) << c.typed;
+    }
+    form.CashSw.Set("9");
+    form.RefillSw.Set("64");
+    EXPECT_EQ(emu.M1Config.CashDoor, 9);
+    EXPECT_EQ(emu.M1Config.Refill, 63);
+}
+
+TEST_F(M1WindowsTest, FrameRateZeroMeansSixtyOnEachBoardsClock) {
+    ConfigFormModel m1(Board6809::M1, emu);
+    m1.DefaultFPSTxt.Set("0");
+    EXPECT_EQ(emu.M1Config.FPSDefault, 60);
+    EXPECT_EQ(emu.Run.CyclesPerFrame, 33333);
+    ConfigFormModel sys85(Board6809::System85, emu);
+    sys85.DefaultFPSTxt.Set("0");
+    EXPECT_EQ(emu.SYS85Config.FPSDefault, 60);
+    EXPECT_EQ(emu.Run.CyclesPerFrame, 16666);
+    // The System 85's Auto box re-reads the box, where a 0 stays 0.
+    sys85.AutoSpeedChk.Set(1);
+    EXPECT_EQ(emu.SYS85Config.FPSDefault, 0);
+    EXPECT_EQ(emu.Run.AutoSpeed, 1);
+    EXPECT_EQ(emu.SYS85Config.AutoSpeed, 1);
+}
+
+TEST_F(M1WindowsTest, LevelAndBrightnessBoxesClampAndLampTimesReachEveryLamp) {
+    ConfigFormModel form(Board6809::M1, emu);
+    form.BackBrightTxt.Set("300");
+    EXPECT_EQ(form.BackBrightTxt.Value(), "255");
+    EXPECT_EQ(form.BackBrightScroll.Value(), 255);
+    EXPECT_EQ(emu.Layout.Settings.LayoutBackBright, 255);
+    form.BackBrightScroll.Set(40);
+    EXPECT_EQ(form.BackBrightTxt.Value(), "40");
+    form.MinLevelTxt.Set("999");
+    EXPECT_EQ(emu.M1Config.MinDimLevel, 255);
+    EXPECT_EQ(form.MinLevelTxt.Value(), "255");
+    form.FadeTimeTxt.Set("115000");
+    form.GlowTimeTxt.Set("1000");
+    EXPECT_EQ(emu.M1Config.FadeTime, 115000);
+    for (const render::LampRecord& lamp : emu.Layout.Lamps) {
+        ASSERT_EQ(lamp.LampFadeTime, 115000);
+        ASSERT_EQ(lamp.LampGlowTime, 1000);
+    }
+}
+
+TEST_F(M1WindowsTest, DipBoxesMapOntoEachBoardsInputs) {
+    ConfigFormModel m1(Board6809::M1, emu);
+    int refreshes = 0;
+    ConfigFormModel m1Counted(Board6809::M1, emu, [&] { ++refreshes; });
+    const struct {
+        Board6809 kind;
+        int32_t box;
+        int32_t input;
+    } cases[] = {{Board6809::M1, 0, 56},         {Board6809::M1, 7, 63},
+                 {Board6809::M1, 8, 48},         {Board6809::M1, 15, 55},
+                 {Board6809::System85, 0, 48},   {Board6809::System85, 15, 63}};
+    for (const auto& c : cases) {
+        ConfigFormModel form(c.kind, emu);
+        EXPECT_EQ(form.DIPInput(c.box), c.input);
+        form.DIPs[static_cast<size_t>(c.box)].Set(1);
+        EXPECT_EQ(SwitchState(c.input), 1) << c.input;
+        form.DIPs[static_cast<size_t>(c.box)].Set(0);
+        EXPECT_EQ(SwitchState(c.input), 0) << c.input;
+    }
+    // The M1's DIP click redraws the switch window and fills the form again.
+    m1Counted.DIPs[3].Set(1);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(m1Counted.DIPs[3].Value(), 1);
+}
+
+TEST_F(M1WindowsTest, PercentKeySetsItsFourInputs) {
+    ConfigFormModel form(Board6809::M1, emu);
+    form.PercentKeyCombo.Set(9);  // "86%"
+    EXPECT_EQ(SwitchState(16), 1);
+    EXPECT_EQ(SwitchState(17), 0);
+    EXPECT_EQ(SwitchState(22), 0);
+    EXPECT_EQ(SwitchState(23), 1);
+    EXPECT_EQ(emu.MPU4Keys.DecalPercent[0], 9);
+    form.PercentKeyCombo.Set(0);  // "None"
+    for (int32_t input : {16, 17, 22, 23}) EXPECT_EQ(SwitchState(input), 0) << input;
+}
+
+TEST_F(M1WindowsTest, MeterListsTakeTheirKindFromOtherOutputs) {
+    ConfigFormModel form(Board6809::M1, emu);
+    auto kind = [&](int32_t output) { return emu.Meters.At(output, 0).MeterSelect; };
+    form.MeterLists[0].Set(2);  // Cash In: "Meters 2"
+    form.MeterLists[5].Set(2);  // VTP: "Meters 2"
+    EXPECT_EQ(kind(1), 6);
+    for (int32_t m = 0; m < 16; ++m) EXPECT_NE(kind(m), 1) << m;
+    form.MeterLists[0].Set(1);  // Cash In: "Meters 1"
+    EXPECT_EQ(kind(0), 1);
+    EXPECT_EQ(kind(1), 6);
+    form.MeterLists[5].Set(0);  // "Not Used"
+    for (int32_t m = 0; m < 16; ++m) EXPECT_NE(kind(m), 6) << m;
+
+    // A profile with two outputs of one kind shows the first after the fill;
+    // the second loses the kind, and no output above 7 keeps one.
+    for (int32_t m : {2, 5, 12}) emu.Meters.At(m, 0) = {};
+    emu.Meters.At(2, 0).MeterEnable = emu.Meters.At(5, 0).MeterEnable = 255;
+    emu.Meters.At(2, 0).MeterSelect = emu.Meters.At(5, 0).MeterSelect = 3;
+    emu.Meters.At(12, 0).MeterEnable = 255;
+    emu.Meters.At(12, 0).MeterSelect = 4;
+    ConfigFormModel fresh(Board6809::M1, emu);
+    fresh.FillConfigForm();
+    EXPECT_EQ(fresh.MeterLists[2].Value(), 3);  // "Meters 4"
+    EXPECT_EQ(kind(2), 3);
+    EXPECT_EQ(kind(5), 0);
+    EXPECT_EQ(kind(12), 0);
+}
+
+TEST_F(M1WindowsTest, M1SwitchWindowNamesItsSwitches) {
+    emu.Switches.At(8, 0).Name = "Own test";
+    emu.Switches.At(12, 1).State = 1;
+    IOFormModel form(Board6809::M1, emu);
+    form.Activate();
+    EXPECT_EQ(form.SwitchText[3].Value(), "Sw: 3");
+    EXPECT_EQ(emu.Switches.At(3, 0).Name, "Sw: 3");
+    EXPECT_EQ(emu.Switches.At(8, 0).Name, "TEST");
+    EXPECT_EQ(emu.Switches.At(56, 0).Name, "DIL 0");
+    EXPECT_EQ(emu.Switches.At(48, 0).Name, "DIL 8");
+    EXPECT_EQ(emu.Switches.At(23, 0).Name, "% +16");
+    form.SwitchIn[12].Set(1);
+    EXPECT_EQ(emu.Switches.At(12, 0).State, 1);
+    emu.Switches.At(12, 1).State = 0;
+    form.SwitchIn[12].Set(0);
+    EXPECT_EQ(emu.Switches.At(12, 1).State, 0);
+}
+
+TEST_F(M1WindowsTest, System85SwitchWindowRenamesOptosAndDips) {
+    emu.CurrentTech = core::TechType::System85;
+    emu.Switches.At(50, 0).Name = "Own name";
+    IOFormModel form(Board6809::System85, emu);
+    form.Activate();
+    EXPECT_EQ(emu.Switches.At(50, 0).Name, "DIP 11");
+    EXPECT_EQ(emu.Switches.At(56, 0).Name, "DIP 1");
+    EXPECT_EQ(emu.Switches.At(42, 0).Name, "OPTO");
+    EXPECT_EQ(form.SwitchCaption[7], "Sw:7");
+    EXPECT_EQ(form.SwitchText[3].Value(), "");  // unnamed switches stay empty
+}
+
+TEST_F(M1WindowsTest, CoinButtonsPresentTheirBitsForTheConfiguredDelay) {
+    bool challenge = false;
+    int sounds = 0;
+    ConfigFormModel config(Board6809::M1, emu);
+    config.CoinDelayTxt.Set("1234");
+    IOFormModel form(Board6809::M1, emu,
+                     {[&] { return challenge; }, [&] { return config.CoinDelay(); },
+                      [&] { ++sounds; }});
+    form.CoinSwitch_Click(5);  // "Coin 6"
+    EXPECT_EQ(emu.M1().Loop().CoinInputs, 32);
+    EXPECT_EQ(emu.M1().Loop().CoinDelay, 1234);
+    EXPECT_EQ(sounds, 1);
+    challenge = true;
+    emu.M1().Loop().CoinInputs = 0;
+    form.CoinSwitch_Click(2);  // "20p" during a challenge
+    EXPECT_EQ(emu.M1().Loop().CoinInputs, 0);
+    EXPECT_EQ(sounds, 1);
+}
+
+TEST_F(M1WindowsTest, ApplyWritesTheBoxesAndTheRegisterCheckReportsThem) {
+    ASSERT_TRUE(BootTestProgram());
+    // The window shows the paused board; the user edits what it shows.
+    emu.Debug.DebugDisabled[0] = 0;
+    emu.M1().M1DisplayDebug();
+    HWDebugModel form(Board6809::M1, emu);
+    form.Poll();
+    form.RegUnlock.Set(1);
+    ASSERT_TRUE(form.ApplyShown());
+    form.RegA = "1FF";
+    form.DBugCC = "10000101";
+    form.RegisterApply_Click();
+    form.ServeRunRequests();
+    const cpu6809::M6809Registers& r = emu.M1().CPU().regs;
+    EXPECT_EQ(r.A, 511);
+    EXPECT_EQ(r.E, 128);
+    EXPECT_EQ(r.Z, 4);
+    EXPECT_EQ(r.C, 1);
+    EXPECT_EQ(r.F + r.H + r.I + r.N + r.V, 0);
+    // A short CC box reads its missing digits as 0.
+    form.DBugCC = "01";
+    form.ApplyRegisters();
+    EXPECT_EQ(r.F, 64);
+    EXPECT_EQ(r.E + r.C, 0);
+
+    emu.Debug.MainDebugState.CoreErrors = 1;
+    ASSERT_TRUE(emu.M1().Start());
+    emu.M1().RunSlice();
+    EXPECT_TRUE(Logged("M1CPU.A Overflow PC:"));
+    EXPECT_FALSE(emu.M1().Running());  // the warning stops the board
+}
+
+TEST_F(M1WindowsTest, FlagOutOfBoundsNamesTheFlagAndItsValue) {
+    cpu6809::M6809Registers r{};
+    r.pc = 0x8123;
+    r.F = 0x10;
+    r.X = 0x10000;
+    CheckRegisters(r, "M1CPU", emu.Debug, emu.Log);
+    EXPECT_TRUE(Logged("M1CPU.F Out Of Bounds PC:8123 F:16"));
+    EXPECT_TRUE(Logged("M1CPU.X Overflow PC:8123"));
+}
+
+TEST_F(M1WindowsTest, StepRunsOneInstructionAndResetLogsWithoutRunning) {
+    ASSERT_TRUE(BootTestProgram());
+    emu.Debug.DebugDisabled[0] = 0;
+    HWDebugModel form(Board6809::M1, emu);
+    const int32_t before = emu.M1().CPU().regs.TotalCycles;
+    form.CMDStep_Click();
+    form.ServeRunRequests();
+    const cpu6809::M6809Registers& r = emu.M1().CPU().regs;
+    EXPECT_EQ(r.TotalCycles, before + r.InstrCycles);
+    EXPECT_FALSE(emu.M1().Running());
+    EXPECT_EQ(form.RegPC, core::DoDecHex16(r.pc));
+    form.CMDReset_Click();
+    form.ServeRunRequests();
+    EXPECT_TRUE(Logged("MODE: \t\tMaygay M1 Tech Start..."));
+    EXPECT_FALSE(emu.M1().Running());
+    EXPECT_EQ(emu.M1().CPU().regs.TotalCycles, 0);
+
+    // The System 85 window's buttons leave its board alone.
+    HWDebugModel sys85(Board6809::System85, emu);
+    sys85.RegUnlock.Set(1);
+    EXPECT_FALSE(sys85.ApplyShown());
+    sys85.CMDGo_Click();
+    sys85.CMDStep_Click();
+    EXPECT_FALSE(sys85.RunRequestsPending());
+}
+
+TEST_F(M1WindowsTest, DebugRefreshShowsTraceAndFieldsOnlyWhileEnabled) {
+    ASSERT_TRUE(BootTestProgram());
+    emu.Debug.DebugDisabled[0] = 0;
+    emu.Debug.MainDebugState.STrace = 1;
+    emu.Debug.MainDebugState.STraceLen = 4;
+    m1::M1Board& board = emu.M1();
+    for (int i = 0; i < 6; ++i) board.SingleStep(), board.RunSlice();
+    const std::string& trace = board.HardwareView().SuperTrace;
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 6);  // header + 5 entries
+    EXPECT_EQ(trace.rfind("Name\tPC\tX\tY\tU\tS\tA\tB\tDP\tCC\tCycles\r\n", 0), 0u);
+
+    board.CPU().regs.E = 128;
+    board.CPU().regs.I = 16;
+    board.CPU().regs.F = board.CPU().regs.H = board.CPU().regs.N = 0;
+    board.CPU().regs.Z = board.CPU().regs.V = board.CPU().regs.C = 0;
+    board.M1DisplayDebug();
+    HWDebugModel form(Board6809::M1, emu);
+    form.Poll();
+    EXPECT_EQ(form.DBugCC, "10010000");
+
+    // Disabled: the LEDs still follow the outputs, the fields keep theirs.
+    emu.Debug.DebugDisabled[0] = 1;
+    const int32_t shownCycles = board.HardwareView().TotalCyclesOut;
+    board.SingleStep();
+    board.RunSlice();
+    board.PSG().State.PortAOut = 0x81;
+    board.M1DisplayDebug();
+    EXPECT_EQ(board.HardwareView().TotalCyclesOut, shownCycles);
+    IOFormModel io(Board6809::M1, emu);
+    io.IOEnableIn.Set(1);
+    io.Poll();
+    EXPECT_TRUE(io.MeterLED[0]);
+    EXPECT_TRUE(io.MeterLED[7]);
+    EXPECT_FALSE(io.MeterLED[1]);
+}
+
+}  // namespace
+}  // namespace orvex::m1sys85::test
