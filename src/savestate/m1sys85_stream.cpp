@@ -136,7 +136,7 @@ void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     LampMuxGroup(s, board.Mux(), emu.Strobe);
 }
 
-// Four output latches of four bits each in one word, latch `first` lowest.
+// Four output latches (eight bits each) in one word, latch `first` lowest.
 int32_t PackLatches(const chips::I4099Latch& l, int32_t first) {
     int32_t word = 0;
     for (int32_t i = 0; i < 4; ++i) word |= (l.ReadLatch(first + i) & 0xFF) << (8 * i);
@@ -175,23 +175,23 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     s.Four(loop.NMICycles);
     int32_t high = PackLatches(outputs, 9);
     s.Four(high);
-    if (s.Storing()) {
-        UnpackLatches(outputs, 5, low);
-        UnpackLatches(outputs, 9, high);
-    }
+    // Latches 13-16 travel in the tail's first Castle word, which this board
+    // has no use for.
+    int32_t top = PackLatches(outputs, 13);
     CommonTail(s, emu.Strobe,
                {loop.FrameCycles, emu.Run.CyclesPerFrame, carry.Hz50Cycles, carry.LoopSpareA,
-                carry.LoopSpareB, carry.LoopSpareC, emu.Run.AutoSpeed, carry.LoopCastleA,
+                carry.LoopSpareB, carry.LoopSpareC, emu.Run.AutoSpeed, top,
                 carry.LoopCastleB, carry.LoopSpareD, loop.CycleMark, carry.WindowEnd,
                 loop.ShownSpeed, loop.FrameCount, loop.PassCount, carry.PrizeTimer,
                 carry.PrizeTimerActive, loop.PSGCycles},
                carry.Seg7ExtenderLast, emu.MeterPulses, carry);
-    m1sys85::LampMux& mux = board.Mux();
-    LampMuxGroup(s, mux, emu.Strobe);
-    // Latches 13-16 have no word; the columns they drive came back with the
-    // drive bytes, and the latches follow them.
-    if (s.Storing())
-        for (size_t n = 13; n < 17; ++n) outputs.I4099Latches[n] = mux.Lamps1[n - 4] & 0xFF;
+    // The lamp columns follow the latches again after the load (PostLoad).
+    LampMuxGroup(s, board.Mux(), emu.Strobe);
+    if (s.Storing()) {
+        UnpackLatches(outputs, 5, low);
+        UnpackLatches(outputs, 9, high);
+        UnpackLatches(outputs, 13, top);
+    }
 }
 
 DecalParts Decals(emulator::Emulator& emu, CarriedWords& carry) {
