@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Plays one of the demo machines that chase their lamps (MPU3, M1, System
-# 85) as a user would, under a virtual display: the launcher's "Apply and
-# Launch", the intro, the title, the main menu, the local library's row
-# given, its information screen and profile 0; then the machine runs and
-# writes its display, a coin lights CREDIT and START plays. Each step waits
-# for the window to show its effect and leaves a screenshot in the artefact
-# folder.
+# 85, System 83) as a user would, under a virtual display: the launcher's
+# "Apply and Launch", the intro, the title, the main menu, the local
+# library's row given, its information screen and profile 0; then the
+# machine runs and writes its display, a coin lights CREDIT and START plays.
+# Each step waits for the window to show its effect and leaves a screenshot
+# in the artefact folder.
 set -euo pipefail
 orvex="$1"
 artefacts="$2"
