@@ -78,6 +78,11 @@ bool SYS83Board::InsertCoin(int32_t bit) {
     return true;
 }
 
+void SYS83Board::PressCoinSwitch(int32_t sw, int32_t delay) {
+    SetSwitchState(sw, 1);
+    loop_.CoinDelay = delay;
+}
+
 // The coin pulse, then a lockout during which the panel refuses a coin.
 void SYS83Board::RunCoinMechs(int32_t cycles) {
     if (loop_.CoinDelay > 0) {
