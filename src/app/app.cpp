@@ -136,6 +136,9 @@ App::App(platform::Environment env)
     castleWindows_ = std::make_unique<views::CastleHWDebugView>(
         [this] { return &emu_.Castle(); }, emu_.Debug,
         [this](std::function<void()> command) { Defer(std::move(command)); });
+    sys83Windows_ = std::make_unique<views::SYS83WindowsView>(
+        emu_, [this] { return shell_->State.ChallengeActive != 0; },
+        [this](std::function<void()> command) { Defer(std::move(command)); });
     debuggerViews_ = std::make_unique<debugger_views::DebuggerViews>(
         emu_, boxes_, shell_->StatusLog,
         [this](std::function<void()> command) { Defer(std::move(command)); });
@@ -208,7 +211,8 @@ void App::WireHooks() {
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
-               views::CastleHWDebugView::Draws(window) || window == "VolumeForm" ||
+               views::CastleHWDebugView::Draws(window) || views::SYS83WindowsView::Draws(window) ||
+               window == "VolumeForm" ||
                window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
                debugger_views::DebuggerViews::Draws(window) ||
                designer_views::DesignerViews::Draws(window) ||
@@ -239,6 +243,10 @@ void App::WireHooks() {
         }
         if (views::CastleHWDebugView::Draws(window)) {
             castleWindows_->Show(window);
+            return;
+        }
+        if (views::SYS83WindowsView::Draws(window)) {
+            sys83Windows_->Show(window);
             return;
         }
         if (debugger_views::DebuggerViews::Draws(window)) {
@@ -276,6 +284,8 @@ void App::WireHooks() {
             mpu4Windows_->Unload(window);
         else if (views::CastleHWDebugView::Draws(window))
             castleWindows_->Unload(window);
+        else if (views::SYS83WindowsView::Draws(window))
+            sys83Windows_->Unload(window);
         else if (designer_views::DesignerViews::Draws(window))
             designer_->Hide(window);
         else if (artwork_views::ArtworkViews::Draws(window))
@@ -892,7 +902,8 @@ void App::Turn() {
     boards::Board* board = session_->Board();
     const bool boardRunning = board != nullptr && board->Running();
     const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown() ||
-                             castleWindows_->AnyShown() || debuggerViews_->AnyShown() ||
+                             castleWindows_->AnyShown() || sys83Windows_->AnyShown() ||
+                             debuggerViews_->AnyShown() ||
                              OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
     // running board, or open tool windows showing values that move.
@@ -913,6 +924,7 @@ void App::Turn() {
             mainView_.Draw(context);
             mpu4Windows_->Draw();
             castleWindows_->Draw();
+            sys83Windows_->Draw();
             debuggerViews_->Draw();
             DrawSoundWindows(context);
             DrawOnlineWindows(context);

@@ -13,6 +13,7 @@
 
 #include "app/artwork_views/artwork_views.h"
 #include "app/castle_views/castle_hw_debug_view.h"
+#include "app/mpu3_views/sys83_windows_view.h"
 #include "app/debugger_views/debugger_views.h"
 #include "app/designer_views/designer_views.h"
 #include "app/game_session.h"
@@ -227,6 +228,7 @@ class App {
     static int32_t ChipDebugIndex(std::string_view window);
     std::unique_ptr<views::MPU4WindowsView> mpu4Windows_;
     std::unique_ptr<views::CastleHWDebugView> castleWindows_;
+    std::unique_ptr<views::SYS83WindowsView> sys83Windows_;
     std::unique_ptr<debugger_views::DebuggerViews> debuggerViews_;
     std::unique_ptr<designer_views::DesignerViews> designer_;
     std::unique_ptr<artwork_views::ArtworkViews> artwork_;
