@@ -149,6 +149,9 @@ App::App(platform::Environment env)
                                                sound_->Output.ExtraVol(), 0.5f);
             }},
         [this](std::function<void()> command) { Defer(std::move(command)); });
+    sys83Windows_ = std::make_unique<views::SYS83WindowsView>(
+        emu_, [this] { return shell_->State.ChallengeActive != 0; },
+        [this](std::function<void()> command) { Defer(std::move(command)); });
     debuggerViews_ = std::make_unique<debugger_views::DebuggerViews>(
         emu_, boxes_, shell_->StatusLog,
         [this](std::function<void()> command) { Defer(std::move(command)); });
@@ -226,7 +229,7 @@ void App::WireHooks() {
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
-               views::CastleHWDebugView::Draws(window) ||
+               views::CastleHWDebugView::Draws(window) || views::SYS83WindowsView::Draws(window) ||
                views::DotMatrixHWDebugView::Draws(window) || views::M1WindowsView::Draws(window) ||
                window == "VolumeForm" ||
                window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
@@ -269,6 +272,10 @@ void App::WireHooks() {
             m1Windows_->Show(window);
             return;
         }
+        if (views::SYS83WindowsView::Draws(window)) {
+            sys83Windows_->Show(window);
+            return;
+        }
         if (debugger_views::DebuggerViews::Draws(window)) {
             debuggerViews_->Show(window, caption);
             return;
@@ -308,6 +315,8 @@ void App::WireHooks() {
             dotMatrixWindow_->Unload(window);
         else if (views::M1WindowsView::Draws(window))
             m1Windows_->Unload(window);
+        else if (views::SYS83WindowsView::Draws(window))
+            sys83Windows_->Unload(window);
         else if (designer_views::DesignerViews::Draws(window))
             designer_->Hide(window);
         else if (artwork_views::ArtworkViews::Draws(window))
@@ -929,7 +938,8 @@ void App::Turn() {
     const bool boardRunning = board != nullptr && board->Running();
     const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown() ||
                              castleWindows_->AnyShown() || dotMatrixWindow_->AnyShown() ||
-                             m1Windows_->AnyShown() || debuggerViews_->AnyShown() ||
+                             m1Windows_->AnyShown() || sys83Windows_->AnyShown() ||
+                             debuggerViews_->AnyShown() ||
                              OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
     // running board, or open tool windows showing values that move.
@@ -952,6 +962,7 @@ void App::Turn() {
             castleWindows_->Draw();
             dotMatrixWindow_->Draw();
             m1Windows_->Draw();
+            sys83Windows_->Draw();
             debuggerViews_->Draw();
             DrawSoundWindows(context);
             DrawOnlineWindows(context);

@@ -89,6 +89,10 @@ void BoardCoinInput::SignalCoin(const input::CoinSignal& signal) {
         if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.M1().InsertCoin(signal.Value);
         return;
     }
+    if (emu_.CurrentTech == core::TechType::System83) {
+        if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.SYS83().InsertCoin(signal.Value);
+        return;
+    }
     if (emu_.CurrentTech == core::TechType::System85) {
         if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.SYS85().InsertCoin(signal.Value);
         return;

@@ -14,7 +14,7 @@
 
 namespace orvex::cpu6809 {
 
-enum class RamBoard { MPU4, Scorp2, M1, Scorp1, SYS85, MPU3 };
+enum class RamBoard { MPU4, Scorp2, M1, Scorp1, SYS85, MPU3, SYS83 };
 
 struct RamImageKind {
     size_t size;
@@ -31,6 +31,7 @@ constexpr RamImageKind RamImageOf(RamBoard board) {
         case RamBoard::M1: return {8192, "LoadM1RAM", true};
         case RamBoard::Scorp1: return {8192, "LoadScorp1RAM", true};
         case RamBoard::MPU3: return {2048, "LoadMPU3RAM", true};
+        case RamBoard::SYS83: return {2048, "LoadSYS83RAM", true};
         default: return {8192, "LoadSYS85RAM", false};
     }
 }

@@ -7,6 +7,7 @@
 #include "emulator/mpu3_setup.h"
 #include "emulator/mpu4_setup.h"
 #include "emulator/scorp_setup.h"
+#include "emulator/sys83_setup.h"
 #include "emulator/sys85_setup.h"
 
 namespace orvex::emulator {
@@ -17,6 +18,7 @@ namespace {
 constexpr BoardEntry kBoards[] = {
     {core::TechType::MPU4, MakeMPU4Board, MakeMPU4Setup},
     {core::TechType::MPU3, MakeMPU3Board, MakeMPU3Setup},
+    {core::TechType::System83, MakeSYS83Board, MakeSYS83Setup},
     {core::TechType::Scorpion2, MakeScorp2Board, MakeScorp2Setup},
     {core::TechType::M1, MakeM1Board, MakeM1Setup},
     {core::TechType::Scorpion1, MakeScorp1Board, MakeScorp1Setup},

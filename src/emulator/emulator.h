@@ -29,6 +29,7 @@
 #include "boards/scorpion/scorp2_board.h"
 #include "boards/scorpion/scorpion_options.h"
 #include "chips/scorpalpha/scorp_alpha.h"
+#include "boards/sys83/sys83_board.h"
 #include "boards/sys85/sys85_board.h"
 #include "core/common/memory_images.h"
 #include "core/common/opcode_tables.h"
@@ -80,6 +81,10 @@ class Emulator {
 
     mpu3sys83::MPU3Options MPU3Options;
     mpu3::MPU3RunFlags MPU3Running;
+    mpu3sys83::SYS83Options SYS83Options;
+    // The System 83 DIP banks as its sound chip's port images.
+    mpu3sys83::SYS83DipPorts SYS83DipPorts;
+    sys83::SYS83RunFlags SYS83Running;
 
     scorpion::Scorp2Config Scorp2Options;
     scorpion::Scorp1Config Scorp1Options;
@@ -145,6 +150,7 @@ class Emulator {
     }
     mpu4::MPU4Board& MPU4() { return BoardAs<mpu4::MPU4Board>(core::TechType::MPU4); }
     mpu3::MPU3Board& MPU3() { return BoardAs<mpu3::MPU3Board>(core::TechType::MPU3); }
+    sys83::SYS83Board& SYS83() { return BoardAs<sys83::SYS83Board>(core::TechType::System83); }
     scorpion::Scorp2Board& Scorp2() {
         return BoardAs<scorpion::Scorp2Board>(core::TechType::Scorpion2);
     }

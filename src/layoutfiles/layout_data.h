@@ -71,22 +71,12 @@ struct ReelBandGeometry {
     int32_t LampMaskWidth = 0;
 };
 
-// The option records of the boards whose own code comes later, and the
-// System 83 DIP images that its sound chip presents. The MPU3's, M1's,
-// System 85's and the Scorpion boards' records belong to the Emulator,
-// beside their boards.
-struct BoardOptionRecords {
-    mpu3sys83::SYS83Options SYS83;
-    mpu3sys83::SYS83DipPorts SYS83DipPorts;
-};
-
 // The layout data that has no other owner yet.
 struct LayoutFileData {
     std::array<LayoutProfile, machine::kProfileCount> Profiles{};
     LayoutSoundSettings Sound;
     LayoutStatistics Stats;
     std::array<ReelBandGeometry, render::kReelCount> BandGeometry{};
-    BoardOptionRecords Options;
 };
 
 // Everything Layout.gam reads into and writes from.
@@ -102,6 +92,8 @@ struct LayoutTargets {
     mpu4::MPU4SoundSettings& MPU4Sound;
     mpu4::MPU4KeyChoices& MPU4Keys;
     mpu3sys83::MPU3Options& MPU3;
+    mpu3sys83::SYS83Options& SYS83;
+    mpu3sys83::SYS83DipPorts& SYS83Dips;
     scorpion::Scorp2Config& Scorp2;
     scorpion::Scorp1Config& Scorp1;
     m1sys85::M1Config& M1;

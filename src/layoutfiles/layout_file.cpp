@@ -161,20 +161,6 @@ void AddRecord(KeyMap& map, Locate<Rec> locate,
     AddKeyedRecord<Rec>(map, OwnKey<Rec>, std::move(locate), board);
 }
 
-// The System 83 and System 85 lamp timings also go to every lamp.
-template <class Options>
-void AddFadeAndGlowCopies(KeyMap& map, std::string_view prefix,
-                          Options BoardOptionRecords::*record) {
-    After(map, std::string(prefix) + "FadeTime", [record](Reading& r, Fields) {
-        const int32_t time = (r.targets.Data.Options.*record).FadeTime;
-        for (render::LampRecord& lamp : r.targets.Layout.Lamps) lamp.LampFadeTime = time;
-    });
-    After(map, std::string(prefix) + "GlowTime", [record](Reading& r, Fields) {
-        const int32_t time = (r.targets.Data.Options.*record).GlowTime;
-        for (render::LampRecord& lamp : r.targets.Layout.Lamps) lamp.LampGlowTime = time;
-    });
-}
-
 KeyMap BuildKeyMap() {
     using core::TechType;
     KeyMap map;
@@ -219,7 +205,7 @@ KeyMap BuildKeyMap() {
     AddRecord<mpu3sys83::MPU3Options>(
         map, [](T& t, const I&) { return &t.MPU3; }, TechType::MPU3);
     AddRecord<mpu3sys83::SYS83Options>(
-        map, [](T& t, const I&) { return &t.Data.Options.SYS83; }, TechType::System83);
+        map, [](T& t, const I&) { return &t.SYS83; }, TechType::System83);
     AddRecord<scorpion::Scorp2Config>(
         map, [](T& t, const I&) { return &t.Scorp2; }, TechType::Scorpion2);
     AddRecord<m1sys85::M1Config>(
@@ -230,13 +216,20 @@ KeyMap BuildKeyMap() {
         map, [](T& t, const I&) { return &t.SYS85; }, TechType::System85);
     After(map, "SYS83OptionDIPs", [](Reading& r, Fields fields) {
         const int32_t dip = LayoutInteger(fields[0]).value_or(-1);
-        BoardOptionRecords& options = r.targets.Data.Options;
         if (dip >= 0 && dip < mpu3sys83::kSYS83DipCount)
-            mpu3sys83::SetSYS83DipBit(options.SYS83DipPorts, dip,
-                                      options.SYS83.DIPs[static_cast<size_t>(dip)]);
+            mpu3sys83::SetSYS83DipBit(r.targets.SYS83Dips, dip,
+                                      r.targets.SYS83.DIPs[static_cast<size_t>(dip)]);
     });
-    AddFadeAndGlowCopies(map, "SYS83Option", &BoardOptionRecords::SYS83);
-    // The System 85's layout lines set the lamps' times as they are read.
+    // The System 83's and System 85's layout lines set the lamps' times as
+    // they are read.
+    After(map, "SYS83OptionFadeTime", [](Reading& r, Fields) {
+        for (render::LampRecord& lamp : r.targets.Layout.Lamps)
+            lamp.LampFadeTime = r.targets.SYS83.FadeTime;
+    });
+    After(map, "SYS83OptionGlowTime", [](Reading& r, Fields) {
+        for (render::LampRecord& lamp : r.targets.Layout.Lamps)
+            lamp.LampGlowTime = r.targets.SYS83.GlowTime;
+    });
     After(map, "SYS85OptionFadeTime", [](Reading& r, Fields) {
         for (render::LampRecord& lamp : r.targets.Layout.Lamps)
             lamp.LampFadeTime = r.targets.SYS85.FadeTime;
@@ -559,14 +552,13 @@ void WriteOptions(LineWriter& out, Rec& record, std::span<const std::string_view
 }
 
 void WriteOptionBlock(LineWriter& out, LayoutTargets& t) {
-    BoardOptionRecords& o = t.Data.Options;
     switch (t.CurrentTech) {
         case core::TechType::MPU4: WriteOptions(out, t.MPU4, kMPU4OptionOrder); break;
         case core::TechType::MPU3:
             WriteOptions(out, t.MPU3, mpu3sys83::MPU3OptionWriteOrder());
             break;
         case core::TechType::System83:
-            WriteOptions(out, o.SYS83, mpu3sys83::SYS83OptionWriteOrder());
+            WriteOptions(out, t.SYS83, mpu3sys83::SYS83OptionWriteOrder());
             break;
         case core::TechType::Scorpion2:
             WriteOptions(out, t.Scorp2, scorpion::Scorp2OptionWriteOrder());
@@ -698,6 +690,8 @@ LayoutTargets TargetsOf(emulator::Emulator& emulator, LayoutFileData& data, int3
                          emulator.MPU4Sound,
                          emulator.MPU4Keys,
                          emulator.MPU3Options,
+                         emulator.SYS83Options,
+                         emulator.SYS83DipPorts,
                          emulator.Scorp2Options,
                          emulator.Scorp1Options,
                          emulator.M1Config,

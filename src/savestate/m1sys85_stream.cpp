@@ -136,6 +136,64 @@ void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     LampMuxGroup(s, board.Mux(), emu.Strobe);
 }
 
+// Four output latches (eight bits each) in one word, latch `first` lowest.
+int32_t PackLatches(const chips::I4099Latch& l, int32_t first) {
+    int32_t word = 0;
+    for (int32_t i = 0; i < 4; ++i) word |= (l.ReadLatch(first + i) & 0xFF) << (8 * i);
+    return word;
+}
+void UnpackLatches(chips::I4099Latch& l, int32_t first, int32_t word) {
+    for (int32_t i = 0; i < 4; ++i)
+        l.I4099Latches[static_cast<size_t>(first + i)] = (word >> (8 * i)) & 0xFF;
+}
+
+void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
+    s.Block("SYS83 options");
+    mpu3sys83::SYS83Options& o = emu.SYS83Options;
+    sys83::SYS83Board& board = emu.SYS83();
+    sys83::SYS83Latches& latches = board.Latches();
+    sys83::SYS83LoopCounters& loop = board.Loop();
+    chips::I4099Latch& outputs = board.OutputLatches();
+    s.Four(o.AutoSpeed);
+    for (int32_t& dip : o.DIPs) s.Four(dip);
+    s.Fours(o.BackDoor, o.CoinDelay, o.FadeTime, o.CashToken, o.CashTokenVal, o.Level10,
+            o.Level10Val, o.Level20, o.Level20Val, o.Level100, o.Level1002, o.Level1002Val,
+            o.Level100Val, o.Token1, o.Token1Val, o.Token2, o.Token2Val, o.Tuppence, o.TuppenceVal);
+    s.Four(o.FPSDefault, 0, 1000);
+    s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Refill, o.RS232);
+    s.Fours(latches.Switch34Hold, latches.DataLatch);
+    // The two reserved words carry output latches 5-8 and 9-12.
+    int32_t low = PackLatches(outputs, 5);
+    s.Four(low);
+    s.Four(latches.MuxSelect, 0, 7);
+    // Every plug K latch at its own row.
+    for (int32_t& k : latches.PlugK) s.Four(k);
+    s.Four(emu.SYS83Running.Companion, 0, 1);
+    s.Fours(latches.StatusLEDs, latches.TestSwitchHold);
+    for (int32_t& input : board.Selectors().I4512Inputs) s.Four(input);
+    for (size_t n = 0; n < 5; ++n) s.Four(outputs.I4099Latches[n], 0, 0xFF);
+    s.Four(loop.NMICycles);
+    int32_t high = PackLatches(outputs, 9);
+    s.Four(high);
+    // Latches 13-16 travel in the tail's first Castle word, which this board
+    // has no use for.
+    int32_t top = PackLatches(outputs, 13);
+    CommonTail(s, emu.Strobe,
+               {loop.FrameCycles, emu.Run.CyclesPerFrame, carry.Hz50Cycles, carry.LoopSpareA,
+                carry.LoopSpareB, carry.LoopSpareC, emu.Run.AutoSpeed, top,
+                carry.LoopCastleB, carry.LoopSpareD, loop.CycleMark, carry.WindowEnd,
+                loop.ShownSpeed, loop.FrameCount, loop.PassCount, carry.PrizeTimer,
+                carry.PrizeTimerActive, loop.PSGCycles},
+               carry.Seg7ExtenderLast, emu.MeterPulses, carry);
+    // The lamp columns follow the latches again after the load (PostLoad).
+    LampMuxGroup(s, board.Mux(), emu.Strobe);
+    if (s.Storing()) {
+        UnpackLatches(outputs, 5, low);
+        UnpackLatches(outputs, 9, high);
+        UnpackLatches(outputs, 13, top);
+    }
+}
+
 DecalParts Decals(emulator::Emulator& emu, CarriedWords& carry) {
     return {emu.MPU4Keys.DecalStake,
             emu.MPU4Keys.DecalPrize,
@@ -211,6 +269,33 @@ void SYS85Stream(StateStream& s, MachineParts& parts) {
         s.Block("RAM 0800-1FFF");
         for (uint8_t& cell : rest) s.Byte(cell);
     }
+}
+
+// The interrupt block carries the System 83's own request and line words.
+void SYS83Stream(StateStream& s, MachineParts& parts) {
+    emulator::Emulator& emu = parts.Emu;
+    sys83::SYS83Board& board = emu.SYS83();
+    CarriedWords& carry = parts.Carry;
+    sys83::SYS83LoopCounters& loop = board.Loop();
+    RAMBlock(s, std::span<uint8_t>(emu.Memory().RAMSpace.data(), sys83::kSYS83RAMSize));
+    CPU6800Block(s, board.CPU().regs);
+    s.Block("SYS83 IRQ");
+    sys83::SYS83InterruptState& irq = board.Interrupts();
+    s.Fours(irq.IrqPending, irq.IrqLine, irq.NmiPending, irq.NmiLine);
+    PTMsBlock(s, board.PTM().PTMs);
+    ACIABlock(s, carry.ACIA);
+    CoinsBlock(s, carry.CoinInputBit, loop.CoinDelay, loop.CoinLockout, loop.CoinInProgress,
+               carry);
+    InlineSoundBlock(s, parts.Sound, carry);
+    AY8910Block(s, board.PSG().State);
+    ReelsBlock(s, emu.Layout, board.ReelStates());
+    Segs7Block(s, emu.Layout);
+    AlphaBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout);
+    SwitchesBlock(s, emu.Switches);
+    SYS83OptionsBlock(s, emu, carry);
+    RS232Block(s, board.DataPort());
+    DecalsBlock(s, Decals(emu, carry));
 }
 
 }  // namespace orvex::savestate

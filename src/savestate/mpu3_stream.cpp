@@ -9,25 +9,6 @@ namespace {
 constexpr int32_t kByte = 0xFF;
 constexpr int32_t kWord = 0xFFFF;
 
-void CPU6800Block(StateStream& s, cpu6800::M6800Registers& r) {
-    s.Block("CPU");
-    s.Four(r.A, 0, kByte);
-    s.Four(r.B, 0, kByte);
-    s.Fours(r.ExtraCycles, r.InstrCycles, r.Spare1);
-    s.Four(r.X, 0, kWord);
-    s.Fours(r.Spare2);
-    s.Four(r.PC, 0, kWord);
-    s.Four(r.Running, 0, 1);
-    s.Four(r.S, 0, kWord);
-    s.Fours(r.Spare3);
-    s.Four(r.TotalCycles, 0, cpu6800::kTotalCyclesLimit);
-    s.Four(r.WaiWait, 0, 1);
-    // Bits 6 and 7 of a 6800 CC are not flags: a stream's are dropped.
-    int32_t cc = r.ComposeCC();
-    s.Four(cc, 0, kByte);
-    if (s.Storing()) r.DecomposeCC(cc);
-}
-
 void MPU3IRQBlock(StateStream& s, mpu3::MPU3InterruptState& irq) {
     s.Block("MPU3 IRQ");
     s.Fours(irq.IrqPending, irq.IrqLine, irq.NmiPending, irq.NmiLine);
@@ -117,6 +98,25 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
 }
 
 }  // namespace
+
+void CPU6800Block(StateStream& s, cpu6800::M6800Registers& r) {
+    s.Block("CPU");
+    s.Four(r.A, 0, kByte);
+    s.Four(r.B, 0, kByte);
+    s.Fours(r.ExtraCycles, r.InstrCycles, r.Spare1);
+    s.Four(r.X, 0, kWord);
+    s.Fours(r.Spare2);
+    s.Four(r.PC, 0, kWord);
+    s.Four(r.Running, 0, 1);
+    s.Four(r.S, 0, kWord);
+    s.Fours(r.Spare3);
+    s.Four(r.TotalCycles, 0, cpu6800::kTotalCyclesLimit);
+    s.Four(r.WaiWait, 0, 1);
+    // Bits 6 and 7 of a 6800 CC are not flags: a stream's are dropped.
+    int32_t cc = r.ComposeCC();
+    s.Four(cc, 0, kByte);
+    if (s.Storing()) r.DecomposeCC(cc);
+}
 
 void MPU3Stream(StateStream& s, MachineParts& parts) {
     emulator::Emulator& emu = parts.Emu;

@@ -30,6 +30,9 @@
 namespace orvex::emulator {
 class Emulator;
 }
+namespace orvex::cpu6800 {
+struct M6800Registers;
+}
 
 namespace orvex::savestate {
 
@@ -87,6 +90,17 @@ inline constexpr size_t kScorp2StreamBytes = 205580;
 // and options blocks.
 void Scorp1Stream(StateStream& s, MachineParts& parts);
 inline constexpr size_t kScorp1StreamBytes = 188736;
+
+// RAM (2048), CPU (6800), SYS83 IRQ, PTMs, ACIA, Coins, Inline sound,
+// AY8910, Reels, 7-segs, Alpha, Lamps, Switches, SYS83 options, RS232,
+// Decals: 161,522 bytes with the header. The interrupt block carries the
+// System 83's own four interrupt words; the options block carries all
+// eleven plug K latches and, in its two reserved words, output latches 5-12.
+void SYS83Stream(StateStream& s, MachineParts& parts);
+inline constexpr size_t kSYS83StreamBytes = 161522;
+
+// The 6800 register block both 6800 boards write.
+void CPU6800Block(StateStream& s, cpu6800::M6800Registers& r);
 
 using StreamFunction = void (*)(StateStream&, MachineParts&);
 // The blocks of a tech type this program runs; nullptr for the others.

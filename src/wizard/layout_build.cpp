@@ -496,7 +496,6 @@ class Build {
 
     void PlatformSettings() {
         const TechType tech = emu_.CurrentTech;
-        layoutfiles::BoardOptionRecords& options = s_.data.Options;
         bool refresh = true;
         switch (tech) {
             case TechType::MPU4:
@@ -512,7 +511,7 @@ class Build {
                 break;
             }
             case TechType::System83:
-                SetLampOptions(options.SYS83, 1000, 115000);
+                SetLampOptions(emu_.SYS83Options, 1000, 115000);
                 refresh = false;
                 break;
             case TechType::Scorpion2: SetLampOptions(emu_.Scorp2Options, 1000, 115000); break;

@@ -178,7 +178,7 @@ TEST_F(LayoutReadTest, ForcedPlatformReplacesTechSelect) {
 }
 
 TEST_F(LayoutReadTest, System83DipsAndFadeReachPortsAndLamps) {
-    data.Options.SYS83DipPorts.PortBIn = 0xFF;
+    emu.SYS83DipPorts.PortBIn = 0xFF;
     Read(
         "TechSelect, 2\r\n"
         "SYS83OptionDIPs, 11, 0\r\n"
@@ -186,10 +186,10 @@ TEST_F(LayoutReadTest, System83DipsAndFadeReachPortsAndLamps) {
         "SYS83OptionFadeTime, 3000\r\n"
         "SYS83OptionGlowTime, 4000\r\n"
         "SYS85OptionFadeTime, 9\r\n");
-    EXPECT_EQ(data.Options.SYS83.DIPs[11], 0);
-    EXPECT_EQ(data.Options.SYS83.DIPs[2], 5);
-    EXPECT_EQ(data.Options.SYS83DipPorts.PortBIn, 0xF7);
-    EXPECT_EQ(data.Options.SYS83DipPorts.PortAIn, 0x04);
+    EXPECT_EQ(emu.SYS83Options.DIPs[11], 0);
+    EXPECT_EQ(emu.SYS83Options.DIPs[2], 5);
+    EXPECT_EQ(emu.SYS83DipPorts.PortBIn, 0xF7);
+    EXPECT_EQ(emu.SYS83DipPorts.PortAIn, 0x04);
     for (const auto& lamp : emu.Layout.Lamps) {
         ASSERT_EQ(lamp.LampFadeTime, 3000);
         ASSERT_EQ(lamp.LampGlowTime, 4000);

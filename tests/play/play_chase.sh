@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Plays one of the demo machines that chase their lamps (MPU3, M1, System
-# 85) as a user would, under a virtual display: the launcher's "Apply and
-# Launch", the intro, the title, the main menu, the local library's row
-# given, its information screen and profile 0; then the machine runs and
-# writes its display, a coin lights CREDIT and START plays. Each step waits
-# for the window to show its effect and leaves a screenshot in the artefact
-# folder.
+# 85, System 83) as a user would, under a virtual display: the launcher's
+# "Apply and Launch", the intro, the title, the main menu, the local
+# library's row given, its information screen and profile 0; then the
+# machine runs and writes its display, a coin lights CREDIT and START plays;
+# on the System 83 its configuration and switch windows open. Each step
+# waits for the window to show its effect and leaves a screenshot in the
+# artefact folder.
 set -euo pipefail
 orvex="$1"
 artefacts="$2"
@@ -39,4 +40,22 @@ sleep 0.5
 xdotool mouseup 1
 xdotool mousemove 0 0
 wait_change 5-game-played 4-coin-inserted 10 "${alpha[@]}"
+
+# The System 83's own windows over the panel: Ctrl+C its configuration
+# window, Ctrl+I its switch window.
+if [ "$machine" = sys83 ]; then
+  ctrl_key() {
+    xdotool keydown ctrl
+    sleep 0.1
+    hold_key "$1"
+    xdotool keyup ctrl
+  }
+  ctrl_key c
+  wait_change 6-config-window 5-game-played 5 0 0 1024 768
+  # The panel takes the keys again once it is clicked where nothing lies.
+  click 900 450
+  sleep 0.5
+  ctrl_key i
+  wait_change 7-switch-window 6-config-window 5 0 0 1024 768
+fi
 echo "$name: the $machine demo took a coin and played; screenshots in $artefacts"

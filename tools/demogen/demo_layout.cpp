@@ -459,6 +459,8 @@ void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
         emu->MPU3Options.TriacMask = 255;
     } else if (m.tech == core::TechType::M1) {
         settings(emu->M1Config, 50, 115000);
+    } else if (m.tech == core::TechType::System83) {
+        settings(emu->SYS83Options, 50, 115000);
     } else {
         settings(emu->SYS85Config, 40, 115000);
     }
@@ -745,6 +747,13 @@ std::string WriteSYS85DemoPackage(const fs::path& outFolder, const fs::path& fon
                              {core::TechType::System85, kSYS85DemoLayoutName, kSYS85DemoRomName,
                               "ORVEX SYSTEM 85 DEMO", kSYS85DemoStartSwitch, false},
                              kSYS85DemoPackageName);
+}
+
+std::string WriteSYS83DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+    return WriteChasePackage(outFolder, fontFile,
+                             {core::TechType::System83, kSYS83DemoLayoutName, kSYS83DemoRomName,
+                              "ORVEX SYSTEM 83 DEMO", kSYS83DemoStartSwitch, false},
+                             kSYS83DemoPackageName);
 }
 
 std::string WriteCastleDemoPackage(const fs::path& outFolder, const fs::path& fontFile) {

@@ -82,6 +82,17 @@ std::string WriteM1DemoPackage(const std::filesystem::path& outFolder,
 std::string WriteSYS85DemoPackage(const std::filesystem::path& outFolder,
                                   const std::filesystem::path& fontFile);
 
+// The System 83 demo (assets/demo/sys83_demo.asm, scrambled at build time):
+// the same cabinet and lamps. Its package sorts between the Scorpion 2 and
+// System 85 demos' in the library.
+inline constexpr std::string_view kSYS83DemoPackageName = "Orvex System 83 Demo.oxd";
+inline constexpr std::string_view kSYS83DemoLayoutName = "Orvex System 83 Demo";
+inline constexpr std::string_view kSYS83DemoRomName = "orvex_sys83_demo.bin";
+inline constexpr int kSYS83DemoStartSwitch = 16;
+
+std::string WriteSYS83DemoPackage(const std::filesystem::path& outFolder,
+                                  const std::filesystem::path& fontFile);
+
 // The Orvex Rev 1E Castle Demo: a Castle Rev 1E machine (assets/demo/castle_demo.asm)
 // whose board drives no lamps, so its panel stays at rest while the program
 // runs; packed into "Orvex Rev 1E Castle Demo.oxd". The name sorts after

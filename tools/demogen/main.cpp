@@ -1,5 +1,5 @@
 // orvex-demogen: writes the demo machines' layout packages (MPU4, MPU3, M1,
-// System 85, Castle Rev 1E and Scorpion 2) into a folder.
+// System 83, System 85, Castle Rev 1E and Scorpion 2) into a folder.
 //
 //   orvex-demogen OUTDIR
 
@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     if (why.empty()) why = orvex::demogen::WriteMPU3DemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (why.empty()) why = orvex::demogen::WriteM1DemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (why.empty()) why = orvex::demogen::WriteSYS85DemoPackage(argv[1], ORVEX_DEMO_FONT);
+    if (why.empty()) why = orvex::demogen::WriteSYS83DemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (why.empty()) why = orvex::demogen::WriteCastleDemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (why.empty()) why = orvex::demogen::WriteScorp2DemoPackage(argv[1], ORVEX_DEMO_FONT);
     if (!why.empty()) {

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "boards/common/visited_state.h"
+#include "boards/mpu3sys83/auto_speed.h"
 #include "core/common/helpers.h"
 #include "cpu6800/opcode_tables.h"
 
@@ -45,20 +46,7 @@ MPU3Board::MPU3Board(MPU3Machine machine, MPU3Services services)
 }
 
 int32_t MPU3AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
-    int32_t cpf = cyclesPerFrame;
-    if (d > 30000) cpf -= 5000;
-    if (d > 28000) cpf -= 35;
-    if (d > 26000) cpf -= 30;
-    if (d > 24000) cpf -= 25;
-    if (d > 22000) cpf -= 10;
-    if (d > 20000) cpf -= 7;
-    if (d < 20000) cpf += 5;
-    if (d < 18000) cpf += 10;
-    if (d < 16000) cpf += 20;
-    if (d < 14000) cpf += 30;
-    if (d < 12000) cpf += 40;
-    if (d < 10000) cpf += 50;
-    return std::clamp(cpf, machine::kMinCyclesPerFrame, machine::kMaxCyclesPerFrame);
+    return mpu3sys83::SixEightAutoSpeedStep(cyclesPerFrame, d);
 }
 
 bool MPU3Board::Start() {

@@ -1,0 +1,340 @@
+#include "boards/sys83/sys83_board.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "boards/common/visited_state.h"
+#include "boards/mpu3sys83/auto_speed.h"
+#include "boards/reel_layout_sync.h"
+#include "core/common/helpers.h"
+#include "cpu6800/opcode_tables.h"
+
+namespace orvex::sys83 {
+
+using core::StatusLine;
+
+namespace {
+
+// The wall clock costs as much as a few instructions to read; a 20 ms window
+// closes at most this many passes late.
+constexpr int32_t kClockPasses = 32;
+constexpr int32_t kTestSwitch = 25;
+constexpr int32_t kAlphaReadySwitch = 34;
+
+}  // namespace
+
+SYS83Board::SYS83Board(SYS83Machine machine, SYS83Services services)
+    : m_(machine),
+      s_(services),
+      cpu_(bus_, cpu6800::CoreServices{m_.Log, m_.Debug}),
+      ptm_(m_.Log),
+      selectors_(*this),
+      reels_(std::span<chips::ReelDriveState, 6>(reelStates_), s_.Random, s_.Boxes),
+      decoder_(dataPort_, capture_, s_.Online, m_.Errors) {
+    reels_.SetStopMachine([this] { m_.Running.Stop(); });
+}
+
+int32_t SYS83Board::SwitchState(int32_t sw) const {
+    const machine::SwitchRecord* rec = m_.Switches.Find(sw, m_.CurrentProfile);
+    return rec != nullptr ? rec->State : 0;
+}
+
+void SYS83Board::SetSwitchState(int32_t sw, int32_t state) {
+    if (machine::SwitchRecord* rec = m_.Switches.Find(sw, m_.CurrentProfile)) rec->State = state;
+}
+
+int32_t SYS83Board::ReelOpto(int32_t reel) const {
+    return reel >= 0 && reel < 6 ? reelStates_[static_cast<size_t>(reel)].ReelOpto : 0;
+}
+
+bool SYS83Board::Start() {
+    if (!programLoaded_) {
+        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No System 83 program loaded"), 0);
+        return false;
+    }
+    m_.Run.CyclesPerFrame = kSYS83StartCyclesPerFrame;
+    m_.Running.Start();
+    inLoop_ = true;
+    if (!m_.Run.SingleStep) m_.Log.OutMSG(StatusLine(core::LogLevel::Running, "m6800 STARTED"), 0);
+    m_.Log.OutBoxMSG("SYS83 STARTED", 0);
+    windowStart_ = s_.Clock.Now();
+    loop_.CycleMark = cpu_.regs.TotalCycles;
+    clockCountdown_ = 0;
+    lampTimes_.LoadFrom(m_.Layout.Lamps);
+    return true;
+}
+
+void SYS83Board::SingleStep() {
+    m_.Run.SingleStep = 1;
+    if (!Start()) m_.Run.SingleStep = 0;
+}
+
+boards::SliceEnd SYS83Board::RunSlice() {
+    watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+    for (;;) {
+        if (!m_.Running.Running()) {
+            StopPass();
+            return boards::SliceEnd::Stopped;
+        }
+        try {
+            const PassEnd end = Pass();
+            if (end == PassEnd::EventPump) return boards::SliceEnd::EventPump;
+            if (end == PassEnd::Stepped) return boards::SliceEnd::Stepped;
+        } catch (...) {
+            m_.Errors.LogCurrentException("RunySys83");
+            m_.Running.Stop();
+            m_.Run.SingleStep = 0;
+        }
+    }
+}
+
+void SYS83Board::StopPass() {
+    if (!inLoop_) return;
+    inLoop_ = false;
+    loop_.FrameCycles = 0;
+    UpdateSYS83Peripherals();
+    m_.Log.OutMSG(StatusLine(core::LogLevel::Stopped, "m6800 STOPPED"), 0);
+}
+
+// One instruction and everything the board clocks by its cycles.
+SYS83Board::PassEnd SYS83Board::Pass() {
+    cpu6800::M6800Registers& r = cpu_.regs;
+    SYS83LoopCounters& loop = loop_;
+    if (loop.SpeedCycles >= kSYS83CyclesPerSecond) {
+        loop.FramesPerEmuSecond = loop.FrameCount;
+        loop.FrameCount = 0;
+        loop.SpeedCycles -= kSYS83CyclesPerSecond;
+    } else {
+        loop.SpeedCycles += r.InstrCycles;
+    }
+    loop.PSGCycles += r.InstrCycles;
+    if (loop.PSGCycles > kSYS83PSGPeriod) {
+        loop.PSGCycles -= kSYS83PSGPeriod;
+        s_.PSG.AYUpdate(ay_);
+    }
+    if (--clockCountdown_ <= 0) Pacing();
+    cpu_.Execute6800();
+    if (r.InstrCycles == 0) {
+        m_.Log.OutMSG("CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.PC), 1);
+    }
+    const int32_t ic = r.InstrCycles;
+    ptm_.ClockSYS83PTM(ic);
+    loop.NMICycles += ic;
+    if (loop.NMICycles >= kSYS83NMIPeriod) {
+        loop.NMICycles -= kSYS83NMIPeriod;
+        irq_.NmiPending = 1;
+    }
+    m1sys85::StepLampMux(mux_, ic, m_.Strobe, lampTimes_);
+    CheckInterrupts();
+    if (latches_.Switch34Hold > 0) {
+        SetSwitchState(kAlphaReadySwitch, 0);
+        if (--latches_.Switch34Hold == 0) SetSwitchState(kAlphaReadySwitch, 1);
+    }
+    reels_.RunStarpointReel(ic);
+    if (++loop.PassCount >= kSYS83PassTick) {
+        loop.PassCount -= kSYS83PassTick;
+        RunMeters();
+        if (latches_.TestSwitchHold > 0 && --latches_.TestSwitchHold == 0)
+            SetSwitchState(kTestSwitch, 0);
+    }
+    RunCoinMechs(ic);
+    PassEnd end = PassEnd::Continue;
+    loop.FrameCycles += ic;
+    if (loop.FrameCycles >= m_.Run.CyclesPerFrame) {
+        loop.FrameCycles = 0;
+        end = FrameWork();
+    }
+    if (m_.Run.SingleStep) {
+        m_.Running.Stop();
+        m_.Run.SingleStep = 0;
+        loop.FrameCycles = 0;
+        inLoop_ = false;
+        UpdateSYS83Peripherals();
+        return PassEnd::Stepped;
+    }
+    return end;
+}
+
+// The 20 ms wall-time window and the automatic speed: the target is 20,000
+// cycles per window, the board's 1 MHz. The ladder is the MPU3's.
+void SYS83Board::Pacing() {
+    clockCountdown_ = kClockPasses;
+    const auto now = s_.Clock.Now();
+    if (now - windowStart_ < std::chrono::milliseconds(20)) return;
+    const int32_t total = cpu_.regs.TotalCycles;
+    const int32_t d = total - loop_.CycleMark;
+    loop_.CycleMark = total;
+    windowStart_ = now;
+    if (m_.Run.AutoSpeed) {
+        m_.Run.CyclesPerFrame = mpu3sys83::SixEightAutoSpeedStep(m_.Run.CyclesPerFrame, d);
+    } else {
+        if (m_.Options.FPSDefault <= 0) m_.Options.FPSDefault = 60;
+        m_.Run.CyclesPerFrame = std::max(kSYS83CyclesPerSecond / m_.Options.FPSDefault, 1);
+    }
+    loop_.ShownSpeed = static_cast<float>(d) / 20000.0f;
+}
+
+SYS83Board::PassEnd SYS83Board::FrameWork() {
+    UpdateSYS83Peripherals();
+    if (loop_.SaveStateRequest) {
+        loop_.SaveStateRequest = 0;
+        if (saveState_) saveState_(true);
+    }
+    if (loop_.EndOnlineGameRequest) {
+        loop_.EndOnlineGameRequest = 0;
+        if (saveState_) saveState_(false);
+        m_.Running.Stop();
+    }
+    return PassEnd::EventPump;
+}
+
+// The PTM's interrupt flag is a level: it asks again every pass until the
+// program clears it. The 10,000-cycle NMI is taken once per request.
+void SYS83Board::CheckInterrupts() {
+    if (ptm_.PTMs[0].Status & 0x80) {
+        m_.Run.IrqSource = 3;
+        irq_.IrqPending = 1;
+    }
+    if (irq_.IrqPending) {
+        irq_.IrqLine = 1;
+        ServiceInterrupts();
+        irq_.IrqLine = 0;
+        irq_.IrqPending = 0;
+    }
+    if (irq_.NmiPending) {
+        irq_.NmiLine = 1;
+        ServiceInterrupts();
+        irq_.NmiLine = 0;
+        irq_.NmiPending = 0;
+    }
+}
+
+void SYS83Board::ServiceInterrupts() {
+    if (irq_.NmiLine) {
+        cpu_.regs.WaiWait = 0;
+        DoNMI();
+    }
+    if (irq_.IrqLine && cpu_.regs.IFlag == 0) DoIRQ();
+}
+
+void SYS83Board::DoNMI() {
+    ++nmiEntries_;
+    cpu_.EnterInterrupt(cpu6800::Vector::NMI);
+}
+
+void SYS83Board::DoIRQ() {
+    ++irqEntries_;
+    cpu_.EnterInterrupt(cpu6800::Vector::IRQ);
+}
+
+// The power-on state. All seventeen output latches start clear: the four
+// the latch chips' own reset leaves would otherwise light the lamps of the
+// previous run until the program rewrites them.
+void SYS83Board::ResetSYS83() {
+    auto step = [this](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+            m_.Errors.LogCurrentException("ResetSYS83");
+        }
+    };
+    step([&] { m_.Running.Loop = 0; });
+    step([&] { cpu6800::Init6800Tables(m_.OpTables, m_.Log); });
+    step([&] {
+        selectors_.Reset();
+        latch4099_.I4099Latches.fill(0);
+    });
+    step([&] {
+        std::fill_n(m_.Memory.RAMSpace.begin(), kSYS83RAMSize, uint8_t{0});
+        cpu_.ResetRegisters(SYS83Read16(cpu6800::Vector::Reset));
+        cpu_.regs.WaiWait = 0;
+        latches_ = SYS83Latches{};
+        m_.Log.OutMSG(StatusLine(core::LogLevel::Initialise, "m6800 CPU Reset Ok"), 0);
+    });
+    step([&] { ptm_.ResetPTMs(); });
+    step([&] { InitPeripherals(); });
+    step([&] { m_.Debug.INITDebug(); });
+    step([&] {
+        ay_.AY8912_init(chips::kAYOnSystem83);
+        LoadDipSwitches();
+    });
+    step([&] {
+        m_.Run.AutoSpeed = 1;
+        m_.Options.AutoSpeed = 1;
+    });
+    step([&] {
+        irq_ = SYS83InterruptState{};
+        loop_ = SYS83LoopCounters{};
+        m_.Run.CyclesPerFrame = kSYS83StartCyclesPerFrame;
+        nmiEntries_ = irqEntries_ = 0;
+        dataPort_ = chips::DataPortState{};
+    });
+    step([&] { s_.Frames.AfterReset(); });
+}
+
+void SYS83Board::LoadDipSwitches() {
+    uint16_t on = 0;
+    for (int32_t i = 0; i < mpu3sys83::kSYS83DipCount; ++i) {
+        const int32_t value = m_.Options.DIPs[static_cast<size_t>(i)];
+        mpu3sys83::SetSYS83DipBit(m_.DipPorts, i, value);
+        if (value != 0) on = static_cast<uint16_t>(on | (1u << i));
+    }
+    ay_.LoadSystem83Dips(on);
+}
+
+void SYS83Board::SyncReelsToLayout() {
+    for (size_t i = 0; i < reelStates_.size(); ++i)
+        boards::SyncReelWithLayout(reelStates_[i], m_.Layout.Reels[i]);
+}
+
+void SYS83Board::PostLoad() {
+    windowStart_ = s_.Clock.Now();
+    clockCountdown_ = 0;
+    RebuildLampColumns();
+    lampTimes_.LoadFrom(m_.Layout.Lamps);
+    SyncReelsToLayout();
+}
+
+std::vector<uint8_t> SYS83Board::SaveState() {
+    PreSave();
+    return boards::SaveVisitedState([this](auto& v) { VisitState(v); });
+}
+
+bool SYS83Board::LoadState(std::span<const uint8_t> bytes) {
+    return boards::LoadVisitedState(
+        bytes, SaveState(), [this](auto& v) { VisitState(v); }, [this] { return StateFits(); },
+        [this] { PostLoad(); });
+}
+
+bool SYS83Board::StateFits() const {
+    const cpu6800::M6800Registers& r = cpu_.regs;
+    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
+    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.X, 0xFFFF) &&
+                within(r.S, 0xFFFF) && within(r.PC, 0xFFFF) &&
+                within(r.TotalCycles, cpu6800::kTotalCyclesLimit) && within(r.WaiWait, 1);
+    const int32_t flags[] = {r.HFlag, r.IFlag, r.NFlag, r.ZFlag, r.VFlag, r.CFlag};
+    const int32_t weights[] = {cpu6800::Flag::H, cpu6800::Flag::I, cpu6800::Flag::N,
+                               cpu6800::Flag::Z, cpu6800::Flag::V, cpu6800::Flag::C};
+    for (size_t i = 0; i < 6; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
+    return fits && within(mux_.Strobe, 15);
+}
+
+std::vector<boards::NamedValue> SYS83Board::Registers() const {
+    const cpu6800::M6800Registers& r = cpu_.regs;
+    return {{"A", r.A},
+            {"B", r.B},
+            {"X", r.X},
+            {"S", r.S},
+            {"PC", r.PC},
+            {"CC", r.ComposeCC()},
+            {"H", r.HFlag},
+            {"I", r.IFlag},
+            {"N", r.NFlag},
+            {"Z", r.ZFlag},
+            {"V", r.VFlag},
+            {"C", r.CFlag},
+            {"TotalCycles", r.TotalCycles},
+            {"InstrCycles", r.InstrCycles}};
+}
+
+}  // namespace orvex::sys83

@@ -1,0 +1,379 @@
+#pragma once
+// The BFM System 83 board: a 6800 at 1 MHz, 2 KB of RAM, up to 48 KB of
+// ROM whose upper 32 KB the board's sockets scramble, five 4512 input
+// selectors, seventeen 4099 addressable latches for lamps, triacs and
+// meters, eleven plug K output latches fed from one data latch, a PTM, an
+// AY-3-8912 carrying the two DIP banks on its ports, the 16-character
+// display, up to four Starpoint reels and the data port.
+//
+//   sys83_board.cpp        construction, reset, the run loop, interrupts,
+//                          the board's state
+//   sys83_memory_map.cpp   the address decoder (one table), the latch,
+//                          payout and meter rules, Peek and the debugger's
+//                          address names
+//   sys83_rom_loader.cpp   the program image and its descrambling
+//   sys83_peripherals.cpp  the display controller, meters, coin timing and
+//                          the frame refresh
+//   sys83_descrambler.h    the sockets' line exchange
+//
+// Most outputs are written in two steps: the program stores a byte in the
+// data latch (0B80), then touches a strobe address; the strobe takes the
+// data latch, not the byte written to it.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "boards/board.h"
+#include "boards/m1sys85/lamp_mux.h"
+#include "boards/m1sys85/sound_services.h"
+#include "boards/mpu3sys83/mpu3sys83_options.h"
+#include "boards/mpu4/mpu4_services.h"
+#include "chips/ay8910/ay_8910.h"
+#include "chips/dataport/data_capture_model.h"
+#include "chips/dataport/data_port_decoder.h"
+#include "chips/dataport/data_port_state.h"
+#include "chips/logic/logic_chips.h"
+#include "chips/ptm6840/ptm_6840.h"
+#include "chips/reels/reel_drivers.h"
+#include "core/common/memory_images.h"
+#include "core/common/opcode_tables.h"
+#include "core/common/random.h"
+#include "core/common/state_visit.h"
+#include "core/common/status_log.h"
+#include "cpu6800/m6800.h"
+#include "debugger/state/debugger_state.h"
+#include "machine/io_records.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "render/model/layout_model.h"
+
+namespace orvex::sys83 {
+
+class SYS83Board;
+
+struct SYS83Bus {
+    SYS83Board& board;
+    uint8_t Read8(uint16_t address) noexcept;
+    uint16_t Read16(uint16_t address) noexcept;
+    void Write8(uint16_t address, uint8_t value) noexcept;
+    void Write16(uint16_t address, uint16_t value) noexcept;
+};
+
+using SYS83CPU = cpu6800::M6800<SYS83Bus, cpu6800::Sys83Traits>;
+
+inline constexpr int32_t kSYS83CyclesPerSecond = 1000000;
+inline constexpr int32_t kSYS83StartCyclesPerFrame = 20000;
+inline constexpr size_t kSYS83RAMSize = 0x800;
+inline constexpr int32_t kSYS83PassTick = 1000;
+inline constexpr int32_t kSYS83NMIPeriod = 10000;
+inline constexpr int32_t kSYS83PSGPeriod = 500;
+inline constexpr int32_t kSYS83CoinLockout = 500000;
+inline constexpr int32_t kSYS83PlugKLatches = 11;
+// Switch 34 ("Alph Rdy") is held low this many instructions after a
+// display write; the processor reset and the peripheral set-up start it.
+inline constexpr int32_t kAlphaReadyHold = 31;
+
+struct SYS83RunFlags {
+    int32_t Loop = 0;
+    int32_t Companion = 0;
+
+    bool Running() const { return Loop != 0; }
+    void Start() { Loop = Companion = 1; }
+    void Stop() { Loop = Companion = 0; }
+};
+
+struct SYS83Machine {
+    const core::TechType& CurrentTech;
+    const int32_t& CurrentProfile;
+    render::LayoutModel& Layout;
+    machine::SwitchMatrix& Switches;
+    machine::MeterTable& Meters;
+    machine::SolenoidTable& Solenoids;
+    machine::MeterPulseTimers& MeterPulses;
+    machine::LampStrobe& Strobe;
+    machine::RunControl& Run;
+    mpu3sys83::SYS83Options& Options;
+    mpu3sys83::SYS83DipPorts& DipPorts;
+    SYS83RunFlags& Running;
+    core::MessageLog& Log;
+    core::ErrorList& Errors;
+    core::MemoryImages& Memory;
+    debugger::DebuggerSettings& Debug;
+    core::OpcodeTables& OpTables;
+};
+
+struct SYS83Services {
+    const platform::Clock& Clock;
+    core::Random& Random;
+    platform::MessageBoxes& Boxes;
+    chips::OnlineMoney& Online;
+    chips::SamplePlayback& Samples;
+    mpu4::MPU4Statistics& Statistics;
+    mpu4::MPU4FrameSink& Frames;
+    m1sys85::PSGOutput& PSG;
+};
+
+// The board's own latches.
+struct SYS83Latches {
+    int32_t DataLatch = 0;
+    int32_t MuxSelect = 7;
+    std::array<int32_t, kSYS83PlugKLatches> PlugK{};
+    int32_t StatusLEDs = 15;
+    int32_t Switch34Hold = 8;
+    int32_t TestSwitchHold = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "DataLatch", DataLatch);
+        v(1, "MuxSelect", MuxSelect);
+        core::VisitEach(v, 2, "PlugK", PlugK);
+        v(13, "StatusLEDs", StatusLEDs);
+        v(14, "Switch34Hold", Switch34Hold);
+        v(15, "TestSwitchHold", TestSwitchHold);
+    }
+};
+static_assert(core::CheckedCells<SYS83Latches>() == 16);
+
+struct SYS83InterruptState {
+    int32_t IrqPending = 0;
+    int32_t IrqLine = 0;
+    int32_t NmiPending = 0;
+    int32_t NmiLine = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "IrqPending", IrqPending);
+        v(1, "IrqLine", IrqLine);
+        v(2, "NmiPending", NmiPending);
+        v(3, "NmiLine", NmiLine);
+    }
+};
+static_assert(core::CheckedCells<SYS83InterruptState>() == 4);
+
+struct SYS83LoopCounters {
+    int32_t FrameCycles = 0;
+    int32_t PassCount = 0;
+    int32_t PSGCycles = 0;
+    int32_t NMICycles = 0;
+    int32_t SpeedCycles = 0;
+    int32_t FrameCount = 0;
+    int32_t FramesPerEmuSecond = 0;
+    int32_t CycleMark = 0;
+    float ShownSpeed = 0.0f;
+    int32_t SaveStateRequest = 0;
+    int32_t EndOnlineGameRequest = 0;
+    int32_t CoinDelay = 0;
+    int32_t CoinLockout = 0;
+    int32_t CoinInProgress = 0;
+
+    template <class Visitor>
+    constexpr void Visit(Visitor&& v) {
+        v(0, "FrameCycles", FrameCycles);
+        v(1, "PassCount", PassCount);
+        v(2, "PSGCycles", PSGCycles);
+        v(3, "NMICycles", NMICycles);
+        v(4, "SpeedCycles", SpeedCycles);
+        v(5, "FrameCount", FrameCount);
+        v(6, "FramesPerEmuSecond", FramesPerEmuSecond);
+        v(7, "CycleMark", CycleMark);
+        v(8, "ShownSpeed", ShownSpeed);
+        v(9, "SaveStateRequest", SaveStateRequest);
+        v(10, "EndOnlineGameRequest", EndOnlineGameRequest);
+        v(11, "CoinDelay", CoinDelay);
+        v(12, "CoinLockout", CoinLockout);
+        v(13, "CoinInProgress", CoinInProgress);
+    }
+};
+static_assert(core::CheckedCells<SYS83LoopCounters>() == 14);
+
+// The name of input `address` & 7 of selector `selector` (0-4), as the
+// debugger's read traces show it; empty for any other selector.
+std::string_view SYS83InputNameLookup(int32_t address, int32_t selector);
+
+class SYS83Board final : public boards::Board, private chips::SelectorInputs {
+  public:
+    SYS83Board(SYS83Machine machine, SYS83Services services);
+    SYS83Board(const SYS83Board&) = delete;
+    SYS83Board& operator=(const SYS83Board&) = delete;
+
+    core::TechType Tech() const override { return core::TechType::System83; }
+    bool LoadROMs() override { return LoadSYS83ROM(); }
+    void Reset() override { ResetSYS83(); }
+    bool Start() override;
+    boards::SliceEnd RunSlice() override;
+    void SingleStep() override;
+    void Stop() override { m_.Running.Stop(); }
+    bool Running() const override { return m_.Running.Running(); }
+    boards::SpeedReading Speed() const override {
+        return {loop_.ShownSpeed, loop_.FramesPerEmuSecond};
+    }
+    std::vector<uint8_t> SaveState() override;
+    bool LoadState(std::span<const uint8_t> bytes) override;
+    uint8_t Peek(uint16_t address) const override;
+    std::vector<boards::NamedValue> Registers() const override;
+    std::vector<boards::NamedValue> Counters() const override {
+        return {{"nmi_entries", nmiEntries_}, {"irq_entries", irqEntries_}};
+    }
+    boards::CycleCount Cycles() const override {
+        return {cpu_.regs.TotalCycles, int64_t{cpu6800::kTotalCyclesLimit} + 1};
+    }
+    std::span<const uint8_t> WorkRAM() const override {
+        return {m_.Memory.RAMSpace.data(), kSYS83RAMSize};
+    }
+    std::string DisplayText() const override;
+    bool CoinBusy() const override { return loop_.CoinInProgress != 0; }
+    void PreSave() override { lampTimes_.StoreTo(m_.Layout.Lamps); }
+    void PostLoad() override;
+
+    // The board's state records in block order.
+    template <class Visitor>
+    void VisitState(Visitor&& v) {
+        cpu_.regs.Visit(v);
+        irq_.Visit(v);
+        latches_.Visit(v);
+        loop_.Visit(v);
+        mux_.Visit(v);
+        core::VisitEach(v, 0, "I4099Latches", latch4099_.I4099Latches);
+        core::VisitEach(v, 0, "I4512Inputs", selectors_.I4512Inputs);
+        ptm_.PTMs[0].Visit(v);
+        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kSYS83RAMSize);
+        v(0, "RAMSpace", ram);
+    }
+
+    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
+    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
+    void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
+        saveState_ = std::move(handler);
+    }
+
+    // sys83_rom_loader.cpp
+    bool LoadSYS83ROM();
+    int32_t ROMSizeKB() const { return romSizeKB_; }
+
+    // sys83_board.cpp
+    void ResetSYS83();
+    void CheckInterrupts();
+    void ServiceInterrupts();
+    void DoNMI();
+    void DoIRQ();
+
+    // sys83_memory_map.cpp
+    uint8_t SYS83Read8(int32_t address) noexcept;
+    uint16_t SYS83Read16(int32_t address) noexcept;
+    void SYS83Write8(int32_t address, int32_t value) noexcept;
+    void SYS83Write16(int32_t address, int32_t value) noexcept;
+    std::string SYS83ReadMemLookup(int32_t address) const;
+    std::string SYS83WriteMemLookup(int32_t address) const;
+
+    // sys83_peripherals.cpp
+    void InitPeripherals();
+    void SYS83AlphaWrite(int32_t byte);
+    void ResetSYS83AlphaDisplay();
+    void RunMeters();
+    void RunCoinMechs(int32_t cycles);
+    void UpdateSYS83Peripherals();
+    // A coin from the panel on coin line `bit` (1, 2, 4, 8 or 16): its coin
+    // switch closes for the coin delay. Refused while a coin is in progress.
+    bool InsertCoin(int32_t bit);
+    // A coin button of the switch window: the coin's switch closes and the
+    // pulse (re)starts at `delay` cycles, whatever coin is in progress.
+    void PressCoinSwitch(int32_t sw, int32_t delay);
+    // The DIP banks into the sound chip's port images.
+    void LoadDipSwitches();
+
+    SYS83CPU& CPU() { return cpu_; }
+    const SYS83CPU& CPU() const { return cpu_; }
+    chips::PTMm6840& PTM() { return ptm_; }
+    chips::AY8910& PSG() { return ay_; }
+    chips::I4099Latch& OutputLatches() { return latch4099_; }
+    const chips::I4099Latch& OutputLatches() const { return latch4099_; }
+    chips::I4512& Selectors() { return selectors_; }
+    chips::DataPortState& DataPort() { return dataPort_; }
+    chips::DataCaptureModel& DataCapture() { return capture_; }
+    std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
+    m1sys85::LampMux& Mux() { return mux_; }
+    SYS83Latches& Latches() { return latches_; }
+    const SYS83Latches& Latches() const { return latches_; }
+    SYS83InterruptState& Interrupts() { return irq_; }
+    SYS83LoopCounters& Loop() { return loop_; }
+    const SYS83Machine& Machine() const { return m_; }
+    int64_t NMIEntries() const { return nmiEntries_; }
+    int64_t IRQEntries() const { return irqEntries_; }
+    // The lamp columns follow their latches; a loaded state rebuilds them.
+    void RebuildLampColumns();
+
+  private:
+    friend struct SYS83Bus;
+    enum class PassEnd { Continue, EventPump, Stepped };
+
+    // chips::SelectorInputs
+    int32_t SwitchState(int32_t sw) const override;
+    void SetSwitchState(int32_t sw, int32_t state) override;
+    int32_t ReelOpto(int32_t reel) const override;
+
+    PassEnd Pass();
+    void Pacing();
+    PassEnd FrameWork();
+    void StopPass();
+    bool StateFits() const;
+    void SyncReelsToLayout();
+
+    uint8_t ReadIO(int32_t address);
+    void WriteIO(int32_t address, int32_t value);
+    void WriteOutputLatch(int32_t latch, int32_t code, int32_t column);
+    void StatusAndMuxRule(bool fromWrite);
+    void PayoutRule();
+    void MeterRule();
+    void AccessHooks(int32_t address, int32_t value, bool write);
+
+    SYS83Machine m_;
+    SYS83Services s_;
+    SYS83Bus bus_{*this};
+    SYS83CPU cpu_;
+    chips::PTMm6840 ptm_;
+    chips::AY8910 ay_;
+    chips::I4099Latch latch4099_;
+    chips::I4512 selectors_;
+    std::array<chips::ReelDriveState, 6> reelStates_{};
+    chips::ReelDrivers<chips::ReelDriveState> reels_;
+    chips::DataPortState dataPort_;
+    chips::DataCaptureModel capture_;
+    chips::DataPortDecoder decoder_;
+    SYS83Latches latches_;
+    SYS83InterruptState irq_;
+    SYS83LoopCounters loop_;
+    m1sys85::LampMux mux_;
+    m1sys85::LampTimes lampTimes_;
+    platform::Clock::TimePoint windowStart_{};
+    int32_t clockCountdown_ = 0;
+    int64_t nmiEntries_ = 0;
+    int64_t irqEntries_ = 0;
+    int32_t romSizeKB_ = 0;
+    bool programLoaded_ = false;
+    bool inLoop_ = false;
+    bool watchAccesses_ = false;
+    std::function<void(bool toFile)> saveState_;
+    std::filesystem::path romFolder_;
+    std::array<std::string, 4> romNames_{};
+};
+
+inline uint8_t SYS83Bus::Read8(uint16_t address) noexcept {
+    return board.SYS83Read8(address);
+}
+inline uint16_t SYS83Bus::Read16(uint16_t address) noexcept {
+    return board.SYS83Read16(address);
+}
+inline void SYS83Bus::Write8(uint16_t address, uint8_t value) noexcept {
+    board.SYS83Write8(address, value);
+}
+inline void SYS83Bus::Write16(uint16_t address, uint16_t value) noexcept {
+    board.SYS83Write16(address, value);
+}
+
+}  // namespace orvex::sys83

@@ -1,0 +1,92 @@
+#include <algorithm>
+#include <memory>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "boards/common/rom_files.h"
+#include "boards/sys83/sys83_board.h"
+#include "boards/sys83/sys83_descrambler.h"
+
+namespace orvex::sys83 {
+
+namespace {
+
+using core::StatusLine;
+namespace Level = core::LogLevel;
+
+constexpr size_t kSYS83ImageLimit = 0x10000;
+
+// "32", "0.5": the size in KB in its shortest decimal form.
+std::string KBText(size_t bytes) {
+    std::string text = std::to_string(bytes / 1024);
+    size_t rest = bytes % 1024;
+    if (rest == 0) return text;
+    text += '.';
+    while (rest != 0) {
+        rest *= 10;
+        text += static_cast<char>('0' + rest / 1024);
+        rest %= 1024;
+    }
+    return text;
+}
+
+}  // namespace
+
+// The program files of the profile, joined in slot order, end at FFFF; the
+// upper 32 KB is then descrambled. A name that is no bare file name, an
+// empty slot below a named one, a missing file or a set larger than 64 KB
+// ends the load with the image as it was.
+bool SYS83Board::LoadSYS83ROM() {
+    core::MessageLog& log = m_.Log;
+    log.OutMSG(StatusLine(Level::Starting, "Loading System 83 ROM"), 0);
+    programLoaded_ = false;
+    const int32_t highest = boards::LastRomSlot(romNames_);
+    if (highest < 0) return false;
+    std::vector<uint8_t> image;
+    try {
+        for (int32_t i = 0; i <= highest; ++i) {
+            const std::string& name = romNames_[static_cast<size_t>(i)];
+            const auto path = boards::FindRomFile(romFolder_, name);
+            if (!path) {
+                log.OutMSG(StatusLine(Level::InitFail, "ROM File " + name + " NOT Found"), 0);
+                return false;
+            }
+            log.OutMSG(StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
+            std::string why;
+            const auto bytes =
+                boards::ReadRomFile(*path, image.size(), kSYS83ImageLimit, "System 83", why);
+            if (!bytes) {
+                log.OutMSG(StatusLine(Level::InitFail, why), 0);
+                return false;
+            }
+            romSizeKB_ = static_cast<int32_t>(bytes->size() / 1024);
+            image.insert(image.end(), bytes->begin(), bytes->end());
+        }
+    } catch (...) {
+        m_.Errors.LogCurrentException("LoadSYS83ROM");
+        return false;
+    }
+    if (image.empty()) return false;
+    core::MemoryImages& mem = m_.Memory;
+    std::fill_n(mem.ROMSpace.begin(), kSYS83ImageLimit, uint8_t{0});
+    std::fill_n(mem.ROMSpace16.begin(), kSYS83ImageLimit, uint16_t{0});
+    log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
+    const size_t n = image.size();
+    std::copy(image.begin(), image.end(), mem.ROMSpace.begin() + static_cast<ptrdiff_t>(0x10000 - n));
+    log.OutMSG(StatusLine(Level::Config, KBText(n) + "KB ROM Detected"), 0);
+    log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
+    auto upper = std::make_unique<std::array<uint8_t, 0x8000>>();
+    std::copy_n(mem.ROMSpace.begin() + 0x8000, 0x8000, upper->begin());
+    DescrambleSYS83(*upper);
+    std::copy(upper->begin(), upper->end(), mem.ROMSpace.begin() + 0x8000);
+    log.OutMSG(StatusLine(Level::Success, "ROM Descrambled"), 0);
+    for (size_t a = 0; a < 0xFFFF; ++a)
+        mem.ROMSpace16[a] = static_cast<uint16_t>(mem.ROMSpace[a] << 8 | mem.ROMSpace[a + 1]);
+    mem.ROMSpace16[0xFFFF] = static_cast<uint16_t>(mem.ROMSpace[0xFFFF] << 8 | mem.RAMSpace[0]);
+    log.OutMSG(StatusLine(Level::Success, "ROMSpace16 Loaded"), 0);
+    programLoaded_ = true;
+    return true;
+}
+
+}  // namespace orvex::sys83

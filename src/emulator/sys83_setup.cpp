@@ -1,0 +1,74 @@
+#include "emulator/sys83_setup.h"
+
+#include "cpu6809/ram_image.h"
+#include "emulator/emulator.h"
+#include "machine/option_text.h"
+
+namespace orvex::emulator {
+
+void SYS83Setup::ReloadConfigWindow() {
+    const mpu3sys83::SYS83Options& options = emu_.SYS83Options;
+    for (render::LampRecord& lamp : emu_.Layout.Lamps) {
+        lamp.LampFadeTime = options.FadeTime;
+        lamp.LampGlowTime = options.GlowTime;
+    }
+    emu_.Run.CyclesPerFrame =
+        sys83::kSYS83CyclesPerSecond / (options.FPSDefault > 0 ? options.FPSDefault : 60);
+}
+
+void SYS83Setup::TickAutoSpeed() {
+    emu_.Run.AutoSpeed = 1;
+    emu_.SYS83Options.AutoSpeed = 1;
+}
+
+void SYS83Setup::LoadROMs(const ProgramRoms& roms) {
+    sys83::SYS83Board& board = emu_.SYS83();
+    board.SetRomFolder(roms.Folder);
+    board.SetProgramRomNames(roms.Names);
+    board.LoadROMs();
+}
+
+void SYS83Setup::LoadRAM(const std::filesystem::path& folder, int32_t profile) {
+    pendingRAM_ = PendingRAM{folder, profile};
+}
+
+RAMFile SYS83Setup::SaveRAM(const std::filesystem::path& folder, int32_t profile) {
+    return {cpu6809::RAMFilePath(folder, profile),
+            cpu6809::RAMImageFileBytes(cpu6809::RamBoard::SYS83, folder, profile, emu_.Memory())};
+}
+
+void SYS83Setup::Reset() {
+    emu_.SYS83().Reset();
+    if (pendingRAM_) {
+        const PendingRAM ram = *pendingRAM_;
+        pendingRAM_.reset();
+        cpu6809::LoadRAMImage(cpu6809::RamBoard::SYS83, ram.folder, ram.profile, emu_.Memory(),
+                              emu_.Errors);
+    }
+}
+
+void SYS83Setup::Run() {
+    emu_.SYS83().Start();
+}
+
+machine::OptionTextError SYS83Setup::SetOption(std::string_view text) {
+    return machine::SetOptionText(emu_.SYS83Options, text);
+}
+
+std::unique_ptr<boards::Board> MakeSYS83Board(Emulator& emu, const BoardServiceSet& services) {
+    const sys83::SYS83Machine machine{
+        emu.CurrentTech,  emu.CurrentProfile, emu.Layout,       emu.Switches,  emu.Meters,
+        emu.Solenoids,    emu.MeterPulses,    emu.Strobe,       emu.Run,       emu.SYS83Options,
+        emu.SYS83DipPorts, emu.SYS83Running,  emu.Log,          emu.Errors,    emu.Memory(),
+        emu.Debug,        emu.OpTables};
+    const sys83::SYS83Services boardServices{services.Clock,  services.Random,  services.Boxes,
+                                             services.Online, services.Samples, services.Statistics,
+                                             services.Frames, services.M1Sound};
+    return std::make_unique<sys83::SYS83Board>(machine, boardServices);
+}
+
+std::unique_ptr<BoardSetup> MakeSYS83Setup(Emulator& emu) {
+    return std::make_unique<SYS83Setup>(emu);
+}
+
+}  // namespace orvex::emulator

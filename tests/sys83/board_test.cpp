@@ -1,0 +1,154 @@
+// The System 83 board: its ROM wiring bit by bit, our scrambled test program
+// booting through the board's own descrambling, taking the NMI at its
+// 10,000-cycle period, writing "AB" and lamps through the data latch and
+// playing a tone; the strobe rules of the map; and the saved-state stream.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "boards/sys83/sys83_board.h"
+#include "boards/sys83/sys83_descrambler.h"
+#include "core/temp_folder.h"
+#include "emulator/board_registry.h"
+#include "emulator/emulator.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "savestate/saved_states.h"
+#include "savestate/tech_streams.h"
+
+namespace orvex::sys83::test {
+namespace {
+
+std::filesystem::path RomFolder() {
+    return std::filesystem::path(ORVEX_BINARY_DIR) / "tests" / "roms" / "sys83";
+}
+
+// The Emulator's own System 83 board, loaded as a layout load would.
+struct SYS83Machine {
+    explicit SYS83Machine(std::string rom = "sys83_test.bin") {
+        emu = std::make_unique<emulator::Emulator>(boxes);
+        emu->InstallBoardServices({.clock = &clock});
+        emu->CurrentTech = core::TechType::System83;
+        emu->SYS83Options.FadeTime = 115000;
+        emu->SYS83Options.GlowTime = 1000;
+        boards = std::make_unique<emulator::EmulatorBoards>(*emu);
+        emulator::BoardSetup& setup = *boards->Find(core::TechType::System83);
+        setup.ReloadConfigWindow();
+        setup.LoadROMs({RomFolder(), {rom, "", "", ""}});
+        setup.Reset();
+        states = std::make_unique<savestate::SavedStates>(*emu, nullptr, home.Path());
+    }
+    SYS83Board& Board() { return emu->SYS83(); }
+    void RunCycles(int32_t cycles) {
+        ASSERT_TRUE(Board().Start());
+        while (Board().CPU().regs.TotalCycles < cycles && Board().Running()) Board().RunSlice();
+    }
+
+    platform::RecordingMessageBoxes boxes;
+    platform::FakeClock clock;
+    orvex::test::TempFolder home;
+    std::unique_ptr<emulator::Emulator> emu;
+    std::unique_ptr<emulator::EmulatorBoards> boards;
+    std::unique_ptr<savestate::SavedStates> states;
+};
+
+TEST(SYS83Descrambler, SingleBitsFollowTheSocketWiring) {
+    struct Case {
+        int32_t in;
+        int32_t out;
+    };
+    // Address bit b of the filled address reads bit kAddressLines[b].
+    for (const Case c : {Case{0x0001, 0x0008}, {0x0200, 0x0001}, {0x2000, 0x2000},
+                         {0x0004, 0x1000}, {0x8000, 0x8000}, {0xFFFF, 0xFFFF}})
+        EXPECT_EQ(PermuteSYS83Address(c.in), c.out) << std::hex << c.in;
+    for (const Case c : {Case{0x01, 0x80}, {0x02, 0x04}, {0x20, 0x01}, {0x80, 0x02},
+                         {0xFF, 0xFF}, {0x00, 0x00}})
+        EXPECT_EQ(PermuteSYS83Data(c.in), c.out) << std::hex << c.in;
+    // Loaded: the byte stored at 8001 comes from 8008, at 8200 from 8001,
+    // at A000 from A000, each through the data wiring.
+    std::array<uint8_t, 0x8000> image{};
+    image[0x0008] = 0x01;
+    image[0x0001] = 0x20;
+    image[0x2000] = 0x80;
+    DescrambleSYS83(image);
+    EXPECT_EQ(image[0x0001], 0x80);
+    EXPECT_EQ(image[0x0200], 0x01);
+    EXPECT_EQ(image[0x2000], 0x02);
+}
+
+TEST(SYS83Board, ScrambledProgramBootsTakesTheNMIAndDrivesDisplayLampsAndTone) {
+    SYS83Machine m;
+    SYS83Board& board = m.Board();
+    EXPECT_EQ(board.CPU().regs.PC, 0x8000) << "the reset vector is read descrambled";
+    m.RunCycles(200000);
+    // One NMI every 10,000 cycles.
+    const auto& ram = m.emu->Memory().RAMSpace;
+    const int32_t nmis = ram[0x10] * 256 + ram[0x11];
+    EXPECT_GE(nmis, 19);
+    EXPECT_LE(nmis, 20);
+    // The last entry may not have reached the handler's count yet.
+    EXPECT_GE(board.NMIEntries() - nmis, 0);
+    EXPECT_LE(board.NMIEntries() - nmis, 1);
+    const render::AlphaRecord& alpha = m.emu->Layout.Alphas[0];
+    EXPECT_EQ(alpha.AlphaChars[0], 1);
+    EXPECT_EQ(alpha.AlphaChars[1], 2);
+    EXPECT_EQ(board.DisplayText().substr(14), "BA") << "position 15 reads first";
+    EXPECT_EQ(board.OutputLatches().ReadLatch(4), 3);
+    EXPECT_EQ(board.Mux().Lamps1[0], 3);
+    EXPECT_GT(m.emu->Layout.Lamps[0].LampLevel, 0);
+    EXPECT_GT(m.emu->Layout.Lamps[1].LampLevel, 0);
+    EXPECT_LE(m.emu->Layout.Lamps[2].LampLevel, 0);
+    EXPECT_EQ(board.PSG().ReadRegister(0), 0x40);
+    EXPECT_EQ(board.PSG().ReadRegister(7), 0x3E);
+    EXPECT_EQ(board.PSG().ReadRegister(8), 0x0F);
+}
+
+TEST(SYS83Board, StrobesTakeTheDataLatch) {
+    SYS83Machine m;
+    SYS83Board& b = m.Board();
+    b.SYS83Write8(0x0B80, 0x5A);
+    b.SYS83Write8(0x0880, 0x00);  // the byte written is ignored
+    EXPECT_EQ(b.Latches().PlugK[2], 0x5A);
+    // 09C0 with DL 31: latch 9 code 3 sets bit 1, latch 13 code 1 bit 0.
+    b.SYS83Write8(0x0B80, 0x31);
+    b.SYS83Write8(0x09C0, 0xFF);
+    EXPECT_EQ(b.OutputLatches().ReadLatch(9), 0x02);
+    EXPECT_EQ(b.OutputLatches().ReadLatch(13), 0x01);
+    b.SYS83Write8(0x0B80, 0x20);
+    b.SYS83Write8(0x09C0, 0xFF);
+    EXPECT_EQ(b.OutputLatches().ReadLatch(9), 0x00);
+    EXPECT_EQ(b.OutputLatches().ReadLatch(13), 0x00);
+    EXPECT_EQ(b.SYS83Read8(0x0B40), 3);
+    EXPECT_EQ(b.SYS83Read8(0x0B41), 6);
+    EXPECT_EQ(b.SYS83Read8(0x0BC7), 0x80) << "the battery input";
+    // A word at FFFF takes its low byte from RAM 0000.
+    m.emu->Memory().RAMSpace[0] = 0x77;
+    EXPECT_EQ(b.SYS83Read16(0xFFFF) & 0xFF, 0x77);
+    EXPECT_EQ(b.SYS83WriteMemLookup(0x0A80), "Plug K Pin14");
+    EXPECT_EQ(b.SYS83ReadMemLookup(0x1803), "IC21-3 Plug A5");
+}
+
+TEST(SYS83State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {
+    SYS83Machine m;
+    m.RunCycles(60000);
+    m.Board().SYS83Write8(0x0B80, 0x31);
+    m.Board().SYS83Write8(0x0A80, 0);
+    const std::vector<uint8_t> saved = m.states->BuildStream();
+    ASSERT_EQ(saved.size(), savestate::kSYS83StreamBytes);
+
+    SYS83Machine other;
+    other.RunCycles(10000);
+    const savestate::StateOutcome outcome = other.states->LoadStream(saved);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(other.states->BuildStream(), saved);
+    EXPECT_EQ(other.Board().OutputLatches().ReadLatch(12), 0x02);
+    EXPECT_EQ(other.Board().OutputLatches().ReadLatch(16), 0x01);
+    EXPECT_EQ(other.Board().Latches().PlugK[10], 0x31);
+}
+
+}  // namespace
+}  // namespace orvex::sys83::test

@@ -1,0 +1,110 @@
+// The rules of the 6800 boards' configuration and switch windows: one
+// output per meter or payout kind, the DIP and percent-key mappings, the
+// text boxes' corrections, switch names, tube sensors and coin buttons.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "boards/mpu3sys83/windows/six_eight_windows.h"
+#include "emulator/emulator.h"
+#include "platform/message_box.h"
+
+namespace orvex::mpu3sys83::test {
+namespace {
+
+struct Windows : ::testing::Test {
+    Windows() : emu(std::make_unique<emulator::Emulator>(boxes)) {
+        emu->CurrentTech = core::TechType::System83;
+    }
+    SYS83ConfigModel Config() {
+        return SYS83ConfigModel({emu->SYS83Options, emu->SYS83DipPorts, emu->Run, emu->Meters,
+                                 emu->Solenoids, &emu->Layout.Lamps, emu->CurrentProfile});
+    }
+    machine::MeterRecord& Meter(int32_t i) { return emu->Meters.At(i, 0); }
+
+    platform::RecordingMessageBoxes boxes;
+    std::unique_ptr<emulator::Emulator> emu;
+};
+
+TEST_F(Windows, AKindCarriedTwiceStaysOnTheLowerOutputAndOutputsAbove7LoseIt) {
+    for (const int32_t o : {2, 6}) {
+        Meter(o).MeterEnable = 255;
+        Meter(o).MeterSelect = 1;
+    }
+    Meter(12).MeterEnable = 255;
+    Meter(12).MeterSelect = 5;
+    SYS83ConfigModel config = Config();
+    config.InitialiseOptionsForm();
+    EXPECT_EQ(config.Lists.Meter[0], 3) << "\"Meters 4\"";
+    EXPECT_EQ(Meter(2).MeterSelect, 1);
+    EXPECT_EQ(Meter(6).MeterSelect, 0);
+    EXPECT_EQ(Meter(6).MeterEnable, 0);
+    EXPECT_EQ(config.Lists.Meter[4], 0) << "Refill only on output 12: \"Not Used\"";
+    EXPECT_EQ(Meter(12).MeterSelect, 0);
+    // The clicked list wins over another naming the same output.
+    config.ClickMeterList(1, 3);  // Cash Out on output 2
+    EXPECT_EQ(Meter(2).MeterSelect, 2);
+    config.ClickSolenoidList(3, 2);  // 50p on output 1
+    EXPECT_EQ(emu->Solenoids.At(1, 0).CoinSelect, 4);
+    EXPECT_EQ(emu->Solenoids.At(1, 0).CoinEnabled, 255);
+}
+
+TEST_F(Windows, DipBoxesFeedTheBanksAndTextBoxesCorrectThemselves) {
+    SYS83ConfigModel config = Config();
+    config.ClickDip(14, true);
+    EXPECT_EQ(emu->SYS83DipPorts.PortBIn & 0x40, 0x40);
+    EXPECT_EQ(emu->SYS83Options.DIPs[14], 1);
+    EXPECT_EQ(emu->Switches.At(63, 0).State, 0) << "no switch changes on the System 83";
+    config.SetFPSText("0");
+    EXPECT_EQ(emu->SYS83Options.FPSDefault, 60);
+    EXPECT_EQ(emu->Run.CyclesPerFrame, 16666);
+    config.FPSText = "0";
+    config.ClickAuto(true);
+    EXPECT_EQ(emu->SYS83Options.FPSDefault, 0) << "Auto takes the text as it stands";
+    config.SetMinLevelText("300");
+    EXPECT_EQ(config.MinLevelText, "255");
+    EXPECT_EQ(emu->SYS83Options.MinDimLevel, 255);
+    config.SetFadeText("45000");
+    EXPECT_EQ(emu->Layout.Lamps[200].LampFadeTime, 45000);
+}
+
+TEST_F(Windows, PercentKeyDrivesSwitches48To51) {
+    struct Case {
+        int32_t index;
+        std::array<int32_t, 4> states;  // switches 48-51
+    };
+    for (const Case c : {Case{6, {0, 1, 1, 0}}, {15, {1, 1, 1, 1}}, {0, {0, 0, 0, 0}},
+                         {16, {0, 0, 0, 0}}}) {
+        SetPercentKey(emu->Switches, 0, 15);
+        SetPercentKey(emu->Switches, 0, c.index);
+        for (int32_t b = 0; b < 4; ++b)
+            EXPECT_EQ(emu->Switches.At(48 + b, 0).State, c.states[static_cast<size_t>(b)])
+                << c.index << " switch " << 48 + b;
+    }
+    EXPECT_EQ(kMPU3DipSwitches[13], 50);
+    EXPECT_EQ(kMPU3DipSwitches[14], 63) << "DIP box 14 is switch 63";
+}
+
+TEST_F(Windows, SwitchWindowNamesTubesAndCoins) {
+    SYS83IOModel io(emu->Switches, emu->CurrentProfile);
+    emu->Switches.At(3, 0).Name = "Hold";
+    io.InitialiseSwitches();
+    EXPECT_EQ(io.SwitchName(12), "Switch 12");
+    EXPECT_EQ(emu->Switches.At(12, 0).Name, "Switch 12") << "stored";
+    EXPECT_EQ(io.SwitchName(3), "Hold");
+    io.ClickTube(1, true);
+    EXPECT_TRUE(io.SwitchOn(6));
+    io.ClickTube(1, false);
+    EXPECT_FALSE(io.SwitchOn(6));
+    // "10p": switch 9 for the configuration window's coin delay.
+    sys83::SYS83Board& board = emu->SYS83();
+    board.PressCoinSwitch(SYS83IOModel::kCoinSwitches[3], ValOf("1500"));
+    EXPECT_TRUE(io.SwitchOn(9));
+    EXPECT_EQ(board.Loop().CoinDelay, 1500);
+    board.RunCoinMechs(1500);
+    EXPECT_FALSE(io.SwitchOn(9)) << "the pulse's end drops every coin switch";
+}
+
+}  // namespace
+}  // namespace orvex::mpu3sys83::test
