@@ -247,6 +247,30 @@ void GameSession::Play(layoutfiles::GameViewer& viewer) {
                                    platform::MsgBoxIcon::Exclamation);
 }
 
+bool GameSession::PlayPackage(const std::filesystem::path& package, const std::string& fileName) {
+    shell::ShellState& state = shell_.State;
+    const int32_t instance = state.InstanceNumber;
+    const std::optional<std::filesystem::path> current = paths_.Current(instance);
+    if (!current || state.GameRunning) return false;
+    try {
+        package_.ExtractPackageToCurrent(package, *current);
+    } catch (const std::exception&) {
+        emu_.Errors.LogError("ExtractPackageToCurrent", std::current_exception());
+        return false;
+    }
+    emu_.LayoutFileName = fileName;
+    emu_.Layout.Settings.LayoutName = fileName;
+    data_ = layoutfiles::LayoutFileData{};
+    loader_.InstanceNumber = instance;
+    loader_.ForcedTech = state.ForcedTech;
+    loader_.RomFolder = paths_.LibrariesROMs();
+    loader_.GameRunning = 0;
+    loader_.LoadLayout(std::to_string(instance));
+    state.GameRunning = loader_.GameRunning;
+    state.LayoutPackageVersion = package_.InternalLayoutVersion();
+    return state.GameRunning != 0;
+}
+
 boards::Board* GameSession::Board() {
     if (!shell_.State.GameRunning) return nullptr;
     return emu_.BoardFor(emu_.CurrentTech);

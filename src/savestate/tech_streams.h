@@ -88,6 +88,10 @@ inline constexpr size_t kScorp2StreamBytes = 205580;
 void Scorp1Stream(StateStream& s, MachineParts& parts);
 inline constexpr size_t kScorp1StreamBytes = 188736;
 
+// The longest stream of any tech type, which bounds a state received from
+// the online server before its machine is known.
+inline constexpr size_t kLargestStreamBytes = kScorp2StreamBytes;
+
 using StreamFunction = void (*)(StateStream&, MachineParts&);
 // The blocks of a tech type this program runs; nullptr for the others.
 StreamFunction StreamFor(core::TechType tech);
