@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/shared_game_host.h"
 
 #include <imgui.h>
 
@@ -376,67 +377,9 @@ void App::WireOnline() {
 }
 
 void App::WireTakeOver() {
-    online::TakeOverHost host;
-    host.status = [this](const std::string& text) {
-        shell_->State.FrontEnd.Nav.FrontEndMessage = text;
-    };
-    host.lockMenus = [this] {
-        shell_->State.StartRequestAllowed = {0, 0};
-        shell_->Menu.LockMenus();
-    };
-    host.unlockMenus = [this] {
-        shell_->Menu.UnlockMenus();
-        shell_->State.StartRequestAllowed = {1, 1};
-        shell::NavigationState& nav = shell_->State.FrontEnd.Nav;
-        nav.StartButtonEnabled = 1;
-        nav.BackButtonEnabled = 1;
-    };
-    host.loadLayout = [this](const std::string& name) -> std::optional<online::LoadedLayout> {
-        const std::filesystem::path package = online::LayoutPackage(layoutsFolder_, name);
-        if (package.empty() || !std::filesystem::is_regular_file(package)) return std::nullopt;
-        if (!session_->PlayPackage(package, name)) return std::nullopt;
-        // The machine waits, stopped, for its state.
-        shell::Call(shell_->Hooks.stopBoard, emu_.CurrentTech);
-        online::LoadedLayout layout;
-        layout.tech = static_cast<int32_t>(emu_.CurrentTech);
-        layout.layoutVersion = emu_.Layout.Settings.LayoutVersionNum;
-        layout.layoutName = emu_.Layout.Settings.LayoutName;
-        const layoutfiles::LayoutFileData& data = session_->Data();
-        for (size_t p = 0; p < layout.programRoms.size() && p < data.Profiles.size(); ++p) {
-            layout.programRoms[p] = data.Profiles[p].ProRom;
-            layout.dotMatrixRoms[p] = data.Profiles[p].DotRom;
-        }
-        layout.soundRoms = data.Sound.SndRom;
-        return layout;
-    };
-    host.checkState = [this](std::span<const uint8_t> state) {
-        const savestate::StateOutcome outcome =
-            session_->States().CheckStream(state, emu_.CurrentTech);
-        return outcome.ok ? std::string() : outcome.message;
-    };
-    host.applyState = [this](std::span<const uint8_t> state) {
-        const savestate::StateOutcome outcome = session_->States().LoadStream(state);
-        if (!outcome.ok) return outcome.message;
-        shell::Call(shell_->Hooks.runBoard, emu_.CurrentTech);
-        return std::string();
-    };
-    host.rollBack = [this](int32_t screen) {
-        shell::ShellState& state = shell_->State;
-        const std::string status = state.FrontEnd.Nav.FrontEndMessage;
-        if (state.GameRunning) shell_->Panel.LeaveGame(false);
-        state.FrontEnd.ScreenState = screen;
-        shell::Call(shell_->Hooks.loadScreenComponents);
-        state.FrontEnd.Nav.FrontEndMessage = status;
-        if (input_) input_->GameStartedOrEnded();
-    };
-    host.running = [this](const std::string& caption) {
-        shell::ShellState& state = shell_->State;
-        state.MainCaption = caption;
-        state.FrontEnd.ScreenState = shell::Screen::LayoutRunning;
-        shell::Call(shell_->Hooks.loadScreenComponents);
-        if (input_) input_->GameStartedOrEnded();
-    };
-    online_.Games.SetHost(std::move(host));
+    online_.Games.SetHost(MakeTakeOverHost({emu_, *shell_, *session_, layoutsFolder_, [this] {
+                                                if (input_) input_->GameStartedOrEnded();
+                                            }}));
     online_.Games.SetStateCap(savestate::kLargestStreamBytes);
 }
 
