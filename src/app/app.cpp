@@ -687,7 +687,8 @@ void App::DrawGameFrame() {
         // uncovered meanwhile.
         const uint64_t uiDigest = window_.DrawDataDigest();
         const auto now = clock_.Now();
-        device_->LogFrame(uiDigest != shownUiDigest_ || now - lastShownFrame_ >= std::chrono::seconds(1));
+        device_->LogFrame(uiDigest != shownUiDigest_ ||
+                          now - lastShownFrame_ >= std::chrono::seconds(1));
         renderer_->Render();
         if (!device_->LastFrameRepeated()) {
             shownUiDigest_ = uiDigest;

@@ -1,5 +1,7 @@
 #include "app/shared_game_host.h"
 
+#include <memory>
+
 #include "app/game_session.h"
 #include "core/shell/shell.h"
 #include "emulator/emulator.h"
@@ -10,6 +12,8 @@ namespace orvex::app {
 
 online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
     online::TakeOverHost host;
+    // Only a layout the take-over loaded itself is ever dropped again.
+    auto loadedHere = std::make_shared<bool>(false);
     host.status = [p](const std::string& text) {
         p.shell.State.FrontEnd.Nav.FrontEndMessage = text;
     };
@@ -24,9 +28,13 @@ online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
         nav.StartButtonEnabled = 1;
         nav.BackButtonEnabled = 1;
     };
-    host.loadLayout = [p](const std::string& name) -> std::optional<online::LoadedLayout> {
+    host.loadLayout = [p,
+                       loadedHere](const std::string& name) -> std::optional<online::LoadedLayout> {
+        *loadedHere = false;
         const std::filesystem::path package = online::LayoutPackage(p.layoutsFolder, name);
         if (package.empty() || !std::filesystem::is_regular_file(package)) return std::nullopt;
+        if (p.shell.State.GameRunning) return std::nullopt;
+        *loadedHere = true;
         if (!p.session.PlayPackage(package, name)) return std::nullopt;
         // The machine waits, stopped, for its state.
         shell::Call(p.shell.Hooks.stopBoard, p.emu.CurrentTech);
@@ -35,9 +43,10 @@ online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
         layout.layoutVersion = p.emu.Layout.Settings.LayoutVersionNum;
         layout.layoutName = p.emu.Layout.Settings.LayoutName;
         const layoutfiles::LayoutFileData& data = p.session.Data();
-        for (size_t p = 0; p < layout.programRoms.size() && p < data.Profiles.size(); ++p) {
-            layout.programRoms[p] = data.Profiles[p].ProRom;
-            layout.dotMatrixRoms[p] = data.Profiles[p].DotRom;
+        for (size_t profile = 0; profile < layout.programRoms.size(); ++profile) {
+            if (profile >= data.Profiles.size()) break;
+            layout.programRoms[profile] = data.Profiles[profile].ProRom;
+            layout.dotMatrixRoms[profile] = data.Profiles[profile].DotRom;
         }
         layout.soundRoms = data.Sound.SndRom;
         return layout;
@@ -53,16 +62,18 @@ online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
         shell::Call(p.shell.Hooks.runBoard, p.emu.CurrentTech);
         return std::string();
     };
-    host.rollBack = [p](int32_t screen) {
+    host.rollBack = [p, loadedHere](int32_t screen) {
         shell::ShellState& state = p.shell.State;
         const std::string status = state.FrontEnd.Nav.FrontEndMessage;
-        if (state.GameRunning) p.shell.Panel.LeaveGame(false);
+        if (*loadedHere) p.shell.Panel.LeaveGame(false);
+        *loadedHere = false;
         state.FrontEnd.ScreenState = screen;
         shell::Call(p.shell.Hooks.loadScreenComponents);
         state.FrontEnd.Nav.FrontEndMessage = status;
         if (p.gameStartedOrEnded) p.gameStartedOrEnded();
     };
-    host.running = [p](const std::string& caption) {
+    host.running = [p, loadedHere](const std::string& caption) {
+        *loadedHere = false;
         shell::ShellState& state = p.shell.State;
         state.MainCaption = caption;
         state.FrontEnd.ScreenState = shell::Screen::LayoutRunning;

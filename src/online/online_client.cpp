@@ -319,6 +319,7 @@ void OnlineClient::SendRequestGameDetails(int32_t arcadeIndex, int32_t gameIndex
 void OnlineClient::SendRequestGameStart(int32_t arcadeIndex, int32_t gameIndex) {
     Session.SelectedArcadeId = ArcadeIdAt(arcadeIndex);
     Session.SelectedGameId = Lists.ArcadeGameList.At(gameIndex).gameId;
+    Games.StartRequested();
     Send(client_msg::RequestGameStart{Session.UserId, Session.SelectedArcadeId,
                                       Session.SelectedGameId});
 }

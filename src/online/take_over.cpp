@@ -20,10 +20,9 @@ std::string Comparable(const std::string& name) {
 int32_t HeaderField(const std::vector<uint8_t>& state, size_t index) {
     const size_t at = index * 4;
     if (state.size() < at + 4) return -1;
-    return static_cast<int32_t>(static_cast<uint32_t>(state[at]) |
-                                static_cast<uint32_t>(state[at + 1]) << 8 |
-                                static_cast<uint32_t>(state[at + 2]) << 16 |
-                                static_cast<uint32_t>(state[at + 3]) << 24);
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(state[at]) | static_cast<uint32_t>(state[at + 1]) << 8 |
+        static_cast<uint32_t>(state[at + 2]) << 16 | static_cast<uint32_t>(state[at + 3]) << 24);
 }
 
 // The Scorpion 2 is the only board whose dot-matrix ROM names are compared.
@@ -53,6 +52,12 @@ void TakeOver::Status(std::string text) {
 
 void TakeOver::TakeOverGame(server_msg::TakeOverGame message) {
     OnlineSession& session = client_.Session;
+    // A machine nobody asked for would replace whatever the player is doing.
+    if (!requested_) {
+        client_.LogProblem("TakeOverGame", "no game start was requested; message 18 ignored");
+        return;
+    }
+    requested_ = false;
     // A second take-over while one runs, or while a game or a challenge
     // runs, would replace a machine the player is using.
     if (Busy() || session.OnlineGameRunning != 0 || session.ChallengeActive != 0) {

@@ -68,8 +68,11 @@ class TakeOver {
     void SetHost(TakeOverHost host) { host_ = std::move(host); }
     void SetStateCap(size_t cap) { stateCap_ = cap; }
 
-    // `TakeOverGame`: the dispatcher's handler of message 18. Refused while
-    // another take-over or game runs.
+    // The player pressed start and message 17 went out: the next message 18
+    // answers it.
+    void StartRequested() { requested_ = true; }
+    // `TakeOverGame`: the dispatcher's handler of message 18. Refused when
+    // the player asked for no game, or while another take-over or game runs.
     void TakeOverGame(server_msg::TakeOverGame message);
     // One step; the top-level loop calls it every turn.
     void Step();
@@ -114,6 +117,7 @@ class TakeOver {
     server_msg::TakeOverGame message_;
     std::vector<uint8_t> state_;
     std::optional<LoadedLayout> layout_;
+    bool requested_ = false;
 };
 
 // "NULL" counts as an empty name, and letter case does not count.

@@ -87,7 +87,8 @@ StateOutcome SavedStates::CheckStream(std::span<const uint8_t> bytes, core::Tech
         return refuse("it was saved from " +
                       (name.empty() ? std::string("an unknown machine type")
                                     : "a " + std::string(name) + " machine") +
-                      ", not this " + std::string(core::PlatformName(static_cast<int32_t>(expected))));
+                      ", not this " +
+                      std::string(core::PlatformName(static_cast<int32_t>(expected))));
     }
     if (profile < 0 || profile >= machine::kProfileCount)
         return refuse("its profile is out of range");

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "app/game_session.h"
-#include "app/shared_game_host.h"
 #include "app/panel_wiring.h"
+#include "app/shared_game_host.h"
 #include "demogen/demo_layout.h"
 #include "input/key_codes.h"
 #include "input/panel_input.h"
@@ -357,7 +357,6 @@ TEST(DemoSavedState, ASavedGameLoadedIntoAnotherCopyRunsOnIdentically) {
     }
 }
 
-
 // A shared game taken over by a second copy of the program: the state the
 // first copy left (credits on the meter) arrives in message 18, is checked
 // against the demo machine by the saved-state loader, and the machine the
@@ -397,17 +396,18 @@ TEST(DemoSharedGame, TakenOverByAnotherCopyTheMachineIsTheFirstOnes) {
         DemoCopy b(m, false);
         platform::SettingsStore settings(m.program / "online.ini");
         online::OnlineClient client(settings, b.c.boxes, b.c.emu.Errors, 10914);
-        client.Games.SetHost(app::MakeTakeOverHost(
-            {b.c.emu, b.c.shell, *b.session, paths.LibrariesLayouts(), {}}));
+        client.Games.SetHost(
+            app::MakeTakeOverHost({b.c.emu, b.c.shell, *b.session, paths.LibrariesLayouts(), {}}));
         client.Games.SetStateCap(savestate::kLargestStreamBytes);
         auto& details = client.Lists.GameDetails;
         details.layoutName = fs::path(demogen::kDemoPackageName).stem().string();
         details.programRoms = {std::string(demogen::kDemoRomName), "NULL", "NULL", "NULL"};
         details.soundRoms = {"NULL", "NULL", "NULL", "NULL"};
         b.c.shell.State.FrontEnd.ScreenState = shell::Screen::GameInfo;
-        client.Dispatch(online::Encode(online::ServerMessage{online::server_msg::TakeOverGame{
-            1, static_cast<int32_t>(offer.state.size()) - 1, 0, version,
-            online::Deflate(offer.state)}}));
+        client.Games.StartRequested();
+        client.Dispatch(online::Encode(online::ServerMessage{
+            online::server_msg::TakeOverGame{1, static_cast<int32_t>(offer.state.size()) - 1, 0,
+                                             version, online::Deflate(offer.state)}}));
         EXPECT_TRUE(b.c.shell.Menu.OnlineLocked());
         for (int i = 0; i < 40 && client.Games.Busy(); ++i) client.Tick();
         EXPECT_EQ(client.Games.StatusText, offer.status);

@@ -582,7 +582,6 @@ TEST(OnlineDispatch, IdsOutsideTheTableChangeNothingAndABrokenMessageEndsTheSess
     fs::remove_all(folder);
 }
 
-
 // A stand-in for the program's side of a take-over: the machine is a byte
 // vector of one fixed length (its "stream"), of tech 0, in a layout "club".
 struct FakeMachine {
@@ -665,8 +664,8 @@ TEST_F(OnlineScenario, ASharedGameHandedFromOnePlayerToTheNextKeepsEveryByte) {
             .write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size()));
     }
     ASSERT_EQ(server_->Tool({"add-arcade", "Pier"}), 0);
-    ASSERT_EQ(server_->Tool({"add-game", "1", package.string(), "--version", "10",
-                             "--program-rom", "PROG.P1", "--state", initial.string()}),
+    ASSERT_EQ(server_->Tool({"add-game", "1", package.string(), "--version", "10", "--program-rom",
+                             "PROG.P1", "--state", initial.string()}),
               0);
     TakeOverPlayer ann(folder_ / "ann", port_), bob(folder_ / "bob", port_);
     int annEnds = 0;
@@ -689,11 +688,19 @@ TEST_F(OnlineScenario, ASharedGameHandedFromOnePlayerToTheNextKeepsEveryByte) {
 
     ann.c().SendRequestGameStart(0, 0);
     ASSERT_TRUE(PumpUntil(turn, [&] { return ann.c().Games.StatusText == "Running Game"; }));
-    const std::vector<std::string> steps = {
-        "Retrieving Game Settings", "Collecting Game Status", "Collecting State",
-        "Checking Game Status", "Loading Layout", "Checking For Matching Data",
-        "Loading Textures", "Loading Sounds", "Loading ROMs", "Clearing Tables",
-        "Resetting Game", "Applying State", "Running Game"};
+    const std::vector<std::string> steps = {"Retrieving Game Settings",
+                                            "Collecting Game Status",
+                                            "Collecting State",
+                                            "Checking Game Status",
+                                            "Loading Layout",
+                                            "Checking For Matching Data",
+                                            "Loading Textures",
+                                            "Loading Sounds",
+                                            "Loading ROMs",
+                                            "Clearing Tables",
+                                            "Resetting Game",
+                                            "Applying State",
+                                            "Running Game"};
     EXPECT_EQ(ann.c().Games.StatusLog, steps) << "one status text a turn";
     EXPECT_EQ(ann.machine.bytes, FakeStream(0, 0, 3));
     EXPECT_TRUE(ann.machine.locked);
@@ -761,9 +768,10 @@ TEST_F(OnlineScenario, EachFailedTakeOverCheckAbortsWithItsTextAndPutsThePlayerB
         d.programRoms = {"PROG.P1", "NULL", "", "NULL"};  // case and NULL do not count
         d.soundRoms = {"NULL", "NULL", "NULL", "NULL"};
         c.details(d);
-        const auto bytes = Encode(ServerMessage{server_msg::TakeOverGame{
-            c.status, static_cast<int32_t>(c.state.size()) - 1, 0, c.layoutVersion,
-            Deflate(c.state)}});
+        const auto bytes = Encode(ServerMessage{
+            server_msg::TakeOverGame{c.status, static_cast<int32_t>(c.state.size()) - 1, 0,
+                                     c.layoutVersion, Deflate(c.state)}});
+        p.c().Games.StartRequested();
         p.c().Dispatch(bytes);
         EXPECT_TRUE(p.machine.locked) << c.what;
         for (int i = 0; i < 20 && p.c().Games.Busy(); ++i) p.c().Tick();
@@ -774,8 +782,7 @@ TEST_F(OnlineScenario, EachFailedTakeOverCheckAbortsWithItsTextAndPutsThePlayerB
         EXPECT_EQ(p.machine.bytes, std::vector<uint8_t>(FakeMachine::kBytes, 0xEE)) << c.what;
         EXPECT_EQ(p.c().Session.OnlineGameRunning, 0) << c.what;
         const auto& log = p.c().Games.StatusLog;
-        EXPECT_EQ(std::find(log.begin(), log.end(), "Loading Layout") != log.end(),
-                  c.layoutLoaded)
+        EXPECT_EQ(std::find(log.begin(), log.end(), "Loading Layout") != log.end(), c.layoutLoaded)
             << c.what;
     }
 }
@@ -795,6 +802,7 @@ TEST_F(OnlineScenario, ABrokenOrOversizedTakeOverNeverStartsAMachine) {
         {1, -5, 0, 10, Deflate(ok)},
     };
     for (const auto& m : messages) {
+        p.c().Games.StartRequested();
         p.c().Dispatch(Encode(ServerMessage{m}));
         for (int i = 0; i < 20 && p.c().Games.Busy(); ++i) p.c().Tick();
         EXPECT_EQ(p.c().Games.StatusText, "Aborted: State Decompression Failed");
@@ -803,17 +811,23 @@ TEST_F(OnlineScenario, ABrokenOrOversizedTakeOverNeverStartsAMachine) {
     }
     // A message cut short inside its fields is refused by the decoder and
     // starts nothing.
+    p.c().Games.StartRequested();
     auto cut = Encode(ServerMessage{messages[0]});
     for (size_t n : {size_t{1}, size_t{4}, size_t{11}, cut.size() - 2}) {
         p.c().Dispatch(std::span(cut).first(n));
         EXPECT_FALSE(p.c().Games.Busy()) << n;
         EXPECT_EQ(p.c().Session.OnlineGameRunning, 0) << n;
     }
-    // A take-over while a game runs is ignored.
+    // A take-over while a game runs, or one nobody asked for, is ignored.
+    const auto fine = Encode(ServerMessage{
+        server_msg::TakeOverGame{1, static_cast<int32_t>(ok.size()) - 1, 0, 10, Deflate(ok)}});
     p.c().Session.OnlineGameRunning = 1;
-    p.c().Dispatch(Encode(ServerMessage{server_msg::TakeOverGame{
-        1, static_cast<int32_t>(ok.size()) - 1, 0, 10, Deflate(ok)}}));
+    p.c().Dispatch(fine);
     EXPECT_FALSE(p.c().Games.Busy());
+    p.c().Session.OnlineGameRunning = 0;
+    p.c().Dispatch(fine);  // the request was used by the refused one
+    EXPECT_FALSE(p.c().Games.Busy());
+    EXPECT_FALSE(p.machine.locked);
 }
 
 }  // namespace

@@ -113,9 +113,9 @@ TEST_F(MenuFixture, OnlinePlayLocksTheMenusAndTheUnlockGivesEveryOneBack) {
     for (size_t i = 0; i <= static_cast<size_t>(MenuItem::Exit); ++i)
         before.push_back(c.shell.Menu.Enabled(static_cast<MenuItem>(i)));
     c.shell.Menu.LockMenus();
-    for (MenuItem item : {MenuItem::LoadState, MenuItem::SaveState, MenuItem::EditSwitch,
-                          MenuItem::LayoutWiz, MenuItem::GfxLibrary, MenuItem::DoorSwitch,
-                          MenuItem::ErrorLog, MenuItem::CurrentTech})
+    for (MenuItem item :
+         {MenuItem::LoadState, MenuItem::SaveState, MenuItem::EditSwitch, MenuItem::LayoutWiz,
+          MenuItem::GfxLibrary, MenuItem::DoorSwitch, MenuItem::ErrorLog, MenuItem::CurrentTech})
         EXPECT_FALSE(c.shell.Menu.Enabled(item)) << static_cast<int>(item);
     for (std::string_view menu : {"&State", "&Tools", "&Debug", "&Switches"})
         EXPECT_FALSE(c.shell.Menu.MenuEnabled(menu)) << menu;
