@@ -1,5 +1,4 @@
 #include "app/app.h"
-#include "app/shared_game_host.h"
 
 #include <imgui.h>
 
@@ -9,6 +8,7 @@
 #include <exception>
 #include <thread>
 
+#include "app/shared_game_host.h"
 #include "core/common/paths.h"
 #include "layoutfiles/sound_pack.h"
 #include "platform/gfx/gfx_error.h"
