@@ -303,6 +303,30 @@ void GameSession::RunSlice() {
             emu_.MPU3().Loop().SaveStateRequest = 1;
         }
     }
+    int32_t& end = shell_.State.EndOnlineGameRequest;
+    if (end != 0 && board != nullptr) {
+        end = 0;
+        // The boards that serve the end at their own frame boundary get it
+        // there; the others are served here, between slices, so that
+        // leaving an online game always uploads it and stops the machine.
+        const core::TechType tech = board->Tech();
+        if (tech == core::TechType::MPU4) {
+            states_.Attach(emu_.MPU4());
+            emu_.MPU4().Loop().EndOnlineGameRequest = 1;
+        } else if (tech == core::TechType::M1) {
+            states_.Attach(emu_.M1());
+            emu_.M1().Loop().EndOnlineGameRequest = 1;
+        } else if (tech == core::TechType::System85) {
+            states_.Attach(emu_.SYS85());
+            emu_.SYS85().Loop().EndOnlineGameRequest = 1;
+        } else if (tech == core::TechType::MPU3) {
+            states_.Attach(emu_.MPU3());
+            emu_.MPU3().Loop().EndOnlineGameRequest = 1;
+        } else {
+            states_.ServeRequest(false);
+            board->Stop();
+        }
+    }
     if (board == nullptr) return;
     const int32_t savesBefore = states_.Saves();
     try {

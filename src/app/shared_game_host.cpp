@@ -17,6 +17,7 @@ online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
     host.status = [p](const std::string& text) {
         p.shell.State.FrontEnd.Nav.FrontEndMessage = text;
     };
+    host.gameRunning = [p](bool running) { p.shell.State.OnlineGameRunning = running ? 1 : 0; };
     host.lockMenus = [p] {
         p.shell.State.StartRequestAllowed = {0, 0};
         p.shell.Menu.LockMenus();

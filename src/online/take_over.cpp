@@ -70,6 +70,7 @@ void TakeOver::TakeOverGame(server_msg::TakeOverGame message) {
     StatusLog.clear();
     Status("Retrieving Game Settings");
     session.OnlineGameRunning = 1;
+    if (host_.gameRunning) host_.gameRunning(true);
     if (host_.lockMenus) host_.lockMenus();
     step_ = Stage::CollectStatus;
 }
@@ -181,6 +182,7 @@ void TakeOver::AbortGame(const std::string& reason) {
     client_.Send(client_msg::AbortGame{session.UserId});
     Status(reason);
     session.OnlineGameRunning = 0;
+    if (host_.gameRunning) host_.gameRunning(false);
     if (host_.unlockMenus) host_.unlockMenus();
     // The take-over may have loaded a layout: the player goes back to the
     // game's information with nothing loaded, as before the start.

@@ -36,6 +36,9 @@ struct LoadedLayout {
 struct TakeOverHost {
     // Each new `OnlineStatusText`, for the front end's status line.
     std::function<void(const std::string&)> status;
+    // The program's own `OnlineGameRunning`, which the boards' money paths
+    // and the exit read.
+    std::function<void(bool)> gameRunning;
     std::function<void()> lockMenus;
     // Sets both start gates again as well.
     std::function<void()> unlockMenus;

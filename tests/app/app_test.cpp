@@ -424,12 +424,24 @@ TEST(DemoSharedGame, TakenOverByAnotherCopyTheMachineIsTheFirstOnes) {
             EXPECT_EQ(std::mismatch(taken.begin(), taken.end(), left.begin()).first - taken.begin(),
                       static_cast<ptrdiff_t>(left.size()));
             EXPECT_EQ(client.Session.OnlineGameRunning, 1);
+            EXPECT_EQ(b.c.shell.State.OnlineGameRunning, 1);
+            // Leaving uploads the machine as it stands at a frame's end and
+            // stops it.
+            std::vector<uint8_t> uploaded;
+            b.session->States().sendGameResult = [&](std::span<const uint8_t> state) {
+                uploaded.assign(state.begin(), state.end());
+            };
+            b.c.shell.State.EndOnlineGameRequest = 1;
+            b.RunFrames(2);
+            EXPECT_EQ(uploaded.size(), savestate::kMPU4StreamBytes);
+            EXPECT_FALSE(b.session->Board()->Running());
         } else {
             EXPECT_EQ(b.c.shell.State.GameRunning, 0);
             EXPECT_EQ(b.c.shell.State.FrontEnd.ScreenState, shell::Screen::GameInfo);
             EXPECT_FALSE(b.c.shell.Menu.OnlineLocked());
             EXPECT_EQ(b.c.shell.State.StartRequestAllowed[0], 1);
             EXPECT_EQ(client.Session.OnlineGameRunning, 0);
+            EXPECT_EQ(b.c.shell.State.OnlineGameRunning, 0);
         }
     }
 }
