@@ -18,6 +18,7 @@ online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
         p.shell.State.FrontEnd.Nav.FrontEndMessage = text;
     };
     host.gameRunning = [p](bool running) { p.shell.State.OnlineGameRunning = running ? 1 : 0; };
+    host.challengeActive = [p](bool active) { p.shell.State.ChallengeActive = active ? 1 : 0; };
     host.lockMenus = [p] {
         p.shell.State.StartRequestAllowed = {0, 0};
         p.shell.Menu.LockMenus();
@@ -73,11 +74,18 @@ online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
         state.FrontEnd.Nav.FrontEndMessage = status;
         if (p.gameStartedOrEnded) p.gameStartedOrEnded();
     };
-    host.running = [p, loadedHere](const std::string& caption) {
+    host.running = [p, loadedHere](const std::string& caption, int32_t screen) {
         *loadedHere = false;
         shell::ShellState& state = p.shell.State;
         state.MainCaption = caption;
-        state.FrontEnd.ScreenState = shell::Screen::LayoutRunning;
+        state.FrontEnd.ScreenState = screen;
+        shell::Call(p.shell.Hooks.loadScreenComponents);
+        if (p.gameStartedOrEnded) p.gameStartedOrEnded();
+    };
+    host.leave = [p](int32_t screen) {
+        shell::ShellState& state = p.shell.State;
+        if (state.GameRunning) p.shell.Panel.LeaveGame(false);
+        state.FrontEnd.ScreenState = screen;
         shell::Call(p.shell.Hooks.loadScreenComponents);
         if (p.gameStartedOrEnded) p.gameStartedOrEnded();
     };

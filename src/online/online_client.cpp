@@ -172,11 +172,15 @@ void OnlineClient::Dispatch(std::span<const uint8_t> message) {
                     Session.OnlineGameRunning = 0;
                 } else if constexpr (std::is_same_v<T, sm::TakeOverGame>) {
                     Games.TakeOverGame(std::move(m));
+                } else if constexpr (std::is_same_v<T, sm::ChallengeStart>) {
+                    Games.StartChallenge(std::move(m));
+                } else if constexpr (std::is_same_v<T, sm::ChallengeEnd>) {
+                    Games.ReceiveChallengeEnd(m);
                 } else if constexpr (std::is_same_v<T, sm::StateDownload>) {
                     if (hooks_.stateDownload) hooks_.stateDownload(std::move(m.state));
                 }
-                // The challenge and mini-game messages belong to screens
-                // not built yet; until then they are checked and dropped.
+                // The mini-game messages belong to screens not built yet;
+                // until then they are checked and dropped.
             },
             *decoded);
     } catch (const std::exception& e) {
@@ -331,6 +335,7 @@ void OnlineClient::SendRequestChallengeDetails(int32_t arcadeIndex) {
 void OnlineClient::SendRequestChallengeStart(int32_t arcadeIndex) {
     Session.SelectedArcadeId = ArcadeIdAt(arcadeIndex);
     Session.SelectedGameId = kNoneSelected;
+    Games.ChallengeRequested();
     Send(client_msg::RequestChallengeStart{Session.UserId, Session.SelectedArcadeId});
 }
 

@@ -36,9 +36,10 @@ struct LoadedLayout {
 struct TakeOverHost {
     // Each new `OnlineStatusText`, for the front end's status line.
     std::function<void(const std::string&)> status;
-    // The program's own `OnlineGameRunning`, which the boards' money paths
-    // and the exit read.
+    // The program's own `OnlineGameRunning` and `ChallengeActive`, which the
+    // boards' money paths and the exit read.
     std::function<void(bool)> gameRunning;
+    std::function<void(bool)> challengeActive;
     std::function<void()> lockMenus;
     // Sets both start gates again as well.
     std::function<void()> unlockMenus;
@@ -54,8 +55,11 @@ struct TakeOverHost {
     // Drops whatever layout the take-over loaded and shows the front-end
     // screen the start came from (10 game information, 14 challenge).
     std::function<void(int32_t screen)> rollBack;
-    // The machine runs: the running-game screen.
-    std::function<void(const std::string& caption)> running;
+    // The machine runs: the running-game screen (255 a shared game, 254 a
+    // challenge).
+    std::function<void(const std::string& caption, int32_t screen)> running;
+    // The challenge's end: the machine is left and the screen shown.
+    std::function<void(int32_t screen)> leave;
 };
 
 // The largest state a take-over accepts before it knows the machine; the
@@ -71,15 +75,23 @@ class TakeOver {
     void SetHost(TakeOverHost host) { host_ = std::move(host); }
     void SetStateCap(size_t cap) { stateCap_ = cap; }
 
-    // The player pressed start and message 17 went out: the next message 18
-    // answers it.
-    void StartRequested() { requested_ = true; }
+    // The player pressed start and message 17 (or 34) went out: the next
+    // message 18 (or 35) answers it.
+    void StartRequested() { requested_ = Request::Game; }
+    void ChallengeRequested() { requested_ = Request::Challenge; }
     // `TakeOverGame`: the dispatcher's handler of message 18. Refused when
     // the player asked for no game, or while another take-over or game runs.
     void TakeOverGame(server_msg::TakeOverGame message);
     // One step; the top-level loop calls it every turn.
     void Step();
     bool Busy() const { return step_ != Stage::Idle; }
+
+    // `StartChallenge`: the handler of message 35, the same steps without
+    // the game status and layout version, and the challenge's ROM names.
+    void StartChallenge(server_msg::ChallengeStart message);
+    // `ReceiveChallengeEnd`: message 37's new high scores, and back to the
+    // challenge screen.
+    void ReceiveChallengeEnd(const server_msg::ChallengeEnd& message);
 
     // `AbortGame`: tells the server, shows the reason, rolls back.
     void AbortGame(const std::string& reason);
@@ -101,6 +113,7 @@ class TakeOver {
         CollectStatus,
         CollectState,
         CheckStatus,
+        CheckEmpty,
         LoadLayout,
         CheckData,
         LoadTextures,
@@ -110,7 +123,10 @@ class TakeOver {
         Reset,
         Apply,
     };
+    enum class Request { None, Game, Challenge };
+    bool Accept(Request kind, const char* procedure);
     void Status(std::string text);
+    void Fail(const std::string& reason);
     void Finish();
 
     OnlineClient& client_;
@@ -120,7 +136,8 @@ class TakeOver {
     server_msg::TakeOverGame message_;
     std::vector<uint8_t> state_;
     std::optional<LoadedLayout> layout_;
-    bool requested_ = false;
+    Request requested_ = Request::None;
+    bool challenge_ = false;
 };
 
 // "NULL" counts as an empty name, and letter case does not count.

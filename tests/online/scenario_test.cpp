@@ -19,6 +19,7 @@
 
 #include "core/common/status_log.h"
 #include "online/online_client.h"
+#include "online/online_money.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/net/tls_client.h"
@@ -621,9 +622,13 @@ struct FakeMachine {
             screen = to;
             ++rollBacks;
         };
-        h.running = [this](const std::string& c) {
+        h.running = [this](const std::string& c, int32_t to) {
             caption = c;
-            screen = 255;
+            screen = to;
+        };
+        h.leave = [this](int32_t to) {
+            loaded = false;
+            screen = to;
         };
         return h;
     }
@@ -828,6 +833,80 @@ TEST_F(OnlineScenario, ABrokenOrOversizedTakeOverNeverStartsAMachine) {
     p.c().Dispatch(fine);  // the request was used by the refused one
     EXPECT_FALSE(p.c().Games.Busy());
     EXPECT_FALSE(p.machine.locked);
+}
+
+TEST_F(OnlineScenario, AChallengeCountsItsPayoutsAndTheServerKeepsTheScore) {
+    fs::path package = folder_ / "club.oxd";
+    std::ofstream(package) << "package";
+    fs::path initial = folder_ / "initial.ste";
+    {
+        auto s = FakeStream(0, 0, 9);
+        std::ofstream(initial, std::ios::binary)
+            .write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size()));
+    }
+    ASSERT_EQ(server_->Tool({"add-arcade", "Pier"}), 0);
+    ASSERT_EQ(server_->Tool({"set-challenge", "1", package.string(), "--state", initial.string(),
+                             "--program-rom", "PROG.P1", "--pot", "25"}),
+              0);
+    TakeOverPlayer ann(folder_ / "ann", port_);
+    ann.c().Connect("ann", "ann-secret");
+    auto turn = [&] { ann.Turn(); };
+    ASSERT_TRUE(PumpUntil(turn, [&] { return ann.c().SignedIn(); }));
+    ann.c().SendRequestArcadeList();
+    ASSERT_TRUE(PumpUntil(turn, [&] { return ann.c().Lists.ArcadeList.Count == 1; }));
+    ann.c().SendRequestChallengeDetails(0);
+    ASSERT_TRUE(
+        PumpUntil(turn, [&] { return ann.c().Lists.ChallengeDetails.layoutName == "club"; }));
+    EXPECT_EQ(ann.c().Lists.ChallengeDetails.highScores[0].name, "NULL");
+
+    ann.c().RunningTotal = Currency{123456};  // what a previous challenge left
+    ann.machine.screen = 14;
+    ann.c().SendRequestChallengeStart(0);
+    ASSERT_TRUE(PumpUntil(turn, [&] { return ann.c().Games.StatusText == "Running Game"; }));
+    EXPECT_EQ(ann.c().Games.StatusLog[1], "Collecting Challenge");
+    EXPECT_EQ(ann.machine.screen, 254);
+    EXPECT_EQ(ann.machine.bytes, FakeStream(0, 0, 9));
+    EXPECT_EQ(ann.c().Session.ChallengeActive, 1);
+    EXPECT_EQ(ann.c().Session.OnlineGameRunning, 0);
+    EXPECT_EQ(ann.c().RunningTotal.units, 0) << "the total starts from nothing";
+
+    // Mode 0: a 20p coin paid by a payout output adds 0.20; the
+    // data-capture decoder's messages count only in the other mode.
+    SessionMoney money(ann.c());
+    ASSERT_EQ(money.ChallengeMode(), 0);
+    money.AddToRunningTotal(20);
+    EXPECT_EQ(ann.c().RunningTotal.units, 2000);
+    EXPECT_EQ(FormatPounds(ann.c().RunningTotal), "0.20");
+
+    // Leaving sends the total; the server's answer is the new table.
+    ann.c().SendGameResult(ann.machine.bytes);
+    ASSERT_TRUE(PumpUntil(turn, [&] { return ann.c().Session.ChallengeActive == 0; }));
+    const auto& top = ann.c().Lists.ChallengeDetails.highScores[0];
+    EXPECT_EQ(top.name, "ann");
+    EXPECT_EQ(top.score.units, 2000);
+    EXPECT_EQ(ann.machine.screen, 14);
+    EXPECT_FALSE(ann.machine.loaded);
+    EXPECT_FALSE(ann.machine.locked);
+}
+
+TEST_F(OnlineScenario, AFailedChallengeStartGoesBackToTheChallengeScreenAndTellsNobody) {
+    TakeOverPlayer p(folder_ / "crafted", port_);
+    auto& d = p.c().Lists.ChallengeDetails;
+    d.layoutName = "club";
+    d.roms[0].program = "other.p1";
+    const auto state = FakeStream(0, 0, 1);
+    p.c().Games.ChallengeRequested();
+    p.c().Dispatch(Encode(ServerMessage{
+        server_msg::ChallengeStart{static_cast<int32_t>(state.size()) - 1, 0, Deflate(state)}}));
+    EXPECT_EQ(p.c().Session.ChallengeActive, 1);
+    for (int i = 0; i < 20 && p.c().Games.Busy(); ++i) p.c().Tick();
+    EXPECT_EQ(p.c().Games.StatusText, "Aborting: Program ROMs Do Not Match");
+    EXPECT_EQ(p.machine.screen, 14);
+    EXPECT_EQ(p.c().Session.ChallengeActive, 0);
+    EXPECT_FALSE(p.machine.locked);
+    // A challenge end with no challenge running changes nothing.
+    p.c().Dispatch(Encode(ServerMessage{server_msg::ChallengeEnd{}}));
+    EXPECT_EQ(p.c().Lists.ChallengeDetails.roms[0].program, "other.p1");
 }
 
 }  // namespace
