@@ -327,8 +327,13 @@ void App::WireHooks() {
         const shell::NavigationState& nav = shell_->State.FrontEnd.Nav;
         online_.SendRequestGameStart(nav.SelectedArcadeIndex, nav.SelectedGameIndex);
     };
-    // The challenge screen and its start come with the shared games; until
-    // then the arcade screen's challenge button is greyed and does nothing.
+    navigation.SendRequestChallengeDetails = [this] {
+        shell_->State.FrontEnd.Nav.FrontEndMessage.clear();
+        online_.SendRequestChallengeDetails(shell_->State.FrontEnd.Nav.SelectedArcadeIndex);
+    };
+    navigation.SendRequestChallengeStart = [this] {
+        online_.SendRequestChallengeStart(shell_->State.FrontEnd.Nav.SelectedArcadeIndex);
+    };
     navigation.ArcadeCount = [this] { return online_.Lists.ArcadeList.Count; };
     navigation.ArcadeGameCount = [this] { return online_.Lists.ArcadeGameList.Count; };
     navigation.ChosenGameStatus = [this] {
@@ -352,6 +357,7 @@ void App::WireOnline() {
     const core::Paths paths = core::Paths::FromEnvironment(env_);
     layoutsFolder_ = paths.LibrariesLayouts();
     onlineData_ = {&online_.Lists, &online_.Session.LibraryCheck, &layoutsFolder_};
+    onlineData_.challengeAvailable = true;
     online_.SetLibrary({paths.LibrariesROMs(), layoutsFolder_});
     online_.SetUpdates(clock_, paths.Components(), {});
     online::OnlineClientHooks hooks;
