@@ -80,7 +80,6 @@ done
 [ -n "$port" ] || fail "the server did not start"
 
 # 3. Two players, each with a program folder of their own, side by side.
-focus() { xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid" || true; }
 launch() {
   local who="$1" x="$2" home="$work/$1"
   mkdir -p "$home/config/orvex"
@@ -101,10 +100,10 @@ launch() {
   xdotool windowmove "$wid" "$x" 0
   sleep 1
   # The password; Offline unticked; Apply and Launch until the window opens.
-  # Keys go to the focused window, which is this player's.
-  focus
+  # Keys are sent to this player's window itself: with two windows and no
+  # window manager, the focus is not where the pointer is.
   wclick 80 41
-  xdotool type --delay 40 "$who-secret"
+  xdotool type --window "$wid" --delay 40 "$who-secret"
   wclick 17 63
   xdotool mousemove 0 0
   local until=$((SECONDS + patience)) try=0
@@ -172,11 +171,10 @@ settled ann-as-left 2 "${credit_digits[@]}" "${alpha[@]}"
 until=$((SECONDS + patience))
 left=""
 while [ "$SECONDS" -lt "$until" ]; do
-  focus
   at 512 300
-  hold_key Escape
-  sleep 0.5
-  hold_key Return
+  xdotool key --window "$wid" Escape
+  sleep 1
+  xdotool key --window "$wid" Return
   sleep 1
   dump ann-left
   if [ "$(diff_of ann-left ann-as-left "${alpha[@]}")" -gt 10 ]; then
