@@ -363,6 +363,11 @@ void App::WireOnline() {
     online::OnlineClientHooks hooks;
     hooks.gameEnd = [this] {
         shell_->Panel.ReceiveGameEnd();
+        // The take-over locked them; the game's end gives them back.
+        shell_->Menu.UnlockMenus();
+        shell_->State.StartRequestAllowed = {1, 1};
+        shell_->State.FrontEnd.Nav.StartButtonEnabled = 1;
+        shell_->State.FrontEnd.Nav.BackButtonEnabled = 1;
         if (input_) input_->GameStartedOrEnded();
     };
     hooks.stateDownload = [this](std::vector<uint8_t> state) {
