@@ -15,8 +15,7 @@ build="$4"
 name=play-shared
 
 if [ -z "${DISPLAY:-}" ]; then
-  # Wide enough for the two windows side by side.
-  exec xvfb-run -a -s "-screen 0 2100x1024x24" bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 source "$(dirname "$0")/play_common.sh"
 
@@ -79,9 +78,18 @@ for _ in $(seq 1 100); do
 done
 [ -n "$port" ] || fail "the server did not start"
 
-# 3. Two players, each with a program folder of their own, side by side.
+# 3. Two players, each with a program folder of their own. The two windows
+# lie at the same place; the one played is raised and given the keyboard
+# first (there is no window manager to do it).
+use() {
+  pid="$1"
+  wid="$2"
+  xdotool windowraise "$wid"
+  xdotool windowfocus "$wid" 2>/dev/null || true
+  sleep 0.5
+}
 launch() {
-  local who="$1" x="$2" home="$work/$1"
+  local who="$1" home="$work/$1"
   mkdir -p "$home/config/orvex"
   printf '[StartUpSettings]\r\nOnlinePort=%s\r\nSaveNameSet=1\r\nSaveName=%s\r\n' \
     "$port" "$who" > "$home/config/orvex/settings.ini"
@@ -97,13 +105,10 @@ launch() {
     sleep 0.1
   done
   [ -n "$wid" ] || fail "$who's launcher did not appear"
-  xdotool windowmove "$wid" "$x" 0
   sleep 1
   # The password; Offline unticked; Apply and Launch until the window opens.
-  # Keys are sent to this player's window itself: with two windows and no
-  # window manager, the focus is not where the pointer is.
   wclick 80 41
-  xdotool type --window "$wid" --delay 40 "$who-secret"
+  xdotool type --delay 40 "$who-secret"
   wclick 17 63
   xdotool mousemove 0 0
   local until=$((SECONDS + patience)) try=0
@@ -139,32 +144,29 @@ to_game_info() {
   click_change "$p-game-info" 150 346 "$p-arcade-info" 10 "${top[@]}" 0 100 600 500
 }
 
-launch ann 0
+launch ann
 ann_pid=$pid
 ann_wid=$wid
 to_game_info ann
-launch bob 1060
+launch bob
 bob_pid=$pid
 bob_wid=$wid
 to_game_info bob
 
 # 4. Ann starts the game: the take-over shows the machine with the seed's
 # credit.
-pid=$ann_pid
-wid=$ann_wid
+use "$ann_pid" "$ann_wid"
 click_until ann-running "${start_button[@]}" mean 40 "${alpha[@]}"
 settled ann-running-settled 2 "${credit_digits[@]}"
 
 # 5. Bob's start while Ann holds it.
-pid=$bob_pid
-wid=$bob_wid
+use "$bob_pid" "$bob_wid"
 click_change bob-in-use "${start_button[@]}" bob-game-info 2 "${status[@]}"
 grep -q "Aborted: Game Already In Use" "$work/bob.log" ||
   echo "$name: (the refusal is on the screen; the log does not name it)"
 
 # 6. Ann inserts a coin and leaves: Escape, and Enter answers "Yes".
-pid=$ann_pid
-wid=$ann_wid
+use "$ann_pid" "$ann_wid"
 click "${coin[@]}"
 wait_change ann-coin ann-running-settled 3 "${credit_digits[@]}"
 settled ann-as-left 2 "${credit_digits[@]}" "${alpha[@]}"
@@ -172,9 +174,9 @@ until=$((SECONDS + patience))
 left=""
 while [ "$SECONDS" -lt "$until" ]; do
   at 512 300
-  xdotool key --window "$wid" Escape
+  hold_key Escape
   sleep 1
-  xdotool key --window "$wid" Return
+  hold_key Return
   sleep 1
   dump ann-left
   if [ "$(diff_of ann-left ann-as-left "${alpha[@]}")" -gt 10 ]; then
@@ -186,8 +188,7 @@ keep ann-left
 [ -n "$left" ] || fail "Ann could not leave the game"
 
 # 7. Bob starts it again: his machine is the one Ann left, credit and all.
-pid=$bob_pid
-wid=$bob_wid
+use "$bob_pid" "$bob_wid"
 click_until bob-running "${start_button[@]}" mean 40 "${alpha[@]}"
 settled bob-running-settled 2 "${credit_digits[@]}"
 [ "$(diff_of bob-running-settled ann-as-left "${credit_digits[@]}")" -le 2 ] ||
