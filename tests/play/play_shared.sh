@@ -153,14 +153,24 @@ bob_pid=$pid
 bob_wid=$wid
 to_game_info bob
 
+# The chat window lies over the play button: its close box (window pixels).
+close_chat() {
+  wclick 998 449
+  xdotool mousemove 0 0
+  sleep 0.5
+}
+
 # 4. Ann starts the game: the take-over shows the machine with the seed's
 # credit.
 use "$ann_pid" "$ann_wid"
-click_until ann-running "${start_button[@]}" mean 40 "${alpha[@]}"
+close_chat
+click_change ann-running "${start_button[@]}" ann-game-info 10 "${game[@]}"
 settled ann-running-settled 2 "${credit_digits[@]}"
 
 # 5. Bob's start while Ann holds it.
 use "$bob_pid" "$bob_wid"
+close_chat
+dump bob-game-info
 click_change bob-in-use "${start_button[@]}" bob-game-info 2 "${status[@]}"
 grep -q "Aborted: Game Already In Use" "$work/bob.log" ||
   echo "$name: (the refusal is on the screen; the log does not name it)"
@@ -189,7 +199,7 @@ keep ann-left
 
 # 7. Bob starts it again: his machine is the one Ann left, credit and all.
 use "$bob_pid" "$bob_wid"
-click_until bob-running "${start_button[@]}" mean 40 "${alpha[@]}"
+click_change bob-running "${start_button[@]}" bob-game-info 10 "${game[@]}"
 settled bob-running-settled 2 "${credit_digits[@]}"
 [ "$(diff_of bob-running-settled ann-as-left "${credit_digits[@]}")" -le 2 ] ||
   fail "Bob's machine does not show the credit Ann left"
