@@ -8,6 +8,7 @@
 #include <exception>
 #include <thread>
 
+#include "app/shared_game_host.h"
 #include "core/common/paths.h"
 #include "layoutfiles/sound_pack.h"
 #include "platform/gfx/gfx_error.h"
@@ -368,8 +369,13 @@ void App::WireHooks() {
         const shell::NavigationState& nav = shell_->State.FrontEnd.Nav;
         online_.SendRequestGameStart(nav.SelectedArcadeIndex, nav.SelectedGameIndex);
     };
-    // The challenge screen and its start come with the shared games; until
-    // then the arcade screen's challenge button is greyed and does nothing.
+    navigation.SendRequestChallengeDetails = [this] {
+        shell_->State.FrontEnd.Nav.FrontEndMessage.clear();
+        online_.SendRequestChallengeDetails(shell_->State.FrontEnd.Nav.SelectedArcadeIndex);
+    };
+    navigation.SendRequestChallengeStart = [this] {
+        online_.SendRequestChallengeStart(shell_->State.FrontEnd.Nav.SelectedArcadeIndex);
+    };
     navigation.ArcadeCount = [this] { return online_.Lists.ArcadeList.Count; };
     navigation.ArcadeGameCount = [this] { return online_.Lists.ArcadeGameList.Count; };
     navigation.ChosenGameStatus = [this] {
@@ -393,11 +399,17 @@ void App::WireOnline() {
     const core::Paths paths = core::Paths::FromEnvironment(env_);
     layoutsFolder_ = paths.LibrariesLayouts();
     onlineData_ = {&online_.Lists, &online_.Session.LibraryCheck, &layoutsFolder_};
+    onlineData_.challengeAvailable = true;
     online_.SetLibrary({paths.LibrariesROMs(), layoutsFolder_});
     online_.SetUpdates(clock_, paths.Components(), {});
     online::OnlineClientHooks hooks;
     hooks.gameEnd = [this] {
         shell_->Panel.ReceiveGameEnd();
+        // The take-over locked them; the game's end gives them back.
+        shell_->Menu.UnlockMenus();
+        shell_->State.StartRequestAllowed = {1, 1};
+        shell_->State.FrontEnd.Nav.StartButtonEnabled = 1;
+        shell_->State.FrontEnd.Nav.BackButtonEnabled = 1;
         if (input_) input_->GameStartedOrEnded();
     };
     hooks.stateDownload = [this](std::vector<uint8_t> state) {
@@ -410,10 +422,18 @@ void App::WireOnline() {
                                          soundPackVersion_};
     };
     online_.SetHooks(std::move(hooks));
+    WireTakeOver();
     session_->States().sendGameResult = [this](std::span<const uint8_t> state) {
         online_.SendGameResult(state);
     };
     shell_->Hooks.addChatLine = [this](std::string_view line) { online_.AddChatLine(line); };
+}
+
+void App::WireTakeOver() {
+    online_.Games.SetHost(MakeTakeOverHost({emu_, *shell_, *session_, layoutsFolder_, [this] {
+                                                if (input_) input_->GameStartedOrEnded();
+                                            }}));
+    online_.Games.SetStateCap(savestate::kLargestStreamBytes);
 }
 
 void App::SyncOnline() {
@@ -723,7 +743,8 @@ void App::DrawGameFrame() {
         // uncovered meanwhile.
         const uint64_t uiDigest = window_.DrawDataDigest();
         const auto now = clock_.Now();
-        device_->LogFrame(uiDigest != shownUiDigest_ || now - lastShownFrame_ >= std::chrono::seconds(1));
+        device_->LogFrame(uiDigest != shownUiDigest_ ||
+                          now - lastShownFrame_ >= std::chrono::seconds(1));
         renderer_->Render();
         if (!device_->LastFrameRepeated()) {
             shownUiDigest_ = uiDigest;

@@ -152,6 +152,8 @@ class App {
     // Carries the online client's news to the screens and the overlay, and
     // the shell's game flags to the client; every turn.
     void SyncOnline();
+    // The shared games' take-over: its loads, checks and roll-back.
+    void WireTakeOver();
     // The game load's sound ROM step: the layout's names, then the tool's load command.
     void LoadSoundROMs();
     void DrawSoundWindows(views::ViewContext& context);

@@ -252,6 +252,30 @@ void GameSession::Play(layoutfiles::GameViewer& viewer) {
                                    platform::MsgBoxIcon::Exclamation);
 }
 
+bool GameSession::PlayPackage(const std::filesystem::path& package, const std::string& fileName) {
+    shell::ShellState& state = shell_.State;
+    const int32_t instance = state.InstanceNumber;
+    const std::optional<std::filesystem::path> current = paths_.Current(instance);
+    if (!current || state.GameRunning) return false;
+    try {
+        package_.ExtractPackageToCurrent(package, *current);
+    } catch (const std::exception&) {
+        emu_.Errors.LogError("ExtractPackageToCurrent", std::current_exception());
+        return false;
+    }
+    emu_.LayoutFileName = fileName;
+    emu_.Layout.Settings.LayoutName = fileName;
+    data_ = layoutfiles::LayoutFileData{};
+    loader_.InstanceNumber = instance;
+    loader_.ForcedTech = state.ForcedTech;
+    loader_.RomFolder = paths_.LibrariesROMs();
+    loader_.GameRunning = 0;
+    loader_.LoadLayout(std::to_string(instance));
+    state.GameRunning = loader_.GameRunning;
+    state.LayoutPackageVersion = package_.InternalLayoutVersion();
+    return state.GameRunning != 0;
+}
+
 boards::Board* GameSession::Board() {
     if (!shell_.State.GameRunning) return nullptr;
     return emu_.BoardFor(emu_.CurrentTech);
@@ -267,6 +291,30 @@ void GameSession::RunSlice() {
         } else {
             states_.Attach(*board);
             board->RequestSaveState();
+        }
+    }
+    int32_t& end = shell_.State.EndOnlineGameRequest;
+    if (end != 0 && board != nullptr) {
+        end = 0;
+        // The boards that serve the end at their own frame boundary get it
+        // there; the others are served here, between slices, so that
+        // leaving an online game always uploads it and stops the machine.
+        const core::TechType tech = board->Tech();
+        if (tech == core::TechType::MPU4) {
+            states_.Attach(emu_.MPU4());
+            emu_.MPU4().Loop().EndOnlineGameRequest = 1;
+        } else if (tech == core::TechType::M1) {
+            states_.Attach(emu_.M1());
+            emu_.M1().Loop().EndOnlineGameRequest = 1;
+        } else if (tech == core::TechType::System85) {
+            states_.Attach(emu_.SYS85());
+            emu_.SYS85().Loop().EndOnlineGameRequest = 1;
+        } else if (tech == core::TechType::MPU3) {
+            states_.Attach(emu_.MPU3());
+            emu_.MPU3().Loop().EndOnlineGameRequest = 1;
+        } else {
+            states_.ServeRequest(false);
+            board->Stop();
         }
     }
     if (board == nullptr) return;

@@ -128,6 +128,10 @@ class GameSession {
     void Play(layoutfiles::GameViewer& viewer);
     // The board of the loaded layout; nullptr without one.
     boards::Board* Board();
+    // A shared game's load: unpacks `package` into the working folder and
+    // loads its layout under `fileName`, which starts its board; false when
+    // no machine came of it.
+    bool PlayPackage(const std::filesystem::path& package, const std::string& fileName);
     // One slice of the running board; a stopped board only finishes its stop.
     // A save request from the State menu goes to the board first, which
     // serves it at its next frame boundary.

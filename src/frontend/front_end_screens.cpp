@@ -446,9 +446,7 @@ void FrontEndScreens::RenderLayoutSelect() {
             break;
         case Screen::Challenge:
             RS(gfx::RS::AlphaBlendEnable, 0);
-            Guard([&] {
-                if (hooks_.RenderOtherScreen) hooks_.RenderOtherScreen(screen);
-            });
+            RenderChallengeScreen();
             break;
         case Screen::Bingo:
         case Screen::Raffle:

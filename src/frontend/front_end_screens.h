@@ -157,6 +157,7 @@ class FrontEndScreens {
     void RenderArcadeListScreen();
     void RenderArcadeInfoScreen();
     void RenderGameInfoScreen();
+    void RenderChallengeScreen();
 
     // The back buffer's size in pixels, the display settings' resolution.
     float ResolutionX = 1024.0f;

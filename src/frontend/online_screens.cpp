@@ -44,6 +44,14 @@ constexpr size_t kChallengeNormal = 51;
 constexpr size_t kChallengeHover = 52;
 constexpr size_t kChallengePressed = 53;
 
+constexpr int32_t kChallengeFrame = 48;
+constexpr int32_t kBackDisabled = 26;
+constexpr size_t kChallengeBackdrop = 55;
+constexpr size_t kChallengePlayNormal = 56;
+constexpr size_t kChallengePlayHover = 57;
+constexpr size_t kChallengePlayPressed = 58;
+constexpr size_t kChallengePlayDisabled = 59;
+
 constexpr int32_t kArcadePage = 16;
 constexpr int32_t kGamePage = 8;
 
@@ -225,6 +233,92 @@ void FrontEndScreens::RenderGameInfoScreen() {
     Quad(1547, 1847, 1400, 1700, kWhite,
          nav.StartButtonEnabled == 0 ? kPlayDisabled
                                      : Look(1, kPlayPressed, kPlayHover, kPlayNormal));
+    Text(nav.FrontEndMessage, 520, 1520, kFont, kWhite, 1, 2, 1000);
+}
+
+void FrontEndScreens::RenderChallengeScreen() {
+    static const online::Lobby kEmpty;
+    static const std::array<uint8_t, 4> kNoCheck{};
+    const online::Lobby& lobby = online_ ? *online_->lobby : kEmpty;
+    const std::array<uint8_t, 4>& check = online_ ? *online_->libraryCheck : kNoCheck;
+    const NavigationState& nav = state_.Nav;
+    const auto& challenge = lobby.ChallengeDetails;
+    const render::LayoutTextures& layout = textures_.Layout;
+    const auto& backs = textures_.Components.GameBackgrounds;
+    const float full = 2047.0f;
+
+    AlphaTested();
+    PixelQuad(0, 0, full * ScreenScaleX, full * ScreenScaleY, kWhite, backs[kChallengeBackdrop]);
+    const auto [u1, v1] = LibraryPreviewExtent();
+    Quad(1103, 1749, 20, 503, 1u, kAlphaPicture, 0, 0, u1, v1);
+    const std::array<std::pair<int32_t, const gfx::TexturePtr*>, 3> previews{{
+        {4, &layout.PreviewSideArtTexture},
+        {2, &layout.PreviewBackOffTexture},
+        {1, &layout.PreviewBackOnTexture},
+    }};
+    for (const auto& [flag, texture] : previews) {
+        if ((state_.PreviewPresent & flag) == 0) continue;
+        PixelQuad(1103 * ScreenScaleX, 20 * ScreenScaleY, 1749 * ScreenScaleX, 503 * ScreenScaleY,
+                  kWhiteColour, *texture, 0, 0, u1, v1);
+    }
+    FullScreenQuad(kWhite, kChallengeFrame);
+    CornerBadge();
+    Quad(250, 500, 1450, 1700, kWhite,
+         nav.BackButtonEnabled == 0
+             ? kBackDisabled
+             : Look(Item::Back, kInfoBackPressed, kInfoBackHover, kInfoBackNormal));
+
+    Text(challenge.machineName + " Challenge", 70, 10, kFont, kWhite, 2, 2, 880);
+    Text("High Scores", 1120, 560, kFont, kWhite, 2, 2, 780);
+    Text("Settings: " + challenge.settings, 115, 175, kFont, kWhite, 1, 1, 780);
+    Text("Credit Amount: \u00a3" + online::FormatPounds(challenge.creditAmount), 115, 250, kFont,
+         kWhite, 1, 1, 780);
+    Text("End Time: " + online::FormatOleDate(challenge.endTime), 115, 325, kFont, kWhite, 1, 1,
+         780);
+    Text("Layout: " + LayoutStatusText(check[online::kLayoutCheck]), 115, 400, kFont, kWhite, 1, 1,
+         780);
+    Text("Program ROMs: " + RomStatusText(check[online::kProgramCheck]), 115, 475, kFont, kWhite, 1,
+         1, 780);
+    Text("Sound ROMs: " + RomStatusText(check[online::kSoundCheck]), 115, 550, kFont, kWhite, 1, 1,
+         780);
+    for (size_t i = 0; i < challenge.highScores.size(); ++i) {
+        const auto& entry = challenge.highScores[i];
+        const std::string number = std::to_string(i + 1);
+        const std::string row =
+            entry.name != "NULL"
+                ? number + ": \u00a3" + online::FormatPounds(entry.score) + " - " + entry.name
+                : number + ": No Score Yet";
+        Text(row, 1120, 750.0f + 60.0f * static_cast<float>(i), kFont, kWhite, 1, 1, 780);
+    }
+    struct Line {
+        const char* text;
+        float y;
+        float fit;
+    };
+    static constexpr std::array<Line, 8> kRules{{
+        {"Challenge Mode :-", 750, 780},
+        {"Play a game with a set amount of credit", 810, 780},
+        {"and win as much cash as possible before", 870, 780},
+        {"you run out of credits. ", 930, 400},
+        {"After the end date whoever has the highest", 990, 780},
+        {"score wins the free plays jackpot.", 1050, 750},
+        {"Each try costs \u00a31. You have unlimited tries.", 1170, 780},
+        {"", 0, 0},
+    }};
+    for (const Line& line : kRules)
+        if (line.text[0] != 0) Text(line.text, 115, line.y, kFont, kWhite, 1, 1, line.fit);
+    Text("The Pot currently stands at \u00a3" + online::FormatPounds(challenge.pot), 115, 1300,
+         kFont, kWhite, 1, 1, 780);
+    AlphaTested();
+    RS(gfx::RS::AlphaBlendEnable, 0);
+    const size_t play =
+        nav.StartButtonEnabled == 0
+            ? kChallengePlayDisabled
+            : static_cast<size_t>(Look(1, static_cast<int32_t>(kChallengePlayPressed),
+                                       static_cast<int32_t>(kChallengePlayHover),
+                                       static_cast<int32_t>(kChallengePlayNormal)));
+    PixelQuad(1547 * ScreenScaleX, 1400 * ScreenScaleY, 1847 * ScreenScaleX, 1700 * ScreenScaleY,
+              kWhite, backs[play]);
     Text(nav.FrontEndMessage, 520, 1520, kFont, kWhite, 1, 2, 1000);
 }
 

@@ -72,6 +72,7 @@ void OnlineClient::CancelSignIn() {
 
 void OnlineClient::Tick() {
     if (download_) download_->Tick();
+    Games.Step();
 }
 
 void OnlineClient::SetUpdates(const platform::Clock& clock, std::filesystem::path componentsFolder,
@@ -169,12 +170,17 @@ void OnlineClient::Dispatch(std::span<const uint8_t> message) {
                 else if constexpr (std::is_same_v<T, sm::GameEnd>) {
                     if (hooks_.gameEnd) hooks_.gameEnd();
                     Session.OnlineGameRunning = 0;
+                } else if constexpr (std::is_same_v<T, sm::TakeOverGame>) {
+                    Games.TakeOverGame(std::move(m));
+                } else if constexpr (std::is_same_v<T, sm::ChallengeStart>) {
+                    Games.StartChallenge(std::move(m));
+                } else if constexpr (std::is_same_v<T, sm::ChallengeEnd>) {
+                    Games.ReceiveChallengeEnd(m);
                 } else if constexpr (std::is_same_v<T, sm::StateDownload>) {
                     if (hooks_.stateDownload) hooks_.stateDownload(std::move(m.state));
                 }
-                // The take-over, challenge and mini-game messages belong to
-                // the shared-game screens; until they exist their messages
-                // are checked and dropped.
+                // The mini-game messages belong to screens not built yet;
+                // until then they are checked and dropped.
             },
             *decoded);
     } catch (const std::exception& e) {
@@ -317,6 +323,7 @@ void OnlineClient::SendRequestGameDetails(int32_t arcadeIndex, int32_t gameIndex
 void OnlineClient::SendRequestGameStart(int32_t arcadeIndex, int32_t gameIndex) {
     Session.SelectedArcadeId = ArcadeIdAt(arcadeIndex);
     Session.SelectedGameId = Lists.ArcadeGameList.At(gameIndex).gameId;
+    Games.StartRequested();
     Send(client_msg::RequestGameStart{Session.UserId, Session.SelectedArcadeId,
                                       Session.SelectedGameId});
 }
@@ -328,6 +335,7 @@ void OnlineClient::SendRequestChallengeDetails(int32_t arcadeIndex) {
 void OnlineClient::SendRequestChallengeStart(int32_t arcadeIndex) {
     Session.SelectedArcadeId = ArcadeIdAt(arcadeIndex);
     Session.SelectedGameId = kNoneSelected;
+    Games.ChallengeRequested();
     Send(client_msg::RequestChallengeStart{Session.UserId, Session.SelectedArcadeId});
 }
 
@@ -388,6 +396,10 @@ void OnlineClient::SendGameResult(std::span<const uint8_t> state) {
     } else if (!Session.OnlineGameRunning && Session.ChallengeActive) {
         Send(client_msg::ChallengeTotal{Session.UserId, Session.SelectedArcadeId, RunningTotal});
     }
+}
+
+void OnlineClient::LogProblem(std::string_view procedure, std::string_view problem) {
+    errors_.LogError(procedure, core::ErrorNumber::InvalidCall, problem);
 }
 
 void OnlineClient::Close() {

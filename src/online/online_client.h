@@ -17,6 +17,7 @@
 #include "online/lobby.h"
 #include "online/messages.h"
 #include "online/online_session.h"
+#include "online/take_over.h"
 #include "online/update_download.h"
 #include "platform/message_box.h"
 #include "platform/net/tls_client.h"
@@ -120,6 +121,11 @@ class OnlineClient final : public shell::OnlineClient {
 
     Lobby Lists;
     ChatOverlayLines Overlay;
+    // The take-over of a shared game and its aborts.
+    TakeOver Games{*this};
+
+    // A handler's problem, into the error log under the handler's name.
+    void LogProblem(std::string_view procedure, std::string_view problem);
 
     // The transport's notices and the dispatcher, public for tests that
     // drive the client without a server.

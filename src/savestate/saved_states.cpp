@@ -78,7 +78,7 @@ std::vector<uint8_t> SavedStates::BuildStream() {
     return bytes;
 }
 
-StateOutcome SavedStates::LoadStream(std::span<const uint8_t> bytes) {
+StateOutcome SavedStates::CheckStream(std::span<const uint8_t> bytes, core::TechType expected) {
     const auto refuse = [](std::string why) {
         return StateOutcome{
             false, "The saved state was not loaded: " + why + ". The machine is as it was."};
@@ -90,24 +90,38 @@ StateOutcome SavedStates::LoadStream(std::span<const uint8_t> bytes) {
     format = header.Four(format);
     profile = header.Four(profile);
     if (format != kStateFormat) return refuse("it is not a saved state of this program's format");
-    if (tech != static_cast<int32_t>(emu_.CurrentTech)) {
+    if (tech != static_cast<int32_t>(expected)) {
         const std::string_view name = core::PlatformName(tech);
         return refuse("it was saved from " +
                       (name.empty() ? std::string("an unknown machine type")
                                     : "a " + std::string(name) + " machine") +
                       ", not this " +
-                      std::string(core::PlatformName(static_cast<int32_t>(emu_.CurrentTech))));
+                      std::string(core::PlatformName(static_cast<int32_t>(expected))));
     }
     if (profile < 0 || profile >= machine::kProfileCount)
         return refuse("its profile is out of range");
-    StreamFunction stream = StreamFor(emu_.CurrentTech);
+    StreamFunction stream = StreamFor(expected);
     if (stream == nullptr) return refuse("this machine type has no saved states");
 
     MachineParts parts = Parts();
-    const std::span<const uint8_t> blocks = bytes.subspan(kStateHeaderBytes);
-    StateStream check = StateStream::Checker(blocks);
+    StateStream check = StateStream::Checker(bytes.subspan(kStateHeaderBytes));
     stream(check, parts);
     if (!check.Good()) return refuse("it holds " + check.Problem());
+    return {true, {}};
+}
+
+StateOutcome SavedStates::LoadStream(std::span<const uint8_t> bytes) {
+    StateOutcome checked = CheckStream(bytes, emu_.CurrentTech);
+    if (!checked.ok) return checked;
+    const int32_t profile = static_cast<int32_t>(bytes[8] | bytes[9] << 8 | bytes[10] << 16 |
+                                                 static_cast<uint32_t>(bytes[11]) << 24);
+    StreamFunction stream = StreamFor(emu_.CurrentTech);
+    MachineParts parts = Parts();
+    const std::span<const uint8_t> blocks = bytes.subspan(kStateHeaderBytes);
+    const auto refuse = [](std::string why) {
+        return StateOutcome{
+            false, "The saved state was not loaded: " + why + ". The machine is as it was."};
+    };
 
     boards::Board* board = emu_.BoardFor(emu_.CurrentTech);
     if (board == nullptr) return refuse("this machine type has no board");

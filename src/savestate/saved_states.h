@@ -62,6 +62,8 @@ class SavedStates {
     // machine, length, every bounded field) and only then restores it.
     // Bytes after the last block are ignored.
     StateOutcome LoadStream(std::span<const uint8_t> bytes);
+    // The same checks against the machine of `tech`, restoring nothing.
+    StateOutcome CheckStream(std::span<const uint8_t> bytes, core::TechType tech);
 
     std::filesystem::path StateFilePath() const;
     // Writes the stream to a temporary file beside the state file and

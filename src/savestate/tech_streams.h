@@ -1,4 +1,6 @@
 #pragma once
+
+#include <algorithm>
 // The block order of each tech type's stream.
 //
 // The contract every board's stream follows:
@@ -101,6 +103,11 @@ inline constexpr size_t kSYS83StreamBytes = 161522;
 
 // The 6800 register block both 6800 boards write.
 void CPU6800Block(StateStream& s, cpu6800::M6800Registers& r);
+// The longest stream of any tech type, which bounds a state received from
+// the online server before its machine is known.
+inline constexpr size_t kLargestStreamBytes =
+    std::max({kMPU4StreamBytes, kM1StreamBytes, kSYS85StreamBytes + kSYS85RAMTrailerBytes, kMPU3StreamBytes,
+              kScorp2StreamBytes, kScorp1StreamBytes, kSYS83StreamBytes});
 
 using StreamFunction = void (*)(StateStream&, MachineParts&);
 // The blocks of a tech type this program runs; nullptr for the others.

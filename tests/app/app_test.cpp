@@ -13,11 +13,13 @@
 
 #include "app/game_session.h"
 #include "app/panel_wiring.h"
+#include "app/shared_game_host.h"
 #include "demogen/demo_layout.h"
 #include "input/key_codes.h"
 #include "input/panel_input.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/game_viewer.h"
+#include "online/online_client.h"
 #include "platform/gfx/recording_device.h"
 #include "render/panel/device_setup.h"
 #include "render/panel/panel_renderer.h"
@@ -255,11 +257,12 @@ namespace {
 
 // A copy of the program with the demo loaded through its game session.
 struct DemoCopy {
-    explicit DemoCopy(Machine& m) : c(m) {
+    explicit DemoCopy(Machine& m, bool play = true) : c(m) {
         c.Launch();
         session = std::make_unique<app::GameSession>(c.emu, c.shell, pack, core::Paths(m.program),
                                                      [this] { ++frames; });
         c.shell.Hooks.loadState = [this] { session->LoadState(); };
+        if (!play) return;
         viewer.ScanLayouts();
         viewer.FillLists();
         viewer.SelectLayout(0);
@@ -351,6 +354,95 @@ TEST(DemoSavedState, ASavedGameLoadedIntoAnotherCopyRunsOnIdentically) {
         ASSERT_EQ(a.c.emu.MPU4().CPU().regs.pc, b.c.emu.MPU4().CPU().regs.pc);
         ASSERT_EQ(a.c.emu.MPU4().CPU().regs.TotalCycles, b.c.emu.MPU4().CPU().regs.TotalCycles);
         ASSERT_EQ(a.c.emu.Meters.At(0, 0).MeterValue, b.c.emu.Meters.At(0, 0).MeterValue);
+    }
+}
+
+// A shared game taken over by a second copy of the program: the state the
+// first copy left (credits on the meter) arrives in message 18, is checked
+// against the demo machine by the saved-state loader, and the machine the
+// second copy runs is the first one's, byte for byte. A state that does not
+// fit is refused before it replaces anything, and the player is put back on
+// the game's information with no layout loaded and the menus unlocked.
+TEST(DemoSharedGame, TakenOverByAnotherCopyTheMachineIsTheFirstOnes) {
+    Machine m;
+    const core::Paths paths(m.program);
+    fs::create_directories(paths.LibrariesLayouts());
+    fs::create_directories(paths.LibrariesROMs());
+    fs::copy_file(kDemoDir / demogen::kDemoPackageName,
+                  paths.LibrariesLayouts() / demogen::kDemoPackageName);
+    fs::copy_file(kDemoDir / demogen::kDemoRomName, paths.LibrariesROMs() / demogen::kDemoRomName);
+
+    DemoCopy a(m);
+    ASSERT_EQ(a.c.shell.State.GameRunning, 1);
+    a.c.emu.MPU4().InsertCoin(kMars10p);
+    a.RunFrames(40);
+    const std::vector<uint8_t> left = a.session->States().BuildStream();
+    ASSERT_EQ(left.size(), savestate::kMPU4StreamBytes);
+    const auto version = static_cast<int32_t>(a.c.emu.Layout.Settings.LayoutVersionNum);
+
+    struct Offer {
+        const char* what;
+        std::vector<uint8_t> state;
+        const char* status;
+    };
+    // Cut short of its last blocks: no board could run it.
+    std::vector<uint8_t> half(left.begin(), left.begin() + static_cast<ptrdiff_t>(left.size() / 2));
+    const Offer offers[] = {
+        {"half a stream", half, "Aborted: Saved State Does Not Fit This Machine"},
+        {"the machine ann left", left, "Running Game"},
+    };
+    for (const Offer& offer : offers) {
+        SCOPED_TRACE(offer.what);
+        DemoCopy b(m, false);
+        platform::SettingsStore settings(m.program / "online.ini");
+        online::OnlineClient client(settings, b.c.boxes, b.c.emu.Errors, 10914);
+        client.Games.SetHost(
+            app::MakeTakeOverHost({b.c.emu, b.c.shell, *b.session, paths.LibrariesLayouts(), {}}));
+        client.Games.SetStateCap(savestate::kLargestStreamBytes);
+        auto& details = client.Lists.GameDetails;
+        details.layoutName = fs::path(demogen::kDemoPackageName).stem().string();
+        details.programRoms = {std::string(demogen::kDemoRomName), "NULL", "NULL", "NULL"};
+        details.soundRoms = {"NULL", "NULL", "NULL", "NULL"};
+        b.c.shell.State.FrontEnd.ScreenState = shell::Screen::GameInfo;
+        client.Games.StartRequested();
+        client.Dispatch(online::Encode(online::ServerMessage{
+            online::server_msg::TakeOverGame{1, static_cast<int32_t>(offer.state.size()) - 1, 0,
+                                             version, online::Deflate(offer.state)}}));
+        EXPECT_TRUE(b.c.shell.Menu.OnlineLocked());
+        for (int i = 0; i < 40 && client.Games.Busy(); ++i) client.Tick();
+        EXPECT_EQ(client.Games.StatusText, offer.status);
+        EXPECT_EQ(b.c.shell.State.FrontEnd.Nav.FrontEndMessage, offer.status);
+        if (std::string(offer.status) == "Running Game") {
+            EXPECT_EQ(b.c.shell.State.GameRunning, 1);
+            EXPECT_EQ(b.c.shell.State.FrontEnd.ScreenState, shell::Screen::LayoutRunning);
+            EXPECT_TRUE(b.c.shell.State.MainCaption.starts_with("Orvex Online - "));
+            EXPECT_FALSE(b.c.shell.Menu.Enabled(MenuItem::SaveState));
+            ASSERT_NE(b.session->Board(), nullptr);
+            EXPECT_TRUE(b.session->Board()->Running());
+            const std::vector<uint8_t> taken = b.session->States().BuildStream();
+            ASSERT_EQ(taken.size(), left.size());
+            EXPECT_EQ(std::mismatch(taken.begin(), taken.end(), left.begin()).first - taken.begin(),
+                      static_cast<ptrdiff_t>(left.size()));
+            EXPECT_EQ(client.Session.OnlineGameRunning, 1);
+            EXPECT_EQ(b.c.shell.State.OnlineGameRunning, 1);
+            // Leaving uploads the machine as it stands at a frame's end and
+            // stops it.
+            std::vector<uint8_t> uploaded;
+            b.session->States().sendGameResult = [&](std::span<const uint8_t> state) {
+                uploaded.assign(state.begin(), state.end());
+            };
+            b.c.shell.State.EndOnlineGameRequest = 1;
+            b.RunFrames(2);
+            EXPECT_EQ(uploaded.size(), savestate::kMPU4StreamBytes);
+            EXPECT_FALSE(b.session->Board()->Running());
+        } else {
+            EXPECT_EQ(b.c.shell.State.GameRunning, 0);
+            EXPECT_EQ(b.c.shell.State.FrontEnd.ScreenState, shell::Screen::GameInfo);
+            EXPECT_FALSE(b.c.shell.Menu.OnlineLocked());
+            EXPECT_EQ(b.c.shell.State.StartRequestAllowed[0], 1);
+            EXPECT_EQ(client.Session.OnlineGameRunning, 0);
+            EXPECT_EQ(b.c.shell.State.OnlineGameRunning, 0);
+        }
     }
 }
 

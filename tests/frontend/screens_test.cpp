@@ -415,7 +415,6 @@ TEST_F(ScreensTest, PreviewPicturesFromThePackage) {
 }
 
 TEST(FrontEndRedraw, OnlyVisibleChangesAreDrawn) {
-
     using frontend::Redraw;
     FrontEndState drawn;
     drawn.ScreenState = Screen::MainMenu;
@@ -441,8 +440,7 @@ TEST(FrontEndRedraw, OnlyVisibleChangesAreDrawn) {
         {"title pulse a step", [](FrontEndState& s) { s.TitlePulse += 5; }, Redraw::None},
         {"title pulse seen", [](FrontEndState& s) { s.TitlePulse += frontend::kPulseDrawStep; },
          Redraw::Animation},
-        {"title pulse at its end", [](FrontEndState& s) { s.TitlePulse = 190; },
-         Redraw::Animation},
+        {"title pulse at its end", [](FrontEndState& s) { s.TitlePulse = 190; }, Redraw::Animation},
         {"hover", [](FrontEndState& s) { s.Nav.FrontEndHoverItem = 2; }, Redraw::Full},
         {"hover and badge",
          [](FrontEndState& s) {
@@ -588,6 +586,63 @@ TEST_F(ScreensTest, OnlineListsDriveTheArcadeAndGameScreens) {
     Frame();
     EXPECT_TRUE(Has(text.texts, "Times Played: 12"));
     EXPECT_TRUE(Has(text.texts, "Thanks To: "));
+}
+
+TEST_F(ScreensTest, ChallengeScreenShowsTheDetailsTheRulesAndTheHighScores) {
+    textures.Components.FrontEndPictures[48] = Tex();
+    pictureOf[textures.Components.FrontEndPictures[48].get()] = 48;
+    for (size_t n = 55; n < 60; ++n) {
+        textures.Components.GameBackgrounds[n] = Tex();
+        pictureOf[textures.Components.GameBackgrounds[n].get()] = 1000 + int32_t(n);
+    }
+    online::Lobby lobby;
+    std::array<uint8_t, 4> check{0, 2, 0, 0};
+    const std::filesystem::path layouts = lib.Layouts();
+    const OnlineScreenData data{&lobby, &check, &layouts, true};
+    screens->SetOnlineData(&data);
+    state.ScreenState = Screen::Challenge;
+    auto& c = lobby.ChallengeDetails;
+    c.machineName = "Club Reels";
+    c.settings = "10p / 5 pounds";
+    c.creditAmount = online::Currency{50000};
+    c.pot = online::Currency{250000};
+    for (auto& h : c.highScores) h = {online::Currency{0}, "NULL"};
+    c.highScores[0] = {online::Currency{2000}, "ann"};
+    state.Nav.FrontEndMessage = "Requesting Game Start";
+
+    // Start allowed and the pointer over play: its hover look; then pressed
+    // wins over hover; with the gate clear, the disabled look whatever the
+    // pointer does.
+    struct Look {
+        int32_t enabled, hover, pressed, play, back;
+    };
+    for (const Look& l : {Look{1, 1, 0, 1057, 16}, Look{1, 1, 1, 1058, 16}, Look{0, 1, 1, 1059, 26},
+                          Look{1, 0, 0, 1056, 16}}) {
+        state.Nav.StartButtonEnabled = l.enabled;
+        state.Nav.BackButtonEnabled = l.enabled;
+        state.Nav.FrontEndHoverItem = l.hover;
+        state.Nav.FrontEndPressedItem = l.pressed;
+        const auto pictures = Frame();
+        EXPECT_EQ(pictures.front(), 1055);
+        EXPECT_EQ(pictures.back(), l.play);
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), 48), pictures.end());
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), l.back), pictures.end());
+    }
+    for (const char* line :
+         {"Club Reels Challenge", "High Scores", "Settings: 10p / 5 pounds",
+          "Credit Amount: \u00a35.00", "Layout: Found In Library", "Program ROMs: Found In Library",
+          "Sound ROMs: No ROMs Assigned!", "1: \u00a30.20 - ann", "2: No Score Yet",
+          "10: No Score Yet", "Challenge Mode :-", "you run out of credits. ",
+          "The Pot currently stands at \u00a325.00", "Requesting Game Start"})
+        EXPECT_TRUE(Has(text.texts, line)) << line;
+    const auto row10 = std::find_if(text.texts.begin(), text.texts.end(),
+                                    [](const auto& t) { return t.text == "10: No Score Yet"; });
+    EXPECT_FLOAT_EQ(row10->y, 1290.0f);
+    const auto fitted = std::find_if(text.texts.begin(), text.texts.end(), [](const auto& t) {
+        return t.text == "score wins the free plays jackpot.";
+    });
+    EXPECT_FLOAT_EQ(fitted->maxWidth, 750.0f);
+    EXPECT_EQ(text.texts.back().text, "Requesting Game Start");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "core/common/status_log.h"
 #include "online/online_client.h"
+#include "online/online_money.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/net/tls_client.h"
@@ -580,6 +581,332 @@ TEST(OnlineDispatch, IdsOutsideTheTableChangeNothingAndABrokenMessageEndsTheSess
     EXPECT_EQ(p.client->ChatLines().back(), kChangesNotSavedLine);
     EXPECT_EQ(p.errors.Lines().size(), 1u) << "the broken message is logged";
     fs::remove_all(folder);
+}
+
+// A stand-in for the program's side of a take-over: the machine is a byte
+// vector of one fixed length (its "stream"), of tech 0, in a layout "club".
+struct FakeMachine {
+    static constexpr size_t kBytes = 4096;
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(kBytes, 0xEE);  // what ran before
+    bool loaded = false;
+    bool locked = false;
+    int32_t screen = 10;
+    int rollBacks = 0;
+    std::string caption;
+    LoadedLayout layout;
+
+    FakeMachine() {
+        layout.tech = 0;
+        layout.layoutVersion = 10.0f;
+        layout.programRoms[0] = {"prog.p1", "", "", ""};
+        layout.layoutName = "Club Reels";
+    }
+    TakeOverHost Host() {
+        TakeOverHost h;
+        h.lockMenus = [this] { locked = true; };
+        h.unlockMenus = [this] { locked = false; };
+        h.loadLayout = [this](const std::string& name) -> std::optional<LoadedLayout> {
+            if (name != "club") return std::nullopt;
+            loaded = true;
+            return layout;
+        };
+        h.checkState = [](std::span<const uint8_t> s) {
+            return s.size() == kBytes ? std::string() : std::string("wrong length");
+        };
+        h.applyState = [this](std::span<const uint8_t> s) {
+            bytes.assign(s.begin(), s.end());
+            return std::string();
+        };
+        h.rollBack = [this](int32_t to) {
+            loaded = false;
+            screen = to;
+            ++rollBacks;
+        };
+        h.running = [this](const std::string& c, int32_t to) {
+            caption = c;
+            screen = to;
+        };
+        h.leave = [this](int32_t to) {
+            loaded = false;
+            screen = to;
+        };
+        return h;
+    }
+};
+
+// A stream of the fake machine: the header (tech, format 1, profile) and a
+// recognisable body.
+std::vector<uint8_t> FakeStream(int32_t tech, int32_t profile, uint8_t seed,
+                                size_t size = FakeMachine::kBytes) {
+    std::vector<uint8_t> s(size);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<uint8_t>(i * 7 + seed);
+    const int32_t header[3] = {tech, 1, profile};
+    for (size_t f = 0; f < 3 && 4 * f + 4 <= s.size(); ++f)
+        for (size_t b = 0; b < 4; ++b) s[4 * f + b] = static_cast<uint8_t>(header[f] >> (8 * b));
+    return s;
+}
+
+struct TakeOverPlayer {
+    TakeOverPlayer(const fs::path& folder, uint16_t port) : player(folder, port) {
+        player.client->Games.SetHost(machine.Host());
+    }
+    OnlineClient& c() { return *player.client; }
+    void Turn() {
+        c().Pump();
+        c().Tick();
+    }
+    Player player;
+    FakeMachine machine;
+};
+
+TEST_F(OnlineScenario, ASharedGameHandedFromOnePlayerToTheNextKeepsEveryByte) {
+    fs::path package = folder_ / "club.oxd";
+    std::ofstream(package) << "package";
+    fs::path initial = folder_ / "initial.ste";
+    {
+        auto s = FakeStream(0, 0, 3);
+        std::ofstream(initial, std::ios::binary)
+            .write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size()));
+    }
+    ASSERT_EQ(server_->Tool({"add-arcade", "Pier"}), 0);
+    ASSERT_EQ(server_->Tool({"add-game", "1", package.string(), "--version", "10", "--program-rom",
+                             "PROG.P1", "--state", initial.string()}),
+              0);
+    TakeOverPlayer ann(folder_ / "ann", port_), bob(folder_ / "bob", port_);
+    int annEnds = 0;
+    ann.c().SetHooks({[&] { ++annEnds; }, {}, {}, {}});
+    ann.c().Connect("ann", "ann-secret");
+    bob.c().Connect("bob", "bob-secret");
+    auto turn = [&] {
+        ann.Turn();
+        bob.Turn();
+    };
+    ASSERT_TRUE(PumpUntil(turn, [&] { return ann.c().SignedIn() && bob.c().SignedIn(); }));
+    for (TakeOverPlayer* p : {&ann, &bob}) {
+        p->c().SendRequestArcadeList();
+        ASSERT_TRUE(PumpUntil(turn, [&] { return p->c().Lists.ArcadeList.Count == 1; }));
+        p->c().SendRequestArcadeInfo(0);
+        ASSERT_TRUE(PumpUntil(turn, [&] { return p->c().Lists.ArcadeGameList.Count == 1; }));
+        p->c().SendRequestGameDetails(0, 0);
+        ASSERT_TRUE(PumpUntil(turn, [&] { return p->c().Lists.GameDetails.layoutName == "club"; }));
+    }
+
+    ann.c().SendRequestGameStart(0, 0);
+    ASSERT_TRUE(PumpUntil(turn, [&] { return ann.c().Games.StatusText == "Running Game"; }));
+    const std::vector<std::string> steps = {"Retrieving Game Settings",
+                                            "Collecting Game Status",
+                                            "Collecting State",
+                                            "Checking Game Status",
+                                            "Loading Layout",
+                                            "Checking For Matching Data",
+                                            "Loading Textures",
+                                            "Loading Sounds",
+                                            "Loading ROMs",
+                                            "Clearing Tables",
+                                            "Resetting Game",
+                                            "Applying State",
+                                            "Running Game"};
+    EXPECT_EQ(ann.c().Games.StatusLog, steps) << "one status text a turn";
+    EXPECT_EQ(ann.machine.bytes, FakeStream(0, 0, 3));
+    EXPECT_TRUE(ann.machine.locked);
+    EXPECT_EQ(ann.machine.caption, "Orvex Online - Club Reels");
+    EXPECT_EQ(ann.c().Session.OnlineGameRunning, 1);
+
+    // While ann holds it, bob is refused and put back where he was.
+    bob.c().SendRequestGameStart(0, 0);
+    ASSERT_TRUE(PumpUntil(turn, [&] { return !bob.c().Games.Busy() && bob.machine.rollBacks; }));
+    EXPECT_EQ(bob.c().Games.StatusText, "Aborted: Game Already In Use");
+    EXPECT_FALSE(bob.machine.locked);
+    EXPECT_FALSE(bob.machine.loaded);
+    EXPECT_EQ(bob.machine.screen, 10);
+    EXPECT_EQ(bob.machine.bytes, std::vector<uint8_t>(FakeMachine::kBytes, 0xEE));
+    EXPECT_EQ(bob.c().Session.OnlineGameRunning, 0);
+    EXPECT_EQ(bob.c().Session.SelectedGameId, kNoneSelected);
+
+    // Ann plays a coin and leaves; the upload frees the game for bob.
+    ann.c().SendCoinIn(100);
+    ann.machine.bytes[100] ^= 0x5A;
+    ann.machine.bytes.back() = 0x77;
+    ann.c().SendGameResult(ann.machine.bytes);
+    ASSERT_TRUE(PumpUntil(turn, [&] { return annEnds == 1; }));
+
+    bob.c().Games.StatusLog.clear();
+    bob.c().SendRequestGameStart(0, 0);
+    ASSERT_TRUE(PumpUntil(turn, [&] { return bob.c().Games.StatusText == "Running Game"; }));
+    EXPECT_EQ(bob.machine.bytes, ann.machine.bytes) << "bob's machine is ann's, byte for byte";
+}
+
+TEST_F(OnlineScenario, EachFailedTakeOverCheckAbortsWithItsTextAndPutsThePlayerBack) {
+    struct Case {
+        const char* what;
+        uint8_t status;
+        int32_t layoutVersion;
+        std::vector<uint8_t> state;
+        std::function<void(server_msg::GameDetails&)> details;
+        const char* text;
+        bool layoutLoaded;  // the take-over got as far as the layout
+    };
+    auto same = [](server_msg::GameDetails&) {};
+    const std::vector<Case> cases = {
+        {"in use", 0, 10, FakeStream(0, 0, 1), same, "Aborted: Game Already In Use", false},
+        {"empty", 1, 10, std::vector<uint8_t>(64, 0), same, "Aborted: Saved State is Empty", false},
+        {"tech", 1, 10, FakeStream(4, 0, 1), same, "Aborted: Tech Type Does Not Match", true},
+        {"version", 1, 11, FakeStream(0, 0, 1), same, "Aborting: Wrong Layout Version", true},
+        {"program", 1, 10, FakeStream(0, 0, 1),
+         [](server_msg::GameDetails& d) { d.programRoms[0] = "other.p1"; },
+         "Aborting: Program ROMs Do Not Match", true},
+        {"sound", 1, 10, FakeStream(0, 0, 1),
+         [](server_msg::GameDetails& d) { d.soundRoms[1] = "snd.bin"; },
+         "Aborting: Sound ROMs Do Not Match", true},
+        {"profile", 1, 10, FakeStream(0, 99, 1), same,
+         "Aborted: Saved State Does Not Fit This Machine", true},
+        {"length", 1, 10, FakeStream(0, 0, 1, 100), same,
+         "Aborted: Saved State Does Not Fit This Machine", true},
+        {"layout", 1, 10, FakeStream(0, 0, 1),
+         [](server_msg::GameDetails& d) { d.layoutName = "../etc"; },
+         "Aborted: Layout Could Not Be Loaded", true},
+    };
+    for (const Case& c : cases) {
+        TakeOverPlayer p(folder_ / "crafted", port_);
+        auto& d = p.c().Lists.GameDetails;
+        d.layoutName = "club";
+        d.programRoms = {"PROG.P1", "NULL", "", "NULL"};  // case and NULL do not count
+        d.soundRoms = {"NULL", "NULL", "NULL", "NULL"};
+        c.details(d);
+        const auto bytes = Encode(ServerMessage{
+            server_msg::TakeOverGame{c.status, static_cast<int32_t>(c.state.size()) - 1, 0,
+                                     c.layoutVersion, Deflate(c.state)}});
+        p.c().Games.StartRequested();
+        p.c().Dispatch(bytes);
+        EXPECT_TRUE(p.machine.locked) << c.what;
+        for (int i = 0; i < 20 && p.c().Games.Busy(); ++i) p.c().Tick();
+        EXPECT_EQ(p.c().Games.StatusText, c.text) << c.what;
+        EXPECT_FALSE(p.machine.locked) << c.what;
+        EXPECT_FALSE(p.machine.loaded) << c.what;
+        EXPECT_EQ(p.machine.screen, 10) << c.what;
+        EXPECT_EQ(p.machine.bytes, std::vector<uint8_t>(FakeMachine::kBytes, 0xEE)) << c.what;
+        EXPECT_EQ(p.c().Session.OnlineGameRunning, 0) << c.what;
+        const auto& log = p.c().Games.StatusLog;
+        EXPECT_EQ(std::find(log.begin(), log.end(), "Loading Layout") != log.end(), c.layoutLoaded)
+            << c.what;
+    }
+}
+
+TEST_F(OnlineScenario, ABrokenOrOversizedTakeOverNeverStartsAMachine) {
+    TakeOverPlayer p(folder_ / "crafted", port_);
+    p.c().Lists.GameDetails.layoutName = "club";
+    p.c().Games.SetStateCap(FakeMachine::kBytes);
+    // A state one byte longer than the largest stream, a stream that does
+    // not unpack, and one whose length field lies.
+    const auto big = FakeStream(0, 0, 1, FakeMachine::kBytes + 1);
+    const auto ok = FakeStream(0, 0, 1);
+    const std::vector<server_msg::TakeOverGame> messages = {
+        {1, static_cast<int32_t>(big.size()) - 1, 0, 10, Deflate(big)},
+        {1, static_cast<int32_t>(ok.size()) - 1, 0, 10, {1, 2, 3, 4}},
+        {1, static_cast<int32_t>(ok.size()) + 9, 0, 10, Deflate(ok)},
+        {1, -5, 0, 10, Deflate(ok)},
+    };
+    for (const auto& m : messages) {
+        p.c().Games.StartRequested();
+        p.c().Dispatch(Encode(ServerMessage{m}));
+        for (int i = 0; i < 20 && p.c().Games.Busy(); ++i) p.c().Tick();
+        EXPECT_EQ(p.c().Games.StatusText, "Aborted: State Decompression Failed");
+        EXPECT_FALSE(p.machine.loaded);
+        EXPECT_FALSE(p.machine.locked);
+    }
+    // A message cut short inside its fields is refused by the decoder and
+    // starts nothing.
+    p.c().Games.StartRequested();
+    auto cut = Encode(ServerMessage{messages[0]});
+    for (size_t n : {size_t{1}, size_t{4}, size_t{11}, cut.size() - 2}) {
+        p.c().Dispatch(std::span(cut).first(n));
+        EXPECT_FALSE(p.c().Games.Busy()) << n;
+        EXPECT_EQ(p.c().Session.OnlineGameRunning, 0) << n;
+    }
+    // A take-over while a game runs, or one nobody asked for, is ignored.
+    const auto fine = Encode(ServerMessage{
+        server_msg::TakeOverGame{1, static_cast<int32_t>(ok.size()) - 1, 0, 10, Deflate(ok)}});
+    p.c().Session.OnlineGameRunning = 1;
+    p.c().Dispatch(fine);
+    EXPECT_FALSE(p.c().Games.Busy());
+    p.c().Session.OnlineGameRunning = 0;
+    p.c().Dispatch(fine);  // the request was used by the refused one
+    EXPECT_FALSE(p.c().Games.Busy());
+    EXPECT_FALSE(p.machine.locked);
+}
+
+TEST_F(OnlineScenario, AChallengeCountsItsPayoutsAndTheServerKeepsTheScore) {
+    fs::path package = folder_ / "club.oxd";
+    std::ofstream(package) << "package";
+    fs::path initial = folder_ / "initial.ste";
+    {
+        auto s = FakeStream(0, 0, 9);
+        std::ofstream(initial, std::ios::binary)
+            .write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size()));
+    }
+    ASSERT_EQ(server_->Tool({"add-arcade", "Pier"}), 0);
+    ASSERT_EQ(server_->Tool({"set-challenge", "1", package.string(), "--state", initial.string(),
+                             "--program-rom", "PROG.P1", "--pot", "25"}),
+              0);
+    TakeOverPlayer ann(folder_ / "ann", port_);
+    ann.c().Connect("ann", "ann-secret");
+    auto turn = [&] { ann.Turn(); };
+    ASSERT_TRUE(PumpUntil(turn, [&] { return ann.c().SignedIn(); }));
+    ann.c().SendRequestArcadeList();
+    ASSERT_TRUE(PumpUntil(turn, [&] { return ann.c().Lists.ArcadeList.Count == 1; }));
+    ann.c().SendRequestChallengeDetails(0);
+    ASSERT_TRUE(
+        PumpUntil(turn, [&] { return ann.c().Lists.ChallengeDetails.layoutName == "club"; }));
+    EXPECT_EQ(ann.c().Lists.ChallengeDetails.highScores[0].name, "NULL");
+
+    ann.c().RunningTotal = Currency{123456};  // what a previous challenge left
+    ann.machine.screen = 14;
+    ann.c().SendRequestChallengeStart(0);
+    ASSERT_TRUE(PumpUntil(turn, [&] { return ann.c().Games.StatusText == "Running Game"; }));
+    EXPECT_EQ(ann.c().Games.StatusLog[1], "Collecting Challenge");
+    EXPECT_EQ(ann.machine.screen, 254);
+    EXPECT_EQ(ann.machine.bytes, FakeStream(0, 0, 9));
+    EXPECT_EQ(ann.c().Session.ChallengeActive, 1);
+    EXPECT_EQ(ann.c().Session.OnlineGameRunning, 0);
+    EXPECT_EQ(ann.c().RunningTotal.units, 0) << "the total starts from nothing";
+
+    // Mode 0: a 20p coin paid by a payout output adds 0.20; the
+    // data-capture decoder's messages count only in the other mode.
+    SessionMoney money(ann.c());
+    ASSERT_EQ(money.ChallengeMode(), 0);
+    money.AddToRunningTotal(20);
+    EXPECT_EQ(ann.c().RunningTotal.units, 2000);
+    EXPECT_EQ(FormatPounds(ann.c().RunningTotal), "0.20");
+
+    // Leaving sends the total; the server's answer is the new table.
+    ann.c().SendGameResult(ann.machine.bytes);
+    ASSERT_TRUE(PumpUntil(turn, [&] { return ann.c().Session.ChallengeActive == 0; }));
+    const auto& top = ann.c().Lists.ChallengeDetails.highScores[0];
+    EXPECT_EQ(top.name, "ann");
+    EXPECT_EQ(top.score.units, 2000);
+    EXPECT_EQ(ann.machine.screen, 14);
+    EXPECT_FALSE(ann.machine.loaded);
+    EXPECT_FALSE(ann.machine.locked);
+}
+
+TEST_F(OnlineScenario, AFailedChallengeStartGoesBackToTheChallengeScreenAndTellsNobody) {
+    TakeOverPlayer p(folder_ / "crafted", port_);
+    auto& d = p.c().Lists.ChallengeDetails;
+    d.layoutName = "club";
+    d.roms[0].program = "other.p1";
+    const auto state = FakeStream(0, 0, 1);
+    p.c().Games.ChallengeRequested();
+    p.c().Dispatch(Encode(ServerMessage{
+        server_msg::ChallengeStart{static_cast<int32_t>(state.size()) - 1, 0, Deflate(state)}}));
+    EXPECT_EQ(p.c().Session.ChallengeActive, 1);
+    for (int i = 0; i < 20 && p.c().Games.Busy(); ++i) p.c().Tick();
+    EXPECT_EQ(p.c().Games.StatusText, "Aborting: Program ROMs Do Not Match");
+    EXPECT_EQ(p.machine.screen, 14);
+    EXPECT_EQ(p.c().Session.ChallengeActive, 0);
+    EXPECT_FALSE(p.machine.locked);
+    // A challenge end with no challenge running changes nothing.
+    p.c().Dispatch(Encode(ServerMessage{server_msg::ChallengeEnd{}}));
+    EXPECT_EQ(p.c().Lists.ChallengeDetails.roms[0].program, "other.p1");
 }
 
 }  // namespace

@@ -107,6 +107,27 @@ TEST_F(MenuFixture, TheTitleScreenEnablesTheHeldMenus) {
     for (std::string_view menu : held) EXPECT_TRUE(c.shell.Menu.MenuEnabled(menu)) << menu;
 }
 
+TEST_F(MenuFixture, OnlinePlayLocksTheMenusAndTheUnlockGivesEveryOneBack) {
+    c.shell.Menu.EnableMainMenus();
+    std::vector<bool> before;
+    for (size_t i = 0; i <= static_cast<size_t>(MenuItem::Exit); ++i)
+        before.push_back(c.shell.Menu.Enabled(static_cast<MenuItem>(i)));
+    c.shell.Menu.LockMenus();
+    for (MenuItem item :
+         {MenuItem::LoadState, MenuItem::SaveState, MenuItem::EditSwitch, MenuItem::LayoutWiz,
+          MenuItem::GfxLibrary, MenuItem::DoorSwitch, MenuItem::ErrorLog, MenuItem::CurrentTech})
+        EXPECT_FALSE(c.shell.Menu.Enabled(item)) << static_cast<int>(item);
+    for (std::string_view menu : {"&State", "&Tools", "&Debug", "&Switches"})
+        EXPECT_FALSE(c.shell.Menu.MenuEnabled(menu)) << menu;
+    for (std::string_view menu : {"&View", "&Sound", "&Options", "Online", "&Exit", "&About"})
+        EXPECT_TRUE(c.shell.Menu.MenuEnabled(menu)) << menu;
+    c.shell.Menu.UnlockMenus();
+    for (size_t i = 0; i <= static_cast<size_t>(MenuItem::Exit); ++i)
+        if (before[i]) EXPECT_TRUE(c.shell.Menu.Enabled(static_cast<MenuItem>(i))) << i;
+    EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::About));
+    EXPECT_TRUE(c.shell.Menu.MenuEnabled("&State"));
+}
+
 TEST_F(MenuFixture, MpuFourDoorsShareSwitch23AndKeepTheirOptions) {
     c.emu.CurrentProfile = 3;
     c.shell.Menu.Click(MenuItem::DoorSwitch);

@@ -73,7 +73,36 @@ using A = CabinetSwitchAction;
 constexpr std::array<std::string_view, 8> kHeldMenus = {
     "&Libraries", "&Layout", "&View", "&Switches", "&Options", "&Debug", "&Sound", "&About"};
 
+// Online play greys these while a shared game is taken over or runs, so the
+// player cannot load another layout or state, or change the machine.
+constexpr std::array<MenuItem, 21> kOnlineLocked = {
+    MenuItem::AlphaChannel,   MenuItem::BlackRemove,  MenuItem::Board1,     MenuItem::Board2,
+    MenuItem::CashDoor,       MenuItem::CurrentTech,  MenuItem::DoorSwitch, MenuItem::EDC,
+    MenuItem::EditSwitch,     MenuItem::ErrorLog,     MenuItem::GfxLibrary, MenuItem::LayoutWiz,
+    MenuItem::LoadState,      MenuItem::RefillSwitch, MenuItem::ROMManager, MenuItem::SaveState,
+    MenuItem::ShowStatistics, MenuItem::SmallIO,      MenuItem::SoundDebug, MenuItem::TestSwitch,
+    MenuItem::TestSwitch2};
+// Whole menus of the lock.
+constexpr std::array<std::string_view, 4> kOnlineLockedMenus = {"&State", "&Tools", "&Debug",
+                                                                "&Switches"};
+constexpr std::array<MenuItem, 6> kOnlineKept = {MenuItem::Emulator,     MenuItem::ShowChat,
+                                                 MenuItem::ShowEmuSpeed, MenuItem::Volume,
+                                                 MenuItem::SoundPlayer,  MenuItem::About};
+
 }  // namespace
+
+void MainMenu::LockMenus() {
+    for (MenuItem item : kOnlineKept) SetEnabled(item, true);
+    for (MenuItem item : kOnlineLocked) SetEnabled(item, false);
+    onlineLocked_ = true;
+}
+
+void MainMenu::UnlockMenus() {
+    for (MenuItem item : kOnlineLocked) SetEnabled(item, true);
+    for (MenuItem item : kOnlineKept)
+        if (item != MenuItem::About) SetEnabled(item, true);
+    onlineLocked_ = false;
+}
 
 const BoardWindows& BoardWindowsOf(TechType tech) {
     auto index = static_cast<int32_t>(tech);
@@ -129,6 +158,9 @@ MainMenu::MainMenu(emulator::Emulator& emu, ShellState& state, const ShellHooks&
     : emu_(emu), state_(state), hooks_(hooks), online_(online), dialogs_(dialogs) {}
 
 bool MainMenu::MenuEnabled(std::string_view menu) const {
+    if (onlineLocked_ && std::find(kOnlineLockedMenus.begin(), kOnlineLockedMenus.end(), menu) !=
+                             kOnlineLockedMenus.end())
+        return false;
     if (mainMenusEnabled_) return true;
     return std::find(kHeldMenus.begin(), kHeldMenus.end(), menu) == kHeldMenus.end();
 }

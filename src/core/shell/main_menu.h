@@ -105,6 +105,12 @@ class MainMenu {
     // screen enables those it holds back until the user passes it.
     bool MenuEnabled(std::string_view menu) const;
     void EnableMainMenus() { mainMenusEnabled_ = true; }
+    // `LockMenus` and `UnlockMenus` around online play: the lock greys the
+    // items and menus that would change or replace the machine; the unlock
+    // gives every one of them back.
+    void LockMenus();
+    void UnlockMenus();
+    bool OnlineLocked() const { return onlineLocked_; }
     bool Checked(MenuItem item) const;
     void SetEnabled(MenuItem item, bool enabled);
     void SetChecked(MenuItem item, bool checked);
@@ -132,6 +138,7 @@ class MainMenu {
     std::array<bool, static_cast<size_t>(MenuItem::Exit) + 1> disabled_{};
     std::array<bool, static_cast<size_t>(MenuItem::Exit) + 1> checked_{};
     bool mainMenusEnabled_ = false;
+    bool onlineLocked_ = false;
 };
 
 }  // namespace orvex::shell

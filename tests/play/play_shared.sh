@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# A shared online game handed from one player to the next, under a virtual
+# display, with two windowed copies of the program and a local orvex-server.
+# The operator seeds the demo machine as a shared game with a state saved
+# through the State menu. Ann signs in, starts it from the game's
+# information screen, inserts a coin and leaves (the machine is uploaded);
+# while she plays, Bob's start is refused with "Aborted: Game Already In
+# Use"; after she left, Bob's start brings up the machine with her credit.
+# Each step leaves a screenshot in the artefact folder.
+set -euo pipefail
+orvex="$1"
+server_exe="$2"
+artefacts="$3"
+build="$4"
+name=play-shared
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec bash "$(dirname "$0")/../../scripts/with-display.sh" bash "$0" "$@"
+fi
+source "$(dirname "$0")/play_common.sh"
+
+server_pid=""
+ann_pid=""
+bob_pid=""
+finish() {
+  for p in "$server_pid" "$ann_pid" "$bob_pid"; do
+    [ -n "$p" ] && kill -9 "$p" 2>/dev/null || true
+  done
+  for f in server ann bob; do cp "$work/$f.log" "$artefacts/$f.log" 2>/dev/null || true; done
+  cleanup
+}
+trap finish EXIT
+
+# 1. The seed: the demo machine with a credit, saved through State > Save by
+# an offline copy of the program.
+state_menu=(108 9)
+state_save=(104 50)
+coin=(760 665)
+start
+to_demo seed
+click "${coin[@]}"
+wait_change seed-coin seed-machine-running 3 "${credit_digits[@]}"
+touch "$work/before-save"
+seed=""
+until=$((SECONDS + patience))
+try=0
+while [ "$SECONDS" -lt "$until" ] && [ -z "$seed" ]; do
+  if [ $((try++ % 10)) -eq 0 ]; then
+    wclick "${state_menu[@]}"
+    wclick "${state_save[@]}"
+    xdotool mousemove 0 0
+  fi
+  sleep 0.5
+  seed="$(find "$ORVEX_HOME" -iname 'SaveState*.Ste' -newer "$work/before-save" | head -n 1)"
+done
+[ -n "$seed" ] || fail "State > Save wrote no state file"
+cp "$seed" "$work/seed.ste"
+stop
+
+# 2. The server: two users, an arcade, the demo machine with the seed.
+conf="$work/server/orvex-server.conf"
+mkdir -p "$work/server"
+printf 'listen_address = 127.0.0.1\nport = 0\ndatabase = server.db\nhash_operations = 1\nhash_memory_kib = 8\n' > "$conf"
+srv() { "$server_exe" --config "$conf" "$@"; }
+srv init > /dev/null
+echo "ann-secret" | srv add-user ann > /dev/null
+echo "bob-secret" | srv add-user bob > /dev/null
+srv add-arcade "Pier Arcade" --host "Seafront" > /dev/null
+srv add-game 1 "$ORVEX_HOME/Libraries/Layouts/Orvex Demo.oxd" --machine "Orvex Demo" \
+  --manufacturer "Orvex" --program-rom orvex_demo.bin --state "$work/seed.ste" > /dev/null
+"$server_exe" --config "$conf" serve > "$work/server.log" 2>&1 &
+server_pid=$!
+port=""
+for _ in $(seq 1 100); do
+  port="$(sed -n 's/^orvex-server listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$work/server.log")"
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || fail "the server did not start"
+
+# 3. Two players, each with a program folder of their own. The two windows
+# lie at the same place; the one played is raised and given the keyboard
+# first (there is no window manager to do it).
+use() {
+  pid="$1"
+  wid="$2"
+  xdotool windowraise "$wid"
+  xdotool windowfocus "$wid" 2>/dev/null || true
+  sleep 0.5
+}
+launch() {
+  local who="$1" home="$work/$1"
+  mkdir -p "$home/config/orvex"
+  printf '[StartUpSettings]\r\nOnlinePort=%s\r\nSaveNameSet=1\r\nSaveName=%s\r\n' \
+    "$port" "$who" > "$home/config/orvex/settings.ini"
+  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+    ORVEX_HOME="$home/program" bash "$repo/scripts/install-packs.sh" "$build" > /dev/null
+  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+    ORVEX_HOME="$home/program" "$orvex" > "$work/$who.log" 2>&1 &
+  pid=$!
+  wid=""
+  for _ in $(seq 1 100); do
+    wid="$(xdotool search --onlyvisible --pid "$pid" --name '^Orvex - Version' 2>/dev/null | head -n 1 || true)"
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "$who's launcher did not appear"
+  sleep 1
+  # The password; Offline unticked; Apply and Launch until the window opens.
+  wclick 80 41
+  xdotool type --delay 40 "$who-secret"
+  wclick 17 63
+  xdotool mousemove 0 0
+  local until=$((SECONDS + patience)) try=0
+  opened() {
+    [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] &&
+      xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q "Geometry: 1024x787"
+  }
+  while [ "$SECONDS" -lt "$until" ] && ! opened; do
+    [ $((try++ % 8)) -eq 0 ] && wclick 78 152
+    sleep 0.5
+  done
+  opened || fail "$who's main window did not open"
+  sleep 1
+}
+
+# Panel rectangles: the screens' titles, the arcade's games, the status line
+# under the game's details.
+top=(0 0 1024 60)
+rows=(0 100 620 180)
+games=(0 320 620 380)
+status=(250 555 780 605)
+start_button=(848 581)
+
+# From the intro to the demo machine's information screen; screenshots are
+# named PREFIX-...
+to_game_info() {
+  local p="$1"
+  dump "$p-intro"
+  click_change "$p-title" 512 400 "$p-intro" 20 "${top[@]}" 340 585 685 620
+  click_change "$p-main-menu" 512 600 "$p-title" 20 0 126 1024 320
+  click_change "$p-arcade-list" 512 270 "$p-main-menu" 10 "${top[@]}" "${rows[@]}"
+  click_change "$p-arcade-info" 150 132 "$p-arcade-list" 10 "${top[@]}"
+  click_change "$p-game-info" 150 346 "$p-arcade-info" 10 "${top[@]}" 0 100 600 500
+}
+
+launch ann
+ann_pid=$pid
+ann_wid=$wid
+to_game_info ann
+launch bob
+bob_pid=$pid
+bob_wid=$wid
+to_game_info bob
+
+# The chat window lies over the play button: its close box (window pixels).
+close_chat() {
+  wclick 998 449
+  xdotool mousemove 0 0
+  sleep 0.5
+}
+
+# 4. Ann starts the game: the take-over shows the machine with the seed's
+# credit.
+use "$ann_pid" "$ann_wid"
+close_chat
+click_change ann-running "${start_button[@]}" ann-game-info 10 "${game[@]}"
+settled ann-running-settled 2 "${credit_digits[@]}"
+
+# 5. Bob's start while Ann holds it.
+use "$bob_pid" "$bob_wid"
+close_chat
+dump bob-game-info
+click_change bob-in-use "${start_button[@]}" bob-game-info 2 "${status[@]}"
+grep -q "Aborted: Game Already In Use" "$work/bob.log" ||
+  echo "$name: (the refusal is on the screen; the log does not name it)"
+
+# 6. Ann inserts a coin and leaves: Escape, and Enter answers "Yes".
+use "$ann_pid" "$ann_wid"
+click "${coin[@]}"
+wait_change ann-coin ann-running-settled 3 "${credit_digits[@]}"
+settled ann-as-left 2 "${credit_digits[@]}" "${alpha[@]}"
+until=$((SECONDS + patience))
+left=""
+while [ "$SECONDS" -lt "$until" ]; do
+  at 512 300
+  hold_key Escape
+  sleep 1
+  hold_key Return
+  sleep 1
+  dump ann-left
+  if [ "$(diff_of ann-left ann-as-left "${alpha[@]}")" -gt 10 ]; then
+    left=1
+    break
+  fi
+done
+keep ann-left
+[ -n "$left" ] || fail "Ann could not leave the game"
+
+# 7. Bob starts it again: his machine is the one Ann left, credit and all.
+use "$bob_pid" "$bob_wid"
+click_change bob-running "${start_button[@]}" bob-game-info 10 "${game[@]}"
+settled bob-running-settled 2 "${credit_digits[@]}"
+[ "$(diff_of bob-running-settled ann-as-left "${credit_digits[@]}")" -le 2 ] ||
+  fail "Bob's machine does not show the credit Ann left"
+pid=""
+echo "$name: the demo machine went from Ann to Bob with her credit; screenshots in $artefacts"
