@@ -425,7 +425,7 @@ void CommonTail(StateStream& s, machine::LampStrobe& st, LoopTimingParts t,
     for (size_t j = 0; j < 32; ++j) s.Fours(st.DriveByte[j], st.LatchedByte[j]);
     for (size_t j = 0; j < 8; ++j)
         s.Fours(carry.StrobeSpare[j], st.StrobeOnTime[j], st.StrobeLit[j]);
-    const int32_t current = s.Four(st.CurrentStrobe, 0, 7);
+    s.Four(st.CurrentStrobe, 0, 7);
     s.Four(st.PreviousStrobe, 0, 7);
     s.Fours(st.LastStrobeChange, st.ThisStrobeChange);
     // The spare strobe word carries the first lamp of the strobe last driven:
