@@ -10,6 +10,36 @@
 
 namespace orvex::app {
 
+namespace {
+
+// Loads the shared game's layout from the library, stopped, and says what it
+// holds for the take-over's checks.
+std::optional<online::LoadedLayout> LoadForTakeOver(const SharedGameParts& p, bool& loadedHere,
+                                                    const std::string& name) {
+    loadedHere = false;
+    const std::filesystem::path package = online::LayoutPackage(p.layoutsFolder, name);
+    if (package.empty() || !std::filesystem::is_regular_file(package)) return std::nullopt;
+    if (p.shell.State.GameRunning) return std::nullopt;
+    loadedHere = true;
+    if (!p.session.PlayPackage(package, name)) return std::nullopt;
+    // The machine waits, stopped, for its state.
+    shell::Call(p.shell.Hooks.stopBoard, p.emu.CurrentTech);
+    online::LoadedLayout layout;
+    layout.tech = static_cast<int32_t>(p.emu.CurrentTech);
+    layout.layoutVersion = p.emu.Layout.Settings.LayoutVersionNum;
+    layout.layoutName = p.emu.Layout.Settings.LayoutName;
+    const layoutfiles::LayoutFileData& data = p.session.Data();
+    for (size_t profile = 0; profile < layout.programRoms.size(); ++profile) {
+        if (profile >= data.Profiles.size()) break;
+        layout.programRoms[profile] = data.Profiles[profile].ProRom;
+        layout.dotMatrixRoms[profile] = data.Profiles[profile].DotRom;
+    }
+    layout.soundRoms = data.Sound.SndRom;
+    return layout;
+}
+
+}  // namespace
+
 online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
     online::TakeOverHost host;
     // Only a layout the take-over loaded itself is ever dropped again.
@@ -30,28 +60,8 @@ online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
         nav.StartButtonEnabled = 1;
         nav.BackButtonEnabled = 1;
     };
-    host.loadLayout = [p,
-                       loadedHere](const std::string& name) -> std::optional<online::LoadedLayout> {
-        *loadedHere = false;
-        const std::filesystem::path package = online::LayoutPackage(p.layoutsFolder, name);
-        if (package.empty() || !std::filesystem::is_regular_file(package)) return std::nullopt;
-        if (p.shell.State.GameRunning) return std::nullopt;
-        *loadedHere = true;
-        if (!p.session.PlayPackage(package, name)) return std::nullopt;
-        // The machine waits, stopped, for its state.
-        shell::Call(p.shell.Hooks.stopBoard, p.emu.CurrentTech);
-        online::LoadedLayout layout;
-        layout.tech = static_cast<int32_t>(p.emu.CurrentTech);
-        layout.layoutVersion = p.emu.Layout.Settings.LayoutVersionNum;
-        layout.layoutName = p.emu.Layout.Settings.LayoutName;
-        const layoutfiles::LayoutFileData& data = p.session.Data();
-        for (size_t profile = 0; profile < layout.programRoms.size(); ++profile) {
-            if (profile >= data.Profiles.size()) break;
-            layout.programRoms[profile] = data.Profiles[profile].ProRom;
-            layout.dotMatrixRoms[profile] = data.Profiles[profile].DotRom;
-        }
-        layout.soundRoms = data.Sound.SndRom;
-        return layout;
+    host.loadLayout = [p, loadedHere](const std::string& name) {
+        return LoadForTakeOver(p, *loadedHere, name);
     };
     host.checkState = [p](std::span<const uint8_t> state) {
         const savestate::StateOutcome outcome =

@@ -26,9 +26,11 @@ inline constexpr size_t kLayoutProfiles = 16;
 struct LoadedLayout {
     int32_t tech = 0;
     float layoutVersion = 0.0f;
-    std::array<server_msg::RomNames, kLayoutProfiles> programRoms{};
-    std::array<server_msg::RomNames, kLayoutProfiles> dotMatrixRoms{};
-    server_msg::RomNames soundRoms{};
+    // Strings start empty without an initialiser; an explicit `{}` on these
+    // nested arrays of strings crashes one of the compilers we build with.
+    std::array<server_msg::RomNames, kLayoutProfiles> programRoms;
+    std::array<server_msg::RomNames, kLayoutProfiles> dotMatrixRoms;
+    server_msg::RomNames soundRoms;
     std::string layoutName;
 };
 

@@ -248,9 +248,10 @@ class SYS83Board final : public boards::Board, private chips::SelectorInputs {
 
     void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
     void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
-    void SetSaveStateHandler(std::function<void(bool toFile)> handler) {
+    void SetSaveStateHandler(std::function<void(bool toFile)> handler) override {
         saveState_ = std::move(handler);
     }
+    void RequestSaveState() override { loop_.SaveStateRequest = 1; }
 
     // sys83_rom_loader.cpp
     bool LoadSYS83ROM();
