@@ -393,6 +393,23 @@ struct ChaseMachine {
     bool creditDigit;
 };
 
+// A lamp of the lamp-chase demos: dim on the background, lit on the
+// picture drawn over it while the lamp is on.
+void PaintChaseLamp(Canvas& back, Canvas& lit, packgen::Typeface& face, const Box& b,
+                    const char* label, Rgba colour) {
+    back.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, colour.Scaled(0.3f));
+    back.StrokeRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, 2, colour.Scaled(0.6f));
+    if (*label)
+        face.DrawText(back, label, b.Cx(), b.Cy() + 6, 16, 16, colour.Scaled(0.7f), Align::Centre);
+    lit.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, colour);
+    lit.Glow(b.Cx(), b.Cy(), std::min(b.X1() - b.X0(), b.Y1() - b.Y0()) * 0.45f,
+             Rgba::FromBytes(255, 255, 230).WithAlpha(0.6f));
+    lit.StrokeRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, 2, Rgba::FromBytes(255, 255, 255));
+    if (*label)
+        face.DrawText(lit, label, b.Cx(), b.Cy() + 6, 16, 16, Rgba::FromBytes(20, 20, 20),
+                      Align::Centre);
+}
+
 void PaintChaseArtwork(const fs::path& folder, packgen::Typeface& face, const ChaseMachine& m) {
     Canvas back(kBackSize, kBackSize, Rgba::FromBytes(0, 0, 0));
     const Rgba teal = Rgba::FromBytes(16, 60, 64);
@@ -402,18 +419,7 @@ void PaintChaseArtwork(const fs::path& folder, packgen::Typeface& face, const Ch
     face.DrawText(back, m.title, kMachineW * kTexel / 2, 38, 26, 26, kGold, Align::Centre);
     Canvas lit(kBackSize, kBackSize);
     const auto lamp = [&](const Box& b, const char* label, Rgba colour) {
-        back.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, colour.Scaled(0.3f));
-        back.StrokeRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, 2, colour.Scaled(0.6f));
-        if (*label)
-            face.DrawText(back, label, b.Cx(), b.Cy() + 6, 16, 16, colour.Scaled(0.7f),
-                          Align::Centre);
-        lit.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, colour);
-        lit.Glow(b.Cx(), b.Cy(), std::min(b.X1() - b.X0(), b.Y1() - b.Y0()) * 0.45f,
-                 Rgba::FromBytes(255, 255, 230).WithAlpha(0.6f));
-        lit.StrokeRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, 2, Rgba::FromBytes(255, 255, 255));
-        if (*label)
-            face.DrawText(lit, label, b.Cx(), b.Cy() + 6, 16, 16, Rgba::FromBytes(20, 20, 20),
-                          Align::Centre);
+        PaintChaseLamp(back, lit, face, b, label, colour);
     };
     for (const LampPlace& place : kMPU3Lamps) lamp(place.box, place.label, place.lit);
     for (int i = 0; i < 8; ++i) lamp(ChaseBox(i), "", Rgba::FromBytes(255, 90, 200));
@@ -575,18 +581,7 @@ void PaintScorp2Artwork(const fs::path& folder, packgen::Typeface& face) {
                   Align::Centre);
     Canvas lit(kBackSize, kBackSize);
     const auto lamp = [&](const Box& b, const char* label, Rgba colour) {
-        back.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, colour.Scaled(0.3f));
-        back.StrokeRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, 2, colour.Scaled(0.6f));
-        if (*label)
-            face.DrawText(back, label, b.Cx(), b.Cy() + 6, 16, 16, colour.Scaled(0.7f),
-                          Align::Centre);
-        lit.FillRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, colour);
-        lit.Glow(b.Cx(), b.Cy(), std::min(b.X1() - b.X0(), b.Y1() - b.Y0()) * 0.45f,
-                 Rgba::FromBytes(255, 255, 230).WithAlpha(0.6f));
-        lit.StrokeRoundRect(b.X0(), b.Y0(), b.X1(), b.Y1(), 8, 2, Rgba::FromBytes(255, 255, 255));
-        if (*label)
-            face.DrawText(lit, label, b.Cx(), b.Cy() + 6, 16, 16, Rgba::FromBytes(20, 20, 20),
-                          Align::Centre);
+        PaintChaseLamp(back, lit, face, b, label, colour);
     };
     for (const LampPlace& place : kScorp2Lamps) lamp(place.box, place.label, place.lit);
     for (int i = 0; i < 8; ++i) lamp(ChaseBox(i), "", Rgba::FromBytes(90, 200, 255));
