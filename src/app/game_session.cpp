@@ -69,42 +69,7 @@ bool BoardCoinInput::CoinInProgress() const {
 }
 
 void BoardCoinInput::SignalCoin(const input::CoinSignal& signal) {
-    if (emu_.CurrentTech == core::TechType::MPU3) {
-        if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.MPU3().InsertCoin(signal.Value);
-        return;
-    }
-    if (emu_.CurrentTech == core::TechType::Scorpion2 ||
-        emu_.CurrentTech == core::TechType::Scorpion1) {
-        if (signal.Kind != input::CoinSignalKind::CoinLine) return;
-        const bool two = emu_.CurrentTech == core::TechType::Scorpion2;
-        // The coin pulse lasts the layout's coin delay (a new layout's
-        // 130,000 cycles when it gives none).
-        const int32_t delay = two ? emu_.Scorp2Options.CoinDelay : emu_.Scorp1Options.CoinDelay;
-        scorpion::ScorpBoardBase& board =
-            two ? static_cast<scorpion::ScorpBoardBase&>(emu_.Scorp2()) : emu_.Scorp1();
-        board.InsertCoin(signal.Value, delay > 0 ? delay : 130000);
-        return;
-    }
-    if (emu_.CurrentTech == core::TechType::M1) {
-        if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.M1().InsertCoin(signal.Value);
-        return;
-    }
-    if (emu_.CurrentTech == core::TechType::System83) {
-        if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.SYS83().InsertCoin(signal.Value);
-        return;
-    }
-    if (emu_.CurrentTech == core::TechType::System85) {
-        if (signal.Kind == input::CoinSignalKind::CoinLine) emu_.SYS85().InsertCoin(signal.Value);
-        return;
-    }
-    if (emu_.CurrentTech != core::TechType::MPU4) return;
-    // The board applies the coin's pattern or switches itself, with its own
-    // coin delay; the signal only says which mechanism takes the coin.
-    switch (signal.Kind) {
-        case input::CoinSignalKind::MarsPattern: emu_.MPU4().InsertCoin(signal.CoinType); return;
-        case input::CoinSignalKind::S10Mechanism: emu_.MPU4().InsertCoin(6 + signal.Value); return;
-        default: return;
-    }
+    if (boards::Board* board = emu_.BoardFor(emu_.CurrentTech)) board->DropCoin(signal);
 }
 
 // What loading a layout asks of the program around it.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common/tech_type.h"
+#include "input/coin_signals.h"
 
 namespace orvex::boards {
 
@@ -102,6 +103,9 @@ class Board {
     virtual std::span<const uint8_t> WorkRAM() const = 0;
     // The text the board's character display shows; empty without one.
     virtual std::string DisplayText() const { return {}; }
+    // A coin the player dropped, as the layout's coin signal gives it; a
+    // board without a coin input ignores it.
+    virtual void DropCoin(const input::CoinSignal& signal) { (void)signal; }
     // True while a coin the player dropped is still passing the mechanism.
     virtual bool CoinBusy() const { return false; }
     // Whether the board's loop serves State > Save; a board that does not

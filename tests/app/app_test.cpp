@@ -446,5 +446,23 @@ TEST(DemoSharedGame, TakenOverByAnotherCopyTheMachineIsTheFirstOnes) {
     }
 }
 
+// A coin dropped on the panel reaches whichever board is running, through
+// the board itself: each one takes it on its own input and reports it busy
+// until it has passed.
+TEST(BoardCoins, ACoinReachesTheRunningBoard) {
+    using core::TechType;
+    for (TechType tech : {TechType::MPU4, TechType::MPU3, TechType::System83, TechType::Scorpion2,
+                          TechType::M1, TechType::Scorpion1, TechType::System85}) {
+        SCOPED_TRACE(static_cast<int>(tech));
+        platform::RecordingMessageBoxes boxes;
+        emulator::Emulator emu{boxes};
+        emu.CurrentTech = tech;
+        app::BoardCoinInput coins{emu};
+        EXPECT_FALSE(coins.CoinInProgress());
+        coins.SignalCoin(input::CoinSignalFor(tech, 1, 0));
+        EXPECT_TRUE(coins.CoinInProgress());
+    }
+}
+
 }  // namespace
 }  // namespace orvex::test

@@ -29,8 +29,8 @@
 
 #include "boards/board.h"
 #include "boards/m1sys85/lamp_mux.h"
-#include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/m1sys85_debug.h"
+#include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/sound_services.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "chips/ay8910/ay_8910.h"
@@ -302,6 +302,9 @@ class M1Board final : public boards::Board {
     // coin row of the switch scan for the coin delay. Refused while a coin
     // is being taken.
     bool InsertCoin(int32_t bit);
+    void DropCoin(const input::CoinSignal& signal) override {
+        if (signal.Kind == input::CoinSignalKind::CoinLine) InsertCoin(signal.Value);
+    }
     // The display's 16 characters as plain text, in reading order.
     std::string AlphaText() const;
 

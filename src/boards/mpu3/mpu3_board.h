@@ -287,6 +287,9 @@ class MPU3Board final : public boards::Board {
     // A coin from the panel: its bit (1, 2, 4, 8, 16 or 32) in PIA 4's port
     // B input for the coin delay. Refused while a coin is in progress.
     bool InsertCoin(int32_t bit);
+    void DropCoin(const input::CoinSignal& signal) override {
+        if (signal.Kind == input::CoinSignalKind::CoinLine) InsertCoin(signal.Value);
+    }
     // The display's 16 characters as plain text, in reading order.
     std::string AlphaText() const;
 

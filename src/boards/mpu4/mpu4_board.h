@@ -338,6 +338,12 @@ class MPU4Board final : public boards::Board {
     // A coin from a panel slot or key: coin kinds 0-5 on the Mars
     // mechanism, 6-8 the S10 mechanisms. Ignored while a coin is busy.
     void InsertCoin(int32_t coinKind);
+    // The board applies the coin's pattern or switches itself, with its own
+    // coin delay; the signal only says which mechanism takes the coin.
+    void DropCoin(const input::CoinSignal& signal) override {
+        if (signal.Kind == input::CoinSignalKind::MarsPattern) InsertCoin(signal.CoinType);
+        if (signal.Kind == input::CoinSignalKind::S10Mechanism) InsertCoin(6 + signal.Value);
+    }
 
     // mpu4_debug.cpp
     void RecordTrace();

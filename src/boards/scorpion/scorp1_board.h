@@ -98,9 +98,7 @@ class Scorp1Board final : public ScorpBoardBase {
     std::vector<uint8_t> SaveState() override;
     bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;
-    std::vector<boards::NamedValue> Registers() const override {
-        return ScorpRegisters(cpu_.regs);
-    }
+    std::vector<boards::NamedValue> Registers() const override { return ScorpRegisters(cpu_.regs); }
     boards::CycleCount Cycles() const override {
         return {cpu_.regs.TotalCycles, cpu6809::kTotalCyclesWrap};
     }

@@ -86,11 +86,12 @@ struct ScorpSettings {
     int32_t& GlowTime;
     int32_t& FPSDefault;
     int32_t& MinDimLevel;
+    int32_t& CoinDelay;
 
     template <class Config>
     static ScorpSettings Of(Config& c) {
-        return {c.MDM,      c.UseDisplayPort, c.AutoSpeed,  c.FadeTime,
-                c.GlowTime, c.FPSDefault,     c.MinDimLevel};
+        return {c.MDM,      c.UseDisplayPort, c.AutoSpeed,   c.FadeTime,
+                c.GlowTime, c.FPSDefault,     c.MinDimLevel, c.CoinDelay};
     }
 };
 
@@ -220,6 +221,12 @@ class ScorpBoardBase : public boards::Board {
     // A coin from the panel: its bit in the coin input for `delay` cycles.
     // Refused while a coin is being inserted.
     bool InsertCoin(int32_t bit, int32_t delay);
+    // The pulse lasts the layout's coin delay (a new layout's 130,000
+    // cycles when it gives none).
+    void DropCoin(const input::CoinSignal& signal) override {
+        if (signal.Kind != input::CoinSignalKind::CoinLine) return;
+        InsertCoin(signal.Value, settings_.CoinDelay > 0 ? settings_.CoinDelay : 130000);
+    }
     bool CoinInProgress() const { return loop_.CoinBusy != 0; }
 
     int32_t ROMSizeKB() const { return romSizeKB_; }

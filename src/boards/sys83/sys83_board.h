@@ -282,6 +282,9 @@ class SYS83Board final : public boards::Board, private chips::SelectorInputs {
     // A coin from the panel on coin line `bit` (1, 2, 4, 8 or 16): its coin
     // switch closes for the coin delay. Refused while a coin is in progress.
     bool InsertCoin(int32_t bit);
+    void DropCoin(const input::CoinSignal& signal) override {
+        if (signal.Kind == input::CoinSignalKind::CoinLine) InsertCoin(signal.Value);
+    }
     // A coin button of the switch window: the coin's switch closes and the
     // pulse (re)starts at `delay` cycles, whatever coin is in progress.
     void PressCoinSwitch(int32_t sw, int32_t delay);

@@ -27,8 +27,8 @@
 
 #include "boards/board.h"
 #include "boards/m1sys85/lamp_mux.h"
-#include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/m1sys85_debug.h"
+#include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/sound_services.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "chips/ay8910/ay_8910.h"
@@ -274,6 +274,9 @@ class SYS85Board final : public boards::Board {
     // A coin from the panel: its input bit (8, 4, 2 or 1 show in switch row
     // 0) for the coin delay. Refused while a coin is being taken.
     bool InsertCoin(int32_t bit);
+    void DropCoin(const input::CoinSignal& signal) override {
+        if (signal.Kind == input::CoinSignalKind::CoinLine) InsertCoin(signal.Value);
+    }
     std::string AlphaText() const;
 
     SYS85CPU& CPU() { return cpu_; }
