@@ -287,6 +287,8 @@ class MPU3Board final : public boards::Board {
     // A coin from the panel: its bit (1, 2, 4, 8, 16 or 32) in PIA 4's port
     // B input for the coin delay. Refused while a coin is in progress.
     bool InsertCoin(int32_t bit);
+    // A coin from the switch window: its bit for `delay` cycles.
+    void PressCoinBit(int32_t bit, int32_t delay);
     // The display's 16 characters as plain text, in reading order.
     std::string AlphaText() const;
 
@@ -344,6 +346,12 @@ class MPU3Board final : public boards::Board {
     void TrackStrobe(int32_t cycles);
     PassEnd FrameWork();
     void StopPass();
+    // The debugger's per-instruction work: the trace entry and the
+    // register check, each while its switch is ticked.
+    bool DebugAfterStep() const {
+        return (m_.Debug.MainDebugState.STrace | m_.Debug.MainDebugState.CoreErrors) != 0;
+    }
+    void RecordAfterStep();
     void LoadLampTimes();
     void StoreLampTimes();
     bool StateFits() const;
