@@ -39,6 +39,15 @@ void Frame(const char* caption) {
     ImGui::Separator();
 }
 
+// Each window opens at a place of its own, one below and right of the
+// other, and hides what is under it: seen through one another, two windows'
+// boxes and the panel's display read as one muddle.
+void Place(ImVec2 pos, ImVec2 size) {
+    ImGui::SetNextWindowPos(pos, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowBgAlpha(1.0f);
+}
+
 void ShownBox(const char* label, const std::string& text) {
     ImGui::TextUnformatted(label);
     ImGui::SameLine();
@@ -134,13 +143,13 @@ void SharedConfigFrames(Form& form) {
     TextBox("##coindelay", form.CoinDelayText, 100.0f);
     Frame("Meters");
     for (size_t l = 0; l < kMeterLabels.size(); ++l) {
-        if (l % 3 != 0) ImGui::SameLine();
+        if (l % 2 != 0) ImGui::SameLine(250.0f);
         int32_t index = form.Lists.Meter[l];
         if (OutputList(kMeterLabels[l], index, "Meters")) form.ClickMeterList(l, index);
     }
     Frame("Solenoids");
     for (size_t l = 0; l < kSolenoidLabels.size(); ++l) {
-        if (l % 4 != 0) ImGui::SameLine();
+        if (l % 2 != 0) ImGui::SameLine(250.0f);
         int32_t index = form.Lists.Solenoid[l];
         if (OutputList(kSolenoidLabels[l], index, "Triacs")) form.ClickSolenoidList(l, index);
     }
@@ -204,11 +213,13 @@ void SixEightWindowsView::Show(std::string_view window) {
         case Which::MPU3HW:
             if (!mpu3HW_) mpu3HW_ = std::make_unique<mpu3sys83::HWDebugModel>(emu_.MPU3(), emu_.Debug);
             mpu3HW_->Poll();
+            hwFocusFrames_ = 2;
             break;
         case Which::SYS83HW:
             if (!sys83HW_)
                 sys83HW_ = std::make_unique<mpu3sys83::HWDebugModel>(emu_.SYS83(), emu_.Debug);
             sys83HW_->Poll();
+            hwFocusFrames_ = 2;
             break;
         case Which::MPU3Config: {
             mpu3sys83::MPU3ConfigModel& form = emu_.MPU3Config();
@@ -303,8 +314,11 @@ void SixEightWindowsView::DrawHW(Board6800 kind) {
     form.Poll();
     const std::string title =
         std::string(form.Caption()) + (mpu3 ? "###MPU3HWDebugFrm" : "###SYS83HWDebugFrm");
-    ImGui::SetNextWindowPos(ImVec2(20, 30), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(mpu3 ? 720.0f : 760.0f, 640), ImGuiCond_FirstUseEver);
+    Place(ImVec2(20, 30), ImVec2(mpu3 ? 720.0f : 760.0f, 640));
+    // The menu item opens the debugger's windows with this one; on the
+    // frame after they appeared this one comes to the front, so the window
+    // asked for is the one seen.
+    if (hwFocusFrames_ > 0 && --hwFocusFrames_ == 0) ImGui::SetNextWindowFocus();
     if (!ImGui::Begin(title.c_str(), mpu3 ? &mpu3HWShown_ : &sys83HWShown_)) {
         ImGui::End();
         return;
@@ -412,8 +426,7 @@ void SixEightWindowsView::DrawHW(Board6800 kind) {
 
 void SixEightWindowsView::DrawMPU3Config() {
     mpu3sys83::MPU3ConfigModel& form = emu_.MPU3Config();
-    ImGui::SetNextWindowPos(ImVec2(440, 40), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(580, 680), ImGuiCond_FirstUseEver);
+    Place(ImVec2(460, 90), ImVec2(540, 660));
     if (!ImGui::Begin("Barcrest MPU3 Configuration###MPU3ConfigFrm", &mpu3ConfigShown_)) {
         ImGui::End();
         return;
@@ -451,8 +464,7 @@ void SixEightWindowsView::DrawMPU3Config() {
 
 void SixEightWindowsView::DrawSYS83Config() {
     mpu3sys83::SYS83ConfigModel& form = emu_.SYS83Config();
-    ImGui::SetNextWindowPos(ImVec2(440, 40), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(580, 600), ImGuiCond_FirstUseEver);
+    Place(ImVec2(460, 90), ImVec2(540, 560));
     if (!ImGui::Begin("BFM System 83 Configuration###Sys83ConfigFrm", &sys83ConfigShown_)) {
         ImGui::End();
         return;
@@ -464,8 +476,7 @@ void SixEightWindowsView::DrawSYS83Config() {
 
 void SixEightWindowsView::DrawMPU3IO() {
     mpu3sys83::MPU3IOModel& form = *mpu3IO_;
-    ImGui::SetNextWindowPos(ImVec2(160, 50), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(760, 640), ImGuiCond_FirstUseEver);
+    Place(ImVec2(240, 60), ImVec2(760, 640));
     if (!ImGui::Begin("MPU3 IO Viewer###MPU3IOForm", &mpu3IOShown_)) {
         ImGui::End();
         return;
@@ -496,8 +507,7 @@ void SixEightWindowsView::DrawMPU3IO() {
 
 void SixEightWindowsView::DrawSYS83IO() {
     mpu3sys83::SYS83IOModel& form = *sys83IO_;
-    ImGui::SetNextWindowPos(ImVec2(160, 50), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(760, 560), ImGuiCond_FirstUseEver);
+    Place(ImVec2(240, 60), ImVec2(760, 560));
     if (!ImGui::Begin("BFM System83 IO###Sys83IOForm", &sys83IOShown_)) {
         ImGui::End();
         return;
