@@ -139,6 +139,11 @@ TEST_F(Windows, HardwareWindowButtonsAndDisableDebug) {
     EXPECT_FALSE(Board().Running());
     EXPECT_EQ(hw.RegA, "12");
     EXPECT_EQ(hw.PIAs.size(), 4u);
+    // A window opened while "Disable Debug" is ticked still shows the board.
+    emu->Debug.DebugDisabled[0] = 1;
+    const mpu3sys83::HWDebugModel opened(Board(), emu->Debug);
+    EXPECT_EQ(opened.RegA, "12");
+    EXPECT_EQ(opened.DisableDbugChk.Value(), 1);
 }
 
 TEST_F(Windows, TraceAndRegisterCheckFollowEveryInstruction) {

@@ -35,6 +35,9 @@ void StepOnce(boards::Board& board) {
 HWDebugModel::HWDebugModel(mpu3::MPU3Board& board, debugger::DebuggerSettings& debug)
     : kind_(Board6800::MPU3), mpu3_(&board), debug_(debug) {
     StartDisableBox(DisableDbugChk, debug_);
+    // The window's load shows the board as it stands, "Disable Debug" or
+    // not; only the refreshes after it are held back.
+    Show();
 }
 
 HWDebugModel::HWDebugModel(sys83::SYS83Board& board, debugger::DebuggerSettings& debug)
@@ -55,6 +58,7 @@ HWDebugModel::HWDebugModel(sys83::SYS83Board& board, debugger::DebuggerSettings&
     for (std::string& box : OutLatch) box = "00000000";
     for (std::string& box : LampOut) box = "00000000";
     for (std::string& box : InLatch) box = "00000000";
+    Show();
 }
 
 void HWDebugModel::ServeRunRequests() {
