@@ -150,8 +150,16 @@ App::App(platform::Environment env)
                                                sound_->Output.ExtraVol(), 0.5f);
             }},
         [this](std::function<void()> command) { Defer(std::move(command)); });
-    sys83Windows_ = std::make_unique<views::SYS83WindowsView>(
-        emu_, [this] { return shell_->State.ChallengeActive != 0; },
+    sixEightWindows_ = std::make_unique<views::SixEightWindowsView>(
+        emu_,
+        views::SixEightWindowsView::Hooks{
+            [this] { return shell_->State.ChallengeActive != 0; },
+            [this] {
+                // One of the first twelve coin-taken sounds, at random.
+                const auto pick = static_cast<int32_t>(random_.Rnd() * 12.0f);
+                sound_->Output.PlayExtraSample(11 + std::min(pick, 11),
+                                               sound_->Output.ExtraVol(), 0.5f);
+            }},
         [this](std::function<void()> command) { Defer(std::move(command)); });
     debuggerViews_ = std::make_unique<debugger_views::DebuggerViews>(
         emu_, boxes_, shell_->StatusLog,
@@ -230,7 +238,7 @@ void App::WireHooks() {
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
-               views::CastleHWDebugView::Draws(window) || views::SYS83WindowsView::Draws(window) ||
+               views::CastleHWDebugView::Draws(window) || views::SixEightWindowsView::Draws(window) ||
                views::DotMatrixHWDebugView::Draws(window) || views::M1WindowsView::Draws(window) ||
                window == "VolumeForm" ||
                window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
@@ -273,8 +281,8 @@ void App::WireHooks() {
             m1Windows_->Show(window);
             return;
         }
-        if (views::SYS83WindowsView::Draws(window)) {
-            sys83Windows_->Show(window);
+        if (views::SixEightWindowsView::Draws(window)) {
+            sixEightWindows_->Show(window);
             return;
         }
         if (debugger_views::DebuggerViews::Draws(window)) {
@@ -316,8 +324,8 @@ void App::WireHooks() {
             dotMatrixWindow_->Unload(window);
         else if (views::M1WindowsView::Draws(window))
             m1Windows_->Unload(window);
-        else if (views::SYS83WindowsView::Draws(window))
-            sys83Windows_->Unload(window);
+        else if (views::SixEightWindowsView::Draws(window))
+            sixEightWindows_->Unload(window);
         else if (designer_views::DesignerViews::Draws(window))
             designer_->Hide(window);
         else if (artwork_views::ArtworkViews::Draws(window))
@@ -334,6 +342,7 @@ void App::WireHooks() {
     hooks.refreshSwitches = [this](core::TechType tech) {
         if (tech == core::TechType::MPU4) mpu4Windows_->RefreshSwitches();
         m1Windows_->RefreshSwitches(tech);
+        if (tech == core::TechType::MPU3) sixEightWindows_->RefreshMPU3Switches();
     };
     WireBoardHooks();
     WireSound();
@@ -959,7 +968,7 @@ void App::Turn() {
     const bool boardRunning = board != nullptr && board->Running();
     const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown() ||
                              castleWindows_->AnyShown() || dotMatrixWindow_->AnyShown() ||
-                             m1Windows_->AnyShown() || sys83Windows_->AnyShown() ||
+                             m1Windows_->AnyShown() || sixEightWindows_->AnyShown() ||
                              debuggerViews_->AnyShown() ||
                              OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
@@ -983,7 +992,7 @@ void App::Turn() {
             castleWindows_->Draw();
             dotMatrixWindow_->Draw();
             m1Windows_->Draw();
-            sys83Windows_->Draw();
+            sixEightWindows_->Draw();
             debuggerViews_->Draw();
             DrawSoundWindows(context);
             DrawOnlineWindows(context);
@@ -1007,6 +1016,7 @@ void App::Turn() {
     mpu4Windows_->ServeRunRequests();
     castleWindows_->ServeRunRequests();
     m1Windows_->ServeRunRequests();
+    sixEightWindows_->ServeRunRequests();
     debuggerViews_->ServeRunRequests();
     session_->RunSlice();
     mixer_.Pump();

@@ -46,6 +46,8 @@ void Emulator::InstallBoardServices(const BoardServices& services) {
                               services.scorpSound ? *services.scorpSound : recordingScorpSound_,
                               services.m1Sound ? *services.m1Sound : recordingM1Sound_};
     mpu4Config_.reset();
+    mpu3Config_.reset();
+    sys83Config_.reset();
     for (auto& board : boards_) board.reset();
     for (const BoardEntry& entry : BoardEntries())
         boards_[static_cast<size_t>(entry.Tech)] = entry.MakeBoard(*this, set);
@@ -57,6 +59,28 @@ mpu4::MPU4ConfigModel& Emulator::MPU4Config() {
         mpu4Config_->InitialiseOptionsForm();
     }
     return *mpu4Config_;
+}
+
+mpu3sys83::MPU3ConfigModel& Emulator::MPU3Config() {
+    if (!mpu3Config_) {
+        mpu3Config_ = std::make_unique<mpu3sys83::MPU3ConfigModel>(mpu3sys83::MPU3ConfigModel::Targets{
+            {MPU3Options, Run, Meters, Solenoids, &Layout.Lamps, &Layout.Settings, CurrentProfile},
+            Switches,
+            MPU4Keys.DecalPercent});
+        mpu3Config_->InitialiseOptionsForm();
+    }
+    return *mpu3Config_;
+}
+
+mpu3sys83::SYS83ConfigModel& Emulator::SYS83Config() {
+    if (!sys83Config_) {
+        sys83Config_ = std::make_unique<mpu3sys83::SYS83ConfigModel>(
+            mpu3sys83::SYS83ConfigModel::Targets{SYS83Options, SYS83DipPorts, Run, Meters,
+                                                 Solenoids, &Layout.Lamps, CurrentProfile,
+                                                 &Layout.Settings});
+        sys83Config_->InitialiseOptionsForm();
+    }
+    return *sys83Config_;
 }
 
 boards::Board* Emulator::BoardFor(core::TechType tech) {
@@ -89,6 +113,8 @@ void Emulator::ClearLayoutData() {
     Strobe.Clear();
     Layout.ClearForNextLayout();
     mpu4Config_.reset();
+    mpu3Config_.reset();
+    sys83Config_.reset();
     Scorp2Options.UseDisplayPort = 0;
     dotMatrix_->ClearROM();
 }

@@ -22,6 +22,7 @@
 #include "boards/m1sys85/sound_services.h"
 #include "boards/mpu3/mpu3_board.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
+#include "boards/mpu3sys83/windows/six_eight_windows.h"
 #include "boards/mpu4/mpu4_board.h"
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/mpu4_options.h"
@@ -174,6 +175,15 @@ class Emulator {
     mpu4::MPU4ConfigModel& MPU4Config();
     bool MPU4ConfigLoaded() const { return mpu4Config_ != nullptr; }
     void UnloadMPU4Config() { mpu4Config_.reset(); }
+    // The 6800 boards' configuration window models, the same way: loading
+    // one applies the option record and the profile's DIP, key and output
+    // settings to the machine.
+    mpu3sys83::MPU3ConfigModel& MPU3Config();
+    mpu3sys83::SYS83ConfigModel& SYS83Config();
+    bool MPU3ConfigLoaded() const { return mpu3Config_ != nullptr; }
+    bool SYS83ConfigLoaded() const { return sys83Config_ != nullptr; }
+    void UnloadMPU3Config() { mpu3Config_.reset(); }
+    void UnloadSYS83Config() { sys83Config_.reset(); }
 
   private:
     void HaltBoard(core::TechType tech);
@@ -196,6 +206,8 @@ class Emulator {
     // Built from the board directory, indexed by platform number.
     std::array<std::unique_ptr<boards::Board>, core::kTechTypeCount> boards_;
     std::unique_ptr<mpu4::MPU4ConfigModel> mpu4Config_;
+    std::unique_ptr<mpu3sys83::MPU3ConfigModel> mpu3Config_;
+    std::unique_ptr<mpu3sys83::SYS83ConfigModel> sys83Config_;
     std::unique_ptr<dotmatrix::DotMatrixBoard> dotMatrix_;
     std::unique_ptr<scorpion::DotMatrixPort> dotMatrixPort_;
     std::function<void(core::TechType)> haltBoardHook_;

@@ -5,19 +5,16 @@
 
 namespace orvex::emulator {
 
+// The window is unloaded and loaded again, hidden: its controls start from
+// their design values, so putting the current values in runs their
+// handlers, which apply the options, DIP and key switches and output kinds.
 void MPU3Setup::ReloadConfigWindow() {
-    const mpu3sys83::MPU3Options& options = emu_.MPU3Options;
-    for (render::LampRecord& lamp : emu_.Layout.Lamps) {
-        lamp.LampFadeTime = options.FadeTime;
-        lamp.LampGlowTime = options.GlowTime;
-    }
-    emu_.Run.CyclesPerFrame = mpu3::kMPU3CyclesPerSecond /
-                              (emu_.MPU3Options.FPSDefault > 0 ? emu_.MPU3Options.FPSDefault : 60);
+    emu_.UnloadMPU3Config();
+    emu_.MPU3Config();
 }
 
 void MPU3Setup::TickAutoSpeed() {
-    emu_.Run.AutoSpeed = 1;
-    emu_.MPU3Options.AutoSpeed = 1;
+    emu_.MPU3Config().ClickAuto(true);
 }
 
 void MPU3Setup::LoadROMs(const ProgramRoms& roms) {

@@ -6,19 +6,16 @@
 
 namespace orvex::emulator {
 
+// The window is unloaded and loaded again, hidden: its controls start from
+// their design values, so putting the current values in runs their
+// handlers, which apply the options, DIP and key switches and output kinds.
 void SYS83Setup::ReloadConfigWindow() {
-    const mpu3sys83::SYS83Options& options = emu_.SYS83Options;
-    for (render::LampRecord& lamp : emu_.Layout.Lamps) {
-        lamp.LampFadeTime = options.FadeTime;
-        lamp.LampGlowTime = options.GlowTime;
-    }
-    emu_.Run.CyclesPerFrame =
-        sys83::kSYS83CyclesPerSecond / (options.FPSDefault > 0 ? options.FPSDefault : 60);
+    emu_.UnloadSYS83Config();
+    emu_.SYS83Config();
 }
 
 void SYS83Setup::TickAutoSpeed() {
-    emu_.Run.AutoSpeed = 1;
-    emu_.SYS83Options.AutoSpeed = 1;
+    emu_.SYS83Config().ClickAuto(true);
 }
 
 void SYS83Setup::LoadROMs(const ProgramRoms& roms) {

@@ -52,8 +52,9 @@ if [ "$machine" = sys83 ]; then
   }
   ctrl_key c
   wait_change 6-config-window 5-game-played 5 0 0 1024 768
-  # The panel takes the keys again once it is clicked where nothing lies.
-  click 900 450
+  # The panel takes the keys again once it is clicked where nothing lies:
+  # left of the window, which opens on the right half.
+  click 120 470
   sleep 0.5
   ctrl_key i
   wait_change 7-switch-window 6-config-window 5 0 0 1024 768

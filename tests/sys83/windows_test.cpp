@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "boards/mpu3sys83/windows/six_eight_windows.h"
+#include "boards/mpu3sys83/windows/sixeight_hw_debug.h"
+#include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "platform/message_box.h"
 
@@ -104,6 +106,49 @@ TEST_F(Windows, SwitchWindowNamesTubesAndCoins) {
     EXPECT_EQ(board.Loop().CoinDelay, 1500);
     board.RunCoinMechs(1500);
     EXPECT_FALSE(io.SwitchOn(9)) << "the pulse's end drops every coin switch";
+}
+
+TEST_F(Windows, ALayoutLoadFeedsTheDipBanksAndTheGraphicOptions) {
+    emu->SYS83Options.DIPs[3] = 1;
+    emu->SYS83Options.DIPs[9] = 7;  // any non-zero entry is on
+    emu->Layout.Settings.LayoutBackBright = 90;
+    emulator::EmulatorBoards boards(*emu);
+    boards.Find(core::TechType::System83)->ReloadConfigWindow();
+    const SYS83ConfigModel& config = emu->SYS83Config();
+    EXPECT_TRUE(config.Dips[3]);
+    EXPECT_TRUE(config.Dips[9]);
+    EXPECT_EQ(emu->SYS83Options.DIPs[9], 1);
+    EXPECT_EQ(emu->SYS83DipPorts.PortAIn & 0x08, 0x08);
+    EXPECT_EQ(emu->SYS83DipPorts.PortBIn & 0x02, 0x02);
+    EXPECT_EQ(config.BackBrightText, "90");
+    EXPECT_EQ(config.BackBrightScroll, 90);
+}
+
+// The hardware window: the plug K labels of its load, the board's latches
+// in binary, and "Stop" resetting the System 83 where the MPU3 only stops.
+TEST_F(Windows, HardwareWindowShowsTheLatchesAndStopResets) {
+    sys83::SYS83Board& board = emu->SYS83();
+    HWDebugModel hw(board, emu->Debug);
+    EXPECT_EQ(hw.PinKLabel[0], "Pin 4");
+    EXPECT_EQ(hw.PinKLabel[10], "Pin 14");
+    EXPECT_EQ(hw.PlugKLabel[0], "Alpha Display");
+    EXPECT_EQ(hw.PlugKLabel[1], "Unknown / Unused");
+    EXPECT_EQ(hw.PlugKLabel[10], "Lamp Data 4/8");
+    board.Latches().PlugK[2] = 0x81;
+    board.Latches().DataLatch = 0x5A;
+    board.OutputLatches().I4099Latches[9] = 0x0F;
+    board.Interrupts().NmiPending = 1;
+    board.CPU().regs.TotalCycles = 5000;
+    hw.Poll();
+    EXPECT_EQ(hw.PinKOut[2], "10000001");
+    EXPECT_EQ(hw.DataLatch, "01011010");
+    EXPECT_EQ(hw.LampOut[0], "00001111") << "latch 9 is the first lamp bank";
+    EXPECT_EQ(hw.NMIOut[0], "1");
+    EXPECT_EQ(hw.TotalCyclesOut, "5000");
+    hw.CMDStop_Click();
+    ASSERT_TRUE(hw.RunRequestsPending());
+    hw.ServeRunRequests();
+    EXPECT_EQ(hw.DataLatch, "00000000") << "Stop ran the board's reset";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "app/board_views/chip_panes.h"
 #include "app/views/window_fit.h"
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/windows/mpu4_config_items.h"
@@ -390,17 +391,8 @@ void MPU4WindowsView::DrawHWDebug() {
     ShownBox("Last Ins Cycles", form.InstructionCyclesOut);
 
     Frame("MC6840PTMs");
-    for (size_t t = 0; t < form.PTMs.size(); ++t) {
-        const mpu4::PTMDisplay& p = form.PTMs[t];
-        ImGui::Text(t == 0 ? "Timer 1" : "Timer 2");
-        ImGui::Text("Counters  %s %s %s   Latches %s %s %s   Prescaler %s", p.PTMCounter[0].c_str(),
-                    p.PTMCounter[1].c_str(), p.PTMCounter[2].c_str(), p.PTMLatch[0].c_str(),
-                    p.PTMLatch[1].c_str(), p.PTMLatch[2].c_str(), p.PTMPrescalerOutput.c_str());
-        ImGui::Text("Control Registers  %s %s %s  (%s %s %s)   Status Register %s (%s)",
-                    p.PTMCtrlReg[0].c_str(), p.PTMCtrlReg[1].c_str(), p.PTMCtrlReg[2].c_str(),
-                    p.PTMBin[0].c_str(), p.PTMBin[1].c_str(), p.PTMBin[2].c_str(),
-                    p.PTMStatus.c_str(), p.PTMStatusBin.c_str());
-    }
+    for (size_t t = 0; t < form.PTMs.size(); ++t)
+        DrawPTMPane(t == 0 ? "Timer 1" : "Timer 2", form.PTMs[t]);
 
     Frame("MC6821PIAs");
     static constexpr const char* kPiaLabels[] = {
@@ -408,32 +400,7 @@ void MPU4WindowsView::DrawHWDebug() {
         "PIA3 Loc:0B0x - 7Segs/Optics",      "PIA4 Loc:0C0x - Aux 1/2",
         "PIA5 Loc:0D0x -AY8913 + Reels A/B", "PIA6 Loc:0E0x - Reels C/D + Meters",
         "PIA7 Loc:0F00 - Inputs + Triacs"};
-    if (ImGui::BeginTable("pias", 9, ImGuiTableFlags_Borders | ImGuiTableFlags_SizingFixedFit)) {
-        for (const char* heading : {"", "CR", "Out", "DDR", "In", "C1", "C2", "C2 In", ""})
-            ImGui::TableSetupColumn(heading);
-        ImGui::TableHeadersRow();
-        for (size_t i = 0; i < form.PIAs.size(); ++i) {
-            const mpu4::PIADisplay& p = form.PIAs[i];
-            const std::array<std::array<const std::string*, 7>, 2> sides = {{
-                {&p.PIACRegABin, &p.PIAPerOutABin, &p.PIADDRABin, &p.PIAPerInA, &p.PIACA1,
-                 &p.PIACA2, &p.PIACA2In},
-                {&p.PIACRegBBin, &p.PIAPerOutBBin, &p.PIADDRBBin, &p.PIAPerInB, &p.PIACB1,
-                 &p.PIACB2, &p.PIACB2In},
-            }};
-            for (size_t side = 0; side < 2; ++side) {
-                ImGui::TableNextRow();
-                ImGui::TableSetColumnIndex(0);
-                ImGui::TextUnformatted(side == 0 ? kPiaLabels[i] : "");
-                for (size_t c = 0; c < 7; ++c) {
-                    ImGui::TableSetColumnIndex(static_cast<int>(c) + 1);
-                    ImGui::TextUnformatted(sides[side][c]->c_str());
-                }
-                ImGui::TableSetColumnIndex(8);
-                ImGui::TextUnformatted(side == 0 ? "A" : "B");
-            }
-        }
-        ImGui::EndTable();
-    }
+    DrawPIATable("pias", kPiaLabels, form.PIAs);
     bool disabled = form.DisableDbugChk.Value() != 0;
     if (ImGui::Checkbox("Disable Debug", &disabled)) {
         const int32_t value = disabled ? 1 : 0;

@@ -5,6 +5,7 @@
 
 #include "boards/common/visited_state.h"
 #include "boards/mpu3sys83/auto_speed.h"
+#include "boards/mpu3sys83/sixeight_debug.h"
 #include "core/common/helpers.h"
 #include "cpu6800/opcode_tables.h"
 
@@ -134,6 +135,8 @@ MPU3Board::PassEnd MPU3Board::Pass() {
     if (!r.WaiWait && r.InstrCycles == 0) {
         m_.Log.OutMSG(StatusLine("CORE ERR: ", "ZERO Cycles detected " + Hex4(r.PC)), 1);
     }
+    if (!r.WaiWait && DebugAfterStep()) [[unlikely]]
+        RecordAfterStep();
     const int32_t ic = r.InstrCycles;
     ClockPTM(ic);
     RunReels(ic);
@@ -196,6 +199,8 @@ void MPU3Board::PlanQuietRun() {
     quietCycles_ = 0;
     const cpu6800::M6800Registers& r = cpu_.regs;
     if (!inSlice_ || eager_ || m_.Run.SingleStep || r.WaiWait || irq_.NmiPending) return;
+    // The trace and the register check look at every instruction.
+    if (DebugAfterStep()) return;
     if (!dataLine_.Idle(pia_.PIAs[4].CA2Out)) return;
     quietIrqHeld_ = IrqConditionHolds();
     if (quietIrqHeld_ && !r.IFlag) return;
@@ -494,6 +499,13 @@ std::vector<boards::NamedValue> MPU3Board::Registers() const {
             {"WaiWait", r.WaiWait},
             {"TotalCycles", r.TotalCycles},
             {"InstrCycles", r.InstrCycles}};
+}
+
+void MPU3Board::RecordAfterStep() {
+    const cpu6800::M6800Registers& r = cpu_.regs;
+    if (m_.Debug.MainDebugState.STrace != 0)
+        mpu3sys83::RecordTrace(r, Peek(static_cast<uint16_t>(r.PC)), m_.Debug);
+    if (m_.Debug.MainDebugState.CoreErrors != 0) mpu3sys83::CheckRegisters(r, m_.Debug, m_.Log);
 }
 
 }  // namespace orvex::mpu3

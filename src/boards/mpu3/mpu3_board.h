@@ -290,6 +290,8 @@ class MPU3Board final : public boards::Board {
     void DropCoin(const input::CoinSignal& signal) override {
         if (signal.Kind == input::CoinSignalKind::CoinLine) InsertCoin(signal.Value);
     }
+    // A coin from the switch window: its bit for `delay` cycles.
+    void PressCoinBit(int32_t bit, int32_t delay);
     // The display's 16 characters as plain text, in reading order.
     std::string AlphaText() const;
 
@@ -347,6 +349,12 @@ class MPU3Board final : public boards::Board {
     void TrackStrobe(int32_t cycles);
     PassEnd FrameWork();
     void StopPass();
+    // The debugger's per-instruction work: the trace entry and the
+    // register check, each while its switch is ticked.
+    bool DebugAfterStep() const {
+        return (m_.Debug.MainDebugState.STrace | m_.Debug.MainDebugState.CoreErrors) != 0;
+    }
+    void RecordAfterStep();
     void LoadLampTimes();
     void StoreLampTimes();
     bool StateFits() const;

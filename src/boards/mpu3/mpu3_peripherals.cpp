@@ -223,6 +223,13 @@ bool MPU3Board::InsertCoin(int32_t bit) {
     return true;
 }
 
+// The switch window's coins are not refused: a second one during the pulse
+// adds its bit and starts the pulse again, so both bits end together.
+void MPU3Board::PressCoinBit(int32_t bit, int32_t delay) {
+    pia_.PIAs[4].IRB |= bit & 0xFF;
+    loop_.CoinDelay = delay;
+}
+
 // The coin pulse, then a lockout during which the panel refuses a coin.
 void MPU3Board::RunCoinMechs() {
     const int32_t ic = cpu_.regs.InstrCycles;

@@ -5,6 +5,7 @@
 
 #include "boards/common/visited_state.h"
 #include "boards/mpu3sys83/auto_speed.h"
+#include "boards/mpu3sys83/sixeight_debug.h"
 #include "boards/reel_layout_sync.h"
 #include "core/common/helpers.h"
 #include "cpu6800/opcode_tables.h"
@@ -117,6 +118,8 @@ SYS83Board::PassEnd SYS83Board::Pass() {
     if (r.InstrCycles == 0) {
         m_.Log.OutMSG("CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.PC), 1);
     }
+    if ((m_.Debug.MainDebugState.STrace | m_.Debug.MainDebugState.CoreErrors) != 0) [[unlikely]]
+        RecordAfterStep();
     const int32_t ic = r.InstrCycles;
     ptm_.ClockSYS83PTM(ic);
     loop.NMICycles += ic;
@@ -335,6 +338,14 @@ std::vector<boards::NamedValue> SYS83Board::Registers() const {
             {"C", r.CFlag},
             {"TotalCycles", r.TotalCycles},
             {"InstrCycles", r.InstrCycles}};
+}
+
+// The System 83 checks its own processor's registers.
+void SYS83Board::RecordAfterStep() {
+    const cpu6800::M6800Registers& r = cpu_.regs;
+    if (m_.Debug.MainDebugState.STrace != 0)
+        mpu3sys83::RecordTrace(r, Peek(static_cast<uint16_t>(r.PC)), m_.Debug);
+    if (m_.Debug.MainDebugState.CoreErrors != 0) mpu3sys83::CheckRegisters(r, m_.Debug, m_.Log);
 }
 
 }  // namespace orvex::sys83

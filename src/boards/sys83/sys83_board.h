@@ -316,6 +316,10 @@ class SYS83Board final : public boards::Board, private chips::SelectorInputs {
     friend struct SYS83Bus;
     enum class PassEnd { Continue, EventPump, Stepped };
 
+    // The debugger's per-instruction work: the trace entry and the
+    // register check, each while its switch is ticked.
+    void RecordAfterStep();
+
     // chips::SelectorInputs
     int32_t SwitchState(int32_t sw) const override;
     void SetSwitchState(int32_t sw, int32_t state) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boards/mpu3sys83/sixeight_debug.h"
 #include "core/common/helpers.h"
 #include "core/common/status_log.h"
 #include "core/common/vb_numbers.h"
@@ -361,6 +362,11 @@ void MainDebugModel::Poll() {
         PollCastle();
         return;
     }
+    if (processor_ == Processor::Main &&
+        (emu_.CurrentTech == TechType::MPU3 || emu_.CurrentTech == TechType::System83)) {
+        PollSixEight();
+        return;
+    }
     if (processor_ != Processor::Main || emu_.CurrentTech != TechType::MPU4) return;
     const int64_t refreshes = emu_.MPU4().HardwareView().Refreshes;
     if (refreshes == seenRefreshes_) return;
@@ -377,6 +383,9 @@ void MainDebugModel::Poll() {
 }
 
 void MainDebugModel::Refresh() {
+    // The 6800 boards are read as they stand: forget what was last taken.
+    if (emu_.CurrentTech == TechType::MPU3 || emu_.CurrentTech == TechType::System83)
+        seenRefreshes_ = -1;
     if (processor_ == Processor::Main && emu_.CurrentTech == TechType::MPU4)
         emu_.MPU4().UpdateDebug();
     if (processor_ == Processor::Main && emu_.CurrentTech == TechType::CastleRev1E)
@@ -422,6 +431,60 @@ void MainDebugModel::PollCastle() {
                 MemFill.Set(core::DoDecHex16(address));
                 DrawMemoryView(MemoryBox::Start);
             }
+        }
+    }
+    if (s.LockDisAsmToPC != 0) {
+        pane_.DisAddress = r.PC;
+        pane_.DisPageBase = 0;
+        DrawListing();
+    }
+}
+
+// The 6800 boards' refresh, taken whenever the processor has moved: the
+// traces and the memory lock unless Disable Debug is ticked, the listing
+// following PC either way. The System 83's memory is one page, so its lock
+// always shows page 0; the MPU3 keeps the page the user chose for PC.
+void MainDebugModel::PollSixEight() {
+    const bool mpu3 = emu_.CurrentTech == TechType::MPU3;
+    const cpu6800::M6800Registers& r = mpu3 ? emu_.MPU3().CPU().regs : emu_.SYS83().CPU().regs;
+    const int64_t mark = (int64_t{r.TotalCycles} << 16) | r.PC;
+    if (mark == seenRefreshes_) return;
+    seenRefreshes_ = mark;
+    const DebuggerState& s = State();
+    if (emu_.Debug.DebugDisabled[0] == 0) {
+        if (s.STrace) SuperTrace = mpu3sys83::InstructionTraceText(emu_.Debug);
+        const auto name = [this, mpu3](bool writes) {
+            return [this, mpu3, writes](int32_t a) {
+                if (mpu3) return writes ? emu_.MPU3().MPU3WriteMemLookup(a)
+                                        : emu_.MPU3().MPU3ReadMemLookup(a);
+                return writes ? emu_.SYS83().SYS83WriteMemLookup(a)
+                              : emu_.SYS83().SYS83ReadMemLookup(a);
+            };
+        };
+        if (s.RTrace) MemRdTrace = mpu3sys83::AccessTraceText(emu_.Debug, false, name(false));
+        if (s.WTrace) MemWrTrace = mpu3sys83::AccessTraceText(emu_.Debug, true, name(true));
+        if (s.LockMemViewToPC != 0) {
+            const std::string page = mpu3 ? std::to_string(s.LockToBank) : "0";
+            switch (s.LockToSelect) {
+                case 0:
+                    MemViewPageSW.Set(std::to_string(s.MemViewPage));
+                    MemFill.Set(core::DecToHex(s.CustomAddress));
+                    break;
+                case 1:
+                    if (!mpu3) MemViewPageSW.Set("0");
+                    MemFill.Set(core::DoDecHex16(r.PC));
+                    break;
+                case 2:
+                    MemViewPageSW.Set(page);
+                    MemFill.Set(core::DoDecHex16(r.X));
+                    break;
+                case 5:
+                    MemViewPageSW.Set(page);
+                    MemFill.Set(core::DoDecHex16(r.S));
+                    break;
+                default: break;
+            }
+            if (s.LockToSelect <= 2 || s.LockToSelect == 5) DrawMemoryView(MemoryBox::Start);
         }
     }
     if (s.LockDisAsmToPC != 0) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/common/helpers.h"
+
 namespace orvex::mpu3sys83 {
 
 namespace {
@@ -89,63 +91,169 @@ void SetPercentKey(machine::SwitchMatrix& switches, int32_t profile, int32_t ind
         switches.At(48 + b, profile).State = (key >> b) & 1;
 }
 
+template <class Options>
+void ConfigModelBase<Options>::SetFPSText(std::string_view text) {
+    FPSText = std::string(text);
+    int32_t fps = ValOf(text);
+    if (fps <= 0) fps = 60;
+    s_.Record.FPSDefault = fps;
+    s_.Run.CyclesPerFrame = 1000000 / fps;
+}
+
+template <class Options>
+void ConfigModelBase<Options>::SetFadeText(std::string_view text) {
+    FadeText = std::string(text);
+    s_.Record.FadeTime = ValOf(text);
+    if (s_.Lamps)
+        for (render::LampRecord& lamp : *s_.Lamps) lamp.LampFadeTime = s_.Record.FadeTime;
+}
+
+template <class Options>
+void ConfigModelBase<Options>::SetGlowText(std::string_view text) {
+    GlowText = std::string(text);
+    s_.Record.GlowTime = ValOf(text);
+    if (s_.Lamps)
+        for (render::LampRecord& lamp : *s_.Lamps) lamp.LampGlowTime = s_.Record.GlowTime;
+}
+
+template <class Options>
+void ConfigModelBase<Options>::SetMinLevelText(std::string_view text) {
+    MinLevelText = std::string(text);
+    ClampText(MinLevelText, 255);
+    s_.Record.MinDimLevel = ValOf(MinLevelText);
+}
+
+template <class Options>
+void ConfigModelBase<Options>::SetBackBrightText(std::string_view text) {
+    BackBrightText = std::string(text);
+    ClampText(BackBrightText, 255);
+    BackBrightScroll = ValOf(BackBrightText);
+    if (s_.Settings) s_.Settings->LayoutBackBright = BackBrightScroll;
+}
+
+template <class Options>
+void ConfigModelBase<Options>::SetBackBrightScroll(int32_t value) {
+    SetBackBrightText(std::to_string(value));
+}
+
+template <class Options>
+void ConfigModelBase<Options>::ClickSideArt(bool on) {
+    SideArt = on;
+    if (s_.Settings) s_.Settings->LayoutSideArt = on ? 1 : 0;
+}
+
+template <class Options>
+void ConfigModelBase<Options>::ClickMeterList(size_t list, int32_t index) {
+    mpu3sys83::ClickMeterList(Lists, list, index, s_.Meters, s_.Profile);
+}
+
+template <class Options>
+void ConfigModelBase<Options>::ClickSolenoidList(size_t list, int32_t index) {
+    mpu3sys83::ClickSolenoidList(Lists, list, index, s_.Solenoids, s_.Profile);
+}
+
+template <class Options>
+void ConfigModelBase<Options>::InitialiseShared() {
+    InitialiseOutputLists(Lists, s_.Meters, s_.Solenoids, s_.Profile);
+    const auto put = [](std::string& shown, int32_t value, auto&& set) {
+        const std::string text = std::to_string(value);
+        if (text != shown) set(text);
+    };
+    put(FadeText, s_.Record.FadeTime, [this](const std::string& t) { SetFadeText(t); });
+    put(GlowText, s_.Record.GlowTime, [this](const std::string& t) { SetGlowText(t); });
+    put(MinLevelText, s_.Record.MinDimLevel, [this](const std::string& t) { SetMinLevelText(t); });
+    put(FPSText, s_.Record.FPSDefault, [this](const std::string& t) { SetFPSText(t); });
+    if (s_.Settings) {
+        if ((s_.Settings->LayoutSideArt != 0) != SideArt) ClickSideArt(s_.Settings->LayoutSideArt != 0);
+        put(BackBrightText, s_.Settings->LayoutBackBright,
+            [this](const std::string& t) { SetBackBrightText(t); });
+    }
+}
+
+template class ConfigModelBase<MPU3Options>;
+template class ConfigModelBase<SYS83Options>;
+
+void MPU3ConfigModel::InitialiseOptionsForm() {
+    for (size_t i = 0; i < Dips.size(); ++i)
+        Dips[i] = switches_.At(kMPU3DipSwitches[i], s_.Profile).State != 0;
+    InitialiseShared();
+    const int32_t percent = decalPercent_[static_cast<size_t>(s_.Profile)];
+    if (percent != PercentKey && percent >= 0 && percent <= 15) ClickPercentKey(percent);
+    const auto put = [](std::string& shown, std::string text, auto&& set) {
+        if (text != shown) set(text);
+    };
+    put(MeterSenseText, std::to_string(s_.Record.MeterSense),
+        [this](const std::string& t) { SetMeterSenseText(t); });
+    put(TriacSenseText, std::to_string(s_.Record.TriacSense),
+        [this](const std::string& t) { SetTriacSenseText(t); });
+    put(MeterMaskText, core::DecToHex(s_.Record.MeterMask),
+        [this](const std::string& t) { SetMeterMaskText(t); });
+    put(TriacMaskText, core::DecToHex(s_.Record.TriacMask),
+        [this](const std::string& t) { SetTriacMaskText(t); });
+    // The buttons have no entry past "BWB".
+    if (s_.Record.Display >= 0 && s_.Record.Display <= 2) DisplayPort = s_.Record.Display;
+}
+
+void MPU3ConfigModel::ClickDip(size_t dip, bool on) {
+    if (dip >= Dips.size()) return;
+    switches_.At(kMPU3DipSwitches[dip], s_.Profile).State = on ? 1 : 0;
+    InitialiseOptionsForm();
+}
+
+void MPU3ConfigModel::ClickAuto(bool on) {
+    Auto = on;
+    s_.Run.AutoSpeed = s_.Record.AutoSpeed = on ? 1 : 0;
+}
+
+void MPU3ConfigModel::ClickPercentKey(int32_t index) {
+    if (index < 0) return;
+    PercentKey = index;
+    SetPercentKey(switches_, s_.Profile, index);
+    decalPercent_[static_cast<size_t>(s_.Profile)] = index;
+}
+
+void MPU3ConfigModel::ClickDisplayPort(int32_t index) {
+    if (index < 0 || index > 2) return;
+    DisplayPort = index;
+    s_.Record.Display = index;
+}
+
+void MPU3ConfigModel::SetMeterSenseText(std::string_view text) {
+    MeterSenseText = std::string(text);
+    s_.Record.MeterSense = ValOf(text);
+}
+
+void MPU3ConfigModel::SetTriacSenseText(std::string_view text) {
+    TriacSenseText = std::string(text);
+    s_.Record.TriacSense = ValOf(text);
+}
+
+void MPU3ConfigModel::SetMeterMaskText(std::string_view text) {
+    MeterMaskText = std::string(text);
+    s_.Record.MeterMask = core::HexToDec(text);
+}
+
+void MPU3ConfigModel::SetTriacMaskText(std::string_view text) {
+    TriacMaskText = std::string(text);
+    s_.Record.TriacMask = core::HexToDec(text);
+}
+
 void SYS83ConfigModel::InitialiseOptionsForm() {
-    for (size_t i = 0; i < Dips.size(); ++i) ClickDip(i, t_.Options.DIPs[i] != 0);
-    InitialiseOutputLists(Lists, t_.Meters, t_.Solenoids, t_.Profile);
-    SetFadeText(std::to_string(t_.Options.FadeTime));
-    SetGlowText(std::to_string(t_.Options.GlowTime));
-    SetMinLevelText(std::to_string(t_.Options.MinDimLevel));
-    FPSText = std::to_string(t_.Options.FPSDefault);
+    for (size_t i = 0; i < Dips.size(); ++i) ClickDip(i, s_.Record.DIPs[i] != 0);
+    InitialiseShared();
 }
 
 void SYS83ConfigModel::ClickDip(size_t dip, bool on) {
     if (dip >= Dips.size()) return;
     Dips[dip] = on;
-    t_.Options.DIPs[dip] = on ? 1 : 0;
-    SetSYS83DipBit(t_.DipPorts, static_cast<int32_t>(dip), on ? 1 : 0);
+    s_.Record.DIPs[dip] = on ? 1 : 0;
+    SetSYS83DipBit(dipPorts_, static_cast<int32_t>(dip), on ? 1 : 0);
 }
 
-// The FPS text goes to the record as it stands: a 0 stays 0 here.
 void SYS83ConfigModel::ClickAuto(bool on) {
     Auto = on;
-    t_.Run.AutoSpeed = t_.Options.AutoSpeed = on ? 1 : 0;
-    t_.Options.FPSDefault = ValOf(FPSText);
-}
-
-void SYS83ConfigModel::SetFPSText(std::string_view text) {
-    FPSText = std::string(text);
-    int32_t fps = ValOf(text);
-    if (fps <= 0) fps = 60;
-    t_.Options.FPSDefault = fps;
-    t_.Run.CyclesPerFrame = 1000000 / fps;
-}
-
-void SYS83ConfigModel::SetFadeText(std::string_view text) {
-    FadeText = std::string(text);
-    t_.Options.FadeTime = ValOf(text);
-    if (t_.Lamps)
-        for (render::LampRecord& lamp : *t_.Lamps) lamp.LampFadeTime = t_.Options.FadeTime;
-}
-
-void SYS83ConfigModel::SetGlowText(std::string_view text) {
-    GlowText = std::string(text);
-    t_.Options.GlowTime = ValOf(text);
-    if (t_.Lamps)
-        for (render::LampRecord& lamp : *t_.Lamps) lamp.LampGlowTime = t_.Options.GlowTime;
-}
-
-void SYS83ConfigModel::SetMinLevelText(std::string_view text) {
-    MinLevelText = std::string(text);
-    ClampText(MinLevelText, 255);
-    t_.Options.MinDimLevel = ValOf(MinLevelText);
-}
-
-void SYS83ConfigModel::ClickMeterList(size_t list, int32_t index) {
-    mpu3sys83::ClickMeterList(Lists, list, index, t_.Meters, t_.Profile);
-}
-
-void SYS83ConfigModel::ClickSolenoidList(size_t list, int32_t index) {
-    mpu3sys83::ClickSolenoidList(Lists, list, index, t_.Solenoids, t_.Profile);
+    s_.Run.AutoSpeed = s_.Record.AutoSpeed = on ? 1 : 0;
+    s_.Record.FPSDefault = ValOf(FPSText);
 }
 
 void SYS83IOModel::InitialiseSwitches() {
@@ -172,6 +280,27 @@ bool SYS83IOModel::SwitchOn(int32_t sw) const {
 }
 
 const std::string& SYS83IOModel::SwitchName(int32_t sw) const {
+    return switches_.At(sw, profile_).Name;
+}
+
+void MPU3IOModel::InitialiseSwitches() {
+    for (size_t i = 0; i < kMPU3DipSwitches.size(); ++i)
+        switches_.At(kMPU3DipSwitches[i], profile_).Name = "DIP " + std::to_string(i + 1);
+}
+
+void MPU3IOModel::ClickSwitch(int32_t sw, bool on) {
+    if (sw >= 0 && sw < kSwitches) switches_.At(sw, profile_).State = on ? 1 : 0;
+}
+
+void MPU3IOModel::SetSwitchName(int32_t sw, std::string_view name) {
+    if (sw >= 0 && sw < kSwitches) switches_.At(sw, profile_).Name = std::string(name);
+}
+
+bool MPU3IOModel::SwitchOn(int32_t sw) const {
+    return switches_.At(sw, profile_).State != 0;
+}
+
+const std::string& MPU3IOModel::SwitchName(int32_t sw) const {
     return switches_.At(sw, profile_).Name;
 }
 

@@ -17,6 +17,7 @@
 #include "boards/mpu3sys83/mpu3sys83_options.h"
 #include "machine/io_records.h"
 #include "render/model/lamp_record.h"
+#include "render/model/layout_settings.h"
 
 namespace orvex::mpu3sys83 {
 
@@ -50,8 +51,95 @@ void SetPercentKey(machine::SwitchMatrix& switches, int32_t profile, int32_t ind
 // The leading decimal number of a text, 0 when there is none.
 int32_t ValOf(std::string_view text);
 
+// What the two configuration windows share: the meter and payout lists,
+// the lamp, speed and graphic options. `Options` is the board's option
+// record. A text box's value takes effect through its setter, as a typed
+// edit would.
+template <class Options>
+class ConfigModelBase {
+  public:
+    struct Shared {
+        Options& Record;
+        machine::RunControl& Run;
+        machine::MeterTable& Meters;
+        machine::SolenoidTable& Solenoids;
+        std::array<render::LampRecord, 256>* Lamps;
+        render::LayoutSettings* Settings;
+        const int32_t& Profile;
+    };
+    explicit ConfigModelBase(Shared s) : s_(s) {}
+
+    void SetFPSText(std::string_view text);
+    void SetFadeText(std::string_view text);
+    void SetGlowText(std::string_view text);
+    void SetMinLevelText(std::string_view text);
+    // The box and the scroll bar follow each other; a value past 0-255 is
+    // corrected in the box.
+    void SetBackBrightText(std::string_view text);
+    void SetBackBrightScroll(int32_t value);
+    void ClickSideArt(bool on);
+    void ClickMeterList(size_t list, int32_t index);
+    void ClickSolenoidList(size_t list, int32_t index);
+    // The coin pulse the switch window's and the panel's coins last for.
+    int32_t CoinDelay() const { return ValOf(CoinDelayText); }
+
+    bool Auto = false;
+    std::string FPSText = "24";
+    std::string FadeText = "0";
+    std::string GlowText = "0";
+    std::string MinLevelText = "0";
+    std::string BackBrightText = "0";
+    int32_t BackBrightScroll = 0;
+    bool SideArt = false;
+    // Read when a coin is inserted; kept until the window is unloaded.
+    std::string CoinDelayText = "200000";
+    OutputLists Lists;
+
+  protected:
+    // Steps the two windows share: the lists, the lamp times, the FPS and
+    // the graphic options. A box is set through its setter only when the
+    // value differs from what it shows, as a loaded window's boxes change.
+    void InitialiseShared();
+    Shared s_;
+};
+
+// The MPU3 configuration window.
+class MPU3ConfigModel : public ConfigModelBase<MPU3Options> {
+  public:
+    struct Targets {
+        Shared Common;
+        machine::SwitchMatrix& Switches;
+        std::array<int32_t, machine::kProfileCount>& DecalPercent;
+    };
+    explicit MPU3ConfigModel(Targets t)
+        : ConfigModelBase(t.Common), switches_(t.Switches), decalPercent_(t.DecalPercent) {}
+
+    // Form_Load and Form_Activate: the controls from the current values.
+    void InitialiseOptionsForm();
+    // A DIP box sets its switch in the matrix, then the window reloads.
+    void ClickDip(size_t dip, bool on);
+    void ClickAuto(bool on);
+    // Index 1-15 is the key value on switches 48-51; the index is stored.
+    void ClickPercentKey(int32_t index);
+    void ClickDisplayPort(int32_t index);
+    void SetMeterSenseText(std::string_view text);
+    void SetTriacSenseText(std::string_view text);
+    void SetMeterMaskText(std::string_view text);
+    void SetTriacMaskText(std::string_view text);
+
+    std::array<bool, 16> Dips{};
+    int32_t PercentKey = -1;  // -1 "Select"
+    int32_t DisplayPort = 0;
+    std::string MeterSenseText = "0", TriacSenseText = "0";
+    std::string MeterMaskText = "0", TriacMaskText = "0";
+
+  private:
+    machine::SwitchMatrix& switches_;
+    std::array<int32_t, machine::kProfileCount>& decalPercent_;
+};
+
 // The System 83 configuration window.
-class SYS83ConfigModel {
+class SYS83ConfigModel : public ConfigModelBase<SYS83Options> {
   public:
     struct Targets {
         SYS83Options& Options;
@@ -61,32 +149,23 @@ class SYS83ConfigModel {
         machine::SolenoidTable& Solenoids;
         std::array<render::LampRecord, 256>* Lamps;
         const int32_t& Profile;
+        render::LayoutSettings* Settings = nullptr;
     };
-    explicit SYS83ConfigModel(Targets t) : t_(t) {}
+    explicit SYS83ConfigModel(Targets t)
+        : ConfigModelBase(Shared{t.Options, t.Run, t.Meters, t.Solenoids, t.Lamps, t.Settings,
+                                 t.Profile}),
+          dipPorts_(t.DipPorts) {}
 
     // Form_Load and Form_Activate: the controls from the current values.
     void InitialiseOptionsForm();
     void ClickDip(size_t dip, bool on);
+    // Also takes the FPS text into the record as it stands: a 0 stays 0.
     void ClickAuto(bool on);
-    void SetFPSText(std::string_view text);
-    void SetFadeText(std::string_view text);
-    void SetGlowText(std::string_view text);
-    void SetMinLevelText(std::string_view text);
-    void ClickMeterList(size_t list, int32_t index);
-    void ClickSolenoidList(size_t list, int32_t index);
 
     std::array<bool, kSYS83DipCount> Dips{};
-    bool Auto = false;
-    std::string FPSText = "24";
-    std::string FadeText = "0";
-    std::string GlowText = "0";
-    std::string MinLevelText = "0";
-    // Read when a coin is inserted; kept until the window is unloaded.
-    std::string CoinDelayText = "200000";
-    OutputLists Lists;
 
   private:
-    Targets t_;
+    SYS83DipPorts& dipPorts_;
 };
 
 // The System 83 switch window.
@@ -107,6 +186,33 @@ class SYS83IOModel {
     void ClickSwitch(int32_t sw, bool on);
     void SetSwitchName(int32_t sw, std::string_view name);
     void ClickTube(size_t tube, bool on);
+    bool SwitchOn(int32_t sw) const;
+    const std::string& SwitchName(int32_t sw) const;
+
+    int32_t IOEnable = 0;
+
+  private:
+    machine::SwitchMatrix& switches_;
+    const int32_t& profile_;
+};
+
+// The MPU3 switch window.
+class MPU3IOModel {
+  public:
+    static constexpr int32_t kSwitches = 64;
+    // Coin buttons "£1", "50p", "20p", "10p", "Coin 5", "Coin 6" set these
+    // bits of PIA 4's port B input.
+    static constexpr std::array<int32_t, 6> kCoinBits = {1, 2, 4, 8, 16, 32};
+
+    MPU3IOModel(machine::SwitchMatrix& switches, const int32_t& profile)
+        : switches_(switches), profile_(profile) {}
+
+    // Form_Load and Form_Activate: switches 34-39, 46-47, 50-55 and 62-63
+    // of the current profile are named "DIP 1" to "DIP 16" in the DIP
+    // table's order, whatever names they had.
+    void InitialiseSwitches();
+    void ClickSwitch(int32_t sw, bool on);
+    void SetSwitchName(int32_t sw, std::string_view name);
     bool SwitchOn(int32_t sw) const;
     const std::string& SwitchName(int32_t sw) const;
 

@@ -193,37 +193,8 @@ void MPU4HWDebugModel::UpdateDisplay() {
     SerialCounter = std::to_string(v.SerialCounter);
     Character = std::to_string(v.Character);
     BrightLevel = std::to_string(v.BrightLevel);
-    for (size_t i = 0; i < PTMs.size(); ++i) {
-        const chips::PTMState& ptm = board.PTM().PTMs[i];
-        PTMDisplay& d = PTMs[i];
-        for (size_t t = 0; t < 3; ++t) {
-            d.PTMLatch[t] = DoDecHex16(ptm.Latch[t]);
-            d.PTMCounter[t] = DoDecHex16(ptm.Counter[t]);
-            d.PTMCtrlReg[t] = DoDecHex8(ptm.CR[t]);
-            d.PTMBin[t] = MakeBin8(ptm.CR[t]);
-        }
-        d.PTMStatus = DoDecHex8(ptm.Status);
-        d.PTMStatusBin = MakeBin8(ptm.Status);
-        d.PTMPrescalerOutput = std::to_string(ptm.Prescaler);
-    }
-    for (size_t i = 0; i < PIAs.size(); ++i) {
-        const chips::PIAState& pia = board.PIA().PIAs[i];
-        PIADisplay& d = PIAs[i];
-        d.PIAPerInA = MakeBin8(pia.IRA);
-        d.PIAPerInB = MakeBin8(pia.IRB);
-        d.PIACRegABin = MakeBin8(pia.CRA);
-        d.PIACRegBBin = MakeBin8(pia.CRB);
-        d.PIAPerOutABin = MakeBin8(pia.ORA);
-        d.PIAPerOutBBin = MakeBin8(pia.ORB);
-        d.PIADDRABin = MakeBin8(pia.DDRA);
-        d.PIADDRBBin = MakeBin8(pia.DDRB);
-        d.PIACA1 = std::to_string(pia.CA1);
-        d.PIACB1 = std::to_string(pia.CB1);
-        d.PIACA2In = std::to_string(pia.CA2In);
-        d.PIACB2In = std::to_string(pia.CB2In);
-        d.PIACA2 = std::to_string(pia.CA2Out);
-        d.PIACB2 = std::to_string(pia.CB2Out);
-    }
+    for (size_t i = 0; i < PTMs.size(); ++i) boards::ShowPTM(PTMs[i], board.PTM().PTMs[i]);
+    for (size_t i = 0; i < PIAs.size(); ++i) boards::ShowPIA(PIAs[i], board.PIA().PIAs[i]);
     Hz50Current = std::to_string(v.Hz50Current);
     NECSByte = DoDecHex8(v.NECSByte);
     NECSReset = std::to_string(v.NECSReset);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "boards/common/chip_displays.h"
 #include "core/common/control.h"
 
 namespace orvex::emulator {
@@ -31,25 +32,8 @@ struct BoxColour {
 inline constexpr BoxColour kUnlockedColour{192, 255, 192};
 inline constexpr BoxColour kLockedColour{255, 192, 192};
 
-// The boxes of one PTM, as texts.
-struct PTMDisplay {
-    std::array<std::string, 3> PTMCounter{"0000", "0000", "0000"};
-    std::array<std::string, 3> PTMLatch{"0000", "0000", "0000"};
-    std::array<std::string, 3> PTMCtrlReg{"00", "00", "00"};
-    std::array<std::string, 3> PTMBin{"00000000", "00000000", "00000000"};
-    std::string PTMStatus = "00";
-    std::string PTMStatusBin = "00000000";
-    std::string PTMPrescalerOutput = "0";
-};
-
-// The boxes of one PIA, as texts.
-struct PIADisplay {
-    std::string PIACRegABin = "00000000", PIAPerOutABin = "00000000", PIADDRABin = "00000000";
-    std::string PIACRegBBin = "00000000", PIAPerOutBBin = "00000000", PIADDRBBin = "00000000";
-    std::string PIAPerInA = "00000000", PIAPerInB = "00000000";
-    std::string PIACA1 = "0", PIACA2 = "0", PIACA2In = "0";
-    std::string PIACB1 = "0", PIACB2 = "0", PIACB2In = "0";
-};
+using boards::PIADisplay;
+using boards::PTMDisplay;
 
 // The eleven boxes "Unlock" opens for editing.
 struct RegisterBoxes {

@@ -1,0 +1,40 @@
+#pragma once
+// The debugging aids both 6800 boards share: the instruction trace entry
+// after each step, the register range check, and the trace texts the
+// debugger and the hardware windows show.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "cpu6800/registers.h"
+
+namespace orvex::core {
+class MessageLog;
+}
+namespace orvex::debugger {
+struct DebuggerSettings;
+}
+
+namespace orvex::mpu3sys83 {
+
+// Adds the processor's state after an instruction as the newest entry;
+// `opcode` is the byte at PC, so the mnemonic is that of the instruction
+// that runs next. The 6809-only slots stay 0.
+void RecordTrace(const cpu6800::M6800Registers& r, int32_t opcode,
+                 debugger::DebuggerSettings& debug);
+
+// Writes a warning for each register or flag outside its range; with the
+// debugger's "CPU Errors" switch ticked each one halts the running board.
+// The stack must stay inside the boards' 2 KB of RAM.
+void CheckRegisters(const cpu6800::M6800Registers& r, const debugger::DebuggerSettings& debug,
+                    core::MessageLog& log);
+
+// The instruction trace as text, oldest entry first and newest last.
+std::string InstructionTraceText(const debugger::DebuggerSettings& debug);
+// The read or write trace as text, entries 14 down to 0, each address
+// described by `name`.
+std::string AccessTraceText(const debugger::DebuggerSettings& debug, bool writes,
+                            const std::function<std::string(int32_t)>& name);
+
+}  // namespace orvex::mpu3sys83
