@@ -259,10 +259,17 @@ struct OnlineServer::Impl {
         });
     }
 
+    // The players held alive for a round of sends: a send may close a
+    // session, which leaves the game and the server's set.
+    std::vector<std::shared_ptr<Session>> HeldPlayers() const {
+        std::vector<std::shared_ptr<Session>> held;
+        for (Session* s : mini.players) held.push_back(s->shared_from_this());
+        return held;
+    }
+
     template <class M>
     void ToPlayers(const M& message) {
-        auto players = mini.players;  // a send may close a session
-        for (Session* s : players) Send(*s, message);
+        for (const auto& s : HeldPlayers()) Send(*s, message);
     }
 
     void Gift(Session& s, online::Currency amount) {
@@ -281,9 +288,10 @@ struct OnlineServer::Impl {
         }
         if (mini.stage == 5) {
             ToPlayers(sm::EndBingo{});
-            auto jackpot = mini.jackpotWinners;
+            std::vector<std::shared_ptr<Session>> jackpot;
+            for (Session* s : mini.jackpotWinners) jackpot.push_back(s->shared_from_this());
             mini = MiniGameRun{};
-            for (Session* s : jackpot) AwardSpin(*s, 1);
+            for (const auto& s : jackpot) AwardSpin(*s, 1);
             return;
         }
         if (!mini.winners.empty()) {
@@ -291,8 +299,10 @@ struct OnlineServer::Impl {
             for (Session* s : mini.winners) out.names.push_back(s->userName);
             out.sound = static_cast<uint8_t>(mini.stage - 1);
             ToPlayers(out);
-            for (Session* s : mini.winners)
-                Gift(*s, online::Currency::FromPounds(kLinePounds[mini.stage]));
+            std::vector<std::shared_ptr<Session>> paid;
+            for (Session* s : mini.winners) paid.push_back(s->shared_from_this());
+            for (const auto& s : paid)
+                if (!s->closed) Gift(*s, online::Currency::FromPounds(kLinePounds[mini.stage]));
             if (mini.stage == 3) {
                 if (mini.called <= kFullHouseBalls) mini.jackpotWinners = mini.winners;
                 return EndBingoGame();
@@ -348,9 +358,10 @@ struct OnlineServer::Impl {
             all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng)];
         Session* const won = winner;
         const int32_t winning = number;
-        auto players = mini.players;
-        for (Session* s : players) Send(*s, sm::WinRaffle{winning, s == won ? 1 : 0});
-        Gift(*won, online::Currency{kRafflePrizeUnits});
+        const auto held = won->shared_from_this();
+        for (const auto& s : HeldPlayers())
+            Send(*s, sm::WinRaffle{winning, s.get() == won ? 1 : 0});
+        if (!held->closed) Gift(*held, online::Currency{kRafflePrizeUnits});
     }
 
     void AwardSpin(Session& s, int32_t jackpotFlag) {
