@@ -141,14 +141,14 @@ App::App(platform::Environment env)
     dotMatrixWindow_ = std::make_unique<views::DotMatrixHWDebugView>(emu_.DotMatrix(), emu_.Debug);
     m1Windows_ = std::make_unique<views::M1WindowsView>(
         emu_,
-        m1sys85::IOFormHooks{
-            [this] { return shell_->State.ChallengeActive != 0; }, {},
-            [this] {
-                // One of the first twelve coin-taken sounds, at random.
-                const auto pick = static_cast<int32_t>(random_.Rnd() * 12.0f);
-                sound_->Output.PlayExtraSample(11 + std::min(pick, 11),
-                                               sound_->Output.ExtraVol(), 0.5f);
-            }},
+        m1sys85::IOFormHooks{[this] { return shell_->State.ChallengeActive != 0; },
+                             {},
+                             [this] {
+                                 // One of the first twelve coin-taken sounds, at random.
+                                 const auto pick = static_cast<int32_t>(random_.Rnd() * 12.0f);
+                                 sound_->Output.PlayExtraSample(11 + std::min(pick, 11),
+                                                                sound_->Output.ExtraVol(), 0.5f);
+                             }},
         [this](std::function<void()> command) { Defer(std::move(command)); });
     sixEightWindows_ = std::make_unique<views::SixEightWindowsView>(
         emu_,
@@ -240,8 +240,7 @@ void App::WireHooks() {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
                views::CastleHWDebugView::Draws(window) || views::SixEightWindowsView::Draws(window) ||
                views::DotMatrixHWDebugView::Draws(window) || views::M1WindowsView::Draws(window) ||
-               window == "VolumeForm" ||
-               window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
+               window == "VolumeForm" || window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
                debugger_views::DebuggerViews::Draws(window) ||
                designer_views::DesignerViews::Draws(window) ||
                artwork_views::ArtworkViews::Draws(window) ||
@@ -385,6 +384,9 @@ void App::WireHooks() {
     navigation.SendRequestChallengeStart = [this] {
         online_.SendRequestChallengeStart(shell_->State.FrontEnd.Nav.SelectedArcadeIndex);
     };
+    navigation.CallForBingo = [this] { online_.Mini.CallForBingo(); };
+    navigation.StopSpin = [this] { online_.Mini.StopSpin(); };
+    navigation.SpinWaitingForStop = [this] { return online_.Mini.State.SpinRunning != 0; };
     navigation.ArcadeCount = [this] { return online_.Lists.ArcadeList.Count; };
     navigation.ArcadeGameCount = [this] { return online_.Lists.ArcadeGameList.Count; };
     navigation.ChosenGameStatus = [this] {
@@ -409,6 +411,7 @@ void App::WireOnline() {
     layoutsFolder_ = paths.LibrariesLayouts();
     onlineData_ = {&online_.Lists, &online_.Session.LibraryCheck, &layoutsFolder_};
     onlineData_.challengeAvailable = true;
+    onlineData_.miniGames = &online_.Mini;
     online_.SetLibrary({paths.LibrariesROMs(), layoutsFolder_});
     online_.SetUpdates(clock_, paths.Components(), {});
     online::OnlineClientHooks hooks;
@@ -432,6 +435,7 @@ void App::WireOnline() {
     };
     online_.SetHooks(std::move(hooks));
     WireTakeOver();
+    WireMiniGames();
     session_->States().sendGameResult = [this](std::span<const uint8_t> state) {
         online_.SendGameResult(state);
     };
@@ -443,6 +447,59 @@ void App::WireTakeOver() {
                                                 if (input_) input_->GameStartedOrEnded();
                                             }}));
     online_.Games.SetStateCap(savestate::kLargestStreamBytes);
+}
+
+void App::WireMiniGames() {
+    online::MiniGameHost host;
+    host.loadPictures = [this](std::span<const int32_t> elements) {
+        for (int32_t element : elements) LoadComponentElement(element);
+    };
+    host.pause = [this](int32_t screen) {
+        shell::ShellState& state = shell_->State;
+        // A second start while a mini-game is up keeps what the first paused.
+        if (state.MiniGameActive == 0) {
+            miniGameReturnScreen_ = state.FrontEnd.ScreenState;
+            miniGamePausedMachine_ = state.GameRunning != 0;
+        }
+        PauseCurrentBoard();
+        state.MiniGameActive = 1;
+        state.FrontEnd.ScreenState = screen;
+        shell_->Panel.RenderTimer.SetEnabled(true);
+        if (input_) input_->GameStartedOrEnded();
+    };
+    host.resume = [this] {
+        shell::ShellState& state = shell_->State;
+        shell::PanelTimers& panel = shell_->Panel;
+        state.MiniGameActive = 0;
+        panel.SpinTimer.SetEnabled(false);
+        panel.SpinTicks = 0;
+        state.FrontEnd.ScreenState = miniGameReturnScreen_;
+        if (screens_) screens_->LoadScreenComponents();
+        if (miniGamePausedMachine_ && state.GameRunning != 0) {
+            // The machine goes on from where it stopped, 100 ms from now.
+            panel.RenderTimer.SetEnabled(false);
+            panel.GameStartTimer.SetInterval(100);
+            panel.GameStartTimer.SetEnabled(true);
+        }
+        if (input_) input_->GameStartedOrEnded();
+    };
+    host.startSpinTimer = [this] {
+        shell_->Panel.SpinTicks = 0;
+        shell_->Panel.SpinTimer.SetEnabled(true);
+    };
+    host.playExtraSound = [this](int32_t sample) {
+        if (sound_) sound_->Output.PlayExtraSample(sample, sound_->Output.ExtraVol(), 0.5f);
+    };
+    host.random = [this] { return static_cast<double>(random_.Rnd()); };
+    online_.Mini.SetHost(std::move(host));
+    shell_->Panel.sendSpinResults = [this] { online_.Mini.SendSpinResults(); };
+}
+
+void App::PauseCurrentBoard() {
+    boards::Board* board = session_->Board();
+    if (board == nullptr || !board->Running()) return;
+    board->Stop();
+    board->RunSlice();
 }
 
 void App::SyncOnline() {
@@ -615,6 +672,8 @@ void App::CreatePanel() {
 
     frontend::FrontEndScreenHooks hooks;
     hooks.LoadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
+    hooks.PauseCurrentBoard = [this] { PauseCurrentBoard(); };
+    hooks.Random = [this] { return static_cast<double>(random_.Rnd()); };
     hooks.UnloadComponentElement = [this](int32_t element) {
         if (textures_) pack_.UnloadComponentElement(element, *textures_);
     };
@@ -741,7 +800,8 @@ void App::DrawGameFrame() {
         if (emu_.CurrentTech == core::TechType::Scorpion1) scorp = &emu_.Scorp1().DisplayView();
         if (displays_) displays_->SetScorpDisplay(scorp);
         // The dot-matrix board's dots while a Scorpion 2 carries one.
-        const bool dots = emu_.CurrentTech == core::TechType::Scorpion2 && emu_.DotMatrix().Enabled();
+        const bool dots =
+            emu_.CurrentTech == core::TechType::Scorpion2 && emu_.DotMatrix().Enabled();
         if (displays_) displays_->SetDotMatrix(dots ? &emu_.DotMatrix().Dots() : nullptr);
         session_->PrepareFrame(*renderer_);
         // The machine's picture replaces the front end's in the back buffer.

@@ -13,22 +13,22 @@
 
 #include "app/artwork_views/artwork_views.h"
 #include "app/castle_views/castle_hw_debug_view.h"
-#include "app/scorpion_views/dotmatrix_hw_debug_view.h"
-#include "app/m1_views/m1_windows_view.h"
-#include "app/mpu3_views/sixeight_windows_view.h"
 #include "app/debugger_views/debugger_views.h"
 #include "app/designer_views/designer_views.h"
 #include "app/game_session.h"
+#include "app/m1_views/m1_windows_view.h"
+#include "app/mpu3_views/sixeight_windows_view.h"
 #include "app/mpu4_views/mpu4_windows_view.h"
 #include "app/panel_wiring.h"
+#include "app/scorpion_views/dotmatrix_hw_debug_view.h"
 #include "app/sound_views/chip_debug_view.h"
 #include "app/sound_views/sound_tool_view.h"
 #include "app/sound_views/volume_view.h"
 #include "app/views/launcher_view.h"
 #include "app/views/main_view.h"
+#include "app/views/online_views.h"
 #include "app/wizard_views/wizard_view.h"
 #include "app/wizard_wiring.h"
-#include "app/views/online_views.h"
 #include "core/common/random.h"
 #include "core/shell/shell.h"
 #include "core/shell/versions.h"
@@ -149,6 +149,9 @@ class App {
     void FitWindowToLauncher();
     void WireSound();
     void WireOnline();
+    void WireMiniGames();
+    // Stops the running machine's loop where it is; its state stays.
+    void PauseCurrentBoard();
     // Carries the online client's news to the screens and the overlay, and
     // the shell's game flags to the client; every turn.
     void SyncOnline();
@@ -198,6 +201,9 @@ class App {
     bool chatWindowLoaded_ = false;
     std::filesystem::path layoutsFolder_;
     frontend::OnlineScreenData onlineData_;
+    // What a mini-game's end goes back to.
+    int32_t miniGameReturnScreen_ = 0;
+    bool miniGamePausedMachine_ = false;
     uint64_t shownOverlay_ = 0;
     int32_t soundPackVersion_ = 0;
     core::SeededRandom random_;

@@ -21,6 +21,10 @@ std::optional<online::LoadedLayout> LoadForTakeOver(const SharedGameParts& p, bo
     if (package.empty() || !std::filesystem::is_regular_file(package)) return std::nullopt;
     if (p.shell.State.GameRunning) return std::nullopt;
     loadedHere = true;
+    // As a local start does: the running-game screen's pictures first, so
+    // the pictures the layout's displays load next are not released again.
+    p.shell.State.FrontEnd.ScreenState = shell::Screen::LayoutRunning;
+    shell::Call(p.shell.Hooks.loadScreenComponents);
     if (!p.session.PlayPackage(package, name)) return std::nullopt;
     // The machine waits, stopped, for its state.
     shell::Call(p.shell.Hooks.stopBoard, p.emu.CurrentTech);
@@ -88,8 +92,9 @@ online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
         *loadedHere = false;
         shell::ShellState& state = p.shell.State;
         state.MainCaption = caption;
+        // The screen's pictures were set before the layout loaded its own;
+        // setting them again would release the displays' pictures.
         state.FrontEnd.ScreenState = screen;
-        shell::Call(p.shell.Hooks.loadScreenComponents);
         if (p.gameStartedOrEnded) p.gameStartedOrEnded();
     };
     host.leave = [p](int32_t screen) {

@@ -304,6 +304,11 @@ void FrontEndScreens::StepCornerBadge() {
 
 Redraw RedrawNeeded(const FrontEndState* drawn, const FrontEndState& now) {
     if (drawn == nullptr) return Redraw::Full;
+    // The mini-games move every frame (the wheel, the waiting card) and
+    // their state lives outside the front end's.
+    if (now.ScreenState == Screen::Bingo || now.ScreenState == Screen::Raffle ||
+        now.ScreenState == Screen::Spin)
+        return Redraw::Full;
     FrontEndState still = now;
     still.TitlePulse = drawn->TitlePulse;
     still.TitlePulseRising = drawn->TitlePulseRising;
@@ -324,7 +329,10 @@ void FrontEndScreens::StepAnimations() {
         case Screen::Title: StepTitlePulse(); break;
         case Screen::MainMenu:
         case Screen::Library:
-        case Screen::LayoutInfo: StepCornerBadge(); break;
+        case Screen::LayoutInfo:
+        case Screen::Bingo:
+        case Screen::Raffle:
+        case Screen::Spin: StepCornerBadge(); break;
         default: break;
     }
 }
@@ -451,8 +459,10 @@ void FrontEndScreens::RenderLayoutSelect() {
         case Screen::Bingo:
         case Screen::Raffle:
         case Screen::Spin:
+            if (screen == Screen::Bingo) RenderBingoScreen();
+            if (screen == Screen::Raffle) RenderRaffleScreen();
+            if (screen == Screen::Spin) RenderSpinScreen();
             Guard([&] {
-                if (hooks_.RenderOtherScreen) hooks_.RenderOtherScreen(screen);
                 if (hooks_.PauseCurrentBoard) hooks_.PauseCurrentBoard();
             });
             break;

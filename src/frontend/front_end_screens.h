@@ -16,6 +16,7 @@
 
 #include "core/common/status_log.h"
 #include "frontend/front_end_state.h"
+#include "online/message_buffer.h"
 #include "platform/gfx/device.h"
 
 namespace orvex::layoutfiles {
@@ -23,7 +24,8 @@ class GameViewer;
 }
 namespace orvex::online {
 struct Lobby;
-}
+class MiniGames;
+}  // namespace orvex::online
 namespace orvex::render {
 class PanelRenderer;
 class PanelTextures;
@@ -76,6 +78,9 @@ struct FrontEndScreenHooks {
     std::function<void(int32_t screen)> RenderOtherScreen;
     // Clears the current board's run flags under a mini-game screen.
     std::function<void()> PauseCurrentBoard;
+    // The program's one generator, uniform in [0, 1): the bingo screen's
+    // waiting card shows new numbers every frame.
+    std::function<double()> Random;
 };
 
 // The three lines of a notes text on the information screen. Appends the
@@ -83,6 +88,8 @@ struct FrontEndScreenHooks {
 std::array<std::string, 3> WrapNotes(std::string& stored);
 
 std::string GameStatusText(int32_t code);
+// Money as the mini-game screens write it: the plain decimal form, 20 or 2.5.
+std::string PlainPounds(online::Currency amount);
 std::string RomStatusText(int32_t code);
 std::string LayoutStatusText(int32_t code);
 
@@ -111,6 +118,8 @@ struct OnlineScreenData {
     const std::filesystem::path* layoutsFolder = nullptr;
     // The challenge screen exists; until then its button is greyed.
     bool challengeAvailable = false;
+    // Bingo, the raffle and the wheel; the spin screen turns the wheel.
+    online::MiniGames* miniGames = nullptr;
 };
 
 class FrontEndScreens {
@@ -158,6 +167,12 @@ class FrontEndScreens {
     void RenderArcadeInfoScreen();
     void RenderGameInfoScreen();
     void RenderChallengeScreen();
+    void RenderBingoScreen();
+    void RenderRaffleScreen();
+    void RenderSpinScreen();
+    // The wheel's corners as the last spin frame placed them, in pixels:
+    // top-left, top-right, bottom-left, bottom-right of the unrotated square.
+    std::array<std::pair<float, float>, 4> WheelCorners{};
 
     // The back buffer's size in pixels, the display settings' resolution.
     float ResolutionX = 1024.0f;
@@ -181,6 +196,8 @@ class FrontEndScreens {
     void Quad(float x1, float x2, float y1, float y2, D3DColor colour, int32_t picture,
               float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
     void FullScreenQuad(D3DColor colour, int32_t picture);
+    // A quad of virtual units with one of the games' pictures.
+    void GamesQuad(float x1, float x2, float y1, float y2, D3DColor colour, int32_t picture);
     void PixelQuad(float left, float top, float right, float bottom, D3DColor colour,
                    const platform::gfx::TexturePtr& texture, float u0 = 0, float v0 = 0,
                    float u1 = 1, float v1 = 1);

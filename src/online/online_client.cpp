@@ -178,9 +178,26 @@ void OnlineClient::Dispatch(std::span<const uint8_t> message) {
                     Games.ReceiveChallengeEnd(m);
                 } else if constexpr (std::is_same_v<T, sm::StateDownload>) {
                     if (hooks_.stateDownload) hooks_.stateDownload(std::move(m.state));
-                }
-                // The mini-game messages belong to screens not built yet;
-                // until then they are checked and dropped.
+                } else if constexpr (std::is_same_v<T, sm::StartBingo>)
+                    Mini.StartBingo(m);
+                else if constexpr (std::is_same_v<T, sm::CallBingoBall>)
+                    Mini.CallBingoBall(m);
+                else if constexpr (std::is_same_v<T, sm::SetBingoStage>)
+                    Mini.SetBingoStage(m);
+                else if constexpr (std::is_same_v<T, sm::BingoWinners>)
+                    Mini.ShowBingoWinners(m);
+                else if constexpr (std::is_same_v<T, sm::EndBingo>)
+                    Mini.Endbingo();
+                else if constexpr (std::is_same_v<T, sm::BingoNumber>)
+                    Mini.SetBingoNumber(m);
+                else if constexpr (std::is_same_v<T, sm::StartRaffle>)
+                    Mini.StartRaffle(m);
+                else if constexpr (std::is_same_v<T, sm::WinRaffle>)
+                    Mini.WinRaffle(m);
+                else if constexpr (std::is_same_v<T, sm::EndRaffle>)
+                    Mini.EndRaffle();
+                else if constexpr (std::is_same_v<T, sm::StartSpin>)
+                    Mini.StartSpin(m);
             },
             *decoded);
     } catch (const std::exception& e) {

@@ -16,6 +16,7 @@
 #include "core/shell/services.h"
 #include "online/lobby.h"
 #include "online/messages.h"
+#include "online/mini_games.h"
 #include "online/online_session.h"
 #include "online/take_over.h"
 #include "online/update_download.h"
@@ -123,6 +124,8 @@ class OnlineClient final : public shell::OnlineClient {
     ChatOverlayLines Overlay;
     // The take-over of a shared game and its aborts.
     TakeOver Games{*this};
+    // Bingo, the raffle and the prize wheel.
+    MiniGames Mini{*this};
 
     // A handler's problem, into the error log under the handler's name.
     void LogProblem(std::string_view procedure, std::string_view problem);

@@ -35,13 +35,17 @@ Commands (the default is "serve"):
   gift USER POUNDS [--kind gift|refund]
            adds play cash; a signed-in user is told within seconds
   add-mini-game bingo|raffle|spin MINUTE
+                                starts that game at that minute of every hour
+  start-mini-game bingo|raffle|spin
+                                starts it now for the signed-in users who take part
   list users|arcades|updates|mini-games
   list games ARCADE-ID
   remove user|arcade|game|mini-game ID
 
 The config file (default $XDG_CONFIG_HOME/orvex-server/orvex-server.conf, optional)
 holds "key = value" lines: listen_address, port, database, certificate,
-private_key, lowest_version, max_clients, hash_operations, hash_memory_kib.
+private_key, lowest_version, max_clients, hash_operations, hash_memory_kib,
+mini_game_step_ms.
 )";
 
 struct UsageError : std::runtime_error {
@@ -256,6 +260,13 @@ int Run(const Args& a, const ServerConfig& config) {
         int32_t minute = Args::ParseInt(Need(a, 2, "minute"));
         if (minute < 0 || minute > 59) throw UsageError("the minute is 0 to 59");
         std::printf("%d\n", store.AddMiniGame({0, kind, minute}));
+        return 0;
+    }
+    if (command == "start-mini-game") {
+        std::string kind = Need(a, 1, "mini-game kind");
+        if (kind != "bingo" && kind != "raffle" && kind != "spin")
+            throw UsageError("unknown mini-game " + kind);
+        store.RequestMiniGameStart(kind);
         return 0;
     }
     if (command == "list") {

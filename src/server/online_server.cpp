@@ -1,11 +1,15 @@
 #include "server/online_server.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <map>
+#include <random>
 #include <set>
 
 #include "online/messages.h"
+#include "online/spin_table.h"
 #include "platform/net/frame_codec.h"
 #include "server/password.h"
 
@@ -32,6 +36,15 @@ online::OleDate NowOle() {
     double seconds = duration<double>(system_clock::now().time_since_epoch()).count();
     return seconds / 86400.0 + 25569.0;  // 1970-01-01 is day 25569
 }
+
+// What the mini-games pay, as play cash.
+constexpr int32_t kLinePounds[4] = {0, 2, 3, 5};  // by the stage won: 1 line, 2 lines, full house
+constexpr int32_t kRaffleTicketsEach = 3;
+constexpr int32_t kRafflePrizeUnits = 50000;  // 5 pounds
+// A full house within this many balls wins a jackpot spin.
+constexpr uint8_t kFullHouseBalls = 50;
+constexpr online::Currency kCommunityJackpot = online::Currency::FromPounds(100);
+constexpr online::Currency kSingleJackpot = online::Currency::FromPounds(25);
 
 // The download kinds of the chunk request, by the index in the offer.
 constexpr int32_t kKindOfOffer[4] = {4, 1, 2, 3};
@@ -63,6 +76,29 @@ struct OnlineServer::Session : std::enable_shared_from_this<Session> {
     int32_t playingGame = -1;
     int32_t challengeArcade = -1;  // the challenge this user plays
     uint8_t miniGames = 0;
+    // The spin this user was sent and has not reported yet.
+    struct SpinAward {
+        int32_t jackpotFlag = 0;
+        online::Currency community, single;
+    };
+    std::optional<SpinAward> spin;
+};
+
+// The bingo game or raffle under way; one at a time.
+struct MiniGameRun {
+    enum class Kind { None, Bingo, Raffle } kind = Kind::None;
+    std::vector<OnlineServer::Session*> players;
+    // Bingo: the balls in calling order, how many are out, each card (row
+    // by row), the stage played for (1 to 3, then 5) and its claims so far.
+    std::vector<uint8_t> deck;
+    size_t called = 0;
+    uint8_t stage = 0;
+    std::map<OnlineServer::Session*, std::array<uint8_t, 15>> cards;
+    std::vector<OnlineServer::Session*> winners;
+    std::vector<OnlineServer::Session*> jackpotWinners;
+    // Raffle: each player's tickets; whether the draw is out.
+    std::map<OnlineServer::Session*, std::vector<int32_t>> tickets;
+    bool drawn = false;
 };
 
 struct OnlineServer::Impl {
@@ -80,9 +116,20 @@ struct OnlineServer::Impl {
     // signed-in users' notices are looked for at this pace.
     asio::steady_timer giftTimer;
     static constexpr auto kGiftCheck = std::chrono::seconds(2);
+    MiniGameRun mini;
+    asio::steady_timer miniTimer;
+    std::mt19937 rng{std::random_device{}()};
+    // Each schedule slot's last start, in hours since 1970.
+    std::map<int32_t, int64_t> slotStarted;
 
     Impl(asio::io_context& io, Store& store, const ServerConfig& config, Log log)
-        : io(io), store(store), config(config), log(std::move(log)), acceptor(io), giftTimer(io) {
+        : io(io),
+          store(store),
+          config(config),
+          log(std::move(log)),
+          acceptor(io),
+          giftTimer(io),
+          miniTimer(io) {
         tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
                         asio::ssl::context::no_tlsv1_1);
@@ -102,8 +149,225 @@ struct OnlineServer::Impl {
             auto all = sessions;  // a send may close a session
             for (const auto& s : all)
                 if (s->signedIn && !s->closed) DeliverGifts(*s);
+            CheckMiniGames();
             WatchGifts();
         });
+    }
+
+    // The schedule's slots and the operator's starts, looked at with the
+    // gifts. A start while a bingo game or raffle runs waits for nothing: it
+    // is dropped and logged.
+    void CheckMiniGames() {
+        std::vector<std::string> starts;
+        try {
+            starts = store.TakeMiniGameStarts();
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            const int64_t hour = static_cast<int64_t>(now) / 3600;
+            for (const auto& slot : store.MiniGames()) {
+                if (slot.minute != local.tm_min || slotStarted[slot.id] == hour) continue;
+                slotStarted[slot.id] = hour;
+                starts.push_back(slot.kind);
+            }
+        } catch (const std::exception& e) {
+            log(std::string("mini-games could not be read: ") + e.what());
+        }
+        for (const auto& kind : starts) StartMiniGame(kind);
+    }
+
+    std::vector<Session*> MiniGamePlayers() {
+        std::vector<Session*> out;
+        for (const auto& s : sessions)
+            if (s->signedIn && !s->closed && s->miniGames) out.push_back(s.get());
+        return out;
+    }
+
+    void StartMiniGame(const std::string& kind) {
+        if (kind == "spin") {
+            for (Session* s : MiniGamePlayers()) AwardSpin(*s, 0);
+            return;
+        }
+        if (mini.kind != MiniGameRun::Kind::None) {
+            log("a " + kind + " start was dropped: a mini-game is running");
+            return;
+        }
+        auto players = MiniGamePlayers();
+        if (players.empty()) return;
+        mini = MiniGameRun{};
+        mini.players = players;
+        if (kind == "bingo") {
+            mini.kind = MiniGameRun::Kind::Bingo;
+            for (uint8_t b = 1; b <= 90; ++b) mini.deck.push_back(b);
+            std::shuffle(mini.deck.begin(), mini.deck.end(), rng);
+            for (Session* s : players) {
+                sm::StartBingo start;
+                start.card = DealCard();
+                start.fullHouseBalls = kFullHouseBalls;
+                mini.cards[s] = start.card;
+                Send(*s, start);
+            }
+        } else {
+            mini.kind = MiniGameRun::Kind::Raffle;
+            std::uniform_int_distribution<int32_t> number(1000, 9999);
+            std::set<int32_t> used;
+            for (Session* s : players) {
+                sm::StartRaffle start;
+                for (int32_t i = 0; i < kRaffleTicketsEach; ++i) {
+                    int32_t t = number(rng);
+                    while (!used.insert(t).second) t = number(rng);
+                    start.tickets.push_back(t);
+                }
+                start.prize = kRafflePrizeUnits;
+                mini.tickets[s] = start.tickets;
+                Send(*s, start);
+            }
+        }
+        log(kind + " started for " + std::to_string(players.size()) + " players");
+        StepLater();
+    }
+
+    // Three numbers a column, column c from 18 c + 1 to 18 c + 18, each
+    // column in rising order down the card.
+    std::array<uint8_t, 15> DealCard() {
+        std::array<uint8_t, 15> card{};
+        for (int c = 0; c < 5; ++c) {
+            std::vector<uint8_t> column;
+            for (int n = 1; n <= 18; ++n) column.push_back(static_cast<uint8_t>(18 * c + n));
+            std::shuffle(column.begin(), column.end(), rng);
+            std::sort(column.begin(), column.begin() + 3);
+            for (int r = 0; r < 3; ++r) card[static_cast<size_t>(r * 5 + c)] = column[size_t(r)];
+        }
+        return card;
+    }
+
+    void StepLater() {
+        miniTimer.expires_after(std::chrono::milliseconds(config.miniGameStepMs));
+        miniTimer.async_wait([this](asio::error_code ec) {
+            if (ec || stopped) return;
+            try {
+                if (mini.kind == MiniGameRun::Kind::Bingo)
+                    StepBingo();
+                else if (mini.kind == MiniGameRun::Kind::Raffle)
+                    StepRaffle();
+            } catch (const std::exception& e) {
+                log(std::string("mini-game step failed: ") + e.what());
+                mini = MiniGameRun{};
+                return;
+            }
+            if (mini.kind != MiniGameRun::Kind::None) StepLater();
+        });
+    }
+
+    // The players held alive for a round of sends: a send may close a
+    // session, which leaves the game and the server's set.
+    std::vector<std::shared_ptr<Session>> HeldPlayers() const {
+        std::vector<std::shared_ptr<Session>> held;
+        for (Session* s : mini.players) held.push_back(s->shared_from_this());
+        return held;
+    }
+
+    template <class M>
+    void ToPlayers(const M& message) {
+        for (const auto& s : HeldPlayers()) Send(*s, message);
+    }
+
+    void Gift(Session& s, online::Currency amount) {
+        try {
+            store.AddGift({0, s.userId, 0, amount});
+            DeliverGifts(s);
+        } catch (const std::exception& e) {
+            log(s.userName + ": a mini-game prize was not paid: " + e.what());
+        }
+    }
+
+    void StepBingo() {
+        if (mini.stage == 0) {
+            mini.stage = 1;
+            return ToPlayers(sm::SetBingoStage{1, 0});
+        }
+        if (mini.stage == 5) {
+            ToPlayers(sm::EndBingo{});
+            std::vector<std::shared_ptr<Session>> jackpot;
+            for (Session* s : mini.jackpotWinners) jackpot.push_back(s->shared_from_this());
+            mini = MiniGameRun{};
+            for (const auto& s : jackpot) AwardSpin(*s, 1);
+            return;
+        }
+        if (!mini.winners.empty()) {
+            sm::BingoWinners out;
+            for (Session* s : mini.winners) out.names.push_back(s->userName);
+            out.sound = static_cast<uint8_t>(mini.stage - 1);
+            ToPlayers(out);
+            std::vector<std::shared_ptr<Session>> paid;
+            for (Session* s : mini.winners) paid.push_back(s->shared_from_this());
+            for (const auto& s : paid)
+                if (!s->closed) Gift(*s, online::Currency::FromPounds(kLinePounds[mini.stage]));
+            if (mini.stage == 3) {
+                if (mini.called <= kFullHouseBalls) mini.jackpotWinners = mini.winners;
+                return EndBingoGame();
+            }
+            mini.winners.clear();
+            ++mini.stage;
+            return ToPlayers(sm::SetBingoStage{mini.stage, 0});
+        }
+        if (mini.called >= mini.deck.size()) return EndBingoGame();
+        ToPlayers(sm::CallBingoBall{mini.deck[mini.called++]});
+    }
+
+    void EndBingoGame() {
+        mini.stage = 5;
+        mini.winners.clear();
+        ToPlayers(sm::BingoNumber{static_cast<uint8_t>(mini.called)});
+        ToPlayers(sm::SetBingoStage{5, 0});
+    }
+
+    // Rows of the card whose every number has been called.
+    int32_t FullRows(const std::array<uint8_t, 15>& card) const {
+        int32_t rows = 0;
+        for (size_t r = 0; r < 3; ++r) {
+            bool full = true;
+            for (size_t c = 0; c < 5 && full; ++c)
+                full = std::find(mini.deck.begin(), mini.deck.begin() + long(mini.called),
+                                 card[r * 5 + c]) != mini.deck.begin() + long(mini.called);
+            rows += full;
+        }
+        return rows;
+    }
+
+    void LeaveMiniGame(Session& s) {
+        std::erase(mini.players, &s);
+        std::erase(mini.winners, &s);
+        std::erase(mini.jackpotWinners, &s);
+        mini.cards.erase(&s);
+        mini.tickets.erase(&s);
+    }
+
+    void StepRaffle() {
+        if (mini.drawn) {
+            ToPlayers(sm::EndRaffle{});
+            mini = MiniGameRun{};
+            return;
+        }
+        mini.drawn = true;
+        std::vector<std::pair<Session*, int32_t>> all;
+        for (const auto& [s, tickets] : mini.tickets)
+            for (int32_t t : tickets) all.emplace_back(s, t);
+        if (all.empty()) return;
+        const auto& [winner, number] =
+            all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng)];
+        Session* const won = winner;
+        const int32_t winning = number;
+        const auto held = won->shared_from_this();
+        for (const auto& s : HeldPlayers())
+            Send(*s, sm::WinRaffle{winning, s.get() == won ? 1 : 0});
+        if (!held->closed) Gift(*held, online::Currency{kRafflePrizeUnits});
+    }
+
+    void AwardSpin(Session& s, int32_t jackpotFlag) {
+        Session::SpinAward award{jackpotFlag, kCommunityJackpot, kSingleJackpot};
+        s.spin = award;
+        Send(s, sm::StartSpin{jackpotFlag, award.community, award.single});
     }
 
     void DeliverGifts(Session& s) {
@@ -198,6 +462,7 @@ struct OnlineServer::Impl {
         s.closed = true;
         if (!why.empty()) log(s.peer + " (" + s.userName + "): closed: " + why);
         ReleaseGame(s);
+        LeaveMiniGame(s);
         s.timer.cancel();
         asio::error_code ignored;
         s.stream.lowest_layer().close(ignored);
@@ -435,10 +700,44 @@ struct OnlineServer::Impl {
         if (Mine(s, m)) s.miniGames = m.value ? 1 : 0;
     }
 
-    // No bingo or spin runs yet that these could answer.
-    void On(Session& s, const cm::CallForBingo& m) { Mine(s, m); }
+    void On(Session& s, const cm::CallForBingo& m) {
+        if (!Mine(s, m)) return;
+        auto card = mini.cards.find(&s);
+        if (mini.kind != MiniGameRun::Kind::Bingo || card == mini.cards.end() || mini.stage < 1 ||
+            mini.stage > 3) {
+            log(s.userName + ": bingo called with no game to claim; ignored");
+            return;
+        }
+        if (std::find(mini.winners.begin(), mini.winners.end(), &s) != mini.winners.end()) return;
+        if (FullRows(card->second) < mini.stage) {
+            log(s.userName + ": bingo called without the lines; refused");
+            return;
+        }
+        mini.winners.push_back(&s);
+        if (mini.winners.size() == 1) {
+            // The stage closes at the next step; the others may still call.
+            ToPlayers(sm::BingoNumber{static_cast<uint8_t>(mini.called)});
+            ToPlayers(sm::SetBingoStage{6, 0});
+        }
+    }
+
+    // The client draws the wheel's result; the server holds the claim
+    // against the spin it sent, and pays it once.
     void On(Session& s, const cm::SpinResults& m) {
-        if (Mine(s, m)) log(s.userName + ": spin result with no spin running; ignored");
+        if (!Mine(s, m)) return;
+        if (!s.spin) {
+            log(s.userName + ": spin result with no spin running; refused");
+            return;
+        }
+        const Session::SpinAward award = *s.spin;
+        s.spin.reset();
+        if (!online::SpinClaimFits(award.jackpotFlag, award.community, award.single, m.spinWin,
+                                   m.spinWinKind)) {
+            log(s.userName + ": spin result " + std::to_string(m.spinWin.units) + " kind " +
+                std::to_string(m.spinWinKind) + " is not on the wheel; refused");
+            return;
+        }
+        Gift(s, m.spinWin);
     }
     void On(Session& s, const cm::ScreenState& m) { Mine(s, m); }
 };

@@ -86,6 +86,8 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist)
             keySet = true;
         } else if (key == "lowest_version")
             c.lowestVersion = Number<int32_t>(value, 0, 1 << 30, where);
+        else if (key == "mini_game_step_ms")
+            c.miniGameStepMs = Number<int32_t>(value, 10, 600000, where);
         else if (key == "max_clients")
             c.maxClients = Number<int32_t>(value, 1, 100000, where);
         else if (key == "hash_operations")

@@ -25,6 +25,9 @@ struct ServerConfig {
     bool selfSigned = true;         // no certificate configured: the server makes its own
     int32_t lowestVersion = 10914;  // the oldest emulator that may sign in
     int32_t maxClients = 1000;
+    // The pace of a running mini-game: a bingo ball, or a raffle's or a
+    // bingo stage's pause, every this many milliseconds.
+    int32_t miniGameStepMs = 4000;
     HashCost hashCost;
 };
 

@@ -38,6 +38,7 @@ constexpr const char* kMigrations[] = {
     R"(CREATE TABLE gifts(id INTEGER PRIMARY KEY,
          user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
          kind INTEGER NOT NULL, amount INTEGER NOT NULL);)",
+    R"(CREATE TABLE mini_game_starts(id INTEGER PRIMARY KEY, kind TEXT NOT NULL);)",
 };
 
 constexpr char kSeparator = '\x1f';
@@ -445,6 +446,21 @@ bool SqliteStore::RemoveMiniGame(int32_t id) {
     Statement s(db_, "DELETE FROM mini_games WHERE id = ?");
     s.Bind(1, int64_t{id}).Step();
     return sqlite3_changes(db_) > 0;
+}
+
+void SqliteStore::RequestMiniGameStart(const std::string& kind) {
+    Statement s(db_, "INSERT INTO mini_game_starts(kind) VALUES(?)");
+    s.Bind(1, kind).Step();
+}
+
+std::vector<std::string> SqliteStore::TakeMiniGameStarts() {
+    std::vector<std::string> out;
+    {
+        Statement s(db_, "SELECT kind FROM mini_game_starts ORDER BY id");
+        while (s.Step()) out.push_back(s.Text(0));
+    }
+    Exec("DELETE FROM mini_game_starts");
+    return out;
 }
 
 }  // namespace orvex::server

@@ -24,7 +24,7 @@ class SqliteStore final : public Store {
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     int SchemaVersion();
 
     int32_t AddUser(const std::string& name, const std::string& passwordHash) override;
@@ -59,6 +59,8 @@ class SqliteStore final : public Store {
     int32_t AddMiniGame(const MiniGameSlot& slot) override;
     std::vector<MiniGameSlot> MiniGames() override;
     bool RemoveMiniGame(int32_t id) override;
+    void RequestMiniGameStart(const std::string& kind) override;
+    std::vector<std::string> TakeMiniGameStarts() override;
 
   private:
     void Exec(const char* sql);

@@ -119,6 +119,10 @@ class Store {
     virtual int32_t AddMiniGame(const MiniGameSlot& slot) = 0;
     virtual std::vector<MiniGameSlot> MiniGames() = 0;
     virtual bool RemoveMiniGame(int32_t id) = 0;
+    // The operator's "start now", from another process: kept until the
+    // running server takes it, each handed out once.
+    virtual void RequestMiniGameStart(const std::string& kind) = 0;
+    virtual std::vector<std::string> TakeMiniGameStarts() = 0;
 };
 
 }  // namespace orvex::server

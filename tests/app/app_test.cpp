@@ -404,6 +404,12 @@ TEST(DemoSharedGame, TakenOverByAnotherCopyTheMachineIsTheFirstOnes) {
         details.programRoms = {std::string(demogen::kDemoRomName), "NULL", "NULL", "NULL"};
         details.soundRoms = {"NULL", "NULL", "NULL", "NULL"};
         b.c.shell.State.FrontEnd.ScreenState = shell::Screen::GameInfo;
+        // The screen's pictures are set before the layout loads the
+        // displays' own, never over them.
+        bool picturesResetUnderTheMachine = false;
+        b.c.shell.Hooks.loadScreenComponents = [&] {
+            if (b.c.shell.State.GameRunning) picturesResetUnderTheMachine = true;
+        };
         client.Games.StartRequested();
         client.Dispatch(online::Encode(online::ServerMessage{
             online::server_msg::TakeOverGame{1, static_cast<int32_t>(offer.state.size()) - 1, 0,
@@ -412,6 +418,7 @@ TEST(DemoSharedGame, TakenOverByAnotherCopyTheMachineIsTheFirstOnes) {
         for (int i = 0; i < 40 && client.Games.Busy(); ++i) client.Tick();
         EXPECT_EQ(client.Games.StatusText, offer.status);
         EXPECT_EQ(b.c.shell.State.FrontEnd.Nav.FrontEndMessage, offer.status);
+        EXPECT_FALSE(picturesResetUnderTheMachine);
         if (std::string(offer.status) == "Running Game") {
             EXPECT_EQ(b.c.shell.State.GameRunning, 1);
             EXPECT_EQ(b.c.shell.State.FrontEnd.ScreenState, shell::Screen::LayoutRunning);

@@ -10,8 +10,10 @@
 #include "layoutfiles/game_viewer.h"
 #include "library_fixture.h"
 #include "online/lobby.h"
+#include "online/online_client.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/message_box.h"
+#include "platform/settings_store.h"
 #include "render/panel/device_setup.h"
 #include "render/panel/panel_textures.h"
 
@@ -643,6 +645,136 @@ TEST_F(ScreensTest, ChallengeScreenShowsTheDetailsTheRulesAndTheHighScores) {
     });
     EXPECT_FLOAT_EQ(fitted->maxWidth, 750.0f);
     EXPECT_EQ(text.texts.back().text, "Requesting Game Start");
+}
+
+// The mini-game screens draw from the mini-games' state; each test sets the
+// state a server's messages would have left.
+class MiniGameScreensTest : public ScreensTest {
+  protected:
+    MiniGameScreensTest() {
+        for (size_t n = 0; n < 60; ++n) {
+            textures.Components.GameBackgrounds[n] = Tex();
+            pictureOf[textures.Components.GameBackgrounds[n].get()] = 1000 + int32_t(n);
+        }
+        data.miniGames = &client.Mini;
+        screens->SetOnlineData(&data);
+    }
+    ~MiniGameScreensTest() override { std::filesystem::remove_all(settingsFolder); }
+    online::MiniGameState& G() { return client.Mini.State; }
+    const RecordedText* Find(const std::string& t) const {
+        for (const auto& r : text.texts)
+            if (r.text == t) return &r;
+        return nullptr;
+    }
+
+    std::filesystem::path settingsFolder =
+        std::filesystem::temp_directory_path() / ("orvex-mini-screens-" + std::to_string(getpid()));
+    platform::SettingsStore settings{settingsFolder / "settings.ini"};
+    online::OnlineClient client{settings, boxes, errors, 10914};
+    OnlineScreenData data;
+};
+
+TEST_F(MiniGameScreensTest, BingoShowsTheCardInItsColumnsColoursAndTheStageLines) {
+    state.ScreenState = Screen::Bingo;
+    for (size_t r = 0; r < 3; ++r)
+        for (size_t c = 0; c < 5; ++c) G().BingoCard[r][c] = int16_t(18 * c + 1 + r);
+    G().BingoMarks[1][0] = 1;
+    G().BallsCalled[0] = 2;
+    G().BallsCalled[1] = 40;
+    G().BallsCalledCount = 2;
+    G().FullHouseBalls = 45;
+    G().BingoStage = 2;
+    G().BingoCallEnabled = 1;
+    G().BingoWinners = "ann, bob, ";
+    state.Nav.FrontEndHoverItem = 1;
+    const auto pictures = Frame();
+    // Background, badge, card panel, ball panel, call button (hover), ball 40.
+    EXPECT_EQ(pictures, (std::vector<int32_t>{1008, 10, 1001, 34, 1015, 1032}));
+    EXPECT_TRUE(Find("Get a full house in 45 Balls"));
+    EXPECT_TRUE(Find("Now Playing for 2 Lines & \u00a33 Free Plays"));
+    EXPECT_TRUE(Find("Congratulations to ann, bob \u00a32 Won"));
+    EXPECT_TRUE(Find("Calling Ball 2"));
+    ASSERT_TRUE(Find("40"));
+    EXPECT_EQ(Find("40")->colour, RGB(128, 128, 128));
+    ASSERT_TRUE(Find("2"));
+    EXPECT_EQ(Find("2")->colour, RGB(0, 0, 255)) << "row 1, column 0: marked";
+    EXPECT_EQ(Find("1")->colour, RGB(0, 0, 64));
+    EXPECT_EQ(Find("73")->colour, RGB(48, 0, 48));
+    EXPECT_FLOAT_EQ(Find("73")->x, 1265.0f);
+
+    struct Stage {
+        int16_t stage;
+        const char* line;
+        bool calling;
+    };
+    G().BingoNumber = 7;
+    for (const Stage& s : {Stage{5, "Game Over: 7", false},
+                           Stage{6, "Bingo Has Been Called. Waiting for more calls :7", true}}) {
+        G().BingoStage = s.stage;
+        Frame();
+        EXPECT_TRUE(Find(s.line)) << s.line;
+        EXPECT_EQ(Find("Calling Ball 2") != nullptr, s.calling);
+    }
+    G().BingoStage = 4;  // no display of its own
+    G().BingoCallEnabled = 0;
+    EXPECT_EQ(Frame().back(), 1017);
+    EXPECT_FALSE(Find("40"));
+}
+
+TEST_F(MiniGameScreensTest, TheRaffleKeepsEachTicketInItsPlaceAndShowsTheDraw) {
+    state.ScreenState = Screen::Raffle;
+    G().RaffleTickets[0] = 1234;
+    G().RaffleTickets[12] = 777;  // row 1, column 2; the places between stay empty
+    G().RafflePrize = online::Currency{50000};
+    const auto before = Frame();
+    EXPECT_EQ(before, (std::vector<int32_t>{1035, 10, 1040, 1040}));
+    EXPECT_FLOAT_EQ(Draw(3).vertices[0].x, 400.0f);
+    EXPECT_FLOAT_EQ(Draw(3).vertices[0].y, 650.0f);
+    EXPECT_TRUE(Find("And the winner is..."));
+    EXPECT_EQ(Find("777")->font, 16);
+
+    G().RaffleWinningNumber = 777;
+    G().RaffleWon = 1;
+    Frame();
+    EXPECT_EQ(Find("777")->font, 15);
+    EXPECT_EQ(Find("1234")->font, 16);
+    EXPECT_TRUE(Find("Winning Number: 777"));
+    EXPECT_TRUE(Find("Congratulations, You Won \u00a35 Free Plays."));
+    G().RaffleWinningNumber = 5;  // no ticket carries it
+    G().RaffleWon = 0;
+    Frame();
+    EXPECT_TRUE(Find("Winning Number: 5"));
+    EXPECT_TRUE(Find("Sorry, you didn't win this time."));
+}
+
+TEST_F(MiniGameScreensTest, TheSpinScreenTurnsTheWheelAndShowsTheJackpotsAndTheWin) {
+    state.ScreenState = Screen::Spin;
+    G().SpinJackpotFlag = 1;
+    G().CommunityJackpot = online::Currency::FromPounds(100);
+    G().SingleJackpot = online::Currency::FromPounds(25.5);
+    G().SpinSpeed = 5;
+    G().SpinRunning = 1;
+    G().WheelAngle = 85;
+    const auto pictures = Frame();
+    EXPECT_EQ(pictures, (std::vector<int32_t>{1037, 34, 34, 1038, 1039, 1047, 10}));
+    EXPECT_TRUE(Find("You've Won a JACKPOT Spin!"));
+    EXPECT_TRUE(Find("\u00a3100"));
+    EXPECT_TRUE(Find("\u00a325.5"));
+    EXPECT_EQ(G().WheelAngle, 90.0f) << "one frame, one step";
+    // At 90 degrees the square's top-left corner has turned to the top right.
+    const auto& wheel = Draw(3).vertices;
+    EXPECT_NEAR(wheel[0].x, 1024 + 512, 0.01);
+    EXPECT_NEAR(wheel[0].y, 768 - 512, 0.01);
+    EXPECT_NEAR(wheel[3].x, 1024 - 512, 0.01);
+
+    G().SpinJackpotFlag = 0;
+    G().SpinRunning = 0;
+    G().SpinSpeed = 0;
+    G().SpinFinished = 1;
+    G().SpinWin = online::Currency::FromPounds(20);
+    EXPECT_EQ(Frame(), (std::vector<int32_t>{1036, 1002, 1039, 1050, 10}));
+    EXPECT_TRUE(Find("You've Won a Lucky Spin!"));
+    EXPECT_TRUE(Find("Congratulations, you won \u00a320"));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/common/status_log.h"
 #include "online/online_client.h"
 #include "online/online_money.h"
+#include "online/spin_table.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/net/tls_client.h"
@@ -68,7 +69,9 @@ class ServerProcess {
         std::ofstream(config_) << "listen_address = 127.0.0.1\nport = 0\n"
                                   "database = server.db\n"
                                   "# the cheapest argon2id cost keeps the tests quick\n"
-                                  "hash_operations = 1\nhash_memory_kib = 8\n";
+                                  "hash_operations = 1\nhash_memory_kib = 8\n"
+                                  "# a mini-game's balls and pauses come quickly\n"
+                                  "mini_game_step_ms = 30\n";
     }
     ~ServerProcess() { Kill(); }
 
@@ -122,8 +125,9 @@ class ServerProcess {
 
 // Turns network work until `done` holds; gives up after about ten seconds so
 // a broken server fails the test instead of hanging it.
-bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& done) {
-    for (int i = 0; i < 5000; ++i) {
+bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& done,
+               int turns = 5000) {
+    for (int i = 0; i < turns; ++i) {
         pump();
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -907,6 +911,124 @@ TEST_F(OnlineScenario, AFailedChallengeStartGoesBackToTheChallengeScreenAndTells
     // A challenge end with no challenge running changes nothing.
     p.c().Dispatch(Encode(ServerMessage{server_msg::ChallengeEnd{}}));
     EXPECT_EQ(p.c().Lists.ChallengeDetails.roms[0].program, "other.p1");
+}
+
+}  // namespace
+}  // namespace orvex::online
+
+namespace orvex::online {
+namespace {
+
+// The program's side of a mini-game as the tests see it.
+struct MiniGameWatch {
+    std::vector<int32_t> pauses;
+    int resumes = 0;
+    std::vector<int32_t> sounds;
+    MiniGameHost Host() {
+        MiniGameHost h;
+        h.pause = [this](int32_t screen) { pauses.push_back(screen); };
+        h.resume = [this] { ++resumes; };
+        h.playExtraSound = [this](int32_t sound) { sounds.push_back(sound); };
+        h.random = [] { return 0.5; };
+        return h;
+    }
+};
+
+// Marks exactly where the card holds a called ball.
+bool MarksFollowTheCalls(const MiniGameState& g) {
+    for (size_t r = 0; r < 3; ++r)
+        for (size_t c = 0; c < 5; ++c) {
+            const int16_t number = g.BingoCard[r][c];
+            const bool called =
+                std::find(g.BallsCalled.begin(), g.BallsCalled.begin() + g.BallsCalledCount,
+                          number) != g.BallsCalled.begin() + g.BallsCalledCount;
+            if ((g.BingoMarks[r][c] != 0) != called) return false;
+        }
+    return true;
+}
+
+int32_t FullRows(const MiniGameState& g) {
+    int32_t rows = 0;
+    for (const auto& row : g.BingoMarks)
+        rows += std::all_of(row.begin(), row.end(), [](int16_t m) { return m != 0; });
+    return rows;
+}
+
+TEST_F(OnlineScenario, ABingoRoundFromTheServerMarksTheCardAndResumesTheMachine) {
+    auto ann = NewPlayer("ann");
+    MiniGameWatch watch;
+    ann->client->Mini.SetHost(watch.Host());
+    ann->client->Connect("ann", "ann-secret");
+    auto turn = [&] { ann->client->Pump(); };
+    ASSERT_TRUE(PumpUntil(turn, [&] { return ann->client->SignedIn(); }));
+    ann->client->SendMiniGamesEnable(1);
+    // Bob takes part too but never calls; a call without the lines is refused.
+    RawClient bob(port_);
+    const int32_t bobId = bob.SignIn("bob", "bob-secret");
+    bob.Send(cm::MiniGamesEnable{bobId, 1});
+    bob.Send(cm::CallForBingo{bobId});
+    PumpUntil(
+        turn, [] { return false; }, 50);
+    ASSERT_EQ(server_->Tool({"start-mini-game", "bingo"}), 0);
+
+    const MiniGameState& g = ann->client->Mini.State;
+    ASSERT_TRUE(PumpUntil(turn, [&] { return g.MiniGameActive == 1; }));
+    EXPECT_EQ(watch.pauses, (std::vector<int32_t>{kBingoScreen}));
+    for (size_t c = 0; c < 5; ++c)
+        for (size_t r = 0; r < 3; ++r) {
+            EXPECT_GE(g.BingoCard[r][c], 18 * int(c) + 1);
+            EXPECT_LE(g.BingoCard[r][c], 18 * int(c) + 18);
+        }
+    // Ann claims each stage as soon as her card has its lines; the game
+    // ends at her full house or after the 90th ball.
+    int16_t claimedStage = 0;
+    bool marksHeld = true;
+    ASSERT_TRUE(PumpUntil(turn, [&] {
+        marksHeld = marksHeld && MarksFollowTheCalls(g);
+        const int16_t stage = g.BingoStage;
+        if (stage >= 1 && stage <= 3 && stage != claimedStage && FullRows(g) >= stage) {
+            claimedStage = stage;
+            ann->client->Mini.CallForBingo();
+        }
+        return watch.resumes > 0;
+    }));
+    EXPECT_TRUE(marksHeld) << "every called ball on the card was marked, and nothing else";
+    EXPECT_EQ(watch.resumes, 1);
+    EXPECT_EQ(g.MiniGameActive, 0);
+    EXPECT_GT(g.BallsCalledCount, 0);
+    EXPECT_EQ(watch.sounds.front(), kBallCallSoundBase + g.BallsCalled[0]);
+    if (claimedStage >= 1) {
+        EXPECT_EQ(g.BingoWinners.substr(0, 5), "ann, ") << "the first line was ann's";
+        EXPECT_TRUE(ann->Has("You have been given a gift \u00a32.00"));
+    }
+    EXPECT_EQ(g.BingoWinners.find("bob"), std::string::npos);
+    // A second end changes nothing: the machine is not restarted twice.
+    ann->client->Dispatch(Encode(ServerMessage{sm::EndBingo{}}));
+    EXPECT_EQ(watch.resumes, 1);
+}
+
+TEST_F(OnlineScenario, TheServerPaysASpinOnlyForAPrizeTheWheelCarries) {
+    RawClient ann(port_);
+    const int32_t annId = ann.SignIn("ann", "ann-secret");
+    ann.Send(cm::SpinResults{annId, Currency::FromPounds(2), 0});  // no spin yet
+    ann.Send(cm::MiniGamesEnable{annId, 1});
+    ASSERT_EQ(server_->Tool({"start-mini-game", "spin"}), 0);
+    auto spin = ann.Expect<sm::StartSpin>();
+    EXPECT_EQ(spin.jackpotFlag, 0);
+    // The lucky wheel has no 1000 pounds, and no jackpot kind.
+    ann.Send(cm::SpinResults{annId, Currency::FromPounds(1000), 0});
+    ASSERT_EQ(server_->Tool({"start-mini-game", "spin"}), 0);
+    ann.Expect<sm::StartSpin>();  // no gift came before it
+    ann.Send(cm::SpinResults{annId, Currency::FromPounds(10), kJackpotSpinBit});
+    ASSERT_EQ(server_->Tool({"start-mini-game", "spin"}), 0);
+    ann.Expect<sm::StartSpin>();
+    ann.Send(cm::SpinResults{annId, Currency::FromPounds(5), 0});
+    ann.Send(cm::SpinResults{annId, Currency::FromPounds(5), 0});  // paid once
+    auto gift = ann.Expect<sm::Gift>();
+    EXPECT_EQ(gift.amount, Currency::FromPounds(5));
+    EXPECT_EQ(gift.balance, Currency::FromPounds(5)) << "nothing else was paid";
+    ASSERT_EQ(server_->Tool({"start-mini-game", "raffle"}), 0);
+    EXPECT_EQ(ann.Expect<sm::StartRaffle>().tickets.size(), 3u) << "and no second gift";
 }
 
 }  // namespace

@@ -158,6 +158,10 @@ TEST(Launch, OfflineStoresTheSettingsAndShowsTheMainWindow) {
     EXPECT_TRUE(c.shell.Main.Visible);
     EXPECT_FALSE(c.shell.Menu.Enabled(shell::MenuItem::ShowChat));
     EXPECT_TRUE(c.shell.Panel.RenderTimer.Enabled());
+    // The start gates are open, and the screens' start and back buttons with them.
+    EXPECT_EQ(c.shell.State.StartRequestAllowed, (std::array<int32_t, 2>{1, 1}));
+    EXPECT_EQ(c.shell.State.FrontEnd.Nav.StartButtonEnabled, 1);
+    EXPECT_EQ(c.shell.State.FrontEnd.Nav.BackButtonEnabled, 1);
     EXPECT_EQ(c.audio.inits, 1);
     EXPECT_EQ(c.online.connects, 0);
     EXPECT_EQ(c.online.updateRequests, 0);

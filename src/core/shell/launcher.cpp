@@ -250,6 +250,9 @@ void Launcher::CMDApplyLaunch_Click() {
         LoginLabelColour = LabelColour::PaleYellow;
     }
     s.State.StartRequestAllowed = {1, 1};
+    // The online screens' start and back buttons follow the same gates.
+    s.State.FrontEnd.Nav.StartButtonEnabled = 1;
+    s.State.FrontEnd.Nav.BackButtonEnabled = 1;
     if (!s.State.OfflineMode) {
         s.Services.online.Connect(UserNameTxt.Value(), PasswordTxt.Value());
         phase_ = Phase::SigningIn;
