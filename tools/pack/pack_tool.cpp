@@ -157,8 +157,10 @@ int Unpack(const fs::path& inFile, const fs::path& dir, Format format, core::Err
             break;
         }
     }
-    out << "unpacked " << written << " elements (version " << version << ") into " << dir.string()
-        << '\n';
+    // An install pack carries no version of its own.
+    out << "unpacked " << written << " elements";
+    if (format != Format::Install) out << " (version " << version << ")";
+    out << " into " << dir.string() << '\n';
     return errors.Lines().empty() ? 0 : 1;
 }
 
