@@ -32,14 +32,19 @@ void SetUpProgramFolder(const orvex::platform::Environment& env) {
     namespace first = orvex::firststart;
     const auto shared = first::SharedDataFolder(first::RunningExecutable());
     if (!shared) return;
-    const auto paths = orvex::core::Paths::FromEnvironment(env);
-    const first::SeedReport report = first::SeedProgramFolder(*shared, paths);
-    if (report.madeProgramFolder) {
-        std::printf("Orvex: made the program folder %s (set ORVEX_HOME to keep it elsewhere)\n",
-                    paths.ProgramFolder().c_str());
-    }
-    for (const std::string& line : report.errors) {
-        std::fprintf(stderr, "orvex: could not set up the program folder: %s\n", line.c_str());
+    // The program starts whatever happens here; what failed is said.
+    try {
+        const auto paths = orvex::core::Paths::FromEnvironment(env);
+        const first::SeedReport report = first::SeedProgramFolder(*shared, paths);
+        if (report.madeProgramFolder) {
+            std::printf("Orvex: made the program folder %s (set ORVEX_HOME to keep it elsewhere)\n",
+                        paths.ProgramFolder().c_str());
+        }
+        for (const std::string& line : report.errors) {
+            std::fprintf(stderr, "orvex: could not set up the program folder: %s\n", line.c_str());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvex: could not set up the program folder: %s\n", e.what());
     }
 }
 
