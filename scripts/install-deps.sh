@@ -23,6 +23,8 @@ packages=(
   sox
   # the artwork tests' XML check of the MAME layout export
   python3
+  # the Debian package (CPack's dependency scan) and its desktop files' checks
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "core/common/paths.h"
 #include "core/shell/versions.h"
+#include "firststart/first_start.h"
 
 namespace {
 
@@ -17,11 +19,34 @@ constexpr std::string_view kUsage =
     "  --version      print the version and exit\n"
     "\n"
     "Environment:\n"
-    "  ORVEX_HOME       the program folder (default $XDG_DATA_HOME/orvex)\n"
+    "  ORVEX_HOME       the program folder (default $XDG_DATA_HOME/orvex); an\n"
+    "                   installed Orvex fills it from its share/orvex folder\n"
     "  XDG_CONFIG_HOME  holds orvex/settings.ini (default ~/.config)\n"
     "  DISPLAY, WAYLAND_DISPLAY\n"
     "                   the display the window opens on; without one Orvex\n"
     "                   says so and exits\n";
+
+// An installed program brings the user's program folder up to date before
+// anything reads it; run from a build tree there is nothing to bring.
+void SetUpProgramFolder(const orvex::platform::Environment& env) {
+    namespace first = orvex::firststart;
+    const auto shared = first::SharedDataFolder(first::RunningExecutable());
+    if (!shared) return;
+    // The program starts whatever happens here; what failed is said.
+    try {
+        const auto paths = orvex::core::Paths::FromEnvironment(env);
+        const first::SeedReport report = first::SeedProgramFolder(*shared, paths);
+        if (report.madeProgramFolder) {
+            std::printf("Orvex: made the program folder %s (set ORVEX_HOME to keep it elsewhere)\n",
+                        paths.ProgramFolder().c_str());
+        }
+        for (const std::string& line : report.errors) {
+            std::fprintf(stderr, "orvex: could not set up the program folder: %s\n", line.c_str());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvex: could not set up the program folder: %s\n", e.what());
+    }
+}
 
 }  // namespace
 
@@ -43,6 +68,7 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += arg;
     }
+    SetUpProgramFolder(orvex::platform::SystemEnvironment());
     try {
         orvex::app::App app(orvex::platform::SystemEnvironment());
         return app.Run(commandLine);

@@ -24,8 +24,9 @@ TEST_F(PackToolTest, RoundTripsEachFormatByExtension) {
         const char* file;
         const char* element;
     };
-    for (const Case c : {Case{"Game.OXD", "Lamp7.png"}, Case{"Parts.cpf", "FontMap3.png"},
-                         Case{"Sound.Spf", "Coin Out 1.mp3"}}) {
+    for (const Case c :
+         {Case{"Game.OXD", "Lamp7.png"}, Case{"Parts.cpf", "FontMap3.png"},
+          Case{"Sound.Spf", "Coin Out 1.mp3"}, Case{"InstallPack.oxi", "Orvex.exe"}}) {
         const fs::path in = Folder(std::string("in ") + c.file);
         const auto data = Noise(1234, 9);
         Put(in / c.element, data);
@@ -43,6 +44,7 @@ TEST_F(PackToolTest, RoundTripsEachFormatByExtension) {
 TEST_F(PackToolTest, BadInputFailsWithAMessage) {
     Put(root / "junk.cpf", Noise(20000, 3));
     Put(root / "junk.spf", Noise(200, 4));
+    Put(root / "junk.oxi", Noise(300, 5));
     const std::vector<std::vector<std::string>> misuse = {
         {}, {"pack", "a"}, {"pack", "a", "b.zip"}, {"explode", "a", "b.oxd"}};
     for (const auto& args : misuse) {
@@ -54,11 +56,14 @@ TEST_F(PackToolTest, BadInputFailsWithAMessage) {
         {"unpack", (root / "missing.oxd").string(), (root / "o").string()},
         {"unpack", (root / "junk.cpf").string(), (root / "o").string()},
         {"unpack", (root / "junk.spf").string(), (root / "o").string()},
+        {"unpack", (root / "junk.oxi").string(), (root / "oxi").string()},
     };
     for (const auto& args : bad) {
         EXPECT_EQ(Run(args), 1) << args[1];
         EXPECT_FALSE(err.str().empty()) << args[1];
     }
+    // A bad install pack writes nothing at all.
+    EXPECT_TRUE(fs::is_empty(root / "oxi"));
 }
 
 }  // namespace

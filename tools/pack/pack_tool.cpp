@@ -7,6 +7,7 @@
 
 #include "core/common/status_log.h"
 #include "layoutfiles/component_pack.h"
+#include "layoutfiles/install_pack.h"
 #include "layoutfiles/package.h"
 #include "layoutfiles/package_files.h"
 #include "layoutfiles/sound_pack.h"
@@ -19,7 +20,7 @@ namespace lf = orvex::layoutfiles;
 
 namespace {
 
-enum class Format { Layout, Component, Sound };
+enum class Format { Layout, Component, Sound, Install };
 
 std::optional<Format> FormatOf(const fs::path& path) {
     std::string ext = path.extension().string();
@@ -28,6 +29,7 @@ std::optional<Format> FormatOf(const fs::path& path) {
     if (ext == ".oxd") return Format::Layout;
     if (ext == ".cpf") return Format::Component;
     if (ext == ".spf") return Format::Sound;
+    if (ext == ".oxi") return Format::Install;
     return std::nullopt;
 }
 
@@ -86,6 +88,10 @@ int Pack(const fs::path& dir, const fs::path& outFile, Format format, core::Erro
             lf::WriteFileAtomically(outFile,
                                     lf::EncodeSoundPack(lf::RequiredSoundPackVersion, elements));
             break;
+        case Format::Install:
+            elements = ReadElements(dir, lf::kInstallPackEntryCount, lf::InstallPackFileName);
+            lf::WriteFileAtomically(outFile, lf::EncodeInstallPack(elements));
+            break;
     }
     out << "packed " << elements.size() << " elements into " << outFile.string() << '\n';
     return 0;
@@ -139,9 +145,22 @@ int Unpack(const fs::path& inFile, const fs::path& dir, Format format, core::Err
             }
             break;
         }
+        case Format::Install: {
+            // The whole pack is checked before any file is written, so a bad
+            // pack leaves the folder as it was.
+            const std::vector<lf::PackElement> files =
+                lf::DecodeInstallPack(lf::ReadWholeFile(inFile, lf::kMaxPackFileSize));
+            for (const lf::PackElement& file : files) {
+                lf::WriteElementFile(dir, lf::InstallPackFileName(file.id), file.data);
+                ++written;
+            }
+            break;
+        }
     }
-    out << "unpacked " << written << " elements (version " << version << ") into " << dir.string()
-        << '\n';
+    // An install pack carries no version of its own.
+    out << "unpacked " << written << " elements";
+    if (format != Format::Install) out << " (version " << version << ")";
+    out << " into " << dir.string() << '\n';
     return errors.Lines().empty() ? 0 : 1;
 }
 
@@ -154,8 +173,8 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
                                          : unpacking ? FormatOf(args[1])
                                                      : std::nullopt;
     if (!format) {
-        err << "usage: orvex-pack pack DIR OUT.oxd|.cpf|.spf\n"
-               "       orvex-pack unpack PACKAGE.oxd|.cpf|.spf DIR\n";
+        err << "usage: orvex-pack pack DIR OUT.oxd|.cpf|.spf|.oxi\n"
+               "       orvex-pack unpack PACKAGE.oxd|.cpf|.spf|.oxi DIR\n";
         return 2;
     }
     StreamMessageBoxes boxes(err);

@@ -1,8 +1,8 @@
 #pragma once
 // `orvex-pack`: makes and inspects layout packages (.oxd), component packs
-// (.cpf) and sound packs (.spf) from the shell.
-//   orvex-pack pack DIR OUT.oxd|.cpf|.spf
-//   orvex-pack unpack PACKAGE.oxd|.cpf|.spf DIR
+// (.cpf), sound packs (.spf) and install packs (.oxi) from the shell.
+//   orvex-pack pack DIR OUT.oxd|.cpf|.spf|.oxi
+//   orvex-pack unpack PACKAGE.oxd|.cpf|.spf|.oxi DIR
 
 #include <ostream>
 #include <string>

@@ -3,6 +3,8 @@
 //
 //   orvex-packgen components <art script> <font folder> <output .cpf>
 //   orvex-packgen sounds <output .spf>
+//   orvex-packgen icon <size> <output .png>
+//   orvex-packgen library <output CatFile.oxl>
 
 #include <cstdio>
 #include <exception>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "packgen/component_art.h"
+#include "packgen/install_art.h"
+#include "packgen/png.h"
 #include "packgen/sound_art.h"
 
 namespace {
@@ -37,7 +41,9 @@ void WriteWhole(const fs::path& target, const std::vector<uint8_t>& bytes) {
 int Usage() {
     std::fputs(
         "usage: orvex-packgen components <art script> <font folder> <output .cpf>\n"
-        "       orvex-packgen sounds <output .spf>\n",
+        "       orvex-packgen sounds <output .spf>\n"
+        "       orvex-packgen icon <size> <output .png>\n"
+        "       orvex-packgen library <output CatFile.oxl>\n",
         stderr);
     return 2;
 }
@@ -53,6 +59,18 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 2 && args[0] == "sounds") {
             WriteWhole(args[1], orvex::packgen::BuildSoundPack());
+            return 0;
+        }
+        if (args.size() == 3 && args[0] == "icon") {
+            const int size = std::stoi(args[1]);
+            if (size < 16 || size > 1024) throw std::runtime_error("icon size out of range");
+            WriteWhole(args[2], orvex::packgen::EncodePng(orvex::packgen::PaintProgramIcon(size)));
+            return 0;
+        }
+        if (args.size() == 2 && args[0] == "library") {
+            if (fs::path(args[1]).has_parent_path())
+                fs::create_directories(fs::path(args[1]).parent_path());
+            orvex::packgen::WriteFirstLibrary(args[1]);
             return 0;
         }
     } catch (const std::exception& e) {

@@ -1,0 +1,141 @@
+#include "firststart/first_start.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <string_view>
+
+#include "layoutfiles/package_files.h"
+#include "layoutfiles/package_format.h"
+
+namespace orvex::firststart {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Folders of the user's own making: never seeded into, whatever the shared
+// tree holds.
+constexpr std::array<std::string_view, 4> kUserFolders = {"Manager", "Current", "Import", "Export"};
+
+bool IsUserFolder(const fs::path& relative) {
+    if (relative.empty()) return false;
+    std::string first = relative.begin()->string();
+    std::transform(first.begin(), first.end(), first.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::any_of(kUserFolders.begin(), kUserFolders.end(), [&](std::string_view name) {
+        std::string lower(name);
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return first == lower;
+    });
+}
+
+bool IsPack(const fs::path& relative) {
+    std::string ext = relative.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".cpf" || ext == ".spf";
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// A pack is replaced when the user's copy is older or cannot be read: the
+// packs are the program's own files, which every installation renews.
+bool PackNeedsCopy(const fs::path& source, const fs::path& target) {
+    if (!Exists(target)) return true;
+    std::error_code ec;
+    if (!fs::is_regular_file(target, ec)) return false;
+    const auto installed = PackFileVersion(source);
+    const auto current = PackFileVersion(target);
+    return installed && (!current || *current < *installed);
+}
+
+}  // namespace
+
+std::optional<fs::path> SharedDataFolder(const fs::path& executable) {
+    if (executable.empty()) return std::nullopt;
+    std::error_code ec;
+    const fs::path folder = (executable.parent_path() / kSharedDataRelative).lexically_normal();
+    if (!fs::is_directory(folder, ec)) return std::nullopt;
+    return folder;
+}
+
+fs::path RunningExecutable() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : self;
+}
+
+std::optional<int32_t> PackFileVersion(const fs::path& pack) {
+    std::ifstream in(pack, std::ios::binary);
+    std::array<uint8_t, 2> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
+    layoutfiles::InvertBytes(head);
+    return layoutfiles::GetSignedVersion(head, 0);
+}
+
+SeedReport SeedProgramFolder(const fs::path& shared, const core::Paths& paths) {
+    SeedReport report;
+    report.madeProgramFolder = !Exists(paths.ProgramFolder());
+    const auto fail = [&](const fs::path& what, std::string_view why) {
+        report.errors.push_back(what.string() + ": " + std::string(why));
+    };
+    const std::vector<fs::path> folders = {paths.Components() / "Sounds",
+                                           paths.LibrariesLayouts(),
+                                           paths.LibrariesGraphics(),
+                                           paths.LibrariesROMs(),
+                                           paths.Manager(),
+                                           paths.Export(),
+                                           paths.Import()};
+    const auto make = [&](const fs::path& folder) {
+        try {
+            fs::create_directories(folder);
+        } catch (const std::exception& e) {
+            fail(folder, e.what());
+        }
+    };
+    for (const fs::path& folder : folders) make(folder);
+    for (int32_t slot = 1; slot <= core::kInstanceSlots; ++slot) make(*paths.Current(slot));
+
+    std::error_code ec;
+    fs::recursive_directory_iterator walk(shared, ec), end;
+    if (ec) {
+        fail(shared, ec.message());
+        return report;
+    }
+    for (; walk != end; walk.increment(ec)) {
+        if (ec) {
+            fail(shared, ec.message());
+            break;
+        }
+        const fs::path relative = walk->path().lexically_relative(shared);
+        if (IsUserFolder(relative)) {
+            if (walk->is_directory(ec)) walk.disable_recursion_pending();
+            continue;
+        }
+        try {
+            const fs::path target = paths.Resolve(relative.generic_string());
+            if (walk->is_directory(ec)) {
+                fs::create_directories(target);
+                continue;
+            }
+            if (!walk->is_regular_file(ec)) continue;
+            const bool copy =
+                IsPack(relative) ? PackNeedsCopy(walk->path(), target) : !Exists(target);
+            if (!copy) continue;
+            layoutfiles::WriteFileAtomically(
+                target, layoutfiles::ReadWholeFile(walk->path(), layoutfiles::kMaxPackFileSize));
+            report.copied.push_back(relative.generic_string());
+        } catch (const std::exception& e) {
+            fail(relative, e.what());
+        }
+    }
+    return report;
+}
+
+}  // namespace orvex::firststart
