@@ -150,6 +150,23 @@ App::App(platform::Environment env)
                                                sound_->Output.ExtraVol(), 0.5f);
             }},
         [this](std::function<void()> command) { Defer(std::move(command)); });
+    scorpWindows_ = std::make_unique<views::ScorpWindowsView>(
+        emu_,
+        scorpion::ScorpIOFormHooks{
+            [this] { return shell_->State.ChallengeActive != 0; }, {},
+            [this] {
+                // One of the first twelve coin-taken sounds, at random.
+                const auto pick = static_cast<int32_t>(random_.Rnd() * 12.0f);
+                sound_->Output.PlayExtraSample(11 + std::min(pick, 11),
+                                               sound_->Output.ExtraVol(), 0.5f);
+            },
+            [this] {
+                // One of the first ten coin-rejected sounds, at random.
+                const auto pick = static_cast<int32_t>(random_.Rnd() * 10.0f);
+                sound_->Output.PlayExtraSample(std::min(pick, 9), sound_->Output.ExtraVol(),
+                                               0.5f);
+            }},
+        [this](std::function<void()> command) { Defer(std::move(command)); });
     sys83Windows_ = std::make_unique<views::SYS83WindowsView>(
         emu_, [this] { return shell_->State.ChallengeActive != 0; },
         [this](std::function<void()> command) { Defer(std::move(command)); });
@@ -232,7 +249,7 @@ void App::WireHooks() {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
                views::CastleHWDebugView::Draws(window) || views::SYS83WindowsView::Draws(window) ||
                views::DotMatrixHWDebugView::Draws(window) || views::M1WindowsView::Draws(window) ||
-               window == "VolumeForm" ||
+               views::ScorpWindowsView::Draws(window) || window == "VolumeForm" ||
                window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
                debugger_views::DebuggerViews::Draws(window) ||
                designer_views::DesignerViews::Draws(window) ||
@@ -271,6 +288,10 @@ void App::WireHooks() {
         }
         if (views::M1WindowsView::Draws(window)) {
             m1Windows_->Show(window);
+            return;
+        }
+        if (views::ScorpWindowsView::Draws(window)) {
+            scorpWindows_->Show(window);
             return;
         }
         if (views::SYS83WindowsView::Draws(window)) {
@@ -316,6 +337,8 @@ void App::WireHooks() {
             dotMatrixWindow_->Unload(window);
         else if (views::M1WindowsView::Draws(window))
             m1Windows_->Unload(window);
+        else if (views::ScorpWindowsView::Draws(window))
+            scorpWindows_->Unload(window);
         else if (views::SYS83WindowsView::Draws(window))
             sys83Windows_->Unload(window);
         else if (designer_views::DesignerViews::Draws(window))
@@ -334,6 +357,7 @@ void App::WireHooks() {
     hooks.refreshSwitches = [this](core::TechType tech) {
         if (tech == core::TechType::MPU4) mpu4Windows_->RefreshSwitches();
         m1Windows_->RefreshSwitches(tech);
+        scorpWindows_->RefreshSwitches(tech);
     };
     WireBoardHooks();
     WireSound();
@@ -960,6 +984,7 @@ void App::Turn() {
     const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown() ||
                              castleWindows_->AnyShown() || dotMatrixWindow_->AnyShown() ||
                              m1Windows_->AnyShown() || sys83Windows_->AnyShown() ||
+                             scorpWindows_->AnyShown() ||
                              debuggerViews_->AnyShown() ||
                              OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
@@ -983,6 +1008,7 @@ void App::Turn() {
             castleWindows_->Draw();
             dotMatrixWindow_->Draw();
             m1Windows_->Draw();
+            scorpWindows_->Draw();
             sys83Windows_->Draw();
             debuggerViews_->Draw();
             DrawSoundWindows(context);
@@ -1007,6 +1033,7 @@ void App::Turn() {
     mpu4Windows_->ServeRunRequests();
     castleWindows_->ServeRunRequests();
     m1Windows_->ServeRunRequests();
+    scorpWindows_->ServeRunRequests();
     debuggerViews_->ServeRunRequests();
     session_->RunSlice();
     mixer_.Pump();

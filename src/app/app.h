@@ -14,6 +14,7 @@
 #include "app/artwork_views/artwork_views.h"
 #include "app/castle_views/castle_hw_debug_view.h"
 #include "app/scorpion_views/dotmatrix_hw_debug_view.h"
+#include "app/scorpion_views/scorp_windows_view.h"
 #include "app/m1_views/m1_windows_view.h"
 #include "app/mpu3_views/sys83_windows_view.h"
 #include "app/debugger_views/debugger_views.h"
@@ -236,6 +237,7 @@ class App {
     std::unique_ptr<views::CastleHWDebugView> castleWindows_;
     std::unique_ptr<views::DotMatrixHWDebugView> dotMatrixWindow_;
     std::unique_ptr<views::M1WindowsView> m1Windows_;
+    std::unique_ptr<views::ScorpWindowsView> scorpWindows_;
     std::unique_ptr<views::SYS83WindowsView> sys83Windows_;
     std::unique_ptr<debugger_views::DebuggerViews> debuggerViews_;
     std::unique_ptr<designer_views::DesignerViews> designer_;
