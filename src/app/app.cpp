@@ -10,6 +10,7 @@
 
 #include "app/shared_game_host.h"
 #include "core/common/paths.h"
+#include "emulator/scorp_setup.h"
 #include "layoutfiles/sound_pack.h"
 #include "platform/gfx/gfx_error.h"
 #include "render/panel/device_setup.h"
@@ -184,6 +185,14 @@ App::App(platform::Environment env)
         session_->States().SetBoardSoundChips(
             tech, {&scorpSound_->OKI().State, &scorpSound_->NEC().State, &scorpSound_->YMZ().State,
                    nullptr});
+    // A Scorpion layout's load goes through the configuration window.
+    for (const auto [tech, kind] :
+         {std::pair{core::TechType::Scorpion2, scorpion::ScorpKind::Scorpion2},
+          std::pair{core::TechType::Scorpion1, scorpion::ScorpKind::Scorpion1}}) {
+        if (auto* setup = dynamic_cast<emulator::ScorpSetup*>(session_->Setups().Find(tech)))
+            setup->SetConfigWindow([this, kind] { scorpWindows_->LoadConfigWindow(kind); },
+                                   [this, kind] { scorpWindows_->TickAutoSpeed(kind); });
+    }
     designer_ = std::make_unique<designer_views::DesignerViews>(
         emu_, boxes_,
         [this](int32_t set) -> std::string& {

@@ -142,6 +142,15 @@ void ScorpWindowsView::RefreshSwitches(core::TechType tech) {
     if (tech == core::TechType::Scorpion1) IO(ScorpKind::Scorpion1).RefreshSwitches();
 }
 
+void ScorpWindowsView::LoadConfigWindow(ScorpKind kind) {
+    BoardWindows& slot = Slot(kind);
+    slot.configShown = false;
+    slot.config.reset();
+    Config(kind).InitialiseOptionsForm();
+}
+
+void ScorpWindowsView::TickAutoSpeed(ScorpKind kind) { Config(kind).AutoSpeedChk.Set(1); }
+
 void ScorpWindowsView::ServeRunRequests() {
     for (BoardWindows& slot : boards_)
         if (slot.hw && slot.hw->RunRequestsPending()) slot.hw->ServeRunRequests();

@@ -40,6 +40,10 @@ class ScorpWindowsView {
     // The switch menus and keys changed a switch of this board: the switch
     // window is brought up to date, made hidden when it was not open yet.
     void RefreshSwitches(core::TechType tech);
+    // A layout load: the configuration window unloaded and loaded afresh,
+    // so every setting it shows is passed on again; then its "Auto" ticked.
+    void LoadConfigWindow(scorpion::ScorpKind kind);
+    void TickAutoSpeed(scorpion::ScorpKind kind);
 
     void Draw();
     void ServeRunRequests();
