@@ -149,7 +149,9 @@ void ScorpWindowsView::LoadConfigWindow(ScorpKind kind) {
     Config(kind).InitialiseOptionsForm();
 }
 
-void ScorpWindowsView::TickAutoSpeed(ScorpKind kind) { Config(kind).AutoSpeedChk.Set(1); }
+void ScorpWindowsView::TickAutoSpeed(ScorpKind kind) {
+    Config(kind).AutoSpeedChk.Set(1);
+}
 
 void ScorpWindowsView::ServeRunRequests() {
     for (BoardWindows& slot : boards_)
