@@ -10,6 +10,7 @@
 
 #include "app/shared_game_host.h"
 #include "core/common/paths.h"
+#include "emulator/scorp_setup.h"
 #include "layoutfiles/sound_pack.h"
 #include "platform/gfx/gfx_error.h"
 #include "render/panel/device_setup.h"
@@ -161,6 +162,23 @@ App::App(platform::Environment env)
                                                sound_->Output.ExtraVol(), 0.5f);
             }},
         [this](std::function<void()> command) { Defer(std::move(command)); });
+    scorpWindows_ = std::make_unique<views::ScorpWindowsView>(
+        emu_,
+        scorpion::ScorpIOFormHooks{
+            [this] { return shell_->State.ChallengeActive != 0; }, {},
+            [this] {
+                // One of the first twelve coin-taken sounds, at random.
+                const auto pick = static_cast<int32_t>(random_.Rnd() * 12.0f);
+                sound_->Output.PlayExtraSample(11 + std::min(pick, 11),
+                                               sound_->Output.ExtraVol(), 0.5f);
+            },
+            [this] {
+                // One of the first ten coin-rejected sounds, at random.
+                const auto pick = static_cast<int32_t>(random_.Rnd() * 10.0f);
+                sound_->Output.PlayExtraSample(std::min(pick, 9), sound_->Output.ExtraVol(),
+                                               0.5f);
+            }},
+        [this](std::function<void()> command) { Defer(std::move(command)); });
     debuggerViews_ = std::make_unique<debugger_views::DebuggerViews>(
         emu_, boxes_, shell_->StatusLog,
         [this](std::function<void()> command) { Defer(std::move(command)); });
@@ -175,6 +193,14 @@ App::App(platform::Environment env)
         session_->States().SetBoardSoundChips(
             tech, {&scorpSound_->OKI().State, &scorpSound_->NEC().State, &scorpSound_->YMZ().State,
                    nullptr});
+    // A Scorpion layout's load goes through the configuration window.
+    for (const auto [tech, kind] :
+         {std::pair{core::TechType::Scorpion2, scorpion::ScorpKind::Scorpion2},
+          std::pair{core::TechType::Scorpion1, scorpion::ScorpKind::Scorpion1}}) {
+        if (auto* setup = dynamic_cast<emulator::ScorpSetup*>(session_->Setups().Find(tech)))
+            setup->SetConfigWindow([this, kind] { scorpWindows_->LoadConfigWindow(kind); },
+                                   [this, kind] { scorpWindows_->TickAutoSpeed(kind); });
+    }
     designer_ = std::make_unique<designer_views::DesignerViews>(
         emu_, boxes_,
         [this](int32_t set) -> std::string& {
@@ -240,7 +266,8 @@ void App::WireHooks() {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
                views::CastleHWDebugView::Draws(window) || views::SixEightWindowsView::Draws(window) ||
                views::DotMatrixHWDebugView::Draws(window) || views::M1WindowsView::Draws(window) ||
-               window == "VolumeForm" || window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
+               views::ScorpWindowsView::Draws(window) || window == "VolumeForm" ||
+               window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
                debugger_views::DebuggerViews::Draws(window) ||
                designer_views::DesignerViews::Draws(window) ||
                artwork_views::ArtworkViews::Draws(window) ||
@@ -278,6 +305,10 @@ void App::WireHooks() {
         }
         if (views::M1WindowsView::Draws(window)) {
             m1Windows_->Show(window);
+            return;
+        }
+        if (views::ScorpWindowsView::Draws(window)) {
+            scorpWindows_->Show(window);
             return;
         }
         if (views::SixEightWindowsView::Draws(window)) {
@@ -325,6 +356,8 @@ void App::WireHooks() {
             m1Windows_->Unload(window);
         else if (views::SixEightWindowsView::Draws(window))
             sixEightWindows_->Unload(window);
+        else if (views::ScorpWindowsView::Draws(window))
+            scorpWindows_->Unload(window);
         else if (designer_views::DesignerViews::Draws(window))
             designer_->Hide(window);
         else if (artwork_views::ArtworkViews::Draws(window))
@@ -342,6 +375,7 @@ void App::WireHooks() {
         if (tech == core::TechType::MPU4) mpu4Windows_->RefreshSwitches();
         m1Windows_->RefreshSwitches(tech);
         if (tech == core::TechType::MPU3) sixEightWindows_->RefreshMPU3Switches();
+        scorpWindows_->RefreshSwitches(tech);
     };
     WireBoardHooks();
     WireSound();
@@ -1029,6 +1063,7 @@ void App::Turn() {
     const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown() ||
                              castleWindows_->AnyShown() || dotMatrixWindow_->AnyShown() ||
                              m1Windows_->AnyShown() || sixEightWindows_->AnyShown() ||
+                             scorpWindows_->AnyShown() ||
                              debuggerViews_->AnyShown() ||
                              OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
@@ -1053,6 +1088,7 @@ void App::Turn() {
             dotMatrixWindow_->Draw();
             m1Windows_->Draw();
             sixEightWindows_->Draw();
+            scorpWindows_->Draw();
             debuggerViews_->Draw();
             DrawSoundWindows(context);
             DrawOnlineWindows(context);
@@ -1077,6 +1113,7 @@ void App::Turn() {
     castleWindows_->ServeRunRequests();
     m1Windows_->ServeRunRequests();
     sixEightWindows_->ServeRunRequests();
+    scorpWindows_->ServeRunRequests();
     debuggerViews_->ServeRunRequests();
     session_->RunSlice();
     mixer_.Pump();

@@ -13,6 +13,7 @@
 
 #include "app/artwork_views/artwork_views.h"
 #include "app/castle_views/castle_hw_debug_view.h"
+#include "app/scorpion_views/scorp_windows_view.h"
 #include "app/debugger_views/debugger_views.h"
 #include "app/designer_views/designer_views.h"
 #include "app/game_session.h"
@@ -243,6 +244,7 @@ class App {
     std::unique_ptr<views::DotMatrixHWDebugView> dotMatrixWindow_;
     std::unique_ptr<views::M1WindowsView> m1Windows_;
     std::unique_ptr<views::SixEightWindowsView> sixEightWindows_;
+    std::unique_ptr<views::ScorpWindowsView> scorpWindows_;
     std::unique_ptr<debugger_views::DebuggerViews> debuggerViews_;
     std::unique_ptr<designer_views::DesignerViews> designer_;
     std::unique_ptr<artwork_views::ArtworkViews> artwork_;

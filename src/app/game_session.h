@@ -128,6 +128,8 @@ class GameSession {
     void Play(layoutfiles::GameViewer& viewer);
     // The board of the loaded layout; nullptr without one.
     boards::Board* Board();
+    // The platforms' shares of loading and saving a layout.
+    emulator::EmulatorBoards& Setups() { return boards_; }
     // A shared game's load: unpacks `package` into the working folder and
     // loads its layout under `fileName`, which starts its board; false when
     // no machine came of it.

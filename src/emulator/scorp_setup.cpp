@@ -17,6 +17,7 @@ auto ScorpSetup::WithSettings(F&& f) {
 }
 
 void ScorpSetup::ReloadConfigWindow() {
+    if (loadConfigWindow_) return loadConfigWindow_();
     WithSettings([&](auto& options) {
         for (render::LampRecord& lamp : emu_.Layout.Lamps) {
             lamp.LampFadeTime = options.FadeTime;
@@ -28,6 +29,7 @@ void ScorpSetup::ReloadConfigWindow() {
 }
 
 void ScorpSetup::TickAutoSpeed() {
+    if (tickAutoSpeed_) return tickAutoSpeed_();
     emu_.Run.AutoSpeed = 1;
     WithSettings([](auto& options) { options.AutoSpeed = 1; });
 }

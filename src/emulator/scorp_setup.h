@@ -4,6 +4,7 @@
 // platform picks the board, its settings record and its RAM file.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,10 +22,17 @@ class ScorpSetup final : public BoardSetup {
   public:
     ScorpSetup(Emulator& emulator, core::TechType tech) : emu_(emulator), tech_(tech) {}
 
-    // The configuration window's load applies the lamp times of the
-    // settings to every lamp and the frame rate to the loop.
+    // The configuration window's load: the application's window, loaded
+    // afresh, passes the settings on; without one, the lamp times of the
+    // settings go to every lamp and the frame rate to the loop.
     void ReloadConfigWindow() override;
     void TickAutoSpeed() override;
+    // The application's configuration window: its fresh load, and its
+    // "Auto" box ticked.
+    void SetConfigWindow(std::function<void()> load, std::function<void()> tickAuto) {
+        loadConfigWindow_ = std::move(load);
+        tickAutoSpeed_ = std::move(tickAuto);
+    }
     void LoadROMs(const ProgramRoms& roms) override;
     // The RAM file is read after the board reset.
     void LoadRAM(const std::filesystem::path& folder, int32_t profile) override;
@@ -46,6 +54,8 @@ class ScorpSetup final : public BoardSetup {
     Emulator& emu_;
     core::TechType tech_;
     std::optional<PendingRAM> pendingRAM_;
+    std::function<void()> loadConfigWindow_;
+    std::function<void()> tickAutoSpeed_;
 };
 
 std::unique_ptr<boards::Board> MakeScorp2Board(Emulator& emu, const BoardServiceSet& services);

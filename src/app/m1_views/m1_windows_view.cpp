@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/views/form_widgets.h"
 #include "emulator/emulator.h"
 
 namespace orvex::app::views {
@@ -27,53 +28,6 @@ std::optional<WindowName> Parse(std::string_view window) {
     if (window == "SYS85IOForm") return WindowName{Board6809::System85, Which::IO};
     if (window == "SYS85ConfigFrm") return WindowName{Board6809::System85, Which::Config};
     return std::nullopt;
-}
-
-void Frame(const char* caption) {
-    ImGui::Spacing();
-    ImGui::TextColored(ImVec4(0.6f, 0.8f, 1.0f, 1.0f), "%s", caption);
-    ImGui::Separator();
-}
-
-void ShownBox(const char* label, const std::string& text) {
-    ImGui::TextUnformatted(label);
-    ImGui::SameLine();
-    ImGui::TextDisabled("%s", text.c_str());
-}
-
-// A text box bound to a control: an edit sets the control, which runs its
-// handling.
-void TextBox(const char* label, core::Control<std::string>& box, float width = 80) {
-    char buffer[64];
-    const std::string& value = box.Value();
-    const size_t n = std::min(value.size(), sizeof buffer - 1);
-    value.copy(buffer, n);
-    buffer[n] = '\0';
-    ImGui::SetNextItemWidth(width);
-    if (ImGui::InputText(label, buffer, sizeof buffer)) box.Set(buffer);
-}
-
-void CheckBox(const char* label, core::Control<int32_t>& box) {
-    bool ticked = box.Value() != 0;
-    if (ImGui::Checkbox(label, &ticked)) box.Set(ticked ? 1 : 0);
-}
-
-void Led(bool lit) {
-    const ImVec4 colour = lit ? ImVec4(1.0f, 0.2f, 0.2f, 1.0f) : ImVec4(0.3f, 0.1f, 0.1f, 1.0f);
-    ImGui::TextColored(colour, "%s", "\xE2\x97\x8F");
-}
-
-// A drop-down list of captions; an entry of -1 shows `none`.
-void List(const char* label, core::Control<int32_t>& list, const char* const* entries,
-          int32_t count, const char* none) {
-    const int32_t e = list.Value();
-    ImGui::SetNextItemWidth(120);
-    if (ImGui::BeginCombo(label, e >= 0 && e < count ? entries[e] : none)) {
-        for (int32_t i = 0; i < count; ++i) {
-            if (ImGui::Selectable(entries[i], i == e)) list.Set(i);
-        }
-        ImGui::EndCombo();
-    }
 }
 
 }  // namespace
@@ -215,15 +169,7 @@ void M1WindowsView::DrawHW(Board6809 kind) {
 
     Frame("MC6809CPU");
     const bool editable = form.RegistersEditable();
-    auto reg = [&](const char* label, std::string& text) {
-        if (!editable) return ShownBox(label, text);
-        char buffer[16];
-        const size_t n = std::min(text.size(), sizeof buffer - 1);
-        text.copy(buffer, n);
-        buffer[n] = '\0';
-        ImGui::SetNextItemWidth(60);
-        if (ImGui::InputText(label, buffer, sizeof buffer)) text = buffer;
-    };
+    auto reg = [&](const char* label, std::string& text) { RegisterBox(label, text, editable); };
     reg("A", form.RegA);
     ImGui::SameLine();
     reg("B", form.RegB);
@@ -355,30 +301,21 @@ void M1WindowsView::DrawConfig(Board6809 kind) {
         Frame("Avoid Descramble");
         CheckBox("Enable", form.AvoidDescramChk);
     }
-    static constexpr const char* kTriacs[] = {"Not Used",  "Triacs 1",  "Triacs 2",
-                                              "Triacs 4",  "Triacs 8",  "Triacs 16",
-                                              "Triacs 32", "Triacs 64", "Triacs 128"};
-    static constexpr const char* kMeters[] = {"Not Used",  "Meters 1",  "Meters 2",
-                                              "Meters 4",  "Meters 8",  "Meters 16",
-                                              "Meters 32", "Meters 64", "Meters 128"};
     Frame("Solenoids");
     for (size_t k = 0; k < form.SolenoidLists.size(); ++k) {
         if (k % 4) ImGui::SameLine();
         const std::string label(m1sys85::kSolenoidListLabels[k]);
-        List(label.c_str(), form.SolenoidLists[k], kTriacs, 9, "Choose");
+        List(label.c_str(), form.SolenoidLists[k], boards::kTriacEntries.data(), 9, "Choose");
     }
     Frame("Meters");
     for (size_t k = 0; k < form.MeterLists.size(); ++k) {
         if (k % 3) ImGui::SameLine();
         const std::string label(m1sys85::kMeterListLabels[k]);
-        List(label.c_str(), form.MeterLists[k], kMeters, 9, "Choose");
+        List(label.c_str(), form.MeterLists[k], boards::kMeterEntries.data(), 9, "Choose");
     }
     if (m1) {
         Frame("% Key");
-        static constexpr const char* kKeys[] = {"None", "70%", "72%", "74%", "76%", "78%",
-                                                "80%",  "82%", "84%", "86%", "88%", "90%",
-                                                "92%",  "94%", "96%", "98%"};
-        List("##percent", form.PercentKeyCombo, kKeys, 16, "Select");
+        List("##percent", form.PercentKeyCombo, boards::kPercentKeyEntries.data(), 16, "Select");
         Frame("Switches");
         TextBox("Main", form.MainSw, 50);
         ImGui::SameLine();

@@ -84,6 +84,8 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
         if (r.InstrCycles == 0)
             m_.Log.OutMSG(
                 StatusLine("Scorp1 CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(r.pc)), 1);
+        if ((m_.Debug.MainDebugState.STrace | m_.Debug.MainDebugState.CoreErrors) != 0) [[unlikely]]
+            InstructionDebug(r);
     }
     const int32_t ic = r.InstrCycles;
     CheckInterrupts();
@@ -250,6 +252,7 @@ void Scorp1Board::ResetScorp1() {
     });
     step([&] { s_.Sound.AYInit(); });
     step([&] { s_.Frames.AfterReset(); });
+    DisplayDebug();
 }
 
 std::vector<uint8_t> Scorp1Board::SaveState() {
@@ -292,6 +295,21 @@ void Scorp1Board::PostLoad() {
     windowStart_ = s_.Clock.Now();
     clockCountdown_ = 0;
     SyncReelsToLayout();
+}
+
+bool Scorp1Board::RefreshBoardDebug(ScorpHardwareView& v) {
+    if (!boards::RefreshProcessor(
+            v, cpu_.regs, m_.Debug, [this](int32_t a) { return Scorp1ReadMemLookup(a); },
+            [this](int32_t a) { return Scorp1WriteMemLookup(a); }))
+        return false;
+    v.ROMPage = latches_.Bank & 3;
+    v.MuXVal = latches_.MuxLatch1;
+    v.MuxVal2 = latches_.MuxLatch2;
+    v.Hz50Current = irq_.TimerCycles;
+    v.Interrupts = {{{irq_.IRQSpareB, irq_.NMIPending, irq_.IRQSpareA},
+                     {irq_.TimerIRQRequest, irq_.IRQLine, irq_.PrevIRQLine},
+                     {irq_.FIRQRequest, irq_.FIRQLine, irq_.PrevFIRQLine}}};
+    return true;
 }
 
 }  // namespace orvex::scorpion

@@ -154,6 +154,7 @@ class Scorp1Board final : public ScorpBoardBase {
     PassEnd Pass();
     bool StateFits() const;
     void PostLoad() override;
+    bool RefreshBoardDebug(ScorpHardwareView& view) override;
 
     uint8_t SlowRead8(int32_t address) noexcept;
     void SlowWrite8(int32_t address, int32_t value) noexcept;

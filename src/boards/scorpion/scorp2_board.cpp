@@ -92,6 +92,8 @@ Scorp2Board::PassEnd Scorp2Board::Pass() {
         if (r.InstrCycles == 0)
             m_.Log.OutMSG(
                 StatusLine("Scorp2 CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(r.pc)), 1);
+        if ((m_.Debug.MainDebugState.STrace | m_.Debug.MainDebugState.CoreErrors) != 0) [[unlikely]]
+            InstructionDebug(r);
     }
     const int32_t ic = r.InstrCycles;
     CheckInterrupts();
@@ -239,6 +241,7 @@ void Scorp2Board::ResetScorp2() {
         s_.Sound.YMReset();
     });
     step([&] { s_.Frames.AfterReset(); });
+    DisplayDebug();
 }
 
 std::vector<uint8_t> Scorp2Board::SaveState() {
@@ -284,6 +287,19 @@ void Scorp2Board::PostLoad() {
     windowStart_ = s_.Clock.Now();
     clockCountdown_ = 0;
     SyncReelsToLayout();
+}
+
+// The MUX box shows the lamp strobe: the Scorpion 2 keeps no other
+// multiplex of its own.
+bool Scorp2Board::RefreshBoardDebug(ScorpHardwareView& v) {
+    if (!boards::RefreshProcessor(
+            v, cpu_.regs, m_.Debug, [this](int32_t a) { return Scorp2ReadMemLookup(a); },
+            [this](int32_t a) { return Scorp2WriteMemLookup(a); }))
+        return false;
+    v.ROMPage = latches_.Bank & 3;
+    v.MuXVal = mux_.Strobe;
+    v.Hz50Current = irq_.TimerCycles;
+    return true;
 }
 
 }  // namespace orvex::scorpion

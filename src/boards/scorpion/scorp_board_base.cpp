@@ -191,6 +191,36 @@ bool ScorpBoardBase::LoadScorpROM() {
     return true;
 }
 
+void ScorpBoardBase::InstructionDebug(const cpu6809::M6809Registers& r) {
+    if (m_.Debug.MainDebugState.STrace != 0)
+        boards::RecordTrace(r, Peek(static_cast<uint16_t>(r.pc & 0xFFFF)), m_.Debug);
+    if (m_.Debug.MainDebugState.CoreErrors != 0)
+        boards::CheckRegisters(r, boardName_ + "CPU", m_.Debug, m_.Log);
+}
+
+void ScorpBoardBase::DisplayDebug() {
+    try {
+        ScorpHardwareView& v = debugView_;
+        ++v.Refreshes;
+        v.MeterLEDs = loop_.MeterLatch & 0xFF;
+        v.TriacLEDs = loop_.PayoutLatch & 0xFF;
+        if (!RefreshBoardDebug(v)) return;
+        for (size_t i = 0; i < reelStates_.size(); ++i) {
+            const chips::ReelDriveState& reel = reelStates_[i];
+            v.ReelData[i] = reel.ReelCoilPattern & 0x0F;
+            if (i >= v.ReelCycles.size()) continue;
+            v.ReelCycles[i] = reel.ReelSinceStep;
+            v.ReelDir[i] = reel.ReelDirection;
+            v.ReelSpeed[i] = reel.ReelSpeedCount;
+            v.ReelInertia[i] = m_.Layout.Reels[i].ReelInertia;
+            v.ReelStopped[i] = reel.ReelStopped;
+        }
+        v.Alpha = m_.Alpha.State;
+    } catch (...) {
+        m_.Errors.LogCurrentException(boardName_ + "DisplayDebug");
+    }
+}
+
 void ScorpBoardBase::StartLoop(int32_t totalCycles) {
     m_.Run.CyclesPerFrame = kScorpStartCyclesPerFrame;
     running_ = 1;

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "boards/board.h"
+#include "boards/common/debug6809.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "boards/scorpion/scorp_services.h"
 #include "chips/dataport/data_capture_model.h"
@@ -166,6 +167,26 @@ struct ScorpLoopCounters {
 };
 static_assert(core::CheckedCells<ScorpLoopCounters>() == 20);
 
+// What the hardware window, the switch window's LEDs and the debugger's
+// trace panes show of a Scorpion board, as its last debug refresh left it.
+struct ScorpHardwareView : boards::ProcessorView6809 {
+    int32_t ROMPage = 0;
+    // Scorpion 1: the two mux latches. Scorpion 2: the lamp strobe, the one
+    // multiplex the board keeps.
+    int32_t MuXVal = 0;
+    int32_t MuxVal2 = 0;
+    int32_t Hz50Current = 0;
+    std::array<int32_t, 6> ReelData{};
+    // Reels 1-4 only; the window's boxes for reels 5 and 6 stay at "0".
+    std::array<int32_t, 4> ReelCycles{}, ReelDir{}, ReelSpeed{}, ReelInertia{}, ReelStopped{};
+    chips::ScorpAlphaState Alpha;
+    // Scorpion 1: the NMI, IRQ and FIRQ rows, each flag, line and previous
+    // line.
+    std::array<std::array<int32_t, 3>, 3> Interrupts{};
+    // The switch window's LED rows, refreshed even while debugging is off.
+    int32_t MeterLEDs = 0, TriacLEDs = 0;
+};
+
 // The 6809 registers by their debug names.
 std::vector<boards::NamedValue> ScorpRegisters(const cpu6809::M6809Registers& r);
 
@@ -250,7 +271,22 @@ class ScorpBoardBase : public boards::Board {
     int64_t FirqEntries() const { return firqEntries_; }
     int64_t WatchdogResets() const { return watchdogResets_; }
 
+    // The debug refresh: the switch window's LEDs always, and unless
+    // debugging is disabled the trace texts, the registers and the board's
+    // values. Runs every frame, after a step, when the loop ends and after
+    // a reset; the debugger's "Update Debug" runs it too.
+    void DisplayDebug();
+    const ScorpHardwareView& HardwareView() const { return debugView_; }
+
   protected:
+    // The board's share of the refresh: the processor's fields through the
+    // shared 6809 refresh, then its own values. False while debugging is
+    // disabled.
+    virtual bool RefreshBoardDebug(ScorpHardwareView& view) = 0;
+    // After each instruction while the instruction trace or the register
+    // check is on.
+    [[gnu::cold, gnu::noinline]] void InstructionDebug(const cpu6809::M6809Registers& r);
+
     ScorpBoardBase(ScorpMachine machine, ScorpServices services, ScorpSettings settings,
                    std::string_view boardName);
 
@@ -337,6 +373,7 @@ class ScorpBoardBase : public boards::Board {
     LampTimes lampTimes_;
     ScorpLoopCounters loop_;
     render::ScorpDisplayView view_;
+    ScorpHardwareView debugView_;
     int32_t running_ = 0;  // the run flag's second cell
     bool inLoop_ = false;
     bool reelsSettled_ = false;

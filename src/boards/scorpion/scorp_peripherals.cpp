@@ -299,6 +299,7 @@ void ScorpBoardBase::UpdatePeripherals() {
     }
     s_.Frames.Render();
     ++loop_.FrameCount;
+    DisplayDebug();
 }
 
 }  // namespace orvex::scorpion

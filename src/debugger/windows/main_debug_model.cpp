@@ -367,6 +367,11 @@ void MainDebugModel::Poll() {
         PollSixEight();
         return;
     }
+    if (processor_ == Processor::Main &&
+        (emu_.CurrentTech == TechType::Scorpion2 || emu_.CurrentTech == TechType::Scorpion1)) {
+        PollScorpion();
+        return;
+    }
     if (processor_ != Processor::Main || emu_.CurrentTech != TechType::MPU4) return;
     const int64_t refreshes = emu_.MPU4().HardwareView().Refreshes;
     if (refreshes == seenRefreshes_) return;
@@ -390,6 +395,10 @@ void MainDebugModel::Refresh() {
         emu_.MPU4().UpdateDebug();
     if (processor_ == Processor::Main && emu_.CurrentTech == TechType::CastleRev1E)
         emu_.Castle().Castle1DisplayDebug();
+    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::Scorpion2)
+        emu_.Scorp2().DisplayDebug();
+    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::Scorpion1)
+        emu_.Scorp1().DisplayDebug();
     Poll();
 }
 
@@ -494,6 +503,36 @@ void MainDebugModel::PollSixEight() {
     }
 }
 
+// The Scorpion refresh: the three trace panes and the memory lock unless
+// Disable Debug is ticked, the listing following PC either way. Locked to
+// PC the view shows page 0; locked to another register, the chosen bank.
+void MainDebugModel::PollScorpion() {
+    const bool two = emu_.CurrentTech == TechType::Scorpion2;
+    scorpion::ScorpBoardBase& board =
+        two ? static_cast<scorpion::ScorpBoardBase&>(emu_.Scorp2()) : emu_.Scorp1();
+    const scorpion::ScorpHardwareView& v = board.HardwareView();
+    if (v.Refreshes == seenRefreshes_) return;
+    seenRefreshes_ = v.Refreshes;
+    const DebuggerState& s = State();
+    const cpu6809::M6809Registers& r = two ? emu_.Scorp2().CPU().regs : emu_.Scorp1().CPU().regs;
+    if (emu_.Debug.DebugDisabled[0] == 0) {
+        if (s.STrace) SuperTrace = v.SuperTrace;
+        if (s.RTrace) MemRdTrace = v.MemRdTrace;
+        if (s.WTrace) MemWrTrace = v.MemWrTrace;
+        if (s.LockMemViewToPC != 0 && s.LockToSelect >= 1 && s.LockToSelect <= 5) {
+            const int32_t addresses[] = {r.pc, r.X, r.Y, r.U, r.S};
+            MemViewPageSW.Set(s.LockToSelect == 1 ? "0" : std::to_string(s.LockToBank));
+            MemFill.Set(core::DoDecHex16(addresses[s.LockToSelect - 1]));
+            DrawMemoryView(MemoryBox::Start);
+        }
+    }
+    if (s.LockDisAsmToPC != 0) {
+        pane_.DisAddress = r.pc & 0xFFFF;
+        pane_.DisPageBase = 0;
+        DrawListing();
+    }
+}
+
 // The MPU4 refresh's memory lock: the view follows a register.
 void MainDebugModel::ApplyLocks() {
     const DebuggerState& s = State();
@@ -587,8 +626,16 @@ void MainDebugModel::DrawListing() {
                                                length, pane_.DisPageBase / 0x10000);
             return;
         case TechType::Scorpion2:
-        case TechType::M1:
         case TechType::Scorpion1:
+            // The processor's view of its memory, with the page it has
+            // switched in.
+            if (const boards::Board* board = emu_.BoardFor(tech))
+                for (int32_t a = 0; a < 0x10000; ++a)
+                    pane_.Memory.Set(a, board->Peek(static_cast<uint16_t>(a)));
+            DisasmOut =
+                DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress, length, 0);
+            return;
+        case TechType::M1:
         case TechType::System85:
             DisasmOut =
                 DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress, length, 0);

@@ -140,6 +140,7 @@ class MainDebugModel {
     void TakeRefresh();
     void PollCastle();
     void PollSixEight();
+    void PollScorpion();
     void ApplyLocks();
 
     emulator::Emulator& emu_;

@@ -1,23 +1,15 @@
 #include "boards/m1sys85/windows/m1sys85_config_form.h"
 
-#include <algorithm>
-
-#include "core/common/vb_numbers.h"
 #include "emulator/emulator.h"
 
 namespace orvex::m1sys85 {
 
-int32_t BoxNumber(std::string_view text) {
-    const double v = core::RoundHalfEven(core::Val(text));
-    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return 0;
-    return static_cast<int32_t>(v);
-}
-
 ConfigFormModel::ConfigFormModel(Board6809 kind, emulator::Emulator& emu,
                                  std::function<void()> refreshSwitchWindow)
-    : kind_(kind), emu_(emu), refreshSwitchWindow_(std::move(refreshSwitchWindow)) {
-    for (auto& list : SolenoidLists) list.Set(kNoEntry);
-    for (auto& list : MeterLists) list.Set(kNoEntry);
+    : OutputKindLists(emu.Meters, emu.Solenoids, [&emu] { return emu.CurrentProfile; }),
+      kind_(kind),
+      emu_(emu),
+      refreshSwitchWindow_(std::move(refreshSwitchWindow)) {
     InstallHandlers();
 }
 
@@ -26,49 +18,6 @@ int32_t ConfigFormModel::Profile() const { return emu_.CurrentProfile; }
 int32_t ConfigFormModel::DIPInput(int32_t box) const {
     if (kind_ == Board6809::System85) return 48 + box;
     return box < 8 ? 56 + box : 48 + (box - 8);
-}
-
-int32_t ConfigFormModel::Clamped(core::Control<std::string>& box, int32_t low, int32_t high,
-                                 bool highFirst) {
-    const int32_t n = BoxNumber(box.Value());
-    if (highFirst) {
-        if (n > high) box.Set(std::to_string(high));
-        if (n < low) box.Set(std::to_string(low));
-    } else {
-        if (n < low) box.Set(std::to_string(low));
-        if (n > high) box.Set(std::to_string(high));
-    }
-    return std::clamp(n, low, high);
-}
-
-void ConfigFormModel::UpdateMeterKinds(int32_t kind) {
-    if (kind < 1 || kind > 6) return;
-    for (int32_t m = 0; m < machine::kMeterCount; ++m) {
-        machine::MeterRecord& rec = emu_.Meters.At(m, Profile());
-        if (rec.MeterSelect == kind) rec.MeterSelect = rec.MeterEnable = 0;
-    }
-    for (size_t k = 0; k < MeterLists.size(); ++k) {
-        const int32_t e = MeterLists[k].Value();
-        if (e <= 0 || e > 8) continue;
-        machine::MeterRecord& rec = emu_.Meters.At(e - 1, Profile());
-        rec.MeterEnable = 255;
-        rec.MeterSelect = static_cast<int32_t>(k) + 1;
-    }
-}
-
-void ConfigFormModel::UpdateSolenoidKinds(int32_t kind) {
-    if (kind < 1 || kind > 8) return;
-    for (int32_t c = 0; c < machine::kSolenoidCount; ++c) {
-        machine::CoinRecord& rec = emu_.Solenoids.At(c, Profile());
-        if (rec.CoinSelect == kind) rec.CoinSelect = rec.CoinEnabled = 0;
-    }
-    for (size_t k = 0; k < SolenoidLists.size(); ++k) {
-        const int32_t e = SolenoidLists[k].Value();
-        if (e <= 0 || e > 8) continue;
-        machine::CoinRecord& rec = emu_.Solenoids.At(e - 1, Profile());
-        rec.CoinEnabled = 255;
-        rec.CoinSelect = static_cast<int32_t>(k) + 1;
-    }
 }
 
 void ConfigFormModel::InstallHandlers() {
@@ -81,30 +30,6 @@ void ConfigFormModel::InstallHandlers() {
                 lamp.LampGlowTime = glow;
         }
     };
-    for (size_t k = 0; k < MeterLists.size(); ++k) {
-        const auto kind = static_cast<int32_t>(k) + 1;
-        MeterLists[k].SetHandler([this, k, kind] {
-            const int32_t e = MeterLists[k].Value();
-            if (e == kNoEntry) return;
-            UpdateMeterKinds(kind);
-            if (e <= 0 || e > 8) return;
-            machine::MeterRecord& rec = emu_.Meters.At(e - 1, Profile());
-            rec.MeterEnable = 255;
-            rec.MeterSelect = kind;
-        });
-    }
-    for (size_t k = 0; k < SolenoidLists.size(); ++k) {
-        const auto kind = static_cast<int32_t>(k) + 1;
-        SolenoidLists[k].SetHandler([this, k, kind] {
-            const int32_t e = SolenoidLists[k].Value();
-            if (e == kNoEntry) return;
-            UpdateSolenoidKinds(kind);
-            if (e <= 0 || e > 8) return;
-            machine::CoinRecord& rec = emu_.Solenoids.At(e - 1, Profile());
-            rec.CoinEnabled = 255;
-            rec.CoinSelect = kind;
-        });
-    }
     if (m1) {
         Hopper1Chk.SetHandler([this] { emu_.M1Config.HopperEnable = Hopper1Chk.Value(); });
         PercentKeyCombo.SetHandler([this] {
@@ -117,7 +42,7 @@ void ConfigFormModel::InstallHandlers() {
         });
         auto doorBox = [this](core::Control<std::string>& box, int32_t m1sys85::M1Config::*field) {
             box.SetHandler([this, &box, field] {
-                emu_.M1Config.*field = Clamped(box, 0, 63, false);
+                emu_.M1Config.*field = boards::ClampedBox(box, 0, 63, false);
             });
         };
         doorBox(MainSw, &m1sys85::M1Config::BackDoor);
@@ -155,7 +80,7 @@ void ConfigFormModel::InstallHandlers() {
         }
     });
     MinLevelTxt.SetHandler([this, m1] {
-        const int32_t n = Clamped(MinLevelTxt, 0, 255, true);
+        const int32_t n = boards::ClampedBox(MinLevelTxt, 0, 255, true);
         (m1 ? emu_.M1Config.MinDimLevel : emu_.SYS85Config.MinDimLevel) = n;
     });
     FadeTimeTxt.SetHandler([this, m1, setFade] {
@@ -171,7 +96,7 @@ void ConfigFormModel::InstallHandlers() {
     SideArtEnableChk.SetHandler(
         [this] { emu_.Layout.Settings.LayoutSideArt = SideArtEnableChk.Value(); });
     BackBrightTxt.SetHandler([this] {
-        const int32_t n = Clamped(BackBrightTxt, 0, 255, true);
+        const int32_t n = boards::ClampedBox(BackBrightTxt, 0, 255, true);
         BackBrightScroll.Set(n);
         emu_.Layout.Settings.LayoutBackBright = n;
     });
@@ -188,22 +113,7 @@ void ConfigFormModel::FillConfigForm() {
     // second fill finds every box as it stands and stops there.
     for (size_t i = 0; i < DIPs.size(); ++i)
         DIPs[i].Set(emu_.Switches.At(DIPInput(static_cast<int32_t>(i)), p).State != 0 ? 1 : 0);
-    for (int32_t i = 0; i < 8; ++i) {
-        const machine::MeterRecord& meter = emu_.Meters.At(i, p);
-        if (meter.MeterEnable != 0 && meter.MeterSelect >= 1 && meter.MeterSelect <= 6) {
-            const auto k = static_cast<size_t>(meter.MeterSelect - 1);
-            MeterLists[k].Set(i + 1);
-        }
-        const machine::CoinRecord& coin = emu_.Solenoids.At(i, p);
-        if (coin.CoinEnabled != 0 && coin.CoinSelect >= 1 && coin.CoinSelect <= 8) {
-            const auto k = static_cast<size_t>(coin.CoinSelect - 1);
-            SolenoidLists[k].Set(i + 1);
-        }
-    }
-    for (size_t k = 0; k < MeterLists.size(); ++k)
-        if (MeterLists[k].Value() == kNoEntry) MeterLists[k].Set(0);
-    for (size_t k = 0; k < SolenoidLists.size(); ++k)
-        if (SolenoidLists[k].Value() == kNoEntry) SolenoidLists[k].Set(0);
+    FillKinds(8);
     if (m1) {
         Hopper1Chk.Set(emu_.M1Config.HopperEnable);
         PercentKeyCombo.Set(emu_.MPU4Keys.DecalPercent[static_cast<size_t>(p)]);

@@ -48,20 +48,7 @@ void HWDebugModel::ServeRunRequests() {
 void HWDebugModel::ApplyRegisters() {
     cpu6809::M6809Registers& r =
         kind_ == Board6809::M1 ? emu_.M1().CPU().regs : emu_.SYS85().CPU().regs;
-    r.A = core::HexToDec(RegA);
-    r.B = core::HexToDec(RegB);
-    r.X = core::HexToDec(RegX);
-    r.Y = core::HexToDec(RegY);
-    r.U = core::HexToDec(RegU);
-    r.S = core::HexToDec(RegS);
-    r.pc = core::HexToDec(RegPC);
-    r.dp = core::HexToDec(RegDP);
-    int32_t* flags[] = {&r.E, &r.F, &r.H, &r.I, &r.N, &r.Z, &r.V, &r.C};
-    for (size_t i = 0; i < 8; ++i) {
-        const char c = i < DBugCC.size() ? DBugCC[i] : '0';
-        const int32_t digit = c >= '0' && c <= '9' ? c - '0' : 0;
-        *flags[i] = digit * (128 >> i);
-    }
+    RegisterBoxes6809::ApplyRegisters(r);
 }
 
 void HWDebugModel::Poll() {
@@ -75,19 +62,7 @@ void HWDebugModel::Poll() {
 }
 
 void HWDebugModel::Show(const HardwareView& v) {
-    using core::DoDecHex16;
-    using core::DoDecHex8;
-    TotalCyclesOut = std::to_string(v.TotalCyclesOut);
-    InstructionCyclesOut = std::to_string(v.InstructionCyclesOut);
-    RegA = DoDecHex8(v.RegA);
-    RegB = DoDecHex8(v.RegB);
-    RegDP = DoDecHex8(v.RegDP);
-    RegPC = DoDecHex16(v.RegPC);
-    RegX = DoDecHex16(v.RegX);
-    RegY = DoDecHex16(v.RegY);
-    RegU = DoDecHex16(v.RegU);
-    RegS = DoDecHex16(v.RegS);
-    DBugCC = core::MakeBin8(v.CC);
+    ShowProcessor(v);
     if (kind_ == Board6809::M1) {
         MuXVal = "0";
         ROMPage = std::to_string(v.ROMPage);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "boards/common/windows/board_form_pieces.h"
 #include "boards/m1sys85/m1sys85_debug.h"
 #include "boards/m1sys85/windows/board_kind.h"
 #include "core/common/control.h"
@@ -24,7 +25,7 @@ namespace orvex::m1sys85 {
 
 enum class HWRunRequest { Step, Go, Reset, Pause, Apply };
 
-class HWDebugModel {
+class HWDebugModel : public boards::RegisterBoxes6809 {
   public:
     HWDebugModel(Board6809 kind, emulator::Emulator& emu);
     HWDebugModel(const HWDebugModel&) = delete;
@@ -42,12 +43,8 @@ class HWDebugModel {
     bool RegistersEditable() const { return kind_ == Board6809::M1 && RegUnlock.Value() != 0; }
     bool ApplyShown() const { return RegistersEditable(); }
 
-    std::string RegA = "00", RegB = "00", RegDP = "0";
-    std::string RegPC = "0000", RegX = "0000", RegY = "0000", RegU = "0000", RegS = "0000";
-    std::string DBugCC = "00000000";
     std::string ROMPage = "0", MuXVal = "0";         // M1
     std::string InMuxVal = "0", OutMuXVal = "0";     // System 85
-    std::string TotalCyclesOut = "0", InstructionCyclesOut = "0";
     std::string Hz50Current = "0", Hz50Input = "10000";
 
     void CMDStep_Click() { Queue(HWRunRequest::Step); }

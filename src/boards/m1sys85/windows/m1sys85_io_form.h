@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "boards/common/windows/board_form_pieces.h"
 #include "boards/m1sys85/windows/board_kind.h"
 #include "core/common/control.h"
 
@@ -21,8 +22,7 @@ class Emulator;
 namespace orvex::m1sys85 {
 
 inline constexpr int32_t kIOSwitches = 64;
-inline constexpr std::array<std::string_view, 6> kCoinCaptions = {"£1",  "50p",    "20p",
-                                                                  "10p", "Coin 5", "Coin 6"};
+using boards::kCoinCaptions;
 
 struct IOFormHooks {
     // True while a challenge game runs: the coin buttons do nothing then.

@@ -1,10 +1,10 @@
-#include "boards/m1sys85/m1sys85_debug.h"
+#include "boards/common/debug6809.h"
 
 #include "core/common/helpers.h"
 #include "core/common/status_log.h"
 #include "debugger/state/debugger_state.h"
 
-namespace orvex::m1sys85 {
+namespace orvex::boards {
 
 namespace {
 
@@ -69,7 +69,7 @@ void CheckRegisters(const cpu6809::M6809Registers& r, std::string_view cpuName,
     }
 }
 
-bool RefreshProcessor(HardwareView& view, const cpu6809::M6809Registers& r,
+bool RefreshProcessor(ProcessorView6809& view, const cpu6809::M6809Registers& r,
                       const debugger::DebuggerSettings& debug,
                       const std::function<std::string(int32_t)>& readName,
                       const std::function<std::string(int32_t)>& writeName) {
@@ -114,4 +114,4 @@ bool RefreshProcessor(HardwareView& view, const cpu6809::M6809Registers& r,
     return true;
 }
 
-}  // namespace orvex::m1sys85
+}  // namespace orvex::boards

@@ -1,0 +1,83 @@
+#pragma once
+// The views of the Scorpion 2 and Scorpion 1 windows: the hardware windows
+// "Scorp2HWDebugFrm" and "Scorp1HWDebugFrm", the switch windows
+// "Scorp2IOForm" and "Scorp1IOForm" and the configuration windows
+// "Scorp2ConfigFrm" and "Scorp1ConfigFrm", drawn over the panel inside the
+// application's ImGui frame. Buttons that drive the board only queue
+// requests, which the top-level loop serves between board slices with
+// ServeRunRequests.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "boards/scorpion/windows/scorp_config_form.h"
+#include "boards/scorpion/windows/scorp_hw_debug.h"
+#include "boards/scorpion/windows/scorp_io_form.h"
+#include "core/common/tech_type.h"
+
+namespace orvex::emulator {
+class Emulator;
+}
+
+namespace orvex::app::views {
+
+class ScorpWindowsView {
+  public:
+    using Command = std::function<void()>;
+
+    ScorpWindowsView(emulator::Emulator& emu, scorpion::ScorpIOFormHooks hooks,
+                     std::function<void(Command)> defer);
+
+    static bool Draws(std::string_view window);
+    void Show(std::string_view window);
+    void Hide(std::string_view window);
+    bool Shown(std::string_view window) const;
+    bool AnyShown() const;
+    // Hides the window and drops its model; the next Show starts afresh.
+    void Unload(std::string_view window);
+    // The switch menus and keys changed a switch of this board: the switch
+    // window is brought up to date, made hidden when it was not open yet.
+    void RefreshSwitches(core::TechType tech);
+    // A layout load: the configuration window unloaded and loaded afresh,
+    // so every setting it shows is passed on again; then its "Auto" ticked.
+    void LoadConfigWindow(scorpion::ScorpKind kind);
+    void TickAutoSpeed(scorpion::ScorpKind kind);
+
+    void Draw();
+    void ServeRunRequests();
+
+    scorpion::ScorpHWDebugModel* HWModel(scorpion::ScorpKind kind) { return Slot(kind).hw.get(); }
+    scorpion::ScorpIOFormModel* IOModel(scorpion::ScorpKind kind) { return Slot(kind).io.get(); }
+    scorpion::ScorpConfigFormModel* ConfigModel(scorpion::ScorpKind kind) {
+        return Slot(kind).config.get();
+    }
+
+  private:
+    struct BoardWindows {
+        std::unique_ptr<scorpion::ScorpHWDebugModel> hw;
+        std::unique_ptr<scorpion::ScorpIOFormModel> io;
+        std::unique_ptr<scorpion::ScorpConfigFormModel> config;
+        bool hwShown = false, ioShown = false, configShown = false;
+    };
+    BoardWindows& Slot(scorpion::ScorpKind kind) {
+        return boards_[kind == scorpion::ScorpKind::Scorpion2 ? 0 : 1];
+    }
+    const BoardWindows& Slot(scorpion::ScorpKind kind) const {
+        return boards_[kind == scorpion::ScorpKind::Scorpion2 ? 0 : 1];
+    }
+    scorpion::ScorpConfigFormModel& Config(scorpion::ScorpKind kind);
+    scorpion::ScorpIOFormModel& IO(scorpion::ScorpKind kind);
+    void Later(Command command);
+    void DrawHW(scorpion::ScorpKind kind);
+    void DrawIO(scorpion::ScorpKind kind);
+    void DrawConfig(scorpion::ScorpKind kind);
+
+    emulator::Emulator& emu_;
+    scorpion::ScorpIOFormHooks hooks_;
+    std::function<void(Command)> defer_;
+    std::array<BoardWindows, 2> boards_;
+};
+
+}  // namespace orvex::app::views
