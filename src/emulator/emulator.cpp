@@ -59,6 +59,20 @@ mpu4::MPU4ConfigModel& Emulator::MPU4Config() {
     return *mpu4Config_;
 }
 
+m1sys85::ConfigFormModel& Emulator::M1SYS85Config(m1sys85::Board6809 kind) {
+    std::unique_ptr<m1sys85::ConfigFormModel>& model = m1sys85Config_[ConfigSlot(kind)];
+    if (!model) {
+        const m1sys85::ConfigTargets targets{CurrentProfile, Switches, Meters,
+                                             Solenoids,      MPU4Keys, M1Config,
+                                             SYS85Config,    Layout,   Run};
+        model = std::make_unique<m1sys85::ConfigFormModel>(kind, targets, [this] {
+            if (RefreshM1SwitchWindow) RefreshM1SwitchWindow();
+        });
+        model->FillConfigForm();
+    }
+    return *model;
+}
+
 boards::Board* Emulator::BoardFor(core::TechType tech) {
     const auto index = static_cast<size_t>(tech);
     return index < boards_.size() ? boards_[index].get() : nullptr;
@@ -89,6 +103,7 @@ void Emulator::ClearLayoutData() {
     Strobe.Clear();
     Layout.ClearForNextLayout();
     mpu4Config_.reset();
+    for (auto& model : m1sys85Config_) model.reset();
     Scorp2Options.UseDisplayPort = 0;
     dotMatrix_->ClearROM();
 }

@@ -139,6 +139,7 @@ class MainDebugModel {
     void InitialiseFromState();
     void TakeRefresh();
     void PollCastle();
+    void PollM1SYS85();
     void ApplyLocks();
 
     emulator::Emulator& emu_;

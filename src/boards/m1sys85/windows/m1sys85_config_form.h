@@ -12,14 +12,27 @@
 #include <string>
 #include <string_view>
 
+#include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/windows/board_kind.h"
+#include "boards/mpu4/mpu4_config.h"
 #include "core/common/control.h"
-
-namespace orvex::emulator {
-class Emulator;
-}
+#include "machine/io_records.h"
+#include "render/model/layout_model.h"
 
 namespace orvex::m1sys85 {
+
+// What the window edits: the board's settings and the layout-wide ones.
+struct ConfigTargets {
+    const int32_t& CurrentProfile;
+    machine::SwitchMatrix& Switches;
+    machine::MeterTable& Meters;
+    machine::SolenoidTable& Solenoids;
+    mpu4::MPU4KeyChoices& Keys;  // the profile's percent key
+    M1Config& M1;
+    SYS85Config& SYS85;
+    render::LayoutModel& Layout;
+    machine::RunControl& Run;
+};
 
 inline constexpr int32_t kNoEntry = -1;
 inline constexpr std::array<std::string_view, 6> kMeterListLabels = {
@@ -35,7 +48,7 @@ int32_t BoxNumber(std::string_view text);
 class ConfigFormModel {
   public:
     // `refreshSwitchWindow` redraws the M1 switch window after a DIP click.
-    ConfigFormModel(Board6809 kind, emulator::Emulator& emu,
+    ConfigFormModel(Board6809 kind, const ConfigTargets& targets,
                     std::function<void()> refreshSwitchWindow = {});
     ConfigFormModel(const ConfigFormModel&) = delete;
     ConfigFormModel& operator=(const ConfigFormModel&) = delete;
@@ -55,11 +68,11 @@ class ConfigFormModel {
     int32_t CoinDelay() const { return BoxNumber(CoinDelayTxt.Value()); }
 
     core::Control<int32_t> Hopper1Chk, Hoper2Chk;  // M1
-    core::Control<int32_t> AvoidDescramChk;         // System 85
+    core::Control<int32_t> AvoidDescramChk;        // System 85
     // Entry 0-8, kNoEntry while nothing is selected.
     std::array<core::Control<int32_t>, 8> SolenoidLists;
     std::array<core::Control<int32_t>, 6> MeterLists;
-    core::Control<int32_t> PercentKeyCombo{kNoEntry};  // M1
+    core::Control<int32_t> PercentKeyCombo{kNoEntry};     // M1
     core::Control<std::string> MainSw, CashSw, RefillSw;  // M1
     core::Control<std::string> CoinDelayTxt{"200000"};
     std::array<core::Control<int32_t>, 16> DIPs;
@@ -81,7 +94,7 @@ class ConfigFormModel {
                            bool highFirst);
 
     Board6809 kind_;
-    emulator::Emulator& emu_;
+    ConfigTargets data_;
     std::function<void()> refreshSwitchWindow_;
 };
 
