@@ -286,6 +286,7 @@ void App::WireHooks() {
         }
         if (const int32_t chip = ChipDebugIndex(window); chip >= 0) {
             const auto i = static_cast<size_t>(chip);
+            chipDebug_[i]->SetChips(DebugChipsOfBoard());
             chipDebug_[i]->EnableFormChk_Click(true);
             chipDebug_[i]->Update();
             chipDebugViews_[i].Show();
@@ -660,9 +661,27 @@ void App::DrawOnlineWindows(views::ViewContext& context) {
 void App::DrawSoundWindows(views::ViewContext& context) {
     volumeView_.Draw(*volume_, context.defer);
     soundToolView_.Draw(*soundTool_, context.defer);
+    const sound::DebugChips chips = DebugChipsOfBoard();
     for (size_t i = 0; i < chipDebug_.size(); ++i) {
+        chipDebug_[i]->SetChips(chips);
         chipDebug_[i]->Refresh();
         chipDebugViews_[i].Draw(*chipDebug_[i], context.defer);
+    }
+}
+
+// The sample chips the loaded board plays through: the M1 and the Scorpions
+// have chips of their own, the other boards share the MPU4 sound board's.
+sound::DebugChips App::DebugChipsOfBoard() const {
+    switch (emu_.CurrentTech) {
+        case core::TechType::M1:
+            return {&m1Sound_->OKI().State, &m1Sound_->NEC().State, &soundBoard_->YMZ().State};
+        case core::TechType::Scorpion2:
+        case core::TechType::Scorpion1:
+            return {&scorpSound_->OKI().State, &scorpSound_->NEC().State,
+                    &scorpSound_->YMZ().State};
+        default:
+            return {&soundBoard_->OKI().State, &soundBoard_->NEC().State,
+                    &soundBoard_->YMZ().State};
     }
 }
 

@@ -161,6 +161,7 @@ class App {
     // The game load's sound ROM step: the layout's names, then the tool's load command.
     void LoadSoundROMs();
     void DrawSoundWindows(views::ViewContext& context);
+    sound::DebugChips DebugChipsOfBoard() const;
     bool ChatWindowWanted() const;
     bool OnlineWindowsShown();
     void DrawOnlineWindows(views::ViewContext& context);

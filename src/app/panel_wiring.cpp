@@ -12,6 +12,19 @@ namespace orvex::app {
 
 using shell::Call;
 
+namespace {
+
+// The loaded board's M1 or System 85 configuration model; nullptr on the
+// other boards. A layout load has loaded it already, unseen.
+m1sys85::ConfigFormModel* M1SYS85ConfigOf(emulator::Emulator& emu) {
+    if (emu.CurrentTech == core::TechType::M1) return &emu.M1SYS85Config(m1sys85::Board6809::M1);
+    if (emu.CurrentTech == core::TechType::System85)
+        return &emu.M1SYS85Config(m1sys85::Board6809::System85);
+    return nullptr;
+}
+
+}  // namespace
+
 bool ShellPanelHost::GameRunning() const {
     return shell_.State.GameRunning != 0;
 }
@@ -72,9 +85,13 @@ void ShellPanelHost::WriteBackBrightBox(std::string_view text) {
     // box's change stores it in the layout.
     if (shell_.Emu.CurrentTech == core::TechType::MPU4)
         shell_.Emu.MPU4Config().BackBrightTxt.Set(std::string(text));
+    if (m1sys85::ConfigFormModel* config = M1SYS85ConfigOf(shell_.Emu))
+        config->BackBrightTxt.Set(std::string(text));
 }
 
 bool ShellPanelHost::AutoSpeedTicked() const {
+    if (m1sys85::ConfigFormModel* config = M1SYS85ConfigOf(shell_.Emu))
+        return config->AutoSpeedChk.Value() != 0;
     if (shell_.Emu.CurrentTech != core::TechType::MPU4) return false;
     return shell_.Emu.MPU4Config().AutoSpeedChk.Value() != 0;
 }
@@ -82,6 +99,8 @@ bool ShellPanelHost::AutoSpeedTicked() const {
 void ShellPanelHost::SetAutoSpeedTicked(bool ticked) {
     if (shell_.Emu.CurrentTech == core::TechType::MPU4)
         shell_.Emu.MPU4Config().AutoSpeedChk.Set(ticked ? 1 : 0);
+    if (m1sys85::ConfigFormModel* config = M1SYS85ConfigOf(shell_.Emu))
+        config->AutoSpeedChk.Set(ticked ? 1 : 0);
 }
 
 void ShellPanelHost::ToggleSpeedMeter() {

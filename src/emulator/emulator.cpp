@@ -83,6 +83,20 @@ mpu3sys83::SYS83ConfigModel& Emulator::SYS83Config() {
     return *sys83Config_;
 }
 
+m1sys85::ConfigFormModel& Emulator::M1SYS85Config(m1sys85::Board6809 kind) {
+    std::unique_ptr<m1sys85::ConfigFormModel>& model = m1sys85Config_[ConfigSlot(kind)];
+    if (!model) {
+        const m1sys85::ConfigTargets targets{CurrentProfile, Switches, Meters,
+                                             Solenoids,      MPU4Keys, M1Config,
+                                             SYS85Config,    Layout,   Run};
+        model = std::make_unique<m1sys85::ConfigFormModel>(kind, targets, [this] {
+            if (RefreshM1SwitchWindow) RefreshM1SwitchWindow();
+        });
+        model->FillConfigForm();
+    }
+    return *model;
+}
+
 boards::Board* Emulator::BoardFor(core::TechType tech) {
     const auto index = static_cast<size_t>(tech);
     return index < boards_.size() ? boards_[index].get() : nullptr;
@@ -115,6 +129,7 @@ void Emulator::ClearLayoutData() {
     mpu4Config_.reset();
     mpu3Config_.reset();
     sys83Config_.reset();
+    for (auto& model : m1sys85Config_) model.reset();
     Scorp2Options.UseDisplayPort = 0;
     dotMatrix_->ClearROM();
 }

@@ -20,6 +20,7 @@
 #include "boards/m1/m1_board.h"
 #include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/sound_services.h"
+#include "boards/m1sys85/windows/m1sys85_config_form.h"
 #include "boards/mpu3/mpu3_board.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
 #include "boards/mpu3sys83/windows/six_eight_windows.h"
@@ -185,6 +186,17 @@ class Emulator {
     void UnloadMPU3Config() { mpu3Config_.reset(); }
     void UnloadSYS83Config() { sys83Config_.reset(); }
 
+    // The M1 and System 85 configuration windows' models, owned here like
+    // the MPU4's: a layout load discards the board's and loads it afresh
+    // (its fill applies the settings) whether or not the window is shown.
+    m1sys85::ConfigFormModel& M1SYS85Config(m1sys85::Board6809 kind);
+    bool M1SYS85ConfigLoaded(m1sys85::Board6809 kind) const {
+        return m1sys85Config_[ConfigSlot(kind)] != nullptr;
+    }
+    void UnloadM1SYS85Config(m1sys85::Board6809 kind) { m1sys85Config_[ConfigSlot(kind)].reset(); }
+    // The M1 window's DIP boxes redraw the M1 switch window through this.
+    std::function<void()> RefreshM1SwitchWindow;
+
   private:
     void HaltBoard(core::TechType tech);
     void HaltDotMatrix();
@@ -208,6 +220,10 @@ class Emulator {
     std::unique_ptr<mpu4::MPU4ConfigModel> mpu4Config_;
     std::unique_ptr<mpu3sys83::MPU3ConfigModel> mpu3Config_;
     std::unique_ptr<mpu3sys83::SYS83ConfigModel> sys83Config_;
+    static size_t ConfigSlot(m1sys85::Board6809 kind) {
+        return kind == m1sys85::Board6809::M1 ? 0 : 1;
+    }
+    std::array<std::unique_ptr<m1sys85::ConfigFormModel>, 2> m1sys85Config_;
     std::unique_ptr<dotmatrix::DotMatrixBoard> dotMatrix_;
     std::unique_ptr<scorpion::DotMatrixPort> dotMatrixPort_;
     std::function<void(core::TechType)> haltBoardHook_;

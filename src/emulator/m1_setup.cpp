@@ -6,19 +6,16 @@
 
 namespace orvex::emulator {
 
+// The window is discarded and loaded afresh: its fill runs each changed
+// control's handling, which applies the settings (lamp times, frame rate,
+// percent key, meter and coin kinds) before the ROMs load.
 void M1Setup::ReloadConfigWindow() {
-    const auto& config = emu_.M1Config;
-    for (render::LampRecord& lamp : emu_.Layout.Lamps) {
-        lamp.LampFadeTime = config.FadeTime;
-        lamp.LampGlowTime = config.GlowTime;
-    }
-    emu_.Run.CyclesPerFrame =
-        m1::kM1CyclesPerSecond / (config.FPSDefault > 0 ? config.FPSDefault : 60);
+    emu_.UnloadM1SYS85Config(m1sys85::Board6809::M1);
+    emu_.M1SYS85Config(m1sys85::Board6809::M1);
 }
 
 void M1Setup::TickAutoSpeed() {
-    emu_.Run.AutoSpeed = 1;
-    emu_.M1Config.AutoSpeed = 1;
+    emu_.M1SYS85Config(m1sys85::Board6809::M1).AutoSpeedChk.Set(1);
 }
 
 void M1Setup::LoadROMs(const ProgramRoms& roms) {

@@ -44,6 +44,7 @@ class M1SoundBoard final : public m1sys85::M1SoundChips, public sound::ChannelCh
     int32_t OkiNAR() const override { return oki_.State.NAR; }
     int32_t OkiST() const override { return oki_.State.ST; }
     int32_t OkiCH2() const override { return oki_.State.CH2; }
+    void SetOkiReady(std::function<void()> ready) override { oki_.SetSoundReady(std::move(ready)); }
 
     void ResetNec() override {
         Claim();

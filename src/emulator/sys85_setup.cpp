@@ -6,19 +6,16 @@
 
 namespace orvex::emulator {
 
+// The window is discarded and loaded afresh: its fill runs each changed
+// control's handling, which applies the settings (lamp times, frame rate,
+// percent key, meter and coin kinds) before the ROMs load.
 void SYS85Setup::ReloadConfigWindow() {
-    const auto& config = emu_.SYS85Config;
-    for (render::LampRecord& lamp : emu_.Layout.Lamps) {
-        lamp.LampFadeTime = config.FadeTime;
-        lamp.LampGlowTime = config.GlowTime;
-    }
-    emu_.Run.CyclesPerFrame =
-        sys85::kSYS85CyclesPerSecond / (config.FPSDefault > 0 ? config.FPSDefault : 60);
+    emu_.UnloadM1SYS85Config(m1sys85::Board6809::System85);
+    emu_.M1SYS85Config(m1sys85::Board6809::System85);
 }
 
 void SYS85Setup::TickAutoSpeed() {
-    emu_.Run.AutoSpeed = 1;
-    emu_.SYS85Config.AutoSpeed = 1;
+    emu_.M1SYS85Config(m1sys85::Board6809::System85).AutoSpeedChk.Set(1);
 }
 
 void SYS85Setup::LoadROMs(const ProgramRoms& roms) {

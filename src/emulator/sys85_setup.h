@@ -15,8 +15,8 @@ class SYS85Setup final : public BoardSetup {
   public:
     explicit SYS85Setup(Emulator& emulator) : emu_(emulator) {}
 
-    // The configuration window's load applies the settings' lamp times and
-    // frame rate.
+    // Loads the configuration window afresh, unseen: its fill applies the
+    // settings.
     void ReloadConfigWindow() override;
     void TickAutoSpeed() override;
     void LoadROMs(const ProgramRoms& roms) override;

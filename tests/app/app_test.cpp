@@ -51,14 +51,15 @@ class NoFrontEnd final : public input::FrontEndInput {
 
 class DemoSession : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { PlayDemo(demogen::kDemoPackageName, demogen::kDemoRomName); }
+
+    // The demo package and its ROM in the library, played from its row.
+    void PlayDemo(std::string_view packageName, std::string_view romName) {
         const core::Paths paths(m.program);
         fs::create_directories(paths.LibrariesLayouts());
         fs::create_directories(paths.LibrariesROMs());
-        fs::copy_file(kDemoDir / demogen::kDemoPackageName,
-                      paths.LibrariesLayouts() / demogen::kDemoPackageName);
-        fs::copy_file(kDemoDir / demogen::kDemoRomName,
-                      paths.LibrariesROMs() / demogen::kDemoRomName);
+        fs::copy_file(kDemoDir / packageName, paths.LibrariesLayouts() / packageName);
+        fs::copy_file(kDemoDir / romName, paths.LibrariesROMs() / romName);
         c.Launch();
         render::SetDefaultStates(device, 0);
         session =
@@ -226,6 +227,56 @@ TEST_F(DemoSession, BrightnessKeysAndCtrlAWorkThroughTheConfigurationWindow) {
     EXPECT_EQ(c.emu.Run.AutoSpeed, 1);
     input->KeyDown('A', kCtrl);
     EXPECT_EQ(c.emu.View.MessageText, "Auto Speed Disabled");
+}
+
+// The M1 demo: the layout load loaded its configuration window unseen, so
+// the panel's keys reach it although it was never shown, and its edits
+// take effect on the running machine.
+class M1DemoSession : public DemoSession {
+  protected:
+    void SetUp() override { PlayDemo(demogen::kM1DemoPackageName, demogen::kM1DemoRomName); }
+};
+
+TEST_F(M1DemoSession, KeysReachTheConfigurationTheLoadLoadedUnseen) {
+    ASSERT_EQ(c.emu.CurrentTech, core::TechType::M1);
+    ASSERT_TRUE(c.emu.M1SYS85ConfigLoaded(m1sys85::Board6809::M1));
+    m1sys85::ConfigFormModel& form = c.emu.M1SYS85Config(m1sys85::Board6809::M1);
+    EXPECT_EQ(form.AutoSpeedChk.Value(), 1);
+    EXPECT_EQ(c.emu.Run.AutoSpeed, 1);
+
+    const struct {
+        int32_t before;
+        int32_t key;
+        int32_t after;
+    } brightness[] = {{2, kNumericMinus, 0}, {254, kNumericPlus, 255}, {100, kNumericPlus, 103}};
+    for (const auto& b : brightness) {
+        c.emu.Layout.Settings.LayoutBackBright = b.before;
+        input->KeyDown(b.key, 0);
+        EXPECT_EQ(c.emu.Layout.Settings.LayoutBackBright, b.after) << b.before;
+        EXPECT_EQ(form.BackBrightTxt.Value(), std::to_string(b.after));
+        EXPECT_EQ(form.BackBrightScroll.Value(), b.after);
+    }
+
+    input->KeyDown('A', kCtrl);
+    EXPECT_EQ(form.AutoSpeedChk.Value(), 0);
+    EXPECT_EQ(c.emu.Run.AutoSpeed, 0);
+    EXPECT_EQ(c.emu.M1Config.AutoSpeed, 0);
+    EXPECT_EQ(c.emu.View.MessageText, "Auto Speed Disabled");
+
+    std::string shown;
+    c.shell.Hooks.windowAvailable = [](std::string_view) { return true; };
+    c.shell.Hooks.showWindow = [&shown](std::string_view window, std::string_view) {
+        shown = window;
+    };
+    input->KeyDown('C', kCtrl);
+    EXPECT_EQ(shown, "M1ConfigFrm");
+
+    // A fade typed while the machine runs is every lamp's at once.
+    form.FadeTimeTxt.Set("1234");
+    RunFrames(2);
+    EXPECT_EQ(c.emu.M1Config.FadeTime, 1234);
+    EXPECT_TRUE(std::all_of(c.emu.Layout.Lamps.begin(), c.emu.Layout.Lamps.end(),
+                            [](const render::LampRecord& l) { return l.LampFadeTime == 1234; }));
 }
 
 TEST_F(DemoSession, EmulatorOptionsFiltersAndAlphaGraphicsReachTheFrame) {

@@ -1,8 +1,9 @@
 // The M1 and System 85 windows' rules, on a fresh Emulator's boards: the
 // configuration boxes' numbers and clamps, the DIP and percent-key inputs,
-// the meter lists, the switch windows' names and coins, the hardware
-// window's buttons and "Apply", and the debug refresh with its register
-// check and trace.
+// the meter lists, the configuration's unseen load at a layout's set-up,
+// the switch windows' names and coins, the hardware window's buttons and
+// "Apply", the debug refresh with its register check and trace, and the
+// debugger's locks over the M1.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include "boards/m1sys85/windows/m1sys85_config_form.h"
 #include "boards/m1sys85/windows/m1sys85_hw_debug.h"
 #include "boards/m1sys85/windows/m1sys85_io_form.h"
+#include "debugger/windows/main_debug_model.h"
+#include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "m1_fixture.h"
 
@@ -24,9 +27,8 @@ class M1WindowsTest : public ::testing::Test {
 
     bool Logged(std::string_view part) const {
         const auto& lines = emu.Log.OutPutList();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.find(part) != std::string::npos;
-        });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
     bool BootTestProgram() {
         m1::M1Board& board = emu.M1();
@@ -37,13 +39,17 @@ class M1WindowsTest : public ::testing::Test {
         return true;
     }
     int32_t SwitchState(int32_t i) { return emu.Switches.At(i, emu.CurrentProfile).State; }
+    ConfigTargets Targets() {
+        return {emu.CurrentProfile, emu.Switches,    emu.Meters, emu.Solenoids, emu.MPU4Keys,
+                emu.M1Config,       emu.SYS85Config, emu.Layout, emu.Run};
+    }
 
     platform::RecordingMessageBoxes boxes;
     emulator::Emulator emu{boxes};
 };
 
 TEST_F(M1WindowsTest, SwitchNumberBoxesReadAndClampTheirNumbers) {
-    ConfigFormModel form(Board6809::M1, emu);
+    ConfigFormModel form(Board6809::M1, Targets());
     const struct {
         const char* typed;
         int32_t stored;
@@ -62,11 +68,11 @@ TEST_F(M1WindowsTest, SwitchNumberBoxesReadAndClampTheirNumbers) {
 }
 
 TEST_F(M1WindowsTest, FrameRateZeroMeansSixtyOnEachBoardsClock) {
-    ConfigFormModel m1(Board6809::M1, emu);
+    ConfigFormModel m1(Board6809::M1, Targets());
     m1.DefaultFPSTxt.Set("0");
     EXPECT_EQ(emu.M1Config.FPSDefault, 60);
     EXPECT_EQ(emu.Run.CyclesPerFrame, 33333);
-    ConfigFormModel sys85(Board6809::System85, emu);
+    ConfigFormModel sys85(Board6809::System85, Targets());
     sys85.DefaultFPSTxt.Set("0");
     EXPECT_EQ(emu.SYS85Config.FPSDefault, 60);
     EXPECT_EQ(emu.Run.CyclesPerFrame, 16666);
@@ -78,7 +84,7 @@ TEST_F(M1WindowsTest, FrameRateZeroMeansSixtyOnEachBoardsClock) {
 }
 
 TEST_F(M1WindowsTest, LevelAndBrightnessBoxesClampAndLampTimesReachEveryLamp) {
-    ConfigFormModel form(Board6809::M1, emu);
+    ConfigFormModel form(Board6809::M1, Targets());
     form.BackBrightTxt.Set("300");
     EXPECT_EQ(form.BackBrightTxt.Value(), "255");
     EXPECT_EQ(form.BackBrightScroll.Value(), 255);
@@ -98,18 +104,18 @@ TEST_F(M1WindowsTest, LevelAndBrightnessBoxesClampAndLampTimesReachEveryLamp) {
 }
 
 TEST_F(M1WindowsTest, DipBoxesMapOntoEachBoardsInputs) {
-    ConfigFormModel m1(Board6809::M1, emu);
+    ConfigFormModel m1(Board6809::M1, Targets());
     int refreshes = 0;
-    ConfigFormModel m1Counted(Board6809::M1, emu, [&] { ++refreshes; });
+    ConfigFormModel m1Counted(Board6809::M1, Targets(), [&] { ++refreshes; });
     const struct {
         Board6809 kind;
         int32_t box;
         int32_t input;
-    } cases[] = {{Board6809::M1, 0, 56},         {Board6809::M1, 7, 63},
-                 {Board6809::M1, 8, 48},         {Board6809::M1, 15, 55},
-                 {Board6809::System85, 0, 48},   {Board6809::System85, 15, 63}};
+    } cases[] = {{Board6809::M1, 0, 56},       {Board6809::M1, 7, 63},
+                 {Board6809::M1, 8, 48},       {Board6809::M1, 15, 55},
+                 {Board6809::System85, 0, 48}, {Board6809::System85, 15, 63}};
     for (const auto& c : cases) {
-        ConfigFormModel form(c.kind, emu);
+        ConfigFormModel form(c.kind, Targets());
         EXPECT_EQ(form.DIPInput(c.box), c.input);
         form.DIPs[static_cast<size_t>(c.box)].Set(1);
         EXPECT_EQ(SwitchState(c.input), 1) << c.input;
@@ -123,7 +129,7 @@ TEST_F(M1WindowsTest, DipBoxesMapOntoEachBoardsInputs) {
 }
 
 TEST_F(M1WindowsTest, PercentKeySetsItsFourInputs) {
-    ConfigFormModel form(Board6809::M1, emu);
+    ConfigFormModel form(Board6809::M1, Targets());
     form.PercentKeyCombo.Set(9);  // "86%"
     EXPECT_EQ(SwitchState(16), 1);
     EXPECT_EQ(SwitchState(17), 0);
@@ -135,7 +141,7 @@ TEST_F(M1WindowsTest, PercentKeySetsItsFourInputs) {
 }
 
 TEST_F(M1WindowsTest, MeterListsTakeTheirKindFromOtherOutputs) {
-    ConfigFormModel form(Board6809::M1, emu);
+    ConfigFormModel form(Board6809::M1, Targets());
     auto kind = [&](int32_t output) { return emu.Meters.At(output, 0).MeterSelect; };
     form.MeterLists[0].Set(2);  // Cash In: "Meters 2"
     form.MeterLists[5].Set(2);  // VTP: "Meters 2"
@@ -154,7 +160,7 @@ TEST_F(M1WindowsTest, MeterListsTakeTheirKindFromOtherOutputs) {
     emu.Meters.At(2, 0).MeterSelect = emu.Meters.At(5, 0).MeterSelect = 3;
     emu.Meters.At(12, 0).MeterEnable = 255;
     emu.Meters.At(12, 0).MeterSelect = 4;
-    ConfigFormModel fresh(Board6809::M1, emu);
+    ConfigFormModel fresh(Board6809::M1, Targets());
     fresh.FillConfigForm();
     EXPECT_EQ(fresh.MeterLists[2].Value(), 3);  // "Meters 4"
     EXPECT_EQ(kind(2), 3);
@@ -195,11 +201,11 @@ TEST_F(M1WindowsTest, System85SwitchWindowRenamesOptosAndDips) {
 TEST_F(M1WindowsTest, CoinButtonsPresentTheirBitsForTheConfiguredDelay) {
     bool challenge = false;
     int sounds = 0;
-    ConfigFormModel config(Board6809::M1, emu);
+    ConfigFormModel config(Board6809::M1, Targets());
     config.CoinDelayTxt.Set("1234");
-    IOFormModel form(Board6809::M1, emu,
-                     {[&] { return challenge; }, [&] { return config.CoinDelay(); },
-                      [&] { ++sounds; }});
+    IOFormModel form(
+        Board6809::M1, emu,
+        {[&] { return challenge; }, [&] { return config.CoinDelay(); }, [&] { ++sounds; }});
     form.CoinSwitch_Click(5);  // "Coin 6"
     EXPECT_EQ(emu.M1().Loop().CoinInputs, 32);
     EXPECT_EQ(emu.M1().Loop().CoinDelay, 1234);
@@ -313,6 +319,107 @@ TEST_F(M1WindowsTest, DebugRefreshShowsTraceAndFieldsOnlyWhileEnabled) {
     EXPECT_TRUE(io.MeterLED[0]);
     EXPECT_TRUE(io.MeterLED[7]);
     EXPECT_FALSE(io.MeterLED[1]);
+}
+
+// A layout's set-up loads the window afresh, unseen, and its fill applies
+// the settings; the set-up then ticks Auto. Both boards, one rule each.
+TEST_F(M1WindowsTest, LayoutSetUpLoadsTheConfigurationUnseenAndAppliesIt) {
+    const struct {
+        Board6809 kind;
+        core::TechType tech;
+        int32_t cyclesPerFrame;
+        int32_t fpsAfterAuto;  // the System 85's Auto re-reads the "0" box
+    } cases[] = {{Board6809::M1, core::TechType::M1, 33333, 60},
+                 {Board6809::System85, core::TechType::System85, 16666, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind == Board6809::M1 ? "M1" : "System 85");
+        emu.CurrentTech = c.tech;
+        const bool m1 = c.kind == Board6809::M1;
+        int32_t& fps = m1 ? emu.M1Config.FPSDefault : emu.SYS85Config.FPSDefault;
+        int32_t& fade = m1 ? emu.M1Config.FadeTime : emu.SYS85Config.FadeTime;
+        int32_t& minDim = m1 ? emu.M1Config.MinDimLevel : emu.SYS85Config.MinDimLevel;
+        // The window as the previous layout left it, then this layout's file.
+        emu.M1SYS85Config(c.kind).CoinDelayTxt.Set("5");
+        fps = 0;
+        fade = 5000;
+        minDim = 300;
+        emu.Run.AutoSpeed = 0;
+        for (int32_t m : {2, 5}) {
+            emu.Meters.At(m, 0).MeterEnable = 255;
+            emu.Meters.At(m, 0).MeterSelect = 1;
+        }
+        emu.Meters.At(11, 0) = {255, 0, 0, 0, 0, 3};
+        emu.MPU4Keys.DecalPercent[0] = 9;
+
+        emulator::EmulatorBoards boards(emu);
+        emulator::BoardSetup& setup = *boards.Find(c.tech);
+        setup.ReloadConfigWindow();
+        setup.TickAutoSpeed();
+
+        const ConfigFormModel& form = emu.M1SYS85Config(c.kind);
+        EXPECT_EQ(form.CoinDelay(), 200000) << "every set-up brings the box back";
+        EXPECT_EQ(emu.Run.CyclesPerFrame, c.cyclesPerFrame);
+        EXPECT_EQ(fps, c.fpsAfterAuto);
+        EXPECT_EQ(emu.Run.AutoSpeed, 1);
+        EXPECT_EQ(m1 ? emu.M1Config.AutoSpeed : emu.SYS85Config.AutoSpeed, 1);
+        EXPECT_EQ(minDim, 255);
+        EXPECT_TRUE(
+            std::all_of(emu.Layout.Lamps.begin(), emu.Layout.Lamps.end(),
+                        [](const render::LampRecord& l) { return l.LampFadeTime == 5000; }));
+        // Choosing output 2 in the fill took kind 1 from output 5; the
+        // Token In list's "Not Used" took kind 3 from output 11, which no
+        // list shows.
+        EXPECT_EQ(emu.Meters.At(2, 0).MeterSelect, 1);
+        EXPECT_EQ(emu.Meters.At(5, 0).MeterSelect, 0);
+        EXPECT_EQ(emu.Meters.At(11, 0).MeterSelect, 0);
+        if (m1) {
+            EXPECT_EQ(
+                SwitchState(16) + 2 * SwitchState(17) + 4 * SwitchState(22) + 8 * SwitchState(23),
+                9)
+                << "the percent key's inputs";
+        }
+    }
+}
+
+// The debugger over the M1: the memory view follows the chosen register
+// with the lock's bank (page 0 for PC) while debugging is on; the listing
+// follows PC whatever "Disable Debug" says; "Update Debug" refreshes a
+// stopped board.
+TEST_F(M1WindowsTest, DebuggerLocksFollowTheRegistersAndUpdateDebugRefreshes) {
+    ASSERT_TRUE(BootTestProgram());
+    emu.Debug.DebugDisabled[0] = 0;
+    m1::M1Board& board = emu.M1();
+    board.SingleStep();
+    board.RunSlice();  // LDS #$1F00
+    ASSERT_EQ(board.CPU().regs.pc, 0xE004);
+    debugger::DisassemblyPane pane;
+    debugger::MainDebugModel main(emu, boxes, pane, debugger::MainDebugModel::Processor::Main);
+    main.LockMemViewToPC.Set(1);
+    main.LockToBank.Set(1);
+    const struct {
+        int32_t select;
+        const char* page;
+        const char* start;
+    } locks[] = {{5, "1", "1F00"}, {1, "0", "E004"}, {2, "1", "0000"}};
+    for (const auto& l : locks) {
+        main.LockToSelect.Set(l.select);
+        EXPECT_EQ(main.MemViewPageSW.Value(), l.page) << l.select;
+        EXPECT_EQ(main.MemFill.Value(), l.start) << l.select;
+    }
+
+    emu.Debug.DebugDisabled[0] = 1;
+    main.LockToSelect.Set(1);
+    main.MemFill.Set("0010");
+    main.LockDisAsmToPC.Set(1);
+    main.CMDStep_Click();
+    main.ServeRunRequests();  // ORCC #$50
+    EXPECT_EQ(main.MemFill.Value(), "0010") << "the memory lock rests while disabled";
+    EXPECT_NE(main.DisasmOut.find("\r\n0:E006\t"), std::string::npos) << main.DisasmOut;
+
+    const int64_t refreshes = board.HardwareView().Refreshes;
+    main.CMDUpdateDebug_Click();
+    main.ServeRunRequests();
+    EXPECT_EQ(board.HardwareView().Refreshes, refreshes + 1);
 }
 
 }  // namespace

@@ -34,18 +34,22 @@ std::optional<WindowName> Parse(std::string_view window) {
 
 M1WindowsView::M1WindowsView(emulator::Emulator& emu, m1sys85::IOFormHooks hooks,
                              std::function<void(Command)> defer)
-    : emu_(emu), hooks_(std::move(hooks)), defer_(std::move(defer)) {}
+    : emu_(emu), hooks_(std::move(hooks)), defer_(std::move(defer)) {
+    emu_.RefreshM1SwitchWindow = [this] {
+        if (Slot(Board6809::M1).io) Slot(Board6809::M1).io->RefreshSwitches();
+    };
+}
 
-bool M1WindowsView::Draws(std::string_view window) { return Parse(window).has_value(); }
+M1WindowsView::~M1WindowsView() {
+    emu_.RefreshM1SwitchWindow = nullptr;
+}
+
+bool M1WindowsView::Draws(std::string_view window) {
+    return Parse(window).has_value();
+}
 
 m1sys85::ConfigFormModel& M1WindowsView::Config(Board6809 kind) {
-    BoardWindows& slot = Slot(kind);
-    if (!slot.config) {
-        slot.config = std::make_unique<m1sys85::ConfigFormModel>(kind, emu_, [this, kind] {
-            if (Slot(kind).io) Slot(kind).io->RefreshSwitches();
-        });
-    }
-    return *slot.config;
+    return emu_.M1SYS85Config(kind);
 }
 
 void M1WindowsView::Show(std::string_view window) {
@@ -107,12 +111,14 @@ void M1WindowsView::Unload(std::string_view window) {
     BoardWindows& slot = Slot(name->kind);
     if (name->which == Which::HW) slot.hwShown = false, slot.hw.reset();
     if (name->which == Which::IO) slot.ioShown = false, slot.io.reset();
-    if (name->which == Which::Config) slot.configShown = false, slot.config.reset();
+    if (name->which == Which::Config) {
+        slot.configShown = false;
+        emu_.UnloadM1SYS85Config(name->kind);
+    }
 }
 
 void M1WindowsView::RefreshSwitches(core::TechType tech) {
-    const Board6809 kind =
-        tech == core::TechType::M1 ? Board6809::M1 : Board6809::System85;
+    const Board6809 kind = tech == core::TechType::M1 ? Board6809::M1 : Board6809::System85;
     if (tech != core::TechType::M1 && tech != core::TechType::System85) return;
     if (Slot(kind).io) Slot(kind).io->RefreshSwitches();
 }
@@ -134,7 +140,7 @@ void M1WindowsView::Draw() {
         BoardWindows& slot = Slot(kind);
         if (slot.hwShown && slot.hw) DrawHW(kind);
         if (slot.ioShown && slot.io) DrawIO(kind);
-        if (slot.configShown && slot.config) DrawConfig(kind);
+        if (slot.configShown && emu_.M1SYS85ConfigLoaded(kind)) DrawConfig(kind);
     }
 }
 
@@ -225,8 +231,7 @@ void M1WindowsView::DrawIO(Board6809 kind) {
     m1sys85::IOFormModel& form = *slot.io;
     form.Poll();
     const bool m1 = kind == Board6809::M1;
-    const std::string title =
-        std::string(form.Caption()) + (m1 ? "###M1IOForm" : "###SYS85IOForm");
+    const std::string title = std::string(form.Caption()) + (m1 ? "###M1IOForm" : "###SYS85IOForm");
     ImGui::SetNextWindowPos(ImVec2(240, 60), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(760, 560), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin(title.c_str(), &slot.ioShown)) {
@@ -258,7 +263,9 @@ void M1WindowsView::DrawIO(Board6809 kind) {
                     model->CoinSwitch_Click(static_cast<int32_t>(i));
             });
     }
-    ImGui::TextDisabled("Coins 5/6 may be \xC2\xA3" "2, 5p, or Token");
+    ImGui::TextDisabled(
+        "Coins 5/6 may be \xC2\xA3"
+        "2, 5p, or Token");
     ImGui::Separator();
     CheckBox("Enable", form.IOEnableIn);
     static constexpr const char* kWeights[] = {"1", "2", "4", "8", "16", "32", "64", "128"};
@@ -282,7 +289,7 @@ void M1WindowsView::DrawIO(Board6809 kind) {
 
 void M1WindowsView::DrawConfig(Board6809 kind) {
     BoardWindows& slot = Slot(kind);
-    m1sys85::ConfigFormModel& form = *slot.config;
+    m1sys85::ConfigFormModel& form = Config(kind);
     const bool m1 = kind == Board6809::M1;
     const std::string title =
         std::string(form.Caption()) + (m1 ? "###M1ConfigFrm" : "###SYS85ConfigFrm");

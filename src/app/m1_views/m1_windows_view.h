@@ -15,6 +15,7 @@
 #include "boards/m1sys85/windows/m1sys85_hw_debug.h"
 #include "boards/m1sys85/windows/m1sys85_io_form.h"
 #include "core/common/tech_type.h"
+#include "emulator/emulator.h"
 
 namespace orvex::emulator {
 class Emulator;
@@ -28,6 +29,9 @@ class M1WindowsView {
 
     M1WindowsView(emulator::Emulator& emu, m1sys85::IOFormHooks hooks,
                   std::function<void(Command)> defer);
+    ~M1WindowsView();
+    M1WindowsView(const M1WindowsView&) = delete;
+    M1WindowsView& operator=(const M1WindowsView&) = delete;
 
     static bool Draws(std::string_view window);
     void Show(std::string_view window);
@@ -45,14 +49,13 @@ class M1WindowsView {
     m1sys85::HWDebugModel* HWModel(m1sys85::Board6809 kind) { return Slot(kind).hw.get(); }
     m1sys85::IOFormModel* IOModel(m1sys85::Board6809 kind) { return Slot(kind).io.get(); }
     m1sys85::ConfigFormModel* ConfigModel(m1sys85::Board6809 kind) {
-        return Slot(kind).config.get();
+        return emu_.M1SYS85ConfigLoaded(kind) ? &emu_.M1SYS85Config(kind) : nullptr;
     }
 
   private:
     struct BoardWindows {
         std::unique_ptr<m1sys85::HWDebugModel> hw;
         std::unique_ptr<m1sys85::IOFormModel> io;
-        std::unique_ptr<m1sys85::ConfigFormModel> config;
         bool hwShown = false, ioShown = false, configShown = false;
     };
     BoardWindows& Slot(m1sys85::Board6809 kind) {

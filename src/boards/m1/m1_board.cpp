@@ -33,6 +33,9 @@ M1Board::M1Board(M1Machine machine, M1Services services)
       reels_(std::span<chips::ReelDriveState, 6>(reelStates_), s_.Random, s_.Boxes),
       decoder_(dataPort_, capture_, s_.Online, m_.Errors) {
     reels_.SetStopMachine([this] { m_.Running.Stop(); });
+    // NAR rising in the OKI's timer tick requests the FIRQ, as a read of
+    // 2412 finding it high does.
+    s_.Sound.SetOkiReady([this] { irq_.FIRQSource = 1; });
     chips::I8279::Hooks& keys = i8279_.BoardHooks();
     keys.matrixColumn = [this](int32_t column) { return SwitchColumn(column); };
     keys.coinInputs = [this] { return loop_.CoinInputs; };
@@ -487,6 +490,7 @@ void M1Board::M1DisplayDebug() {
         view_.MeterLEDs = ay_.State.PortAOut & 0xFF;
         view_.TriacLEDs = pia_.PIAs[1].ORB & 0xFF;
         view_.StatusLEDs = ~duart_.State.OPR & 0x3F;
+        view_.Bank = latch_.M1Bank != 0 ? 1 : 0;
         if (!m1sys85::RefreshProcessor(
                 view_, cpu_.regs, m_.Debug, [this](int32_t a) { return M1ReadAddressName(a); },
                 [this](int32_t a) { return M1WriteAddressName(a); }))

@@ -5,6 +5,7 @@
 // wires the real chips; tests and silent runs use the recording stand-in.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ class M1SoundChips : public PSGOutput {
     virtual int32_t OkiNAR() const = 0;
     virtual int32_t OkiST() const = 0;
     virtual int32_t OkiCH2() const = 0;
+    // Called when a timer tick raises NAR: the M1 takes it as its sample
+    // chip's FIRQ request.
+    virtual void SetOkiReady(std::function<void()> ready) = 0;
 
     virtual void ResetNec() = 0;
     virtual void NecResetLine() = 0;
@@ -80,6 +84,7 @@ class RecordingM1Sound final : public M1SoundChips {
     int32_t OkiNAR() const override { return okiNAR; }
     int32_t OkiST() const override { return okiST; }
     int32_t OkiCH2() const override { return okiCH2; }
+    void SetOkiReady(std::function<void()> ready) override { okiReady = std::move(ready); }
 
     void ResetNec() override { Record("NEC reset"); }
     void NecResetLine() override { Record("NEC reset line"); }
@@ -104,6 +109,7 @@ class RecordingM1Sound final : public M1SoundChips {
     int32_t soundSystemType = 0;
     int32_t refillLevel = 0;
     int32_t okiNAR = 0, okiST = 0, okiCH2 = 0;
+    std::function<void()> okiReady;
     int32_t necReady = 1, necCurrent = 0;
     bool channelPlaying = false;
     int64_t ayUpdates = 0;

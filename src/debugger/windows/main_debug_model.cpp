@@ -372,6 +372,11 @@ void MainDebugModel::Poll() {
         PollScorpion();
         return;
     }
+    if (processor_ == Processor::Main &&
+        (emu_.CurrentTech == TechType::M1 || emu_.CurrentTech == TechType::System85)) {
+        PollM1SYS85();
+        return;
+    }
     if (processor_ != Processor::Main || emu_.CurrentTech != TechType::MPU4) return;
     const int64_t refreshes = emu_.MPU4().HardwareView().Refreshes;
     if (refreshes == seenRefreshes_) return;
@@ -399,6 +404,10 @@ void MainDebugModel::Refresh() {
         emu_.Scorp2().DisplayDebug();
     if (processor_ == Processor::Main && emu_.CurrentTech == TechType::Scorpion1)
         emu_.Scorp1().DisplayDebug();
+    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::M1)
+        emu_.M1().M1DisplayDebug();
+    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::System85)
+        emu_.SYS85().Sys85DisplayDebug();
     Poll();
 }
 
@@ -533,6 +542,50 @@ void MainDebugModel::PollScorpion() {
     }
 }
 
+// The M1 and System 85 refresh: the traces and the memory lock unless
+// Disable Debug is ticked, the listing following PC either way. Following a
+// register other than PC shows the lock's bank; PC shows page 0, and the
+// listing the M1's bank bit.
+void MainDebugModel::PollM1SYS85() {
+    const bool m1 = emu_.CurrentTech == TechType::M1;
+    const m1sys85::HardwareView& v = m1 ? emu_.M1().HardwareView() : emu_.SYS85().HardwareView();
+    if (v.Refreshes == seenRefreshes_) return;
+    seenRefreshes_ = v.Refreshes;
+    const DebuggerState& s = State();
+    const cpu6809::M6809Registers& r = m1 ? emu_.M1().CPU().regs : emu_.SYS85().CPU().regs;
+    if (emu_.Debug.DebugDisabled[0] == 0) {
+        if (s.STrace) SuperTrace = v.SuperTrace;
+        if (s.RTrace) MemRdTrace = v.MemRdTrace;
+        if (s.WTrace) MemWrTrace = v.MemWrTrace;
+        if (s.LockMemViewToPC != 0) {
+            int32_t address = -1;
+            switch (s.LockToSelect) {
+                case 1: address = r.pc; break;
+                case 2: address = r.X; break;
+                case 3: address = r.Y; break;
+                case 4: address = r.U; break;
+                case 5: address = r.S; break;
+                default: break;
+            }
+            if (address >= 0) {
+                MemViewPageSW.Set(s.LockToSelect == 1 ? std::string("0")
+                                                      : std::to_string(s.LockToBank));
+                // The start box always redraws, even at the same address.
+                const std::string start = core::DoDecHex16(address);
+                if (MemFill.Value() == start)
+                    DrawMemoryView(MemoryBox::Start);
+                else
+                    MemFill.Set(start);
+            }
+        }
+    }
+    if (s.LockDisAsmToPC != 0) {
+        pane_.DisAddress = r.pc & 0xFFFF;
+        pane_.DisPageBase = m1 ? v.Bank * 0x10000 : 0;
+        DrawListing();
+    }
+}
+
 // The MPU4 refresh's memory lock: the view follows a register.
 void MainDebugModel::ApplyLocks() {
     const DebuggerState& s = State();
@@ -636,10 +689,16 @@ void MainDebugModel::DrawListing() {
                 DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress, length, 0);
             return;
         case TechType::M1:
-        case TechType::System85:
-            DisasmOut =
-                DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress, length, 0);
+        case TechType::System85: {
+            // The snapshot is memory as the processor sees it now; the M1's
+            // page is its bank bit.
+            const boards::Board& board = *emu_.BoardFor(tech);
+            for (int32_t a = 0; a < 0x10000; ++a)
+                pane_.Memory.Set(a, board.Peek(static_cast<uint16_t>(a)));
+            DisasmOut = DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress,
+                                               length, pane_.DisPageBase / 0x10000);
             return;
+        }
         case TechType::MPU3:
         case TechType::System83:
             pane_.Memory.Snapshot6800(emu_.Memory());

@@ -141,6 +141,7 @@ class MainDebugModel {
     void PollCastle();
     void PollSixEight();
     void PollScorpion();
+    void PollM1SYS85();
     void ApplyLocks();
 
     emulator::Emulator& emu_;

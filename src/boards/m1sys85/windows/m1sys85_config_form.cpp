@@ -1,108 +1,182 @@
 #include "boards/m1sys85/windows/m1sys85_config_form.h"
 
-#include "emulator/emulator.h"
+#include <algorithm>
+
+#include "core/common/vb_numbers.h"
 
 namespace orvex::m1sys85 {
 
-ConfigFormModel::ConfigFormModel(Board6809 kind, emulator::Emulator& emu,
+int32_t BoxNumber(std::string_view text) {
+    const double v = core::RoundHalfEven(core::Val(text));
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return 0;
+    return static_cast<int32_t>(v);
+}
+
+ConfigFormModel::ConfigFormModel(Board6809 kind, const ConfigTargets& targets,
                                  std::function<void()> refreshSwitchWindow)
-    : OutputKindLists(emu.Meters, emu.Solenoids, [&emu] { return emu.CurrentProfile; }),
-      kind_(kind),
-      emu_(emu),
-      refreshSwitchWindow_(std::move(refreshSwitchWindow)) {
+    : kind_(kind), data_(targets), refreshSwitchWindow_(std::move(refreshSwitchWindow)) {
+    for (auto& list : SolenoidLists) list.Set(kNoEntry);
+    for (auto& list : MeterLists) list.Set(kNoEntry);
     InstallHandlers();
 }
 
-int32_t ConfigFormModel::Profile() const { return emu_.CurrentProfile; }
+int32_t ConfigFormModel::Profile() const {
+    return data_.CurrentProfile;
+}
 
 int32_t ConfigFormModel::DIPInput(int32_t box) const {
     if (kind_ == Board6809::System85) return 48 + box;
     return box < 8 ? 56 + box : 48 + (box - 8);
 }
 
+int32_t ConfigFormModel::Clamped(core::Control<std::string>& box, int32_t low, int32_t high,
+                                 bool highFirst) {
+    const int32_t n = BoxNumber(box.Value());
+    if (highFirst) {
+        if (n > high) box.Set(std::to_string(high));
+        if (n < low) box.Set(std::to_string(low));
+    } else {
+        if (n < low) box.Set(std::to_string(low));
+        if (n > high) box.Set(std::to_string(high));
+    }
+    return std::clamp(n, low, high);
+}
+
+void ConfigFormModel::UpdateMeterKinds(int32_t kind) {
+    if (kind < 1 || kind > 6) return;
+    for (int32_t m = 0; m < machine::kMeterCount; ++m) {
+        machine::MeterRecord& rec = data_.Meters.At(m, Profile());
+        if (rec.MeterSelect == kind) rec.MeterSelect = rec.MeterEnable = 0;
+    }
+    for (size_t k = 0; k < MeterLists.size(); ++k) {
+        const int32_t e = MeterLists[k].Value();
+        if (e <= 0 || e > 8) continue;
+        machine::MeterRecord& rec = data_.Meters.At(e - 1, Profile());
+        rec.MeterEnable = 255;
+        rec.MeterSelect = static_cast<int32_t>(k) + 1;
+    }
+}
+
+void ConfigFormModel::UpdateSolenoidKinds(int32_t kind) {
+    if (kind < 1 || kind > 8) return;
+    for (int32_t c = 0; c < machine::kSolenoidCount; ++c) {
+        machine::CoinRecord& rec = data_.Solenoids.At(c, Profile());
+        if (rec.CoinSelect == kind) rec.CoinSelect = rec.CoinEnabled = 0;
+    }
+    for (size_t k = 0; k < SolenoidLists.size(); ++k) {
+        const int32_t e = SolenoidLists[k].Value();
+        if (e <= 0 || e > 8) continue;
+        machine::CoinRecord& rec = data_.Solenoids.At(e - 1, Profile());
+        rec.CoinEnabled = 255;
+        rec.CoinSelect = static_cast<int32_t>(k) + 1;
+    }
+}
+
 void ConfigFormModel::InstallHandlers() {
     const bool m1 = kind_ == Board6809::M1;
     auto setFade = [this](int32_t fade, int32_t glow, bool isFade) {
-        for (render::LampRecord& lamp : emu_.Layout.Lamps) {
+        for (render::LampRecord& lamp : data_.Layout.Lamps) {
             if (isFade)
                 lamp.LampFadeTime = fade;
             else
                 lamp.LampGlowTime = glow;
         }
     };
+    for (size_t k = 0; k < MeterLists.size(); ++k) {
+        const auto kind = static_cast<int32_t>(k) + 1;
+        MeterLists[k].SetHandler([this, k, kind] {
+            const int32_t e = MeterLists[k].Value();
+            if (e == kNoEntry) return;
+            UpdateMeterKinds(kind);
+            if (e <= 0 || e > 8) return;
+            machine::MeterRecord& rec = data_.Meters.At(e - 1, Profile());
+            rec.MeterEnable = 255;
+            rec.MeterSelect = kind;
+        });
+    }
+    for (size_t k = 0; k < SolenoidLists.size(); ++k) {
+        const auto kind = static_cast<int32_t>(k) + 1;
+        SolenoidLists[k].SetHandler([this, k, kind] {
+            const int32_t e = SolenoidLists[k].Value();
+            if (e == kNoEntry) return;
+            UpdateSolenoidKinds(kind);
+            if (e <= 0 || e > 8) return;
+            machine::CoinRecord& rec = data_.Solenoids.At(e - 1, Profile());
+            rec.CoinEnabled = 255;
+            rec.CoinSelect = kind;
+        });
+    }
     if (m1) {
-        Hopper1Chk.SetHandler([this] { emu_.M1Config.HopperEnable = Hopper1Chk.Value(); });
+        Hopper1Chk.SetHandler([this] { data_.M1.HopperEnable = Hopper1Chk.Value(); });
         PercentKeyCombo.SetHandler([this] {
             const int32_t e = PercentKeyCombo.Value();
             const int32_t v = e >= 1 && e <= 15 ? e : 0;
             const int32_t inputs[4] = {16, 17, 22, 23};
             for (int32_t b = 0; b < 4; ++b)
-                emu_.Switches.At(inputs[b], Profile()).State = (v >> b) & 1;
-            emu_.MPU4Keys.DecalPercent[static_cast<size_t>(Profile())] = e;
+                data_.Switches.At(inputs[b], Profile()).State = (v >> b) & 1;
+            data_.Keys.DecalPercent[static_cast<size_t>(Profile())] = e;
         });
         auto doorBox = [this](core::Control<std::string>& box, int32_t m1sys85::M1Config::*field) {
-            box.SetHandler([this, &box, field] {
-                emu_.M1Config.*field = boards::ClampedBox(box, 0, 63, false);
-            });
+            box.SetHandler([this, &box, field] { data_.M1.*field = Clamped(box, 0, 63, false); });
         };
         doorBox(MainSw, &m1sys85::M1Config::BackDoor);
         doorBox(CashSw, &m1sys85::M1Config::CashDoor);
         doorBox(RefillSw, &m1sys85::M1Config::Refill);
     } else {
         AvoidDescramChk.SetHandler(
-            [this] { emu_.SYS85Config.AvoidDescramble = AvoidDescramChk.Value(); });
+            [this] { data_.SYS85.AvoidDescramble = AvoidDescramChk.Value(); });
     }
     for (size_t i = 0; i < DIPs.size(); ++i) {
         DIPs[i].SetHandler([this, i] {
             const int32_t input = DIPInput(static_cast<int32_t>(i));
-            emu_.Switches.At(input, Profile()).State = DIPs[i].Value() != 0 ? 1 : 0;
+            data_.Switches.At(input, Profile()).State = DIPs[i].Value() != 0 ? 1 : 0;
             if (kind_ != Board6809::M1) return;
             if (refreshSwitchWindow_) refreshSwitchWindow_();
             FillConfigForm();
         });
     }
     DefaultFPSTxt.SetHandler([this, m1] {
-        int32_t& fps = m1 ? emu_.M1Config.FPSDefault : emu_.SYS85Config.FPSDefault;
+        int32_t& fps = m1 ? data_.M1.FPSDefault : data_.SYS85.FPSDefault;
         fps = BoxNumber(DefaultFPSTxt.Value());
         if (fps == 0) fps = 60;
         // A negative rate would give the run loop no positive frame.
         const int32_t perSecond = m1 ? 2000000 : 1000000;
-        emu_.Run.CyclesPerFrame = fps > 0 ? perSecond / fps : perSecond / 60;
+        data_.Run.CyclesPerFrame = fps > 0 ? perSecond / fps : perSecond / 60;
     });
     AutoSpeedChk.SetHandler([this, m1] {
         const int32_t v = AutoSpeedChk.Value();
-        emu_.Run.AutoSpeed = v;
+        data_.Run.AutoSpeed = v;
         if (m1) {
-            emu_.M1Config.AutoSpeed = v;
+            data_.M1.AutoSpeed = v;
         } else {
-            emu_.SYS85Config.AutoSpeed = v;
-            emu_.SYS85Config.FPSDefault = BoxNumber(DefaultFPSTxt.Value());
+            data_.SYS85.AutoSpeed = v;
+            data_.SYS85.FPSDefault = BoxNumber(DefaultFPSTxt.Value());
         }
     });
     MinLevelTxt.SetHandler([this, m1] {
-        const int32_t n = boards::ClampedBox(MinLevelTxt, 0, 255, true);
-        (m1 ? emu_.M1Config.MinDimLevel : emu_.SYS85Config.MinDimLevel) = n;
+        const int32_t n = Clamped(MinLevelTxt, 0, 255, true);
+        (m1 ? data_.M1.MinDimLevel : data_.SYS85.MinDimLevel) = n;
     });
     FadeTimeTxt.SetHandler([this, m1, setFade] {
         const int32_t n = BoxNumber(FadeTimeTxt.Value());
-        (m1 ? emu_.M1Config.FadeTime : emu_.SYS85Config.FadeTime) = n;
+        (m1 ? data_.M1.FadeTime : data_.SYS85.FadeTime) = n;
         setFade(n, 0, true);
     });
     GlowTimeTxt.SetHandler([this, m1, setFade] {
         const int32_t n = BoxNumber(GlowTimeTxt.Value());
-        (m1 ? emu_.M1Config.GlowTime : emu_.SYS85Config.GlowTime) = n;
+        (m1 ? data_.M1.GlowTime : data_.SYS85.GlowTime) = n;
         setFade(0, n, false);
     });
     SideArtEnableChk.SetHandler(
-        [this] { emu_.Layout.Settings.LayoutSideArt = SideArtEnableChk.Value(); });
+        [this] { data_.Layout.Settings.LayoutSideArt = SideArtEnableChk.Value(); });
     BackBrightTxt.SetHandler([this] {
-        const int32_t n = boards::ClampedBox(BackBrightTxt, 0, 255, true);
+        const int32_t n = Clamped(BackBrightTxt, 0, 255, true);
         BackBrightScroll.Set(n);
-        emu_.Layout.Settings.LayoutBackBright = n;
+        data_.Layout.Settings.LayoutBackBright = n;
     });
     BackBrightScroll.SetHandler([this] {
         BackBrightTxt.Set(std::to_string(BackBrightScroll.Value()));
-        emu_.Layout.Settings.LayoutBackBright = BackBrightScroll.Value();
+        data_.Layout.Settings.LayoutBackBright = BackBrightScroll.Value();
     });
 }
 
@@ -112,26 +186,41 @@ void ConfigFormModel::FillConfigForm() {
     // A changed DIP box runs its handling, which on the M1 fills again; the
     // second fill finds every box as it stands and stops there.
     for (size_t i = 0; i < DIPs.size(); ++i)
-        DIPs[i].Set(emu_.Switches.At(DIPInput(static_cast<int32_t>(i)), p).State != 0 ? 1 : 0);
-    FillKinds(8);
-    if (m1) {
-        Hopper1Chk.Set(emu_.M1Config.HopperEnable);
-        PercentKeyCombo.Set(emu_.MPU4Keys.DecalPercent[static_cast<size_t>(p)]);
+        DIPs[i].Set(data_.Switches.At(DIPInput(static_cast<int32_t>(i)), p).State != 0 ? 1 : 0);
+    for (int32_t i = 0; i < 8; ++i) {
+        const machine::MeterRecord& meter = data_.Meters.At(i, p);
+        if (meter.MeterEnable != 0 && meter.MeterSelect >= 1 && meter.MeterSelect <= 6) {
+            const auto k = static_cast<size_t>(meter.MeterSelect - 1);
+            MeterLists[k].Set(i + 1);
+        }
+        const machine::CoinRecord& coin = data_.Solenoids.At(i, p);
+        if (coin.CoinEnabled != 0 && coin.CoinSelect >= 1 && coin.CoinSelect <= 8) {
+            const auto k = static_cast<size_t>(coin.CoinSelect - 1);
+            SolenoidLists[k].Set(i + 1);
+        }
     }
-    const int32_t fade = m1 ? emu_.M1Config.FadeTime : emu_.SYS85Config.FadeTime;
-    const int32_t glow = m1 ? emu_.M1Config.GlowTime : emu_.SYS85Config.GlowTime;
-    const int32_t minDim = m1 ? emu_.M1Config.MinDimLevel : emu_.SYS85Config.MinDimLevel;
-    const int32_t fps = m1 ? emu_.M1Config.FPSDefault : emu_.SYS85Config.FPSDefault;
+    for (size_t k = 0; k < MeterLists.size(); ++k)
+        if (MeterLists[k].Value() == kNoEntry) MeterLists[k].Set(0);
+    for (size_t k = 0; k < SolenoidLists.size(); ++k)
+        if (SolenoidLists[k].Value() == kNoEntry) SolenoidLists[k].Set(0);
+    if (m1) {
+        Hopper1Chk.Set(data_.M1.HopperEnable);
+        PercentKeyCombo.Set(data_.Keys.DecalPercent[static_cast<size_t>(p)]);
+    }
+    const int32_t fade = m1 ? data_.M1.FadeTime : data_.SYS85.FadeTime;
+    const int32_t glow = m1 ? data_.M1.GlowTime : data_.SYS85.GlowTime;
+    const int32_t minDim = m1 ? data_.M1.MinDimLevel : data_.SYS85.MinDimLevel;
+    const int32_t fps = m1 ? data_.M1.FPSDefault : data_.SYS85.FPSDefault;
     FadeTimeTxt.Set(std::to_string(fade));
     GlowTimeTxt.Set(std::to_string(glow));
     MinLevelTxt.Set(std::to_string(minDim));
     DefaultFPSTxt.Set(std::to_string(fps));
-    SideArtEnableChk.Set(emu_.Layout.Settings.LayoutSideArt);
-    BackBrightTxt.Set(std::to_string(emu_.Layout.Settings.LayoutBackBright));
+    SideArtEnableChk.Set(data_.Layout.Settings.LayoutSideArt);
+    BackBrightTxt.Set(std::to_string(data_.Layout.Settings.LayoutBackBright));
     if (m1) {
-        MainSw.Set(std::to_string(emu_.M1Config.BackDoor));
-        CashSw.Set(std::to_string(emu_.M1Config.CashDoor));
-        RefillSw.Set(std::to_string(emu_.M1Config.Refill));
+        MainSw.Set(std::to_string(data_.M1.BackDoor));
+        CashSw.Set(std::to_string(data_.M1.CashDoor));
+        RefillSw.Set(std::to_string(data_.M1.Refill));
     }
 }
 

@@ -12,25 +12,43 @@
 #include <string>
 #include <string_view>
 
-#include "boards/common/windows/board_form_pieces.h"
+#include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/windows/board_kind.h"
+#include "boards/mpu4/mpu4_config.h"
 #include "core/common/control.h"
-
-namespace orvex::emulator {
-class Emulator;
-}
+#include "machine/io_records.h"
+#include "render/model/layout_model.h"
 
 namespace orvex::m1sys85 {
 
-using boards::BoxNumber;
-using boards::kMeterListLabels;
-using boards::kNoEntry;
-using boards::kSolenoidListLabels;
+// What the window edits: the board's settings and the layout-wide ones.
+struct ConfigTargets {
+    const int32_t& CurrentProfile;
+    machine::SwitchMatrix& Switches;
+    machine::MeterTable& Meters;
+    machine::SolenoidTable& Solenoids;
+    mpu4::MPU4KeyChoices& Keys;  // the profile's percent key
+    M1Config& M1;
+    SYS85Config& SYS85;
+    render::LayoutModel& Layout;
+    machine::RunControl& Run;
+};
 
-class ConfigFormModel : public boards::OutputKindLists {
+inline constexpr int32_t kNoEntry = -1;
+inline constexpr std::array<std::string_view, 6> kMeterListLabels = {
+    "Cash In", "Cash Out", "Token In", "Token Out", "Refill", "VTP"};
+inline constexpr std::array<std::string_view, 8> kSolenoidListLabels = {
+    "2p", "10p", "20p", "50p", "£1", "10p Tok", "20p Tok", "20p Tok 2"};
+
+// A box's number: the number the text starts with (blanks skipped, &H and
+// &O read), to the nearest whole 32-bit number, halves to the even one;
+// text without a number, or one past the 32-bit range, reads 0.
+int32_t BoxNumber(std::string_view text);
+
+class ConfigFormModel {
   public:
     // `refreshSwitchWindow` redraws the M1 switch window after a DIP click.
-    ConfigFormModel(Board6809 kind, emulator::Emulator& emu,
+    ConfigFormModel(Board6809 kind, const ConfigTargets& targets,
                     std::function<void()> refreshSwitchWindow = {});
     ConfigFormModel(const ConfigFormModel&) = delete;
     ConfigFormModel& operator=(const ConfigFormModel&) = delete;
@@ -45,10 +63,15 @@ class ConfigFormModel : public boards::OutputKindLists {
     void FillConfigForm();
     // The layout's set-up: the fill, then "Auto" ticked.
     void SetUp();
+    void UpdateMeterKinds(int32_t kind);
+    void UpdateSolenoidKinds(int32_t kind);
     int32_t CoinDelay() const { return BoxNumber(CoinDelayTxt.Value()); }
 
-    core::Control<int32_t> Hopper1Chk, Hoper2Chk;         // M1
-    core::Control<int32_t> AvoidDescramChk;               // System 85
+    core::Control<int32_t> Hopper1Chk, Hoper2Chk;  // M1
+    core::Control<int32_t> AvoidDescramChk;        // System 85
+    // Entry 0-8, kNoEntry while nothing is selected.
+    std::array<core::Control<int32_t>, 8> SolenoidLists;
+    std::array<core::Control<int32_t>, 6> MeterLists;
     core::Control<int32_t> PercentKeyCombo{kNoEntry};     // M1
     core::Control<std::string> MainSw, CashSw, RefillSw;  // M1
     core::Control<std::string> CoinDelayTxt{"200000"};
@@ -66,9 +89,12 @@ class ConfigFormModel : public boards::OutputKindLists {
   private:
     void InstallHandlers();
     int32_t Profile() const;
+    // Clamps out-of-range text to the nearer bound and returns the number.
+    static int32_t Clamped(core::Control<std::string>& box, int32_t low, int32_t high,
+                           bool highFirst);
 
     Board6809 kind_;
-    emulator::Emulator& emu_;
+    ConfigTargets data_;
     std::function<void()> refreshSwitchWindow_;
 };
 
