@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/slice_loop.h"
 #include "boards/m1sys85/lamp_mux.h"
 #include "boards/m1sys85/m1sys85_debug.h"
 #include "boards/m1sys85/m1sys85_options.h"
@@ -75,14 +76,7 @@ inline constexpr size_t kM1ImageLimit = 0x80000;
 inline constexpr int32_t kM1BlockPasses = 1000;
 inline constexpr int32_t kWatchdogStart = 50;
 
-struct M1RunFlags {
-    int32_t Loop = 0;
-    int32_t Companion = 0;
-
-    bool Running() const { return Loop != 0; }
-    void Start() { Loop = Companion = 1; }
-    void Stop() { Loop = Companion = 0; }
-};
+using M1RunFlags = boards::RunFlags;
 
 // The program-wide records the board works on.
 struct M1Machine {
@@ -339,7 +333,7 @@ class M1Board final : public boards::Board {
   private:
     friend struct M1Bus;
 
-    enum class PassEnd { Continue, EventPump, Stepped, Watchdog };
+    using PassEnd = boards::PassEnd;
 
     // m1_board.cpp
     PassEnd Pass();
@@ -390,8 +384,7 @@ class M1Board final : public boards::Board {
     m1sys85::LampMux mux_;
     m1sys85::HardwareView view_;
     m1sys85::LampTimes lampTimes_;
-    platform::Clock::TimePoint windowStart_{};
-    int32_t clockCountdown_ = 0;
+    boards::SpeedWindow window_;
     int64_t nmiEntries_ = 0;
     int64_t irqEntries_ = 0;
     int64_t firqEntries_ = 0;

@@ -10,14 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/helpers.h"
+#include "core/common/status_log.h"
 #include "cpu6809/registers.h"
-
-namespace orvex::core {
-class MessageLog;
-}
-namespace orvex::debugger {
-struct DebuggerSettings;
-}
+#include "debugger/state/debugger_state.h"
 
 namespace orvex::m1sys85 {
 
@@ -56,5 +52,26 @@ bool RefreshProcessor(HardwareView& view, const cpu6809::M6809Registers& r,
                       const debugger::DebuggerSettings& debug,
                       const std::function<std::string(int32_t)>& readName,
                       const std::function<std::string(int32_t)>& writeName);
+
+// One instruction of either board's processor, unless SYNC or CWAI waits,
+// with the checks the debugger asks for: an instruction of no cycles is
+// reported under `board` ("M1", "SYS85"), the trace takes the byte at PC
+// (`peek`), and the register check names the processor `board` + "CPU".
+template <class CPU, class Peek>
+[[gnu::always_inline]] inline void StepProcessor(CPU& cpu, debugger::DebuggerSettings& debug,
+                                                 core::MessageLog& log, std::string_view board,
+                                                 Peek peek) {
+    if (cpu.IsWaiting()) return;
+    cpu.Execute6809();
+    cpu6809::M6809Registers& r = cpu.regs;
+    if (r.InstrCycles == 0) [[unlikely]] {
+        log.OutMSG(std::string(board) + " CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.pc),
+                   1);
+    }
+    if (debug.MainDebugState.STrace != 0) [[unlikely]]
+        RecordTrace(r, peek(static_cast<uint16_t>(r.pc)), debug);
+    if (debug.MainDebugState.CoreErrors != 0) [[unlikely]]
+        CheckRegisters(r, std::string(board) + "CPU", debug, log);
+}
 
 }  // namespace orvex::m1sys85
