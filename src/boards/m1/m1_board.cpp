@@ -66,6 +66,7 @@ void M1Board::SingleStep() {
 boards::SliceEnd M1Board::RunSlice() {
     watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
     soundType_ = s_.Sound.SoundSystemType();
+    quietCycles_ = 0;
     return boards::RunPasses(
         [this] { return m_.Running.Running(); }, [this] { return Pass(); }, [this] { StopPass(); },
         [this] {
@@ -93,41 +94,21 @@ void M1Board::StopPass() {
 
 // One instruction and everything the board clocks by its cycles. While SYNC
 // or CWAI waits the processor is not stepped and the last instruction's
-// cycles stand for every pass.
+// cycles stand for every pass. A pass's first half (the sound and sample
+// counts, the second, the clock window) takes the previous instruction's
+// cycles, its second half the instruction's own.
 M1Board::PassEnd M1Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
     M1LoopCounters& loop = loop_;
     bool markNMI = false, markFIRQ = false, markIRQ = false;
-    const int32_t type = soundType_;
 
-    loop.SoundCycleCount += r.InstrCycles;
-    if (loop.SoundCycleCount >= kSoundCycles) {
-        loop.SoundCycleCount -= kSoundCycles;
-        if (type == 1) {
-            s_.Sound.RefillChannel(0);
-            s_.Sound.RefillChannel(1);
-        } else if (type == 2) {
-            s_.Sound.RefillChannel(0);
-        }
-        s_.Sound.AYUpdate(ay_);
-        s_.Sound.YMUpdate();
+    if (quietCycles_ > 0) {
+        QuietRun();
+    } else {
+        FirstHalf();
+        m1sys85::StepProcessor(cpu_, m_.Debug, m_.Log, "M1",
+                               [this](uint16_t pc) { return Peek(pc); });
     }
-    if (++loop.SampleTickCount >= kSampleTickPasses) {
-        loop.SampleTickCount = 0;
-        if (type == 1) {
-            s_.Sound.TickOki(r.InstrCycles);
-        } else if (type == 2) {
-            s_.Sound.TickNec(r.InstrCycles);
-            if (s_.Sound.NecCurrentSample() != 0 && !s_.Sound.SampleChannelPlaying(0))
-                irq_.FIRQSource = 1;
-        }
-    }
-    boards::CountSecond(loop.SecondCycleCount, loop.FrameCounter, loop.SpeedMeterFPS,
-                        kM1CyclesPerSecond, r.InstrCycles);
-    if (window_.Due()) WindowStep();
-
-    m1sys85::StepProcessor(cpu_, m_.Debug, m_.Log, "M1",
-                           [this](uint16_t pc) { return Peek(pc); });
     const int32_t ic = r.InstrCycles;
 
     if (piaLive_) {
@@ -203,7 +184,136 @@ M1Board::PassEnd M1Board::Pass() {
                                    M1DisplayDebug();
                                });
     }
+    if (end == PassEnd::Continue) PlanQuietRun();
     return end;
+}
+
+void M1Board::FirstHalf() {
+    M1LoopCounters& loop = loop_;
+    const int32_t type = soundType_;
+    loop.SoundCycleCount += cpu_.regs.InstrCycles;
+    if (loop.SoundCycleCount >= kSoundCycles) {
+        loop.SoundCycleCount -= kSoundCycles;
+        if (type == 1) {
+            s_.Sound.RefillChannel(0);
+            s_.Sound.RefillChannel(1);
+        } else if (type == 2) {
+            s_.Sound.RefillChannel(0);
+        }
+        s_.Sound.AYUpdate(ay_);
+        s_.Sound.YMUpdate();
+    }
+    if (++loop.SampleTickCount >= kSampleTickPasses) {
+        loop.SampleTickCount = 0;
+        if (type == 1) {
+            s_.Sound.TickOki(cpu_.regs.InstrCycles);
+        } else if (type == 2) {
+            s_.Sound.TickNec(cpu_.regs.InstrCycles);
+            if (s_.Sound.NecCurrentSample() != 0 && !s_.Sound.SampleChannelPlaying(0))
+                irq_.FIRQSource = 1;
+        }
+    }
+    boards::CountSecond(loop.SecondCycleCount, loop.FrameCounter, loop.SpeedMeterFPS,
+                        kM1CyclesPerSecond, cpu_.regs.InstrCycles);
+    if (window_.Due()) WindowStep();
+}
+
+// Quiet runs: while no part of the board can reach a deadline, an
+// instruction that touches no device and leaves no interrupt to take only
+// counts its cycles and its pass; the first one that does not is the
+// pass's own. What the owed passes would have done is handed over in one go
+// (FlushQuietRun) before its pass goes on, and before any device access.
+// The eager pass stays the reference.
+void M1Board::QuietRun() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    const auto peek = [this](uint16_t pc) { return Peek(pc); };
+    // The total bounds both halves' owed cycles: the first halves' include
+    // the previous instruction's, the second halves' do not.
+    int32_t total = r.InstrCycles;
+    runFirstCycles_ = r.InstrCycles;
+    runFirstPasses_ = 1;
+    for (;;) {
+        ioTouched_ = false;
+        m1sys85::StepProcessor(cpu_, m_.Debug, m_.Log, "M1", peek);
+        const int32_t ic = r.InstrCycles;
+        if (ioTouched_ || ic <= 0 || total + ic >= quietCycles_ ||
+            runFirstPasses_ + 1 >= quietPasses_ || cpu_.IsWaiting() ||
+            (quietFIRQHeld_ && r.F == 0) || (quietIRQHeld_ && r.I == 0))
+            break;
+        total += ic;
+        runSecondCycles_ += ic;
+        ++runSecondPasses_;
+        lastCycles_ = ic;
+        runFirstCycles_ += ic;
+        ++runFirstPasses_;
+    }
+    quietCycles_ = 0;
+    FlushQuietRun();
+}
+
+// What every owed pass would have done, done once for their total: no
+// deadline fell inside them, no interrupt was taken, and the lines stand
+// as the last of them left them.
+void M1Board::FlushQuietRun() {
+    if (runFirstPasses_ == 0) return;
+    M1LoopCounters& loop = loop_;
+    loop.SoundCycleCount += runFirstCycles_;
+    loop.SampleTickCount += runFirstPasses_;
+    loop.SecondCycleCount += runFirstCycles_;
+    window_.countdown -= runFirstPasses_;
+    runFirstCycles_ = runFirstPasses_ = 0;
+    if (runSecondPasses_ == 0) return;
+    const int32_t cycles = runSecondCycles_;
+    latch_.FlipCycles += cycles;
+    duart_.Tick(cycles);
+    duart_.State.LastTicks = lastCycles_;
+    irq_.NMILine = 0;
+    irq_.FIRQLine = irq_.FIRQSource != 0 ? 1 : 0;
+    irq_.IRQLine = (duart_.State.ISR & duart_.State.IMR) != 0 ? 1 : 0;
+    m1sys85::StepLampMux(mux_, cycles, m_.Strobe, lampTimes_);
+    ClockReels(cycles);
+    loop.BlockCount += runSecondPasses_;
+    loop.FrameCycleCount += cycles;
+    runSecondCycles_ = runSecondPasses_ = 0;
+}
+
+// Every part asked how far it can go before something happens: a sound
+// refill, a sample tick, the speed second, the clock window, the flip
+// timer, the DUART's counter, a lamp strobe, a reel, the slow tick or the
+// frame. Nothing is planned while a coin, a transmitter or the PIA's
+// control lines work, an interrupt is to be taken, the processor waits, or
+// the board is single-stepped, watched or eager.
+void M1Board::PlanQuietRun() {
+    quietCycles_ = 0;
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    const M1LoopCounters& loop = loop_;
+    const M1Latch& latch = latch_;
+    const chips::DUARTState& d = duart_.State;
+    if (eager_ || watchAccesses_ || m_.Run.SingleStep || cpu_.IsWaiting() || piaLive_ ||
+        irq_.NMIRequest != 0 || !duart_.TransmittersIdle())
+        return;
+    if (loop.CoinDelay > 0 || loop.CoinLockout > 0 || loop.CoinBusy != 0) return;
+    if (latch.FlipPhase != 0 && latch.FlipPhase != 1) return;
+    quietFIRQHeld_ = irq_.FIRQSource != 0;
+    quietIRQHeld_ = (d.ISR & d.IMR) != 0;
+    if ((quietFIRQHeld_ && r.F == 0) || (quietIRQHeld_ && r.I == 0)) return;
+    int64_t quiet = int64_t{kSoundCycles} - loop.SoundCycleCount;
+    auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
+    until(int64_t{kM1CyclesPerSecond} - loop.SecondCycleCount);
+    until(int64_t{latch.FlipPhase == 1 ? kFlipShort : kFlipLong} - latch.FlipCycles + 1);
+    if (duart_.Counting()) {
+        // A divided count is clocked cycle by cycle; nothing is planned.
+        if ((d.ACR & 0x10) != 0) return;
+        until(d.CounterValue);
+    }
+    until(int64_t{mux_.StrobePeriod} - mux_.StrobeCount);
+    until(reelsClock_.NextDue([this] { return reels_.StarpointQuietCycles(); }));
+    until(int64_t{m_.Run.CyclesPerFrame} - loop.FrameCycleCount);
+    const int32_t passes = std::min({kSampleTickPasses - loop.SampleTickCount, window_.countdown,
+                                     kM1BlockPasses - loop.BlockCount});
+    if (quiet <= r.InstrCycles || passes <= 1) return;
+    quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, 1 << 30));
+    quietPasses_ = passes;
 }
 
 // The 20 ms wall-time window and the automatic speed.

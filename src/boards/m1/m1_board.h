@@ -319,6 +319,9 @@ class M1Board final : public boards::Board {
     chips::DataPortState& DataPort() { return dataPort_; }
     std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
     const M1Machine& Machine() const { return m_; }
+    // Every part clocked every pass, no quiet runs: the reference the lazy
+    // board is held to.
+    void SetEager(bool eager) { eager_ = eager; }
     // Interrupt entries taken and watchdog resets since the board was made.
     int64_t NMIEntries() const { return nmiEntries_; }
     int64_t IRQEntries() const { return irqEntries_; }
@@ -337,6 +340,15 @@ class M1Board final : public boards::Board {
 
     // m1_board.cpp
     PassEnd Pass();
+    void FirstHalf();
+    void QuietRun();
+    void FlushQuietRun();
+    void PlanQuietRun();
+    // Before a device access: the quiet run so far.
+    void TouchDevice() {
+        ioTouched_ = true;
+        FlushQuietRun();
+    }
     void WindowStep();
     PassEnd FrameWork();
     void StopPass();
@@ -401,6 +413,18 @@ class M1Board final : public boards::Board {
     // once a pass would keep the record as it is, it waits for the next
     // register access.
     bool piaLive_ = true;
+    // The quiet run's plan and what it owes (see QuietRun).
+    int32_t quietCycles_ = 0;  // 0: no run planned
+    int32_t quietPasses_ = 0;
+    int32_t runFirstCycles_ = 0;
+    int32_t runFirstPasses_ = 0;
+    int32_t runSecondCycles_ = 0;
+    int32_t runSecondPasses_ = 0;
+    int32_t lastCycles_ = 0;  // the last owed instruction's cycles
+    bool quietFIRQHeld_ = false;  // an interrupt source stands, masked
+    bool quietIRQHeld_ = false;
+    bool ioTouched_ = false;  // the instruction accessed a device
+    bool eager_ = false;
     std::function<void(bool toFile)> saveState_;
     std::filesystem::path romFolder_;
     std::array<std::string, 4> romNames_{};
