@@ -36,6 +36,22 @@ namespace orvex::cpu6809 {
 // TotalCycles is kept below this by one subtraction per step.
 inline constexpr int32_t kTotalCyclesWrap = 36'400'000;
 
+// Whether a restored register record holds what the processor itself could
+// have put there: bytes and words in range, each flag 0 or its weight.
+inline bool RegistersFit(const M6809Registers& r) {
+    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
+    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.dp, 0xFF) &&
+                within(r.X, 0xFFFF) && within(r.Y, 0xFFFF) && within(r.U, 0xFFFF) &&
+                within(r.S, 0xFFFF) && within(r.pc, 0xFFFF) &&
+                within(r.TotalCycles, kTotalCyclesWrap) && within(r.CwaiWait, 1) &&
+                within(r.SyncWait, 1);
+    const int32_t flags[] = {r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C};
+    const int32_t weights[] = {Flag::E, Flag::F, Flag::H, Flag::I,
+                               Flag::N, Flag::Z, Flag::V, Flag::C};
+    for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
+    return fits;
+}
+
 // The vectors, each a big-endian word.
 namespace Vector {
 inline constexpr uint16_t SWI3 = 0xFFF2;

@@ -68,6 +68,55 @@ TEST_F(M1BoardTest, TheTestProgramDrivesTheWholeBoard) {
     EXPECT_EQ(Board().WatchdogResets(), 0);
 }
 
+// The board's quiet runs give, frame for frame, what clocking every part
+// every pass gives: the same state, interrupts and lamps, with the sample
+// chip's ticks and a coin among them.
+TEST(M1Lazy, QuietRunsMatchTheEagerBoard) {
+    struct Rig : M1Fixture {
+        void TestBody() override {}
+        using M1Fixture::Board;
+        using M1Fixture::emu;
+        using M1Fixture::frames;
+        using M1Fixture::sound;
+        using M1Fixture::Switch;
+        using M1Fixture::TestProgram;
+    };
+    Rig eager;
+    Rig lazy;
+    eager.Board().SetEager(true);
+    for (Rig* rig : {&eager, &lazy}) {
+        rig->Switch(29).State = 1;
+        rig->sound.soundSystemType = 1;
+        rig->sound.okiNAR = 1;
+        rig->TestProgram();
+        ASSERT_TRUE(rig->Board().Start());
+    }
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame == 10) {
+            ASSERT_TRUE(eager.Board().InsertCoin(8));
+            ASSERT_TRUE(lazy.Board().InsertCoin(8));
+        }
+        for (Rig* rig : {&eager, &lazy}) {
+            const int64_t until = rig->frames.frames + 1;
+            while (rig->frames.frames < until && rig->Board().Running()) rig->Board().RunSlice();
+        }
+        ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
+            << "frame " << frame;
+        ASSERT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState()) << "frame " << frame;
+        ASSERT_EQ(lazy.Board().NMIEntries(), eager.Board().NMIEntries()) << "frame " << frame;
+        ASSERT_EQ(lazy.Board().IRQEntries(), eager.Board().IRQEntries()) << "frame " << frame;
+        ASSERT_EQ(lazy.Board().FIRQEntries(), eager.Board().FIRQEntries()) << "frame " << frame;
+        for (size_t i = 0; i < lazy.emu->Layout.Lamps.size(); ++i) {
+            const auto& a = lazy.emu->Layout.Lamps[i];
+            const auto& b = eager.emu->Layout.Lamps[i];
+            ASSERT_EQ(a.LampOnTime, b.LampOnTime) << "lamp " << i << " frame " << frame;
+            ASSERT_EQ(a.LampOffTime, b.LampOffTime) << "lamp " << i;
+            ASSERT_EQ(a.LampLevel, b.LampLevel) << "lamp " << i;
+        }
+    }
+    EXPECT_GT(lazy.Board().FIRQEntries(), 0) << "the sample chip's FIRQ was among the passes";
+}
+
 // A program that writes the watchdog once is reset 50 blocks of 1000 passes
 // later and starts afresh; one that never writes it runs on.
 TEST_F(M1BoardTest, TheWatchdogResetsOnceBetweenSlices) {

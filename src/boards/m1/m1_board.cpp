@@ -14,9 +14,6 @@ using core::StatusLine;
 
 namespace {
 
-// The wall clock costs as much as a few instructions to read; a 20 ms window
-// closes at most this many passes late.
-constexpr int32_t kClockPasses = 32;
 constexpr int32_t kSoundCycles = 1000;
 constexpr int32_t kSampleTickPasses = 50;
 constexpr int32_t kFlipLong = 18000;
@@ -45,37 +42,19 @@ M1Board::M1Board(M1Machine machine, M1Services services)
 }
 
 int32_t M1AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
-    int32_t cpf = cyclesPerFrame;
-    if (d > 50000) cpf -= 5000;
-    if (d > 48000) cpf -= 35;
-    if (d > 46000) cpf -= 30;
-    if (d > 44000) cpf -= 25;
-    if (d > 42000) cpf -= 10;
-    if (d > 40000) cpf -= 7;
-    if (d < 40000) cpf += 5;
-    if (d < 38000) cpf += 10;
-    if (d < 36000) cpf += 20;
-    if (d < 34000) cpf += 30;
-    if (d < 32000) cpf += 40;
-    if (d < 30000) cpf += 50;
-    return std::clamp(cpf, machine::kMinCyclesPerFrame, machine::kMaxCyclesPerFrame);
+    return boards::AutoSpeedStep(cyclesPerFrame, d, 40000);
 }
 
 bool M1Board::Start() {
-    if (!programLoaded_) {
-        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No M1 program loaded"), 0);
-        return false;
-    }
+    if (!programLoaded_) return boards::NoProgram(m_.Log, "M1");
     // The configuration keeps FPSDefault above 0; a layout that gives 0 is
     // run at the loop's own default rather than divided by.
     if (m_.Config.FPSDefault <= 0) m_.Config.FPSDefault = 60;
     m_.Run.CyclesPerFrame = std::max(kM1CyclesPerSecond / m_.Config.FPSDefault, 1);
     m_.Running.Start();
     inLoop_ = true;
-    if (!m_.Run.SingleStep) m_.Log.OutMSG(StatusLine(core::LogLevel::Running, "m6809 STARTED"), 0);
-    m_.Log.OutBoxMSG("M1 STARTED", 0);
-    windowStart_ = s_.Clock.Now();
-    clockCountdown_ = 0;
+    boards::ReportStart(m_.Log, m_.Run, "m6809", "M1");
+    window_.Restart(s_.Clock);
     lampTimes_.LoadFrom(m_.Layout.Lamps);
     return true;
 }
@@ -90,91 +69,48 @@ void M1Board::SingleStep() {
 boards::SliceEnd M1Board::RunSlice() {
     watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
     soundType_ = s_.Sound.SoundSystemType();
-    for (;;) {
-        if (!m_.Running.Running()) {
-            StopPass();
-            return boards::SliceEnd::Stopped;
-        }
-        try {
-            const PassEnd end = Pass();
-            if (end == PassEnd::EventPump) return boards::SliceEnd::EventPump;
-            if (end == PassEnd::Stepped) return boards::SliceEnd::Stepped;
-            if (end == PassEnd::Watchdog) {
-                ++watchdogResets_;
-                const bool stepping = m_.Run.SingleStep != 0;
-                ResetM1();
-                inLoop_ = false;
-                m_.Run.SingleStep = stepping ? 1 : 0;
-                Start();
-                return boards::SliceEnd::EventPump;
-            }
-        } catch (...) {
+    quietCycles_ = 0;
+    return boards::RunPasses(
+        [this] { return m_.Running.Running(); }, [this] { return Pass(); }, [this] { StopPass(); },
+        [this] {
             s_.Boxes.Show("An Fatal Error Occurred in the main loop", platform::MsgBoxButtons::OK,
                           "Orvex");
             m_.Errors.LogCurrentException("M1MainLoop");
             m_.Running.Stop();
             m_.Run.SingleStep = 0;
-        }
-    }
+        },
+        boards::NoHook{},
+        [this] {
+            ++watchdogResets_;
+            const bool stepping = m_.Run.SingleStep != 0;
+            ResetM1();
+            inLoop_ = false;
+            m_.Run.SingleStep = stepping ? 1 : 0;
+            Start();
+        });
 }
 
 void M1Board::StopPass() {
-    if (!inLoop_) return;
-    inLoop_ = false;
-    loop_.FrameCycleCount = 0;
-    UpdateM1Peripherals();
-    m_.Log.OutMSG(StatusLine(core::LogLevel::Stopped, "m6809 STOPPED"), 0);
+    boards::LeaveLoop(inLoop_, loop_.FrameCycleCount, [this] { UpdateM1Peripherals(); }, m_.Log,
+                      "m6809");
 }
 
 // One instruction and everything the board clocks by its cycles. While SYNC
 // or CWAI waits the processor is not stepped and the last instruction's
-// cycles stand for every pass.
+// cycles stand for every pass. A pass's first half (the sound and sample
+// counts, the second, the clock window) takes the previous instruction's
+// cycles, its second half the instruction's own.
 M1Board::PassEnd M1Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
     M1LoopCounters& loop = loop_;
     bool markNMI = false, markFIRQ = false, markIRQ = false;
-    const int32_t type = soundType_;
 
-    loop.SoundCycleCount += r.InstrCycles;
-    if (loop.SoundCycleCount >= kSoundCycles) {
-        loop.SoundCycleCount -= kSoundCycles;
-        if (type == 1) {
-            s_.Sound.RefillChannel(0);
-            s_.Sound.RefillChannel(1);
-        } else if (type == 2) {
-            s_.Sound.RefillChannel(0);
-        }
-        s_.Sound.AYUpdate(ay_);
-        s_.Sound.YMUpdate();
-    }
-    if (++loop.SampleTickCount >= kSampleTickPasses) {
-        loop.SampleTickCount = 0;
-        if (type == 1) {
-            s_.Sound.TickOki(r.InstrCycles);
-        } else if (type == 2) {
-            s_.Sound.TickNec(r.InstrCycles);
-            if (s_.Sound.NecCurrentSample() != 0 && !s_.Sound.SampleChannelPlaying(0))
-                irq_.FIRQSource = 1;
-        }
-    }
-    if (loop.SecondCycleCount >= kM1CyclesPerSecond) {
-        loop.SpeedMeterFPS = loop.FrameCounter;
-        loop.FrameCounter = 0;
-        loop.SecondCycleCount -= kM1CyclesPerSecond;
+    if (quietCycles_ > 0) {
+        QuietRun();
     } else {
-        loop.SecondCycleCount += r.InstrCycles;
-    }
-    if (--clockCountdown_ <= 0) WindowStep();
-
-    if (!cpu_.IsWaiting()) {
-        cpu_.Execute6809();
-        if (r.InstrCycles == 0) {
-            m_.Log.OutMSG("M1 CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.pc), 1);
-        }
-        if (m_.Debug.MainDebugState.STrace != 0) [[unlikely]]
-            m1sys85::RecordTrace(r, Peek(static_cast<uint16_t>(r.pc)), m_.Debug);
-        if (m_.Debug.MainDebugState.CoreErrors != 0) [[unlikely]]
-            m1sys85::CheckRegisters(r, "M1CPU", m_.Debug, m_.Log);
+        FirstHalf();
+        m1sys85::StepProcessor(cpu_, m_.Debug, m_.Log, "M1",
+                               [this](uint16_t pc) { return Peek(pc); });
     }
     const int32_t ic = r.InstrCycles;
 
@@ -245,48 +181,161 @@ M1Board::PassEnd M1Board::Pass() {
         end = FrameWork();
     }
     if (m_.Run.SingleStep) {
-        m_.Running.Stop();
-        m_.Run.SingleStep = 0;
-        loop.FrameCycleCount = 0;
-        inLoop_ = false;
-        UpdateM1Peripherals();
-        M1DisplayDebug();
-        return PassEnd::Stepped;
+        return boards::EndStep([this] { m_.Running.Stop(); }, m_.Run, inLoop_, loop.FrameCycleCount,
+                               [this] {
+                                   UpdateM1Peripherals();
+                                   M1DisplayDebug();
+                               });
     }
+    if (end == PassEnd::Continue) PlanQuietRun();
     return end;
+}
+
+void M1Board::FirstHalf() {
+    M1LoopCounters& loop = loop_;
+    const int32_t type = soundType_;
+    loop.SoundCycleCount += cpu_.regs.InstrCycles;
+    if (loop.SoundCycleCount >= kSoundCycles) {
+        loop.SoundCycleCount -= kSoundCycles;
+        if (type == 1) {
+            s_.Sound.RefillChannel(0);
+            s_.Sound.RefillChannel(1);
+        } else if (type == 2) {
+            s_.Sound.RefillChannel(0);
+        }
+        s_.Sound.AYUpdate(ay_);
+        s_.Sound.YMUpdate();
+    }
+    if (++loop.SampleTickCount >= kSampleTickPasses) {
+        loop.SampleTickCount = 0;
+        if (type == 1) {
+            s_.Sound.TickOki(cpu_.regs.InstrCycles);
+        } else if (type == 2) {
+            s_.Sound.TickNec(cpu_.regs.InstrCycles);
+            if (s_.Sound.NecCurrentSample() != 0 && !s_.Sound.SampleChannelPlaying(0))
+                irq_.FIRQSource = 1;
+        }
+    }
+    boards::CountSecond(loop.SecondCycleCount, loop.FrameCounter, loop.SpeedMeterFPS,
+                        kM1CyclesPerSecond, cpu_.regs.InstrCycles);
+    if (window_.Due()) WindowStep();
+}
+
+// Quiet runs: while no part of the board can reach a deadline, an
+// instruction that touches no device and leaves no interrupt to take only
+// counts its cycles and its pass; the first one that does not is the
+// pass's own. What the owed passes would have done is handed over in one go
+// (FlushQuietRun) before its pass goes on, and before any device access.
+// The eager pass stays the reference.
+void M1Board::QuietRun() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    const auto peek = [this](uint16_t pc) { return Peek(pc); };
+    // The total bounds both halves' owed cycles: the first halves' include
+    // the previous instruction's, the second halves' do not.
+    int32_t total = r.InstrCycles;
+    runFirstCycles_ = r.InstrCycles;
+    runFirstPasses_ = 1;
+    for (;;) {
+        ioTouched_ = false;
+        m1sys85::StepProcessor(cpu_, m_.Debug, m_.Log, "M1", peek);
+        const int32_t ic = r.InstrCycles;
+        if (ioTouched_ || ic <= 0 || total + ic >= quietCycles_ ||
+            runFirstPasses_ + 1 >= quietPasses_ || cpu_.IsWaiting() ||
+            (quietFIRQHeld_ && r.F == 0) || (quietIRQHeld_ && r.I == 0))
+            break;
+        total += ic;
+        runSecondCycles_ += ic;
+        ++runSecondPasses_;
+        lastCycles_ = ic;
+        runFirstCycles_ += ic;
+        ++runFirstPasses_;
+    }
+    quietCycles_ = 0;
+    FlushQuietRun();
+}
+
+// What every owed pass would have done, done once for their total: no
+// deadline fell inside them, no interrupt was taken, and the lines stand
+// as the last of them left them.
+void M1Board::FlushQuietRun() {
+    if (runFirstPasses_ == 0) return;
+    M1LoopCounters& loop = loop_;
+    loop.SoundCycleCount += runFirstCycles_;
+    loop.SampleTickCount += runFirstPasses_;
+    loop.SecondCycleCount += runFirstCycles_;
+    window_.countdown -= runFirstPasses_;
+    runFirstCycles_ = runFirstPasses_ = 0;
+    if (runSecondPasses_ == 0) return;
+    const int32_t cycles = runSecondCycles_;
+    latch_.FlipCycles += cycles;
+    duart_.Tick(cycles);
+    duart_.State.LastTicks = lastCycles_;
+    irq_.NMILine = 0;
+    irq_.FIRQLine = irq_.FIRQSource != 0 ? 1 : 0;
+    irq_.IRQLine = (duart_.State.ISR & duart_.State.IMR) != 0 ? 1 : 0;
+    m1sys85::StepLampMux(mux_, cycles, m_.Strobe, lampTimes_);
+    ClockReels(cycles);
+    loop.BlockCount += runSecondPasses_;
+    loop.FrameCycleCount += cycles;
+    runSecondCycles_ = runSecondPasses_ = 0;
+}
+
+// Every part asked how far it can go before something happens: a sound
+// refill, a sample tick, the speed second, the clock window, the flip
+// timer, the DUART's counter, a lamp strobe, a reel, the slow tick or the
+// frame. Nothing is planned while a coin, a transmitter or the PIA's
+// control lines work, an interrupt is to be taken, the processor waits, or
+// the board is single-stepped, watched or eager.
+void M1Board::PlanQuietRun() {
+    quietCycles_ = 0;
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    const M1LoopCounters& loop = loop_;
+    const M1Latch& latch = latch_;
+    const chips::DUARTState& d = duart_.State;
+    if (eager_ || watchAccesses_ || m_.Run.SingleStep || cpu_.IsWaiting() || piaLive_ ||
+        irq_.NMIRequest != 0 || !duart_.TransmittersIdle())
+        return;
+    if (loop.CoinDelay > 0 || loop.CoinLockout > 0 || loop.CoinBusy != 0) return;
+    if (latch.FlipPhase != 0 && latch.FlipPhase != 1) return;
+    quietFIRQHeld_ = irq_.FIRQSource != 0;
+    quietIRQHeld_ = (d.ISR & d.IMR) != 0;
+    if ((quietFIRQHeld_ && r.F == 0) || (quietIRQHeld_ && r.I == 0)) return;
+    int64_t quiet = int64_t{kSoundCycles} - loop.SoundCycleCount;
+    auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
+    until(int64_t{kM1CyclesPerSecond} - loop.SecondCycleCount);
+    until(int64_t{latch.FlipPhase == 1 ? kFlipShort : kFlipLong} - latch.FlipCycles + 1);
+    if (duart_.Counting()) {
+        // A divided count is clocked cycle by cycle; nothing is planned.
+        if ((d.ACR & 0x10) != 0) return;
+        until(d.CounterValue);
+    }
+    until(int64_t{mux_.StrobePeriod} - mux_.StrobeCount);
+    until(reelsClock_.NextDue([this] { return reels_.StarpointQuietCycles(); }));
+    until(int64_t{m_.Run.CyclesPerFrame} - loop.FrameCycleCount);
+    const int32_t passes = std::min({kSampleTickPasses - loop.SampleTickCount, window_.countdown,
+                                     kM1BlockPasses - loop.BlockCount});
+    if (quiet <= r.InstrCycles || passes <= 1) return;
+    quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, 1 << 30));
+    quietPasses_ = passes;
 }
 
 // The 20 ms wall-time window and the automatic speed.
 void M1Board::WindowStep() {
-    clockCountdown_ = kClockPasses;
-    const auto now = s_.Clock.Now();
-    if (now - windowStart_ < std::chrono::milliseconds(20)) return;
+    if (!window_.Close(s_.Clock)) return;
     const int32_t total = cpu_.regs.TotalCycles;
     const int32_t d = total - loop_.WindowStartCycles;
     loop_.WindowStartCycles = total;
-    windowStart_ = now;
-    if (m_.Run.AutoSpeed) {
-        m_.Run.CyclesPerFrame = M1AutoSpeedStep(m_.Run.CyclesPerFrame, d);
-    } else {
-        if (m_.Config.FPSDefault <= 0) m_.Config.FPSDefault = 60;
-        m_.Run.CyclesPerFrame = std::max(kM1CyclesPerSecond / m_.Config.FPSDefault, 1);
-    }
-    loop_.SpeedMeterMHz = static_cast<float>(d) / 20000.0f;
+    boards::SetFrameLength(m_.Run, m_.Config.FPSDefault, kM1CyclesPerSecond, d,
+                           M1AutoSpeedStep);
+    loop_.SpeedMeterMHz = static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
 }
 
 // Every frame ends at the event pump.
 M1Board::PassEnd M1Board::FrameWork() {
     UpdateM1Peripherals();
     M1DisplayDebug();
-    if (loop_.SaveStateRequest) {
-        loop_.SaveStateRequest = 0;
-        if (saveState_) saveState_(true);
-    }
-    if (loop_.EndOnlineGameRequest) {
-        loop_.EndOnlineGameRequest = 0;
-        if (saveState_) saveState_(false);
+    if (boards::ServeFrameRequests(loop_.SaveStateRequest, loop_.EndOnlineGameRequest, saveState_))
         m_.Running.Stop();
-    }
     return PassEnd::EventPump;
 }
 
@@ -328,13 +377,7 @@ void M1Board::DoFIRQ() {
 // The power-on state. The latch (and so the ROM bank), the flip timer and
 // the loop counters are left as they are.
 void M1Board::ResetM1() {
-    auto step = [this](auto&& body) {
-        try {
-            body();
-        } catch (...) {
-            m_.Errors.LogCurrentException("ResetM1");
-        }
-    };
+    const boards::ResetSteps step{m_.Errors, "ResetM1"};
     step([&] { s_.Frames.AfterReset(); });
     step([&] {
         cpu6809::InitTables(m_.OpTables, m_.Log);
@@ -390,8 +433,7 @@ void M1Board::PostLoad() {
     lampTimes_.LoadFrom(m_.Layout.Lamps);
     reelsClock_.Clear();
     piaLive_ = true;
-    windowStart_ = s_.Clock.Now();
-    clockCountdown_ = 0;
+    window_.Restart(s_.Clock);
     SyncReelsToLayout();
 }
 
@@ -466,15 +508,8 @@ bool M1Board::LoadState(std::span<const uint8_t> bytes) {
 // The registers must hold what the processor itself could have put there;
 // the cells that index arrays must index them.
 bool M1Board::StateFits() const {
-    const cpu6809::M6809Registers& r = cpu_.regs;
     const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.dp, 0xFF) &&
-                within(r.X, 0xFFFF) && within(r.Y, 0xFFFF) && within(r.U, 0xFFFF) &&
-                within(r.S, 0xFFFF) && within(r.pc, 0xFFFF) &&
-                within(r.TotalCycles, cpu6809::kTotalCyclesWrap) && within(r.CwaiWait, 1) &&
-                within(r.SyncWait, 1);
-    const int32_t flags[] = {r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C};
-    for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == (0x80 >> i));
+    bool fits = cpu6809::RegistersFit(cpu_.regs);
     for (const chips::I8279State& k : i8279_.I8279s)
         fits = fits && within(k.SensorRow, 7) && within(k.DisplayAddress, 15);
     return fits && within(mux_.Strobe, 15) && within(latch_.M1Bank, 1) && mux_.StrobePeriod > 0 &&

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/slice_loop.h"
 #include "boards/m1sys85/lamp_mux.h"
 #include "boards/m1sys85/m1sys85_debug.h"
 #include "boards/m1sys85/m1sys85_options.h"
@@ -75,14 +76,7 @@ inline constexpr size_t kM1ImageLimit = 0x80000;
 inline constexpr int32_t kM1BlockPasses = 1000;
 inline constexpr int32_t kWatchdogStart = 50;
 
-struct M1RunFlags {
-    int32_t Loop = 0;
-    int32_t Companion = 0;
-
-    bool Running() const { return Loop != 0; }
-    void Start() { Loop = Companion = 1; }
-    void Stop() { Loop = Companion = 0; }
-};
+using M1RunFlags = boards::RunFlags;
 
 // The program-wide records the board works on.
 struct M1Machine {
@@ -325,6 +319,9 @@ class M1Board final : public boards::Board {
     chips::DataPortState& DataPort() { return dataPort_; }
     std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
     const M1Machine& Machine() const { return m_; }
+    // Every part clocked every pass, no quiet runs: the reference the lazy
+    // board is held to.
+    void SetEager(bool eager) { eager_ = eager; }
     // Interrupt entries taken and watchdog resets since the board was made.
     int64_t NMIEntries() const { return nmiEntries_; }
     int64_t IRQEntries() const { return irqEntries_; }
@@ -339,10 +336,19 @@ class M1Board final : public boards::Board {
   private:
     friend struct M1Bus;
 
-    enum class PassEnd { Continue, EventPump, Stepped, Watchdog };
+    using PassEnd = boards::PassEnd;
 
     // m1_board.cpp
     PassEnd Pass();
+    void FirstHalf();
+    void QuietRun();
+    void FlushQuietRun();
+    void PlanQuietRun();
+    // Before a device access: the quiet run so far.
+    void TouchDevice() {
+        ioTouched_ = true;
+        FlushQuietRun();
+    }
     void WindowStep();
     PassEnd FrameWork();
     void StopPass();
@@ -390,8 +396,7 @@ class M1Board final : public boards::Board {
     m1sys85::LampMux mux_;
     m1sys85::HardwareView view_;
     m1sys85::LampTimes lampTimes_;
-    platform::Clock::TimePoint windowStart_{};
-    int32_t clockCountdown_ = 0;
+    boards::SpeedWindow window_;
     int64_t nmiEntries_ = 0;
     int64_t irqEntries_ = 0;
     int64_t firqEntries_ = 0;
@@ -408,6 +413,18 @@ class M1Board final : public boards::Board {
     // once a pass would keep the record as it is, it waits for the next
     // register access.
     bool piaLive_ = true;
+    // The quiet run's plan and what it owes (see QuietRun).
+    int32_t quietCycles_ = 0;  // 0: no run planned
+    int32_t quietPasses_ = 0;
+    int32_t runFirstCycles_ = 0;
+    int32_t runFirstPasses_ = 0;
+    int32_t runSecondCycles_ = 0;
+    int32_t runSecondPasses_ = 0;
+    int32_t lastCycles_ = 0;  // the last owed instruction's cycles
+    bool quietFIRQHeld_ = false;  // an interrupt source stands, masked
+    bool quietIRQHeld_ = false;
+    bool ioTouched_ = false;  // the instruction accessed a device
+    bool eager_ = false;
     std::function<void(bool toFile)> saveState_;
     std::filesystem::path romFolder_;
     std::array<std::string, 4> romNames_{};

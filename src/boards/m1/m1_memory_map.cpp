@@ -56,6 +56,7 @@ uint8_t M1Board::M1Read8Decoded(int32_t address) noexcept {
         value = m_.Memory.ROMSpace[static_cast<size_t>(address) + bank];
     } else {
         try {
+            TouchDevice();
             value = ReadIO(address);
         } catch (...) {
             m_.Errors.LogCurrentException("M1Read8");
@@ -72,6 +73,7 @@ void M1Board::M1Write8Decoded(int32_t address, int32_t value) noexcept {
         m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
     } else if (address < 0x2800) {
         try {
+            TouchDevice();
             WriteIO(address, value & 0xFF);
         } catch (...) {
             m_.Errors.LogCurrentException("M1Write8");

@@ -5,6 +5,10 @@
 #include <cstdint>
 
 #include "boards/common/debug6809.h"
+#include "core/common/helpers.h"
+#include "core/common/status_log.h"
+#include "cpu6809/registers.h"
+#include "debugger/state/debugger_state.h"
 
 namespace orvex::m1sys85 {
 
@@ -23,5 +27,26 @@ struct HardwareView : boards::ProcessorView6809 {
 using boards::CheckRegisters;
 using boards::RecordTrace;
 using boards::RefreshProcessor;
+
+// One instruction of either board's processor, unless SYNC or CWAI waits,
+// with the checks the debugger asks for: an instruction of no cycles is
+// reported under `board` ("M1", "SYS85"), the trace takes the byte at PC
+// (`peek`), and the register check names the processor `board` + "CPU".
+template <class CPU, class Peek>
+[[gnu::always_inline]] inline void StepProcessor(CPU& cpu, debugger::DebuggerSettings& debug,
+                                                 core::MessageLog& log, std::string_view board,
+                                                 Peek peek) {
+    if (cpu.IsWaiting()) return;
+    cpu.Execute6809();
+    cpu6809::M6809Registers& r = cpu.regs;
+    if (r.InstrCycles == 0) [[unlikely]] {
+        log.OutMSG(std::string(board) + " CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.pc),
+                   1);
+    }
+    if (debug.MainDebugState.STrace != 0) [[unlikely]]
+        RecordTrace(r, peek(static_cast<uint16_t>(r.pc)), debug);
+    if (debug.MainDebugState.CoreErrors != 0) [[unlikely]]
+        CheckRegisters(r, std::string(board) + "CPU", debug, log);
+}
 
 }  // namespace orvex::m1sys85

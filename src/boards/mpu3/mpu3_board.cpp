@@ -15,9 +15,6 @@ using core::StatusLine;
 
 namespace {
 
-// The wall clock costs as much as a few instructions to read; a 20 ms window
-// closes at most this many passes late.
-constexpr int32_t kClockPasses = 32;
 constexpr int32_t kCyclesPerSample = 10;
 // No instruction longer than a tone sample is deferred: then a pass hands
 // the tone at most one sample's cycles, and a run's share is its total.
@@ -51,18 +48,13 @@ int32_t MPU3AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
 }
 
 bool MPU3Board::Start() {
-    if (!programLoaded_) {
-        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No MPU3 program loaded"), 0);
-        return false;
-    }
+    if (!programLoaded_) return boards::NoProgram(m_.Log, "MPU3");
     m_.Run.CyclesPerFrame = kMPU3StartCyclesPerFrame;
     m_.Running.Start();
     inLoop_ = true;
-    if (!m_.Run.SingleStep) m_.Log.OutMSG(StatusLine(core::LogLevel::Running, "m6800 STARTED"), 0);
-    m_.Log.OutBoxMSG("MPU3 STARTED", 0);
-    windowStart_ = s_.Clock.Now();
+    boards::ReportStart(m_.Log, m_.Run, "m6800", "MPU3");
+    window_.Restart(s_.Clock);
     loop_.CycleMark = cpu_.regs.TotalCycles;
-    clockCountdown_ = 0;
     LoadLampTimes();
     return true;
 }
@@ -84,30 +76,23 @@ boards::SliceEnd MPU3Board::RunSlice() {
         inSlice_ = false;
         return end;
     };
-    for (;;) {
-        if (!m_.Running.Running()) {
+    const boards::SliceEnd end = boards::RunPasses(
+        [this] { return m_.Running.Running(); }, [this] { return Pass(); },
+        [&] {
             leave(boards::SliceEnd::Stopped);
             StopPass();
-            return boards::SliceEnd::Stopped;
-        }
-        try {
-            const PassEnd end = Pass();
-            if (end == PassEnd::EventPump) return leave(boards::SliceEnd::EventPump);
-            if (end == PassEnd::Stepped) return leave(boards::SliceEnd::Stepped);
-        } catch (...) {
+        },
+        [this] {
             m_.Errors.LogCurrentException("MPU3 Main Loop");
             m_.Running.Stop();
             m_.Run.SingleStep = 0;
-        }
-    }
+        });
+    return end == boards::SliceEnd::Stopped ? end : leave(end);
 }
 
 void MPU3Board::StopPass() {
-    if (!inLoop_) return;
-    inLoop_ = false;
-    loop_.FrameCycles = 0;
-    UpdateMPU3Peripherals();
-    m_.Log.OutMSG(StatusLine(core::LogLevel::Stopped, "m6800 STOPPED"), 0);
+    boards::LeaveLoop(inLoop_, loop_.FrameCycles, [this] { UpdateMPU3Peripherals(); }, m_.Log,
+                      "m6800");
 }
 
 // One instruction and everything the board clocks by its cycles. While WAI
@@ -163,14 +148,9 @@ MPU3Board::PassEnd MPU3Board::Pass() {
         tone_.MPU3SoundUpdate(kCyclesPerSample, pia_.PIAs[1].CB2Out);
         loop_.ToneCycles -= kCyclesPerSample;
     }
-    if (loop_.SpeedCycles < kMPU3CyclesPerSecond) {
-        loop_.SpeedCycles += ic;
-    } else {
-        loop_.FramesPerEmuSecond = loop_.FrameCount;
-        loop_.FrameCount = 0;
-        loop_.SpeedCycles -= kMPU3CyclesPerSecond;
-    }
-    if (--clockCountdown_ <= 0) Pacing();
+    boards::CountSecond(loop_.SpeedCycles, loop_.FrameCount, loop_.FramesPerEmuSecond,
+                        kMPU3CyclesPerSecond, ic);
+    if (window_.Due()) Pacing();
     TrackStrobe(ic);
     PassEnd end = PassEnd::Continue;
     loop_.FrameCycles += ic;
@@ -179,12 +159,8 @@ MPU3Board::PassEnd MPU3Board::Pass() {
         end = FrameWork();
     }
     if (m_.Run.SingleStep) {
-        m_.Running.Stop();
-        m_.Run.SingleStep = 0;
-        loop_.FrameCycles = 0;
-        inLoop_ = false;
-        UpdateMPU3Peripherals();
-        return PassEnd::Stepped;
+        return boards::EndStep([this] { m_.Running.Stop(); }, m_.Run, inLoop_, loop_.FrameCycles,
+                               [this] { UpdateMPU3Peripherals(); });
     }
     if (end == PassEnd::Continue) PlanQuietRun();
     return end;
@@ -218,7 +194,7 @@ void MPU3Board::PlanQuietRun() {
     until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
     if (loop_.ToneCycles < 0 || loop_.ToneCycles >= kCyclesPerSample) return;
     const int32_t passes =
-        std::min({kMPU3PassTick - loop_.PassCount, osc.Osc1Count, clockCountdown_});
+        std::min({kMPU3PassTick - loop_.PassCount, osc.Osc1Count, window_.countdown});
     if (quiet <= 0 || passes <= 1) return;
     quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, 1 << 30));
     quietPasses_ = passes;
@@ -253,7 +229,7 @@ void MPU3Board::FlushQuietRun() {
         loop_.ToneCycles %= kCyclesPerSample;
     }
     loop_.SpeedCycles += cycles;
-    clockCountdown_ -= passes;
+    window_.countdown -= passes;
     m_.Strobe.StrobeCycles[0] += cycles;
     m_.Strobe.PreviousStrobe = m_.Strobe.CurrentStrobe;
     loop_.FrameCycles += cycles;
@@ -303,21 +279,14 @@ void MPU3Board::SettleReels() {
 // The 20 ms wall-time window and the automatic speed: the target is 20,000
 // cycles per window, the MPU3's 1 MHz.
 void MPU3Board::Pacing() {
-    clockCountdown_ = kClockPasses;
-    const auto now = s_.Clock.Now();
-    if (now - windowStart_ < std::chrono::milliseconds(20)) return;
+    if (!window_.Close(s_.Clock)) return;
     const int32_t total = cpu_.regs.TotalCycles;
     int32_t d = total - loop_.CycleMark;
     if (d < 0) d += cpu6800::kTotalCyclesLimit + 1;
     loop_.CycleMark = total;
-    windowStart_ = now;
-    if (m_.Run.AutoSpeed) {
-        m_.Run.CyclesPerFrame = MPU3AutoSpeedStep(m_.Run.CyclesPerFrame, d);
-    } else {
-        if (m_.Options.FPSDefault == 0) m_.Options.FPSDefault = 60;
-        m_.Run.CyclesPerFrame = std::max(kMPU3CyclesPerSecond / m_.Options.FPSDefault, 1);
-    }
-    loop_.ShownSpeed = static_cast<float>(d) / 20000.0f;
+    boards::SetFrameLength(m_.Run, m_.Options.FPSDefault, kMPU3CyclesPerSecond, d,
+                           MPU3AutoSpeedStep);
+    loop_.ShownSpeed = static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
 }
 
 // The lamp strobe the three CA2 lines select; the strobe just left gains
@@ -346,15 +315,8 @@ void MPU3Board::TrackStrobe(int32_t cycles) {
 
 MPU3Board::PassEnd MPU3Board::FrameWork() {
     UpdateMPU3Peripherals();
-    if (loop_.SaveStateRequest) {
-        loop_.SaveStateRequest = 0;
-        if (saveState_) saveState_(true);
-    }
-    if (loop_.EndOnlineGameRequest) {
-        loop_.EndOnlineGameRequest = 0;
-        if (saveState_) saveState_(false);
+    if (boards::ServeFrameRequests(loop_.SaveStateRequest, loop_.EndOnlineGameRequest, saveState_))
         m_.Running.Stop();
-    }
     return PassEnd::EventPump;
 }
 
@@ -372,18 +334,7 @@ void MPU3Board::CheckInterrupts() {
         m_.Run.IrqSource = 3;
         irq_.IrqPending = 1;
     }
-    if (irq_.IrqPending) {
-        irq_.IrqLine = 1;
-        ServiceInterrupts();
-        irq_.IrqLine = 0;
-        irq_.IrqPending = 0;
-    }
-    if (irq_.NmiPending) {
-        irq_.NmiLine = 1;
-        ServiceInterrupts();
-        irq_.NmiLine = 0;
-        irq_.NmiPending = 0;
-    }
+    irq_.Offer([this] { ServiceInterrupts(); });
 }
 
 void MPU3Board::ServiceInterrupts() {
@@ -404,13 +355,7 @@ void MPU3Board::DoNMI() {
 // The power-on state. A reset also ends a pending WAI: the processor starts
 // again at its reset vector, not stopped until an interrupt.
 void MPU3Board::ResetMPU3() {
-    auto step = [this](auto&& body) {
-        try {
-            body();
-        } catch (...) {
-            m_.Errors.LogCurrentException("ResetMPU3");
-        }
-    };
+    const boards::ResetSteps step{m_.Errors, "ResetMPU3"};
     step([&] { m_.Running.Loop = 0; });
     step([&] { cpu6800::Init6800Tables(m_.OpTables, m_.Log); });
     step([&] {
@@ -448,8 +393,7 @@ void MPU3Board::ResetMPU3() {
 // loaded state's window starts at the load.
 void MPU3Board::PostLoad() {
     ClearDeferred();
-    windowStart_ = s_.Clock.Now();
-    clockCountdown_ = 0;
+    window_.Restart(s_.Clock);
     LoadLampTimes();
     SyncReelsToLayout();
 }
@@ -468,15 +412,8 @@ bool MPU3Board::LoadState(std::span<const uint8_t> bytes) {
 // The registers must hold what the processor itself could have put there;
 // counters and latches run from any value.
 bool MPU3Board::StateFits() const {
-    const cpu6800::M6800Registers& r = cpu_.regs;
     const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.X, 0xFFFF) &&
-                within(r.S, 0xFFFF) && within(r.PC, 0xFFFF) &&
-                within(r.TotalCycles, cpu6800::kTotalCyclesLimit) && within(r.WaiWait, 1);
-    const int32_t flags[] = {r.HFlag, r.IFlag, r.NFlag, r.ZFlag, r.VFlag, r.CFlag};
-    const int32_t weights[] = {cpu6800::Flag::H, cpu6800::Flag::I, cpu6800::Flag::N,
-                               cpu6800::Flag::Z, cpu6800::Flag::V, cpu6800::Flag::C};
-    for (size_t i = 0; i < 6; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
+    bool fits = cpu6800::RegistersFit(cpu_.regs);
     return fits && within(m_.Strobe.CurrentStrobe, 7) && within(tone_.MPU3Snd.Prescaler, 7);
 }
 

@@ -41,6 +41,8 @@
 
 #include "boards/board.h"
 #include "boards/common/data_port_line.h"
+#include "boards/common/six_eight_interrupts.h"
+#include "boards/common/slice_loop.h"
 #include "boards/mpu3/mpu3_tone.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
 #include "boards/mpu4/mpu4_services.h"
@@ -83,15 +85,7 @@ inline constexpr int32_t kMPU3PassTick = 1000;
 // Cycles after a coin pulse during which the panel refuses another coin.
 inline constexpr int32_t kMPU3CoinLockout = 500000;
 
-// The loop's run-flag pair.
-struct MPU3RunFlags {
-    int32_t Loop = 0;
-    int32_t Companion = 0;
-
-    bool Running() const { return Loop != 0; }
-    void Start() { Loop = Companion = 1; }
-    void Stop() { Loop = Companion = 0; }
-};
+using MPU3RunFlags = boards::RunFlags;
 
 // The program-wide records the board works on.
 struct MPU3Machine {
@@ -124,22 +118,7 @@ struct MPU3Services {
     ToneStream& Tone;
 };
 
-// Interrupt requests and lines, saved as one block in this order.
-struct MPU3InterruptState {
-    int32_t IrqPending = 0;
-    int32_t IrqLine = 0;
-    int32_t NmiPending = 0;
-    int32_t NmiLine = 0;
-
-    template <class Visitor>
-    constexpr void Visit(Visitor&& v) {
-        v(0, "IrqPending", IrqPending);
-        v(1, "IrqLine", IrqLine);
-        v(2, "NmiPending", NmiPending);
-        v(3, "NmiLine", NmiLine);
-    }
-};
-static_assert(core::CheckedCells<MPU3InterruptState>() == 4);
+using MPU3InterruptState = boards::SixEightInterrupts;
 
 // The loop's counters and the board's own latches.
 struct MPU3LoopCounters {
@@ -317,7 +296,7 @@ class MPU3Board final : public boards::Board {
   private:
     friend struct MPU3Bus;
 
-    enum class PassEnd { Continue, EventPump, Stepped };
+    using PassEnd = boards::PassEnd;
 
     // mpu3_board.cpp
     PassEnd Pass();
@@ -410,8 +389,7 @@ class MPU3Board final : public boards::Board {
     bool ioTouched_ = false;     // the instruction accessed a device
     bool inSlice_ = false;
     bool eager_ = false;
-    platform::Clock::TimePoint windowStart_{};
-    int32_t clockCountdown_ = 0;
+    boards::SpeedWindow window_;
     int64_t irqEntries_ = 0;
     int32_t romSizeKB_ = 0;
     bool programLoaded_ = false;

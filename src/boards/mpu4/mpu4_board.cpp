@@ -4,6 +4,7 @@
 #include <chrono>
 #include <span>
 
+#include "boards/common/slice_loop.h"
 #include "boards/common/visited_state.h"
 #include "core/common/helpers.h"
 #include "cpu6809/opcode_tables.h"
@@ -154,18 +155,8 @@ bool MPU4Board::LoadState(std::span<const uint8_t> bytes) {
 // board itself could have put there; the rest are counters and latches any
 // value of which the board runs from.
 bool MPU4Board::StateFits() const {
-    const cpu6809::M6809Registers& r = cpu_.regs;
     const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.dp, 0xFF) &&
-                within(r.X, 0xFFFF) && within(r.Y, 0xFFFF) && within(r.U, 0xFFFF) &&
-                within(r.S, 0xFFFF) && within(r.pc, 0xFFFF) &&
-                within(r.TotalCycles, cpu6809::kTotalCyclesWrap) && within(r.CwaiWait, 1) &&
-                within(r.SyncWait, 1);
-    const int32_t flags[] = {r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C};
-    const int32_t weights[] = {cpu6809::Flag::E, cpu6809::Flag::F, cpu6809::Flag::H,
-                               cpu6809::Flag::I, cpu6809::Flag::N, cpu6809::Flag::Z,
-                               cpu6809::Flag::V, cpu6809::Flag::C};
-    for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
+    bool fits = cpu6809::RegistersFit(cpu_.regs);
     return fits && within(bank_.Bank, static_cast<int32_t>(core::kROMBanks) - 1) &&
            bank_.BankBase >= 0 && bank_.BankBase % static_cast<int32_t>(core::kROMBankSize) == 0 &&
            bank_.BankBase < static_cast<int32_t>(core::kROMSpaceSize) && within(bank_.BS0, 3) &&
@@ -648,13 +639,7 @@ void MPU4Board::ResetMPU4() {
     reelsClock_.Clear();
     piaDirty_ = kAllPias;
     clockCountdown_ = 0;
-    auto step = [this](auto&& body) {
-        try {
-            body();
-        } catch (...) {
-            m_.Errors.LogCurrentException("ResetMPU4");
-        }
-    };
+    const boards::ResetSteps step{m_.Errors, "ResetMPU4"};
     step([&] { m_.Running.Stop(); });
     step([&] { s_.SoundChips.ClaimChannels(); });
     step([&] { cpu6809::InitTables(m_.OpTables, m_.Log); });

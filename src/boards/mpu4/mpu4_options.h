@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "boards/common/run_flags.h"
 #include "machine/record_fields.h"
 
 namespace orvex::mpu4 {
@@ -43,15 +44,7 @@ enum class MPU4IrqSource : int32_t {
     PTM2 = 4,
 };
 
-// The two run flags of the MPU4 loop, always set and cleared together.
-struct MPU4RunFlags {
-    int32_t Loop = 0;
-    int32_t Companion = 0;
-
-    bool Running() const { return Loop != 0; }
-    void Start() { Loop = Companion = 1; }
-    void Stop() { Loop = Companion = 0; }
-};
+using MPU4RunFlags = boards::RunFlags;
 
 // The MPU4 machine settings, one record of 32-bit fields in record order.
 // Every field but PrizeEnable travels in the layout file under "Option" and

@@ -20,13 +20,7 @@ Scorp1Board::Scorp1Board(ScorpMachine machine, ScorpServices services, Scorp1Con
       cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}) {}
 
 bool Scorp1Board::Start() {
-    if (!programLoaded_) {
-        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No Scorp1 program loaded"), 0);
-        return false;
-    }
-    cpu_.regs.Running = 1;
-    StartLoop(cpu_.regs.TotalCycles);
-    return true;
+    return StartBoard(*this);
 }
 
 void Scorp1Board::SingleStep() {
@@ -35,48 +29,14 @@ void Scorp1Board::SingleStep() {
 }
 
 boards::SliceEnd Scorp1Board::RunSlice() {
-    accessHooks_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
-    soundType_ = s_.Sound.SoundSystemType();
-    LoadLampTimes();
-    for (;;) {
-        if (cpu_.regs.Running == 0 || running_ == 0) {
-            Stop();
-            StopPass();
-            return boards::SliceEnd::Stopped;
-        }
-        PassEnd end = PassEnd::Continue;
-        try {
-            end = Pass();
-        } catch (...) {
-            s_.Boxes.Show("An Fatal Error Occurred in the main loop", platform::MsgBoxButtons::OK,
-                          "");
-            Stop();
-            m_.Run.SingleStep = 0;
-            m_.Errors.LogCurrentException("Scorp1MainLoop");
-        }
-        switch (end) {
-            case PassEnd::Continue: break;
-            case PassEnd::EventPump: return boards::SliceEnd::EventPump;
-            case PassEnd::Stepped: return boards::SliceEnd::Stepped;
-            case PassEnd::WatchdogReset:
-                ++watchdogResets_;
-                ResetScorp1();
-                Start();
-                return boards::SliceEnd::EventPump;
-        }
-    }
+    return RunBoardSlice(*this);
 }
 
 Scorp1Board::PassEnd Scorp1Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
     ScorpLoopCounters& loop = loop_;
-    if (loop.FpsCycles >= kScorpCyclesPerSecond) {
-        loop.FramesPerSecond = loop.FrameCount;
-        loop.FrameCount = 0;
-        loop.FpsCycles -= kScorpCyclesPerSecond;
-    } else {
-        loop.FpsCycles += r.InstrCycles;
-    }
+    boards::CountSecond(loop.FpsCycles, loop.FrameCount, loop.FramesPerSecond,
+                        kScorpCyclesPerSecond, r.InstrCycles);
     Pacing(r.TotalCycles, false);
     if (!cpu_.IsWaiting()) {
         cpu_.Execute6809();
@@ -116,7 +76,7 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
         loop.InstructionCount -= kScorpPassTick;
         RunMeters();
         if (!reelsSettled_) CheckReelsSettled();
-        if (loop.Watchdog > 0 && --loop.Watchdog == 0) end = PassEnd::WatchdogReset;
+        if (loop.Watchdog > 0 && --loop.Watchdog == 0) end = PassEnd::Watchdog;
         if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0)
             m_.Switches.At(5, m_.CurrentProfile).State = 0;
     }
@@ -127,12 +87,8 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
         if (end == PassEnd::Continue) end = PassEnd::EventPump;
     }
     if (m_.Run.SingleStep) {
-        Stop();
-        m_.Run.SingleStep = 0;
-        loop.FrameCycles = 0;
-        inLoop_ = false;
-        UpdatePeripherals();
-        return PassEnd::Stepped;
+        return boards::EndStep([this] { Stop(); }, m_.Run, inLoop_, loop.FrameCycles,
+                               [this] { UpdatePeripherals(); });
     }
     return end;
 }
@@ -194,13 +150,7 @@ void Scorp1Board::DoFIRQ() {
 }
 
 void Scorp1Board::ResetScorp1() {
-    auto step = [this](auto&& body) {
-        try {
-            body();
-        } catch (...) {
-            m_.Errors.LogCurrentException("ResetScorp1");
-        }
-    };
+    const boards::ResetSteps step{m_.Errors, "ResetScorp1"};
     step([&] { s_.Sound.ClaimChannels(); });
     step([&] {
         cpu6809::InitTables(m_.OpTables, m_.Log);
@@ -273,18 +223,8 @@ bool Scorp1Board::LoadState(std::span<const uint8_t> bytes) {
 }
 
 bool Scorp1Board::StateFits() const {
-    const cpu6809::M6809Registers& r = cpu_.regs;
     const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.dp, 0xFF) &&
-                within(r.X, 0xFFFF) && within(r.Y, 0xFFFF) && within(r.U, 0xFFFF) &&
-                within(r.S, 0xFFFF) && within(r.pc, 0xFFFF) &&
-                within(r.TotalCycles, cpu6809::kTotalCyclesWrap) && within(r.CwaiWait, 1) &&
-                within(r.SyncWait, 1);
-    const int32_t flags[] = {r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C};
-    const int32_t weights[] = {cpu6809::Flag::E, cpu6809::Flag::F, cpu6809::Flag::H,
-                               cpu6809::Flag::I, cpu6809::Flag::N, cpu6809::Flag::Z,
-                               cpu6809::Flag::V, cpu6809::Flag::C};
-    for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
+    bool fits = cpu6809::RegistersFit(cpu_.regs);
     const chips::ScorpAlphaState& a = m_.Alpha.State;
     return fits && within(latches_.Bank, 3) && within(mux_.Strobe, 15) && mux_.StrobePeriod > 0 &&
            within(a.WindowStart, 15) && within(a.WindowEnd, 15) && within(a.DispMode, 3) &&
@@ -292,8 +232,7 @@ bool Scorp1Board::StateFits() const {
 }
 
 void Scorp1Board::PostLoad() {
-    windowStart_ = s_.Clock.Now();
-    clockCountdown_ = 0;
+    window_.Restart(s_.Clock);
     SyncReelsToLayout();
 }
 

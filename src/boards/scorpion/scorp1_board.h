@@ -149,9 +149,11 @@ class Scorp1Board final : public ScorpBoardBase {
 
   private:
     friend struct Scorp1Bus;
-    enum class PassEnd { Continue, EventPump, Stepped, WatchdogReset };
+    friend class ScorpBoardBase;
+    using PassEnd = boards::PassEnd;
 
     PassEnd Pass();
+    void AfterPass() {}
     bool StateFits() const;
     void PostLoad() override;
     bool RefreshBoardDebug(ScorpHardwareView& view) override;

@@ -21,13 +21,7 @@ Scorp2Board::Scorp2Board(ScorpMachine machine, ScorpServices services, Scorp2Con
       cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}) {}
 
 bool Scorp2Board::Start() {
-    if (!programLoaded_) {
-        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No Scorp2 program loaded"), 0);
-        return false;
-    }
-    cpu_.regs.Running = 1;
-    StartLoop(cpu_.regs.TotalCycles);
-    return true;
+    return StartBoard(*this);
 }
 
 void Scorp2Board::SingleStep() {
@@ -36,55 +30,22 @@ void Scorp2Board::SingleStep() {
 }
 
 boards::SliceEnd Scorp2Board::RunSlice() {
-    accessHooks_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
-    soundType_ = s_.Sound.SoundSystemType();
-    LoadLampTimes();
-    for (;;) {
-        if (cpu_.regs.Running == 0 || running_ == 0) {
-            Stop();
-            StopPass();
-            return boards::SliceEnd::Stopped;
-        }
-        PassEnd end = PassEnd::Continue;
-        try {
-            end = Pass();
-        } catch (...) {
-            s_.Boxes.Show("An Fatal Error Occurred in the main loop", platform::MsgBoxButtons::OK,
-                          "");
-            Stop();
-            m_.Run.SingleStep = 0;
-            m_.Errors.LogCurrentException("Scorp2MainLoop");
-        }
-        // The two processors take turns of at least 50 cycles.
-        if (cpu_.regs.SliceCycles >= kSliceCycles) {
-            cpu_.regs.SliceCycles -= kSliceCycles;
-            if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) dotMatrix_->RunTurn();
-        }
-        switch (end) {
-            case PassEnd::Continue: break;
-            case PassEnd::EventPump: return boards::SliceEnd::EventPump;
-            case PassEnd::Stepped: return boards::SliceEnd::Stepped;
-            case PassEnd::WatchdogReset:
-                // The reset and the restart, served in place of a run of
-                // the loop inside itself.
-                ++watchdogResets_;
-                ResetScorp2();
-                Start();
-                return boards::SliceEnd::EventPump;
-        }
+    return RunBoardSlice(*this);
+}
+
+// The two processors take turns of at least 50 cycles.
+void Scorp2Board::AfterPass() {
+    if (cpu_.regs.SliceCycles >= kSliceCycles) {
+        cpu_.regs.SliceCycles -= kSliceCycles;
+        if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) dotMatrix_->RunTurn();
     }
 }
 
 Scorp2Board::PassEnd Scorp2Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
     ScorpLoopCounters& loop = loop_;
-    if (loop.FpsCycles >= kScorpCyclesPerSecond) {
-        loop.FramesPerSecond = loop.FrameCount;
-        loop.FrameCount = 0;
-        loop.FpsCycles -= kScorpCyclesPerSecond;
-    } else {
-        loop.FpsCycles += r.InstrCycles;
-    }
+    boards::CountSecond(loop.FpsCycles, loop.FrameCount, loop.FramesPerSecond,
+                        kScorpCyclesPerSecond, r.InstrCycles);
     Pacing(r.TotalCycles, false);
     if (!cpu_.IsWaiting()) {
         cpu_.Execute6809();
@@ -118,7 +79,7 @@ Scorp2Board::PassEnd Scorp2Board::Pass() {
     RunCoinMechs(ic);
     PassEnd end = PassEnd::Continue;
     if (++loop.InstructionCount >= kScorpPassTick) {
-        if (loop.Watchdog > 0 && --loop.Watchdog == 0) end = PassEnd::WatchdogReset;
+        if (loop.Watchdog > 0 && --loop.Watchdog == 0) end = PassEnd::Watchdog;
         loop.InstructionCount -= kScorpPassTick;
         RunMeters();
         if (!reelsSettled_) CheckReelsSettled();
@@ -132,12 +93,8 @@ Scorp2Board::PassEnd Scorp2Board::Pass() {
         if (end == PassEnd::Continue) end = PassEnd::EventPump;
     }
     if (m_.Run.SingleStep) {
-        Stop();
-        m_.Run.SingleStep = 0;
-        loop.FrameCycles = 0;
-        inLoop_ = false;
-        UpdatePeripherals();
-        return PassEnd::Stepped;
+        return boards::EndStep([this] { Stop(); }, m_.Run, inLoop_, loop.FrameCycles,
+                               [this] { UpdatePeripherals(); });
     }
     return end;
 }
@@ -199,13 +156,7 @@ void Scorp2Board::DoFIRQ() {
 // watchdog count and the alphanumeric controller are the program's and
 // stay as they were.
 void Scorp2Board::ResetScorp2() {
-    auto step = [this](auto&& body) {
-        try {
-            body();
-        } catch (...) {
-            m_.Errors.LogCurrentException("ResetScorp2");
-        }
-    };
+    const boards::ResetSteps step{m_.Errors, "ResetScorp2"};
     step([&] { s_.Sound.ClaimChannels(); });
     step([&] {
         cpu6809::InitTables(m_.OpTables, m_.Log);
@@ -264,18 +215,8 @@ bool Scorp2Board::LoadState(std::span<const uint8_t> bytes) {
 // The registers must hold what the processor could have put there, and the
 // controller's indexes must name positions; counters run from any value.
 bool Scorp2Board::StateFits() const {
-    const cpu6809::M6809Registers& r = cpu_.regs;
     const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.dp, 0xFF) &&
-                within(r.X, 0xFFFF) && within(r.Y, 0xFFFF) && within(r.U, 0xFFFF) &&
-                within(r.S, 0xFFFF) && within(r.pc, 0xFFFF) &&
-                within(r.TotalCycles, cpu6809::kTotalCyclesWrap) && within(r.CwaiWait, 1) &&
-                within(r.SyncWait, 1);
-    const int32_t flags[] = {r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C};
-    const int32_t weights[] = {cpu6809::Flag::E, cpu6809::Flag::F, cpu6809::Flag::H,
-                               cpu6809::Flag::I, cpu6809::Flag::N, cpu6809::Flag::Z,
-                               cpu6809::Flag::V, cpu6809::Flag::C};
-    for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
+    bool fits = cpu6809::RegistersFit(cpu_.regs);
     const chips::ScorpAlphaState& a = m_.Alpha.State;
     fits = fits && within(mux_.Strobe, 15) && mux_.StrobePeriod > 0 && within(a.WindowStart, 15) &&
            within(a.WindowEnd, 15) && within(a.DispMode, 3) && within(a.Special, 2) &&
@@ -284,8 +225,7 @@ bool Scorp2Board::StateFits() const {
 }
 
 void Scorp2Board::PostLoad() {
-    windowStart_ = s_.Clock.Now();
-    clockCountdown_ = 0;
+    window_.Restart(s_.Clock);
     SyncReelsToLayout();
 }
 

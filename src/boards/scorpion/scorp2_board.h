@@ -160,9 +160,11 @@ class Scorp2Board final : public ScorpBoardBase {
 
   private:
     friend struct Scorp2Bus;
-    enum class PassEnd { Continue, EventPump, Stepped, WatchdogReset };
+    friend class ScorpBoardBase;
+    using PassEnd = boards::PassEnd;
 
     PassEnd Pass();
+    void AfterPass();
     bool StateFits() const;
     void PostLoad() override;
     bool RefreshBoardDebug(ScorpHardwareView& view) override;

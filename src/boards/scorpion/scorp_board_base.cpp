@@ -18,9 +18,6 @@ namespace {
 using core::StatusLine;
 namespace Level = core::LogLevel;
 
-// The wall clock costs as much as a few instructions to read; a 20 ms window
-// closes at most this many passes late.
-constexpr int32_t kClockPasses = 32;
 
 // t / 1024 as the size line writes it: 64 for 65,536 bytes, 12.5 for 12,800.
 std::string KBText(size_t bytes) {
@@ -54,20 +51,7 @@ std::vector<boards::NamedValue> ScorpRegisters(const cpu6809::M6809Registers& r)
 }
 
 int32_t ScorpAutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
-    int32_t cpf = cyclesPerFrame;
-    if (d > 50000) cpf -= 5000;
-    if (d > 48000) cpf -= 35;
-    if (d > 46000) cpf -= 30;
-    if (d > 44000) cpf -= 25;
-    if (d > 42000) cpf -= 10;
-    if (d > 40000) cpf -= 7;
-    if (d < 40000) cpf += 5;
-    if (d < 38000) cpf += 10;
-    if (d < 36000) cpf += 20;
-    if (d < 34000) cpf += 30;
-    if (d < 32000) cpf += 40;
-    if (d < 30000) cpf += 50;
-    return std::clamp(cpf, machine::kMinCyclesPerFrame, machine::kMaxCyclesPerFrame);
+    return boards::AutoSpeedStep(cyclesPerFrame, d, 40000);
 }
 
 // A position's text is the character whose pattern it shows: a space when
@@ -225,51 +209,33 @@ void ScorpBoardBase::StartLoop(int32_t totalCycles) {
     m_.Run.CyclesPerFrame = kScorpStartCyclesPerFrame;
     running_ = 1;
     inLoop_ = true;
-    if (!m_.Run.SingleStep) m_.Log.OutMSG(StatusLine(Level::Running, "m6809 STARTED"), 0);
-    m_.Log.OutBoxMSG(boardName_ + " STARTED", 0);
-    windowStart_ = s_.Clock.Now();
+    boards::ReportStart(m_.Log, m_.Run, "m6809", boardName_);
+    window_.Restart(s_.Clock);
     loop_.SpeedWindowStartCycles = totalCycles;
-    clockCountdown_ = 0;
 }
 
 void ScorpBoardBase::CloseSpeedWindow(int32_t totalCycles, bool fixedShownSpeed) {
-    clockCountdown_ = kClockPasses;
-    const auto now = s_.Clock.Now();
-    if (now - windowStart_ < std::chrono::milliseconds(20)) return;
+    if (!window_.Close(s_.Clock)) return;
     loop_.SpeedWindowEndCycles = totalCycles;
     // A total that wrapped inside the window gives a negative count, which
     // the ladder takes as a slow window.
     const int32_t d = totalCycles - loop_.SpeedWindowStartCycles;
-    windowStart_ = now;
     loop_.SpeedWindowStartCycles = totalCycles;
-    if (m_.Run.AutoSpeed) {
-        m_.Run.CyclesPerFrame = ScorpAutoSpeedStep(m_.Run.CyclesPerFrame, d);
-    } else {
-        if (settings_.FPSDefault <= 0) settings_.FPSDefault = 60;
-        m_.Run.CyclesPerFrame = kScorpCyclesPerSecond / settings_.FPSDefault;
-    }
-    loop_.EmulatedSpeedMHz = fixedShownSpeed ? 2.0f : static_cast<float>(d) / 20000.0f;
+    boards::SetFrameLength(m_.Run, settings_.FPSDefault, kScorpCyclesPerSecond, d,
+                           ScorpAutoSpeedStep);
+    loop_.EmulatedSpeedMHz = fixedShownSpeed
+                                 ? 2.0f
+                                 : static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
 }
 
 void ScorpBoardBase::StopPass() {
-    if (!inLoop_) return;
-    inLoop_ = false;
-    loop_.FrameCycles = 0;
-    UpdatePeripherals();
-    m_.Log.OutMSG(StatusLine(Level::Stopped, "m6809 STOPPED"), 0);
+    boards::LeaveLoop(inLoop_, loop_.FrameCycles, [this] { UpdatePeripherals(); }, m_.Log, "m6809");
 }
 
 void ScorpBoardBase::FrameWork() {
     UpdatePeripherals();
-    if (loop_.SaveStateRequest) {
-        loop_.SaveStateRequest = 0;
-        if (saveState_) saveState_(true);
-    }
-    if (loop_.GameEndRequest) {
-        loop_.GameEndRequest = 0;
-        if (saveState_) saveState_(false);
+    if (boards::ServeFrameRequests(loop_.SaveStateRequest, loop_.GameEndRequest, saveState_))
         Stop();
-    }
 }
 
 }  // namespace orvex::scorpion

@@ -18,6 +18,7 @@
 
 #include "boards/board.h"
 #include "boards/common/debug6809.h"
+#include "boards/common/slice_loop.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "boards/scorpion/scorp_services.h"
 #include "chips/dataport/data_capture_model.h"
@@ -223,8 +224,7 @@ class ScorpBoardBase : public boards::Board {
     // After the saved-state stream restored the board: the speed window
     // starts afresh and the reels show their restored positions.
     void AfterStateLoad() {
-        windowStart_ = s_.Clock.Now();
-        clockCountdown_ = 0;
+        window_.Restart(s_.Clock);
         reelsSettled_ = false;
         SyncReelsToLayout();
     }
@@ -296,9 +296,47 @@ class ScorpBoardBase : public boards::Board {
     // copied; a missing or unreadable file fails the load.
     bool LoadScorpROM();
     void StartLoop(int32_t totalCycles);
+    // Both boards' start and slice loop, over the board's own processor,
+    // pass and reset (`Self` is the board, which befriends this class). A
+    // watchdog reset is served between slices: the board is reset and
+    // started afresh, so restarts never nest.
+    template <class Self>
+    bool StartBoard(Self& self) {
+        if (!programLoaded_) return boards::NoProgram(m_.Log, boardName_);
+        self.cpu_.regs.Running = 1;
+        StartLoop(self.cpu_.regs.TotalCycles);
+        return true;
+    }
+    template <class Self>
+    boards::SliceEnd RunBoardSlice(Self& self) {
+        self.accessHooks_ =
+            m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+        soundType_ = s_.Sound.SoundSystemType();
+        LoadLampTimes();
+        return boards::RunPasses(
+            [&] { return self.cpu_.regs.Running != 0 && running_ != 0; },
+            [&] { return self.Pass(); },
+            [&] {
+                self.Stop();
+                StopPass();
+            },
+            [&] {
+                s_.Boxes.Show("An Fatal Error Occurred in the main loop",
+                              platform::MsgBoxButtons::OK, "");
+                self.Stop();
+                m_.Run.SingleStep = 0;
+                m_.Errors.LogCurrentException(boardName_ + "MainLoop");
+            },
+            [&] { self.AfterPass(); },
+            [&] {
+                ++watchdogResets_;
+                self.Reset();
+                self.Start();
+            });
+    }
     // The 20 ms window; the wall clock is read every few passes.
     void Pacing(int32_t totalCycles, bool fixedShownSpeed) {
-        if (--clockCountdown_ <= 0) CloseSpeedWindow(totalCycles, fixedShownSpeed);
+        if (window_.Due()) CloseSpeedWindow(totalCycles, fixedShownSpeed);
     }
     void CloseSpeedWindow(int32_t totalCycles, bool fixedShownSpeed);
     void StopPass();
@@ -383,8 +421,7 @@ class ScorpBoardBase : public boards::Board {
     int64_t irqEntries_ = 0;
     int64_t firqEntries_ = 0;
     int64_t watchdogResets_ = 0;
-    platform::Clock::TimePoint windowStart_{};
-    int32_t clockCountdown_ = 0;
+    boards::SpeedWindow window_;
     std::function<void(bool toFile)> saveState_;
     std::filesystem::path romFolder_;
     std::array<std::string, 4> romNames_{};

@@ -16,9 +16,6 @@ using core::StatusLine;
 
 namespace {
 
-// The wall clock costs as much as a few instructions to read; a 20 ms window
-// closes at most this many passes late.
-constexpr int32_t kClockPasses = 32;
 constexpr int32_t kTestSwitch = 25;
 constexpr int32_t kAlphaReadySwitch = 34;
 
@@ -49,18 +46,13 @@ int32_t SYS83Board::ReelOpto(int32_t reel) const {
 }
 
 bool SYS83Board::Start() {
-    if (!programLoaded_) {
-        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No System 83 program loaded"), 0);
-        return false;
-    }
+    if (!programLoaded_) return boards::NoProgram(m_.Log, "System 83");
     m_.Run.CyclesPerFrame = kSYS83StartCyclesPerFrame;
     m_.Running.Start();
     inLoop_ = true;
-    if (!m_.Run.SingleStep) m_.Log.OutMSG(StatusLine(core::LogLevel::Running, "m6800 STARTED"), 0);
-    m_.Log.OutBoxMSG("SYS83 STARTED", 0);
-    windowStart_ = s_.Clock.Now();
+    boards::ReportStart(m_.Log, m_.Run, "m6800", "SYS83");
+    window_.Restart(s_.Clock);
     loop_.CycleMark = cpu_.regs.TotalCycles;
-    clockCountdown_ = 0;
     lampTimes_.LoadFrom(m_.Layout.Lamps);
     return true;
 }
@@ -72,48 +64,32 @@ void SYS83Board::SingleStep() {
 
 boards::SliceEnd SYS83Board::RunSlice() {
     watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
-    for (;;) {
-        if (!m_.Running.Running()) {
-            StopPass();
-            return boards::SliceEnd::Stopped;
-        }
-        try {
-            const PassEnd end = Pass();
-            if (end == PassEnd::EventPump) return boards::SliceEnd::EventPump;
-            if (end == PassEnd::Stepped) return boards::SliceEnd::Stepped;
-        } catch (...) {
-            m_.Errors.LogCurrentException("RunySys83");
-            m_.Running.Stop();
-            m_.Run.SingleStep = 0;
-        }
-    }
+    return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
+                             [this] { StopPass(); },
+                             [this] {
+                                 m_.Errors.LogCurrentException("RunySys83");
+                                 m_.Running.Stop();
+                                 m_.Run.SingleStep = 0;
+                             });
 }
 
 void SYS83Board::StopPass() {
-    if (!inLoop_) return;
-    inLoop_ = false;
-    loop_.FrameCycles = 0;
-    UpdateSYS83Peripherals();
-    m_.Log.OutMSG(StatusLine(core::LogLevel::Stopped, "m6800 STOPPED"), 0);
+    boards::LeaveLoop(inLoop_, loop_.FrameCycles, [this] { UpdateSYS83Peripherals(); }, m_.Log,
+                      "m6800");
 }
 
 // One instruction and everything the board clocks by its cycles.
 SYS83Board::PassEnd SYS83Board::Pass() {
     cpu6800::M6800Registers& r = cpu_.regs;
     SYS83LoopCounters& loop = loop_;
-    if (loop.SpeedCycles >= kSYS83CyclesPerSecond) {
-        loop.FramesPerEmuSecond = loop.FrameCount;
-        loop.FrameCount = 0;
-        loop.SpeedCycles -= kSYS83CyclesPerSecond;
-    } else {
-        loop.SpeedCycles += r.InstrCycles;
-    }
+    boards::CountSecond(loop.SpeedCycles, loop.FrameCount, loop.FramesPerEmuSecond,
+                        kSYS83CyclesPerSecond, r.InstrCycles);
     loop.PSGCycles += r.InstrCycles;
     if (loop.PSGCycles > kSYS83PSGPeriod) {
         loop.PSGCycles -= kSYS83PSGPeriod;
         s_.PSG.AYUpdate(ay_);
     }
-    if (--clockCountdown_ <= 0) Pacing();
+    if (window_.Due()) Pacing();
     cpu_.Execute6800();
     if (r.InstrCycles == 0) {
         m_.Log.OutMSG("CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.PC), 1);
@@ -148,12 +124,8 @@ SYS83Board::PassEnd SYS83Board::Pass() {
         end = FrameWork();
     }
     if (m_.Run.SingleStep) {
-        m_.Running.Stop();
-        m_.Run.SingleStep = 0;
-        loop.FrameCycles = 0;
-        inLoop_ = false;
-        UpdateSYS83Peripherals();
-        return PassEnd::Stepped;
+        return boards::EndStep([this] { m_.Running.Stop(); }, m_.Run, inLoop_, loop.FrameCycles,
+                               [this] { UpdateSYS83Peripherals(); });
     }
     return end;
 }
@@ -161,33 +133,19 @@ SYS83Board::PassEnd SYS83Board::Pass() {
 // The 20 ms wall-time window and the automatic speed: the target is 20,000
 // cycles per window, the board's 1 MHz. The ladder is the MPU3's.
 void SYS83Board::Pacing() {
-    clockCountdown_ = kClockPasses;
-    const auto now = s_.Clock.Now();
-    if (now - windowStart_ < std::chrono::milliseconds(20)) return;
+    if (!window_.Close(s_.Clock)) return;
     const int32_t total = cpu_.regs.TotalCycles;
     const int32_t d = total - loop_.CycleMark;
     loop_.CycleMark = total;
-    windowStart_ = now;
-    if (m_.Run.AutoSpeed) {
-        m_.Run.CyclesPerFrame = mpu3sys83::SixEightAutoSpeedStep(m_.Run.CyclesPerFrame, d);
-    } else {
-        if (m_.Options.FPSDefault <= 0) m_.Options.FPSDefault = 60;
-        m_.Run.CyclesPerFrame = std::max(kSYS83CyclesPerSecond / m_.Options.FPSDefault, 1);
-    }
-    loop_.ShownSpeed = static_cast<float>(d) / 20000.0f;
+    boards::SetFrameLength(m_.Run, m_.Options.FPSDefault, kSYS83CyclesPerSecond, d,
+                           mpu3sys83::SixEightAutoSpeedStep);
+    loop_.ShownSpeed = static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
 }
 
 SYS83Board::PassEnd SYS83Board::FrameWork() {
     UpdateSYS83Peripherals();
-    if (loop_.SaveStateRequest) {
-        loop_.SaveStateRequest = 0;
-        if (saveState_) saveState_(true);
-    }
-    if (loop_.EndOnlineGameRequest) {
-        loop_.EndOnlineGameRequest = 0;
-        if (saveState_) saveState_(false);
+    if (boards::ServeFrameRequests(loop_.SaveStateRequest, loop_.EndOnlineGameRequest, saveState_))
         m_.Running.Stop();
-    }
     return PassEnd::EventPump;
 }
 
@@ -198,18 +156,7 @@ void SYS83Board::CheckInterrupts() {
         m_.Run.IrqSource = 3;
         irq_.IrqPending = 1;
     }
-    if (irq_.IrqPending) {
-        irq_.IrqLine = 1;
-        ServiceInterrupts();
-        irq_.IrqLine = 0;
-        irq_.IrqPending = 0;
-    }
-    if (irq_.NmiPending) {
-        irq_.NmiLine = 1;
-        ServiceInterrupts();
-        irq_.NmiLine = 0;
-        irq_.NmiPending = 0;
-    }
+    irq_.Offer([this] { ServiceInterrupts(); });
 }
 
 void SYS83Board::ServiceInterrupts() {
@@ -234,13 +181,7 @@ void SYS83Board::DoIRQ() {
 // the latch chips' own reset leaves would otherwise light the lamps of the
 // previous run until the program rewrites them.
 void SYS83Board::ResetSYS83() {
-    auto step = [this](auto&& body) {
-        try {
-            body();
-        } catch (...) {
-            m_.Errors.LogCurrentException("ResetSYS83");
-        }
-    };
+    const boards::ResetSteps step{m_.Errors, "ResetSYS83"};
     step([&] { m_.Running.Loop = 0; });
     step([&] { cpu6800::Init6800Tables(m_.OpTables, m_.Log); });
     step([&] {
@@ -291,8 +232,7 @@ void SYS83Board::SyncReelsToLayout() {
 }
 
 void SYS83Board::PostLoad() {
-    windowStart_ = s_.Clock.Now();
-    clockCountdown_ = 0;
+    window_.Restart(s_.Clock);
     RebuildLampColumns();
     lampTimes_.LoadFrom(m_.Layout.Lamps);
     SyncReelsToLayout();
@@ -310,15 +250,8 @@ bool SYS83Board::LoadState(std::span<const uint8_t> bytes) {
 }
 
 bool SYS83Board::StateFits() const {
-    const cpu6800::M6800Registers& r = cpu_.regs;
     const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.X, 0xFFFF) &&
-                within(r.S, 0xFFFF) && within(r.PC, 0xFFFF) &&
-                within(r.TotalCycles, cpu6800::kTotalCyclesLimit) && within(r.WaiWait, 1);
-    const int32_t flags[] = {r.HFlag, r.IFlag, r.NFlag, r.ZFlag, r.VFlag, r.CFlag};
-    const int32_t weights[] = {cpu6800::Flag::H, cpu6800::Flag::I, cpu6800::Flag::N,
-                               cpu6800::Flag::Z, cpu6800::Flag::V, cpu6800::Flag::C};
-    for (size_t i = 0; i < 6; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
+    bool fits = cpu6800::RegistersFit(cpu_.regs);
     return fits && within(mux_.Strobe, 15);
 }
 

@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/six_eight_interrupts.h"
+#include "boards/common/slice_loop.h"
 #include "boards/m1sys85/lamp_mux.h"
 #include "boards/m1sys85/sound_services.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
@@ -79,14 +81,7 @@ inline constexpr int32_t kSYS83PlugKLatches = 11;
 // display write; the processor reset and the peripheral set-up start it.
 inline constexpr int32_t kAlphaReadyHold = 31;
 
-struct SYS83RunFlags {
-    int32_t Loop = 0;
-    int32_t Companion = 0;
-
-    bool Running() const { return Loop != 0; }
-    void Start() { Loop = Companion = 1; }
-    void Stop() { Loop = Companion = 0; }
-};
+using SYS83RunFlags = boards::RunFlags;
 
 struct SYS83Machine {
     const core::TechType& CurrentTech;
@@ -140,21 +135,7 @@ struct SYS83Latches {
 };
 static_assert(core::CheckedCells<SYS83Latches>() == 16);
 
-struct SYS83InterruptState {
-    int32_t IrqPending = 0;
-    int32_t IrqLine = 0;
-    int32_t NmiPending = 0;
-    int32_t NmiLine = 0;
-
-    template <class Visitor>
-    constexpr void Visit(Visitor&& v) {
-        v(0, "IrqPending", IrqPending);
-        v(1, "IrqLine", IrqLine);
-        v(2, "NmiPending", NmiPending);
-        v(3, "NmiLine", NmiLine);
-    }
-};
-static_assert(core::CheckedCells<SYS83InterruptState>() == 4);
+using SYS83InterruptState = boards::SixEightInterrupts;
 
 struct SYS83LoopCounters {
     int32_t FrameCycles = 0;
@@ -314,7 +295,7 @@ class SYS83Board final : public boards::Board, private chips::SelectorInputs {
 
   private:
     friend struct SYS83Bus;
-    enum class PassEnd { Continue, EventPump, Stepped };
+    using PassEnd = boards::PassEnd;
 
     // The debugger's per-instruction work: the trace entry and the
     // register check, each while its switch is ticked.
@@ -358,8 +339,7 @@ class SYS83Board final : public boards::Board, private chips::SelectorInputs {
     SYS83LoopCounters loop_;
     m1sys85::LampMux mux_;
     m1sys85::LampTimes lampTimes_;
-    platform::Clock::TimePoint windowStart_{};
-    int32_t clockCountdown_ = 0;
+    boards::SpeedWindow window_;
     int64_t nmiEntries_ = 0;
     int64_t irqEntries_ = 0;
     int32_t romSizeKB_ = 0;

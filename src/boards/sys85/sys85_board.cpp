@@ -14,9 +14,6 @@ using core::StatusLine;
 
 namespace {
 
-// The wall clock costs as much as a few instructions to read; a 20 ms window
-// closes at most this many passes late.
-constexpr int32_t kClockPasses = 32;
 constexpr int32_t kSoundCycles = 500;
 constexpr int32_t kDefaultFPS = 40;
 
@@ -33,35 +30,17 @@ SYS85Board::SYS85Board(SYS85Machine machine, SYS85Services services)
 }
 
 int32_t SYS85AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
-    int32_t cpf = cyclesPerFrame;
-    if (d > 30000) cpf -= 5000;
-    if (d > 28000) cpf -= 35;
-    if (d > 26000) cpf -= 30;
-    if (d > 24000) cpf -= 25;
-    if (d > 22000) cpf -= 10;
-    if (d > 20000) cpf -= 7;
-    if (d < 20000) cpf += 5;
-    if (d < 18000) cpf += 10;
-    if (d < 16000) cpf += 20;
-    if (d < 14000) cpf += 30;
-    if (d < 12000) cpf += 40;
-    if (d < 10000) cpf += 50;
-    return std::clamp(cpf, machine::kMinCyclesPerFrame, machine::kMaxCyclesPerFrame);
+    return boards::AutoSpeedStep(cyclesPerFrame, d, 20000);
 }
 
 bool SYS85Board::Start() {
-    if (!programLoaded_) {
-        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No System 85 program loaded"), 0);
-        return false;
-    }
+    if (!programLoaded_) return boards::NoProgram(m_.Log, "System 85");
     if (m_.Config.FPSDefault <= 0) m_.Config.FPSDefault = kDefaultFPS;
     m_.Run.CyclesPerFrame = std::max(kSYS85CyclesPerSecond / m_.Config.FPSDefault, 1);
     m_.Running.Start();
     inLoop_ = true;
-    if (!m_.Run.SingleStep) m_.Log.OutMSG(StatusLine(core::LogLevel::Running, "m6809 STARTED"), 0);
-    m_.Log.OutBoxMSG("SYS85 STARTED", 0);
-    windowStart_ = s_.Clock.Now();
-    clockCountdown_ = 0;
+    boards::ReportStart(m_.Log, m_.Run, "m6809", "SYS85");
+    window_.Restart(s_.Clock);
     lampTimes_.LoadFrom(m_.Layout.Lamps);
     return true;
 }
@@ -73,31 +52,20 @@ void SYS85Board::SingleStep() {
 
 boards::SliceEnd SYS85Board::RunSlice() {
     watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
-    for (;;) {
-        if (!m_.Running.Running()) {
-            StopPass();
-            return boards::SliceEnd::Stopped;
-        }
-        try {
-            const PassEnd end = Pass();
-            if (end == PassEnd::EventPump) return boards::SliceEnd::EventPump;
-            if (end == PassEnd::Stepped) return boards::SliceEnd::Stepped;
-        } catch (...) {
+    return boards::RunPasses(
+        [this] { return m_.Running.Running(); }, [this] { return Pass(); }, [this] { StopPass(); },
+        [this] {
             s_.Boxes.Show("An Fatal Error Occurred in the main loop", platform::MsgBoxButtons::OK,
                           "Orvex");
             m_.Errors.LogCurrentException("SYS85MainLoop");
             m_.Running.Stop();
             m_.Run.SingleStep = 0;
-        }
-    }
+        });
 }
 
 void SYS85Board::StopPass() {
-    if (!inLoop_) return;
-    inLoop_ = false;
-    loop_.FrameCycleCount = 0;
-    UpdateSYS85Peripherals();
-    m_.Log.OutMSG(StatusLine(core::LogLevel::Stopped, "m6809 STOPPED"), 0);
+    boards::LeaveLoop(inLoop_, loop_.FrameCycleCount, [this] { UpdateSYS85Peripherals(); }, m_.Log,
+                      "m6809");
 }
 
 // One instruction and everything the board clocks by its cycles; while SYNC
@@ -110,25 +78,12 @@ SYS85Board::PassEnd SYS85Board::Pass() {
         loop.SoundCycleCount -= kSoundCycles;
         s_.PSG.AYUpdate(ay_);
     }
-    if (loop.SecondCycleCount >= kSYS85CyclesPerSecond) {
-        loop.SpeedMeterFPS = loop.FrameCounter;
-        loop.FrameCounter = 0;
-        loop.SecondCycleCount -= kSYS85CyclesPerSecond;
-    } else {
-        loop.SecondCycleCount += r.InstrCycles;
-    }
-    if (--clockCountdown_ <= 0) WindowStep();
+    boards::CountSecond(loop.SecondCycleCount, loop.FrameCounter, loop.SpeedMeterFPS,
+                        kSYS85CyclesPerSecond, r.InstrCycles);
+    if (window_.Due()) WindowStep();
 
-    if (!cpu_.IsWaiting()) {
-        cpu_.Execute6809();
-        if (r.InstrCycles == 0) {
-            m_.Log.OutMSG("SYS85 CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.pc), 1);
-        }
-        if (m_.Debug.MainDebugState.STrace != 0) [[unlikely]]
-            m1sys85::RecordTrace(r, Peek(static_cast<uint16_t>(r.pc)), m_.Debug);
-        if (m_.Debug.MainDebugState.CoreErrors != 0) [[unlikely]]
-            m1sys85::CheckRegisters(r, "SYS85CPU", m_.Debug, m_.Log);
-    }
+    m1sys85::StepProcessor(cpu_, m_.Debug, m_.Log, "SYS85",
+                           [this](uint16_t pc) { return Peek(pc); });
     const int32_t ic = r.InstrCycles;
     CheckInterrupts(ic);
     m1sys85::StepLampMux(mux_, ic, m_.Strobe, lampTimes_);
@@ -145,46 +100,30 @@ SYS85Board::PassEnd SYS85Board::Pass() {
         end = FrameWork();
     }
     if (m_.Run.SingleStep) {
-        m_.Running.Stop();
-        m_.Run.SingleStep = 0;
-        loop.FrameCycleCount = 0;
-        inLoop_ = false;
-        UpdateSYS85Peripherals();
-        Sys85DisplayDebug();
-        return PassEnd::Stepped;
+        return boards::EndStep([this] { m_.Running.Stop(); }, m_.Run, inLoop_, loop.FrameCycleCount,
+                               [this] {
+                                   UpdateSYS85Peripherals();
+                                   Sys85DisplayDebug();
+                               });
     }
     return end;
 }
 
 void SYS85Board::WindowStep() {
-    clockCountdown_ = kClockPasses;
-    const auto now = s_.Clock.Now();
-    if (now - windowStart_ < std::chrono::milliseconds(20)) return;
+    if (!window_.Close(s_.Clock)) return;
     const int32_t total = cpu_.regs.TotalCycles;
     const int32_t d = total - loop_.WindowStartCycles;
     loop_.WindowStartCycles = total;
-    windowStart_ = now;
-    if (m_.Run.AutoSpeed) {
-        m_.Run.CyclesPerFrame = SYS85AutoSpeedStep(m_.Run.CyclesPerFrame, d);
-    } else {
-        if (m_.Config.FPSDefault <= 0) m_.Config.FPSDefault = 60;
-        m_.Run.CyclesPerFrame = std::max(kSYS85CyclesPerSecond / m_.Config.FPSDefault, 1);
-    }
-    loop_.SpeedMeterMHz = static_cast<float>(d) / 20000.0f;
+    boards::SetFrameLength(m_.Run, m_.Config.FPSDefault, kSYS85CyclesPerSecond, d,
+                           SYS85AutoSpeedStep);
+    loop_.SpeedMeterMHz = static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
 }
 
 SYS85Board::PassEnd SYS85Board::FrameWork() {
     UpdateSYS85Peripherals();
     Sys85DisplayDebug();
-    if (loop_.SaveStateRequest) {
-        loop_.SaveStateRequest = 0;
-        if (saveState_) saveState_(true);
-    }
-    if (loop_.EndOnlineGameRequest) {
-        loop_.EndOnlineGameRequest = 0;
-        if (saveState_) saveState_(false);
+    if (boards::ServeFrameRequests(loop_.SaveStateRequest, loop_.EndOnlineGameRequest, saveState_))
         m_.Running.Stop();
-    }
     return PassEnd::EventPump;
 }
 
@@ -246,13 +185,7 @@ void SYS85Board::DoFIRQ() {
 // The power-on state; RAM keeps what the board's RAM image holds, and the
 // interrupt timer keeps its count.
 void SYS85Board::ResetSYS85() {
-    auto step = [this](auto&& body) {
-        try {
-            body();
-        } catch (...) {
-            m_.Errors.LogCurrentException("ResetSYS85");
-        }
-    };
+    const boards::ResetSteps step{m_.Errors, "ResetSYS85"};
     step([&] {
         cpu6809::InitTables(m_.OpTables, m_.Log);
         m_.Debug.Tables.Init6809();
@@ -289,8 +222,7 @@ void SYS85Board::ResetSYS85() {
 void SYS85Board::PostLoad() {
     lampTimes_.LoadFrom(m_.Layout.Lamps);
     reelsClock_.Clear();
-    windowStart_ = s_.Clock.Now();
-    clockCountdown_ = 0;
+    window_.Restart(s_.Clock);
     SyncReelsToLayout();
 }
 
@@ -361,15 +293,8 @@ bool SYS85Board::LoadState(std::span<const uint8_t> bytes) {
 }
 
 bool SYS85Board::StateFits() const {
-    const cpu6809::M6809Registers& r = cpu_.regs;
     const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.dp, 0xFF) &&
-                within(r.X, 0xFFFF) && within(r.Y, 0xFFFF) && within(r.U, 0xFFFF) &&
-                within(r.S, 0xFFFF) && within(r.pc, 0xFFFF) &&
-                within(r.TotalCycles, cpu6809::kTotalCyclesWrap) && within(r.CwaiWait, 1) &&
-                within(r.SyncWait, 1);
-    const int32_t flags[] = {r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C};
-    for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == (0x80 >> i));
+    bool fits = cpu6809::RegistersFit(cpu_.regs);
     return fits && within(mux_.Strobe, 15) && mux_.StrobePeriod > 0 && within(loop_.MuxRow, 7) &&
            within(ay_.State.RegisterLatch, 15) && within(ay_.State.LatchM1, 15);
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/slice_loop.h"
 #include "boards/m1sys85/lamp_mux.h"
 #include "boards/m1sys85/m1sys85_debug.h"
 #include "boards/m1sys85/m1sys85_options.h"
@@ -71,14 +72,7 @@ inline constexpr size_t kSYS85ImageLimit = 0x10000;
 inline constexpr int32_t kSYS85TimerPeriod = 1000;
 inline constexpr int32_t kSYS85BlockPasses = 1000;
 
-struct SYS85RunFlags {
-    int32_t Loop = 0;
-    int32_t Companion = 0;
-
-    bool Running() const { return Loop != 0; }
-    void Start() { Loop = Companion = 1; }
-    void Stop() { Loop = Companion = 0; }
-};
+using SYS85RunFlags = boards::RunFlags;
 
 struct SYS85Machine {
     const core::TechType& CurrentTech;
@@ -301,7 +295,7 @@ class SYS85Board final : public boards::Board {
   private:
     friend struct SYS85Bus;
 
-    enum class PassEnd { Continue, EventPump, Stepped };
+    using PassEnd = boards::PassEnd;
 
     PassEnd Pass();
     void WindowStep();
@@ -338,8 +332,7 @@ class SYS85Board final : public boards::Board {
     m1sys85::LampMux mux_;
     m1sys85::HardwareView view_;
     m1sys85::LampTimes lampTimes_;
-    platform::Clock::TimePoint windowStart_{};
-    int32_t clockCountdown_ = 0;
+    boards::SpeedWindow window_;
     int64_t irqEntries_ = 0;
     int64_t firqEntries_ = 0;
     int64_t nmiEntries_ = 0;

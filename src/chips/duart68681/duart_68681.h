@@ -42,6 +42,14 @@ class DUART68681 {
         if (!TransmitterIdle(s.TxTimerA, s.SRA, s.TxEnabledA)) TickTransmitterA();
         if (!TransmitterIdle(s.TxTimerB, s.SRB, s.TxEnabledB)) TickTransmitterB();
     }
+    // Whether the counter/timer runs, and whether both transmitters idle:
+    // a board's quiet-run planner asks.
+    bool Counting() const { return (State.ACR & 0x30) == 0x30 || (State.ACR & 0x60) == 0x60; }
+    bool TransmittersIdle() const {
+        const DUARTState& s = State;
+        return TransmitterIdle(s.TxTimerA, s.SRA, s.TxEnabledA) &&
+               TransmitterIdle(s.TxTimerB, s.SRB, s.TxEnabledB);
+    }
     void WriteRegister(int32_t reg, int32_t value);
     int32_t ReadRegister(int32_t reg);
 
