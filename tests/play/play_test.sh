@@ -142,9 +142,10 @@ info=(470 518 1000 528)
 game=(620 200 790 265)
 alpha=(220 90 805 155)
 credit=(300 512 420 568)
-# The credit digits: after a winning spin the credit lamp is lit already,
-# and only the digits show the next coin.
-digits=(445 505 580 610)
+# The credit's units digit: after a winning spin the credit lamp is lit
+# already, and only the digit shows the next coin (a few of its segments, so
+# a smaller change than the lamp's).
+units=(515 512 578 605)
 marquee=(250 30 770 80)
 # The reels, and the credit digits a spin takes a credit from: on a busy
 # machine a dump may miss the spin and find the reels back where they stood.
@@ -256,7 +257,7 @@ while [ "$SECONDS" -lt "$until" ]; do
   cp "$work/window-9-reels-settling.xwd" "$work/window-9-reels-at-rest.xwd"
 done
 click 760 665
-wait_change window-9-coin-again window-9-reels-at-rest 20 "${digits[@]}"
+wait_change window-9-coin-again window-9-reels-at-rest 5 "${units[@]}"
 sleep 1
 dump window-9-coin-again
 # The keyboard follows the pointer without a window manager.
