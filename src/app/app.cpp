@@ -158,25 +158,25 @@ App::App(platform::Environment env)
             [this] {
                 // One of the first twelve coin-taken sounds, at random.
                 const auto pick = static_cast<int32_t>(random_.Rnd() * 12.0f);
-                sound_->Output.PlayExtraSample(11 + std::min(pick, 11),
-                                               sound_->Output.ExtraVol(), 0.5f);
+                sound_->Output.PlayExtraSample(11 + std::min(pick, 11), sound_->Output.ExtraVol(),
+                                               0.5f);
             }},
         [this](std::function<void()> command) { Defer(std::move(command)); });
     scorpWindows_ = std::make_unique<views::ScorpWindowsView>(
         emu_,
         scorpion::ScorpIOFormHooks{
-            [this] { return shell_->State.ChallengeActive != 0; }, {},
+            [this] { return shell_->State.ChallengeActive != 0; },
+            {},
             [this] {
                 // One of the first twelve coin-taken sounds, at random.
                 const auto pick = static_cast<int32_t>(random_.Rnd() * 12.0f);
-                sound_->Output.PlayExtraSample(11 + std::min(pick, 11),
-                                               sound_->Output.ExtraVol(), 0.5f);
+                sound_->Output.PlayExtraSample(11 + std::min(pick, 11), sound_->Output.ExtraVol(),
+                                               0.5f);
             },
             [this] {
                 // One of the first ten coin-rejected sounds, at random.
                 const auto pick = static_cast<int32_t>(random_.Rnd() * 10.0f);
-                sound_->Output.PlayExtraSample(std::min(pick, 9), sound_->Output.ExtraVol(),
-                                               0.5f);
+                sound_->Output.PlayExtraSample(std::min(pick, 9), sound_->Output.ExtraVol(), 0.5f);
             }},
         [this](std::function<void()> command) { Defer(std::move(command)); });
     debuggerViews_ = std::make_unique<debugger_views::DebuggerViews>(
@@ -194,10 +194,11 @@ App::App(platform::Environment env)
             tech, {&scorpSound_->OKI().State, &scorpSound_->NEC().State, &scorpSound_->YMZ().State,
                    nullptr});
     // A Scorpion layout's load goes through the configuration window.
-    for (const auto [tech, kind] :
+    for (const auto& board :
          {std::pair{core::TechType::Scorpion2, scorpion::ScorpKind::Scorpion2},
           std::pair{core::TechType::Scorpion1, scorpion::ScorpKind::Scorpion1}}) {
-        if (auto* setup = dynamic_cast<emulator::ScorpSetup*>(session_->Setups().Find(tech)))
+        const scorpion::ScorpKind kind = board.second;
+        if (auto* setup = dynamic_cast<emulator::ScorpSetup*>(session_->Setups().Find(board.first)))
             setup->SetConfigWindow([this, kind] { scorpWindows_->LoadConfigWindow(kind); },
                                    [this, kind] { scorpWindows_->TickAutoSpeed(kind); });
     }
@@ -264,7 +265,8 @@ void App::WireHooks() {
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.windowAvailable = [](std::string_view window) {
         return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
-               views::CastleHWDebugView::Draws(window) || views::SixEightWindowsView::Draws(window) ||
+               views::CastleHWDebugView::Draws(window) ||
+               views::SixEightWindowsView::Draws(window) ||
                views::DotMatrixHWDebugView::Draws(window) || views::M1WindowsView::Draws(window) ||
                views::ScorpWindowsView::Draws(window) || window == "VolumeForm" ||
                window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
@@ -1079,12 +1081,10 @@ void App::Turn() {
 
     boards::Board* board = session_->Board();
     const bool boardRunning = board != nullptr && board->Running();
-    const bool windowsOpen = mainView_.AnyShown() || mpu4Windows_->AnyShown() ||
-                             castleWindows_->AnyShown() || dotMatrixWindow_->AnyShown() ||
-                             m1Windows_->AnyShown() || sixEightWindows_->AnyShown() ||
-                             scorpWindows_->AnyShown() ||
-                             debuggerViews_->AnyShown() ||
-                             OnlineWindowsShown();
+    const bool windowsOpen =
+        mainView_.AnyShown() || mpu4Windows_->AnyShown() || castleWindows_->AnyShown() ||
+        dotMatrixWindow_->AnyShown() || m1Windows_->AnyShown() || sixEightWindows_->AnyShown() ||
+        scorpWindows_->AnyShown() || debuggerViews_->AnyShown() || OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
     // running board, or open tool windows showing values that move.
     const bool drawWindows = boardRunning || turnStart_ - lastActivity_ < kSettleTime ||
