@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string_view>
 
 #include "layoutfiles/package_files.h"
@@ -55,6 +57,25 @@ bool PackNeedsCopy(const fs::path& source, const fs::path& target) {
     return installed && (!current || *current < *installed);
 }
 
+// The files other than packs that have reached the user once, one relative
+// path a line. A demo machine or catalogue the user deleted stays deleted;
+// only a file the installation has never offered before is copied.
+std::set<std::string> ReadSeededRecord(const fs::path& record) {
+    std::set<std::string> seeded;
+    std::ifstream in(record);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) seeded.insert(line);
+    }
+    return seeded;
+}
+
+void WriteSeededRecord(const fs::path& record, const std::set<std::string>& seeded) {
+    std::string text;
+    for (const std::string& relative : seeded) text += relative + "\n";
+    layoutfiles::WriteFileAtomically(
+        record, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 }  // namespace
 
 std::optional<fs::path> SharedDataFolder(const fs::path& executable) {
@@ -102,6 +123,10 @@ SeedReport SeedProgramFolder(const fs::path& shared, const core::Paths& paths) {
     for (const fs::path& folder : folders) make(folder);
     for (int32_t slot = 1; slot <= core::kInstanceSlots; ++slot) make(*paths.Current(slot));
 
+    const fs::path record = paths.ProgramFolder() / kSeededRecordName;
+    const std::set<std::string> seededBefore = ReadSeededRecord(record);
+    std::set<std::string> seeded = seededBefore;
+
     std::error_code ec;
     fs::recursive_directory_iterator walk(shared, ec), end;
     if (ec) {
@@ -125,14 +150,26 @@ SeedReport SeedProgramFolder(const fs::path& shared, const core::Paths& paths) {
                 continue;
             }
             if (!walk->is_regular_file(ec)) continue;
-            const bool copy =
-                IsPack(relative) ? PackNeedsCopy(walk->path(), target) : !Exists(target);
-            if (!copy) continue;
-            layoutfiles::WriteFileAtomically(
-                target, layoutfiles::ReadWholeFile(walk->path(), layoutfiles::kMaxPackFileSize));
-            report.copied.push_back(relative.generic_string());
+            const std::string name = relative.generic_string();
+            const bool pack = IsPack(relative);
+            const bool copy = pack ? PackNeedsCopy(walk->path(), target)
+                                   : !Exists(target) && !seeded.contains(name);
+            if (copy) {
+                layoutfiles::WriteFileAtomically(
+                    target,
+                    layoutfiles::ReadWholeFile(walk->path(), layoutfiles::kMaxPackFileSize));
+                report.copied.push_back(name);
+            }
+            if (!pack && Exists(target)) seeded.insert(name);
         } catch (const std::exception& e) {
             fail(relative, e.what());
+        }
+    }
+    if (seeded != seededBefore) {
+        try {
+            WriteSeededRecord(record, seeded);
+        } catch (const std::exception& e) {
+            fail(record, e.what());
         }
     }
     return report;

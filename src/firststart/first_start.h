@@ -3,7 +3,8 @@
 // machines under <prefix>/share/orvex, laid out as a program folder. Each
 // start brings the user's program folder up to date from it: missing folders
 // are made, a missing or older component or sound pack is replaced, and any
-// other file is copied only when the user has none. Nothing is ever deleted,
+// other file is copied only when the user has none and has never had it from
+// here (a record in the program folder lists those). Nothing is ever deleted,
 // and the saved states, imports and working folders are never written.
 
 #include <filesystem>
@@ -16,6 +17,8 @@
 namespace orvex::firststart {
 
 inline constexpr const char* kSharedDataRelative = "../share/orvex";
+// In the program folder: the files other than packs seeded there once.
+inline constexpr const char* kSeededRecordName = ".seeded";
 
 // The program's shared data beside an installed executable
 // (<bin>/../share/orvex), when that folder exists; so /usr, ~/.local and an

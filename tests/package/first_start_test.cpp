@@ -76,6 +76,18 @@ TEST_F(FirstStartTest, AnEmptyProgramFolderIsLaidOutAndFilled) {
     EXPECT_TRUE(again.copied.empty());
 }
 
+TEST_F(FirstStartTest, AFileTheUserDeletedStaysDeletedWhileNewOnesArrive) {
+    Seed();
+    fs::remove(home / "Libraries/Layouts/Orvex Demo.oxd");
+    fs::remove(home / "Components/Sound.spf");
+    Put(shared / "Libraries/Layouts/New Demo.oxd", "new");
+    const SeedReport report = Seed();
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(report.copied, (std::vector<std::string>{"Components/Sound.spf",
+                                                       "Libraries/Layouts/New Demo.oxd"}));
+    EXPECT_FALSE(fs::exists(home / "Libraries/Layouts/Orvex Demo.oxd"));
+}
+
 TEST_F(FirstStartTest, OnlyMissingOrOlderPacksAreReplacedAndUserFilesKept) {
     struct Case {
         const char* what;

@@ -62,8 +62,10 @@ done
 "$bin/orvex-headless" --layout "$home/Libraries/Layouts/Orvex Demo.oxd" --home "$home" \
   --frames 30 --json >"$tmp/headless.json" || { cat "$tmp/headless.json"; fail "headless run"; }
 
-# A second start (an upgrade's) keeps the user's files and renews an older pack.
+# A second start (an upgrade's) keeps the user's files, leaves a demo machine
+# the user deleted deleted, and renews an older pack.
 echo "a saved game" >"$home/Manager/Game.sts"
+rm "$home/Libraries/Layouts/Orvex Demo.oxd"
 echo "my catalogue" >"$home/Libraries/Graphics/CatFile.oxl"
 printf '\xff\xff' | dd of="$home/Components/Sound.spf" bs=1 count=2 conv=notrunc status=none
 sum_before="$(cd "$home" && find Manager Libraries -type f -print0 | sort -z | xargs -0 sha256sum)"
@@ -71,6 +73,7 @@ start
 grep -q "made the program folder" "$tmp/start.out" && fail "second start made the folder again"
 sum_after="$(cd "$home" && find Manager Libraries -type f -print0 | sort -z | xargs -0 sha256sum)"
 [ "$sum_before" = "$sum_after" ] || fail "second start changed the user's files"
+[ -e "$home/Libraries/Layouts/Orvex Demo.oxd" ] && fail "a deleted demo machine came back"
 cmp -s "$share/Components/Sound.spf" "$home/Components/Sound.spf" || fail "older pack kept"
 
 desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop-file-validate"
