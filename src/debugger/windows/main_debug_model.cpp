@@ -19,10 +19,11 @@ namespace orvex::debugger {
 namespace {
 
 // The address the memory lock follows: the "Lock To" choice (Custom, PC, X,
-// Y, U, S) among the board's `choices`, -1 where the board has none.
+// Y, U, S) among the board's `choices`; -1 with the lock off or where the
+// board has no such register.
 int32_t LockedAddress(const DebuggerState& s, const std::array<int32_t, 6>& choices) {
-    return s.LockToSelect >= 0 && s.LockToSelect < 6 ? choices[static_cast<size_t>(s.LockToSelect)]
-                                                     : -1;
+    if (s.LockMemViewToPC == 0 || s.LockToSelect < 0 || s.LockToSelect >= 6) return -1;
+    return choices[static_cast<size_t>(s.LockToSelect)];
 }
 
 // The trace texts a board's refresh wrote, copied where their panes are on.
@@ -450,15 +451,12 @@ void MainDebugModel::PollCastle() {
         [this, &v, &r] {
             const DebuggerState& s = State();
             TakeTraces(*this, v);
-            if (s.LockMemViewToPC != 0) {
-                const int32_t address = LockedAddress(s, {s.CustomAddress, r.PC, r.X, -1, -1, r.S});
-                if (address >= 0) {
-                    if (s.LockToSelect == 2 || s.LockToSelect == 5)
-                        MemViewPageSW.Set(std::to_string(s.LockToBank));
-                    MemFill.Set(core::DoDecHex16(address));
-                    DrawMemoryView(MemoryBox::Start);
-                }
-            }
+            const int32_t address = LockedAddress(s, {s.CustomAddress, r.PC, r.X, -1, -1, r.S});
+            if (address < 0) return;
+            if (s.LockToSelect == 2 || s.LockToSelect == 5)
+                MemViewPageSW.Set(std::to_string(s.LockToBank));
+            MemFill.Set(core::DoDecHex16(address));
+            DrawMemoryView(MemoryBox::Start);
         },
         r.PC, 0);
 }
@@ -551,19 +549,16 @@ void MainDebugModel::PollM1SYS85() {
         [this, &v, &r] {
             const DebuggerState& s = State();
             TakeTraces(*this, v);
-            if (s.LockMemViewToPC != 0) {
-                const int32_t address = LockedAddress(s, {-1, r.pc, r.X, r.Y, r.U, r.S});
-                if (address >= 0) {
-                    MemViewPageSW.Set(s.LockToSelect == 1 ? std::string("0")
-                                                          : std::to_string(s.LockToBank));
-                    // The start box always redraws, even at the same address.
-                    const std::string start = core::DoDecHex16(address);
-                    if (MemFill.Value() == start)
-                        DrawMemoryView(MemoryBox::Start);
-                    else
-                        MemFill.Set(start);
-                }
-            }
+            const int32_t address = LockedAddress(s, {-1, r.pc, r.X, r.Y, r.U, r.S});
+            if (address < 0) return;
+            MemViewPageSW.Set(s.LockToSelect == 1 ? std::string("0")
+                                                  : std::to_string(s.LockToBank));
+            // The start box always redraws, even at the same address.
+            const std::string start = core::DoDecHex16(address);
+            if (MemFill.Value() == start)
+                DrawMemoryView(MemoryBox::Start);
+            else
+                MemFill.Set(start);
         },
         r.pc & 0xFFFF, m1 ? v.Bank * 0x10000 : 0);
 }
