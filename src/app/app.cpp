@@ -95,6 +95,26 @@ std::optional<std::filesystem::path> ImGuiFileDialogs::Run(
                         request.flags, request.save});
 }
 
+template <class View>
+App::WindowRoute App::RouteTo(View& view) {
+    WindowRoute route;
+    route.draws = &View::Draws;
+    route.show = [&view](std::string_view window, std::string_view caption) {
+        // Only the debugger takes the caption the menu gives.
+        if constexpr (requires { view.Show(window, caption); })
+            view.Show(window, caption);
+        else
+            view.Show(window);
+    };
+    route.unload = [&view](std::string_view window) { view.Unload(window); };
+    route.anyShown = [&view] { return view.AnyShown(); };
+    route.draw = [&view] { view.Draw(); };
+    route.serveRunRequests = [&view] {
+        if constexpr (requires { view.ServeRunRequests(); }) view.ServeRunRequests();
+    };
+    return route;
+}
+
 App::App(platform::Environment env)
     : env_(std::move(env)),
       secrets_(MakeSecretStore()),
@@ -182,6 +202,10 @@ App::App(platform::Environment env)
     debuggerViews_ = std::make_unique<debugger_views::DebuggerViews>(
         emu_, boxes_, shell_->StatusLog,
         [this](std::function<void()> command) { Defer(std::move(command)); });
+    windowRoutes_ = {RouteTo(*mpu4Windows_),     RouteTo(*castleWindows_),
+                     RouteTo(*dotMatrixWindow_), RouteTo(*m1Windows_),
+                     RouteTo(*sixEightWindows_), RouteTo(*scorpWindows_),
+                     RouteTo(*debuggerViews_)};
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
         GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }, sound_.get(),
@@ -263,14 +287,11 @@ void App::WireHooks() {
         if (screens_) screens_->LoadScreenComponents();
     };
     hooks.loadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
-    hooks.windowAvailable = [](std::string_view window) {
-        return views::MainView::Draws(window) || views::MPU4WindowsView::Draws(window) ||
-               views::CastleHWDebugView::Draws(window) ||
-               views::SixEightWindowsView::Draws(window) ||
-               views::DotMatrixHWDebugView::Draws(window) || views::M1WindowsView::Draws(window) ||
-               views::ScorpWindowsView::Draws(window) || window == "VolumeForm" ||
+    hooks.windowAvailable = [this](std::string_view window) {
+        for (const WindowRoute& route : windowRoutes_)
+            if (route.draws(window)) return true;
+        return views::MainView::Draws(window) || window == "VolumeForm" ||
                window == "MainSoundForm" || ChipDebugIndex(window) >= 0 ||
-               debugger_views::DebuggerViews::Draws(window) ||
                designer_views::DesignerViews::Draws(window) ||
                artwork_views::ArtworkViews::Draws(window) ||
                wizard_views::WizardView::Draws(window);
@@ -294,34 +315,8 @@ void App::WireHooks() {
             chipDebugViews_[i].Show();
             return;
         }
-        if (views::MPU4WindowsView::Draws(window)) {
-            mpu4Windows_->Show(window);
-            return;
-        }
-        if (views::CastleHWDebugView::Draws(window)) {
-            castleWindows_->Show(window);
-            return;
-        }
-        if (views::DotMatrixHWDebugView::Draws(window)) {
-            dotMatrixWindow_->Show(window);
-            return;
-        }
-        if (views::M1WindowsView::Draws(window)) {
-            m1Windows_->Show(window);
-            return;
-        }
-        if (views::ScorpWindowsView::Draws(window)) {
-            scorpWindows_->Show(window);
-            return;
-        }
-        if (views::SixEightWindowsView::Draws(window)) {
-            sixEightWindows_->Show(window);
-            return;
-        }
-        if (debugger_views::DebuggerViews::Draws(window)) {
-            debuggerViews_->Show(window, caption);
-            return;
-        }
+        for (const WindowRoute& route : windowRoutes_)
+            if (route.draws(window)) return route.show(window, caption);
         if (designer_views::DesignerViews::Draws(window)) {
             designer_->Show(window);
             return;
@@ -347,21 +342,9 @@ void App::WireHooks() {
         if (window == "MainSoundForm") return soundToolView_.Hide();
         if (const int32_t chip = ChipDebugIndex(window); chip >= 0)
             return chipDebugViews_[static_cast<size_t>(chip)].Hide();
-        if (debugger_views::DebuggerViews::Draws(window))
-            debuggerViews_->Unload(window);
-        else if (views::MPU4WindowsView::Draws(window))
-            mpu4Windows_->Unload(window);
-        else if (views::CastleHWDebugView::Draws(window))
-            castleWindows_->Unload(window);
-        else if (views::DotMatrixHWDebugView::Draws(window))
-            dotMatrixWindow_->Unload(window);
-        else if (views::M1WindowsView::Draws(window))
-            m1Windows_->Unload(window);
-        else if (views::SixEightWindowsView::Draws(window))
-            sixEightWindows_->Unload(window);
-        else if (views::ScorpWindowsView::Draws(window))
-            scorpWindows_->Unload(window);
-        else if (designer_views::DesignerViews::Draws(window))
+        for (const WindowRoute& route : windowRoutes_)
+            if (route.draws(window)) return route.unload(window);
+        if (designer_views::DesignerViews::Draws(window))
             designer_->Hide(window);
         else if (artwork_views::ArtworkViews::Draws(window))
             artwork_->Hide(window);
@@ -1082,9 +1065,10 @@ void App::Turn() {
     boards::Board* board = session_->Board();
     const bool boardRunning = board != nullptr && board->Running();
     const bool windowsOpen =
-        mainView_.AnyShown() || mpu4Windows_->AnyShown() || castleWindows_->AnyShown() ||
-        dotMatrixWindow_->AnyShown() || m1Windows_->AnyShown() || sixEightWindows_->AnyShown() ||
-        scorpWindows_->AnyShown() || debuggerViews_->AnyShown() || OnlineWindowsShown();
+        mainView_.AnyShown() ||
+        std::any_of(windowRoutes_.begin(), windowRoutes_.end(),
+                    [](const WindowRoute& route) { return route.anyShown(); }) ||
+        OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
     // running board, or open tool windows showing values that move.
     const bool drawWindows = boardRunning || turnStart_ - lastActivity_ < kSettleTime ||
@@ -1102,13 +1086,7 @@ void App::Turn() {
             launcherView_.Draw(context);
         } else if (s.Main.Visible) {
             mainView_.Draw(context);
-            mpu4Windows_->Draw();
-            castleWindows_->Draw();
-            dotMatrixWindow_->Draw();
-            m1Windows_->Draw();
-            sixEightWindows_->Draw();
-            scorpWindows_->Draw();
-            debuggerViews_->Draw();
+            for (const WindowRoute& route : windowRoutes_) route.draw();
             DrawSoundWindows(context);
             DrawOnlineWindows(context);
             designer_->Draw();
@@ -1128,12 +1106,7 @@ void App::Turn() {
     s.Turn();
     ReleaseHeldKeys();
     // The debug window's Go, Step, Reset and Pause are served between slices.
-    mpu4Windows_->ServeRunRequests();
-    castleWindows_->ServeRunRequests();
-    m1Windows_->ServeRunRequests();
-    sixEightWindows_->ServeRunRequests();
-    scorpWindows_->ServeRunRequests();
-    debuggerViews_->ServeRunRequests();
+    for (const WindowRoute& route : windowRoutes_) route.serveRunRequests();
     session_->RunSlice();
     mixer_.Pump();
     if (!capture_ && mixer_.Initialised()) {

@@ -13,7 +13,6 @@
 
 #include "app/artwork_views/artwork_views.h"
 #include "app/castle_views/castle_hw_debug_view.h"
-#include "app/scorpion_views/scorp_windows_view.h"
 #include "app/debugger_views/debugger_views.h"
 #include "app/designer_views/designer_views.h"
 #include "app/game_session.h"
@@ -22,6 +21,7 @@
 #include "app/mpu4_views/mpu4_windows_view.h"
 #include "app/panel_wiring.h"
 #include "app/scorpion_views/dotmatrix_hw_debug_view.h"
+#include "app/scorpion_views/scorp_windows_view.h"
 #include "app/sound_views/chip_debug_view.h"
 #include "app/sound_views/sound_tool_view.h"
 #include "app/sound_views/volume_view.h"
@@ -247,6 +247,19 @@ class App {
     std::unique_ptr<views::SixEightWindowsView> sixEightWindows_;
     std::unique_ptr<views::ScorpWindowsView> scorpWindows_;
     std::unique_ptr<debugger_views::DebuggerViews> debuggerViews_;
+    // The boards' and the debugger's windows as one list, in the order they
+    // are drawn: which window names each view draws, and its calls.
+    struct WindowRoute {
+        bool (*draws)(std::string_view window);
+        std::function<void(std::string_view window, std::string_view caption)> show;
+        std::function<void(std::string_view window)> unload;
+        std::function<bool()> anyShown;
+        std::function<void()> draw;
+        std::function<void()> serveRunRequests;
+    };
+    template <class View>
+    static WindowRoute RouteTo(View& view);
+    std::vector<WindowRoute> windowRoutes_;
     std::unique_ptr<designer_views::DesignerViews> designer_;
     std::unique_ptr<artwork_views::ArtworkViews> artwork_;
     // The wizard's chosen ROM files outlive its window.

@@ -415,11 +415,27 @@ void FrontEndScreens::RenderLayoutSelect() {
         state_.LastReportedScreenState = static_cast<uint8_t>(screen & 0xFF);
     }
 
+    // The screens drawn without alpha blending, each by its procedure.
+    struct OpaqueScreen {
+        int32_t screen;
+        void (FrontEndScreens::*render)();
+    };
+    static constexpr OpaqueScreen kOpaqueScreens[] = {
+        {Screen::Title, &FrontEndScreens::RenderTitleScreen},
+        {Screen::LayoutInfo, &FrontEndScreens::RenderLayoutInfoScreen},
+        {Screen::Credits, &FrontEndScreens::RenderCreditsScreen},
+        {Screen::ArcadeList, &FrontEndScreens::RenderArcadeListScreen},
+        {Screen::ArcadeInfo, &FrontEndScreens::RenderArcadeInfoScreen},
+        {Screen::GameInfo, &FrontEndScreens::RenderGameInfoScreen},
+        {Screen::Challenge, &FrontEndScreens::RenderChallengeScreen},
+    };
+    for (const OpaqueScreen& opaque : kOpaqueScreens) {
+        if (opaque.screen != screen) continue;
+        RS(gfx::RS::AlphaBlendEnable, 0);
+        (this->*opaque.render)();
+        return;
+    }
     switch (screen) {
-        case Screen::Title:
-            RS(gfx::RS::AlphaBlendEnable, 0);
-            RenderTitleScreen();
-            break;
         case Screen::MainMenu:
             RS(gfx::RS::MultisampleAntialias, 0);
             RenderMainMenuScreen();
@@ -428,33 +444,9 @@ void FrontEndScreens::RenderLayoutSelect() {
             RS(gfx::RS::MultisampleAntialias, 0);
             RenderLocalLibraryScreen();
             break;
-        case Screen::LayoutInfo:
-            RS(gfx::RS::AlphaBlendEnable, 0);
-            RenderLayoutInfoScreen();
-            break;
         case Screen::Intro:
             state_.Intro.IntroTimerEnabled = true;
             RenderIntroScreen();
-            break;
-        case Screen::Credits:
-            RS(gfx::RS::AlphaBlendEnable, 0);
-            RenderCreditsScreen();
-            break;
-        case Screen::ArcadeList:
-            RS(gfx::RS::AlphaBlendEnable, 0);
-            RenderArcadeListScreen();
-            break;
-        case Screen::ArcadeInfo:
-            RS(gfx::RS::AlphaBlendEnable, 0);
-            RenderArcadeInfoScreen();
-            break;
-        case Screen::GameInfo:
-            RS(gfx::RS::AlphaBlendEnable, 0);
-            RenderGameInfoScreen();
-            break;
-        case Screen::Challenge:
-            RS(gfx::RS::AlphaBlendEnable, 0);
-            RenderChallengeScreen();
             break;
         case Screen::Bingo:
         case Screen::Raffle:

@@ -13,6 +13,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -98,8 +99,10 @@ class DebuggerGui : public ::testing::Test {
         debugger->ServeRunRequests();
         if (emu->MPU4().Running()) emu->MPU4().RunSlice();
         window->NewFrame();
-        Place("Main Debug Suite###MainDebug", 0, 0, 860, 940);
-        Place("MPU4 Hardware Debugger###MPU4HWDebugFrm", 865, 0, 410, 940);
+        if (arrange) {
+            Place("Main Debug Suite###MainDebug", 0, 0, 860, 940);
+            Place("MPU4 Hardware Debugger###MPU4HWDebugFrm", 865, 0, 410, 940);
+        }
         hardware->Draw();
         debugger->Draw();
         window->EndFrame();
@@ -149,6 +152,9 @@ class DebuggerGui : public ::testing::Test {
     std::unique_ptr<views::MPU4WindowsView> hardware;
     std::unique_ptr<DebuggerViews> debugger;
     std::filesystem::path artefacts;
+    // The session test puts the two windows side by side for its pictures;
+    // off, they open where the program places them.
+    bool arrange = true;
     bool capture_ = false;
     platform::gfx::Image shot_;
 };
@@ -201,6 +207,50 @@ TEST_F(DebuggerGui, BreakpointRunToItStepThreeAndShowTheMachine) {
     EXPECT_EQ(hardware->HWDebug()->Registers.RegPC, pc);
     EXPECT_NE(main.SuperTrace.find("Name\tPC"), std::string::npos);
     Screenshot("debugger_3_stepped_three");
+}
+
+// The Debug menu's windows as a user opens them one after another: each at a
+// place of its own, hiding what is under it, and the one asked for last in
+// front, also when it was open already behind the others.
+TEST_F(DebuggerGui, WindowsOpenApartHideWhatIsUnderAndTheOneAskedForComesInFront) {
+    arrange = false;
+    struct Case {
+        std::string_view window;
+        const char* name;
+    };
+    const Case cases[] = {{kMainDebug, "###MainDebug"},
+                          {kMainDebug2, "###MainDebug2"},
+                          {kPeripheralsViewer, "###PeripheralsViewer"},
+                          {kSearch, "###MPU4SearchFrm"}};
+    const auto inFront = [](const char* name) {
+        const ImGuiWindow* w = ImGui::FindWindowByName(name);
+        return w != nullptr && GImGui->NavWindow == w;
+    };
+    for (const Case& c : cases) {
+        debugger->Show(c.window);
+        Frames(2);
+        ASSERT_TRUE(Drawn(c.name)) << c.name;
+        EXPECT_TRUE(inFront(c.name)) << c.name << " opened behind another";
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const ImGuiWindow* w = ImGui::FindWindowByName(cases[i].name);
+        // The background is the window's first shape; its alpha is what
+        // lets the panel show through.
+        ASSERT_FALSE(w->DrawList->VtxBuffer.empty());
+        EXPECT_EQ(w->DrawList->VtxBuffer[0].col >> IM_COL32_A_SHIFT, 255u)
+            << cases[i].name << " is see-through";
+        for (size_t j = i + 1; j < std::size(cases); ++j) {
+            const ImGuiWindow* other = ImGui::FindWindowByName(cases[j].name);
+            EXPECT_FALSE(w->Pos.x == other->Pos.x && w->Pos.y == other->Pos.y)
+                << cases[i].name << " and " << cases[j].name << " open at one place";
+        }
+    }
+    // Asked for again while behind the others, the main debugger comes back
+    // to the front.
+    debugger->Show(kMainDebug);
+    Frames(2);
+    EXPECT_TRUE(inFront("###MainDebug"));
+    Screenshot("debugger_4_windows_apart");
 }
 
 }  // namespace

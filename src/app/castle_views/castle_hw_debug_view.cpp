@@ -4,26 +4,11 @@
 
 #include <string>
 
+#include "app/views/form_widgets.h"
 #include "cpu6303/registers.h"
 #include "debugger/state/debugger_state.h"
 
 namespace orvex::app::views {
-namespace {
-
-void Frame(const char* caption) {
-    ImGui::Spacing();
-    ImGui::TextColored(ImVec4(0.6f, 0.8f, 1.0f, 1.0f), "%s", caption);
-    ImGui::Separator();
-}
-
-// A box the program fills and the user only reads.
-void ShownBox(const char* label, const std::string& text) {
-    ImGui::TextUnformatted(label);
-    ImGui::SameLine();
-    ImGui::TextDisabled("%s", text.c_str());
-}
-
-}  // namespace
 
 CastleHWDebugView::CastleHWDebugView(std::function<castle::CastleBoard*()> board,
                                      debugger::DebuggerSettings& debug,

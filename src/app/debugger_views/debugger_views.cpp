@@ -1,5 +1,7 @@
 #include "app/debugger_views/debugger_views.h"
 
+#include <imgui.h>
+
 #include "core/shell/status_log_window.h"
 #include "emulator/emulator.h"
 
@@ -43,6 +45,8 @@ debugger::PeripheralsViewerModel& DebuggerViews::Peripherals() {
 }
 
 void DebuggerViews::Show(std::string_view window, std::string_view caption) {
+    for (std::string_view known : {kMainDebug, kMainDebug2, kPeripheralsViewer, kSearch})
+        if (window == known) raise_ = known;
     if (window == kMainDebug) {
         // Opened, the window shows the machine at once rather than after
         // the first box change.
@@ -93,6 +97,12 @@ void DebuggerViews::Unload(std::string_view window) {
 
 bool DebuggerViews::AnyShown() const {
     return mainWindow_.Shown() || secondShown_ || peripheralsShown_ || searchShown_;
+}
+
+void DebuggerViews::Raise(std::string_view window) {
+    if (raise_ != window) return;
+    ImGui::SetNextWindowFocus();
+    raise_ = {};
 }
 
 void DebuggerViews::ServeRunRequests() {

@@ -76,6 +76,9 @@ class DebuggerViews {
     void DrawDebugger(debugger::MainDebugModel& form, const std::string& title, bool& shown);
     void DrawPeripherals();
     void DrawSearch();
+    // Brings the window to the front when it is the one the menu asked for
+    // last; already open, it would otherwise stay behind the others.
+    void Raise(std::string_view window);
 
     emulator::Emulator& emu_;
     platform::MessageBoxes& boxes_;
@@ -91,6 +94,7 @@ class DebuggerViews {
     bool peripheralsShown_ = false;
     bool searchShown_ = false;
     size_t linesSeen_ = 0;
+    std::string_view raise_;
     std::vector<Command> pending_;
 };
 

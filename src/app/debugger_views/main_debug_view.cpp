@@ -56,7 +56,11 @@ void DebuggerViews::DrawDebugger(MainDebugModel& form, const std::string& title,
         if (!enabled) ImGui::EndDisabled();
     };
 
-    ImGui::SetNextWindowSize(ImVec2(900, 720), ImGuiCond_FirstUseEver);
+    if (second)
+        Place(ImVec2(100, 100), ImVec2(900, 720));
+    else
+        Place(ImVec2(60, 60), ImVec2(900, 720));
+    Raise(second ? kMainDebug2 : kMainDebug);
     if (!ImGui::Begin(title.c_str(), &shown)) {
         ImGui::End();
         return;

@@ -22,7 +22,8 @@ void DebuggerViews::DrawPeripherals() {
     form.UpdatePeripherals();
     const LaterFn later = [this](std::function<void()> c) { Later(std::move(c)); };
     auto find = [this]() { return peripherals_.get(); };
-    ImGui::SetNextWindowSize(ImVec2(560, 520), ImGuiCond_FirstUseEver);
+    Place(ImVec2(440, 140), ImVec2(560, 520));
+    Raise(kPeripheralsViewer);
     if (!ImGui::Begin("Peripherals Viewer###PeripheralsViewer", &peripheralsShown_)) {
         ImGui::End();
         return;

@@ -10,7 +10,8 @@ namespace orvex::app::debugger_views {
 void DebuggerViews::DrawSearch() {
     debugger::RomSearchModel& form = *search_;
     const LaterFn later = [this](std::function<void()> c) { Later(std::move(c)); };
-    ImGui::SetNextWindowSize(ImVec2(420, 420), ImGuiCond_FirstUseEver);
+    Place(ImVec2(520, 200), ImVec2(420, 420));
+    Raise(kSearch);
     if (!ImGui::Begin("Search###MPU4SearchFrm", &searchShown_)) {
         ImGui::End();
         return;

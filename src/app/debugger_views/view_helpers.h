@@ -10,11 +10,14 @@
 #include <functional>
 #include <string>
 
+#include "app/views/form_widgets.h"
 #include "core/common/control.h"
 
 namespace orvex::app::debugger_views {
 
 inline constexpr size_t kBoxCapacity = 64;
+
+using views::Place;
 
 using LaterFn = std::function<void(std::function<void()>)>;
 

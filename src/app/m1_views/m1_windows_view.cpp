@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include <optional>
+#include <array>
 #include <string>
 
 #include "app/views/form_widgets.h"
@@ -13,30 +13,24 @@ namespace {
 
 using m1sys85::Board6809;
 
-enum class Which { HW, IO, Config };
-
-struct WindowName {
-    Board6809 kind;
-    Which which;
-};
-
-std::optional<WindowName> Parse(std::string_view window) {
-    if (window == "M1HWDebugFrm") return WindowName{Board6809::M1, Which::HW};
-    if (window == "M1IOForm") return WindowName{Board6809::M1, Which::IO};
-    if (window == "M1ConfigFrm") return WindowName{Board6809::M1, Which::Config};
-    if (window == "SYS85HWDebugFrm") return WindowName{Board6809::System85, Which::HW};
-    if (window == "SYS85IOForm") return WindowName{Board6809::System85, Which::IO};
-    if (window == "SYS85ConfigFrm") return WindowName{Board6809::System85, Which::Config};
-    return std::nullopt;
-}
+constexpr std::array<BoardWindowName<Board6809>, 6> kWindows = {{
+    {"M1HWDebugFrm", Board6809::M1, BoardWindow::HW},
+    {"M1IOForm", Board6809::M1, BoardWindow::IO},
+    {"M1ConfigFrm", Board6809::M1, BoardWindow::Config},
+    {"SYS85HWDebugFrm", Board6809::System85, BoardWindow::HW},
+    {"SYS85IOForm", Board6809::System85, BoardWindow::IO},
+    {"SYS85ConfigFrm", Board6809::System85, BoardWindow::Config},
+}};
 
 }  // namespace
 
 M1WindowsView::M1WindowsView(emulator::Emulator& emu, m1sys85::IOFormHooks hooks,
                              std::function<void(Command)> defer)
-    : emu_(emu), hooks_(std::move(hooks)), defer_(std::move(defer)) {
+    : BoardWindowSet(kWindows, {Board6809::M1, Board6809::System85}, std::move(defer)),
+      emu_(emu),
+      hooks_(std::move(hooks)) {
     emu_.RefreshM1SwitchWindow = [this] {
-        if (Slot(Board6809::M1).io) Slot(Board6809::M1).io->RefreshSwitches();
+        if (SlotOf(Board6809::M1).io) SlotOf(Board6809::M1).io->RefreshSwitches();
     };
 }
 
@@ -45,7 +39,7 @@ M1WindowsView::~M1WindowsView() {
 }
 
 bool M1WindowsView::Draws(std::string_view window) {
-    return Parse(window).has_value();
+    return FindBoardWindow<Board6809>(kWindows, window) != nullptr;
 }
 
 m1sys85::ConfigFormModel& M1WindowsView::Config(Board6809 kind) {
@@ -53,16 +47,15 @@ m1sys85::ConfigFormModel& M1WindowsView::Config(Board6809 kind) {
 }
 
 void M1WindowsView::Show(std::string_view window) {
-    const std::optional<WindowName> name = Parse(window);
+    const Name* name = Find(window);
     if (!name) return;
-    BoardWindows& slot = Slot(name->kind);
+    M1BoardWindows& slot = SlotOf(name->kind);
     switch (name->which) {
-        case Which::HW:
+        case BoardWindow::HW:
             if (!slot.hw) slot.hw = std::make_unique<m1sys85::HWDebugModel>(name->kind, emu_);
             slot.hw->Poll();
-            slot.hwShown = true;
             break;
-        case Which::IO: {
+        case BoardWindow::IO:
             if (!slot.io) {
                 m1sys85::IOFormHooks hooks = hooks_;
                 const Board6809 kind = name->kind;
@@ -71,73 +64,31 @@ void M1WindowsView::Show(std::string_view window) {
                 slot.io = std::make_unique<m1sys85::IOFormModel>(kind, emu_, std::move(hooks));
             }
             slot.io->Activate();
-            slot.ioShown = true;
             break;
-        }
-        case Which::Config:
-            Config(name->kind).FillConfigForm();
-            slot.configShown = true;
-            break;
+        case BoardWindow::Config: Config(name->kind).FillConfigForm(); break;
     }
-}
-
-void M1WindowsView::Hide(std::string_view window) {
-    const std::optional<WindowName> name = Parse(window);
-    if (!name) return;
-    BoardWindows& slot = Slot(name->kind);
-    if (name->which == Which::HW) slot.hwShown = false;
-    if (name->which == Which::IO) slot.ioShown = false;
-    if (name->which == Which::Config) slot.configShown = false;
-}
-
-bool M1WindowsView::Shown(std::string_view window) const {
-    const std::optional<WindowName> name = Parse(window);
-    if (!name) return false;
-    const BoardWindows& slot = Slot(name->kind);
-    if (name->which == Which::HW) return slot.hwShown;
-    if (name->which == Which::IO) return slot.ioShown;
-    return slot.configShown;
-}
-
-bool M1WindowsView::AnyShown() const {
-    for (const BoardWindows& slot : boards_)
-        if (slot.hwShown || slot.ioShown || slot.configShown) return true;
-    return false;
+    slot.Of(name->which) = true;
 }
 
 void M1WindowsView::Unload(std::string_view window) {
-    const std::optional<WindowName> name = Parse(window);
+    const Name* name = Find(window);
     if (!name) return;
-    BoardWindows& slot = Slot(name->kind);
-    if (name->which == Which::HW) slot.hwShown = false, slot.hw.reset();
-    if (name->which == Which::IO) slot.ioShown = false, slot.io.reset();
-    if (name->which == Which::Config) {
-        slot.configShown = false;
-        emu_.UnloadM1SYS85Config(name->kind);
-    }
+    M1BoardWindows& slot = SlotOf(name->kind);
+    slot.Of(name->which) = false;
+    if (name->which == BoardWindow::HW) slot.hw.reset();
+    if (name->which == BoardWindow::IO) slot.io.reset();
+    if (name->which == BoardWindow::Config) emu_.UnloadM1SYS85Config(name->kind);
 }
 
 void M1WindowsView::RefreshSwitches(core::TechType tech) {
     const Board6809 kind = tech == core::TechType::M1 ? Board6809::M1 : Board6809::System85;
     if (tech != core::TechType::M1 && tech != core::TechType::System85) return;
-    if (Slot(kind).io) Slot(kind).io->RefreshSwitches();
-}
-
-void M1WindowsView::ServeRunRequests() {
-    for (BoardWindows& slot : boards_)
-        if (slot.hw && slot.hw->RunRequestsPending()) slot.hw->ServeRunRequests();
-}
-
-void M1WindowsView::Later(Command command) {
-    if (defer_)
-        defer_(std::move(command));
-    else
-        command();
+    if (SlotOf(kind).io) SlotOf(kind).io->RefreshSwitches();
 }
 
 void M1WindowsView::Draw() {
-    for (Board6809 kind : {Board6809::M1, Board6809::System85}) {
-        BoardWindows& slot = Slot(kind);
+    for (Board6809 kind : Kinds()) {
+        M1BoardWindows& slot = SlotOf(kind);
         if (slot.hwShown && slot.hw) DrawHW(kind);
         if (slot.ioShown && slot.io) DrawIO(kind);
         if (slot.configShown && emu_.M1SYS85ConfigLoaded(kind)) DrawConfig(kind);
@@ -145,33 +96,24 @@ void M1WindowsView::Draw() {
 }
 
 void M1WindowsView::DrawHW(Board6809 kind) {
-    BoardWindows& slot = Slot(kind);
+    M1BoardWindows& slot = SlotOf(kind);
     m1sys85::HWDebugModel& form = *slot.hw;
     form.Poll();
     const bool m1 = kind == Board6809::M1;
     const std::string title =
         std::string(form.Caption()) + (m1 ? "###M1HWDebugFrm" : "###SYS85HWDebugFrm");
-    ImGui::SetNextWindowPos(ImVec2(20, 30), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(560, 330), ImGuiCond_FirstUseEver);
+    Place(ImVec2(20, 30), ImVec2(560, 330));
     if (!ImGui::Begin(title.c_str(), &slot.hwShown)) {
         ImGui::End();
         return;
     }
     CheckBox("Disable Debug", form.DisableDbugChk);
     Frame("Controls");
-    auto request = [&](const char* caption, void (m1sys85::HWDebugModel::*click)()) {
-        if (ImGui::Button(caption, ImVec2(60, 0)))
-            Later([this, kind, click] {
-                if (m1sys85::HWDebugModel* model = Slot(kind).hw.get()) (model->*click)();
-            });
-    };
-    request("Reset", &m1sys85::HWDebugModel::CMDReset_Click);
-    ImGui::SameLine();
-    request("Go", &m1sys85::HWDebugModel::CMDGo_Click);
-    ImGui::SameLine();
-    request("Step", &m1sys85::HWDebugModel::CMDStep_Click);
-    ImGui::SameLine();
-    request("Pause", &m1sys85::HWDebugModel::CMDStop_Click);
+    using Model = m1sys85::HWDebugModel;
+    RunButtons<Model>(kind, {{"Reset", &Model::CMDReset_Click},
+                             {"Go", &Model::CMDGo_Click},
+                             {"Step", &Model::CMDStep_Click},
+                             {"Pause", &Model::CMDStop_Click}});
 
     Frame("MC6809CPU");
     const bool editable = form.RegistersEditable();
@@ -202,19 +144,7 @@ void M1WindowsView::DrawHW(Board6809 kind) {
         ImGui::SameLine();
         ShownBox("MUX-O", form.OutMuXVal);
     }
-    const ImVec4 colour = form.RegUnlock.Value() != 0 ? ImVec4(0.75f, 1.0f, 0.75f, 1.0f)
-                                                      : ImVec4(1.0f, 0.75f, 0.75f, 1.0f);
-    ImGui::PushStyleColor(ImGuiCol_Text, colour);
-    CheckBox("Unlock", form.RegUnlock);
-    ImGui::PopStyleColor();
-    if (form.ApplyShown()) {
-        ImGui::SameLine();
-        if (ImGui::Button("Apply"))
-            Later([this, kind] {
-                if (m1sys85::HWDebugModel* model = Slot(kind).hw.get())
-                    model->RegisterApply_Click();
-            });
-    }
+    UnlockAndApply(kind, form);
 
     Frame("General Info");
     ShownBox("Total Cycles", form.TotalCyclesOut);
@@ -227,13 +157,12 @@ void M1WindowsView::DrawHW(Board6809 kind) {
 }
 
 void M1WindowsView::DrawIO(Board6809 kind) {
-    BoardWindows& slot = Slot(kind);
+    M1BoardWindows& slot = SlotOf(kind);
     m1sys85::IOFormModel& form = *slot.io;
     form.Poll();
     const bool m1 = kind == Board6809::M1;
     const std::string title = std::string(form.Caption()) + (m1 ? "###M1IOForm" : "###SYS85IOForm");
-    ImGui::SetNextWindowPos(ImVec2(240, 60), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(760, 560), ImGuiCond_FirstUseEver);
+    Place(ImVec2(240, 60), ImVec2(760, 560));
     if (!ImGui::Begin(title.c_str(), &slot.ioShown)) {
         ImGui::End();
         return;
@@ -259,7 +188,7 @@ void M1WindowsView::DrawIO(Board6809 kind) {
         const std::string caption(m1sys85::kCoinCaptions[i]);
         if (ImGui::Button(caption.c_str()))
             Later([this, kind, i] {
-                if (m1sys85::IOFormModel* model = Slot(kind).io.get())
+                if (m1sys85::IOFormModel* model = SlotOf(kind).io.get())
                     model->CoinSwitch_Click(static_cast<int32_t>(i));
             });
     }
@@ -288,13 +217,12 @@ void M1WindowsView::DrawIO(Board6809 kind) {
 }
 
 void M1WindowsView::DrawConfig(Board6809 kind) {
-    BoardWindows& slot = Slot(kind);
+    M1BoardWindows& slot = SlotOf(kind);
     m1sys85::ConfigFormModel& form = Config(kind);
     const bool m1 = kind == Board6809::M1;
     const std::string title =
         std::string(form.Caption()) + (m1 ? "###M1ConfigFrm" : "###SYS85ConfigFrm");
-    ImGui::SetNextWindowPos(ImVec2(460, 90), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(540, 600), ImGuiCond_FirstUseEver);
+    Place(ImVec2(460, 90), ImVec2(540, 600));
     if (!ImGui::Begin(title.c_str(), &slot.configShown)) {
         ImGui::End();
         return;
@@ -311,13 +239,13 @@ void M1WindowsView::DrawConfig(Board6809 kind) {
     Frame("Solenoids");
     for (size_t k = 0; k < form.SolenoidLists.size(); ++k) {
         if (k % 4) ImGui::SameLine();
-        const std::string label(m1sys85::kSolenoidListLabels[k]);
+        const std::string label(boards::kSolenoidListLabels[k]);
         List(label.c_str(), form.SolenoidLists[k], boards::kTriacEntries.data(), 9, "Choose");
     }
     Frame("Meters");
     for (size_t k = 0; k < form.MeterLists.size(); ++k) {
         if (k % 3) ImGui::SameLine();
-        const std::string label(m1sys85::kMeterListLabels[k]);
+        const std::string label(boards::kMeterListLabels[k]);
         List(label.c_str(), form.MeterLists[k], boards::kMeterEntries.data(), 9, "Choose");
     }
     if (m1) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/views/board_window_set.h"
 #include "boards/m1sys85/windows/m1sys85_config_form.h"
 #include "boards/m1sys85/windows/m1sys85_hw_debug.h"
 #include "boards/m1sys85/windows/m1sys85_io_form.h"
@@ -23,10 +24,13 @@ class Emulator;
 
 namespace orvex::app::views {
 
-class M1WindowsView {
-  public:
-    using Command = std::function<void()>;
+struct M1BoardWindows : ShownWindows {
+    std::unique_ptr<m1sys85::HWDebugModel> hw;
+    std::unique_ptr<m1sys85::IOFormModel> io;
+};
 
+class M1WindowsView : public BoardWindowSet<m1sys85::Board6809, M1BoardWindows> {
+  public:
     M1WindowsView(emulator::Emulator& emu, m1sys85::IOFormHooks hooks,
                   std::function<void(Command)> defer);
     ~M1WindowsView();
@@ -35,45 +39,27 @@ class M1WindowsView {
 
     static bool Draws(std::string_view window);
     void Show(std::string_view window);
-    void Hide(std::string_view window);
-    bool Shown(std::string_view window) const;
-    bool AnyShown() const;
     // Hides the window and drops its model; the next Show starts afresh.
     void Unload(std::string_view window);
     // The switch menus and keys changed a switch of this board.
     void RefreshSwitches(core::TechType tech);
 
     void Draw();
-    void ServeRunRequests();
 
-    m1sys85::HWDebugModel* HWModel(m1sys85::Board6809 kind) { return Slot(kind).hw.get(); }
-    m1sys85::IOFormModel* IOModel(m1sys85::Board6809 kind) { return Slot(kind).io.get(); }
+    m1sys85::HWDebugModel* HWModel(m1sys85::Board6809 kind) { return SlotOf(kind).hw.get(); }
+    m1sys85::IOFormModel* IOModel(m1sys85::Board6809 kind) { return SlotOf(kind).io.get(); }
     m1sys85::ConfigFormModel* ConfigModel(m1sys85::Board6809 kind) {
         return emu_.M1SYS85ConfigLoaded(kind) ? &emu_.M1SYS85Config(kind) : nullptr;
     }
 
   private:
-    struct BoardWindows {
-        std::unique_ptr<m1sys85::HWDebugModel> hw;
-        std::unique_ptr<m1sys85::IOFormModel> io;
-        bool hwShown = false, ioShown = false, configShown = false;
-    };
-    BoardWindows& Slot(m1sys85::Board6809 kind) {
-        return boards_[kind == m1sys85::Board6809::M1 ? 0 : 1];
-    }
-    const BoardWindows& Slot(m1sys85::Board6809 kind) const {
-        return boards_[kind == m1sys85::Board6809::M1 ? 0 : 1];
-    }
     m1sys85::ConfigFormModel& Config(m1sys85::Board6809 kind);
-    void Later(Command command);
     void DrawHW(m1sys85::Board6809 kind);
     void DrawIO(m1sys85::Board6809 kind);
     void DrawConfig(m1sys85::Board6809 kind);
 
     emulator::Emulator& emu_;
     m1sys85::IOFormHooks hooks_;
-    std::function<void(Command)> defer_;
-    std::array<BoardWindows, 2> boards_;
 };
 
 }  // namespace orvex::app::views

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/board_views/chip_panes.h"
+#include "app/views/form_widgets.h"
 #include "emulator/emulator.h"
 
 namespace orvex::app::views {
@@ -16,43 +17,36 @@ using mpu3sys83::Board6800;
 
 constexpr std::array<const char*, 6> kMeterLabels = {"Cash In",   "Cash Out", "Token In",
                                                      "Token Out", "Refill",   "VTP"};
-constexpr std::array<const char*, 8> kSolenoidLabels = {"2p",      "10p",     "20p",
-                                                        "50p",     "\xC2\xA3" "1", "10p Tok",
-                                                        "20p Tok", "20p Tok 2"};
-constexpr std::array<const char*, 5> kSYS83CoinLabels = {"\xC2\xA3" "1", "50p", "20p", "10p",
-                                                         "Token"};
-constexpr std::array<const char*, 6> kMPU3CoinLabels = {"\xC2\xA3" "1", "50p",    "20p",
-                                                        "10p",          "Coin 5", "Coin 6"};
+constexpr std::array<const char*, 8> kSolenoidLabels = {"2p",
+                                                        "10p",
+                                                        "20p",
+                                                        "50p",
+                                                        "\xC2\xA3"
+                                                        "1",
+                                                        "10p Tok",
+                                                        "20p Tok",
+                                                        "20p Tok 2"};
+constexpr std::array<const char*, 5> kSYS83CoinLabels = {
+    "\xC2\xA3"
+    "1",
+    "50p", "20p", "10p", "Token"};
+constexpr std::array<const char*, 6> kMPU3CoinLabels = {
+    "\xC2\xA3"
+    "1",
+    "50p",
+    "20p",
+    "10p",
+    "Coin 5",
+    "Coin 6"};
 constexpr std::array<const char*, 6> kStatusLabels = {"Reset", "+12v", "-12v",
                                                       "+5v",   "Test", "Demo"};
-constexpr std::array<const char*, 16> kPercentKeys = {
-    "None", "70%", "72%", "74%", "76%", "78%", "80%", "82%",
-    "84%",  "86%", "88%", "90%", "92%", "94%", "96%", "98%"};
+constexpr std::array<const char*, 16> kPercentKeys = {"None", "70%", "72%", "74%", "76%", "78%",
+                                                      "80%",  "82%", "84%", "86%", "88%", "90%",
+                                                      "92%",  "94%", "96%", "98%"};
 constexpr std::array<const char*, 4> kMPU3PIALabels = {
     "PIA 1 - Loc:9000 - Switches + Triacs", "PIA 2 - Loc:9800 - 7 Segs + Lamp Drives",
     "PIA 3 - Loc:A000 - Reels + Optos", "PIA 4 - Loc:A800 - Aux Ports 1 + 2"};
 constexpr const char* kDipCaption = "   1      2      3      4      5      6      7      8";
-
-void Frame(const char* caption) {
-    ImGui::Spacing();
-    ImGui::TextColored(ImVec4(0.6f, 0.8f, 1.0f, 1.0f), "%s", caption);
-    ImGui::Separator();
-}
-
-// Each window opens at a place of its own, one below and right of the
-// other, and hides what is under it: seen through one another, two windows'
-// boxes and the panel's display read as one muddle.
-void Place(ImVec2 pos, ImVec2 size) {
-    ImGui::SetNextWindowPos(pos, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowBgAlpha(1.0f);
-}
-
-void ShownBox(const char* label, const std::string& text) {
-    ImGui::TextUnformatted(label);
-    ImGui::SameLine();
-    ImGui::TextDisabled("%s", text.c_str());
-}
 
 // A text box that reports an edit.
 bool TextBox(const char* label, std::string& text, float width = 90.0f) {
@@ -84,8 +78,8 @@ bool OutputList(const char* label, int32_t& index, const char* prefix) {
 }
 
 void Light(const char* label, bool on) {
-    ImGui::TextColored(on ? ImVec4(1.0f, 0.25f, 0.2f, 1.0f) : ImVec4(0.3f, 0.1f, 0.1f, 1.0f),
-                       "%s", "\xE2\x97\x8F");
+    ImGui::TextColored(on ? ImVec4(1.0f, 0.25f, 0.2f, 1.0f) : ImVec4(0.3f, 0.1f, 0.1f, 1.0f), "%s",
+                       "\xE2\x97\x8F");
     ImGui::SameLine(0.0f, 2.0f);
     ImGui::TextUnformatted(label);
 }
@@ -211,7 +205,8 @@ void SixEightWindowsView::Show(std::string_view window) {
     const Which which = Parse(window);
     switch (which) {
         case Which::MPU3HW:
-            if (!mpu3HW_) mpu3HW_ = std::make_unique<mpu3sys83::HWDebugModel>(emu_.MPU3(), emu_.Debug);
+            if (!mpu3HW_)
+                mpu3HW_ = std::make_unique<mpu3sys83::HWDebugModel>(emu_.MPU3(), emu_.Debug);
             mpu3HW_->Poll();
             hwFocusFrames_ = 2;
             break;
@@ -235,7 +230,8 @@ void SixEightWindowsView::Show(std::string_view window) {
         }
         case Which::MPU3IO:
             if (!mpu3IO_)
-                mpu3IO_ = std::make_unique<mpu3sys83::MPU3IOModel>(emu_.Switches, emu_.CurrentProfile);
+                mpu3IO_ =
+                    std::make_unique<mpu3sys83::MPU3IOModel>(emu_.Switches, emu_.CurrentProfile);
             mpu3IO_->InitialiseSwitches();
             break;
         case Which::SYS83IO:
@@ -258,8 +254,8 @@ bool SixEightWindowsView::Shown(std::string_view window) const {
 }
 
 bool SixEightWindowsView::AnyShown() const {
-    return mpu3HWShown_ || mpu3ConfigShown_ || mpu3IOShown_ || sys83HWShown_ ||
-           sys83ConfigShown_ || sys83IOShown_;
+    return mpu3HWShown_ || mpu3ConfigShown_ || mpu3IOShown_ || sys83HWShown_ || sys83ConfigShown_ ||
+           sys83IOShown_;
 }
 
 // The emulator clear unticks "Enable" before the switch windows go.
@@ -486,14 +482,17 @@ void SixEightWindowsView::DrawMPU3IO() {
     Frame("Coins");
     for (size_t c = 0; c < kMPU3CoinLabels.size(); ++c) {
         if (c != 0) ImGui::SameLine();
-        if (ImGui::Button(kMPU3CoinLabels[c]) && !(hooks_.challengeActive && hooks_.challengeActive())) {
+        if (ImGui::Button(kMPU3CoinLabels[c]) &&
+            !(hooks_.challengeActive && hooks_.challengeActive())) {
             const int32_t bit = mpu3sys83::MPU3IOModel::kCoinBits[c];
             const int32_t delay = emu_.MPU3Config().CoinDelay();
             CoinPressed();
             Later([this, bit, delay] { emu_.MPU3().PressCoinBit(bit, delay); });
         }
     }
-    ImGui::TextDisabled("Coins 5/6 may be \xC2\xA3" "2, 5p, or Token");
+    ImGui::TextDisabled(
+        "Coins 5/6 may be \xC2\xA3"
+        "2, 5p, or Token");
     ImGui::Separator();
     bool enable = form.IOEnable != 0;
     if (ImGui::Checkbox("Enable", &enable)) form.IOEnable = enable ? 1 : 0;
@@ -517,7 +516,8 @@ void SixEightWindowsView::DrawSYS83IO() {
     Frame("Coins");
     for (size_t c = 0; c < kSYS83CoinLabels.size(); ++c) {
         if (c != 0) ImGui::SameLine();
-        if (ImGui::Button(kSYS83CoinLabels[c]) && !(hooks_.challengeActive && hooks_.challengeActive())) {
+        if (ImGui::Button(kSYS83CoinLabels[c]) &&
+            !(hooks_.challengeActive && hooks_.challengeActive())) {
             const int32_t sw = mpu3sys83::SYS83IOModel::kCoinSwitches[c];
             const int32_t delay = emu_.SYS83Config().CoinDelay();
             CoinPressed();

@@ -4,22 +4,9 @@
 
 #include <string>
 
+#include "app/views/form_widgets.h"
+
 namespace orvex::app::views {
-namespace {
-
-void Frame(const char* caption) {
-    ImGui::Spacing();
-    ImGui::TextColored(ImVec4(0.6f, 0.8f, 1.0f, 1.0f), "%s", caption);
-    ImGui::Separator();
-}
-
-void ShownBox(const char* label, const std::string& text) {
-    ImGui::TextUnformatted(label);
-    ImGui::SameLine();
-    ImGui::TextDisabled("%s", text.c_str());
-}
-
-}  // namespace
 
 void DotMatrixHWDebugView::Show(std::string_view window) {
     if (!Draws(window)) return;

@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include <optional>
+#include <array>
 #include <string>
 
 #include "app/views/form_widgets.h"
@@ -13,29 +13,21 @@ namespace {
 
 using scorpion::ScorpKind;
 
-enum class Which { HW, IO, Config };
+constexpr std::array<BoardWindowName<ScorpKind>, 6> kWindows = {{
+    {"Scorp2HWDebugFrm", ScorpKind::Scorpion2, BoardWindow::HW},
+    {"Scorp2IOForm", ScorpKind::Scorpion2, BoardWindow::IO},
+    {"Scorp2ConfigFrm", ScorpKind::Scorpion2, BoardWindow::Config},
+    {"Scorp1HWDebugFrm", ScorpKind::Scorpion1, BoardWindow::HW},
+    {"Scorp1IOForm", ScorpKind::Scorpion1, BoardWindow::IO},
+    {"Scorp1ConfigFrm", ScorpKind::Scorpion1, BoardWindow::Config},
+}};
 
-struct WindowName {
-    ScorpKind kind;
-    Which which;
-};
-
-std::optional<WindowName> Parse(std::string_view window) {
-    if (window == "Scorp2HWDebugFrm") return WindowName{ScorpKind::Scorpion2, Which::HW};
-    if (window == "Scorp2IOForm") return WindowName{ScorpKind::Scorpion2, Which::IO};
-    if (window == "Scorp2ConfigFrm") return WindowName{ScorpKind::Scorpion2, Which::Config};
-    if (window == "Scorp1HWDebugFrm") return WindowName{ScorpKind::Scorpion1, Which::HW};
-    if (window == "Scorp1IOForm") return WindowName{ScorpKind::Scorpion1, Which::IO};
-    if (window == "Scorp1ConfigFrm") return WindowName{ScorpKind::Scorpion1, Which::Config};
-    return std::nullopt;
-}
-
-const char* Suffix(ScorpKind kind, Which which) {
+const char* Suffix(ScorpKind kind, BoardWindow which) {
     const bool two = kind == ScorpKind::Scorpion2;
     switch (which) {
-        case Which::HW: return two ? "###Scorp2HWDebugFrm" : "###Scorp1HWDebugFrm";
-        case Which::IO: return two ? "###Scorp2IOForm" : "###Scorp1IOForm";
-        case Which::Config: break;
+        case BoardWindow::HW: return two ? "###Scorp2HWDebugFrm" : "###Scorp1HWDebugFrm";
+        case BoardWindow::IO: return two ? "###Scorp2IOForm" : "###Scorp1IOForm";
+        case BoardWindow::Config: break;
     }
     return two ? "###Scorp2ConfigFrm" : "###Scorp1ConfigFrm";
 }
@@ -53,14 +45,16 @@ void ValueRow(const char* label, const std::string* values, size_t count, float 
 
 ScorpWindowsView::ScorpWindowsView(emulator::Emulator& emu, scorpion::ScorpIOFormHooks hooks,
                                    std::function<void(Command)> defer)
-    : emu_(emu), hooks_(std::move(hooks)), defer_(std::move(defer)) {}
+    : BoardWindowSet(kWindows, {ScorpKind::Scorpion2, ScorpKind::Scorpion1}, std::move(defer)),
+      emu_(emu),
+      hooks_(std::move(hooks)) {}
 
 bool ScorpWindowsView::Draws(std::string_view window) {
-    return Parse(window).has_value();
+    return FindBoardWindow<ScorpKind>(kWindows, window) != nullptr;
 }
 
 scorpion::ScorpConfigFormModel& ScorpWindowsView::Config(ScorpKind kind) {
-    BoardWindows& slot = Slot(kind);
+    ScorpBoardWindows& slot = SlotOf(kind);
     if (!slot.config) {
         slot.config = std::make_unique<scorpion::ScorpConfigFormModel>(kind, emu_, [this, kind] {
             // The percent key's inputs show on the switch window.
@@ -71,7 +65,7 @@ scorpion::ScorpConfigFormModel& ScorpWindowsView::Config(ScorpKind kind) {
 }
 
 scorpion::ScorpIOFormModel& ScorpWindowsView::IO(ScorpKind kind) {
-    BoardWindows& slot = Slot(kind);
+    ScorpBoardWindows& slot = SlotOf(kind);
     if (!slot.io) {
         scorpion::ScorpIOFormHooks hooks = hooks_;
         // Each coin is presented for the configuration window's "Coin
@@ -84,57 +78,28 @@ scorpion::ScorpIOFormModel& ScorpWindowsView::IO(ScorpKind kind) {
 }
 
 void ScorpWindowsView::Show(std::string_view window) {
-    const std::optional<WindowName> name = Parse(window);
+    const Name* name = Find(window);
     if (!name) return;
-    BoardWindows& slot = Slot(name->kind);
+    ScorpBoardWindows& slot = SlotOf(name->kind);
     switch (name->which) {
-        case Which::HW:
+        case BoardWindow::HW:
             if (!slot.hw) slot.hw = std::make_unique<scorpion::ScorpHWDebugModel>(name->kind, emu_);
             slot.hw->Poll();
-            slot.hwShown = true;
             break;
-        case Which::IO:
-            IO(name->kind).RefreshSwitches();
-            slot.ioShown = true;
-            break;
-        case Which::Config:
-            Config(name->kind).InitialiseOptionsForm();
-            slot.configShown = true;
-            break;
+        case BoardWindow::IO: IO(name->kind).RefreshSwitches(); break;
+        case BoardWindow::Config: Config(name->kind).InitialiseOptionsForm(); break;
     }
-}
-
-void ScorpWindowsView::Hide(std::string_view window) {
-    const std::optional<WindowName> name = Parse(window);
-    if (!name) return;
-    BoardWindows& slot = Slot(name->kind);
-    if (name->which == Which::HW) slot.hwShown = false;
-    if (name->which == Which::IO) slot.ioShown = false;
-    if (name->which == Which::Config) slot.configShown = false;
-}
-
-bool ScorpWindowsView::Shown(std::string_view window) const {
-    const std::optional<WindowName> name = Parse(window);
-    if (!name) return false;
-    const BoardWindows& slot = Slot(name->kind);
-    if (name->which == Which::HW) return slot.hwShown;
-    if (name->which == Which::IO) return slot.ioShown;
-    return slot.configShown;
-}
-
-bool ScorpWindowsView::AnyShown() const {
-    for (const BoardWindows& slot : boards_)
-        if (slot.hwShown || slot.ioShown || slot.configShown) return true;
-    return false;
+    slot.Of(name->which) = true;
 }
 
 void ScorpWindowsView::Unload(std::string_view window) {
-    const std::optional<WindowName> name = Parse(window);
+    const Name* name = Find(window);
     if (!name) return;
-    BoardWindows& slot = Slot(name->kind);
-    if (name->which == Which::HW) slot.hwShown = false, slot.hw.reset();
-    if (name->which == Which::IO) slot.ioShown = false, slot.io.reset();
-    if (name->which == Which::Config) slot.configShown = false, slot.config.reset();
+    ScorpBoardWindows& slot = SlotOf(name->kind);
+    slot.Of(name->which) = false;
+    if (name->which == BoardWindow::HW) slot.hw.reset();
+    if (name->which == BoardWindow::IO) slot.io.reset();
+    if (name->which == BoardWindow::Config) slot.config.reset();
 }
 
 void ScorpWindowsView::RefreshSwitches(core::TechType tech) {
@@ -143,7 +108,7 @@ void ScorpWindowsView::RefreshSwitches(core::TechType tech) {
 }
 
 void ScorpWindowsView::LoadConfigWindow(ScorpKind kind) {
-    BoardWindows& slot = Slot(kind);
+    ScorpBoardWindows& slot = SlotOf(kind);
     slot.configShown = false;
     slot.config.reset();
     Config(kind).InitialiseOptionsForm();
@@ -153,21 +118,9 @@ void ScorpWindowsView::TickAutoSpeed(ScorpKind kind) {
     Config(kind).AutoSpeedChk.Set(1);
 }
 
-void ScorpWindowsView::ServeRunRequests() {
-    for (BoardWindows& slot : boards_)
-        if (slot.hw && slot.hw->RunRequestsPending()) slot.hw->ServeRunRequests();
-}
-
-void ScorpWindowsView::Later(Command command) {
-    if (defer_)
-        defer_(std::move(command));
-    else
-        command();
-}
-
 void ScorpWindowsView::Draw() {
-    for (ScorpKind kind : {ScorpKind::Scorpion2, ScorpKind::Scorpion1}) {
-        BoardWindows& slot = Slot(kind);
+    for (ScorpKind kind : Kinds()) {
+        ScorpBoardWindows& slot = SlotOf(kind);
         if (slot.hwShown && slot.hw) DrawHW(kind);
         if (slot.ioShown && slot.io) DrawIO(kind);
         if (slot.configShown && slot.config) DrawConfig(kind);
@@ -175,31 +128,22 @@ void ScorpWindowsView::Draw() {
 }
 
 void ScorpWindowsView::DrawHW(ScorpKind kind) {
-    BoardWindows& slot = Slot(kind);
+    ScorpBoardWindows& slot = SlotOf(kind);
     scorpion::ScorpHWDebugModel& form = *slot.hw;
     form.Poll();
     const bool one = kind == ScorpKind::Scorpion1;
-    const std::string title = std::string(form.Caption()) + Suffix(kind, Which::HW);
-    ImGui::SetNextWindowPos(ImVec2(4, 24), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(520, 390), ImGuiCond_FirstUseEver);
+    const std::string title = std::string(form.Caption()) + Suffix(kind, BoardWindow::HW);
+    Place(ImVec2(4, 24), ImVec2(520, 390));
     if (!ImGui::Begin(title.c_str(), &slot.hwShown)) {
         ImGui::End();
         return;
     }
     Frame("Controls");
-    auto request = [&](const char* caption, void (scorpion::ScorpHWDebugModel::*click)()) {
-        if (ImGui::Button(caption, ImVec2(60, 0)))
-            Later([this, kind, click] {
-                if (scorpion::ScorpHWDebugModel* model = Slot(kind).hw.get()) (model->*click)();
-            });
-    };
-    request("Step", &scorpion::ScorpHWDebugModel::CMDStep_Click);
-    ImGui::SameLine();
-    request("Go", &scorpion::ScorpHWDebugModel::CMDGo_Click);
-    ImGui::SameLine();
-    request("Reset", &scorpion::ScorpHWDebugModel::CMDReset_Click);
-    ImGui::SameLine();
-    request("Pause", &scorpion::ScorpHWDebugModel::CMDStop_Click);
+    using Model = scorpion::ScorpHWDebugModel;
+    RunButtons<Model>(kind, {{"Step", &Model::CMDStep_Click},
+                             {"Go", &Model::CMDGo_Click},
+                             {"Reset", &Model::CMDReset_Click},
+                             {"Pause", &Model::CMDStop_Click}});
     ImGui::SameLine(0, 30);
     CheckBox("Disable Debug", form.DisableDbugChk);
 
@@ -230,19 +174,7 @@ void ScorpWindowsView::DrawHW(ScorpKind kind) {
     ImGui::TextUnformatted("CC Reg  EFHINZVC");
     ImGui::SameLine();
     RegisterBox("##cc", form.DBugCC, editable, 90);
-    const ImVec4 colour = form.RegUnlock.Value() != 0 ? ImVec4(0.75f, 1.0f, 0.75f, 1.0f)
-                                                      : ImVec4(1.0f, 0.75f, 0.75f, 1.0f);
-    ImGui::PushStyleColor(ImGuiCol_Text, colour);
-    CheckBox("Unlock", form.RegUnlock);
-    ImGui::PopStyleColor();
-    if (form.ApplyShown()) {
-        ImGui::SameLine();
-        if (ImGui::Button("Apply"))
-            Later([this, kind] {
-                if (scorpion::ScorpHWDebugModel* model = Slot(kind).hw.get())
-                    model->RegisterApply_Click();
-            });
-    }
+    UnlockAndApply(kind, form);
 
     Frame("General Info");
     ShownBox("Total Cycles", form.TotalCyclesOut);
@@ -299,13 +231,12 @@ void ScorpWindowsView::DrawHW(ScorpKind kind) {
 }
 
 void ScorpWindowsView::DrawIO(ScorpKind kind) {
-    BoardWindows& slot = Slot(kind);
+    ScorpBoardWindows& slot = SlotOf(kind);
     scorpion::ScorpIOFormModel& form = *slot.io;
     form.Poll();
     const bool two = kind == ScorpKind::Scorpion2;
-    const std::string title = std::string(form.Caption()) + Suffix(kind, Which::IO);
-    ImGui::SetNextWindowPos(ImVec2(4, 420), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(1016, 362), ImGuiCond_FirstUseEver);
+    const std::string title = std::string(form.Caption()) + Suffix(kind, BoardWindow::IO);
+    Place(ImVec2(4, 420), ImVec2(1016, 362));
     if (!ImGui::Begin(title.c_str(), &slot.ioShown)) {
         ImGui::End();
         return;
@@ -361,7 +292,7 @@ void ScorpWindowsView::DrawIO(ScorpKind kind) {
         const std::string caption(boards::kCoinCaptions[i]);
         if (ImGui::Button(caption.c_str(), ImVec2(60, 0)))
             Later([this, kind, i] {
-                if (scorpion::ScorpIOFormModel* model = Slot(kind).io.get())
+                if (scorpion::ScorpIOFormModel* model = SlotOf(kind).io.get())
                     model->CoinSwitch_Click(static_cast<int32_t>(i));
             });
     }
@@ -389,12 +320,11 @@ void ScorpWindowsView::DrawIO(ScorpKind kind) {
 }
 
 void ScorpWindowsView::DrawConfig(ScorpKind kind) {
-    BoardWindows& slot = Slot(kind);
+    ScorpBoardWindows& slot = SlotOf(kind);
     scorpion::ScorpConfigFormModel& form = *slot.config;
     const bool two = kind == ScorpKind::Scorpion2;
-    const std::string title = std::string(form.Caption()) + Suffix(kind, Which::Config);
-    ImGui::SetNextWindowPos(ImVec2(530, 24), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(490, 390), ImGuiCond_FirstUseEver);
+    const std::string title = std::string(form.Caption()) + Suffix(kind, BoardWindow::Config);
+    Place(ImVec2(530, 24), ImVec2(490, 390));
     if (!ImGui::Begin(title.c_str(), &slot.configShown)) {
         ImGui::End();
         return;

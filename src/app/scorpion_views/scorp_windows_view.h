@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/views/board_window_set.h"
 #include "boards/scorpion/windows/scorp_config_form.h"
 #include "boards/scorpion/windows/scorp_hw_debug.h"
 #include "boards/scorpion/windows/scorp_io_form.h"
@@ -23,18 +24,19 @@ class Emulator;
 
 namespace orvex::app::views {
 
-class ScorpWindowsView {
-  public:
-    using Command = std::function<void()>;
+struct ScorpBoardWindows : ShownWindows {
+    std::unique_ptr<scorpion::ScorpHWDebugModel> hw;
+    std::unique_ptr<scorpion::ScorpIOFormModel> io;
+    std::unique_ptr<scorpion::ScorpConfigFormModel> config;
+};
 
+class ScorpWindowsView : public BoardWindowSet<scorpion::ScorpKind, ScorpBoardWindows> {
+  public:
     ScorpWindowsView(emulator::Emulator& emu, scorpion::ScorpIOFormHooks hooks,
                      std::function<void(Command)> defer);
 
     static bool Draws(std::string_view window);
     void Show(std::string_view window);
-    void Hide(std::string_view window);
-    bool Shown(std::string_view window) const;
-    bool AnyShown() const;
     // Hides the window and drops its model; the next Show starts afresh.
     void Unload(std::string_view window);
     // The switch menus and keys changed a switch of this board: the switch
@@ -46,38 +48,22 @@ class ScorpWindowsView {
     void TickAutoSpeed(scorpion::ScorpKind kind);
 
     void Draw();
-    void ServeRunRequests();
 
-    scorpion::ScorpHWDebugModel* HWModel(scorpion::ScorpKind kind) { return Slot(kind).hw.get(); }
-    scorpion::ScorpIOFormModel* IOModel(scorpion::ScorpKind kind) { return Slot(kind).io.get(); }
+    scorpion::ScorpHWDebugModel* HWModel(scorpion::ScorpKind kind) { return SlotOf(kind).hw.get(); }
+    scorpion::ScorpIOFormModel* IOModel(scorpion::ScorpKind kind) { return SlotOf(kind).io.get(); }
     scorpion::ScorpConfigFormModel* ConfigModel(scorpion::ScorpKind kind) {
-        return Slot(kind).config.get();
+        return SlotOf(kind).config.get();
     }
 
   private:
-    struct BoardWindows {
-        std::unique_ptr<scorpion::ScorpHWDebugModel> hw;
-        std::unique_ptr<scorpion::ScorpIOFormModel> io;
-        std::unique_ptr<scorpion::ScorpConfigFormModel> config;
-        bool hwShown = false, ioShown = false, configShown = false;
-    };
-    BoardWindows& Slot(scorpion::ScorpKind kind) {
-        return boards_[kind == scorpion::ScorpKind::Scorpion2 ? 0 : 1];
-    }
-    const BoardWindows& Slot(scorpion::ScorpKind kind) const {
-        return boards_[kind == scorpion::ScorpKind::Scorpion2 ? 0 : 1];
-    }
     scorpion::ScorpConfigFormModel& Config(scorpion::ScorpKind kind);
     scorpion::ScorpIOFormModel& IO(scorpion::ScorpKind kind);
-    void Later(Command command);
     void DrawHW(scorpion::ScorpKind kind);
     void DrawIO(scorpion::ScorpKind kind);
     void DrawConfig(scorpion::ScorpKind kind);
 
     emulator::Emulator& emu_;
     scorpion::ScorpIOFormHooks hooks_;
-    std::function<void(Command)> defer_;
-    std::array<BoardWindows, 2> boards_;
 };
 
 }  // namespace orvex::app::views

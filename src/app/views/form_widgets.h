@@ -15,6 +15,15 @@
 
 namespace orvex::app::views {
 
+// Each window opens at a place of its own and hides what is under it: seen
+// through one another, two windows' boxes and the panel's display read as
+// one muddle.
+inline void Place(ImVec2 pos, ImVec2 size) {
+    ImGui::SetNextWindowPos(pos, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowBgAlpha(1.0f);
+}
+
 inline void Frame(const char* caption) {
     ImGui::Spacing();
     ImGui::TextColored(ImVec4(0.6f, 0.8f, 1.0f, 1.0f), "%s", caption);

@@ -18,6 +18,23 @@ namespace orvex::debugger {
 
 namespace {
 
+// The address the memory lock follows: the "Lock To" choice (Custom, PC, X,
+// Y, U, S) among the board's `choices`; -1 with the lock off or where the
+// board has no such register.
+int32_t LockedAddress(const DebuggerState& s, const std::array<int32_t, 6>& choices) {
+    if (s.LockMemViewToPC == 0 || s.LockToSelect < 0 || s.LockToSelect >= 6) return -1;
+    return choices[static_cast<size_t>(s.LockToSelect)];
+}
+
+// The trace texts a board's refresh wrote, copied where their panes are on.
+template <class View>
+void TakeTraces(MainDebugModel& m, const View& v) {
+    const DebuggerState& s = m.State();
+    if (s.STrace) m.SuperTrace = v.SuperTrace;
+    if (s.RTrace) m.MemRdTrace = v.MemRdTrace;
+    if (s.WTrace) m.MemWrTrace = v.MemWrTrace;
+}
+
 using core::TechType;
 
 // A decimal box: the value of its leading number, held to 32 bits.
@@ -378,16 +395,22 @@ void MainDebugModel::Poll() {
         return;
     }
     if (processor_ != Processor::Main || emu_.CurrentTech != TechType::MPU4) return;
-    const int64_t refreshes = emu_.MPU4().HardwareView().Refreshes;
-    if (refreshes == seenRefreshes_) return;
-    seenRefreshes_ = refreshes;
-    // The listing follows the PC whatever "Disable Debug" says; the traces
-    // and the memory lock are the per-access debug work it switches off.
-    if (emu_.Debug.DebugDisabled[0] == 0) TakeRefresh();
+    mpu4::MPU4Board& board = emu_.MPU4();
+    PollRefresh(
+        board.HardwareView().Refreshes, [this] { TakeRefresh(); }, board.CPU().regs.pc & 0xFFFF,
+        board.Bank().Bank * 0x10000);
+}
+
+// The listing follows the PC whatever "Disable Debug" says; the traces and
+// the memory lock are the per-access debug work it switches off.
+void MainDebugModel::PollRefresh(int64_t mark, const std::function<void()>& debugWork, int32_t pc,
+                                 int32_t page) {
+    if (mark == seenRefreshes_) return;
+    seenRefreshes_ = mark;
+    if (emu_.Debug.DebugDisabled[0] == 0) debugWork();
     if (State().LockDisAsmToPC != 0) {
-        mpu4::MPU4Board& board = emu_.MPU4();
-        pane_.DisAddress = board.CPU().regs.pc & 0xFFFF;
-        pane_.DisPageBase = board.Bank().Bank * 0x10000;
+        pane_.DisAddress = pc;
+        pane_.DisPageBase = page;
         DrawListing();
     }
 }
@@ -412,11 +435,7 @@ void MainDebugModel::Refresh() {
 }
 
 void MainDebugModel::TakeRefresh() {
-    const mpu4::MPU4HardwareView& v = emu_.MPU4().HardwareView();
-    const DebuggerState& s = State();
-    if (s.STrace) SuperTrace = v.SuperTrace;
-    if (s.RTrace) MemRdTrace = v.MemRdTrace;
-    if (s.WTrace) MemWrTrace = v.MemWrTrace;
+    TakeTraces(*this, emu_.MPU4().HardwareView());
     ApplyLocks();
 }
 
@@ -426,36 +445,20 @@ void MainDebugModel::TakeRefresh() {
 void MainDebugModel::PollCastle() {
     castle::CastleBoard& board = emu_.Castle();
     const castle::CastleHardwareView& v = board.HardwareView();
-    if (v.Refreshes == seenRefreshes_) return;
-    seenRefreshes_ = v.Refreshes;
-    const DebuggerState& s = State();
     const cpu6303::HD6303YRegisters& r = board.CPU().regs;
-    if (emu_.Debug.DebugDisabled[0] == 0) {
-        if (s.STrace) SuperTrace = v.SuperTrace;
-        if (s.RTrace) MemRdTrace = v.MemRdTrace;
-        if (s.WTrace) MemWrTrace = v.MemWrTrace;
-        if (s.LockMemViewToPC != 0) {
-            int32_t address = -1;
-            switch (s.LockToSelect) {
-                case 0: address = s.CustomAddress; break;
-                case 1: address = r.PC; break;
-                case 2: address = r.X; break;
-                case 5: address = r.S; break;
-                default: break;
-            }
-            if (address >= 0) {
-                if (s.LockToSelect == 2 || s.LockToSelect == 5)
-                    MemViewPageSW.Set(std::to_string(s.LockToBank));
-                MemFill.Set(core::DoDecHex16(address));
-                DrawMemoryView(MemoryBox::Start);
-            }
-        }
-    }
-    if (s.LockDisAsmToPC != 0) {
-        pane_.DisAddress = r.PC;
-        pane_.DisPageBase = 0;
-        DrawListing();
-    }
+    PollRefresh(
+        v.Refreshes,
+        [this, &v, &r] {
+            const DebuggerState& s = State();
+            TakeTraces(*this, v);
+            const int32_t address = LockedAddress(s, {s.CustomAddress, r.PC, r.X, -1, -1, r.S});
+            if (address < 0) return;
+            if (s.LockToSelect == 2 || s.LockToSelect == 5)
+                MemViewPageSW.Set(std::to_string(s.LockToBank));
+            MemFill.Set(core::DoDecHex16(address));
+            DrawMemoryView(MemoryBox::Start);
+        },
+        r.PC, 0);
 }
 
 // The 6800 boards' refresh, taken whenever the processor has moved: the
@@ -466,50 +469,47 @@ void MainDebugModel::PollSixEight() {
     const bool mpu3 = emu_.CurrentTech == TechType::MPU3;
     const cpu6800::M6800Registers& r = mpu3 ? emu_.MPU3().CPU().regs : emu_.SYS83().CPU().regs;
     const int64_t mark = (int64_t{r.TotalCycles} << 16) | r.PC;
-    if (mark == seenRefreshes_) return;
-    seenRefreshes_ = mark;
-    const DebuggerState& s = State();
-    if (emu_.Debug.DebugDisabled[0] == 0) {
-        if (s.STrace) SuperTrace = mpu3sys83::InstructionTraceText(emu_.Debug);
-        const auto name = [this, mpu3](bool writes) {
-            return [this, mpu3, writes](int32_t a) {
-                if (mpu3) return writes ? emu_.MPU3().MPU3WriteMemLookup(a)
-                                        : emu_.MPU3().MPU3ReadMemLookup(a);
-                return writes ? emu_.SYS83().SYS83WriteMemLookup(a)
-                              : emu_.SYS83().SYS83ReadMemLookup(a);
+    PollRefresh(
+        mark,
+        [this, mpu3, &r] {
+            const DebuggerState& s = State();
+            if (s.STrace) SuperTrace = mpu3sys83::InstructionTraceText(emu_.Debug);
+            const auto name = [this, mpu3](bool writes) {
+                return [this, mpu3, writes](int32_t a) {
+                    if (mpu3)
+                        return writes ? emu_.MPU3().MPU3WriteMemLookup(a)
+                                      : emu_.MPU3().MPU3ReadMemLookup(a);
+                    return writes ? emu_.SYS83().SYS83WriteMemLookup(a)
+                                  : emu_.SYS83().SYS83ReadMemLookup(a);
+                };
             };
-        };
-        if (s.RTrace) MemRdTrace = mpu3sys83::AccessTraceText(emu_.Debug, false, name(false));
-        if (s.WTrace) MemWrTrace = mpu3sys83::AccessTraceText(emu_.Debug, true, name(true));
-        if (s.LockMemViewToPC != 0) {
-            const std::string page = mpu3 ? std::to_string(s.LockToBank) : "0";
-            switch (s.LockToSelect) {
-                case 0:
-                    MemViewPageSW.Set(std::to_string(s.MemViewPage));
-                    MemFill.Set(core::DecToHex(s.CustomAddress));
-                    break;
-                case 1:
-                    if (!mpu3) MemViewPageSW.Set("0");
-                    MemFill.Set(core::DoDecHex16(r.PC));
-                    break;
-                case 2:
-                    MemViewPageSW.Set(page);
-                    MemFill.Set(core::DoDecHex16(r.X));
-                    break;
-                case 5:
-                    MemViewPageSW.Set(page);
-                    MemFill.Set(core::DoDecHex16(r.S));
-                    break;
-                default: break;
+            if (s.RTrace) MemRdTrace = mpu3sys83::AccessTraceText(emu_.Debug, false, name(false));
+            if (s.WTrace) MemWrTrace = mpu3sys83::AccessTraceText(emu_.Debug, true, name(true));
+            if (s.LockMemViewToPC != 0) {
+                const std::string page = mpu3 ? std::to_string(s.LockToBank) : "0";
+                switch (s.LockToSelect) {
+                    case 0:
+                        MemViewPageSW.Set(std::to_string(s.MemViewPage));
+                        MemFill.Set(core::DecToHex(s.CustomAddress));
+                        break;
+                    case 1:
+                        if (!mpu3) MemViewPageSW.Set("0");
+                        MemFill.Set(core::DoDecHex16(r.PC));
+                        break;
+                    case 2:
+                        MemViewPageSW.Set(page);
+                        MemFill.Set(core::DoDecHex16(r.X));
+                        break;
+                    case 5:
+                        MemViewPageSW.Set(page);
+                        MemFill.Set(core::DoDecHex16(r.S));
+                        break;
+                    default: break;
+                }
+                if (s.LockToSelect <= 2 || s.LockToSelect == 5) DrawMemoryView(MemoryBox::Start);
             }
-            if (s.LockToSelect <= 2 || s.LockToSelect == 5) DrawMemoryView(MemoryBox::Start);
-        }
-    }
-    if (s.LockDisAsmToPC != 0) {
-        pane_.DisAddress = r.PC;
-        pane_.DisPageBase = 0;
-        DrawListing();
-    }
+        },
+        r.PC, 0);
 }
 
 // The Scorpion refresh: the three trace panes and the memory lock unless
@@ -520,26 +520,20 @@ void MainDebugModel::PollScorpion() {
     scorpion::ScorpBoardBase& board =
         two ? static_cast<scorpion::ScorpBoardBase&>(emu_.Scorp2()) : emu_.Scorp1();
     const scorpion::ScorpHardwareView& v = board.HardwareView();
-    if (v.Refreshes == seenRefreshes_) return;
-    seenRefreshes_ = v.Refreshes;
-    const DebuggerState& s = State();
     const cpu6809::M6809Registers& r = two ? emu_.Scorp2().CPU().regs : emu_.Scorp1().CPU().regs;
-    if (emu_.Debug.DebugDisabled[0] == 0) {
-        if (s.STrace) SuperTrace = v.SuperTrace;
-        if (s.RTrace) MemRdTrace = v.MemRdTrace;
-        if (s.WTrace) MemWrTrace = v.MemWrTrace;
-        if (s.LockMemViewToPC != 0 && s.LockToSelect >= 1 && s.LockToSelect <= 5) {
-            const int32_t addresses[] = {r.pc, r.X, r.Y, r.U, r.S};
-            MemViewPageSW.Set(s.LockToSelect == 1 ? "0" : std::to_string(s.LockToBank));
-            MemFill.Set(core::DoDecHex16(addresses[s.LockToSelect - 1]));
-            DrawMemoryView(MemoryBox::Start);
-        }
-    }
-    if (s.LockDisAsmToPC != 0) {
-        pane_.DisAddress = r.pc & 0xFFFF;
-        pane_.DisPageBase = 0;
-        DrawListing();
-    }
+    PollRefresh(
+        v.Refreshes,
+        [this, &v, &r] {
+            const DebuggerState& s = State();
+            TakeTraces(*this, v);
+            if (s.LockMemViewToPC != 0 && s.LockToSelect >= 1 && s.LockToSelect <= 5) {
+                const int32_t addresses[] = {r.pc, r.X, r.Y, r.U, r.S};
+                MemViewPageSW.Set(s.LockToSelect == 1 ? "0" : std::to_string(s.LockToBank));
+                MemFill.Set(core::DoDecHex16(addresses[s.LockToSelect - 1]));
+                DrawMemoryView(MemoryBox::Start);
+            }
+        },
+        r.pc & 0xFFFF, 0);
 }
 
 // The M1 and System 85 refresh: the traces and the memory lock unless
@@ -549,41 +543,24 @@ void MainDebugModel::PollScorpion() {
 void MainDebugModel::PollM1SYS85() {
     const bool m1 = emu_.CurrentTech == TechType::M1;
     const m1sys85::HardwareView& v = m1 ? emu_.M1().HardwareView() : emu_.SYS85().HardwareView();
-    if (v.Refreshes == seenRefreshes_) return;
-    seenRefreshes_ = v.Refreshes;
-    const DebuggerState& s = State();
     const cpu6809::M6809Registers& r = m1 ? emu_.M1().CPU().regs : emu_.SYS85().CPU().regs;
-    if (emu_.Debug.DebugDisabled[0] == 0) {
-        if (s.STrace) SuperTrace = v.SuperTrace;
-        if (s.RTrace) MemRdTrace = v.MemRdTrace;
-        if (s.WTrace) MemWrTrace = v.MemWrTrace;
-        if (s.LockMemViewToPC != 0) {
-            int32_t address = -1;
-            switch (s.LockToSelect) {
-                case 1: address = r.pc; break;
-                case 2: address = r.X; break;
-                case 3: address = r.Y; break;
-                case 4: address = r.U; break;
-                case 5: address = r.S; break;
-                default: break;
-            }
-            if (address >= 0) {
-                MemViewPageSW.Set(s.LockToSelect == 1 ? std::string("0")
-                                                      : std::to_string(s.LockToBank));
-                // The start box always redraws, even at the same address.
-                const std::string start = core::DoDecHex16(address);
-                if (MemFill.Value() == start)
-                    DrawMemoryView(MemoryBox::Start);
-                else
-                    MemFill.Set(start);
-            }
-        }
-    }
-    if (s.LockDisAsmToPC != 0) {
-        pane_.DisAddress = r.pc & 0xFFFF;
-        pane_.DisPageBase = m1 ? v.Bank * 0x10000 : 0;
-        DrawListing();
-    }
+    PollRefresh(
+        v.Refreshes,
+        [this, &v, &r] {
+            const DebuggerState& s = State();
+            TakeTraces(*this, v);
+            const int32_t address = LockedAddress(s, {-1, r.pc, r.X, r.Y, r.U, r.S});
+            if (address < 0) return;
+            MemViewPageSW.Set(s.LockToSelect == 1 ? std::string("0")
+                                                  : std::to_string(s.LockToBank));
+            // The start box always redraws, even at the same address.
+            const std::string start = core::DoDecHex16(address);
+            if (MemFill.Value() == start)
+                DrawMemoryView(MemoryBox::Start);
+            else
+                MemFill.Set(start);
+        },
+        r.pc & 0xFFFF, m1 ? v.Bank * 0x10000 : 0);
 }
 
 // The MPU4 refresh's memory lock: the view follows a register.
@@ -592,18 +569,10 @@ void MainDebugModel::ApplyLocks() {
     mpu4::MPU4Board& board = emu_.MPU4();
     const cpu6809::M6809Registers& r = board.CPU().regs;
     if (s.LockMemViewToPC != 0) {
-        int32_t address = -1;
-        switch (s.LockToSelect) {
-            case 1:
-                MemViewPageSW.Set(std::to_string(board.Bank().BS0 + 4 * board.Bank().BS1));
-                address = r.pc;
-                break;
-            case 2: address = r.X; break;
-            case 3: address = r.Y; break;
-            case 4: address = r.U; break;
-            case 5: address = r.S; break;
-            default: break;
-        }
+        const int32_t address = LockedAddress(s, {-1, r.pc, r.X, r.Y, r.U, r.S});
+        // Following PC shows the page its bank switches select.
+        if (s.LockToSelect == 1)
+            MemViewPageSW.Set(std::to_string(board.Bank().BS0 + 4 * board.Bank().BS1));
         if (address >= 0) {
             if (s.LockToSelect != 1) MemViewPageSW.Set(std::to_string(s.LockToBank));
             MemFill.Set(core::DoDecHex16(address));

@@ -138,6 +138,11 @@ class MainDebugModel {
     void WireWatchRow(WatchRow& row, MemoryWatch& watch);
     void InitialiseFromState();
     void TakeRefresh();
+    // One board's refresh, taken once per new `mark`: unless "Disable
+    // Debug" is ticked, the board's traces and memory lock (`debugWork`);
+    // the listing following PC (`pc` on page `page`) either way.
+    void PollRefresh(int64_t mark, const std::function<void()>& debugWork, int32_t pc,
+                     int32_t page);
     void PollCastle();
     void PollSixEight();
     void PollScorpion();

@@ -1,22 +1,16 @@
 #include "boards/m1sys85/windows/m1sys85_config_form.h"
 
-#include <algorithm>
-
-#include "core/common/vb_numbers.h"
+#include <string>
 
 namespace orvex::m1sys85 {
 
-int32_t BoxNumber(std::string_view text) {
-    const double v = core::RoundHalfEven(core::Val(text));
-    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return 0;
-    return static_cast<int32_t>(v);
-}
-
 ConfigFormModel::ConfigFormModel(Board6809 kind, const ConfigTargets& targets,
                                  std::function<void()> refreshSwitchWindow)
-    : kind_(kind), data_(targets), refreshSwitchWindow_(std::move(refreshSwitchWindow)) {
-    for (auto& list : SolenoidLists) list.Set(kNoEntry);
-    for (auto& list : MeterLists) list.Set(kNoEntry);
+    : OutputKindLists(targets.Meters, targets.Solenoids,
+                      [&profile = targets.CurrentProfile] { return profile; }),
+      kind_(kind),
+      data_(targets),
+      refreshSwitchWindow_(std::move(refreshSwitchWindow)) {
     InstallHandlers();
 }
 
@@ -29,49 +23,6 @@ int32_t ConfigFormModel::DIPInput(int32_t box) const {
     return box < 8 ? 56 + box : 48 + (box - 8);
 }
 
-int32_t ConfigFormModel::Clamped(core::Control<std::string>& box, int32_t low, int32_t high,
-                                 bool highFirst) {
-    const int32_t n = BoxNumber(box.Value());
-    if (highFirst) {
-        if (n > high) box.Set(std::to_string(high));
-        if (n < low) box.Set(std::to_string(low));
-    } else {
-        if (n < low) box.Set(std::to_string(low));
-        if (n > high) box.Set(std::to_string(high));
-    }
-    return std::clamp(n, low, high);
-}
-
-void ConfigFormModel::UpdateMeterKinds(int32_t kind) {
-    if (kind < 1 || kind > 6) return;
-    for (int32_t m = 0; m < machine::kMeterCount; ++m) {
-        machine::MeterRecord& rec = data_.Meters.At(m, Profile());
-        if (rec.MeterSelect == kind) rec.MeterSelect = rec.MeterEnable = 0;
-    }
-    for (size_t k = 0; k < MeterLists.size(); ++k) {
-        const int32_t e = MeterLists[k].Value();
-        if (e <= 0 || e > 8) continue;
-        machine::MeterRecord& rec = data_.Meters.At(e - 1, Profile());
-        rec.MeterEnable = 255;
-        rec.MeterSelect = static_cast<int32_t>(k) + 1;
-    }
-}
-
-void ConfigFormModel::UpdateSolenoidKinds(int32_t kind) {
-    if (kind < 1 || kind > 8) return;
-    for (int32_t c = 0; c < machine::kSolenoidCount; ++c) {
-        machine::CoinRecord& rec = data_.Solenoids.At(c, Profile());
-        if (rec.CoinSelect == kind) rec.CoinSelect = rec.CoinEnabled = 0;
-    }
-    for (size_t k = 0; k < SolenoidLists.size(); ++k) {
-        const int32_t e = SolenoidLists[k].Value();
-        if (e <= 0 || e > 8) continue;
-        machine::CoinRecord& rec = data_.Solenoids.At(e - 1, Profile());
-        rec.CoinEnabled = 255;
-        rec.CoinSelect = static_cast<int32_t>(k) + 1;
-    }
-}
-
 void ConfigFormModel::InstallHandlers() {
     const bool m1 = kind_ == Board6809::M1;
     auto setFade = [this](int32_t fade, int32_t glow, bool isFade) {
@@ -82,30 +33,6 @@ void ConfigFormModel::InstallHandlers() {
                 lamp.LampGlowTime = glow;
         }
     };
-    for (size_t k = 0; k < MeterLists.size(); ++k) {
-        const auto kind = static_cast<int32_t>(k) + 1;
-        MeterLists[k].SetHandler([this, k, kind] {
-            const int32_t e = MeterLists[k].Value();
-            if (e == kNoEntry) return;
-            UpdateMeterKinds(kind);
-            if (e <= 0 || e > 8) return;
-            machine::MeterRecord& rec = data_.Meters.At(e - 1, Profile());
-            rec.MeterEnable = 255;
-            rec.MeterSelect = kind;
-        });
-    }
-    for (size_t k = 0; k < SolenoidLists.size(); ++k) {
-        const auto kind = static_cast<int32_t>(k) + 1;
-        SolenoidLists[k].SetHandler([this, k, kind] {
-            const int32_t e = SolenoidLists[k].Value();
-            if (e == kNoEntry) return;
-            UpdateSolenoidKinds(kind);
-            if (e <= 0 || e > 8) return;
-            machine::CoinRecord& rec = data_.Solenoids.At(e - 1, Profile());
-            rec.CoinEnabled = 255;
-            rec.CoinSelect = kind;
-        });
-    }
     if (m1) {
         Hopper1Chk.SetHandler([this] { data_.M1.HopperEnable = Hopper1Chk.Value(); });
         PercentKeyCombo.SetHandler([this] {
@@ -117,7 +44,8 @@ void ConfigFormModel::InstallHandlers() {
             data_.Keys.DecalPercent[static_cast<size_t>(Profile())] = e;
         });
         auto doorBox = [this](core::Control<std::string>& box, int32_t m1sys85::M1Config::*field) {
-            box.SetHandler([this, &box, field] { data_.M1.*field = Clamped(box, 0, 63, false); });
+            box.SetHandler(
+                [this, &box, field] { data_.M1.*field = boards::ClampedBox(box, 0, 63, false); });
         };
         doorBox(MainSw, &m1sys85::M1Config::BackDoor);
         doorBox(CashSw, &m1sys85::M1Config::CashDoor);
@@ -154,7 +82,7 @@ void ConfigFormModel::InstallHandlers() {
         }
     });
     MinLevelTxt.SetHandler([this, m1] {
-        const int32_t n = Clamped(MinLevelTxt, 0, 255, true);
+        const int32_t n = boards::ClampedBox(MinLevelTxt, 0, 255, true);
         (m1 ? data_.M1.MinDimLevel : data_.SYS85.MinDimLevel) = n;
     });
     FadeTimeTxt.SetHandler([this, m1, setFade] {
@@ -170,7 +98,7 @@ void ConfigFormModel::InstallHandlers() {
     SideArtEnableChk.SetHandler(
         [this] { data_.Layout.Settings.LayoutSideArt = SideArtEnableChk.Value(); });
     BackBrightTxt.SetHandler([this] {
-        const int32_t n = Clamped(BackBrightTxt, 0, 255, true);
+        const int32_t n = boards::ClampedBox(BackBrightTxt, 0, 255, true);
         BackBrightScroll.Set(n);
         data_.Layout.Settings.LayoutBackBright = n;
     });
@@ -187,22 +115,7 @@ void ConfigFormModel::FillConfigForm() {
     // second fill finds every box as it stands and stops there.
     for (size_t i = 0; i < DIPs.size(); ++i)
         DIPs[i].Set(data_.Switches.At(DIPInput(static_cast<int32_t>(i)), p).State != 0 ? 1 : 0);
-    for (int32_t i = 0; i < 8; ++i) {
-        const machine::MeterRecord& meter = data_.Meters.At(i, p);
-        if (meter.MeterEnable != 0 && meter.MeterSelect >= 1 && meter.MeterSelect <= 6) {
-            const auto k = static_cast<size_t>(meter.MeterSelect - 1);
-            MeterLists[k].Set(i + 1);
-        }
-        const machine::CoinRecord& coin = data_.Solenoids.At(i, p);
-        if (coin.CoinEnabled != 0 && coin.CoinSelect >= 1 && coin.CoinSelect <= 8) {
-            const auto k = static_cast<size_t>(coin.CoinSelect - 1);
-            SolenoidLists[k].Set(i + 1);
-        }
-    }
-    for (size_t k = 0; k < MeterLists.size(); ++k)
-        if (MeterLists[k].Value() == kNoEntry) MeterLists[k].Set(0);
-    for (size_t k = 0; k < SolenoidLists.size(); ++k)
-        if (SolenoidLists[k].Value() == kNoEntry) SolenoidLists[k].Set(0);
+    FillKinds(8);
     if (m1) {
         Hopper1Chk.Set(data_.M1.HopperEnable);
         PercentKeyCombo.Set(data_.Keys.DecalPercent[static_cast<size_t>(p)]);

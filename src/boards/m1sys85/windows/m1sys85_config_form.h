@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "boards/common/windows/board_form_pieces.h"
 #include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/windows/board_kind.h"
 #include "boards/mpu4/mpu4_config.h"
@@ -34,18 +35,12 @@ struct ConfigTargets {
     machine::RunControl& Run;
 };
 
-inline constexpr int32_t kNoEntry = -1;
-inline constexpr std::array<std::string_view, 6> kMeterListLabels = {
-    "Cash In", "Cash Out", "Token In", "Token Out", "Refill", "VTP"};
-inline constexpr std::array<std::string_view, 8> kSolenoidListLabels = {
-    "2p", "10p", "20p", "50p", "£1", "10p Tok", "20p Tok", "20p Tok 2"};
+using boards::BoxNumber;
+using boards::kNoEntry;
 
-// A box's number: the number the text starts with (blanks skipped, &H and
-// &O read), to the nearest whole 32-bit number, halves to the even one;
-// text without a number, or one past the 32-bit range, reads 0.
-int32_t BoxNumber(std::string_view text);
-
-class ConfigFormModel {
+// The meter and coin-output lists (MeterLists, SolenoidLists) are the shared
+// kind lists: entry 0-8, kNoEntry while nothing is selected.
+class ConfigFormModel : public boards::OutputKindLists {
   public:
     // `refreshSwitchWindow` redraws the M1 switch window after a DIP click.
     ConfigFormModel(Board6809 kind, const ConfigTargets& targets,
@@ -63,15 +58,10 @@ class ConfigFormModel {
     void FillConfigForm();
     // The layout's set-up: the fill, then "Auto" ticked.
     void SetUp();
-    void UpdateMeterKinds(int32_t kind);
-    void UpdateSolenoidKinds(int32_t kind);
     int32_t CoinDelay() const { return BoxNumber(CoinDelayTxt.Value()); }
 
-    core::Control<int32_t> Hopper1Chk, Hoper2Chk;  // M1
-    core::Control<int32_t> AvoidDescramChk;        // System 85
-    // Entry 0-8, kNoEntry while nothing is selected.
-    std::array<core::Control<int32_t>, 8> SolenoidLists;
-    std::array<core::Control<int32_t>, 6> MeterLists;
+    core::Control<int32_t> Hopper1Chk, Hoper2Chk;         // M1
+    core::Control<int32_t> AvoidDescramChk;               // System 85
     core::Control<int32_t> PercentKeyCombo{kNoEntry};     // M1
     core::Control<std::string> MainSw, CashSw, RefillSw;  // M1
     core::Control<std::string> CoinDelayTxt{"200000"};
@@ -89,9 +79,6 @@ class ConfigFormModel {
   private:
     void InstallHandlers();
     int32_t Profile() const;
-    // Clamps out-of-range text to the nearer bound and returns the number.
-    static int32_t Clamped(core::Control<std::string>& box, int32_t low, int32_t high,
-                           bool highFirst);
 
     Board6809 kind_;
     ConfigTargets data_;
