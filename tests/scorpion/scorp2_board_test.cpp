@@ -47,6 +47,68 @@ TEST_F(Scorp2, TheTestProgramPagesLampsTheDisplayMetersAndInterrupts) {
     EXPECT_LE(lamps[136].LampLevel, 0);
 }
 
+// The board's quiet runs give, frame for frame, what clocking every part
+// every pass gives: the same state, interrupts, lamps and reels, with a
+// coin, the test switch, a switch change, the speed window closing, masked
+// and waiting interrupts and the watchdog among them.
+TEST(Scorp2Lazy, QuietRunsMatchTheEagerBoard) {
+    struct Rig : ScorpionFixture {
+        void TestBody() override {}
+        using ScorpionFixture::Board;
+        using ScorpionFixture::clock;
+        using ScorpionFixture::emu;
+        using ScorpionFixture::frames;
+        using ScorpionFixture::Switch;
+        using ScorpionFixture::TestProgram;
+    };
+    for (const char* program : {"scorp2_quiet.bin", "scorp2_test.bin", "scorp2_watchdog.bin"}) {
+        SCOPED_TRACE(program);
+        Rig eager;
+        Rig lazy;
+        eager.Board().SetEager(true);
+        for (Rig* rig : {&eager, &lazy}) {
+            machine::MeterRecord& meter = rig->emu->Meters.At(0, rig->emu->CurrentProfile);
+            meter.MeterEnable = 255;
+            meter.MeterSelect = 1;
+            rig->Switch(2 * 8 + 5).State = 1;
+            rig->TestProgram(program);
+            ASSERT_TRUE(rig->Board().Start());
+        }
+        for (int frame = 0; frame < 150; ++frame) {
+            for (Rig* rig : {&eager, &lazy}) {
+                if (frame == 10) ASSERT_TRUE(rig->Board().InsertCoin(0x04, 130000));
+                if (frame == 20) rig->Board().HoldTestSwitch(30);
+                if (frame == 30) rig->Switch(7 * 8 + 1).State = 1;
+                // The speed window closes now and then, and the frame's
+                // length follows.
+                if (frame % 7 == 0) rig->clock.Advance(std::chrono::milliseconds(frame % 3 * 15));
+                const int64_t until = rig->frames.frames + 1;
+                while (rig->frames.frames < until && rig->Board().Running())
+                    rig->Board().RunSlice();
+            }
+            Scorp2Board& a = lazy.Board();
+            Scorp2Board& b = eager.Board();
+            ASSERT_EQ(a.CPU().regs.TotalCycles, b.CPU().regs.TotalCycles) << "frame " << frame;
+            ASSERT_TRUE(a.SaveState() == b.SaveState()) << "frame " << frame;
+            ASSERT_EQ(a.IrqEntries(), b.IrqEntries()) << "frame " << frame;
+            ASSERT_EQ(a.FirqEntries(), b.FirqEntries()) << "frame " << frame;
+            ASSERT_EQ(a.WatchdogResets(), b.WatchdogResets()) << "frame " << frame;
+            ASSERT_EQ(lazy.emu->Run.CyclesPerFrame, eager.emu->Run.CyclesPerFrame);
+            for (size_t i = 0; i < a.ReelStates().size(); ++i)
+                ASSERT_EQ(a.ReelStates()[i].ReelPosition, b.ReelStates()[i].ReelPosition)
+                    << "reel " << i << " frame " << frame;
+            for (size_t i = 0; i < lazy.emu->Layout.Lamps.size(); ++i) {
+                const auto& x = lazy.emu->Layout.Lamps[i];
+                const auto& y = eager.emu->Layout.Lamps[i];
+                ASSERT_EQ(x.LampOnTime, y.LampOnTime) << "lamp " << i << " frame " << frame;
+                ASSERT_EQ(x.LampOffTime, y.LampOffTime) << "lamp " << i;
+                ASSERT_EQ(x.LampLevel, y.LampLevel) << "lamp " << i;
+            }
+        }
+        EXPECT_GT(lazy.Board().IrqEntries() + lazy.Board().WatchdogResets(), 0);
+    }
+}
+
 TEST_F(Scorp2, AScrambledSetIsDescrambledIntoTheSameImage) {
     TestProgram("scorp2_test.bin");
     const std::vector<uint8_t> plain(Mem().ROMSpace.begin(), Mem().ROMSpace.begin() + 0x10000);

@@ -77,8 +77,7 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
         RunMeters();
         if (!reelsSettled_) CheckReelsSettled();
         if (loop.Watchdog > 0 && --loop.Watchdog == 0) end = PassEnd::Watchdog;
-        if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0)
-            m_.Switches.At(5, m_.CurrentProfile).State = 0;
+        if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0) SetSwitchState(5, 0);
     }
     loop.FrameCycles += ic;
     if (loop.FrameCycles >= m_.Run.CyclesPerFrame) {

@@ -136,7 +136,7 @@ class Scorp1Board final : public ScorpBoardBase {
     void Scorp1Write16(int32_t address, int32_t value) noexcept;
     // Switch column 0-7 as a byte; other columns read 0.
     int32_t Scorp1GetMatrix(int32_t column) const {
-        return column >= 0 && column < 8 ? GetMatrix(column) : 0;
+        return column >= 0 && column < 8 ? SwitchColumn(column) : 0;
     }
     std::string Scorp1ReadMemLookup(int32_t address) const;
     std::string Scorp1WriteMemLookup(int32_t address) const;

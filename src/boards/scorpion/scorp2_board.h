@@ -135,6 +135,9 @@ class Scorp2Board final : public ScorpBoardBase {
     }
 
     void SetDotMatrixPort(DotMatrixPort* port) { dotMatrix_ = port; }
+    // Every part clocked every pass, no quiet runs: the reference the
+    // planned board is held to.
+    void SetEager(bool eager) { eager_ = eager; }
 
     // scorp2_board.cpp
     void ResetScorp2();
@@ -165,6 +168,22 @@ class Scorp2Board final : public ScorpBoardBase {
 
     PassEnd Pass();
     void AfterPass();
+    void AfterStep(const cpu6809::M6809Registers& r);
+    void QuietRun();
+    int32_t OwedCycles() const;
+    void FlushQuietRun(int32_t cycles);
+    void PlanQuietRun();
+    // An interrupt the next pass would take or a request it would serve.
+    bool InterruptDue(const cpu6809::M6809Registers& r) const {
+        return irq_.FIRQRequest != 0 || irq_.NMIPending != 0 ||
+               (irq_.TimerIRQRequest != 0 &&
+                ((irq_.FIRQLine != 0 && r.F == 0) || (r.I == 0 && irq_.TimerIRQEnable != 0)));
+    }
+    // Before an access whose device the quiet run's owed cycles reach:
+    // the run so far, and the run ends after this instruction.
+    void TouchDevice() {
+        if (inQuietRun_) FlushQuietRun(OwedCycles());
+    }
     bool StateFits() const;
     void PostLoad() override;
     bool RefreshBoardDebug(ScorpHardwareView& view) override;
@@ -185,6 +204,14 @@ class Scorp2Board final : public ScorpBoardBase {
     DotMatrixPort* dotMatrix_ = nullptr;
     // The debugger's watches or traces are on: every access is looked at.
     bool accessHooks_ = false;
+    // The quiet run's plan and what it owes (see QuietRun).
+    int32_t quietCycles_ = 0;  // 0: no run planned
+    int32_t quietPasses_ = 0;
+    int32_t runFirstCycles_ = 0;  // the instruction before the run's
+    int32_t runStartCycles_ = 0;  // the total when the run began
+    int32_t owedPasses_ = 0;
+    bool inQuietRun_ = false;  // a run owes passes; a device access ends it
+    bool eager_ = false;
 };
 
 // RAM and ROM are decided inline while the debugger looks at no access;
@@ -194,6 +221,8 @@ class Scorp2Board final : public ScorpBoardBase {
         if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
         if (address >= 0x8000 || (address >= 0x4000 && address < 0x6000))
             return m_.Memory.ROMSpace[static_cast<size_t>(address)];
+        // Switch columns 1-7 (column 0 also reads the dot-matrix status).
+        if (static_cast<uint32_t>(address - 0x2301) < 7u) return SwitchColumn(address - 0x2300);
     }
     return SlowRead8(address);
 }

@@ -51,13 +51,12 @@ void Scorp2Board::SlowWrite8(int32_t address, int32_t value) noexcept {
 // With the dot-matrix board fitted, bit 0 of its status clear reads 0x40
 // and its bit 3 shows as switch 5; without it switch 5 reads closed.
 int32_t Scorp2Board::Scorp2GetStatus() {
-    machine::SwitchRecord& sw5 = m_.Switches.At(5, m_.CurrentProfile);
     if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) {
         const int32_t status = dotMatrix_->Status();
-        sw5.State = (status >> 3) & 1;
+        SetSwitchState(5, (status >> 3) & 1);
         return (status & 1) ? 0 : 0x40;
     }
-    sw5.State = 1;
+    SetSwitchState(5, 1);
     return 0;
 }
 
@@ -70,14 +69,14 @@ uint8_t Scorp2Board::ReadIO(int32_t address) {
             if (s_.Sound.NecBusy() == 0) value |= 0x80;
             return static_cast<uint8_t>(value);
         }
-        case 0x2300: Scorp2GetStatus(); return static_cast<uint8_t>(GetMatrix(0));
+        case 0x2300: Scorp2GetStatus(); return SwitchColumn(0);
         case 0x2301:
         case 0x2302:
         case 0x2303:
         case 0x2304:
         case 0x2305:
         case 0x2306:
-        case 0x2307: return static_cast<uint8_t>(GetMatrix(address - 0x2300));
+        case 0x2307: return SwitchColumn(address - 0x2300);
         case 0x2329: return 0;
         case 0x232E: return 0x81;
         case 0x2400: return 3;
@@ -87,6 +86,7 @@ uint8_t Scorp2Board::ReadIO(int32_t address) {
         default: break;
     }
     if ((address & 0xFFF0) == 0x30F0) {
+        TouchDevice();
         return static_cast<uint8_t>((address & 1) ? s_.Sound.YmzReadStatus()
                                                   : s_.Sound.YmzReadMemory());
     }
@@ -96,6 +96,7 @@ uint8_t Scorp2Board::ReadIO(int32_t address) {
 void Scorp2Board::WriteIO(int32_t address, int32_t value) {
     const Scorp2WriteRegister* reg = Scorp2WriteRegisterAt(address);
     if (reg == nullptr) return;
+    if (Scorp2PortTimed(reg->port)) TouchDevice();
     switch (reg->port) {
         case Scorp2Port::Reels01:
             WriteReel(value >> 4, 1);

@@ -70,6 +70,25 @@ enum class Scorp2Port : uint8_t {
     NamedOnly,
 };
 
+// Whether a write reaches what the loop clocks or an interrupt request: the
+// reels, the display (its flash timer, the dot-matrix board), the sound
+// chips, the meters and payouts, and the data port. The lamp columns,
+// latches, page and timer enable are read only where the loop serves them.
+constexpr bool Scorp2PortTimed(Scorp2Port port) {
+    switch (port) {
+        case Scorp2Port::LampsA:
+        case Scorp2Port::LampsB:
+        case Scorp2Port::LampEnable:
+        case Scorp2Port::TimerEnable:
+        case Scorp2Port::Inhibit:
+        case Scorp2Port::Triacs:
+        case Scorp2Port::Payscs:
+        case Scorp2Port::Page:
+        case Scorp2Port::NamedOnly: return false;
+        default: return true;
+    }
+}
+
 struct Scorp2WriteRegister {
     int32_t address;  // the group's base, or the exact address
     bool group;

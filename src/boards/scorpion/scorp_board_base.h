@@ -313,6 +313,11 @@ class ScorpBoardBase : public boards::Board {
             m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
         soundType_ = s_.Sound.SoundSystemType();
         LoadLampTimes();
+        SnapSwitchColumns();
+        struct Unsnap {
+            bool& snapped;
+            ~Unsnap() { snapped = false; }
+        } unsnap{columnsSnapped_};
         return boards::RunPasses(
             [&] { return self.cpu_.regs.Running != 0 && running_ != 0; },
             [&] { return self.Pass(); },
@@ -382,6 +387,27 @@ class ScorpBoardBase : public boards::Board {
     void MeterPass();
     // Switch column 0-7 of the current profile.
     int32_t GetMatrix(int32_t column) const;
+    // The switches change only between slices, or through the board
+    // itself: a slice takes the eight columns once and the program reads
+    // them as bytes (columns taken outside a slice read the switches).
+    void SnapSwitchColumns() {
+        for (size_t c = 0; c < switchColumns_.size(); ++c)
+            switchColumns_[c] = static_cast<uint8_t>(GetMatrix(static_cast<int32_t>(c)));
+        columnsSnapped_ = true;
+    }
+    uint8_t SwitchColumn(int32_t column) const {
+        return columnsSnapped_ ? switchColumns_[static_cast<size_t>(column)]
+                               : static_cast<uint8_t>(GetMatrix(column));
+    }
+    // The board's own change of a switch (the test switch's release, the
+    // dot-matrix status), kept in the columns.
+    void SetSwitchState(int32_t number, int32_t state) {
+        int32_t& cell = m_.Switches.At(number, m_.CurrentProfile).State;
+        if (cell == state) return;
+        cell = state;
+        switchColumns_[static_cast<size_t>(number / 8)] =
+            static_cast<uint8_t>(GetMatrix(number / 8));
+    }
     void ResetLampCells();
     // The multiplexed lamps' times, kept packed while a slice runs (every
     // strobe step integrates a whole bank) and put back into the lamp
@@ -416,6 +442,8 @@ class ScorpBoardBase : public boards::Board {
     bool inLoop_ = false;
     bool reelsSettled_ = false;
     int32_t soundType_ = 0;  // the sound ROMs' system, fixed while a slice runs
+    std::array<uint8_t, 8> switchColumns_{};
+    bool columnsSnapped_ = false;  // a slice runs: switchColumns_ holds the switches
     bool programLoaded_ = false;
     int32_t romSizeKB_ = 0;
     int64_t irqEntries_ = 0;
