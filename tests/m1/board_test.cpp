@@ -2,6 +2,7 @@
 // the watchdog, the speed ladder, the ROM image and the board's state.
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "m1/m1_fixture.h"
 
@@ -70,8 +71,12 @@ TEST_F(M1BoardTest, TheTestProgramDrivesTheWholeBoard) {
 
 // The board's quiet runs give, frame for frame, what clocking every part
 // every pass gives: the same state, interrupts and lamps, with the sample
-// chip's ticks and a coin among them.
-TEST(M1Lazy, QuietRunsMatchTheEagerBoard) {
+// chip's ticks and a coin among them. Without the sample chip's FIRQ the
+// runs are long and carry the switch-row reads, lamp-column and latch
+// writes and reel steps inside them.
+class M1Lazy : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
     struct Rig : M1Fixture {
         void TestBody() override {}
         using M1Fixture::Board;
@@ -87,7 +92,7 @@ TEST(M1Lazy, QuietRunsMatchTheEagerBoard) {
     for (Rig* rig : {&eager, &lazy}) {
         rig->Switch(29).State = 1;
         rig->sound.soundSystemType = 1;
-        rig->sound.okiNAR = 1;
+        rig->sound.okiNAR = GetParam();
         rig->TestProgram();
         ASSERT_TRUE(rig->Board().Start());
     }
@@ -113,9 +118,24 @@ TEST(M1Lazy, QuietRunsMatchTheEagerBoard) {
             ASSERT_EQ(a.LampOffTime, b.LampOffTime) << "lamp " << i;
             ASSERT_EQ(a.LampLevel, b.LampLevel) << "lamp " << i;
         }
+        // The saved state above settled the reels.
+        for (size_t i = 0; i < 6; ++i) {
+            const auto& a = lazy.Board().ReelStates()[i];
+            const auto& b = eager.Board().ReelStates()[i];
+            ASSERT_EQ(std::tie(a.ReelPosition, a.ReelSinceStep, a.ReelStepInterval,
+                               a.ReelSpeedCount, a.ReelStopped, a.ReelBounceTimer),
+                      std::tie(b.ReelPosition, b.ReelSinceStep, b.ReelStepInterval,
+                               b.ReelSpeedCount, b.ReelStopped, b.ReelBounceTimer))
+                << "reel " << i << " frame " << frame;
+        }
     }
-    EXPECT_GT(lazy.Board().FIRQEntries(), 0) << "the sample chip's FIRQ was among the passes";
+    if (GetParam() != 0)
+        EXPECT_GT(lazy.Board().FIRQEntries(), 0) << "the sample chip's FIRQ was among the passes";
+    EXPECT_GT(lazy.Board().IRQEntries(), 0);
+    EXPECT_GT(lazy.Board().NMIEntries(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(OkiNAR, M1Lazy, ::testing::Values(1, 0));
 
 // A program that writes the watchdog once is reset 50 blocks of 1000 passes
 // later and starts afresh; one that never writes it runs on.

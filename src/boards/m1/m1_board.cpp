@@ -70,29 +70,29 @@ boards::SliceEnd M1Board::RunSlice() {
     watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
     soundType_ = s_.Sound.SoundSystemType();
     quietCycles_ = 0;
-    return boards::RunPasses(
-        [this] { return m_.Running.Running(); }, [this] { return Pass(); }, [this] { StopPass(); },
-        [this] {
-            s_.Boxes.Show("An Fatal Error Occurred in the main loop", platform::MsgBoxButtons::OK,
-                          "Orvex");
-            m_.Errors.LogCurrentException("M1MainLoop");
-            m_.Running.Stop();
-            m_.Run.SingleStep = 0;
-        },
-        boards::NoHook{},
-        [this] {
-            ++watchdogResets_;
-            const bool stepping = m_.Run.SingleStep != 0;
-            ResetM1();
-            inLoop_ = false;
-            m_.Run.SingleStep = stepping ? 1 : 0;
-            Start();
-        });
+    return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
+                             [this] { StopPass(); },
+                             [this] {
+                                 s_.Boxes.Show("An Fatal Error Occurred in the main loop",
+                                               platform::MsgBoxButtons::OK, "Orvex");
+                                 m_.Errors.LogCurrentException("M1MainLoop");
+                                 m_.Running.Stop();
+                                 m_.Run.SingleStep = 0;
+                             },
+                             boards::NoHook{},
+                             [this] {
+                                 ++watchdogResets_;
+                                 const bool stepping = m_.Run.SingleStep != 0;
+                                 ResetM1();
+                                 inLoop_ = false;
+                                 m_.Run.SingleStep = stepping ? 1 : 0;
+                                 Start();
+                             });
 }
 
 void M1Board::StopPass() {
-    boards::LeaveLoop(inLoop_, loop_.FrameCycleCount, [this] { UpdateM1Peripherals(); }, m_.Log,
-                      "m6809");
+    boards::LeaveLoop(
+        inLoop_, loop_.FrameCycleCount, [this] { UpdateM1Peripherals(); }, m_.Log, "m6809");
 }
 
 // One instruction and everything the board clocks by its cycles. While SYNC
@@ -221,50 +221,68 @@ void M1Board::FirstHalf() {
     if (window_.Due()) WindowStep();
 }
 
-// Quiet runs: while no part of the board can reach a deadline, an
-// instruction that touches no device and leaves no interrupt to take only
-// counts its cycles and its pass; the first one that does not is the
-// pass's own. What the owed passes would have done is handed over in one go
-// (FlushQuietRun) before its pass goes on, and before any device access.
-// The eager pass stays the reference.
+// Quiet runs: while no part of the board clocked in a pass's second half
+// can reach a deadline, an instruction that touches no device's timing and
+// leaves no interrupt to take only counts its cycles and its pass; the
+// first one that does not is the pass's own. The first halves (the sound
+// and sample counts, the second, the clock window) are owed the same way,
+// but a first half that reaches one of their events is done in its place,
+// so those events never end a run. What the owed halves would have done is
+// handed over in one go (FlushQuietRun) before its pass goes on, and before
+// any access that depends on it. The eager pass stays the reference.
 void M1Board::QuietRun() {
     cpu6809::M6809Registers& r = cpu_.regs;
     const auto peek = [this](uint16_t pc) { return Peek(pc); };
-    // The total bounds both halves' owed cycles: the first halves' include
-    // the previous instruction's, the second halves' do not.
-    int32_t total = r.InstrCycles;
-    runFirstCycles_ = r.InstrCycles;
-    runFirstPasses_ = 1;
+    PlanFirstHalves();
     for (;;) {
+        const int32_t previous = r.InstrCycles;
+        if (runFirstCycles_ + previous >= firstQuietCycles_ ||
+            runFirstPasses_ + 1 >= firstQuietPasses_) {
+            FlushFirstHalves();
+            FirstHalf();
+            PlanFirstHalves();
+        } else {
+            runFirstCycles_ += previous;
+            ++runFirstPasses_;
+        }
         ioTouched_ = false;
         m1sys85::StepProcessor(cpu_, m_.Debug, m_.Log, "M1", peek);
         const int32_t ic = r.InstrCycles;
-        if (ioTouched_ || ic <= 0 || total + ic >= quietCycles_ ||
-            runFirstPasses_ + 1 >= quietPasses_ || cpu_.IsWaiting() ||
-            (quietFIRQHeld_ && r.F == 0) || (quietIRQHeld_ && r.I == 0))
+        if (ioTouched_ || ic <= 0 || runSecondCycles_ + ic >= quietCycles_ ||
+            runSecondPasses_ + 1 >= quietPasses_ || cpu_.IsWaiting() ||
+            (irq_.FIRQSource != 0 && r.F == 0) || (quietIRQHeld_ && r.I == 0))
             break;
-        total += ic;
         runSecondCycles_ += ic;
         ++runSecondPasses_;
         lastCycles_ = ic;
-        runFirstCycles_ += ic;
-        ++runFirstPasses_;
     }
     quietCycles_ = 0;
     FlushQuietRun();
 }
 
-// What every owed pass would have done, done once for their total: no
-// deadline fell inside them, no interrupt was taken, and the lines stand
-// as the last of them left them.
-void M1Board::FlushQuietRun() {
-    if (runFirstPasses_ == 0) return;
+// How far the first halves can be owed: no sound refill, sample tick,
+// second or clock reading inside them.
+void M1Board::PlanFirstHalves() {
+    const M1LoopCounters& loop = loop_;
+    firstQuietCycles_ =
+        std::min(kSoundCycles - loop.SoundCycleCount, kM1CyclesPerSecond - loop.SecondCycleCount);
+    firstQuietPasses_ = std::min(kSampleTickPasses - loop.SampleTickCount, window_.countdown);
+}
+
+void M1Board::FlushFirstHalves() {
     M1LoopCounters& loop = loop_;
     loop.SoundCycleCount += runFirstCycles_;
     loop.SampleTickCount += runFirstPasses_;
     loop.SecondCycleCount += runFirstCycles_;
     window_.countdown -= runFirstPasses_;
     runFirstCycles_ = runFirstPasses_ = 0;
+}
+
+// What every owed pass would have done, done once for their total: no
+// deadline fell inside them, no interrupt was taken, and the lines stand
+// as the last of them left them.
+void M1Board::FlushQuietRun() {
+    FlushFirstHalves();
     if (runSecondPasses_ == 0) return;
     const int32_t cycles = runSecondCycles_;
     latch_.FlipCycles += cycles;
@@ -274,18 +292,18 @@ void M1Board::FlushQuietRun() {
     irq_.FIRQLine = irq_.FIRQSource != 0 ? 1 : 0;
     irq_.IRQLine = (duart_.State.ISR & duart_.State.IMR) != 0 ? 1 : 0;
     m1sys85::StepLampMux(mux_, cycles, m_.Strobe, lampTimes_);
-    ClockReels(cycles);
-    loop.BlockCount += runSecondPasses_;
-    loop.FrameCycleCount += cycles;
+    if (cycles > runReelCycles_) ClockReels(cycles - runReelCycles_);
+    runReelCycles_ = 0;
+    loop_.BlockCount += runSecondPasses_;
+    loop_.FrameCycleCount += cycles;
     runSecondCycles_ = runSecondPasses_ = 0;
 }
 
-// Every part asked how far it can go before something happens: a sound
-// refill, a sample tick, the speed second, the clock window, the flip
-// timer, the DUART's counter, a lamp strobe, a reel, the slow tick or the
-// frame. Nothing is planned while a coin, a transmitter or the PIA's
-// control lines work, an interrupt is to be taken, the processor waits, or
-// the board is single-stepped, watched or eager.
+// Every part of the second half asked how far it can go before something
+// happens: the flip timer, the DUART's counter, a lamp strobe, a reel, the
+// slow tick or the frame. Nothing is planned while a coin, a transmitter or
+// the PIA's control lines work, an interrupt is to be taken, the processor
+// waits, or the board is single-stepped, watched or eager.
 void M1Board::PlanQuietRun() {
     quietCycles_ = 0;
     const cpu6809::M6809Registers& r = cpu_.regs;
@@ -297,13 +315,10 @@ void M1Board::PlanQuietRun() {
         return;
     if (loop.CoinDelay > 0 || loop.CoinLockout > 0 || loop.CoinBusy != 0) return;
     if (latch.FlipPhase != 0 && latch.FlipPhase != 1) return;
-    quietFIRQHeld_ = irq_.FIRQSource != 0;
     quietIRQHeld_ = (d.ISR & d.IMR) != 0;
-    if ((quietFIRQHeld_ && r.F == 0) || (quietIRQHeld_ && r.I == 0)) return;
-    int64_t quiet = int64_t{kSoundCycles} - loop.SoundCycleCount;
+    if ((irq_.FIRQSource != 0 && r.F == 0) || (quietIRQHeld_ && r.I == 0)) return;
+    int64_t quiet = int64_t{latch.FlipPhase == 1 ? kFlipShort : kFlipLong} - latch.FlipCycles + 1;
     auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
-    until(int64_t{kM1CyclesPerSecond} - loop.SecondCycleCount);
-    until(int64_t{latch.FlipPhase == 1 ? kFlipShort : kFlipLong} - latch.FlipCycles + 1);
     if (duart_.Counting()) {
         // A divided count is clocked cycle by cycle; nothing is planned.
         if ((d.ACR & 0x10) != 0) return;
@@ -312,9 +327,8 @@ void M1Board::PlanQuietRun() {
     until(int64_t{mux_.StrobePeriod} - mux_.StrobeCount);
     until(reelsClock_.NextDue([this] { return reels_.StarpointQuietCycles(); }));
     until(int64_t{m_.Run.CyclesPerFrame} - loop.FrameCycleCount);
-    const int32_t passes = std::min({kSampleTickPasses - loop.SampleTickCount, window_.countdown,
-                                     kM1BlockPasses - loop.BlockCount});
-    if (quiet <= r.InstrCycles || passes <= 1) return;
+    const int32_t passes = kM1BlockPasses - loop.BlockCount;
+    if (quiet <= 1 || passes <= 1) return;
     quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, 1 << 30));
     quietPasses_ = passes;
 }
@@ -325,9 +339,14 @@ void M1Board::WindowStep() {
     const int32_t total = cpu_.regs.TotalCycles;
     const int32_t d = total - loop_.WindowStartCycles;
     loop_.WindowStartCycles = total;
-    boards::SetFrameLength(m_.Run, m_.Config.FPSDefault, kM1CyclesPerSecond, d,
-                           M1AutoSpeedStep);
+    boards::SetFrameLength(m_.Run, m_.Config.FPSDefault, kM1CyclesPerSecond, d, M1AutoSpeedStep);
     loop_.SpeedMeterMHz = static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
+    // A quiet run goes no further than the frame's new end.
+    if (quietCycles_ > 0) {
+        const int64_t frameEnd =
+            int64_t{runSecondCycles_} + m_.Run.CyclesPerFrame - loop_.FrameCycleCount;
+        quietCycles_ = static_cast<int32_t>(std::clamp<int64_t>(frameEnd, 0, quietCycles_));
+    }
 }
 
 // Every frame ends at the event pump.
@@ -452,6 +471,23 @@ void M1Board::SettleReels() {
     reelsClock_.Settle([&](int32_t owed) { reels_.RunStarpointReel(owed); });
 }
 
+// A reel written inside a quiet run takes the cycles the run owes it so far
+// (FlushQuietRun hands it only the rest) ...
+void M1Board::SettleReelsInRun() {
+    if (const int32_t owed = runSecondCycles_ - runReelCycles_; owed > 0) ClockReels(owed);
+    runReelCycles_ = runSecondCycles_;
+    SettleReels();
+}
+
+// ... and the run goes no further than the reels' next deadline after the
+// write, counted from where the write fell.
+void M1Board::BoundRunByReels() {
+    if (quietCycles_ <= 0) return;
+    const int64_t due =
+        runSecondCycles_ + reelsClock_.NextDue([this] { return reels_.StarpointQuietCycles(); });
+    quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quietCycles_, due));
+}
+
 void M1Board::SyncReelsToLayout() {
     SettleReels();
     for (size_t i = 0; i < reelStates_.size(); ++i)
@@ -515,7 +551,6 @@ bool M1Board::StateFits() const {
     return fits && within(mux_.Strobe, 15) && within(latch_.M1Bank, 1) && mux_.StrobePeriod > 0 &&
            within(ay_.State.RegisterLatch, 15) && within(ay_.State.LatchM1, 15);
 }
-
 
 // The LEDs are refreshed whatever the debugger's state; the rest only while
 // debugging is enabled.

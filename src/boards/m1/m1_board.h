@@ -344,6 +344,8 @@ class M1Board final : public boards::Board {
     void QuietRun();
     void FlushQuietRun();
     void PlanQuietRun();
+    void PlanFirstHalves();
+    void FlushFirstHalves();
     // Before a device access: the quiet run so far.
     void TouchDevice() {
         ioTouched_ = true;
@@ -356,6 +358,8 @@ class M1Board final : public boards::Board {
     void SyncReelsToLayout();
     void ClockReels(int32_t cycles);
     void SettleReels();
+    void SettleReelsInRun();
+    void BoundRunByReels();
 
     // m1_memory_map.cpp
     uint8_t M1Read8Decoded(int32_t address) noexcept;
@@ -416,14 +420,16 @@ class M1Board final : public boards::Board {
     // The quiet run's plan and what it owes (see QuietRun).
     int32_t quietCycles_ = 0;  // 0: no run planned
     int32_t quietPasses_ = 0;
-    int32_t runFirstCycles_ = 0;
+    int32_t runFirstCycles_ = 0;  // owed first halves
     int32_t runFirstPasses_ = 0;
+    int32_t firstQuietCycles_ = 0;
+    int32_t firstQuietPasses_ = 0;
     int32_t runSecondCycles_ = 0;
     int32_t runSecondPasses_ = 0;
-    int32_t lastCycles_ = 0;  // the last owed instruction's cycles
-    bool quietFIRQHeld_ = false;  // an interrupt source stands, masked
-    bool quietIRQHeld_ = false;
-    bool ioTouched_ = false;  // the instruction accessed a device
+    int32_t lastCycles_ = 0;     // the last owed instruction's cycles
+    int32_t runReelCycles_ = 0;  // of the owed cycles, those the reels took
+    bool quietIRQHeld_ = false;  // the DUART's source stands, masked
+    bool ioTouched_ = false;     // the instruction accessed a device
     bool eager_ = false;
     std::function<void(bool toFile)> saveState_;
     std::filesystem::path romFolder_;

@@ -44,6 +44,28 @@ constexpr Device DeviceAt(int32_t address) {
     }
 }
 
+// Accesses that neither read nor move anything a quiet run owes go ahead
+// inside it (see QuietRun): the 8279s' switch rows and lamp columns (the
+// multiplex reads a column only at its strobe, which a run never reaches),
+// the meters' readback, the latch bits that only store a value, and the
+// sample chip's FIRQ source, which the run checks after every instruction.
+// The reels take what the run owes them when written (SettleReelsInRun).
+constexpr bool QuietAccess(Device device, int32_t address, bool write) {
+    switch (device) {
+        case Device::None:
+        case Device::Reels12:
+        case Device::Reels34:
+        case Device::Reels56:
+        case Device::Keys0:
+        case Device::Keys1: return true;
+        case Device::PSG:
+        case Device::Meters: return !write;
+        case Device::Latch: return !write || (address & 7) != 2;
+        case Device::Sound: return !write && (address == 0x2410 || address == 0x2412);
+        default: return false;
+    }
+}
+
 }  // namespace
 
 // The whole access: the I/O page, and the debugger's watches and traces.
@@ -56,7 +78,7 @@ uint8_t M1Board::M1Read8Decoded(int32_t address) noexcept {
         value = m_.Memory.ROMSpace[static_cast<size_t>(address) + bank];
     } else {
         try {
-            TouchDevice();
+            if (!QuietAccess(DeviceAt(address), address, false)) TouchDevice();
             value = ReadIO(address);
         } catch (...) {
             m_.Errors.LogCurrentException("M1Read8");
@@ -73,7 +95,7 @@ void M1Board::M1Write8Decoded(int32_t address, int32_t value) noexcept {
         m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
     } else if (address < 0x2800) {
         try {
-            TouchDevice();
+            if (!QuietAccess(DeviceAt(address), address, true)) TouchDevice();
             WriteIO(address, value & 0xFF);
         } catch (...) {
             m_.Errors.LogCurrentException("M1Write8");
@@ -117,21 +139,17 @@ uint8_t M1Board::ReadIO(int32_t address) {
 
 void M1Board::WriteIO(int32_t address, int32_t value) {
     const Device device = DeviceAt(address);
-    if (device == Device::Reels12 || device == Device::Reels34 || device == Device::Reels56)
-        SettleReels();
     switch (device) {
         case Device::Reels12:
-            reels_.WriteStarpointReel(value >> 4, 1);
-            reels_.WriteStarpointReel(value & 0x0F, 0);
-            return;
         case Device::Reels34:
-            reels_.WriteStarpointReel(value >> 4, 3);
-            reels_.WriteStarpointReel(value & 0x0F, 2);
+        case Device::Reels56: {
+            const int32_t low = 2 * ((address >> 4) & 3);
+            SettleReelsInRun();
+            reels_.WriteStarpointReel(value >> 4, low + 1);
+            reels_.WriteStarpointReel(value & 0x0F, low);
+            BoundRunByReels();
             return;
-        case Device::Reels56:
-            reels_.WriteStarpointReel(value >> 4, 5);
-            reels_.WriteStarpointReel(value & 0x0F, 4);
-            return;
+        }
         case Device::Keys0:
             i8279_.Write(0, address & 1, value);
             LampColumnFromDisplay(0);

@@ -85,11 +85,24 @@ inline void Lamping(int32_t bank, int32_t strobe, int32_t drive, machine::LampSt
     const size_t first = static_cast<size_t>(bank) * kLampsPerBank;
     const size_t column = first + static_cast<size_t>(strobe & 15) * 8;
     // The limits here are bounds of the test, not clamps: one step may pass
-    // them by up to a strobe's time.
-    for (size_t n = first; n < first + kLampsPerBank; ++n) {
-        if (n - column < 8) continue;
-        if (t.Off[n] < kLampOnLimit) t.Off[n] += step;
-        if (t.On[n] > -kLampOnLimit) t.On[n] -= step;
+    // them by up to a strobe's time. The whole bank is darkened in one
+    // branch-free sweep (which the compiler vectorises) and the strobed
+    // column's cells put back, as they take their own rule below.
+    std::array<int32_t, 8> keptOff{};
+    std::array<int32_t, 8> keptOn{};
+    for (size_t i = 0; i < 8; ++i) {
+        keptOff[i] = t.Off[column + i];
+        keptOn[i] = t.On[column + i];
+    }
+    int32_t* const off = t.Off.data() + first;
+    int32_t* const onTimes = t.On.data() + first;
+    for (size_t n = 0; n < kLampsPerBank; ++n) {
+        off[n] = off[n] < kLampOnLimit ? off[n] + step : off[n];
+        onTimes[n] = onTimes[n] > -kLampOnLimit ? onTimes[n] - step : onTimes[n];
+    }
+    for (size_t i = 0; i < 8; ++i) {
+        t.Off[column + i] = keptOff[i];
+        t.On[column + i] = keptOn[i];
     }
     for (size_t n = column; n < column + 8; ++n) {
         if (driven & (1 << (n - column))) {
