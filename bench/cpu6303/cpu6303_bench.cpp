@@ -7,14 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
-#include <memory>
 
-#include "core/common/status_log.h"
-#include "cpu6303/flat_bus.h"
 #include "cpu6303/hd6303y.h"
-#include "debugger/state/debugger_state.h"
+#include "cpu6800/family_mix.h"
 
 namespace {
 
@@ -51,21 +47,8 @@ constexpr std::array<uint8_t, 0x30> kProgram = {
 
 template <class Traits>
 void RunMix(benchmark::State& state) {
-    core::TechType tech = core::TechType::CastleRev1E;
-    core::MessageLog log(tech);
-    debugger::DebuggerSettings debug;
-    auto bus = std::make_unique<cpu6303::FlatBus>();
-    std::copy(kProgram.begin(), kProgram.end(), bus->memory.begin() + 0xC000);
-    bus->memory[0xFFFE] = 0xC0;
-    bus->memory[0xFFFF] = 0x00;
-    cpu6303::HD6303Y<cpu6303::FlatBus, Traits> cpu(*bus, {log, debug});
-    cpu.ResetRegisters();
-    constexpr int kBatch = 1'000'000;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) cpu.ExecuteCastle16303Y();
-        benchmark::DoNotOptimize(cpu.regs.A);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    cpu6800::bench::RunFamilyMix<cpu6303::HD6303Y<cpu6800::FlatBus, Traits>,
+                                 core::TechType::CastleRev1E>(state, kProgram);
 }
 
 void BM_HD6303YMix(benchmark::State& state) {

@@ -6,14 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
-#include <memory>
 
-#include "core/common/status_log.h"
-#include "cpu6800/flat_bus.h"
+#include "cpu6800/family_mix.h"
 #include "cpu6800/m6800.h"
-#include "debugger/state/debugger_state.h"
 
 namespace {
 
@@ -53,21 +49,8 @@ struct NoChecksTraits : cpu6800::Mpu3Traits {
 
 template <class Traits>
 void RunMix(benchmark::State& state) {
-    core::TechType tech = core::TechType::MPU3;
-    core::MessageLog log(tech);
-    debugger::DebuggerSettings debug;
-    auto bus = std::make_unique<cpu6800::FlatBus>();
-    std::copy(kProgram.begin(), kProgram.end(), bus->memory.begin() + 0xC000);
-    bus->memory[0xFFFE] = 0xC0;
-    bus->memory[0xFFFF] = 0x00;
-    cpu6800::M6800<cpu6800::FlatBus, Traits> cpu(*bus, {log, debug});
-    cpu.ResetRegisters(bus->Read16(cpu6800::Vector::Reset));
-    constexpr int kBatch = 1'000'000;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) cpu.Execute6800();
-        benchmark::DoNotOptimize(cpu.regs.A);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    cpu6800::bench::RunFamilyMix<cpu6800::M6800<cpu6800::FlatBus, Traits>, core::TechType::MPU3>(
+        state, kProgram);
 }
 
 void BM_Cpu6800Mix(benchmark::State& state) {

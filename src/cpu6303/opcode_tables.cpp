@@ -1,18 +1,9 @@
 #include "cpu6303/opcode_tables.h"
 
-#include <string>
-
 namespace orvex::cpu6303 {
 
 void InitCastle16303yTables(core::OpcodeTables& tables, core::MessageLog& log) {
-    for (size_t op = 0; op < 256; ++op) {
-        const OpcodeInfo& e = kOpcodes[op];
-        tables.OpCycles[0][op] = e.cycles;
-        tables.OpBytes[0][op] = e.bytes;
-        tables.OpTypes[0][op] = e.kind;
-        tables.OpNames[0][op] = std::string(e.name);
-    }
-    log.OutMSG(core::StatusLine(core::LogLevel::Initialise, "Opcode Tables Loaded"), 0);
+    cpu6800::LoadOpcodePage(kOpcodes, tables, log);
 }
 
 }  // namespace orvex::cpu6303

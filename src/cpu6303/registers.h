@@ -12,17 +12,11 @@
 #include <string_view>
 
 #include "core/common/state_visit.h"
+#include "cpu6800/family_basics.h"
 
 namespace orvex::cpu6303 {
 
-namespace Flag {
-inline constexpr int32_t H = 0x20;
-inline constexpr int32_t I = 0x10;
-inline constexpr int32_t N = 0x08;
-inline constexpr int32_t Z = 0x04;
-inline constexpr int32_t V = 0x02;
-inline constexpr int32_t C = 0x01;
-}  // namespace Flag
+namespace Flag = cpu6800::Flag;
 
 inline constexpr size_t kRegisterCells = 34;
 // Marks a cell the processor reset leaves alone.
@@ -69,13 +63,11 @@ struct HD6303YRegisters {
     }
     // Bits 7 and 6 are 0: callers add them where they read as 1 (TPA).
     int32_t ComposeCC() const { return H + I + N + Z + V + C; }
-    void DecomposeCC(int32_t cc) {
-        H = cc & Flag::H;
-        I = cc & Flag::I;
-        N = cc & Flag::N;
-        Z = cc & Flag::Z;
-        V = cc & Flag::V;
-        C = cc & Flag::C;
+    void DecomposeCC(int32_t cc) { cpu6800::SplitCC(cc, H, I, N, Z, V, C); }
+    // The flag cells in condition-byte order, H first.
+    static constexpr cpu6800::FlagCells<HD6303YRegisters> Flags() {
+        using R = HD6303YRegisters;
+        return {&R::H, &R::I, &R::N, &R::Z, &R::V, &R::C};
     }
 
     template <class Visitor>

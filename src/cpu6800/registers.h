@@ -6,17 +6,9 @@
 #include <cstdint>
 
 #include "core/common/state_visit.h"
+#include "cpu6800/family_basics.h"
 
 namespace orvex::cpu6800 {
-
-namespace Flag {
-inline constexpr int32_t H = 0x20;
-inline constexpr int32_t I = 0x10;
-inline constexpr int32_t N = 0x08;
-inline constexpr int32_t Z = 0x04;
-inline constexpr int32_t V = 0x02;
-inline constexpr int32_t C = 0x01;
-}  // namespace Flag
 
 struct M6800Registers {
     int32_t Running = 0;      // run flag of the board loop that steps this processor
@@ -41,13 +33,11 @@ struct M6800Registers {
     int32_t WaiWait = 0;  // set while WAI's frame is stacked and an interrupt is awaited
 
     int32_t ComposeCC() const { return HFlag + IFlag + NFlag + ZFlag + VFlag + CFlag; }
-    void DecomposeCC(int32_t cc) {
-        HFlag = cc & Flag::H;
-        IFlag = cc & Flag::I;
-        NFlag = cc & Flag::N;
-        ZFlag = cc & Flag::Z;
-        VFlag = cc & Flag::V;
-        CFlag = cc & Flag::C;
+    void DecomposeCC(int32_t cc) { SplitCC(cc, HFlag, IFlag, NFlag, ZFlag, VFlag, CFlag); }
+    // The flag cells in condition-byte order, H first.
+    static constexpr FlagCells<M6800Registers> Flags() {
+        return {&M6800Registers::HFlag, &M6800Registers::IFlag, &M6800Registers::NFlag,
+                &M6800Registers::ZFlag, &M6800Registers::VFlag, &M6800Registers::CFlag};
     }
 
     // The record's cells in order (see core/common/state_visit.h).

@@ -3,6 +3,7 @@
 // control flow. Memory operands arrive as effective addresses and are read
 // here, through the bus, immediate operands included. Included by m6809.h.
 
+#include "core/common/branch_conditions.h"
 #include "core/common/helpers.h"
 
 namespace orvex::cpu6809 {
@@ -386,27 +387,7 @@ void M6809<Bus, Traits>::Pull(int32_t& sp, int32_t& otherStack) {
 
 template <M6809Bus Bus, class Traits>
 bool M6809<Bus, Traits>::Condition(int32_t code) const {
-    const bool n = regs.N != 0;
-    const bool v = regs.V != 0;
-    const bool z = regs.Z != 0;
-    const bool c = regs.C != 0;
-    switch (code) {
-        case 0x0: return true;
-        case 0x2: return !c && !z;
-        case 0x3: return c || z;
-        case 0x4: return !c;
-        case 0x5: return c;
-        case 0x6: return !z;
-        case 0x7: return z;
-        case 0x8: return !v;
-        case 0x9: return v;
-        case 0xA: return !n;
-        case 0xB: return n;
-        case 0xC: return n == v;
-        case 0xD: return n != v;
-        case 0xE: return !z && n == v;
-        default: return z || n != v;
-    }
+    return core::BranchTaken(code, regs.N, regs.Z, regs.V, regs.C);
 }
 
 // The branches fetch their offset before reading the flags, so that fewer

@@ -8,40 +8,15 @@
 #include <vector>
 
 #include "core/common/status_log.h"
+#include "core/recording_bus.h"
 #include "cpu6809/flat_bus.h"
 #include "cpu6809/m6809.h"
 #include "debugger/state/debugger_state.h"
 
 namespace orvex::cpu6809::test {
 
-struct Access {
-    char kind;  // 'r' byte read, 'R' word read, 'w' byte write, 'W' word write
-    uint16_t address;
-    bool operator==(const Access&) const = default;
-};
-
-// Flat memory that records every access after `recording` is set.
-struct RecordingBus : FlatBus {
-    bool recording = false;
-    std::vector<Access> accesses;
-
-    uint8_t Read8(uint16_t a) noexcept {
-        if (recording) accesses.push_back({'r', a});
-        return FlatBus::Read8(a);
-    }
-    uint16_t Read16(uint16_t a) noexcept {
-        if (recording) accesses.push_back({'R', a});
-        return FlatBus::Read16(a);
-    }
-    void Write8(uint16_t a, uint8_t v) noexcept {
-        if (recording) accesses.push_back({'w', a});
-        FlatBus::Write8(a, v);
-    }
-    void Write16(uint16_t a, uint16_t v) noexcept {
-        if (recording) accesses.push_back({'W', a});
-        FlatBus::Write16(a, v);
-    }
-};
+using core::test::Access;
+using RecordingBus = core::test::RecordingBus<FlatBus>;
 
 template <class Traits = CommonTraits, class Bus = RecordingBus>
 struct Machine {
