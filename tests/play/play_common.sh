@@ -35,8 +35,10 @@ export ORVEX_HOME="$work/program"
 export SDL_AUDIODRIVER=dummy
 bash "$repo/scripts/install-packs.sh" "$build" > "$work/install.log"
 
+# The play's own name: the waits below have a `name` of their own.
+play_name="$name"
 fail() {
-  echo "$name: $*" >&2
+  echo "$play_name: $*" >&2
   local f
   for f in "${logs[@]}"; do cat "$work/$f" >&2 2>/dev/null || true; done
   exit 1
