@@ -69,7 +69,7 @@ bool BoardCoinInput::CoinInProgress() const {
 }
 
 void BoardCoinInput::SignalCoin(const input::CoinSignal& signal) {
-    if (boards::Board* board = emu_.BoardFor(emu_.CurrentTech)) board->DropCoin(signal);
+    emu_.DropCoin(signal);
 }
 
 // What loading a layout asks of the program around it.

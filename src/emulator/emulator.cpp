@@ -97,6 +97,33 @@ m1sys85::ConfigFormModel& Emulator::M1SYS85Config(m1sys85::Board6809 kind) {
     return *model;
 }
 
+void Emulator::DropCoin(input::CoinSignal signal) {
+    boards::Board* board = BoardFor(CurrentTech);
+    if (board == nullptr) return;
+    // Only a loaded window has a box to read: a load always loads it, and
+    // a coin never loads one. A box without a positive number leaves the
+    // board's own pulse, which never holds the line for good.
+    int32_t box = 0;
+    if (signal.SetsDelay) {
+        switch (CurrentTech) {
+            case core::TechType::MPU3:
+                if (MPU3ConfigLoaded()) box = MPU3Config().CoinDelay();
+                break;
+            case core::TechType::M1:
+            case core::TechType::System85: {
+                const m1sys85::Board6809 kind = CurrentTech == core::TechType::M1
+                                                    ? m1sys85::Board6809::M1
+                                                    : m1sys85::Board6809::System85;
+                if (M1SYS85ConfigLoaded(kind)) box = M1SYS85Config(kind).CoinDelay();
+                break;
+            }
+            default: break;
+        }
+    }
+    signal.Delay = std::max(box, 0);
+    board->DropCoin(signal);
+}
+
 boards::Board* Emulator::BoardFor(core::TechType tech) {
     const auto index = static_cast<size_t>(tech);
     return index < boards_.size() ? boards_[index].get() : nullptr;

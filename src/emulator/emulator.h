@@ -197,6 +197,12 @@ class Emulator {
     // The M1 window's DIP boxes redraw the M1 switch window through this.
     std::function<void()> RefreshM1SwitchWindow;
 
+    // A coin from the panel (or a tool playing its part) to the running
+    // board. A signal that takes the platform's coin delay is held for the
+    // configuration window's "Coin Delay" on the boards whose switch windows
+    // time their coins by that box, so both kinds of coin last alike.
+    void DropCoin(input::CoinSignal signal);
+
   private:
     void HaltBoard(core::TechType tech);
     void HaltDotMatrix();

@@ -22,6 +22,9 @@ struct CoinSignal {
     CoinSignalKind Kind = CoinSignalKind::None;
     int32_t Value = 0;
     bool SetsDelay = false;  // CoinDelay takes the platform's coin delay
+    // The cycles the coin is held for when the platform's coin-delay box
+    // gives them; 0 leaves the board's own pulse.
+    int32_t Delay = 0;
 };
 
 // MarsCoinPattern by coin type 0-5 and MarsType (0 Parallel, 1 B.C.O).

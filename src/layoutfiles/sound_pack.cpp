@@ -1,6 +1,7 @@
 #include "layoutfiles/sound_pack.h"
 
 #include "core/common/status_log.h"
+#include "layoutfiles/header_run.h"
 #include "layoutfiles/package_files.h"
 #include "platform/message_box.h"
 
@@ -32,37 +33,7 @@ std::string SoundElementName(int32_t soundId) {
 std::vector<uint8_t> EncodeSoundPack(int32_t version, std::span<const PackElement> sounds) {
     std::vector<uint8_t> out;
     PutVersion(out, 0, version);
-    size_t position = kSoundEntriesOffset;
-    auto next = sounds.begin();
-    for (int32_t id = 0; id < kSoundElementCount; ++id) {
-        PackEntryHeader header;
-        if (next == sounds.end() || next->id != id) {
-            if (next != sounds.end() && next->id < id) {
-                throw core::OrvexError(core::ErrorNumber::SubscriptOutOfRange,
-                                       "Sound " + std::to_string(next->id) + " out of order");
-            }
-            header.Write(out, position);
-            position += PackEntryHeader::kSize;
-            continue;
-        }
-        const CompressedElement packed = CompressElement(next->data);
-        header.PresentFlag = 255;
-        header.UncompressedSize = static_cast<int32_t>(next->data.size());
-        header.ReservedA = packed.dataCrc;
-        header.CompressedSize = static_cast<int32_t>(packed.stream.size());
-        header.ReservedB = packed.streamCrc;
-        header.Write(out, position);
-        const size_t streamStart = position + PackEntryHeader::kSize;
-        out.resize(streamStart + packed.stream.size());
-        std::copy(packed.stream.begin(), packed.stream.end(), out.begin() + streamStart);
-        // The next header begins on the stream's last byte, as stored packs do.
-        position = streamStart + packed.stream.size() - 1;
-        ++next;
-    }
-    if (next != sounds.end()) {
-        throw core::OrvexError(core::ErrorNumber::SubscriptOutOfRange,
-                               "Sound " + std::to_string(next->id) + " out of range");
-    }
+    WriteHeaderRun(out, kSoundEntriesOffset, kSoundElementCount, sounds, {"Sound"});
     InvertBytes(out);
     return out;
 }
@@ -79,35 +50,19 @@ std::optional<SoundPackReader::Entry> SoundPackReader::Next() {
     while (nextId_ < kSoundElementCount) {
         Entry entry;
         entry.id = nextId_++;
-        const auto cutShort = [&](std::string why) {
-            entry.error = "Sound " + std::to_string(entry.id) + " (" + SoundElementName(entry.id) +
-                          "): " + why;
+        const std::string named =
+            "Sound " + std::to_string(entry.id) + " (" + SoundElementName(entry.id) + ")";
+        // The stream's last trailer byte doubles as the next header's flag.
+        HeaderRunEntry read = ReadHeaderRunEntry(bytes_, position_, TrailerCheck::FirstThreeBytes);
+        if (!read.cutShort.empty()) {
+            entry.error = named + ": " + read.cutShort;
             nextId_ = kSoundElementCount;
             return entry;
-        };
-        if (bytes_.size() - position_ < PackEntryHeader::kSize) {
-            return cutShort("the pack ends before its header");
         }
-        const PackEntryHeader header = PackEntryHeader::Read(bytes_, position_);
-        const size_t streamStart = position_ + PackEntryHeader::kSize;
-        if (header.PresentFlag == 0) {
-            position_ = streamStart;
-            continue;
-        }
-        if (header.CompressedSize <= 0 ||
-            static_cast<uint64_t>(header.CompressedSize) > bytes_.size() - streamStart) {
-            return cutShort("its stream runs past the end of the pack");
-        }
-        const auto stream =
-            std::span<const uint8_t>(bytes_).subspan(streamStart, header.CompressedSize);
-        position_ = streamStart + stream.size() - 1;
-        // The stream's last trailer byte doubles as the next header's flag.
-        const InflateStatus status = InflateElement(stream, header.UncompressedSize,
-                                                    TrailerCheck::FirstThreeBytes, entry.data);
-        if (status != InflateStatus::Ok) {
-            entry.error = "Sound " + std::to_string(entry.id) + " (" + SoundElementName(entry.id) +
-                          ") is damaged: " + std::string(InflateStatusText(status));
-        }
+        position_ = read.next;
+        if (!read.present) continue;
+        entry.data = std::move(read.data);
+        if (!read.damaged.empty()) entry.error = named + " is damaged: " + read.damaged;
         return entry;
     }
     return std::nullopt;

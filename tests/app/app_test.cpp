@@ -522,5 +522,69 @@ TEST(BoardCoins, ACoinReachesTheRunningBoard) {
     }
 }
 
+// On the MPU3, M1 and System 85 a panel coin is held for the configuration
+// window's "Coin Delay", as the switch window's coins are: the line is up
+// one cycle before the box's count and down at it. A box without a number
+// leaves the board's own pulse.
+TEST(BoardCoins, APanelCoinLastsTheConfigurationWindowsCoinDelay) {
+    using core::TechType;
+    using m1sys85::Board6809;
+    struct Case {
+        TechType tech;
+        void (*setBox)(emulator::Emulator&, const std::string&);
+        int32_t (*line)(emulator::Emulator&);
+        void (*run)(emulator::Emulator&, int32_t cycles);
+        int32_t (*left)(emulator::Emulator&);
+    };
+    const Case cases[] = {
+        {TechType::MPU3,
+         [](emulator::Emulator& e, const std::string& t) { e.MPU3Config().CoinDelayText = t; },
+         [](emulator::Emulator& e) { return e.MPU3().PIA().PIAs[4].IRB; },
+         [](emulator::Emulator& e, int32_t cycles) {
+             e.MPU3().CPU().regs.InstrCycles = cycles;
+             e.MPU3().RunCoinMechs();
+         },
+         [](emulator::Emulator& e) { return e.MPU3().Loop().CoinDelay; }},
+        {TechType::M1,
+         [](emulator::Emulator& e, const std::string& t) {
+             e.M1SYS85Config(Board6809::M1).CoinDelayTxt.Set(t);
+         },
+         [](emulator::Emulator& e) { return e.M1().Loop().CoinInputs; },
+         [](emulator::Emulator& e, int32_t cycles) { e.M1().RunM1CoinTimer(cycles); },
+         [](emulator::Emulator& e) { return e.M1().Loop().CoinDelay; }},
+        {TechType::System85,
+         [](emulator::Emulator& e, const std::string& t) {
+             e.M1SYS85Config(Board6809::System85).CoinDelayTxt.Set(t);
+         },
+         [](emulator::Emulator& e) { return e.SYS85().Loop().CoinInputs; },
+         [](emulator::Emulator& e, int32_t cycles) { e.SYS85().RunSYS85CoinTimer(cycles); },
+         [](emulator::Emulator& e) { return e.SYS85().Loop().CoinDelay; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.tech));
+        platform::RecordingMessageBoxes boxes;
+        emulator::Emulator emu{boxes};
+        emu.CurrentTech = k.tech;
+        app::BoardCoinInput coins{emu};
+
+        k.setBox(emu, "5000");
+        coins.SignalCoin(input::CoinSignalFor(k.tech, 1, 0));
+        EXPECT_EQ(k.line(emu), 4);
+        k.run(emu, 4999);
+        EXPECT_EQ(k.line(emu), 4);
+        k.run(emu, 1);
+        EXPECT_EQ(k.line(emu), 0);
+
+        // The lockout passes; then a box that holds no number.
+        k.run(emu, 1000000);
+        ASSERT_FALSE(coins.CoinInProgress());
+        k.setBox(emu, "x");
+        coins.SignalCoin(input::CoinSignalFor(k.tech, 1, 0));
+        EXPECT_EQ(k.line(emu), 4);
+        EXPECT_NE(k.left(emu), 5000);
+        EXPECT_GT(k.left(emu), 0);
+    }
+}
+
 }  // namespace
 }  // namespace orvex::test

@@ -263,6 +263,47 @@ TEST_F(DemoTest, Mpu3PackageRunsItsGame) {
     EXPECT_NE(r.out.find("\"segs7\":[[0,0,1,1,1,1,1,1]"), std::string::npos);
 }
 
+// `--coin` drops a coin on whichever board the layout runs, as the panel's
+// coin lamp does: each demo lights its CREDIT lamp for it, and stays dark
+// without one. A coin kind the board has no input for is refused.
+TEST_F(DemoTest, AHeadlessCoinReachesEveryBoard) {
+    struct Case {
+        std::string_view package;
+        std::string_view rom;
+        int creditLamp;
+    };
+    const Case cases[] = {
+        {kMPU3DemoPackageName, kMPU3DemoRomName, kMPU3DemoCreditLamp},
+        {kM1DemoPackageName, kM1DemoRomName, kMPU3DemoCreditLamp},
+        {kSYS85DemoPackageName, kSYS85DemoRomName, kMPU3DemoCreditLamp},
+        {kSYS83DemoPackageName, kSYS83DemoRomName, kMPU3DemoCreditLamp},
+        {kScorp2DemoPackageName, kScorp2DemoRomName, kScorp2DemoCreditLamp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.package));
+        fs::copy_file(kDemoDir / c.rom, home / "Libraries" / "ROMs" / c.rom,
+                      fs::copy_options::overwrite_existing);
+        const auto credit = [&](const std::vector<std::string>& coin) {
+            std::vector<std::string> args = {"--layout", (kDemoDir / c.package).string(),
+                                             "--home",   home.string(),
+                                             "--frames", "100",
+                                             "--json"};
+            args.insert(args.end(), coin.begin(), coin.end());
+            const Run r = Headless(args);
+            EXPECT_EQ(r.status, 0) << r.err;
+            const std::vector<int> lamps = IntArray(r.out, "lamps");
+            return lamps.size() > size_t(c.creditLamp) ? lamps[size_t(c.creditLamp)] : -99;
+        };
+        EXPECT_LE(credit({}), 0);
+        EXPECT_GT(credit({"--coin", kCoin10p}), 0);
+    }
+    const Run refused = Headless({"--layout", (kDemoDir / kSYS85DemoPackageName).string(),
+                                  "--home", home.string(), "--frames", "1", "--coin",
+                                  "S10 Coin 1"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("no coin input for coin kind 6"), std::string::npos) << refused.err;
+}
+
 // The Scorpion 2 demo loads as a layout, starts its board and asks for a
 // coin; START without credit plays nothing.
 TEST_F(DemoTest, Scorp2PackageRunsItsGame) {

@@ -283,8 +283,9 @@ TEST(Headless, Tech1RunsTheTestProgramAndPrintsItsState) {
     const size_t ram = json.find("\"ram\":\"");
     ASSERT_NE(ram, std::string::npos);
     EXPECT_EQ(json.substr(ram + 7 + 2 * (kSwCol + 2), 2), "20");
+    // The MPU3 has coin lines, but no S10 mechanism.
     EXPECT_EQ(
-        tools::RunHeadless({"--tech", "1", "--rom", rom, "--coin", "0", "--frames", "1"}, out, err),
+        tools::RunHeadless({"--tech", "1", "--rom", rom, "--coin", "6", "--frames", "1"}, out, err),
         2);
 }
 

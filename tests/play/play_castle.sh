@@ -12,9 +12,6 @@ artefacts="$2"
 build="$3"
 name=play-castle
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec bash "$(dirname "$0")/../../scripts/with-display.sh" bash "$0" "$@"
-fi
 source "$(dirname "$0")/play_common.sh"
 
 caption=(300 20 724 60)

@@ -15,9 +15,6 @@ row="$4"      # the library row, from 0
 machine="$5"  # for messages
 name="play-$machine"
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec bash "$(dirname "$0")/../../scripts/with-display.sh" bash "$0" "$@"
-fi
 source "$(dirname "$0")/play_common.sh"
 
 credit=(300 512 420 568)

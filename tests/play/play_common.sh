@@ -1,20 +1,32 @@
-# Shared by the scripted plays that take the demo machine further than the
-# first play does (saved states, the layout designer): sourced after
-# `orvex`, `artefacts`, `build` and `name` are set. It brings a virtual
-# display of its own when none is set, a fresh program folder, and the
-# helpers that start the program, walk the front end to the running demo
-# and wait for what the window shows. Every wait polls with a time limit,
-# so a busy machine only makes a play slower.
+# Shared by the scripted plays: sourced after `orvex`, `artefacts`, `build`
+# and `name` are set (and `server_exe` by the plays that start a server).
+# It brings a virtual display of its own when none is set, a fresh program
+# folder, the helpers that start the program, walk the front end to the
+# running demo and wait for what the window shows, and a local
+# orvex-server. Every wait polls with a time limit, so a busy machine only
+# makes a play slower.
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 
+# Without a display the play runs again on a virtual one of its own (the
+# sourcing script's name and arguments are still $0 and $@ here).
+if [ -z "${DISPLAY:-}" ]; then
+  exec bash "$repo/scripts/with-display.sh" bash "$0" "$@"
+fi
+
 mkdir -p "$artefacts"
 work="$(mktemp -d)"
 pid=""
+# Other processes of the play, ended with it, and the logs in the work
+# folder kept among the artefacts and shown when the play fails.
+helpers=()
+logs=(orvex.log)
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
-  cp "$work/orvex.log" "$artefacts/orvex.log" 2>/dev/null || true
+  local p f
+  for p in "${helpers[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  for f in "${logs[@]}"; do cp "$work/$f" "$artefacts/$f" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -23,9 +35,12 @@ export ORVEX_HOME="$work/program"
 export SDL_AUDIODRIVER=dummy
 bash "$repo/scripts/install-packs.sh" "$build" > "$work/install.log"
 
+# The play's own name: the waits below have a `name` of their own.
+play_name="$name"
 fail() {
-  echo "$name: $*" >&2
-  cat "$work/orvex.log" >&2 || true
+  echo "$play_name: $*" >&2
+  local f
+  for f in "${logs[@]}"; do cat "$work/$f" >&2 2>/dev/null || true; done
   exit 1
 }
 
@@ -52,11 +67,24 @@ wait_change() {
   fail "$name: nothing changed in $*"
 }
 
-# The program draws the 1024 x 768 panel on a window of its size below the
-# menu bar; places given to `at` and `click` are the panel's own, those
-# given to `wat` and `wclick` the window's (the menu bar and tool windows).
+shot() { dump "$1"; keep "$1"; }
+
+# The program draws the 1024 x 768 panel scaled onto its window below the
+# menu bar (a window of the panel's size until measured); places given to
+# `at` and `click` are the panel's own, those given to `wat` and `wclick`
+# the window's (the menu bar and tool windows).
 export PLAY_BAR=19
-at() { xdotool mousemove --window "$wid" "$1" $((PLAY_BAR + $2)); }
+win_w=1024
+win_h=787
+measure_window() {
+  local geometry
+  geometry="$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')"
+  win_w="${geometry%x*}"
+  win_h="${geometry#*x}"
+}
+wx() { echo $(($1 * win_w / 1024)); }
+wy() { echo $((PLAY_BAR + $2 * (win_h - PLAY_BAR) / 768)); }
+at() { xdotool mousemove --window "$wid" "$(wx "$1")" "$(wy "$1" "$2")"; }
 wat() { xdotool mousemove --window "$wid" "$1" "$2"; }
 
 # The pointer rests before a press: ImGui decides whether it takes a press
@@ -76,31 +104,55 @@ wclick() {
   press_here
 }
 
-# Starts the program and presses "Apply and Launch" until the main window
-# (1024 x 787) opens.
-start() {
-  local until try=0
-  "$orvex" > "$work/orvex.log" 2>&1 &
-  pid=$!
+# Sets `wid` to the launcher of the program started as `pid`. A sanitizer
+# build beside other tests may take a while to show it.
+find_launcher() {
+  local until=$((SECONDS + patience))
   wid=""
-  for _ in $(seq 1 100); do
+  while [ "$SECONDS" -lt "$until" ]; do
     wid="$(xdotool search --onlyvisible --pid "$pid" --name '^Orvex - Version' 2>/dev/null | head -n 1 || true)"
-    [ -n "$wid" ] && break
+    [ -n "$wid" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  [ -n "$wid" ] || fail "the launcher did not appear"
+  fail "${1:-the} launcher did not appear"
+}
+
+# Presses the launcher's "Apply and Launch" until the main window opens, told
+# by its size: WIDTHxHEIGHT (the panel's 1024x787 when not given), or any
+# size when empty. A click that comes before the launcher's first frames is
+# lost, so it is repeated while the launcher stays.
+open_main() {
+  local size="${1-1024x787}" until=$((SECONDS + patience)) try=0
   opened() {
-    [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] &&
-      xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q "Geometry: 1024x787"
+    [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] || return 1
+    [ -z "$size" ] || xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q "Geometry: $size"
   }
-  until=$((SECONDS + patience))
   sleep 0.5
   while [ "$SECONDS" -lt "$until" ] && ! opened; do
     [ $((try++ % 8)) -eq 0 ] && xdotool mousemove --window "$wid" 78 152 click 1
     sleep 0.5
   done
-  opened || fail "the main window did not open"
+  opened || fail "the main window did not open ($size)"
   sleep 1
+}
+
+# The launcher signs WHO in with the password WHO-secret (Offline is ticked
+# at every start: it is unticked).
+sign_in() {
+  sleep 1
+  wclick 80 41
+  xdotool type --delay 40 "$1-secret"
+  wclick 17 63
+  xdotool mousemove 0 0
+}
+
+# Starts the program and opens its main window (see open_main for SIZE).
+start() {
+  "$orvex" > "$work/orvex.log" 2>&1 &
+  pid=$!
+  find_launcher
+  open_main "$@"
 }
 
 stop() {
@@ -197,6 +249,35 @@ to_demo() {
   [ "$(mean "$p-machine-running" "${alpha[@]}")" -gt 40 ] || fail "the machine's display stayed dark"
 }
 
+# The menus on the menu bar and the board windows' items, in window pixels.
+layout_menu=(162 9)
+small_io=(190 84)
+options_menu=(392 9)
+current_tech=(420 33)
+debug_menu=(456 9)
+board1=(484 33)
+
+# Opens a window from the menu bar: menu MX MY, then its item IX IY, tried
+# again while the busy program may have lost the click, until a rectangle
+# of the dump STEP differs from picture BEFORE by more than LIMIT.
+open_window() {
+  local step="$1" before="$2" limit="$3" mx="$4" my="$5" ix="$6" iy="$7"
+  local until=$((SECONDS + patience)) try=0
+  shift 7
+  while [ "$SECONDS" -lt "$until" ]; do
+    if [ $((try++ % 10)) -eq 0 ]; then
+      wclick "$mx" "$my"
+      wclick "$ix" "$iy"
+      xdotool mousemove 0 0
+    fi
+    sleep 0.5
+    dump "$step"
+    [ "$(diff_of "$step" "$before" "$@")" -gt "$limit" ] && { keep "$step"; return 0; }
+  done
+  keep "$step"
+  fail "$step: no window opened"
+}
+
 # Dumps the window as NAME once two dumps a second apart agree within
 # LIMIT in the rectangles: what the machine shows has settled.
 settled() {
@@ -211,4 +292,27 @@ settled() {
   done
   keep "$name"
   fail "$name: $* never settled"
+}
+
+# A local orvex-server on a port of the system's choosing, with a fresh
+# database in the work folder: `srv` runs its commands, `serve` starts it
+# and sets `port`.
+conf="$work/server/orvex-server.conf"
+srv() { "$server_exe" --config "$conf" "$@"; }
+new_server() {
+  mkdir -p "$work/server"
+  printf 'listen_address = 127.0.0.1\nport = 0\ndatabase = server.db\nhash_operations = 1\nhash_memory_kib = 8\n' > "$conf"
+  srv init > /dev/null
+}
+serve() {
+  srv serve > "$work/server.log" 2>&1 &
+  helpers+=("$!")
+  logs+=(server.log)
+  port=""
+  for _ in $(seq 1 600); do
+    port="$(sed -n 's/^orvex-server listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$work/server.log")"
+    [ -n "$port" ] && return 0
+    sleep 0.1
+  done
+  fail "the server did not start"
 }

@@ -11,13 +11,9 @@ artefacts="$2"
 build="$3"
 name=play-designer
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec bash "$(dirname "$0")/../../scripts/with-display.sh" bash "$0" "$@"
-fi
 source "$(dirname "$0")/play_common.sh"
 
-# The Layout menu, its items and the Save Layout sub-menu, in window pixels.
-layout_menu=(162 9)
+# The Layout menu's items and the Save Layout sub-menu, in window pixels.
 edit_mode=(180 33)
 save_layout=(180 50)
 save_orvex=(300 50)

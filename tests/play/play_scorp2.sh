@@ -12,9 +12,6 @@ artefacts="$2"
 build="$3"
 name=play-scorp2
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec bash "$(dirname "$0")/../../scripts/with-display.sh" bash "$0" "$@"
-fi
 source "$(dirname "$0")/play_common.sh"
 
 # The dot-matrix display's text rows, the machine's caption and the whole

@@ -12,21 +12,12 @@ artefacts="$2"
 build="$3"
 name=play-scorp2-windows
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec bash "$(dirname "$0")/../../scripts/with-display.sh" bash "$0" "$@"
-fi
 source "$(dirname "$0")/play_common.sh"
 
-# The machine's caption (panel pixels); the menus on the menu bar and the
-# items opened (window pixels); where each of the three windows first
-# opens and no other covers it (panel pixels).
+# The machine's caption, and where each of the three windows first opens
+# and no other covers it (panel pixels; the menus and items are
+# play_common.sh's).
 caption=(300 20 724 60)
-layout_menu=(162 9)
-small_io=(190 84)
-options_menu=(392 9)
-current_tech=(420 33)
-debug_menu=(456 9)
-board1=(484 33)
 hw_place=(10 10 500 380)
 io_place=(10 410 1010 750)
 config_place=(540 10 1010 380)
@@ -38,29 +29,9 @@ sleep 2
 dump scorp2w-1-machine-shown
 keep scorp2w-1-machine-shown
 
-# Each menu item is tried again while the busy program may have lost the
-# click; the window it opens changes the picture under its title bar.
-open_window() {
-  local step="$1" mx="$2" my="$3" ix="$4" iy="$5" until=$((SECONDS + patience))
-  local region=("${@:6}")
-  local try=0
-  while [ "$SECONDS" -lt "$until" ]; do
-    if [ $((try++ % 10)) -eq 0 ]; then
-      wclick "$mx" "$my"
-      wclick "$ix" "$iy"
-      xdotool mousemove 0 0
-    fi
-    sleep 0.5
-    dump "$step"
-    [ "$(diff_of "$step" scorp2w-1-machine-shown "${region[@]}")" -gt 12 ] && { keep "$step"; return 0; }
-  done
-  keep "$step"
-  fail "$step: no window opened"
-}
-
-open_window scorp2w-2-configuration "${options_menu[@]}" "${current_tech[@]}" "${config_place[@]}"
-open_window scorp2w-3-switches "${layout_menu[@]}" "${small_io[@]}" "${io_place[@]}"
-open_window scorp2w-4-hardware "${debug_menu[@]}" "${board1[@]}" "${hw_place[@]}"
+open_window scorp2w-2-configuration scorp2w-1-machine-shown 12 "${options_menu[@]}" "${current_tech[@]}" "${config_place[@]}"
+open_window scorp2w-3-switches scorp2w-1-machine-shown 12 "${layout_menu[@]}" "${small_io[@]}" "${io_place[@]}"
+open_window scorp2w-4-hardware scorp2w-1-machine-shown 12 "${debug_menu[@]}" "${board1[@]}" "${hw_place[@]}"
 # System Board 1 opens the debugger over it: its title bar brings the
 # hardware window to the front.
 wclick 200 33

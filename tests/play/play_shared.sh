@@ -14,22 +14,9 @@ artefacts="$3"
 build="$4"
 name=play-shared
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec bash "$(dirname "$0")/../../scripts/with-display.sh" bash "$0" "$@"
-fi
 source "$(dirname "$0")/play_common.sh"
 
-server_pid=""
-ann_pid=""
-bob_pid=""
-finish() {
-  for p in "$server_pid" "$ann_pid" "$bob_pid"; do
-    [ -n "$p" ] && kill -9 "$p" 2>/dev/null || true
-  done
-  for f in server ann bob; do cp "$work/$f.log" "$artefacts/$f.log" 2>/dev/null || true; done
-  cleanup
-}
-trap finish EXIT
+logs+=(ann.log bob.log)
 
 # 1. The seed: the demo machine with a credit, saved through State > Save by
 # an offline copy of the program.
@@ -58,25 +45,13 @@ cp "$seed" "$work/seed.ste"
 stop
 
 # 2. The server: two users, an arcade, the demo machine with the seed.
-conf="$work/server/orvex-server.conf"
-mkdir -p "$work/server"
-printf 'listen_address = 127.0.0.1\nport = 0\ndatabase = server.db\nhash_operations = 1\nhash_memory_kib = 8\n' > "$conf"
-srv() { "$server_exe" --config "$conf" "$@"; }
-srv init > /dev/null
+new_server
 echo "ann-secret" | srv add-user ann > /dev/null
 echo "bob-secret" | srv add-user bob > /dev/null
 srv add-arcade "Pier Arcade" --host "Seafront" > /dev/null
 srv add-game 1 "$ORVEX_HOME/Libraries/Layouts/Orvex Demo.oxd" --machine "Orvex Demo" \
   --manufacturer "Orvex" --program-rom orvex_demo.bin --state "$work/seed.ste" > /dev/null
-"$server_exe" --config "$conf" serve > "$work/server.log" 2>&1 &
-server_pid=$!
-port=""
-for _ in $(seq 1 100); do
-  port="$(sed -n 's/^orvex-server listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$work/server.log")"
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the server did not start"
+serve
 
 # 3. Two players, each with a program folder of their own. The two windows
 # lie at the same place; the one played is raised and given the keyboard
@@ -98,30 +73,10 @@ launch() {
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     ORVEX_HOME="$home/program" "$orvex" > "$work/$who.log" 2>&1 &
   pid=$!
-  wid=""
-  for _ in $(seq 1 100); do
-    wid="$(xdotool search --onlyvisible --pid "$pid" --name '^Orvex - Version' 2>/dev/null | head -n 1 || true)"
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "$who's launcher did not appear"
-  sleep 1
-  # The password; Offline unticked; Apply and Launch until the window opens.
-  wclick 80 41
-  xdotool type --delay 40 "$who-secret"
-  wclick 17 63
-  xdotool mousemove 0 0
-  local until=$((SECONDS + patience)) try=0
-  opened() {
-    [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] &&
-      xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q "Geometry: 1024x787"
-  }
-  while [ "$SECONDS" -lt "$until" ] && ! opened; do
-    [ $((try++ % 8)) -eq 0 ] && wclick 78 152
-    sleep 0.5
-  done
-  opened || fail "$who's main window did not open"
-  sleep 1
+  helpers+=("$pid")
+  find_launcher "$who's"
+  sign_in "$who"
+  open_main
 }
 
 # Panel rectangles: the screens' titles, the arcade's games, the status line

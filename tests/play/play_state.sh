@@ -10,9 +10,6 @@ artefacts="$2"
 build="$3"
 name=play-state
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec bash "$(dirname "$0")/../../scripts/with-display.sh" bash "$0" "$@"
-fi
 source "$(dirname "$0")/play_common.sh"
 
 # The State menu on the menu bar and its two items, in window pixels.

@@ -38,8 +38,10 @@ start_and_launch() {
   "$orvex" > "$work/orvex.log" 2>&1 &
   pid=$!
 
+  # The waits are generous: beside other tests a sanitizer build may take a
+  # while to show each window.
   wid=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 1200); do
     wid="$(xdotool search --onlyvisible --pid "$pid" --name '^Orvex - Version: 1.0914' 2>/dev/null | head -n 1 || true)"
     [ -n "$wid" ] && break
     sleep 0.1
@@ -52,12 +54,12 @@ start_and_launch() {
   # "Apply and Launch" sits at a fixed place of the launcher; a click that
   # comes before the launcher's first frames is lost, so it is repeated
   # until the window takes the panel's size.
-  for try in $(seq 0 59); do
+  for try in $(seq 0 239); do
     xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q 'Geometry: 1024x787' && break
     [ $((try % 8)) -eq 0 ] && xdotool mousemove --window "$wid" 78 152 click 1
     sleep 0.5
   done
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] && break
     sleep 0.1
   done

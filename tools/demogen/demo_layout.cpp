@@ -218,18 +218,107 @@ void WriteFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-void WriteLayout(const fs::path& folder) {
+// A demo layout being made: the machine's records in an emulator of its
+// own, with what every demo shares (its size, author, profile and program
+// ROM) filled in; Save writes its layout text.
+struct LayoutDraft {
+    LayoutDraft(core::TechType tech, std::string_view name, std::string_view romName)
+        : emu(std::make_unique<emulator::Emulator>(boxes)), layout(emu->Layout) {
+        emu->CurrentTech = tech;
+        layout.Settings.LayoutName = std::string(name);
+        layout.Settings.LayoutMachineW = kMachineW;
+        layout.Settings.LayoutMachineH = kMachineH;
+        layout.Settings.LayoutBackBright = 255;
+        layout.Settings.LayoutAuthor = "Orvex";
+        data.Profiles[0].DecalName = "Demo";
+        data.Profiles[0].ProRom[0] = std::string(romName);
+    }
+    void Save(const fs::path& folder) {
+        layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
+        const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
+        WriteFile(folder / layoutfiles::kLayoutFileName,
+                  std::vector<uint8_t>(text.begin(), text.end()));
+    }
+
+    // A lamp drawn as a lit picture over the background, in the box.
+    void PlaceLamp(int index, const Box& b) {
+        render::LampRecord& lamp = layout.Lamps[size_t(index)];
+        lamp.LampX = float(b.x);
+        lamp.LampY = float(b.y);
+        lamp.LampW = b.w;
+        lamp.LampH = b.h;
+        lamp.LampDrawType = int32_t(render::LampDrawType::NewDX);
+        lamp.LampColR = lamp.LampColG = lamp.LampColb = 255.0f;
+    }
+    // The START lamp's button (Space) on the switch, and the coin lamp's
+    // 10p coin (C).
+    void WireStartAndCoin(int startLamp, int startSwitch, int coinLamp) {
+        render::LampRecord& start = layout.Lamps[size_t(startLamp)];
+        start.LampButtonEnable = 1;
+        start.LampButtonValue = startSwitch;
+        start.LampShortCutEnable = 1;
+        start.LampShortCutCode = ' ';
+        render::LampRecord& coin = layout.Lamps[size_t(coinLamp)];
+        coin.LampCoinEnable = 1;
+        coin.LampCoinValue = int32_t(render::LampCoinType::Mars10p);
+        coin.LampShortCutEnable = 1;
+        coin.LampShortCutCode = 'C';
+    }
+    // The alphanumeric display in its window, in the colour's channel
+    // levels (settings hold them times 63).
+    void PlaceAlpha(int r, int g, int b) {
+        render::AlphaRecord& alpha = layout.Alphas[0];
+        // The display's first cell sits one cell left of AlphaX.
+        alpha.AlphaX = float(kAlpha.x + kAlphaCellW);
+        alpha.AlphaY = float(kAlpha.y);
+        alpha.AlphaW = kAlphaCellW;
+        alpha.AlphaH = kAlpha.h;
+        alpha.AlphaVisible = 1;
+        alpha.AlphaColourR = r * 63;
+        alpha.AlphaColourG = g * 63;
+        alpha.AlphaColourB = b * 63;
+        alpha.AlphaBackBright = 255;
+    }
+    void PlaceDigit(size_t d) {
+        render::Segs7Record& digit = layout.Segs7[d];
+        digit.Segs7X = float(kDigits[d].x);
+        digit.Segs7Y = float(kDigits[d].y);
+        digit.Segs7W = kDigits[d].w;
+        digit.Segs7H = kDigits[d].h;
+        digit.Segs7Visible = int32_t(render::Segs7Kind::SevenSeg);
+        digit.Segs7BackBright = 255;
+    }
+
     platform::RecordingMessageBoxes boxes;
-    auto emu = std::make_unique<emulator::Emulator>(boxes);
+    std::unique_ptr<emulator::Emulator> emu;
+    render::LayoutModel& layout;
     layoutfiles::LayoutFileData data;
-    render::LayoutModel& layout = emu->Layout;
-    layout.Settings.LayoutName = std::string(kDemoLayoutName);
-    layout.Settings.LayoutMachineW = kMachineW;
-    layout.Settings.LayoutMachineH = kMachineH;
-    layout.Settings.LayoutBackBright = 255;
-    layout.Settings.LayoutAuthor = "Orvex";
-    data.Profiles[0].DecalName = "Demo";
-    data.Profiles[0].ProRom[0] = std::string(kDemoRomName);
+};
+
+// The cabinet every demo but the first stands in: a gradient from TOP to
+// BOTTOM, a gold rim and the machine's title.
+Canvas PaintCabinet(packgen::Typeface& face, const char* title, Rgba top, Rgba bottom) {
+    Canvas back(kBackSize, kBackSize, Rgba::FromBytes(0, 0, 0));
+    back.VerticalGradient(0, 0, kMachineW * kTexel, kMachineH * kTexel, top, bottom);
+    back.StrokeRoundRect(6, 6, kMachineW * kTexel - 6, kMachineH * kTexel - 6, 16, 4, kGold);
+    face.DrawText(back, title, kMachineW * kTexel / 2, 38, 26, 26, kGold, Align::Centre);
+    return back;
+}
+
+// A display's window: a dark frame with a gold rim round a clear hole the
+// display shows through.
+void PaintDisplayWindow(Canvas& back, const Box& b) {
+    back.FillRoundRect(b.X0() - 6, b.Y0() - 6, b.X1() + 6, b.Y1() + 6, 8,
+                       Rgba::FromBytes(12, 12, 18));
+    back.StrokeRoundRect(b.X0() - 6, b.Y0() - 6, b.X1() + 6, b.Y1() + 6, 8, 2, kGold);
+    back.ClearRect(b.X0(), b.Y0(), b.X1(), b.Y1());
+}
+
+void WriteLayout(const fs::path& folder) {
+    LayoutDraft draft(core::TechType::MPU4, kDemoLayoutName, kDemoRomName);
+    emulator::Emulator* emu = draft.emu.get();
+    render::LayoutModel& layout = draft.layout;
+    layoutfiles::LayoutFileData& data = draft.data;
     // A coin pulse long enough for the game's polling loop to see it.
     emu->MPU4Options.CoinDelay = 130000;
     // The lamps are strobed one slot in eight: a slow fade keeps a driven
@@ -267,48 +356,10 @@ void WriteLayout(const fs::path& folder) {
         reel.ReelOffset = kDemoReelSteps - kDemoReelSteps / kDemoSymbols;
     }
 
-    render::AlphaRecord& alpha = layout.Alphas[0];
-    // The display's first cell sits one cell left of AlphaX.
-    alpha.AlphaX = float(kAlpha.x + kAlphaCellW);
-    alpha.AlphaY = float(kAlpha.y);
-    alpha.AlphaW = kAlphaCellW;
-    alpha.AlphaH = kAlpha.h;
-    alpha.AlphaVisible = 1;
-    // Colour settings are channel levels times 63.
-    alpha.AlphaColourR = 255 * 63;
-    alpha.AlphaColourG = 150 * 63;
-    alpha.AlphaColourB = 30 * 63;
-    alpha.AlphaBackBright = 255;
-
-    for (size_t d = 0; d < kDigits.size(); ++d) {
-        render::Segs7Record& digit = layout.Segs7[d];
-        digit.Segs7X = float(kDigits[d].x);
-        digit.Segs7Y = float(kDigits[d].y);
-        digit.Segs7W = kDigits[d].w;
-        digit.Segs7H = kDigits[d].h;
-        digit.Segs7Visible = int32_t(render::Segs7Kind::SevenSeg);
-        digit.Segs7BackBright = 255;
-    }
-
-    for (const LampPlace& place : kLamps) {
-        render::LampRecord& lamp = layout.Lamps[size_t(place.lamp)];
-        lamp.LampX = float(place.box.x);
-        lamp.LampY = float(place.box.y);
-        lamp.LampW = place.box.w;
-        lamp.LampH = place.box.h;
-        lamp.LampDrawType = int32_t(render::LampDrawType::NewDX);
-        lamp.LampColR = lamp.LampColG = lamp.LampColb = 255.0f;
-    }
-    render::LampRecord& start = layout.Lamps[kDemoStartLamp];
-    start.LampButtonEnable = 1;
-    start.LampButtonValue = kDemoStartSwitch;
-    start.LampShortCutEnable = 1;
-    start.LampShortCutCode = ' ';
-    render::LampRecord& coin = layout.Lamps[kDemoCoinLamp];
-    coin.LampCoinEnable = 1;
-    coin.LampCoinValue = int32_t(render::LampCoinType::Mars10p);
-    coin.LampShortCutEnable = 1;
-    coin.LampShortCutCode = 'C';
+    draft.PlaceAlpha(255, 150, 30);
+    for (size_t d = 0; d < kDigits.size(); ++d) draft.PlaceDigit(d);
+    for (const LampPlace& place : kLamps) draft.PlaceLamp(place.lamp, place.box);
+    draft.WireStartAndCoin(kDemoStartLamp, kDemoStartSwitch, kDemoCoinLamp);
 
     render::TriacLampRecord& marquee = layout.TriacLamp;
     marquee.X = float(kMarquee.x);
@@ -320,10 +371,7 @@ void WriteLayout(const fs::path& folder) {
     marquee.Bright = 255;
     marquee.Flicker = 24;
 
-    layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
-    const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
-    WriteFile(folder / layoutfiles::kLayoutFileName,
-              std::vector<uint8_t>(text.begin(), text.end()));
+    draft.Save(folder);
 }
 
 void WriteArtwork(const fs::path& folder, const fs::path& fontFile) {
@@ -411,12 +459,8 @@ void PaintChaseLamp(Canvas& back, Canvas& lit, packgen::Typeface& face, const Bo
 }
 
 void PaintChaseArtwork(const fs::path& folder, packgen::Typeface& face, const ChaseMachine& m) {
-    Canvas back(kBackSize, kBackSize, Rgba::FromBytes(0, 0, 0));
-    const Rgba teal = Rgba::FromBytes(16, 60, 64);
-    back.VerticalGradient(0, 0, kMachineW * kTexel, kMachineH * kTexel, Rgba::FromBytes(20, 90, 80),
-                          teal);
-    back.StrokeRoundRect(6, 6, kMachineW * kTexel - 6, kMachineH * kTexel - 6, 16, 4, kGold);
-    face.DrawText(back, m.title, kMachineW * kTexel / 2, 38, 26, 26, kGold, Align::Centre);
+    Canvas back = PaintCabinet(face, m.title, Rgba::FromBytes(20, 90, 80),
+                               Rgba::FromBytes(16, 60, 64));
     Canvas lit(kBackSize, kBackSize);
     const auto lamp = [&](const Box& b, const char* label, Rgba colour) {
         PaintChaseLamp(back, lit, face, b, label, colour);
@@ -425,31 +469,15 @@ void PaintChaseArtwork(const fs::path& folder, packgen::Typeface& face, const Ch
     for (int i = 0; i < 8; ++i) lamp(ChaseBox(i), "", Rgba::FromBytes(255, 90, 200));
     face.DrawText(back, "1 COIN = 1 CREDIT, START RUNS THE CHASE", 48 * kTexel, 720 * kTexel, 12,
                   12, kGold, Align::Left);
-    const auto window = [&](const Box& b) {
-        back.FillRoundRect(b.X0() - 6, b.Y0() - 6, b.X1() + 6, b.Y1() + 6, 8,
-                           Rgba::FromBytes(12, 12, 18));
-        back.StrokeRoundRect(b.X0() - 6, b.Y0() - 6, b.X1() + 6, b.Y1() + 6, 8, 2, kGold);
-        back.ClearRect(b.X0(), b.Y0(), b.X1(), b.Y1());
-    };
-    window(kAlpha);
-    if (m.creditDigit) window(kDigits[0]);
+    PaintDisplayWindow(back, kAlpha);
+    if (m.creditDigit) PaintDisplayWindow(back, kDigits[0]);
     WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
     WriteFile(folder / "0BackOn0.png", packgen::EncodePng(lit));
 }
 
 void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
-    platform::RecordingMessageBoxes boxes;
-    auto emu = std::make_unique<emulator::Emulator>(boxes);
-    layoutfiles::LayoutFileData data;
-    emu->CurrentTech = m.tech;
-    render::LayoutModel& layout = emu->Layout;
-    layout.Settings.LayoutName = std::string(m.layoutName);
-    layout.Settings.LayoutMachineW = kMachineW;
-    layout.Settings.LayoutMachineH = kMachineH;
-    layout.Settings.LayoutBackBright = 255;
-    layout.Settings.LayoutAuthor = "Orvex";
-    data.Profiles[0].DecalName = "Demo";
-    data.Profiles[0].ProRom[0] = std::string(m.romName);
+    LayoutDraft draft(m.tech, m.layoutName, m.romName);
+    emulator::Emulator* emu = draft.emu.get();
     // The lamps are multiplexed: a slow fade keeps a driven lamp lit between
     // its turns (eight strobes on the MPU3, sixteen columns on the others).
     const auto settings = [](auto& options, int32_t fps, int32_t fade) {
@@ -471,66 +499,22 @@ void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
         settings(emu->SYS85Config, 40, 115000);
     }
 
-    render::AlphaRecord& alpha = layout.Alphas[0];
-    alpha.AlphaX = float(kAlpha.x + kAlphaCellW);
-    alpha.AlphaY = float(kAlpha.y);
-    alpha.AlphaW = kAlphaCellW;
-    alpha.AlphaH = kAlpha.h;
-    alpha.AlphaVisible = 1;
+    draft.PlaceAlpha(80, 255, 160);
     // The program writes its text from the left.
-    alpha.AlphaReverse = 1;
-    alpha.AlphaColourR = 80 * 63;
-    alpha.AlphaColourG = 255 * 63;
-    alpha.AlphaColourB = 160 * 63;
-    alpha.AlphaBackBright = 255;
+    draft.layout.Alphas[0].AlphaReverse = 1;
+    if (m.creditDigit) draft.PlaceDigit(0);
+    for (const LampPlace& p : kMPU3Lamps) draft.PlaceLamp(p.lamp, p.box);
+    for (int i = 0; i < 8; ++i) draft.PlaceLamp(kMPU3DemoFirstChaseLamp + i, ChaseBox(i));
+    draft.WireStartAndCoin(kMPU3DemoStartLamp, m.startSwitch, kMPU3DemoCoinLamp);
 
-    if (m.creditDigit) {
-        render::Segs7Record& digit = layout.Segs7[0];
-        digit.Segs7X = float(kDigits[0].x);
-        digit.Segs7Y = float(kDigits[0].y);
-        digit.Segs7W = kDigits[0].w;
-        digit.Segs7H = kDigits[0].h;
-        digit.Segs7Visible = int32_t(render::Segs7Kind::SevenSeg);
-        digit.Segs7BackBright = 255;
-    }
-
-    const auto place = [&](int index, const Box& b) {
-        render::LampRecord& lamp = layout.Lamps[size_t(index)];
-        lamp.LampX = float(b.x);
-        lamp.LampY = float(b.y);
-        lamp.LampW = b.w;
-        lamp.LampH = b.h;
-        lamp.LampDrawType = int32_t(render::LampDrawType::NewDX);
-        lamp.LampColR = lamp.LampColG = lamp.LampColb = 255.0f;
-    };
-    for (const LampPlace& p : kMPU3Lamps) place(p.lamp, p.box);
-    for (int i = 0; i < 8; ++i) place(kMPU3DemoFirstChaseLamp + i, ChaseBox(i));
-    render::LampRecord& start = layout.Lamps[kMPU3DemoStartLamp];
-    start.LampButtonEnable = 1;
-    start.LampButtonValue = m.startSwitch;
-    start.LampShortCutEnable = 1;
-    start.LampShortCutCode = ' ';
-    render::LampRecord& coin = layout.Lamps[kMPU3DemoCoinLamp];
-    coin.LampCoinEnable = 1;
-    coin.LampCoinValue = int32_t(render::LampCoinType::Mars10p);
-    coin.LampShortCutEnable = 1;
-    coin.LampShortCutCode = 'C';
-
-    layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
-    const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
-    WriteFile(folder / layoutfiles::kLayoutFileName,
-              std::vector<uint8_t>(text.begin(), text.end()));
+    draft.Save(folder);
 }
 
 // The Castle demo: the cabinet with its name and a caption; nothing on it
 // lights, since the board drives no lamps.
 void PaintCastleArtwork(const fs::path& folder, packgen::Typeface& face) {
-    Canvas back(kBackSize, kBackSize, Rgba::FromBytes(0, 0, 0));
-    back.VerticalGradient(0, 0, kMachineW * kTexel, kMachineH * kTexel, Rgba::FromBytes(70, 30, 90),
-                          Rgba::FromBytes(24, 10, 40));
-    back.StrokeRoundRect(6, 6, kMachineW * kTexel - 6, kMachineH * kTexel - 6, 16, 4, kGold);
-    face.DrawText(back, "ORVEX CASTLE DEMO", kMachineW * kTexel / 2, 38, 26, 26, kGold,
-                  Align::Centre);
+    Canvas back = PaintCabinet(face, "ORVEX CASTLE DEMO", Rgba::FromBytes(70, 30, 90),
+                               Rgba::FromBytes(24, 10, 40));
     face.DrawText(back, "HD6303Y AT WORK: SEE DEBUG > SYSTEM BOARD 1", kMachineW * kTexel / 2,
                   kMachineH * kTexel / 2, 14, 14, kGold, Align::Centre);
     WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
@@ -538,22 +522,8 @@ void PaintCastleArtwork(const fs::path& folder, packgen::Typeface& face) {
 }
 
 void WriteCastleLayout(const fs::path& folder) {
-    platform::RecordingMessageBoxes boxes;
-    auto emu = std::make_unique<emulator::Emulator>(boxes);
-    layoutfiles::LayoutFileData data;
-    emu->CurrentTech = core::TechType::CastleRev1E;
-    render::LayoutModel& layout = emu->Layout;
-    layout.Settings.LayoutName = std::string(kCastleDemoLayoutName);
-    layout.Settings.LayoutMachineW = kMachineW;
-    layout.Settings.LayoutMachineH = kMachineH;
-    layout.Settings.LayoutBackBright = 255;
-    layout.Settings.LayoutAuthor = "Orvex";
-    data.Profiles[0].DecalName = "Demo";
-    data.Profiles[0].ProRom[0] = std::string(kCastleDemoRomName);
-    layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
-    const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
-    WriteFile(folder / layoutfiles::kLayoutFileName,
-              std::vector<uint8_t>(text.begin(), text.end()));
+    LayoutDraft draft(core::TechType::CastleRev1E, kCastleDemoLayoutName, kCastleDemoRomName);
+    draft.Save(folder);
 }
 
 // The Scorpion 2 demo's dot-matrix display: 65 x 21 dots of 5 pixels and
@@ -573,12 +543,8 @@ const std::array<LampPlace, 4> kScorp2Lamps{{
 }};
 
 void PaintScorp2Artwork(const fs::path& folder, packgen::Typeface& face) {
-    Canvas back(kBackSize, kBackSize, Rgba::FromBytes(0, 0, 0));
-    back.VerticalGradient(0, 0, kMachineW * kTexel, kMachineH * kTexel,
-                          Rgba::FromBytes(70, 30, 100), Rgba::FromBytes(24, 10, 48));
-    back.StrokeRoundRect(6, 6, kMachineW * kTexel - 6, kMachineH * kTexel - 6, 16, 4, kGold);
-    face.DrawText(back, "ORVEX SCORPION 2 DEMO", kMachineW * kTexel / 2, 38, 26, 26, kGold,
-                  Align::Centre);
+    Canvas back = PaintCabinet(face, "ORVEX SCORPION 2 DEMO", Rgba::FromBytes(70, 30, 100),
+                               Rgba::FromBytes(24, 10, 48));
     Canvas lit(kBackSize, kBackSize);
     const auto lamp = [&](const Box& b, const char* label, Rgba colour) {
         PaintChaseLamp(back, lit, face, b, label, colour);
@@ -587,36 +553,18 @@ void PaintScorp2Artwork(const fs::path& folder, packgen::Typeface& face) {
     for (int i = 0; i < 8; ++i) lamp(ChaseBox(i), "", Rgba::FromBytes(90, 200, 255));
     face.DrawText(back, "1 COIN = 1 CREDIT, START RUNS THE CHASE", 48 * kTexel, 720 * kTexel, 12,
                   12, kGold, Align::Left);
-    back.FillRoundRect(kAlpha.X0() - 6, kAlpha.Y0() - 6, kAlpha.X1() + 6, kAlpha.Y1() + 6, 8,
-                       Rgba::FromBytes(12, 12, 18));
-    back.StrokeRoundRect(kAlpha.X0() - 6, kAlpha.Y0() - 6, kAlpha.X1() + 6, kAlpha.Y1() + 6, 8, 2,
-                         kGold);
-    back.ClearRect(kAlpha.X0(), kAlpha.Y0(), kAlpha.X1(), kAlpha.Y1());
+    PaintDisplayWindow(back, kAlpha);
     // The dot-matrix display shows through its window in the same way.
-    back.FillRoundRect(kScorp2Dots.X0() - 6, kScorp2Dots.Y0() - 6, kScorp2Dots.X1() + 6,
-                       kScorp2Dots.Y1() + 6, 8, Rgba::FromBytes(12, 12, 18));
-    back.StrokeRoundRect(kScorp2Dots.X0() - 6, kScorp2Dots.Y0() - 6, kScorp2Dots.X1() + 6,
-                         kScorp2Dots.Y1() + 6, 8, 2, kGold);
-    back.ClearRect(kScorp2Dots.X0(), kScorp2Dots.Y0(), kScorp2Dots.X1(), kScorp2Dots.Y1());
+    PaintDisplayWindow(back, kScorp2Dots);
     WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
     WriteFile(folder / "0BackOn0.png", packgen::EncodePng(lit));
 }
 
 void WriteScorp2Layout(const fs::path& folder) {
-    platform::RecordingMessageBoxes boxes;
-    auto emu = std::make_unique<emulator::Emulator>(boxes);
-    layoutfiles::LayoutFileData data;
-    emu->CurrentTech = core::TechType::Scorpion2;
-    render::LayoutModel& layout = emu->Layout;
-    layout.Settings.LayoutName = std::string(kScorp2DemoLayoutName);
-    layout.Settings.LayoutMachineW = kMachineW;
-    layout.Settings.LayoutMachineH = kMachineH;
-    layout.Settings.LayoutBackBright = 255;
-    layout.Settings.LayoutAuthor = "Orvex";
-    data.Profiles[0].DecalName = "Demo";
-    data.Profiles[0].ProRom[0] = std::string(kScorp2DemoRomName);
-    data.Profiles[0].DotRom[0] = std::string(kScorp2DemoDotRomName);
-    scorpion::Scorp2Config& options = emu->Scorp2Options;
+    LayoutDraft draft(core::TechType::Scorpion2, kScorp2DemoLayoutName, kScorp2DemoRomName);
+    render::LayoutModel& layout = draft.layout;
+    draft.data.Profiles[0].DotRom[0] = std::string(kScorp2DemoDotRomName);
+    scorpion::Scorp2Config& options = draft.emu->Scorp2Options;
     options.FPSDefault = 50;
     options.MinDimLevel = 63;
     options.CoinDelay = 130000;
@@ -625,16 +573,7 @@ void WriteScorp2Layout(const fs::path& folder) {
     // Our ROM is written as the processor sees it.
     options.MDM = 1;
 
-    render::AlphaRecord& alpha = layout.Alphas[0];
-    alpha.AlphaX = float(kAlpha.x + kAlphaCellW);
-    alpha.AlphaY = float(kAlpha.y);
-    alpha.AlphaW = kAlphaCellW;
-    alpha.AlphaH = kAlpha.h;
-    alpha.AlphaVisible = 1;
-    alpha.AlphaColourR = 255 * 63;
-    alpha.AlphaColourG = 120 * 63;
-    alpha.AlphaColourB = 60 * 63;
-    alpha.AlphaBackBright = 255;
+    draft.PlaceAlpha(255, 120, 60);
 
     // The dot-matrix display between the chase and the credit lamp.
     render::DotMatRecord& dots = layout.DotMat;
@@ -651,32 +590,11 @@ void WriteScorp2Layout(const fs::path& folder) {
     dots.DotMatGlassColourB = 6;
     dots.DotMatGlassW = dots.DotMatGlassH = kScorp2DotGlass;
 
-    const auto place = [&](int index, const Box& b) {
-        render::LampRecord& lamp = layout.Lamps[size_t(index)];
-        lamp.LampX = float(b.x);
-        lamp.LampY = float(b.y);
-        lamp.LampW = b.w;
-        lamp.LampH = b.h;
-        lamp.LampDrawType = int32_t(render::LampDrawType::NewDX);
-        lamp.LampColR = lamp.LampColG = lamp.LampColb = 255.0f;
-    };
-    for (const LampPlace& p : kScorp2Lamps) place(p.lamp, p.box);
-    for (int i = 0; i < 8; ++i) place(kScorp2DemoFirstChaseLamp + i, ChaseBox(i));
-    render::LampRecord& start = layout.Lamps[kScorp2DemoStartLamp];
-    start.LampButtonEnable = 1;
-    start.LampButtonValue = kScorp2DemoStartSwitch;
-    start.LampShortCutEnable = 1;
-    start.LampShortCutCode = ' ';
-    render::LampRecord& coin = layout.Lamps[kScorp2DemoCoinLamp];
-    coin.LampCoinEnable = 1;
-    coin.LampCoinValue = int32_t(render::LampCoinType::Mars10p);
-    coin.LampShortCutEnable = 1;
-    coin.LampShortCutCode = 'C';
+    for (const LampPlace& p : kScorp2Lamps) draft.PlaceLamp(p.lamp, p.box);
+    for (int i = 0; i < 8; ++i) draft.PlaceLamp(kScorp2DemoFirstChaseLamp + i, ChaseBox(i));
+    draft.WireStartAndCoin(kScorp2DemoStartLamp, kScorp2DemoStartSwitch, kScorp2DemoCoinLamp);
 
-    layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
-    const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
-    WriteFile(folder / layoutfiles::kLayoutFileName,
-              std::vector<uint8_t>(text.begin(), text.end()));
+    draft.Save(folder);
 }
 
 std::string Pack(const fs::path& work, const fs::path& package, std::string_view name) {
@@ -693,35 +611,41 @@ std::string Pack(const fs::path& work, const fs::path& package, std::string_view
 
 }  // namespace
 
-std::string WriteDemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+namespace {
+
+// Makes the package in a work folder of its own (FILL writes the layout
+// and its pictures there) and packs it as outFolder/PACKAGENAME; an empty
+// string, else why it failed.
+template <class Fill>
+std::string WritePackage(const fs::path& outFolder, std::string_view packageName,
+                         std::string_view layoutName, Fill&& fill) {
     try {
         const WorkFolder work;
-        WriteLayout(work.Path());
-        WriteArtwork(work.Path(), fontFile);
+        fill(work.Path());
         fs::create_directories(outFolder);
-        return Pack(work.Path(), outFolder / kDemoPackageName, kDemoLayoutName);
+        return Pack(work.Path(), outFolder / packageName, layoutName);
     } catch (const std::exception& e) {
         return e.what();
     }
 }
-
-namespace {
 
 std::string WriteChasePackage(const fs::path& outFolder, const fs::path& fontFile,
                               const ChaseMachine& m, std::string_view packageName) {
-    try {
-        const WorkFolder work;
-        WriteChaseLayout(work.Path(), m);
+    return WritePackage(outFolder, packageName, m.layoutName, [&](const fs::path& work) {
+        WriteChaseLayout(work, m);
         packgen::Typeface face(fontFile);
-        PaintChaseArtwork(work.Path(), face, m);
-        fs::create_directories(outFolder);
-        return Pack(work.Path(), outFolder / packageName, m.layoutName);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
+        PaintChaseArtwork(work, face, m);
+    });
 }
 
 }  // namespace
+
+std::string WriteDemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+    return WritePackage(outFolder, kDemoPackageName, kDemoLayoutName, [&](const fs::path& work) {
+        WriteLayout(work);
+        WriteArtwork(work, fontFile);
+    });
+}
 
 std::string WriteMPU3DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
     return WriteChasePackage(outFolder, fontFile,
@@ -752,29 +676,21 @@ std::string WriteSYS83DemoPackage(const fs::path& outFolder, const fs::path& fon
 }
 
 std::string WriteCastleDemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
-    try {
-        const WorkFolder work;
-        WriteCastleLayout(work.Path());
-        packgen::Typeface face(fontFile);
-        PaintCastleArtwork(work.Path(), face);
-        fs::create_directories(outFolder);
-        return Pack(work.Path(), outFolder / kCastleDemoPackageName, kCastleDemoLayoutName);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
+    return WritePackage(outFolder, kCastleDemoPackageName, kCastleDemoLayoutName,
+                        [&](const fs::path& work) {
+                            WriteCastleLayout(work);
+                            packgen::Typeface face(fontFile);
+                            PaintCastleArtwork(work, face);
+                        });
 }
 
 std::string WriteScorp2DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
-    try {
-        const WorkFolder work;
-        WriteScorp2Layout(work.Path());
-        packgen::Typeface face(fontFile);
-        PaintScorp2Artwork(work.Path(), face);
-        fs::create_directories(outFolder);
-        return Pack(work.Path(), outFolder / kScorp2DemoPackageName, kScorp2DemoLayoutName);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
+    return WritePackage(outFolder, kScorp2DemoPackageName, kScorp2DemoLayoutName,
+                        [&](const fs::path& work) {
+                            WriteScorp2Layout(work);
+                            packgen::Typeface face(fontFile);
+                            PaintScorp2Artwork(work, face);
+                        });
 }
 
 }  // namespace orvex::demogen

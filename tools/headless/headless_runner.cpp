@@ -25,6 +25,8 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/message_box.h"
+#include "render/model/lamp_record.h"
+#include "input/coin_signals.h"
 
 namespace orvex::tools {
 
@@ -52,10 +54,9 @@ std::optional<std::pair<int64_t, int64_t>> ParsePair(std::string_view text) {
     return std::pair{*a, *b};
 }
 
-// The panel's coin kinds, by the number InsertCoin takes.
-constexpr std::array<std::string_view, 9> kCoinKinds = {"Mars £1",    "Mars 50p",    "Mars 20p",
-                                                        "Mars 10p",   "Mars Coin 5", "Mars Coin 6",
-                                                        "S10 Coin 1", "S10 Coin 2",  "S10 Coin 3"};
+// The panel's coin kinds: a coin lamp's coin type, which each board maps to
+// its own coin inputs.
+constexpr const std::array<std::string_view, 9>& kCoinKinds = render::LampCoinTypeNames;
 
 bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -476,6 +477,17 @@ void ApplySwitchesAndKeys(emulator::Emulator& emu, const MachineRequests& run, s
     }
 }
 
+// A coin of the panel's kind `coin`, signalled to the running board as the
+// panel signals it (the coin delay included); false when the board has no
+// input for that kind.
+bool DropCoin(emulator::Emulator& emu, int32_t coin) {
+    const input::CoinSignal signal =
+        input::CoinSignalFor(emu.CurrentTech, coin, emu.MPU4Options.MarsType);
+    if (signal.Kind == input::CoinSignalKind::None) return false;
+    emu.DropCoin(signal);
+    return true;
+}
+
 // Inserts the coin, runs the frames and prints the result. Exit status 3
 // when the board stopped before its last frame.
 int RunMachine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes, FrameLimit& sink,
@@ -483,7 +495,7 @@ int RunMachine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes, 
                const std::function<bool()>& afterRun = {}, HeadlessAudio* audio = nullptr) {
     mpu4::MPU4Board& board = emu.MPU4();
     if (run.coin) {
-        board.InsertCoin(*run.coin);
+        DropCoin(emu, *run.coin);
         if (audio) audio->PlayCoin();
     }
     const size_t boxesBefore = boxes.shown.size();
@@ -631,6 +643,11 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
 int RunBoardMachine(emulator::Emulator& emu, boards::Board& board,
                     platform::RecordingMessageBoxes& boxes, FrameLimit& sink,
                     const MachineRequests& run, std::ostream& out, std::ostream& err) {
+    if (run.coin && !DropCoin(emu, *run.coin)) {
+        err << "orvex-headless: tech " << static_cast<int32_t>(emu.CurrentTech)
+            << " has no coin input for coin kind " << *run.coin << " (see orvex-headless --help)\n";
+        return 2;
+    }
     sink.SetBoard(&board);
     const size_t linesBefore = emu.Log.OutPutList().size();
     const size_t boxesBefore = boxes.shown.size();
@@ -756,8 +773,8 @@ void PrintUsage(std::ostream& out) {
            "                     MPU3, 2 the System 83, 4 the M1, 9 the System 85, ...)\n"
            "                     takes --rom,\n"
            "                     --option with its own option names, --switch, --meter,\n"
-           "                     --payout, --frames and --json, and its JSON has its\n"
-           "                     processor's registers, its counters and its RAM\n"
+           "                     --payout, --coin, --frames and --json, and its JSON has\n"
+           "                     its processor's registers, its counters and its RAM\n"
            "  --rom FILE         a program ROM, up to four, all in one folder, in bank order\n"
            "  --dmd-rom FILE     with --tech 3: the dot-matrix board's ROM; the JSON then\n"
            "                     shows its 21 rows of 65 dots\n"
@@ -795,10 +812,16 @@ void PrintUsage(std::ostream& out) {
            "                     up to 15 \"98%\" in steps of 2%\n"
            "                     A key plug sets its switches over any --switch; each switch\n"
            "                     so changed is noted on standard error.\n"
-           "  --coin KIND        inserts one coin after the reset, by number or name:\n"
+           "  --coin KIND        inserts one coin after the reset, by number or name, as a\n"
+           "                     coin lamp of that coin type on the panel does:\n"
            "                     "
         << ListText(kCoinKinds)
         << "\n"
+           "                     The MPU4 takes all nine; the other boards take kinds 0-5\n"
+           "                     on their coin lines (the System 85 0-3), held for the\n"
+           "                     configuration window's Coin Delay where the board's\n"
+           "                     switch window uses it (MPU3, M1, System 85), else for the\n"
+           "                     board's own coin pulse\n"
            "\n"
            "The JSON fields:\n"
            "  tech, frames, cycles  the platform, the frames run (fewer when the machine\n"
@@ -954,12 +977,11 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         names[i] = roms[i].filename().string();
     }
     if (entry->Tech != core::TechType::MPU4) {
-        if (run.coin || run.audio ||
-            std::any_of(run.keys.begin(), run.keys.end(),
-                        [](const auto& k) { return k.has_value(); }))
+        if (run.audio || std::any_of(run.keys.begin(), run.keys.end(),
+                                     [](const auto& k) { return k.has_value(); }))
             return usage("tech " + std::to_string(*tech) +
-                         " takes --rom, --option, --switch, --meter, --payout, --frames and "
-                         "--json only");
+                         " takes --rom, --option, --switch, --meter, --payout, --coin, --frames "
+                         "and --json only");
         if (dmdRom && entry->Tech != core::TechType::Scorpion2)
             return usage("--dmd-rom goes with --tech 3 (Scorpion 2)");
         return RunBoard(entry->Tech, folder, names, dmdRom, options, meters, payouts, run, out,

@@ -296,8 +296,11 @@ class M1Board final : public boards::Board {
     // coin row of the switch scan for the coin delay. Refused while a coin
     // is being taken.
     bool InsertCoin(int32_t bit);
+    // The pulse is the signal's when it brings one (the configuration
+    // window's "Coin Delay"), else the board's own.
     void DropCoin(const input::CoinSignal& signal) override {
-        if (signal.Kind == input::CoinSignalKind::CoinLine) InsertCoin(signal.Value);
+        if (signal.Kind != input::CoinSignalKind::CoinLine) return;
+        if (InsertCoin(signal.Value) && signal.Delay > 0) loop_.CoinDelay = signal.Delay;
     }
     // The display's 16 characters as plain text, in reading order.
     std::string AlphaText() const;

@@ -266,8 +266,11 @@ class MPU3Board final : public boards::Board {
     // A coin from the panel: its bit (1, 2, 4, 8, 16 or 32) in PIA 4's port
     // B input for the coin delay. Refused while a coin is in progress.
     bool InsertCoin(int32_t bit);
+    // The pulse is the signal's when it brings one (the configuration
+    // window's "Coin Delay"), else the board's own.
     void DropCoin(const input::CoinSignal& signal) override {
-        if (signal.Kind == input::CoinSignalKind::CoinLine) InsertCoin(signal.Value);
+        if (signal.Kind != input::CoinSignalKind::CoinLine) return;
+        if (InsertCoin(signal.Value) && signal.Delay > 0) loop_.CoinDelay = signal.Delay;
     }
     // A coin from the switch window: its bit for `delay` cycles.
     void PressCoinBit(int32_t bit, int32_t delay);

@@ -268,8 +268,11 @@ class SYS85Board final : public boards::Board {
     // A coin from the panel: its input bit (8, 4, 2 or 1 show in switch row
     // 0) for the coin delay. Refused while a coin is being taken.
     bool InsertCoin(int32_t bit);
+    // The pulse is the signal's when it brings one (the configuration
+    // window's "Coin Delay"), else the board's own.
     void DropCoin(const input::CoinSignal& signal) override {
-        if (signal.Kind == input::CoinSignalKind::CoinLine) InsertCoin(signal.Value);
+        if (signal.Kind != input::CoinSignalKind::CoinLine) return;
+        if (InsertCoin(signal.Value) && signal.Delay > 0) loop_.CoinDelay = signal.Delay;
     }
     std::string AlphaText() const;
 
