@@ -48,7 +48,10 @@ int64_t RunSecond(Board& board, int32_t cyclesPerSecond) {
 void BM_M1EmulatedSecond(benchmark::State& state) {
     Services s;
     auto emu = std::make_unique<emulator::Emulator>(s.boxes);
-    m1sys85::M1Config config{.FadeTime = 115000, .GlowTime = 1000, .FPSDefault = 50};
+    m1sys85::M1Config config;
+    config.FadeTime = 115000;
+    config.GlowTime = 1000;
+    config.FPSDefault = 50;
     m1::M1RunFlags running;
     m1::M1Board board(
         {emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
@@ -73,7 +76,10 @@ BENCHMARK(BM_M1EmulatedSecond)->Unit(benchmark::kMillisecond);
 void BM_SYS85EmulatedSecond(benchmark::State& state) {
     Services s;
     auto emu = std::make_unique<emulator::Emulator>(s.boxes);
-    m1sys85::SYS85Config config{.FadeTime = 115000, .GlowTime = 1000, .FPSDefault = 40};
+    m1sys85::SYS85Config config;
+    config.FadeTime = 115000;
+    config.GlowTime = 1000;
+    config.FPSDefault = 40;
     sys85::SYS85RunFlags running;
     sys85::SYS85Board board(
         {emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,

@@ -1,6 +1,7 @@
 #include "emulator/mpu3_setup.h"
 
 #include "cpu6809/ram_image.h"
+#include "emulator/board_parts.h"
 #include "emulator/emulator.h"
 
 namespace orvex::emulator {
@@ -52,14 +53,8 @@ machine::OptionTextError MPU3Setup::SetOption(std::string_view text) {
 }
 
 std::unique_ptr<boards::Board> MakeMPU3Board(Emulator& emu, const BoardServiceSet& services) {
-    const mpu3::MPU3Machine machine{
-        emu.CurrentTech, emu.CurrentProfile, emu.Layout,      emu.Switches, emu.Meters,
-        emu.Solenoids,   emu.MeterPulses,    emu.Strobe,      emu.Run,      emu.MPU3Options,
-        emu.MPU3Running, emu.Log,            emu.Errors,      emu.Memory(), emu.Debug,
-        emu.OpTables};
-    const mpu3::MPU3Services mpu3Services{services.Clock,  services.Random,     services.Boxes,
-                                          services.Online, services.Samples,   services.Statistics,
-                                          services.Frames, services.Tone};
+    const mpu3::MPU3Machine machine{RecordsFor(emu, emu.MPU3Running), emu.MPU3Options};
+    const mpu3::MPU3Services mpu3Services{ServicesFor(services), services.Tone};
     return std::make_unique<mpu3::MPU3Board>(machine, mpu3Services);
 }
 

@@ -1,6 +1,7 @@
 #include "emulator/mpu4_setup.h"
 
 #include "cpu6809/ram_image.h"
+#include "emulator/board_parts.h"
 #include "emulator/emulator.h"
 
 namespace orvex::emulator {
@@ -45,14 +46,9 @@ machine::OptionTextError MPU4Setup::SetOption(std::string_view text) {
 }
 
 std::unique_ptr<boards::Board> MakeMPU4Board(Emulator& emu, const BoardServiceSet& services) {
-    const mpu4::MPU4Machine machine{
-        emu.CurrentTech, emu.CurrentProfile, emu.Layout,      emu.Switches,    emu.Meters,
-        emu.Solenoids,   emu.MeterPulses,    emu.Strobe,      emu.Run,         emu.MPU4Options,
-        emu.MPU4Running, emu.MPU4Sound,      emu.Log,         emu.Errors,      emu.Memory(),
-        emu.Debug,       emu.OpTables};
-    const mpu4::MPU4Services mpu4Services{services.Clock,  services.Random,  services.Boxes,
-                                          services.Sound,  services.Online,  services.Samples,
-                                          services.Statistics, services.Frames};
+    const mpu4::MPU4Machine machine{RecordsFor(emu, emu.MPU4Running), emu.MPU4Options,
+                                    emu.MPU4Sound};
+    const mpu4::MPU4Services mpu4Services{ServicesFor(services), services.Sound};
     return std::make_unique<mpu4::MPU4Board>(machine, mpu4Services);
 }
 

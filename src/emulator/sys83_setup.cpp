@@ -1,6 +1,7 @@
 #include "emulator/sys83_setup.h"
 
 #include "cpu6809/ram_image.h"
+#include "emulator/board_parts.h"
 #include "emulator/emulator.h"
 #include "machine/option_text.h"
 
@@ -53,14 +54,9 @@ machine::OptionTextError SYS83Setup::SetOption(std::string_view text) {
 }
 
 std::unique_ptr<boards::Board> MakeSYS83Board(Emulator& emu, const BoardServiceSet& services) {
-    const sys83::SYS83Machine machine{
-        emu.CurrentTech,  emu.CurrentProfile, emu.Layout,       emu.Switches,  emu.Meters,
-        emu.Solenoids,    emu.MeterPulses,    emu.Strobe,       emu.Run,       emu.SYS83Options,
-        emu.SYS83DipPorts, emu.SYS83Running,  emu.Log,          emu.Errors,    emu.Memory(),
-        emu.Debug,        emu.OpTables};
-    const sys83::SYS83Services boardServices{services.Clock,  services.Random,  services.Boxes,
-                                             services.Online, services.Samples, services.Statistics,
-                                             services.Frames, services.M1Sound};
+    const sys83::SYS83Machine machine{RecordsFor(emu, emu.SYS83Running), emu.SYS83Options,
+                                      emu.SYS83DipPorts};
+    const sys83::SYS83Services boardServices{ServicesFor(services), services.M1Sound};
     return std::make_unique<sys83::SYS83Board>(machine, boardServices);
 }
 

@@ -73,4 +73,32 @@ std::optional<std::vector<uint8_t>> ReadRomFile(const std::filesystem::path& pat
     return bytes;
 }
 
+std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder,
+                                             const std::array<std::string, 4>& names,
+                                             int32_t highest, size_t limit, std::string_view board,
+                                             core::MessageLog& log, int32_t& sizeKB) {
+    namespace Level = core::LogLevel;
+    ProgramImage image;
+    for (int32_t i = 0; i <= highest; ++i) {
+        const std::string& name = names[static_cast<size_t>(i)];
+        const auto path = FindRomFile(folder, name);
+        if (!path) {
+            log.OutMSG(core::StatusLine(Level::InitFail, "ROM File " + name + " NOT Found"), 0);
+            return std::nullopt;
+        }
+        log.OutMSG(core::StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
+        std::string why;
+        const auto bytes = ReadRomFile(*path, image.Bytes.size(), limit, board, why);
+        if (!bytes) {
+            log.OutMSG(core::StatusLine(Level::InitFail, why), 0);
+            return std::nullopt;
+        }
+        image.Bytes.insert(image.Bytes.end(), bytes->begin(), bytes->end());
+        image.LastPath = *path;
+        image.LastSize = bytes->size();
+        sizeKB = static_cast<int32_t>(bytes->size() / 1024);
+    }
+    return image;
+}
+
 }  // namespace orvex::boards

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace orvex::core {
+class MessageLog;
+}
+
 namespace orvex::boards {
 
 // The last of the four program slots that names a file; -1 when the first
@@ -28,5 +32,20 @@ std::optional<std::filesystem::path> FindRomFile(const std::filesystem::path& fo
 std::optional<std::vector<uint8_t>> ReadRomFile(const std::filesystem::path& path, size_t used,
                                                 size_t limit, std::string_view board,
                                                 std::string& why);
+
+// The program files of slots 0 to `highest`, read whole from `folder` and
+// joined in slot order, each found or not found logged; `sizeKB` follows
+// the size of each file read. Nothing when a file is missing or the set
+// does not fit `limit` (the reason logged). `lastPath` and `lastSize` tell
+// the last file read.
+struct ProgramImage {
+    std::vector<uint8_t> Bytes;
+    std::filesystem::path LastPath;
+    size_t LastSize = 0;
+};
+std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder,
+                                             const std::array<std::string, 4>& names,
+                                             int32_t highest, size_t limit, std::string_view board,
+                                             core::MessageLog& log, int32_t& sizeKB);
 
 }  // namespace orvex::boards

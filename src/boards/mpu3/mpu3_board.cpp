@@ -398,17 +398,6 @@ void MPU3Board::PostLoad() {
     SyncReelsToLayout();
 }
 
-std::vector<uint8_t> MPU3Board::SaveState() {
-    PreSave();
-    return boards::SaveVisitedState([this](auto& v) { VisitState(v); });
-}
-
-bool MPU3Board::LoadState(std::span<const uint8_t> bytes) {
-    return boards::LoadVisitedState(
-        bytes, SaveState(), [this](auto& v) { VisitState(v); }, [this] { return StateFits(); },
-        [this] { PostLoad(); });
-}
-
 // The registers must hold what the processor itself could have put there;
 // counters and latches run from any value.
 bool MPU3Board::StateFits() const {
@@ -417,32 +406,9 @@ bool MPU3Board::StateFits() const {
     return fits && within(m_.Strobe.CurrentStrobe, 7) && within(tone_.MPU3Snd.Prescaler, 7);
 }
 
-
 std::vector<boards::NamedValue> MPU3Board::Registers() const {
-    const cpu6800::M6800Registers& r = cpu_.regs;
     // Bits 6 and 7 of the condition codes read as set on this processor.
-    return {{"A", r.A},
-            {"B", r.B},
-            {"X", r.X},
-            {"S", r.S},
-            {"PC", r.PC},
-            {"CC", r.ComposeCC() + 0xC0},
-            {"H", r.HFlag},
-            {"I", r.IFlag},
-            {"N", r.NFlag},
-            {"Z", r.ZFlag},
-            {"V", r.VFlag},
-            {"C", r.CFlag},
-            {"WaiWait", r.WaiWait},
-            {"TotalCycles", r.TotalCycles},
-            {"InstrCycles", r.InstrCycles}};
-}
-
-void MPU3Board::RecordAfterStep() {
-    const cpu6800::M6800Registers& r = cpu_.regs;
-    if (m_.Debug.MainDebugState.STrace != 0)
-        mpu3sys83::RecordTrace(r, Peek(static_cast<uint16_t>(r.PC)), m_.Debug);
-    if (m_.Debug.MainDebugState.CoreErrors != 0) mpu3sys83::CheckRegisters(r, m_.Debug, m_.Log);
+    return RegisterList(0xC0, true);
 }
 
 }  // namespace orvex::mpu3

@@ -40,11 +40,13 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/board_records.h"
 #include "boards/common/data_port_line.h"
 #include "boards/common/six_eight_interrupts.h"
 #include "boards/common/slice_loop.h"
 #include "boards/mpu3/mpu3_tone.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
+#include "boards/mpu3sys83/six_eight_board.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "chips/deferred_clock.h"
 #include "chips/logic/logic_chips.h"
@@ -88,33 +90,11 @@ inline constexpr int32_t kMPU3CoinLockout = 500000;
 using MPU3RunFlags = boards::RunFlags;
 
 // The program-wide records the board works on.
-struct MPU3Machine {
-    const core::TechType& CurrentTech;
-    const int32_t& CurrentProfile;
-    render::LayoutModel& Layout;
-    machine::SwitchMatrix& Switches;
-    machine::MeterTable& Meters;
-    machine::SolenoidTable& Solenoids;
-    machine::MeterPulseTimers& MeterPulses;
-    machine::LampStrobe& Strobe;
-    machine::RunControl& Run;
+struct MPU3Machine : boards::BoardRecords {
     mpu3sys83::MPU3Options& Options;
-    MPU3RunFlags& Running;
-    core::MessageLog& Log;
-    core::ErrorList& Errors;
-    core::MemoryImages& Memory;
-    debugger::DebuggerSettings& Debug;
-    core::OpcodeTables& OpTables;
 };
 
-struct MPU3Services {
-    const platform::Clock& Clock;
-    core::Random& Random;
-    platform::MessageBoxes& Boxes;
-    chips::OnlineMoney& Online;
-    chips::SamplePlayback& Samples;
-    mpu4::MPU4Statistics& Statistics;
-    mpu4::MPU4FrameSink& Frames;
+struct MPU3Services : boards::BoardServices {
     ToneStream& Tone;
 };
 
@@ -163,7 +143,7 @@ static_assert(core::CheckedCells<MPU3LoopCounters>() == 15);
 // in which d cycles ran (20,000 is the board's real speed). The rules add up.
 int32_t MPU3AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 
-class MPU3Board final : public boards::Board {
+class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize> {
   public:
     MPU3Board(MPU3Machine machine, MPU3Services services);
     MPU3Board(const MPU3Board&) = delete;
@@ -176,26 +156,12 @@ class MPU3Board final : public boards::Board {
     bool Start() override;
     boards::SliceEnd RunSlice() override;
     void SingleStep() override;
-    void Stop() override { m_.Running.Stop(); }
-    bool Running() const override { return m_.Running.Running(); }
-    boards::SpeedReading Speed() const override {
-        return {loop_.ShownSpeed, loop_.FramesPerEmuSecond};
-    }
-    std::vector<uint8_t> SaveState() override;
-    bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;
     std::vector<boards::NamedValue> Registers() const override;
     std::vector<boards::NamedValue> Counters() const override {
         return {{"irq_entries", irqEntries_}};
     }
-    boards::CycleCount Cycles() const override {
-        return {cpu_.regs.TotalCycles, int64_t{cpu6800::kTotalCyclesLimit} + 1};
-    }
-    std::span<const uint8_t> WorkRAM() const override {
-        return {m_.Memory.RAMSpace.data(), kMPU3RAMSize};
-    }
     std::string DisplayText() const override { return AlphaText(); }
-    bool CoinBusy() const override { return loop_.CoinInProgress != 0; }
 
     // The board's state records in block order: the processor, the four
     // PIAs, the PTM, the interrupt block, the tone's timer copy and the
@@ -224,16 +190,8 @@ class MPU3Board final : public boards::Board {
     // the records, the reels shown, the speed window from now.
     void PostLoad() override;
 
-    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
-    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
-    void SetSaveStateHandler(std::function<void(bool toFile)> handler) override {
-        saveState_ = std::move(handler);
-    }
-    void RequestSaveState() override { loop_.SaveStateRequest = 1; }
-
     // mpu3_rom_loader.cpp
     bool LoadMPU3ROM();
-    int32_t ROMSizeKB() const { return romSizeKB_; }
 
     // mpu3_board.cpp
     void ResetMPU3();
@@ -298,6 +256,8 @@ class MPU3Board final : public boards::Board {
 
   private:
     friend struct MPU3Bus;
+    friend class boards::LoopBoard<MPU3Board>;
+    friend class mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>;
 
     using PassEnd = boards::PassEnd;
 
@@ -331,12 +291,11 @@ class MPU3Board final : public boards::Board {
     void TrackStrobe(int32_t cycles);
     PassEnd FrameWork();
     void StopPass();
-    // The debugger's per-instruction work: the trace entry and the
-    // register check, each while its switch is ticked.
+    // The debugger's per-instruction work is due: the trace or the
+    // register check is ticked.
     bool DebugAfterStep() const {
         return (m_.Debug.MainDebugState.STrace | m_.Debug.MainDebugState.CoreErrors) != 0;
     }
-    void RecordAfterStep();
     void LoadLampTimes();
     void StoreLampTimes();
     bool StateFits() const;
@@ -394,12 +353,7 @@ class MPU3Board final : public boards::Board {
     bool eager_ = false;
     boards::SpeedWindow window_;
     int64_t irqEntries_ = 0;
-    int32_t romSizeKB_ = 0;
-    bool programLoaded_ = false;
     bool inLoop_ = false;
-    std::function<void(bool toFile)> saveState_;
-    std::filesystem::path romFolder_;
-    std::array<std::string, 4> romNames_{};
 };
 
 [[gnu::always_inline]] inline uint8_t MPU3Board::MPU3Read8(int32_t address) noexcept {

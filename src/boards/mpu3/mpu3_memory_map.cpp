@@ -3,17 +3,14 @@
 #include <array>
 #include <string>
 
+#include "boards/common/payout.h"
 #include "boards/mpu3/mpu3_board.h"
 
 namespace orvex::mpu3 {
 
 namespace {
 
-// Pence by payout coin kind 1-8; kinds 6-8 are tokens.
-constexpr std::array<int32_t, 9> kCoinPence = {0, 2, 10, 20, 50, 100, 10, 20, 20};
 constexpr int32_t kPayoutFadeTime = 35000;
-constexpr int32_t kFirstPayoutSample = 24;
-constexpr int32_t kPayoutSamples = 5;
 constexpr int32_t kMeterTestedBelow = 25000;
 
 constexpr std::array<std::string_view, 8> kPTMReadNames = {
@@ -136,24 +133,7 @@ void MPU3Board::PayoutRule() {
             coin.CoinActive = level != 0 ? 1 : 0;
             const int32_t fade = level != 0 ? kPayoutFadeTime : m_.Options.FadeTime;
             for (render::LampRecord& lamp : m_.Layout.Lamps) lamp.LampFadeTime = fade;
-            if (level != 0 && level != coin.CoinPrevLevel) {
-                const int32_t kind = coin.CoinSelect;
-                const int32_t pence =
-                    kind >= 1 && kind <= 8 ? kCoinPence[static_cast<size_t>(kind)] : 0;
-                if (pence != 0 && s_.Online.OnlineGameRunning() && s_.Online.OnlineMode() == 0) {
-                    if (kind <= 5) {
-                        s_.Online.SendCoinOut(pence);
-                    } else {
-                        s_.Online.SendTokenOut(pence);
-                    }
-                }
-                if (pence != 0 && s_.Online.ChallengeActive() && s_.Online.ChallengeMode() == 0)
-                    s_.Online.AddToRunningTotal(pence);
-                ++coin.CoinsPaid;
-                const auto pick = static_cast<int32_t>(s_.Random.Rnd() * kPayoutSamples);
-                s_.Samples.PlayExtraSample(kFirstPayoutSample + std::min(pick, kPayoutSamples - 1),
-                                           s_.Samples.ExtraVol(), 0.5f);
-            }
+            if (level != 0 && level != coin.CoinPrevLevel) boards::PayOneCoin(coin, s_);
         }
         coin.CoinPrevLevel = level;
     }
@@ -162,27 +142,7 @@ void MPU3Board::PayoutRule() {
 // PIA 2 port A drives meters 0-7 in the "Meters" display mode; the meter
 // sense switch reads low while any of bits 0-5 is driven.
 void MPU3Board::MeterRule(int32_t value) {
-    const int32_t ora = pia_.PIAs[2].ORA;
-    for (int32_t i = 0; i < 8; ++i) {
-        machine::MeterRecord& meter = m_.Meters.At(i, m_.CurrentProfile);
-        const int32_t level = (1 << i) & ora;
-        if (meter.MeterEnable && level != meter.MeterPrevLevel) {
-            int32_t& active = m_.MeterPulses.MeterPulseActive[static_cast<size_t>(i)];
-            int32_t& timer = m_.MeterPulses.MeterPulseTimer[static_cast<size_t>(i)];
-            if (level != 0) {
-                active = 1;
-            } else {
-                if (timer >= 1 && timer < kMeterTestedBelow) {
-                    m_.Log.OutMSG(
-                        core::StatusLine("Internal:", "Meter " + std::to_string(i) + " was tested"),
-                        0);
-                }
-                active = 0;
-                timer = 0;
-            }
-        }
-        meter.MeterPrevLevel = level;
-    }
+    boards::DriveMeterPulses(pia_.PIAs[2].ORA, kMeterTestedBelow, m_);
     if (machine::SwitchRecord* sense = m_.Switches.Find(m_.Options.MeterSense, m_.CurrentProfile))
         sense->State = (value & 0x3F) != 0x3F ? 1 : 0;
 }

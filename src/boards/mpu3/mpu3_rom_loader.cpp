@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,34 +26,17 @@ bool MPU3Board::LoadMPU3ROM() {
     programLoaded_ = false;
     const int32_t highest = boards::LastRomSlot(romNames_);
     if (highest < 0) return false;
-    std::vector<uint8_t> image;
-    std::filesystem::path lastPath;
-    size_t lastSize = 0;
+    std::optional<boards::ProgramImage> read;
     try {
-        for (int32_t i = 0; i <= highest; ++i) {
-            const std::string& name = romNames_[static_cast<size_t>(i)];
-            const auto path = boards::FindRomFile(romFolder_, name);
-            if (!path) {
-                log.OutMSG(StatusLine(Level::InitFail, "ROM File " + name + " NOT Found"), 0);
-                return false;
-            }
-            log.OutMSG(StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
-            std::string why;
-            const auto bytes =
-                boards::ReadRomFile(*path, image.size(), kMPU3ImageLimit, "MPU3", why);
-            if (!bytes) {
-                log.OutMSG(StatusLine(Level::InitFail, why), 0);
-                return false;
-            }
-            image.insert(image.end(), bytes->begin(), bytes->end());
-            lastPath = *path;
-            lastSize = bytes->size();
-            romSizeKB_ = static_cast<int32_t>(bytes->size() / 1024);
-        }
+        read = boards::ReadProgramImage(romFolder_, romNames_, highest, kMPU3ImageLimit, "MPU3",
+                                        log, romSizeKB_);
+        if (!read) return false;
     } catch (...) {
         m_.Errors.LogCurrentException("LoadMPU3ROM");
         return false;
     }
+    const std::vector<uint8_t>& image = read->Bytes;
+    const size_t lastSize = read->LastSize;
     if (image.empty()) return false;
     core::MemoryImages& mem = m_.Memory;
     std::fill_n(mem.ROMSpace.begin(), lastSize, uint8_t{0});
@@ -70,7 +54,7 @@ bool MPU3Board::LoadMPU3ROM() {
         mem.ROMSpace16[a] = static_cast<uint16_t>(mem.ROMSpace[a] << 8 | mem.ROMSpace[a + 1]);
     mem.ROMSpace16[0xFFFF] = static_cast<uint16_t>(mem.ROMSpace[0xFFFF] << 8 | mem.RAMSpace[0]);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace16 Loaded"), 0);
-    log.OutMSG(StatusLine(Level::Success, "ROM " + lastPath.string() + " Loaded Ok"), 0);
+    log.OutMSG(StatusLine(Level::Success, "ROM " + read->LastPath.string() + " Loaded Ok"), 0);
     programLoaded_ = true;
     return true;
 }

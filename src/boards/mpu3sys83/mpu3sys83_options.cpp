@@ -12,23 +12,17 @@ void SetSYS83DipBit(SYS83DipPorts& ports, int32_t dip, int32_t value) {
 std::span<const std::string_view> MPU3OptionWriteOrder() {
     // The hopper pair is written back too: a save must not drop what the
     // layout held.
-    static constexpr std::array<std::string_view, 33> kOrder = {
-        "FPSDefault", "MinDimLevel",  "AutoSpeed",   "BackDoor",     "CashDoor",     "CoinDelay",
-        "FadeTime",   "GlowTime",     "CashToken",   "Tuppence",     "Level10",      "Level20",
-        "Level100",   "Level1002",    "Token1",      "Token2",       "CashTokenVal", "TuppenceVal",
-        "Level10Val", "Level20Val",   "Level100Val", "Level1002Val", "Token1Val",    "Token2Val",
-        "Refill",     "RS232",        "MeterSense",  "TriacSense",   "MeterMask",    "TriacMask",
-        "Display",    "HopperEnable", "HopperType"};
+    static constexpr auto kOrder = boards::JoinArrays(
+        boards::SharedOptionWriteOrder<true>(),
+        std::array<std::string_view, 7>{"MeterSense", "TriacSense", "MeterMask", "TriacMask",
+                                        "Display", "HopperEnable", "HopperType"});
     return kOrder;
 }
 
 std::span<const std::string_view> SYS83OptionWriteOrder() {
-    static constexpr std::array<std::string_view, 28> kOrder = {
-        "FPSDefault", "MinDimLevel", "AutoSpeed",    "BackDoor",     "CoinDelay",   "FadeTime",
-        "GlowTime",   "CashToken",   "Tuppence",     "Level10",      "Level20",     "Level100",
-        "Level1002",  "Token1",      "Token2",       "CashTokenVal", "TuppenceVal", "Level10Val",
-        "Level20Val", "Level100Val", "Level1002Val", "Token1Val",    "Token2Val",   "Refill",
-        "RS232",      "DIPs",        "HopperEnable", "HopperType"};
+    static constexpr auto kOrder =
+        boards::JoinArrays(boards::SharedOptionWriteOrder<false>(),
+                           std::array<std::string_view, 3>{"DIPs", "HopperEnable", "HopperType"});
     return kOrder;
 }
 

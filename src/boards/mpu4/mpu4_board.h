@@ -50,7 +50,9 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/board_records.h"
 #include "boards/common/data_port_line.h"
+#include "boards/common/loop_board.h"
 #include "boards/mpu4/mpu4_debug.h"
 #include "boards/mpu4/mpu4_options.h"
 #include "boards/mpu4/mpu4_services.h"
@@ -98,35 +100,13 @@ struct MPU4SoundSettings {
 };
 
 // The program-wide records the board works on.
-struct MPU4Machine {
-    const core::TechType& CurrentTech;
-    const int32_t& CurrentProfile;
-    render::LayoutModel& Layout;
-    machine::SwitchMatrix& Switches;
-    machine::MeterTable& Meters;
-    machine::SolenoidTable& Solenoids;
-    machine::MeterPulseTimers& MeterPulses;
-    machine::LampStrobe& Strobe;
-    machine::RunControl& Run;
+struct MPU4Machine : boards::BoardRecords {
     MPU4Options& Options;
-    MPU4RunFlags& Running;
     MPU4SoundSettings& Sound;
-    core::MessageLog& Log;
-    core::ErrorList& Errors;
-    core::MemoryImages& Memory;
-    debugger::DebuggerSettings& Debug;
-    core::OpcodeTables& OpTables;
 };
 
-struct MPU4Services {
-    const platform::Clock& Clock;
-    core::Random& Random;
-    platform::MessageBoxes& Boxes;
+struct MPU4Services : boards::BoardServices {
     MPU4SoundChips& SoundChips;
-    chips::OnlineMoney& Online;
-    chips::SamplePlayback& Samples;
-    MPU4Statistics& Statistics;
-    MPU4FrameSink& Frames;
 };
 
 // The bank state with the alternate-bank hold flag.
@@ -214,7 +194,7 @@ inline constexpr size_t kMPU4RAMSize = 0x800;
 // in which d cycles ran (34,400 is the board's real speed). The rules add up.
 int32_t AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 
-class MPU4Board final : public boards::Board {
+class MPU4Board final : public boards::LoopBoard<MPU4Board> {
   public:
     MPU4Board(MPU4Machine machine, MPU4Services services);
     MPU4Board(const MPU4Board&) = delete;
@@ -227,12 +207,7 @@ class MPU4Board final : public boards::Board {
     bool Start() override;
     boards::SliceEnd RunSlice() override;
     void SingleStep() override;
-    void Stop() override { m_.Running.Stop(); }
-    bool Running() const override { return m_.Running.Running(); }
     void HoldTestSwitch(int32_t ticks) override { loop_.TestSwitchHold = ticks; }
-    boards::SpeedReading Speed() const override {
-        return {loop_.ShownSpeed, loop_.FramesPerEmuSecond};
-    }
     std::vector<uint8_t> SaveState() override;
     bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;
@@ -271,25 +246,12 @@ class MPU4Board final : public boards::Board {
     // The select byte of the last seven-segment extender write.
     int32_t& Seg7ExtenderLast() { return prevSegSelect_; }
 
-    // Where LoadROMs looks for the ROM files, and the names it reads: the
-    // current profile's four program ROM names (empty = none).
-    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
-    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
-
     // mpu4_rom_loader.cpp
     bool LoadMPU4ROM();
-    int32_t ROMSizeKB() const { return romSizeKB_; }
 
     // Re-reads the debugger switches the memory map's fast path depends on;
     // every slice and step does this, tests call it after changing them.
     void RefreshDebugSwitches();
-
-    // Requests served at the next frame (the state stream itself belongs to
-    // the saved-state code, which installs the handler).
-    void SetSaveStateHandler(std::function<void(bool toFile)> handler) override {
-        saveState_ = std::move(handler);
-    }
-    void RequestSaveState() override { loop_.SaveStateRequest = 1; }
 
     // mpu4_board.cpp
     void ResetMPU4();
@@ -380,6 +342,7 @@ class MPU4Board final : public boards::Board {
 
   private:
     friend struct MPU4Bus;
+    friend class boards::LoopBoard<MPU4Board>;
 
     enum class PassEnd { Continue, EventPump, Stepped };
 
@@ -452,8 +415,6 @@ class MPU4Board final : public boards::Board {
     MPU4HardwareView view_;
     int32_t prevSegSelect_ = 0;
     int64_t switchWindowRefreshes_ = 0;
-    int32_t romSizeKB_ = 0;
-    bool programLoaded_ = false;
     bool accessChecks_ = false;
     // The per-instruction debug work, read once per slice like accessChecks_.
     bool instrTrace_ = false;
@@ -517,12 +478,9 @@ class MPU4Board final : public boards::Board {
     bool inLoop_ = false;
     int32_t ayRegister_ = 0;
     int32_t ayLatch_ = 0;
-    std::function<void(bool toFile)> saveState_;
     // Shown once per occurrence rather than every frame.
     bool lampExtenderErrorShown_ = false;
     bool meterTooHighShown_ = false;
-    std::filesystem::path romFolder_;
-    std::array<std::string, 4> romNames_{};
 };
 
 // Inline fast paths: RAM and ROM take one comparison and one array access.

@@ -238,17 +238,6 @@ void SYS83Board::PostLoad() {
     SyncReelsToLayout();
 }
 
-std::vector<uint8_t> SYS83Board::SaveState() {
-    PreSave();
-    return boards::SaveVisitedState([this](auto& v) { VisitState(v); });
-}
-
-bool SYS83Board::LoadState(std::span<const uint8_t> bytes) {
-    return boards::LoadVisitedState(
-        bytes, SaveState(), [this](auto& v) { VisitState(v); }, [this] { return StateFits(); },
-        [this] { PostLoad(); });
-}
-
 bool SYS83Board::StateFits() const {
     const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
     bool fits = cpu6800::RegistersFit(cpu_.regs);
@@ -256,29 +245,7 @@ bool SYS83Board::StateFits() const {
 }
 
 std::vector<boards::NamedValue> SYS83Board::Registers() const {
-    const cpu6800::M6800Registers& r = cpu_.regs;
-    return {{"A", r.A},
-            {"B", r.B},
-            {"X", r.X},
-            {"S", r.S},
-            {"PC", r.PC},
-            {"CC", r.ComposeCC()},
-            {"H", r.HFlag},
-            {"I", r.IFlag},
-            {"N", r.NFlag},
-            {"Z", r.ZFlag},
-            {"V", r.VFlag},
-            {"C", r.CFlag},
-            {"TotalCycles", r.TotalCycles},
-            {"InstrCycles", r.InstrCycles}};
-}
-
-// The System 83 checks its own processor's registers.
-void SYS83Board::RecordAfterStep() {
-    const cpu6800::M6800Registers& r = cpu_.regs;
-    if (m_.Debug.MainDebugState.STrace != 0)
-        mpu3sys83::RecordTrace(r, Peek(static_cast<uint16_t>(r.PC)), m_.Debug);
-    if (m_.Debug.MainDebugState.CoreErrors != 0) mpu3sys83::CheckRegisters(r, m_.Debug, m_.Log);
+    return RegisterList(0, false);
 }
 
 }  // namespace orvex::sys83

@@ -30,11 +30,13 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/board_records.h"
 #include "boards/common/six_eight_interrupts.h"
 #include "boards/common/slice_loop.h"
 #include "boards/m1sys85/lamp_mux.h"
 #include "boards/m1sys85/sound_services.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
+#include "boards/mpu3sys83/six_eight_board.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "chips/ay8910/ay_8910.h"
 #include "chips/dataport/data_capture_model.h"
@@ -83,34 +85,13 @@ inline constexpr int32_t kAlphaReadyHold = 31;
 
 using SYS83RunFlags = boards::RunFlags;
 
-struct SYS83Machine {
-    const core::TechType& CurrentTech;
-    const int32_t& CurrentProfile;
-    render::LayoutModel& Layout;
-    machine::SwitchMatrix& Switches;
-    machine::MeterTable& Meters;
-    machine::SolenoidTable& Solenoids;
-    machine::MeterPulseTimers& MeterPulses;
-    machine::LampStrobe& Strobe;
-    machine::RunControl& Run;
+// The program-wide records the board works on.
+struct SYS83Machine : boards::BoardRecords {
     mpu3sys83::SYS83Options& Options;
     mpu3sys83::SYS83DipPorts& DipPorts;
-    SYS83RunFlags& Running;
-    core::MessageLog& Log;
-    core::ErrorList& Errors;
-    core::MemoryImages& Memory;
-    debugger::DebuggerSettings& Debug;
-    core::OpcodeTables& OpTables;
 };
 
-struct SYS83Services {
-    const platform::Clock& Clock;
-    core::Random& Random;
-    platform::MessageBoxes& Boxes;
-    chips::OnlineMoney& Online;
-    chips::SamplePlayback& Samples;
-    mpu4::MPU4Statistics& Statistics;
-    mpu4::MPU4FrameSink& Frames;
+struct SYS83Services : boards::BoardServices {
     m1sys85::PSGOutput& PSG;
 };
 
@@ -177,7 +158,8 @@ static_assert(core::CheckedCells<SYS83LoopCounters>() == 14);
 // debugger's read traces show it; empty for any other selector.
 std::string_view SYS83InputNameLookup(int32_t address, int32_t selector);
 
-class SYS83Board final : public boards::Board, private chips::SelectorInputs {
+class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSize>,
+                         private chips::SelectorInputs {
   public:
     SYS83Board(SYS83Machine machine, SYS83Services services);
     SYS83Board(const SYS83Board&) = delete;
@@ -189,26 +171,12 @@ class SYS83Board final : public boards::Board, private chips::SelectorInputs {
     bool Start() override;
     boards::SliceEnd RunSlice() override;
     void SingleStep() override;
-    void Stop() override { m_.Running.Stop(); }
-    bool Running() const override { return m_.Running.Running(); }
-    boards::SpeedReading Speed() const override {
-        return {loop_.ShownSpeed, loop_.FramesPerEmuSecond};
-    }
-    std::vector<uint8_t> SaveState() override;
-    bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;
     std::vector<boards::NamedValue> Registers() const override;
     std::vector<boards::NamedValue> Counters() const override {
         return {{"nmi_entries", nmiEntries_}, {"irq_entries", irqEntries_}};
     }
-    boards::CycleCount Cycles() const override {
-        return {cpu_.regs.TotalCycles, int64_t{cpu6800::kTotalCyclesLimit} + 1};
-    }
-    std::span<const uint8_t> WorkRAM() const override {
-        return {m_.Memory.RAMSpace.data(), kSYS83RAMSize};
-    }
     std::string DisplayText() const override;
-    bool CoinBusy() const override { return loop_.CoinInProgress != 0; }
     void PreSave() override { lampTimes_.StoreTo(m_.Layout.Lamps); }
     void PostLoad() override;
 
@@ -227,16 +195,8 @@ class SYS83Board final : public boards::Board, private chips::SelectorInputs {
         v(0, "RAMSpace", ram);
     }
 
-    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
-    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
-    void SetSaveStateHandler(std::function<void(bool toFile)> handler) override {
-        saveState_ = std::move(handler);
-    }
-    void RequestSaveState() override { loop_.SaveStateRequest = 1; }
-
     // sys83_rom_loader.cpp
     bool LoadSYS83ROM();
-    int32_t ROMSizeKB() const { return romSizeKB_; }
 
     // sys83_board.cpp
     void ResetSYS83();
@@ -295,11 +255,9 @@ class SYS83Board final : public boards::Board, private chips::SelectorInputs {
 
   private:
     friend struct SYS83Bus;
+    friend class boards::LoopBoard<SYS83Board>;
+    friend class mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSize>;
     using PassEnd = boards::PassEnd;
-
-    // The debugger's per-instruction work: the trace entry and the
-    // register check, each while its switch is ticked.
-    void RecordAfterStep();
 
     // chips::SelectorInputs
     int32_t SwitchState(int32_t sw) const override;
@@ -342,13 +300,8 @@ class SYS83Board final : public boards::Board, private chips::SelectorInputs {
     boards::SpeedWindow window_;
     int64_t nmiEntries_ = 0;
     int64_t irqEntries_ = 0;
-    int32_t romSizeKB_ = 0;
-    bool programLoaded_ = false;
     bool inLoop_ = false;
     bool watchAccesses_ = false;
-    std::function<void(bool toFile)> saveState_;
-    std::filesystem::path romFolder_;
-    std::array<std::string, 4> romNames_{};
 };
 
 inline uint8_t SYS83Bus::Read8(uint16_t address) noexcept {

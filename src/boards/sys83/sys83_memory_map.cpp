@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "boards/common/payout.h"
 #include "boards/sys83/sys83_board.h"
 #include "core/common/helpers.h"
 
@@ -88,12 +89,8 @@ constexpr std::array<std::string_view, 8> kPTMWriteNames = {
     "", " CReg 2", " Latch1 MSB", " Latch1 LSB", " Latch2 MSB", " Latch2 LSB", " Latch3 MSB",
     " Latch3 LSB"};
 
-// Pence by payout coin kind 1-8; kinds 6-8 are tokens.
-constexpr std::array<int32_t, 9> kCoinPence = {0, 2, 10, 20, 50, 100, 10, 20, 20};
 constexpr int32_t kPayoutFadeTime = 45000;
 constexpr int32_t kPayoutGlowTime = 2000;
-constexpr int32_t kFirstPayoutSample = 24;
-constexpr int32_t kPayoutSamples = 5;
 constexpr int32_t kMeterCounts = 10000;
 constexpr int32_t kMuxSwitch = 30;
 
@@ -260,24 +257,7 @@ void SYS83Board::PayoutRule() {
                 lamp.LampFadeTime = fade;
                 lamp.LampGlowTime = glow;
             }
-            if (level != 0 && level != coin.CoinPrevLevel) {
-                const int32_t kind = coin.CoinSelect;
-                const int32_t pence =
-                    kind >= 1 && kind <= 8 ? kCoinPence[static_cast<size_t>(kind)] : 0;
-                if (pence != 0 && s_.Online.OnlineGameRunning() && s_.Online.OnlineMode() == 0) {
-                    if (kind <= 5) {
-                        s_.Online.SendCoinOut(pence);
-                    } else {
-                        s_.Online.SendTokenOut(pence);
-                    }
-                }
-                if (pence != 0 && s_.Online.ChallengeActive() && s_.Online.ChallengeMode() == 0)
-                    s_.Online.AddToRunningTotal(pence);
-                ++coin.CoinsPaid;
-                const auto pick = static_cast<int32_t>(s_.Random.Rnd() * kPayoutSamples);
-                s_.Samples.PlayExtraSample(kFirstPayoutSample + std::min(pick, kPayoutSamples - 1),
-                                           s_.Samples.ExtraVol(), 0.5f);
-            }
+            if (level != 0 && level != coin.CoinPrevLevel) boards::PayOneCoin(coin, s_);
         }
         coin.CoinPrevLevel = level;
     }
@@ -286,27 +266,7 @@ void SYS83Board::PayoutRule() {
 // Output latch 3: meters 0-7. A pulse dropped before it counted was the
 // program testing the meter.
 void SYS83Board::MeterRule() {
-    const int32_t l3 = latch4099_.ReadLatch(3);
-    for (int32_t i = 0; i < 8; ++i) {
-        machine::MeterRecord& meter = m_.Meters.At(i, m_.CurrentProfile);
-        const int32_t level = (1 << i) & l3;
-        if (meter.MeterEnable && level != meter.MeterPrevLevel) {
-            int32_t& active = m_.MeterPulses.MeterPulseActive[static_cast<size_t>(i)];
-            int32_t& timer = m_.MeterPulses.MeterPulseTimer[static_cast<size_t>(i)];
-            if (level != 0) {
-                active = 1;
-            } else {
-                if (timer >= 1 && timer < kMeterCounts) {
-                    m_.Log.OutMSG(
-                        core::StatusLine("Internal:", "Meter " + std::to_string(i) + " was tested"),
-                        0);
-                }
-                active = 0;
-                timer = 0;
-            }
-        }
-        meter.MeterPrevLevel = level;
-    }
+    boards::DriveMeterPulses(latch4099_.ReadLatch(3), kMeterCounts, m_);
 }
 
 void SYS83Board::AccessHooks(int32_t address, int32_t value, bool write) {

@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <memory>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,24 +45,10 @@ bool SYS83Board::LoadSYS83ROM() {
     if (highest < 0) return false;
     std::vector<uint8_t> image;
     try {
-        for (int32_t i = 0; i <= highest; ++i) {
-            const std::string& name = romNames_[static_cast<size_t>(i)];
-            const auto path = boards::FindRomFile(romFolder_, name);
-            if (!path) {
-                log.OutMSG(StatusLine(Level::InitFail, "ROM File " + name + " NOT Found"), 0);
-                return false;
-            }
-            log.OutMSG(StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
-            std::string why;
-            const auto bytes =
-                boards::ReadRomFile(*path, image.size(), kSYS83ImageLimit, "System 83", why);
-            if (!bytes) {
-                log.OutMSG(StatusLine(Level::InitFail, why), 0);
-                return false;
-            }
-            romSizeKB_ = static_cast<int32_t>(bytes->size() / 1024);
-            image.insert(image.end(), bytes->begin(), bytes->end());
-        }
+        auto read = boards::ReadProgramImage(romFolder_, romNames_, highest, kSYS83ImageLimit,
+                                             "System 83", log, romSizeKB_);
+        if (!read) return false;
+        image = std::move(read->Bytes);
     } catch (...) {
         m_.Errors.LogCurrentException("LoadSYS83ROM");
         return false;
@@ -73,7 +59,8 @@ bool SYS83Board::LoadSYS83ROM() {
     std::fill_n(mem.ROMSpace16.begin(), kSYS83ImageLimit, uint16_t{0});
     log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
     const size_t n = image.size();
-    std::copy(image.begin(), image.end(), mem.ROMSpace.begin() + static_cast<ptrdiff_t>(0x10000 - n));
+    std::copy(image.begin(), image.end(),
+              mem.ROMSpace.begin() + static_cast<ptrdiff_t>(0x10000 - n));
     log.OutMSG(StatusLine(Level::Config, KBText(n) + "KB ROM Detected"), 0);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
     auto upper = std::make_unique<std::array<uint8_t, 0x8000>>();

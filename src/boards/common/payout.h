@@ -1,0 +1,67 @@
+#pragma once
+// The coin a payout solenoid pays and the meter pulses a meter port drives,
+// as the MPU3 and the System 83 handle them alike.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "boards/common/board_records.h"
+
+namespace orvex::boards {
+
+// The pence of each solenoid coin kind 1-8; kinds 6-8 are tokens.
+inline constexpr std::array<int32_t, 9> kSolenoidCoinPence = {0, 2, 10, 20, 50, 100, 10, 20, 20};
+inline constexpr int32_t kFirstPayoutSample = 24;
+inline constexpr int32_t kPayoutSamples = 5;
+
+// A solenoid just energised: its coin goes to the online game and the
+// challenge total, the solenoid counts it, and one of the payout sounds
+// plays. A solenoid with no coin kind counts and sounds but pays nothing.
+inline void PayOneCoin(machine::CoinRecord& coin, const BoardServices& s) {
+    const int32_t kind = coin.CoinSelect;
+    const int32_t pence =
+        kind >= 1 && kind <= 8 ? kSolenoidCoinPence[static_cast<size_t>(kind)] : 0;
+    if (pence != 0 && s.Online.OnlineGameRunning() && s.Online.OnlineMode() == 0) {
+        if (kind <= 5) {
+            s.Online.SendCoinOut(pence);
+        } else {
+            s.Online.SendTokenOut(pence);
+        }
+    }
+    if (pence != 0 && s.Online.ChallengeActive() && s.Online.ChallengeMode() == 0)
+        s.Online.AddToRunningTotal(pence);
+    ++coin.CoinsPaid;
+    const auto pick = static_cast<int32_t>(s.Random.Rnd() * kPayoutSamples);
+    s.Samples.PlayExtraSample(kFirstPayoutSample + std::min(pick, kPayoutSamples - 1),
+                              s.Samples.ExtraVol(), 0.5f);
+}
+
+// Meters 0-7 follow bits 0-7 of `value`. An enabled meter's rising bit
+// starts its pulse; a falling one ends it, and a pulse that ended after at
+// least one tick but before `testedBelow` was the program testing it.
+inline void DriveMeterPulses(int32_t value, int32_t testedBelow, const BoardRecords& m) {
+    for (int32_t i = 0; i < 8; ++i) {
+        machine::MeterRecord& meter = m.Meters.At(i, m.CurrentProfile);
+        const int32_t level = (1 << i) & value;
+        if (meter.MeterEnable && level != meter.MeterPrevLevel) {
+            int32_t& active = m.MeterPulses.MeterPulseActive[static_cast<size_t>(i)];
+            int32_t& timer = m.MeterPulses.MeterPulseTimer[static_cast<size_t>(i)];
+            if (level != 0) {
+                active = 1;
+            } else {
+                if (timer >= 1 && timer < testedBelow) {
+                    m.Log.OutMSG(
+                        core::StatusLine("Internal:", "Meter " + std::to_string(i) + " was tested"),
+                        0);
+                }
+                active = 0;
+                timer = 0;
+            }
+        }
+        meter.MeterPrevLevel = level;
+    }
+}
+
+}  // namespace orvex::boards
