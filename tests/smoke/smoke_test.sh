@@ -22,9 +22,19 @@ export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 export ORVEX_HOME="$work/program"
 settings="$XDG_CONFIG_HOME/orvex/settings.ini"
 
+# The screenshots are for people to look at, not checks: a dump the busy
+# server refuses (it has answered BadMatch while a window was being mapped)
+# is tried again, and a missing picture never fails the run.
 shot() {
-  xwd -root -silent > "$work/$1.xwd"
-  python3 "$here/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.png"
+  local try
+  for try in 1 2 3 4 5; do
+    if xwd -root -silent > "$work/$1.xwd" 2>/dev/null; then
+      python3 "$here/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.png"
+      return 0
+    fi
+    sleep 0.5
+  done
+  echo "smoke: no screenshot $1" >&2
 }
 
 fail() {
