@@ -175,8 +175,7 @@ M1Board::PassEnd M1Board::Pass() {
         if (latch.WatchdogCount != 0 && --latch.WatchdogCount == 0) return PassEnd::Watchdog;
         hoppers_.RunM1Hopper();
         RunM1Meters();
-        if (loop.TestSwitchRelease > 0 && --loop.TestSwitchRelease == 0)
-            SetSwitchState(8, 0);
+        if (loop.TestSwitchRelease > 0 && --loop.TestSwitchRelease == 0) SetSwitchState(8, 0);
     }
 
     PassEnd end = PassEnd::Continue;
