@@ -82,6 +82,7 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
         using M1Fixture::Board;
         using M1Fixture::emu;
         using M1Fixture::frames;
+        using M1Fixture::Mem;
         using M1Fixture::sound;
         using M1Fixture::Switch;
         using M1Fixture::TestProgram;
@@ -97,9 +98,15 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
         ASSERT_TRUE(rig->Board().Start());
     }
     for (int frame = 0; frame < 60; ++frame) {
-        if (frame == 10) {
-            ASSERT_TRUE(eager.Board().InsertCoin(8));
-            ASSERT_TRUE(lazy.Board().InsertCoin(8));
+        for (Rig* rig : {&eager, &lazy}) {
+            if (frame == 10) ASSERT_TRUE(rig->Board().InsertCoin(8));
+            // Switches the program scans: changed between slices, and the
+            // test switch released by the board inside one.
+            if (frame == 20) rig->Switch(29).State = 0;
+            if (frame == 25) {
+                rig->Switch(8).State = 1;
+                rig->Board().HoldTestSwitch(3);
+            }
         }
         for (Rig* rig : {&eager, &lazy}) {
             const int64_t until = rig->frames.frames + 1;
@@ -107,6 +114,9 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
         }
         ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
             << "frame " << frame;
+        if (frame == 19 || frame == 22)
+            ASSERT_EQ(lazy.Mem().RAMSpace[kSwitchRows + 1], frame == 19 ? 0xDF : 0xFF)
+                << "switch 29 as the program scanned it, frame " << frame;
         ASSERT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState()) << "frame " << frame;
         ASSERT_EQ(lazy.Board().NMIEntries(), eager.Board().NMIEntries()) << "frame " << frame;
         ASSERT_EQ(lazy.Board().IRQEntries(), eager.Board().IRQEntries()) << "frame " << frame;

@@ -70,6 +70,11 @@ boards::SliceEnd M1Board::RunSlice() {
     watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
     soundType_ = s_.Sound.SoundSystemType();
     quietCycles_ = 0;
+    SnapSwitchColumns();
+    struct Unsnap {
+        bool& snapped;
+        ~Unsnap() { snapped = false; }
+    } unsnap{columnsSnapped_};
     return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
                              [this] { StopPass(); },
                              [this] {
@@ -170,8 +175,7 @@ M1Board::PassEnd M1Board::Pass() {
         if (latch.WatchdogCount != 0 && --latch.WatchdogCount == 0) return PassEnd::Watchdog;
         hoppers_.RunM1Hopper();
         RunM1Meters();
-        if (loop.TestSwitchRelease > 0 && --loop.TestSwitchRelease == 0)
-            m_.Switches.At(8, m_.CurrentProfile).State = 0;
+        if (loop.TestSwitchRelease > 0 && --loop.TestSwitchRelease == 0) SetSwitchState(8, 0);
     }
 
     PassEnd end = PassEnd::Continue;

@@ -379,7 +379,29 @@ class M1Board final : public boards::Board {
     void WriteSound(int32_t address, int32_t value);
     void ReadWatchesAndTrace(int32_t address, int32_t value);
     void WriteWatchesAndTrace(int32_t address, int32_t value);
-    int32_t SwitchColumn(int32_t column) const;
+    // Switch column 0-7 of the current profile, from the switch records.
+    int32_t ReadSwitchColumn(int32_t column) const;
+    // The switches change only between slices, or through the board itself
+    // (the test switch's release, the hopper's opto): a slice takes the
+    // eight columns once and the 8279 reads them as bytes; outside a slice
+    // the records are read.
+    void SnapSwitchColumns() {
+        for (size_t c = 0; c < switchColumns_.size(); ++c)
+            switchColumns_[c] = static_cast<uint8_t>(ReadSwitchColumn(static_cast<int32_t>(c)));
+        columnsSnapped_ = true;
+    }
+    int32_t SwitchColumn(int32_t column) const {
+        return columnsSnapped_ ? switchColumns_[static_cast<size_t>(column & 7)]
+                               : ReadSwitchColumn(column);
+    }
+    // The board's own change of a switch, kept in the columns.
+    void SetSwitchState(int32_t number, int32_t state) {
+        int32_t& cell = m_.Switches.At(number, m_.CurrentProfile).State;
+        if (cell == state) return;
+        cell = state;
+        switchColumns_[static_cast<size_t>(number / 8)] =
+            static_cast<uint8_t>(ReadSwitchColumn(number / 8));
+    }
 
     M1Machine m_;
     M1Services s_;
@@ -434,6 +456,8 @@ class M1Board final : public boards::Board {
     bool quietIRQHeld_ = false;  // the DUART's source stands, masked
     bool ioTouched_ = false;     // the instruction accessed a device
     bool eager_ = false;
+    std::array<uint8_t, 8> switchColumns_{};
+    bool columnsSnapped_ = false;  // a slice runs: switchColumns_ holds the switches
     std::function<void(bool toFile)> saveState_;
     std::filesystem::path romFolder_;
     std::array<std::string, 4> romNames_{};

@@ -106,7 +106,7 @@ void M1Board::M1Write8Decoded(int32_t address, int32_t value) noexcept {
 }
 
 // A switch-matrix column as the 8279 scans it: bit n is switch 8c + n.
-int32_t M1Board::SwitchColumn(int32_t column) const {
+int32_t M1Board::ReadSwitchColumn(int32_t column) const {
     int32_t byte = 0;
     for (int32_t n = 0; n < 8; ++n)
         if (m_.Switches.At(column * 8 + n, m_.CurrentProfile).State != 0) byte |= 1 << n;
@@ -116,8 +116,7 @@ int32_t M1Board::SwitchColumn(int32_t column) const {
 uint8_t M1Board::ReadIO(int32_t address) {
     switch (DeviceAt(address)) {
         case Device::Keys0: {
-            int32_t& hopper = m_.Switches.At(31, m_.CurrentProfile).State;
-            hopper = m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0;
+            SetSwitchState(31, m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0);
             return static_cast<uint8_t>(i8279_.Read(0, address & 1, 1));
         }
         case Device::Keys1: return static_cast<uint8_t>(i8279_.Read(1, address & 1, 0));
