@@ -167,37 +167,6 @@ void Scorp1Board::NecCommand(int32_t value) {
     if (s_.Sound.NecBusy() == 1) s_.Sound.NecStartSample(value & 0x3F);
 }
 
-void Scorp1Board::WriteToROM(int32_t address) {
-    m_.Log.OutMSG(core::StatusLine(core::LogLevel::WarningBang,
-                                   "Write To ROM. ADDR:" + core::DoDecHex16(address) +
-                                       "  PC:" + core::DoDecHex16(cpu_.regs.pc)),
-                  1);
-}
-
-void Scorp1Board::ReadHooks(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.ReadWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(core::DecToHex(value) +
-                             " Was read from address:" + core::DecToHex(address) + " Page: 0",
-                         1);
-    }
-    if (state.RTrace != 0)
-        m_.Debug.MainTraces.Reads.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
-}
-
-void Scorp1Board::WriteHooks(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.WriteWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(
-            core::DecToHex(value) + " Was Written addrw:" + core::DecToHex(address) + " Page: 0",
-            1);
-    }
-    if (state.WTrace != 0)
-        m_.Debug.MainTraces.Writes.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
-}
-
 // What a read would give without its effects: the random port reads 0.
 uint8_t Scorp1Board::Peek(uint16_t address) const {
     const core::MemoryImages& mem = m_.Memory;
