@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "boards/common/access_watches.h"
 #include "chips/descrambler/rom_descrambler.h"
 #include "core/common/helpers.h"
 #include "core/common/paths.h"
@@ -191,29 +192,12 @@ void ScorpBoardBase::InstructionDebug(const cpu6809::M6809Registers& r) {
         boards::CheckRegisters(r, boardName_ + "CPU", m_.Debug, m_.Log);
 }
 
-// The watches name page 0: the Scorpion's watches take every page.
 void ScorpBoardBase::ReadHooks(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.ReadWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(core::DecToHex(value) +
-                             " Was read from address:" + core::DecToHex(address) + " Page: 0",
-                         1);
-    }
-    if (state.RTrace != 0)
-        m_.Debug.MainTraces.Reads.Push({Regs().pc, value, address, Regs().TotalCycles, 0});
+    boards::WatchRead(m_.Debug, m_.Log, {Regs().pc, Regs().TotalCycles, address, value});
 }
 
 void ScorpBoardBase::WriteHooks(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.WriteWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(
-            core::DecToHex(value) + " Was Written addrw:" + core::DecToHex(address) + " Page: 0",
-            1);
-    }
-    if (state.WTrace != 0)
-        m_.Debug.MainTraces.Writes.Push({Regs().pc, value, address, Regs().TotalCycles, 0});
+    boards::WatchWrite(m_.Debug, m_.Log, {Regs().pc, Regs().TotalCycles, address, value});
 }
 
 void ScorpBoardBase::WriteToROM(int32_t address) {
