@@ -154,6 +154,8 @@ class Scorp1Board final : public ScorpBoardBase {
     uint8_t SlowRead8(int32_t address) noexcept;
     void SlowWrite8(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
+    // An I/O port's value as a read gives it, but for the random port's.
+    uint8_t PortValue(int32_t address) const;
     void WriteIO(int32_t address, int32_t value);
     void NecCommand(int32_t value);
 

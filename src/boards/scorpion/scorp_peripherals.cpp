@@ -16,12 +16,9 @@ using core::StatusLine;
 using core::LogLevel::Initialise;
 
 constexpr int32_t kLampTimeLimit = 5000000;
-constexpr int32_t kMeterPulseCount = 17200;
 constexpr int32_t kMeterTestedBelow = 20000;
 constexpr int32_t kPayoutFadeTime = 45000;
 constexpr int32_t kPayoutGlowTime = 2000;
-constexpr int32_t kFirstMeterClick = 34;
-constexpr int32_t kMeterClicks = 9;
 constexpr int32_t kLargestMeterCount = 99999999;
 
 }  // namespace
@@ -144,35 +141,10 @@ void ScorpBoardBase::StoreLampTimes() {
     }
 }
 
-// Every 1000 passes: a pulse that has lasted past 17,200 passes counts.
 void ScorpBoardBase::RunMeters() {
-    for (int32_t i = 0; i < machine::kMeterCount; ++i) {
-        const auto n = static_cast<size_t>(i);
-        if (!m_.MeterPulses.MeterPulseActive[n]) continue;
-        int32_t& timer = m_.MeterPulses.MeterPulseTimer[n];
-        timer += kScorpPassTick;
-        if (timer <= kMeterPulseCount) continue;
-        m_.MeterPulses.MeterPulseActive[n] = 0;
-        machine::MeterRecord& meter = m_.Meters.At(i, m_.CurrentProfile);
-        ++meter.MeterValue;
-        const int32_t kind = meter.MeterSelect;
-        if (kind >= 1 && kind <= 4)
-            s_.Statistics.CountPulse(static_cast<mpu4::MoneyKind>(kind - 1));
-        if (kind == 1 || kind == 3) {
-            if (s_.Online.OnlineGameRunning() && s_.Online.OnlineMode() == 0) {
-                if (kind == 1) {
-                    s_.Online.SendCoinIn(10);
-                } else {
-                    s_.Online.SendTokenIn(10);
-                }
-            }
-            if (s_.Online.ChallengeActive() && s_.Online.ChallengeMode() == 0)
-                s_.Online.AddToRunningTotal(10);
-        }
-        const auto pick = static_cast<int32_t>(s_.Random.Rnd() * kMeterClicks);
-        s_.Sound.PlayMeterClick(kFirstMeterClick + std::min(pick, kMeterClicks - 1),
-                                s_.Samples.ExtraVol(), 48000 + 640 * i, 0.5f);
-    }
+    boards::RunMeterPulses(kScorpPassTick, m_, s_, [this](int32_t sample, float volume, int32_t hz) {
+        s_.Sound.PlayMeterClick(sample, volume, hz, 0.5f);
+    });
 }
 
 // The meters' coils show the latch as written, enabled or not.
