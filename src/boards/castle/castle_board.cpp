@@ -72,8 +72,10 @@ void CastleBoard::SingleStep() {
 boards::SliceEnd CastleBoard::RunSlice() {
     RefreshDebugSwitches();
     devicesSettled_ = false;
+    // Taken once: the flags stay where they are, only their cells change.
+    const boards::RunFlags& running = m_.Running;
     for (;;) {
-        if (!m_.Running.Running()) {
+        if (!running.Running()) {
             StopPass();
             return boards::SliceEnd::Stopped;
         }

@@ -302,8 +302,10 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         soundType_ = s_.Sound.SoundSystemType();
         LoadLampTimes();
         const boards::SwitchColumns::Slice taken(columns_);
+        // Taken once: the flags stay where they are, only their cells change.
+        const boards::RunFlags& running = m_.Running;
         return boards::RunPasses(
-            [&] { return self.cpu_.regs.Running != 0 && m_.Running.Running(); },
+            [&] { return self.cpu_.regs.Running != 0 && running.Running(); },
             [&] { return self.Pass(); },
             [&] {
                 self.Stop();
