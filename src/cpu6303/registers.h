@@ -63,7 +63,7 @@ struct HD6303YRegisters {
     }
     // Bits 7 and 6 are 0: callers add them where they read as 1 (TPA).
     int32_t ComposeCC() const { return H + I + N + Z + V + C; }
-    void DecomposeCC(int32_t cc) { cpu6800::SplitCC(cc, H, I, N, Z, V, C); }
+    void DecomposeCC(int32_t cc) { core::SplitFlags(cc, H, I, N, Z, V, C); }
     // The flag cells in condition-byte order, H first.
     static constexpr cpu6800::FlagCells<HD6303YRegisters> Flags() {
         using R = HD6303YRegisters;

@@ -1,26 +1,12 @@
 #pragma once
-// What a 6800 instance needs of its board: the four bus operations. Every
-// access goes through them, opcode and operand fetches included, so the
-// board's I/O side effects, watches and traces see them all. They trap their
-// own faults, hence noexcept; addresses arrive cut to 16 bits.
+// What a 6800 instance needs of its board: the four bus operations of
+// core/common/cpu_bus.h.
 
-#include <concepts>
-#include <cstdint>
+#include "core/common/cpu_bus.h"
 
 namespace orvex::cpu6800 {
 
 template <class B>
-concept M6800Bus = requires(B& bus, uint16_t address, uint8_t value, uint16_t word) {
-    { bus.Read8(address) }
-    noexcept->std::convertible_to<uint8_t>;
-    // The big-endian word: high byte at the address, low at (address + 1) AND 0xFFFF.
-    { bus.Read16(address) }
-    noexcept->std::convertible_to<uint16_t>;
-    { bus.Write8(address, value) }
-    noexcept;
-    // Bits 15-8 at the address first, then bits 7-0 at (address + 1) AND 0xFFFF.
-    { bus.Write16(address, word) }
-    noexcept;
-};
+concept M6800Bus = core::ProcessorBus<B>;
 
 }  // namespace orvex::cpu6800

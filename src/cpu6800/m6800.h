@@ -24,14 +24,11 @@ namespace orvex::cpu6800 {
 // Whether a restored register record holds what the processor itself could
 // have put there: bytes and words in range, each flag 0 or its weight.
 inline bool RegistersFit(const M6800Registers& r) {
-    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.X, 0xFFFF) &&
-                within(r.S, 0xFFFF) && within(r.PC, 0xFFFF) &&
-                within(r.TotalCycles, kTotalCyclesLimit) && within(r.WaiWait, 1);
-    const int32_t flags[] = {r.HFlag, r.IFlag, r.NFlag, r.ZFlag, r.VFlag, r.CFlag};
-    const int32_t weights[] = {Flag::H, Flag::I, Flag::N, Flag::Z, Flag::V, Flag::C};
-    for (size_t i = 0; i < 6; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
-    return fits;
+    using core::Within;
+    return Within(r.A, 0xFF) && Within(r.B, 0xFF) && Within(r.X, 0xFFFF) &&
+           Within(r.S, 0xFFFF) && Within(r.PC, 0xFFFF) &&
+           Within(r.TotalCycles, kTotalCyclesLimit) && Within(r.WaiWait, 1) &&
+           core::FlagsFit(r.HFlag, r.IFlag, r.NFlag, r.ZFlag, r.VFlag, r.CFlag);
 }
 
 template <M6800Bus Bus, class Traits = Mpu3Traits>

@@ -33,7 +33,7 @@ struct M6800Registers {
     int32_t WaiWait = 0;  // set while WAI's frame is stacked and an interrupt is awaited
 
     int32_t ComposeCC() const { return HFlag + IFlag + NFlag + ZFlag + VFlag + CFlag; }
-    void DecomposeCC(int32_t cc) { SplitCC(cc, HFlag, IFlag, NFlag, ZFlag, VFlag, CFlag); }
+    void DecomposeCC(int32_t cc) { core::SplitFlags(cc, HFlag, IFlag, NFlag, ZFlag, VFlag, CFlag); }
     // The flag cells in condition-byte order, H first.
     static constexpr FlagCells<M6800Registers> Flags() {
         return {&M6800Registers::HFlag, &M6800Registers::IFlag, &M6800Registers::NFlag,

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/common/cpu_basics.h"
 #include "core/common/status_log.h"
 #include "cpu6809/bus.h"
 #include "cpu6809/opcode_tables.h"
@@ -39,28 +40,21 @@ inline constexpr int32_t kTotalCyclesWrap = 36'400'000;
 // Whether a restored register record holds what the processor itself could
 // have put there: bytes and words in range, each flag 0 or its weight.
 inline bool RegistersFit(const M6809Registers& r) {
-    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = within(r.A, 0xFF) && within(r.B, 0xFF) && within(r.dp, 0xFF) &&
-                within(r.X, 0xFFFF) && within(r.Y, 0xFFFF) && within(r.U, 0xFFFF) &&
-                within(r.S, 0xFFFF) && within(r.pc, 0xFFFF) &&
-                within(r.TotalCycles, kTotalCyclesWrap) && within(r.CwaiWait, 1) &&
-                within(r.SyncWait, 1);
-    const int32_t flags[] = {r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C};
-    const int32_t weights[] = {Flag::E, Flag::F, Flag::H, Flag::I,
-                               Flag::N, Flag::Z, Flag::V, Flag::C};
-    for (size_t i = 0; i < 8; ++i) fits = fits && (flags[i] == 0 || flags[i] == weights[i]);
-    return fits;
+    using core::Within;
+    return Within(r.A, 0xFF) && Within(r.B, 0xFF) && Within(r.dp, 0xFF) &&
+           Within(r.X, 0xFFFF) && Within(r.Y, 0xFFFF) && Within(r.U, 0xFFFF) &&
+           Within(r.S, 0xFFFF) && Within(r.pc, 0xFFFF) &&
+           Within(r.TotalCycles, kTotalCyclesWrap) && Within(r.CwaiWait, 1) &&
+           Within(r.SyncWait, 1) && core::FlagsFit(r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C);
 }
 
-// The vectors, each a big-endian word.
+// The vectors, each a big-endian word: the four both families share and
+// the 6809's own three.
 namespace Vector {
+using namespace core::CommonVector;
 inline constexpr uint16_t SWI3 = 0xFFF2;
 inline constexpr uint16_t SWI2 = 0xFFF4;
 inline constexpr uint16_t FIRQ = 0xFFF6;
-inline constexpr uint16_t IRQ = 0xFFF8;
-inline constexpr uint16_t SWI = 0xFFFA;
-inline constexpr uint16_t NMI = 0xFFFC;
-inline constexpr uint16_t Reset = 0xFFFE;
 }  // namespace Vector
 
 enum class Interrupt { NMI, IRQ, FIRQ };
@@ -68,13 +62,9 @@ enum class Interrupt { NMI, IRQ, FIRQ };
 template <class Traits>
 struct DecoderChecks;
 
-// The services a core reports to. `errors` receives the failures of an
+// The services a core reports to; `errors` receives the failures of an
 // instance whose policy is LogAndContinue.
-struct CoreServices {
-    core::MessageLog& log;
-    debugger::DebuggerSettings& debug;
-    core::ErrorList* errors = nullptr;
-};
+using core::CoreServices;
 
 template <M6809Bus Bus, class Traits = CommonTraits>
 class M6809 {

@@ -5,19 +5,16 @@
 
 #include <cstdint>
 
+#include "core/common/cpu_basics.h"
 #include "core/common/state_visit.h"
 
 namespace orvex::cpu6809 {
 
+// The 6800 family's six flags and the 6809's E and F above them.
 namespace Flag {
+using namespace core::ConditionFlag;
 inline constexpr int32_t E = 0x80;
 inline constexpr int32_t F = 0x40;
-inline constexpr int32_t H = 0x20;
-inline constexpr int32_t I = 0x10;
-inline constexpr int32_t N = 0x08;
-inline constexpr int32_t Z = 0x04;
-inline constexpr int32_t V = 0x02;
-inline constexpr int32_t C = 0x01;
 }  // namespace Flag
 
 struct M6809Registers {
@@ -58,16 +55,7 @@ struct M6809Registers {
         B = value & 0xFF;
     }
     int32_t ComposeCC() const { return E + F + H + I + N + Z + V + C; }
-    void DecomposeCC(int32_t cc) {
-        E = cc & Flag::E;
-        F = cc & Flag::F;
-        H = cc & Flag::H;
-        I = cc & Flag::I;
-        N = cc & Flag::N;
-        Z = cc & Flag::Z;
-        V = cc & Flag::V;
-        C = cc & Flag::C;
-    }
+    void DecomposeCC(int32_t cc) { core::SplitFlags(cc, E, F, H, I, N, Z, V, C); }
 
     // The record's cells in order (see core/common/state_visit.h).
     template <class Visitor>

@@ -164,14 +164,14 @@ TEST(DisassemblyTables, BuildersOverwriteOnlyTheirEntries) {
     DisassemblyTables t;
     EXPECT_EQ(t.Mnemonic[0x21], "");
     EXPECT_EQ(t.Length[0x21], 0);
-    t.Init6800();
+    InitDisassemblyTables6800(t);
     t.Init6809();
     EXPECT_EQ(t.Mnemonic[0x21], "BRN");
     EXPECT_EQ(t.Mnemonic[0x8C], "CMPX");
     EXPECT_EQ(t.Mnemonic[0x10], "PAGE1");
     EXPECT_EQ(t.Length[0x11], 1);
     EXPECT_EQ(t.Mnemonic[0x3E], "RESET");
-    t.Init6800();
+    InitDisassemblyTables6800(t);
     EXPECT_EQ(t.Mnemonic[0x21], "???");
     EXPECT_EQ(t.Length[0x21], 2);
     EXPECT_EQ(t.Mnemonic[0x8C], "CPX");
@@ -193,7 +193,7 @@ TEST(DisassemblyTables, BuildersOverwriteOnlyTheirEntries) {
 
 TEST(Listing6800, GoldenLines) {
     DisassemblyTables tables;
-    tables.Init6800();
+    InitDisassemblyTables6800(tables);
     struct Case {
         std::vector<int32_t> bytes;
         std::string line;
@@ -225,6 +225,23 @@ TEST(Listing6800, GoldenLines) {
         EXPECT_EQ(lines[0], c.line);
         EXPECT_EQ(lines[1], listing::H4(c.next) + "\t01\t\tNOP");
     }
+}
+
+// The 6800 listing runs on past FFFF through the snapshot's upper half,
+// where the 6303 listing would stop and read its operands from 0000.
+TEST(Listing6800, RunsOnPastTheAddressSpace) {
+    DisassemblyTables tables;
+    InitDisassemblyTables6800(tables);
+    DisassemblyMemory memory;
+    memory.Set(0xFFFE, 0x7E);
+    memory.Set(0xFFFF, 0x12);
+    memory.Set(0x0000, 0x34);
+    memory.Set(0x10001, 0x01);
+    const std::vector<std::string> lines =
+        Lines(DisassembleListing6800(memory, tables, 0xFFFE, 2));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "FFFE\t7E1200\t\tJMP\t$1200");
+    EXPECT_EQ(lines[1], "0001\t01\t\tNOP");
 }
 
 }  // namespace

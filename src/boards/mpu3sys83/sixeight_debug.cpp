@@ -2,6 +2,7 @@
 
 #include "core/common/helpers.h"
 #include "core/common/status_log.h"
+#include "debugger/disasm/disassembler_6800.h"
 #include "debugger/state/debugger_state.h"
 
 namespace orvex::mpu3sys83 {
@@ -16,7 +17,7 @@ namespace {
 const debugger::DisassemblyTables& Tables6800() {
     static const debugger::DisassemblyTables tables = [] {
         debugger::DisassemblyTables t;
-        t.Init6800();
+        debugger::InitDisassemblyTables6800(t);
         return t;
     }();
     return tables;

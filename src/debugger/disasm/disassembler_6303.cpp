@@ -1,22 +1,9 @@
 #include "debugger/disasm/disassembler_6303.h"
 
 #include "cpu6303/opcode_tables.h"
-#include "debugger/disasm/listing_text.h"
+#include "debugger/disasm/disassembler_6800.h"
 
 namespace orvex::debugger {
-
-namespace {
-
-using namespace listing;
-constexpr char TAB = '\t';
-
-std::string IndexedOperand6303(int32_t offset) {
-    if (offset == 0) return "[IX]";
-    if (offset < 0x80) return "[IX+" + std::to_string(offset) + "]";
-    return "[IX" + std::to_string(S8(offset)) + "]";
-}
-
-}  // namespace
 
 void InitDisassemblyTables6303(DisassemblyTables& tables) {
     for (size_t op = 0; op < 256; ++op) {
@@ -25,60 +12,12 @@ void InitDisassemblyTables6303(DisassemblyTables& tables) {
     }
 }
 
-// The bit instructions carry a mask and then an address or offset: both are
-// shown, the mask first as the instruction takes them. An undefined opcode
-// (length 0) moves the listing on by one byte rather than repeating the same
-// line to the end. Operand bytes past FFFF are read from 0000, and the
-// listing ends where the address space does.
+// Operand bytes past FFFF are read from 0000, and the listing ends where the
+// address space does.
 std::string DisassembleListing6303(const DisassemblyMemory& memory, const DisassemblyTables& tables,
                                    int32_t start, int32_t count) {
-    std::string text = "PC      Op+Operands     Name    Data\r\n";
-    int32_t address = start;
-    for (int32_t n = 0; n < count && address >= 0 && address <= 0xFFFF; ++n) {
-        const int32_t op = memory.At(address);
-        const int32_t b1 = memory.At((address + 1) & 0xFFFF);
-        const int32_t b2 = memory.At((address + 2) & 0xFFFF);
-        const cpu6303::OpcodeInfo& info = cpu6303::kOpcodes[static_cast<size_t>(op)];
-        const std::string head = H4(address) + TAB;
-        const std::string mn(tables.Mnemonic[static_cast<size_t>(op)]);
-        const bool bitInstruction = cpu6303::detail::IsBitInstruction(op);
-        switch (static_cast<OperandKind>(info.kind)) {
-            case OperandKind::Direct:
-                if (bitInstruction)
-                    text += head + H2(op) + H2(b1) + H2(b2) + TAB + TAB + mn + TAB + "#$" + H2(b1) +
-                            ",$00" + H2(b2);
-                else
-                    text += head + H2(op) + H2(b1) + TAB + TAB + mn + TAB + "$00" + H2(b1);
-                break;
-            case OperandKind::Relative:
-                text += head + H2(op) + H2(b1) + TAB + TAB + mn + TAB + "$" +
-                        H4((address + 2 + S8(b1)) & 0xFFFF);
-                break;
-            case OperandKind::Indexed:
-                if (bitInstruction)
-                    text += head + H2(op) + H2(b1) + H2(b2) + TAB + TAB + mn + TAB + "#$" + H2(b1) +
-                            "," + IndexedOperand6303(b2);
-                else
-                    text += head + H2(op) + H2(b1) + TAB + TAB + mn + TAB + IndexedOperand6303(b1);
-                break;
-            case OperandKind::Extended:
-                text +=
-                    head + H2(op) + H2(b1) + H2(b2) + TAB + TAB + mn + TAB + "$" + H2(b1) + H2(b2);
-                break;
-            case OperandKind::Immediate:
-                if (info.bytes == 3)
-                    text += head + H2(op) + H2(b1) + H2(b2) + TAB + TAB + mn + TAB + "#$" + H2(b1) +
-                            H2(b2);
-                else
-                    text += head + H2(op) + H2(b1) + TAB + TAB + mn + TAB + "#$" + H2(b1);
-                break;
-            default: text += head + H2(op) + TAB + TAB + mn; break;
-        }
-        text += "\r\n";
-        const int32_t length = tables.Length[static_cast<size_t>(op)];
-        address += length > 0 ? length : 1;
-    }
-    return text;
+    return DisassembleFamilyListing(memory, tables, cpu6303::kOpcodes, start, count,
+                                    ListingSpace::AddressSpace);
 }
 
 }  // namespace orvex::debugger

@@ -101,77 +101,6 @@ constexpr std::array<PrefixEntry, 47> k6809Prefixed{{
     {0x11AC, "CMPS", 3}, {0x11B3, "CMPU", 4}, {0x11BC, "CMPS", 4},
 }};
 
-// The 6800, with the 6809's spellings of the accumulator loads, stores and ors.
-constexpr std::array<Row, 16> k6800{{
-    {U, "NOP", U, U, U, U, "TAP", "TPA", "INX", "DEX", "CLV", "SEV", "CLC", "SEC", "CLI", "SEI"},
-    {"SBA", "CBA", U, U, U, U, "TAB", "TBA", U, "DAA", U, "ABA", U, U, U, U},
-    {"BRA", U, "BHI", "BLS", "BCC", "BCS", "BNE", "BEQ", "BVC", "BVS", "BPL", "BMI", "BGE", "BLT",
-     "BGT", "BLE"},
-    {"TSX", "INS", "PULA", "PULB", "DES", "TXS", "PSHA", "PSHB", U, "RTS", U, "RTI", U, U, "WAI",
-     "SWI"},
-    {"NEGA", U, U, "COMA", "LSRA", U, "RORA", "ASRA", "ASLA", "ROLA", "DECA", U, "INCA", "TSTA", U,
-     "CLRA"},
-    {"NEGB", U, U, "COMB", "LSRB", U, "RORB", "ASRB", "ASLB", "ROLB", "DECB", U, "INCB", "TSTB", U,
-     "CLRB"},
-    {"NEG", U, U, "COM", "LSR", U, "ROR", "ASR", "ASL", "ROL", "DEC", U, "INC", "TST", "JMP",
-     "CLR"},
-    {"NEG", U, U, "COM", "LSR", U, "ROR", "ASR", "ASL", "ROL", "DEC", U, "INC", "TST", "JMP",
-     "CLR"},
-    {"SUBA", "CMPA", "SBCA", U, "ANDA", "BITA", "LDA", U, "EORA", "ADCA", "ORA", "ADDA", "CPX",
-     "BSR", "LDS", U},
-    {"SUBA", "CMPA", "SBCA", U, "ANDA", "BITA", "LDA", "STA", "EORA", "ADCA", "ORA", "ADDA", "CPX",
-     U, "LDS", "STS"},
-    {"SUBA", "CMPA", "SBCA", U, "ANDA", "BITA", "LDA", "STA", "EORA", "ADCA", "ORA", "ADDA", "CPX",
-     "JSR", "LDS", "STS"},
-    {"SUBA", "CMPA", "SBCA", U, "ANDA", "BITA", "LDA", "STA", "EORA", "ADCA", "ORA", "ADDA", "CPX",
-     "JSR", "LDS", "STS"},
-    {"SUBB", "CMPB", "SBCB", U, "ANDB", "BITB", "LDB", U, "EORB", "ADCB", "ORB", "ADDB", U, U,
-     "LDX", U},
-    {"SUBB", "CMPB", "SBCB", U, "ANDB", "BITB", "LDB", "STB", "EORB", "ADCB", "ORB", "ADDB", U, U,
-     "LDX", "STX"},
-    {"SUBB", "CMPB", "SBCB", U, "ANDB", "BITB", "LDB", "STB", "EORB", "ADCB", "ORB", "ADDB", U, U,
-     "LDX", "STX"},
-    {"SUBB", "CMPB", "SBCB", U, "ANDB", "BITB", "LDB", "STB", "EORB", "ADCB", "ORB", "ADDB", U, U,
-     "LDX", "STX"},
-}};
-
-constexpr std::string_view Name6800(int32_t op) {
-    return k6800[static_cast<size_t>(op >> 4)][static_cast<size_t>(op & 15)];
-}
-
-constexpr int32_t Kind6800(int32_t op) {
-    using K = OperandKind;
-    if (Name6800(op) == U) return static_cast<int32_t>(K::Undefined);
-    if (op == 0x8D || (op >= 0x20 && op <= 0x2F)) return static_cast<int32_t>(K::Relative);
-    if (op < 0x60) return static_cast<int32_t>(K::Inherent);
-    switch ((op >> 4) & 3) {
-        case 0: return static_cast<int32_t>(K::Immediate);
-        case 1: return static_cast<int32_t>(K::Direct);
-        case 2: return static_cast<int32_t>(K::Indexed);
-        default: return static_cast<int32_t>(K::Extended);
-    }
-}
-
-constexpr int32_t Length6800(int32_t op) {
-    if (op == 0x21) return 2;
-    if (Name6800(op) == U) return 1;
-    switch (Kind6800(op)) {
-        case static_cast<int32_t>(OperandKind::Inherent): return 1;
-        case static_cast<int32_t>(OperandKind::Extended): return 3;
-        case static_cast<int32_t>(OperandKind::Immediate):
-            return op == 0x8C || op == 0x8E || op == 0xCE ? 3 : 2;
-        default: return 2;
-    }
-}
-
-constexpr std::array<int32_t, 256> MakeKinds6800() {
-    std::array<int32_t, 256> kinds{};
-    for (int32_t op = 0; op < 256; ++op) kinds[static_cast<size_t>(op)] = Kind6800(op);
-    return kinds;
-}
-
-constexpr std::array<int32_t, 256> kKinds6800 = MakeKinds6800();
-
 }  // namespace
 
 void DisassemblyTables::Init6809() {
@@ -184,17 +113,6 @@ void DisassemblyTables::Init6809() {
         Mnemonic[static_cast<size_t>(e.index)] = e.mnemonic;
         Length[static_cast<size_t>(e.index)] = e.length;
     }
-}
-
-void DisassemblyTables::Init6800() {
-    for (int32_t op = 0; op < 256; ++op) {
-        Mnemonic[static_cast<size_t>(op)] = Name6800(op);
-        Length[static_cast<size_t>(op)] = Length6800(op);
-    }
-}
-
-const std::array<int32_t, 256>& Kinds6800() {
-    return kKinds6800;
 }
 
 }  // namespace orvex::debugger

@@ -3,12 +3,15 @@
 // processor family: page-0 opcodes at their own value, the 6809's prefixed
 // ones at 0x1000 or 0x1100 plus their second byte. Each board reset runs its
 // family's builder, which overwrites exactly the entries it writes; entries
-// no builder wrote read as the empty text with length 0.
+// no builder wrote read as the empty text with length 0. The 6800-family
+// builders stand beside their listings (debugger/disasm).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "core/common/opcode_tables.h"
 
 namespace orvex::debugger {
 
@@ -22,24 +25,9 @@ struct DisassemblyTables {
 
     // The 256 page-0 entries and the 47 prefix-page entries of the 6809.
     void Init6809();
-    // The 256 page-0 entries of the 6800.
-    void Init6800();
 };
 
-// Operand kinds, as the listings read them.
-enum class OperandKind : int32_t {
-    Direct = 0,
-    Inherent = 1,
-    Relative = 2,
-    Indexed = 3,
-    Extended = 4,
-    Immediate = 5,
-    Undefined = 6,
-    Prefix = 7,
-    Opcode02 = 8,
-};
-
-// The 6800's operand kind of each opcode (the 6800 listing's own table).
-const std::array<int32_t, 256>& Kinds6800();
+// Operand kinds, as the listings read them: the processors' own codes.
+using OperandKind = core::M6809OpType;
 
 }  // namespace orvex::debugger
