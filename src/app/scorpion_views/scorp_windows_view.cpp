@@ -47,7 +47,20 @@ ScorpWindowsView::ScorpWindowsView(emulator::Emulator& emu, scorpion::ScorpIOFor
                                    std::function<void(Command)> defer)
     : BoardWindowSet(kWindows, {ScorpKind::Scorpion2, ScorpKind::Scorpion1}, std::move(defer)),
       emu_(emu),
-      hooks_(std::move(hooks)) {}
+      hooks_(std::move(hooks)) {
+    // A panel coin lasts as long as a coin of the switch window: the loaded
+    // configuration window's "Coin Delay".
+    emu_.AppConfigCoinDelay = [this](core::TechType tech) -> int32_t {
+        if (tech != core::TechType::Scorpion2 && tech != core::TechType::Scorpion1) return 0;
+        const scorpion::ScorpConfigFormModel* config = ConfigModel(
+            tech == core::TechType::Scorpion2 ? ScorpKind::Scorpion2 : ScorpKind::Scorpion1);
+        return config ? config->CoinDelay() : 0;
+    };
+}
+
+ScorpWindowsView::~ScorpWindowsView() {
+    emu_.AppConfigCoinDelay = nullptr;
+}
 
 bool ScorpWindowsView::Draws(std::string_view window) {
     return FindBoardWindow<ScorpKind>(kWindows, window) != nullptr;
