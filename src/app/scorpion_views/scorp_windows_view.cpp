@@ -375,24 +375,14 @@ void ScorpWindowsView::DrawConfig(ScorpKind kind) {
     ImGui::SameLine();
     TextBox("##fps", form.DefaultFPSTxt, 50);
     Frame("ON");
-    for (int32_t bank = 0; bank < 2; ++bank) {
-        ImGui::BeginGroup();
-        const float left = ImGui::GetCursorPosX();
-        for (int32_t n = 0; n < 8; ++n) {
-            if (n) ImGui::SameLine(left + 4.0f + 32.0f * static_cast<float>(n));
-            ImGui::Text(n ? "%d" : " %d", n + 1);
-        }
-        for (int32_t e = 8 * bank; e < 8 * bank + 8; ++e) {
-            if (e % 8) ImGui::SameLine(left + 32.0f * static_cast<float>(e % 8));
-            ImGui::PushID(e);
-            bool on = form.DIPs[static_cast<size_t>(e)].Value() != 0;
-            if (ImGui::Checkbox("##dip", &on)) form.DIPs[static_cast<size_t>(e)].Set(on ? 1 : 0);
-            if (scorpion::ScorpDIPSwitch(e) < 0 && ImGui::IsItemHovered())
-                ImGui::SetTooltip("Not Connected");
-            ImGui::PopID();
-        }
-        ImGui::EndGroup();
-    }
+    for (size_t bank = 0; bank < 2; ++bank)
+        DipBank(
+            bank * 8, [&form](size_t i) { return form.DIPs[i].Value() != 0; },
+            [&form](size_t i, bool on) { form.DIPs[i].Set(on ? 1 : 0); },
+            [](size_t i) {
+                if (scorpion::ScorpDIPSwitch(static_cast<int32_t>(i)) < 0)
+                    ImGui::SetTooltip("Not Connected");
+            });
     Frame("Coin Delay");
     TextBox("##coindelay", form.CoinDelayTxt, 100);
     Frame("Switches");
