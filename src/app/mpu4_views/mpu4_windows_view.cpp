@@ -164,7 +164,9 @@ void MPU4WindowsView::Draw() {
 void MPU4WindowsView::DrawIOForm() {
     mpu4::MPU4IOFormModel& form = *ioForm_;
     form.Poll();
-    ImGui::SetNextWindowSize(ImVec2(720, 640), ImGuiCond_FirstUseEver);
+    // Each window opens at a place of its own, as the other boards' do: at
+    // ImGui's default place they would all open under the debugger.
+    Place(ImVec2(240, 60), ImVec2(720, 640));
     const bool open = ImGui::Begin("MPU4 I/O Viewer###MPU4IOForm", &ioShown_);
     // Activating the window re-reads the switch matrix, as its Activate did.
     const bool focused = open && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
@@ -257,7 +259,7 @@ void MPU4WindowsView::DrawIOForm() {
 void MPU4WindowsView::DrawHWDebug() {
     mpu4::MPU4HWDebugModel& form = *hwDebug_;
     form.Poll();
-    ImGui::SetNextWindowSize(ImVec2(760, 700), ImGuiCond_FirstUseEver);
+    Place(ImVec2(20, 30), ImVec2(760, 700));
     if (!ImGui::Begin("MPU4 Hardware Debugger###MPU4HWDebugFrm", &hwDebugShown_)) {
         ImGui::End();
         return;
@@ -396,6 +398,8 @@ void MPU4WindowsView::DrawHWDebug() {
 void MPU4WindowsView::DrawConfig() {
     MPU4ConfigModel& c = emu_.MPU4Config();
     views::FitNextWindowToContents();
+    // Seen through, its boxes and the panel's display read as one muddle.
+    ImGui::SetNextWindowBgAlpha(1.0f);
     if (!ImGui::Begin("MPU4 Configuration###MPU4ConfigFrm", &configShown_)) {
         configFocused_ = false;
         ImGui::End();
@@ -590,7 +594,7 @@ void MPU4WindowsView::DrawConfig() {
 
 void MPU4WindowsView::DrawEDC() {
     mpu4::EDCFormModel& form = LoadEDC();
-    ImGui::SetNextWindowSize(ImVec2(720, 420), ImGuiCond_FirstUseEver);
+    Place(ImVec2(280, 200), ImVec2(720, 420));
     if (!ImGui::Begin("Electronic Data Capture###EDCForm", &edcShown_)) {
         ImGui::End();
         return;

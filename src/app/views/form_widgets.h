@@ -38,6 +38,7 @@ inline void Frame(const char* caption) {
 inline void ShownBox(const char* label, const std::string& text) {
     const char* hidden = std::strstr(label, "##");
     if (hidden != label) {
+        ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(label, hidden);
         ImGui::SameLine();
     }
@@ -45,14 +46,23 @@ inline void ShownBox(const char* label, const std::string& text) {
 }
 
 // An edit box over a text of at most `maxChars` characters; true with the
-// new text in `edited` when the user changed it.
+// new text in `edited` when the user changed it. The label's shown part
+// stands on the box's left: on its right, in a row of boxes, it would read
+// as the next box's name.
 inline bool EditText(const char* label, const std::string& value, std::string& edited,
                      float width, size_t maxChars = 63, ImGuiInputTextFlags flags = 0) {
+    std::string id(label);
+    const char* hidden = std::strstr(label, "##");
+    if (hidden != label) {
+        ImGui::TextUnformatted(label, hidden);
+        ImGui::SameLine();
+        id.insert(0, "##");
+    }
     std::array<char, 64> buffer{};
     maxChars = std::min(maxChars, buffer.size() - 1);
     value.copy(buffer.data(), std::min(value.size(), maxChars));
     ImGui::SetNextItemWidth(width);
-    if (!ImGui::InputText(label, buffer.data(), maxChars + 1, flags)) return false;
+    if (!ImGui::InputText(id.c_str(), buffer.data(), maxChars + 1, flags)) return false;
     edited = buffer.data();
     return true;
 }
