@@ -38,7 +38,6 @@ inline void Frame(const char* caption) {
 inline void ShownBox(const char* label, const std::string& text) {
     const char* hidden = std::strstr(label, "##");
     if (hidden != label) {
-        ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(label, hidden);
         ImGui::SameLine();
     }
@@ -54,6 +53,7 @@ inline bool EditText(const char* label, const std::string& value, std::string& e
     std::string id(label);
     const char* hidden = std::strstr(label, "##");
     if (hidden != label) {
+        ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(label, hidden);
         ImGui::SameLine();
         id.insert(0, "##");
