@@ -194,8 +194,8 @@ void PrintHalt(std::ostream& out, const std::optional<Halt>& halt) {
 }
 
 // The start of a run's JSON: the board, how far it ran and why it stopped.
-void PrintRunHead(std::ostream& out, const emulator::Emulator& emu, int64_t frames,
-                  int64_t cycles, const std::optional<Halt>& halt) {
+void PrintRunHead(std::ostream& out, const emulator::Emulator& emu, int64_t frames, int64_t cycles,
+                  const std::optional<Halt>& halt) {
     out << "{\"tech\":" << static_cast<int32_t>(emu.CurrentTech) << ",\"frames\":" << frames
         << ",\"cycles\":" << cycles << ",\"halted\":";
     PrintHalt(out, halt);

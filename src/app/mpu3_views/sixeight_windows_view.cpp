@@ -60,7 +60,8 @@ template <size_t N, class Click>
 void DipFrames(const std::array<bool, N>& dips, Click click) {
     for (size_t bank = 0; bank < 2; ++bank) {
         Frame("ON");
-        DipBank(bank * 8, [&dips](size_t i) { return dips[i]; }, click);
+        DipBank(
+            bank * 8, [&dips](size_t i) { return dips[i]; }, click);
     }
 }
 

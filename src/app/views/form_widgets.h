@@ -48,8 +48,8 @@ inline void ShownBox(const char* label, const std::string& text) {
 // new text in `edited` when the user changed it. The label's shown part
 // stands on the box's left: on its right, in a row of boxes, it would read
 // as the next box's name.
-inline bool EditText(const char* label, const std::string& value, std::string& edited,
-                     float width, size_t maxChars = 63, ImGuiInputTextFlags flags = 0) {
+inline bool EditText(const char* label, const std::string& value, std::string& edited, float width,
+                     size_t maxChars = 63, ImGuiInputTextFlags flags = 0) {
     std::string id(label);
     const char* hidden = std::strstr(label, "##");
     if (hidden != label) {
@@ -96,8 +96,8 @@ inline void Led(bool lit) {
 // A drop-down list of captions showing entry `index`, or `none` outside
 // them; true with the entry picked in `chosen`.
 template <class Entries>
-bool Choice(const char* label, int32_t index, const Entries& entries, const char* none,
-            float width, int32_t& chosen) {
+bool Choice(const char* label, int32_t index, const Entries& entries, const char* none, float width,
+            int32_t& chosen) {
     const auto count = static_cast<int32_t>(std::size(entries));
     const std::string shown =
         index >= 0 && index < count ? std::string(entries[static_cast<size_t>(index)]) : none;
