@@ -109,6 +109,9 @@ void Emulator::DropCoin(input::CoinSignal signal) {
             case core::TechType::MPU3:
                 if (MPU3ConfigLoaded()) box = MPU3Config().CoinDelay();
                 break;
+            case core::TechType::System83:
+                if (SYS83ConfigLoaded()) box = SYS83Config().CoinDelay();
+                break;
             case core::TechType::M1:
             case core::TechType::System85: {
                 const m1sys85::Board6809 kind = CurrentTech == core::TechType::M1
@@ -117,7 +120,9 @@ void Emulator::DropCoin(input::CoinSignal signal) {
                 if (M1SYS85ConfigLoaded(kind)) box = M1SYS85Config(kind).CoinDelay();
                 break;
             }
-            default: break;
+            default:
+                if (AppConfigCoinDelay) box = AppConfigCoinDelay(CurrentTech);
+                break;
         }
     }
     signal.Delay = std::max(box, 0);

@@ -205,6 +205,9 @@ class Emulator {
     // configuration window's "Coin Delay" on the boards whose switch windows
     // time their coins by that box, so both kinds of coin last alike.
     void DropCoin(input::CoinSignal signal);
+    // The "Coin Delay" box of a configuration window the application owns
+    // (the Scorpions'), by board: 0 while that window is not loaded.
+    std::function<int32_t(core::TechType)> AppConfigCoinDelay;
 
   private:
     void HaltBoard(core::TechType tech);

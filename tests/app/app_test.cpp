@@ -13,6 +13,7 @@
 
 #include "app/game_session.h"
 #include "app/panel_wiring.h"
+#include "app/scorpion_views/scorp_windows_view.h"
 #include "app/shared_game_host.h"
 #include "demogen/demo_layout.h"
 #include "input/key_codes.h"
@@ -522,68 +523,97 @@ TEST(BoardCoins, ACoinReachesTheRunningBoard) {
     }
 }
 
-// On the MPU3, M1 and System 85 a panel coin is held for the configuration
-// window's "Coin Delay", as the switch window's coins are: the line is up
-// one cycle before the box's count and down at it. A box without a number
-// leaves the board's own pulse.
+// A panel coin is held for the configuration window's "Coin Delay", as the
+// switch window's coins are: the line is up one cycle before the box's count
+// and down at it. A box without a positive number leaves the board's own
+// pulse. The Scorpions' windows belong to the application's views.
+struct Machine {
+    platform::RecordingMessageBoxes boxes;
+    emulator::Emulator emu{boxes};
+    app::BoardCoinInput coins{emu};
+    app::views::ScorpWindowsView scorp{emu, {}, {}};
+};
+
+void SetScorpBox(Machine& m, scorpion::ScorpKind kind, const std::string& text) {
+    m.scorp.LoadConfigWindow(kind);
+    m.scorp.ConfigModel(kind)->CoinDelayTxt.Set(text);
+}
+
 TEST(BoardCoins, APanelCoinLastsTheConfigurationWindowsCoinDelay) {
     using core::TechType;
     using m1sys85::Board6809;
+    using scorpion::ScorpKind;
+    using Emu = emulator::Emulator;
     struct Case {
         TechType tech;
-        void (*setBox)(emulator::Emulator&, const std::string&);
-        int32_t (*line)(emulator::Emulator&);
-        void (*run)(emulator::Emulator&, int32_t cycles);
-        int32_t (*left)(emulator::Emulator&);
+        void (*setBox)(Machine&, const std::string&);
+        bool (*held)(Emu&);  // coin 1, the one of value 4
+        void (*run)(Emu&, int32_t cycles);
+        int32_t (*left)(Emu&);
+        int32_t ownPulse;
     };
     const Case cases[] = {
         {TechType::MPU3,
-         [](emulator::Emulator& e, const std::string& t) { e.MPU3Config().CoinDelayText = t; },
-         [](emulator::Emulator& e) { return e.MPU3().PIA().PIAs[4].IRB; },
-         [](emulator::Emulator& e, int32_t cycles) {
+         [](Machine& m, const std::string& t) { m.emu.MPU3Config().CoinDelayText = t; },
+         [](Emu& e) { return e.MPU3().PIA().PIAs[4].IRB == 4; },
+         [](Emu& e, int32_t cycles) {
              e.MPU3().CPU().regs.InstrCycles = cycles;
              e.MPU3().RunCoinMechs();
          },
-         [](emulator::Emulator& e) { return e.MPU3().Loop().CoinDelay; }},
+         [](Emu& e) { return e.MPU3().Loop().CoinDelay; }, 200000},
+        {TechType::System83,
+         [](Machine& m, const std::string& t) { m.emu.SYS83Config().CoinDelayText = t; },
+         [](Emu& e) { return e.Switches.At(10, e.CurrentProfile).State == 1; },
+         [](Emu& e, int32_t cycles) { e.SYS83().RunCoinMechs(cycles); },
+         [](Emu& e) { return e.SYS83().Loop().CoinDelay; }, 130000},
         {TechType::M1,
-         [](emulator::Emulator& e, const std::string& t) {
-             e.M1SYS85Config(Board6809::M1).CoinDelayTxt.Set(t);
+         [](Machine& m, const std::string& t) {
+             m.emu.M1SYS85Config(Board6809::M1).CoinDelayTxt.Set(t);
          },
-         [](emulator::Emulator& e) { return e.M1().Loop().CoinInputs; },
-         [](emulator::Emulator& e, int32_t cycles) { e.M1().RunM1CoinTimer(cycles); },
-         [](emulator::Emulator& e) { return e.M1().Loop().CoinDelay; }},
+         [](Emu& e) { return e.M1().Loop().CoinInputs == 4; },
+         [](Emu& e, int32_t cycles) { e.M1().RunM1CoinTimer(cycles); },
+         [](Emu& e) { return e.M1().Loop().CoinDelay; }, 130000},
         {TechType::System85,
-         [](emulator::Emulator& e, const std::string& t) {
-             e.M1SYS85Config(Board6809::System85).CoinDelayTxt.Set(t);
+         [](Machine& m, const std::string& t) {
+             m.emu.M1SYS85Config(Board6809::System85).CoinDelayTxt.Set(t);
          },
-         [](emulator::Emulator& e) { return e.SYS85().Loop().CoinInputs; },
-         [](emulator::Emulator& e, int32_t cycles) { e.SYS85().RunSYS85CoinTimer(cycles); },
-         [](emulator::Emulator& e) { return e.SYS85().Loop().CoinDelay; }},
+         [](Emu& e) { return e.SYS85().Loop().CoinInputs == 4; },
+         [](Emu& e, int32_t cycles) { e.SYS85().RunSYS85CoinTimer(cycles); },
+         [](Emu& e) { return e.SYS85().Loop().CoinDelay; }, 130000},
+        // The Scorpions' coin timing is the board's own business; the
+        // pulse they are given is what matters here.
+        {TechType::Scorpion2,
+         [](Machine& m, const std::string& t) { SetScorpBox(m, ScorpKind::Scorpion2, t); },
+         [](Emu& e) { return e.Scorp2().Loop().CoinInput == 4; }, nullptr,
+         [](Emu& e) { return e.Scorp2().Loop().CoinDelay; }, 130000},
+        {TechType::Scorpion1,
+         [](Machine& m, const std::string& t) { SetScorpBox(m, ScorpKind::Scorpion1, t); },
+         [](Emu& e) { return e.Scorp1().Loop().CoinInput == 4; }, nullptr,
+         [](Emu& e) { return e.Scorp1().Loop().CoinDelay; }, 130000},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(static_cast<int>(k.tech));
-        platform::RecordingMessageBoxes boxes;
-        emulator::Emulator emu{boxes};
-        emu.CurrentTech = k.tech;
-        app::BoardCoinInput coins{emu};
-
-        k.setBox(emu, "5000");
-        coins.SignalCoin(input::CoinSignalFor(k.tech, 1, 0));
-        EXPECT_EQ(k.line(emu), 4);
-        k.run(emu, 4999);
-        EXPECT_EQ(k.line(emu), 4);
-        k.run(emu, 1);
-        EXPECT_EQ(k.line(emu), 0);
-
-        // The lockout passes; then a box that holds no number.
-        k.run(emu, 1000000);
-        ASSERT_FALSE(coins.CoinInProgress());
-        k.setBox(emu, "x");
-        coins.SignalCoin(input::CoinSignalFor(k.tech, 1, 0));
-        EXPECT_EQ(k.line(emu), 4);
-        EXPECT_NE(k.left(emu), 5000);
-        EXPECT_GT(k.left(emu), 0);
+        for (const char* box : {"5000", "x", "-7"}) {
+            SCOPED_TRACE(box);
+            Machine m;
+            m.emu.CurrentTech = k.tech;
+            k.setBox(m, box);
+            m.coins.SignalCoin(input::CoinSignalFor(k.tech, 1, 0));
+            EXPECT_TRUE(k.held(m.emu));
+            const bool typed = box == std::string("5000");
+            EXPECT_EQ(k.left(m.emu), typed ? 5000 : k.ownPulse);
+            if (!typed || k.run == nullptr) continue;
+            k.run(m.emu, 4999);
+            EXPECT_TRUE(k.held(m.emu));
+            k.run(m.emu, 1);
+            EXPECT_FALSE(k.held(m.emu));
+        }
     }
+    // Without its window loaded a board keeps its own pulse.
+    Machine m;
+    m.emu.CurrentTech = TechType::Scorpion2;
+    m.coins.SignalCoin(input::CoinSignalFor(TechType::Scorpion2, 1, 0));
+    EXPECT_EQ(m.emu.Scorp2().Loop().CoinDelay, 130000);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cpu6809/ram_image.h"
+#include "debugger/windows/main_debug_model.h"
 #include "headless/headless_runner.h"
 #include "mpu3/mpu3_fixture.h"
 
@@ -287,6 +288,26 @@ TEST(Headless, Tech1RunsTheTestProgramAndPrintsItsState) {
     EXPECT_EQ(
         tools::RunHeadless({"--tech", "1", "--rom", rom, "--coin", "6", "--frames", "1"}, out, err),
         2);
+}
+
+}  // namespace
+}  // namespace orvex::mpu3::test
+
+namespace orvex::mpu3::test {
+namespace {
+
+// The main debugger's listing names the 6800's own instructions, even after
+// a 6809 board filled the listing tables with its names.
+TEST_F(Mpu3Board, TheDebuggersListingNamesThe6800sInstructions) {
+    emu->Debug.Tables.Init6809();
+    Program({0x01, 0x01});  // NOP: the 6809 has no instruction at 01
+    debugger::DisassemblyPane pane;
+    debugger::MainDebugModel main(*emu, boxes, pane, debugger::MainDebugModel::Processor::Main);
+    main.LockDisAsmToPC.Set(1);
+    main.CMDStep_Click();
+    main.ServeRunRequests();
+    ASSERT_EQ(Board().CPU().regs.PC, 0xC001);
+    EXPECT_NE(main.DisasmOut.find("C001\t01\t\tNOP\r\n"), std::string::npos) << main.DisasmOut;
 }
 
 }  // namespace

@@ -152,6 +152,70 @@ struct Halt {
     std::string box;     // the text of a box shown on the way, if any
 };
 
+// How far the log and the shown boxes had got when a run started.
+struct RunMarks {
+    size_t lines = 0;
+    size_t boxes = 0;
+};
+
+// Why a run that ended after `frames` of the `wanted` frames stopped early,
+// told on `err` as well; nothing when it ran them all.
+std::optional<Halt> HaltOf(emulator::Emulator& emu, const platform::RecordingMessageBoxes& boxes,
+                           RunMarks before, int64_t frames, int64_t wanted, std::ostream& err) {
+    if (frames >= wanted) return std::nullopt;
+    Halt halt;
+    // The line that stopped the board is the last before the board's own
+    // "STOPPED" lines.
+    const std::vector<std::string>& lines = emu.Log.OutPutList();
+    // The list starts afresh when it grows too long.
+    const size_t first = lines.size() >= before.lines ? before.lines : 0;
+    halt.reason = "the board stopped";
+    for (size_t i = lines.size(); i > first; --i) {
+        if (!lines[i - 1].starts_with(core::LogLevel::Stopped)) {
+            halt.reason = lines[i - 1];
+            break;
+        }
+    }
+    if (boxes.shown.size() > before.boxes) halt.box = boxes.shown.back().text;
+    err << "orvex-headless: the machine stopped after " << frames << " of " << wanted
+        << " frames: " << halt.reason << (halt.box.empty() ? "" : " (box: " + halt.box + ")")
+        << "\n";
+    return halt;
+}
+
+// The "halted" value: null, or why the run stopped.
+void PrintHalt(std::ostream& out, const std::optional<Halt>& halt) {
+    if (!halt) {
+        out << "null";
+        return;
+    }
+    out << "{\"reason\":" << JsonString(halt->reason) << ",\"box\":" << JsonString(halt->box)
+        << "}";
+}
+
+// The start of a run's JSON: the board, how far it ran and why it stopped.
+void PrintRunHead(std::ostream& out, const emulator::Emulator& emu, int64_t frames, int64_t cycles,
+                  const std::optional<Halt>& halt) {
+    out << "{\"tech\":" << static_cast<int32_t>(emu.CurrentTech) << ",\"frames\":" << frames
+        << ",\"cycles\":" << cycles << ",\"halted\":";
+    PrintHalt(out, halt);
+}
+
+// Every lamp's level and every 7-segment digit's lit segments.
+void PrintLampsAndDigits(std::ostream& out, const emulator::Emulator& emu) {
+    out << ",\"lamps\":";
+    JsonArray(out, emu.Layout.Lamps, [](const render::LampRecord& l) { return l.LampLevel; });
+    out << ",\"segs7\":";
+    JsonArray(out, emu.Layout.Segs7, [](const render::Segs7Record& d) {
+        std::string s = "[";
+        for (size_t i = 0; i < d.Segs7SegLit.size(); ++i) {
+            if (i != 0) s += ',';
+            s += d.Segs7SegLit[i] != 0 ? '1' : '0';
+        }
+        return s + "]";
+    });
+}
+
 // A reel's opto as the board's multiplexed opto reads it: lit inside the
 // window from ReelOptoS up to ReelOptoE, the other way round when inverted.
 int32_t OptoLit(const chips::ReelDriveState& reel) {
@@ -165,14 +229,7 @@ void PrintJson(std::ostream& out, emulator::Emulator& emu, int64_t frames, int64
     mpu4::MPU4Board& board = emu.MPU4();
     const int32_t profile = emu.CurrentProfile;
     const cpu6809::M6809Registers& r = board.CPU().regs;
-    out << "{\"tech\":" << static_cast<int32_t>(emu.CurrentTech) << ",\"frames\":" << frames
-        << ",\"cycles\":" << cycles << ",\"halted\":";
-    if (halt) {
-        out << "{\"reason\":" << JsonString(halt->reason) << ",\"box\":" << JsonString(halt->box)
-            << "}";
-    } else {
-        out << "null";
-    }
+    PrintRunHead(out, emu, frames, cycles, halt);
     out << ",\"cpu\":{";
     const std::pair<const char*, int32_t> regs[] = {{"A", r.A},
                                                     {"B", r.B},
@@ -198,18 +255,8 @@ void PrintJson(std::ostream& out, emulator::Emulator& emu, int64_t frames, int64
         out << (first ? "" : ",") << '"' << name << "\":" << value;
         first = false;
     }
-    out << "},\"lamps\":";
-    JsonArray(out, emu.Layout.Lamps, [](const render::LampRecord& l) { return l.LampLevel; });
-    out << ",\"segs7\":";
-    JsonArray(out, emu.Layout.Segs7, [](const render::Segs7Record& d) {
-        std::string s = "[";
-        for (size_t i = 0; i < d.Segs7SegLit.size(); ++i) {
-            if (i != 0) s += ',';
-            s += d.Segs7SegLit[i] != 0 ? '1' : '0';
-        }
-        s += ']';
-        return s;
-    });
+    out << "}";
+    PrintLampsAndDigits(out, emu);
     const render::AlphaRecord& alpha = emu.Layout.Alphas[0];
     std::string positions;
     for (const int32_t code : alpha.AlphaChars) positions += mpu4::MPU4Board::AlphaCharText(code);
@@ -296,14 +343,7 @@ void PrintDotMatrixJson(std::ostream& out, const dotmatrix::DotMatrixBoard& dmd)
 void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Board& board,
                     int64_t frames, int64_t cycles, const std::optional<Halt>& halt) {
     const int32_t profile = emu.CurrentProfile;
-    out << "{\"tech\":" << static_cast<int32_t>(emu.CurrentTech) << ",\"frames\":" << frames
-        << ",\"cycles\":" << cycles << ",\"halted\":";
-    if (halt) {
-        out << "{\"reason\":" << JsonString(halt->reason) << ",\"box\":" << JsonString(halt->box)
-            << "}";
-    } else {
-        out << "null";
-    }
+    PrintRunHead(out, emu, frames, cycles, halt);
     out << ",\"cpu\":{";
     bool first = true;
     for (const boards::NamedValue& reg : board.Registers()) {
@@ -313,17 +353,7 @@ void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Bo
     out << "}";
     for (const boards::NamedValue& counter : board.Counters())
         out << ',' << JsonString(std::string(counter.Name)) << ':' << counter.Value;
-    out << ",\"lamps\":";
-    JsonArray(out, emu.Layout.Lamps, [](const render::LampRecord& l) { return l.LampLevel; });
-    out << ",\"segs7\":";
-    JsonArray(out, emu.Layout.Segs7, [](const render::Segs7Record& d) {
-        std::string s = "[";
-        for (size_t i = 0; i < d.Segs7SegLit.size(); ++i) {
-            if (i != 0) s += ',';
-            s += d.Segs7SegLit[i] != 0 ? '1' : '0';
-        }
-        return s + "]";
-    });
+    PrintLampsAndDigits(out, emu);
     const render::AlphaRecord& alpha = emu.Layout.Alphas[0];
     out << ",\"alpha\":{\"text\":" << JsonString(board.DisplayText())
         << ",\"brightness\":" << alpha.AlphaBrightness << "}";
@@ -506,26 +536,8 @@ int RunMachine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes, 
         return 1;
     }
 
-    std::optional<Halt> halt;
-    if (sink.Frames() < run.frames) {
-        halt.emplace();
-        // The line that stopped the board is the last before the board's own
-        // "STOPPED" lines.
-        const std::vector<std::string>& lines = emu.Log.OutPutList();
-        // The list starts afresh when it grows too long.
-        const size_t first = lines.size() >= linesBefore ? linesBefore : 0;
-        halt->reason = "the board stopped";
-        for (size_t i = lines.size(); i > first; --i) {
-            if (!lines[i - 1].starts_with(core::LogLevel::Stopped)) {
-                halt->reason = lines[i - 1];
-                break;
-            }
-        }
-        if (boxes.shown.size() > boxesBefore) halt->box = boxes.shown.back().text;
-        err << "orvex-headless: the machine stopped after " << sink.Frames() << " of " << run.frames
-            << " frames: " << halt->reason << (halt->box.empty() ? "" : " (box: " + halt->box + ")")
-            << "\n";
-    }
+    const std::optional<Halt> halt =
+        HaltOf(emu, boxes, {linesBefore, boxesBefore}, sink.Frames(), run.frames, err);
     if (afterRun && !afterRun()) return 1;
     if (run.json) PrintJson(out, emu, sink.Frames(), cycles, halt);
     return halt ? 3 : 0;
@@ -663,22 +675,8 @@ int RunBoardMachine(emulator::Emulator& emu, boards::Board& board,
         lastTotal = now.Total;
     }
     board.RunSlice();
-    std::optional<Halt> halt;
-    if (sink.Frames() < run.frames) {
-        halt.emplace();
-        const std::vector<std::string>& lines = emu.Log.OutPutList();
-        const size_t first = lines.size() >= linesBefore ? linesBefore : 0;
-        halt->reason = "the board stopped";
-        for (size_t i = lines.size(); i > first; --i) {
-            if (!lines[i - 1].starts_with(core::LogLevel::Stopped)) {
-                halt->reason = lines[i - 1];
-                break;
-            }
-        }
-        if (boxes.shown.size() > boxesBefore) halt->box = boxes.shown.back().text;
-        err << "orvex-headless: the machine stopped after " << sink.Frames() << " of " << run.frames
-            << " frames: " << halt->reason << "\n";
-    }
+    const std::optional<Halt> halt =
+        HaltOf(emu, boxes, {linesBefore, boxesBefore}, sink.Frames(), run.frames, err);
     if (run.json) PrintBoardJson(out, emu, board, sink.Frames(), cycles, halt);
     return halt ? 3 : 0;
 }

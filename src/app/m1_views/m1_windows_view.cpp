@@ -237,14 +237,16 @@ void M1WindowsView::DrawConfig(Board6809 kind) {
         CheckBox("Enable", form.AvoidDescramChk);
     }
     Frame("Solenoids");
+    // Two lists a row, as on the other boards' windows: more run past the
+    // window's right edge.
     for (size_t k = 0; k < form.SolenoidLists.size(); ++k) {
-        if (k % 4) ImGui::SameLine();
+        if (k % 2) ImGui::SameLine(250.0f);
         const std::string label(boards::kSolenoidListLabels[k]);
         List(label.c_str(), form.SolenoidLists[k], boards::kTriacEntries.data(), 9, "Choose");
     }
     Frame("Meters");
     for (size_t k = 0; k < form.MeterLists.size(); ++k) {
-        if (k % 3) ImGui::SameLine();
+        if (k % 2) ImGui::SameLine(250.0f);
         const std::string label(boards::kMeterListLabels[k]);
         List(label.c_str(), form.MeterLists[k], boards::kMeterEntries.data(), 9, "Choose");
     }
@@ -261,14 +263,10 @@ void M1WindowsView::DrawConfig(Board6809 kind) {
     Frame("Coin Delay");
     TextBox("##coindelay", form.CoinDelayTxt, 100);
     Frame("ON");
-    ImGui::TextUnformatted("   1      2      3      4      5      6      7      8");
-    for (size_t i = 0; i < form.DIPs.size(); ++i) {
-        if (i % 8) ImGui::SameLine();
-        ImGui::PushID(static_cast<int>(i));
-        bool on = form.DIPs[i].Value() != 0;
-        if (ImGui::Checkbox("##dip", &on)) form.DIPs[i].Set(on ? 1 : 0);
-        ImGui::PopID();
-    }
+    for (size_t bank = 0; bank < 2; ++bank)
+        DipBank(
+            bank * 8, [&form](size_t i) { return form.DIPs[i].Value() != 0; },
+            [&form](size_t i, bool on) { form.DIPs[i].Set(on ? 1 : 0); });
     Frame("Speed Options");
     TextBox("FPS:", form.DefaultFPSTxt, 60);
     ImGui::SameLine();

@@ -8,6 +8,7 @@
 
 #include "app/board_views/chip_panes.h"
 #include "app/views/form_widgets.h"
+#include "boards/common/windows/board_form_pieces.h"
 #include "emulator/emulator.h"
 
 namespace orvex::app::views {
@@ -15,17 +16,6 @@ namespace {
 
 using mpu3sys83::Board6800;
 
-constexpr std::array<const char*, 6> kMeterLabels = {"Cash In",   "Cash Out", "Token In",
-                                                     "Token Out", "Refill",   "VTP"};
-constexpr std::array<const char*, 8> kSolenoidLabels = {"2p",
-                                                        "10p",
-                                                        "20p",
-                                                        "50p",
-                                                        "\xC2\xA3"
-                                                        "1",
-                                                        "10p Tok",
-                                                        "20p Tok",
-                                                        "20p Tok 2"};
 constexpr std::array<const char*, 5> kSYS83CoinLabels = {
     "\xC2\xA3"
     "1",
@@ -40,41 +30,13 @@ constexpr std::array<const char*, 6> kMPU3CoinLabels = {
     "Coin 6"};
 constexpr std::array<const char*, 6> kStatusLabels = {"Reset", "+12v", "-12v",
                                                       "+5v",   "Test", "Demo"};
-constexpr std::array<const char*, 16> kPercentKeys = {"None", "70%", "72%", "74%", "76%", "78%",
-                                                      "80%",  "82%", "84%", "86%", "88%", "90%",
-                                                      "92%",  "94%", "96%", "98%"};
 constexpr std::array<const char*, 4> kMPU3PIALabels = {
     "PIA 1 - Loc:9000 - Switches + Triacs", "PIA 2 - Loc:9800 - 7 Segs + Lamp Drives",
     "PIA 3 - Loc:A000 - Reels + Optos", "PIA 4 - Loc:A800 - Aux Ports 1 + 2"};
-constexpr const char* kDipCaption = "   1      2      3      4      5      6      7      8";
 
 // A text box that reports an edit.
 bool TextBox(const char* label, std::string& text, float width = 90.0f) {
-    std::array<char, 32> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%s", text.c_str());
-    ImGui::SetNextItemWidth(width);
-    if (!ImGui::InputText(label, buffer.data(), buffer.size())) return false;
-    text = buffer.data();
-    return true;
-}
-
-// "Not Used", then "<prefix> 1" to "<prefix> 128".
-bool OutputList(const char* label, int32_t& index, const char* prefix) {
-    const auto name = [prefix](int32_t i) {
-        return i <= 0 ? std::string(i < 0 ? "Choose" : "Not Used")
-                      : std::string(prefix) + " " + std::to_string(1 << (i - 1));
-    };
-    bool changed = false;
-    ImGui::SetNextItemWidth(120.0f);
-    if (ImGui::BeginCombo(label, name(index).c_str())) {
-        for (int32_t i = 0; i <= 8; ++i)
-            if (ImGui::Selectable(name(i).c_str(), i == index)) {
-                index = i;
-                changed = true;
-            }
-        ImGui::EndCombo();
-    }
-    return changed;
+    return EditText(label, text, text, width, 31);
 }
 
 void Light(const char* label, bool on) {
@@ -98,15 +60,8 @@ template <size_t N, class Click>
 void DipFrames(const std::array<bool, N>& dips, Click click) {
     for (size_t bank = 0; bank < 2; ++bank) {
         Frame("ON");
-        ImGui::TextUnformatted(kDipCaption);
-        for (size_t k = 0; k < 8; ++k) {
-            const size_t i = bank * 8 + k;
-            if (k != 0) ImGui::SameLine();
-            ImGui::PushID(static_cast<int>(i));
-            bool on = dips[i];
-            if (ImGui::Checkbox("##dip", &on)) click(i, on);
-            ImGui::PopID();
-        }
+        DipBank(
+            bank * 8, [&dips](size_t i) { return dips[i]; }, click);
     }
 }
 
@@ -136,16 +91,22 @@ void SharedConfigFrames(Form& form) {
     Frame("Coin Delay");
     TextBox("##coindelay", form.CoinDelayText, 100.0f);
     Frame("Meters");
-    for (size_t l = 0; l < kMeterLabels.size(); ++l) {
+    for (size_t l = 0; l < boards::kMeterListLabels.size(); ++l) {
         if (l % 2 != 0) ImGui::SameLine(250.0f);
-        int32_t index = form.Lists.Meter[l];
-        if (OutputList(kMeterLabels[l], index, "Meters")) form.ClickMeterList(l, index);
+        const std::string label(boards::kMeterListLabels[l]);
+        int32_t index = 0;
+        if (Choice(label.c_str(), form.Lists.Meter[l], boards::kMeterEntries, "Choose", 120.0f,
+                   index))
+            form.ClickMeterList(l, index);
     }
     Frame("Solenoids");
-    for (size_t l = 0; l < kSolenoidLabels.size(); ++l) {
+    for (size_t l = 0; l < boards::kSolenoidListLabels.size(); ++l) {
         if (l % 2 != 0) ImGui::SameLine(250.0f);
-        int32_t index = form.Lists.Solenoid[l];
-        if (OutputList(kSolenoidLabels[l], index, "Triacs")) form.ClickSolenoidList(l, index);
+        const std::string label(boards::kSolenoidListLabels[l]);
+        int32_t index = 0;
+        if (Choice(label.c_str(), form.Lists.Solenoid[l], boards::kTriacEntries, "Choose", 120.0f,
+                   index))
+            form.ClickSolenoidList(l, index);
     }
 }
 
@@ -208,13 +169,11 @@ void SixEightWindowsView::Show(std::string_view window) {
             if (!mpu3HW_)
                 mpu3HW_ = std::make_unique<mpu3sys83::HWDebugModel>(emu_.MPU3(), emu_.Debug);
             mpu3HW_->Poll();
-            hwFocusFrames_ = 2;
             break;
         case Which::SYS83HW:
             if (!sys83HW_)
                 sys83HW_ = std::make_unique<mpu3sys83::HWDebugModel>(emu_.SYS83(), emu_.Debug);
             sys83HW_->Poll();
-            hwFocusFrames_ = 2;
             break;
         case Which::MPU3Config: {
             mpu3sys83::MPU3ConfigModel& form = emu_.MPU3Config();
@@ -311,10 +270,6 @@ void SixEightWindowsView::DrawHW(Board6800 kind) {
     const std::string title =
         std::string(form.Caption()) + (mpu3 ? "###MPU3HWDebugFrm" : "###SYS83HWDebugFrm");
     Place(ImVec2(20, 30), ImVec2(mpu3 ? 720.0f : 760.0f, 640));
-    // The menu item opens the debugger's windows with this one; on the
-    // frame after they appeared this one comes to the front, so the window
-    // asked for is the one seen.
-    if (hwFocusFrames_ > 0 && --hwFocusFrames_ == 0) ImGui::SetNextWindowFocus();
     if (!ImGui::Begin(title.c_str(), mpu3 ? &mpu3HWShown_ : &sys83HWShown_)) {
         ImGui::End();
         return;
@@ -446,13 +401,9 @@ void SixEightWindowsView::DrawMPU3Config() {
         if (ImGui::RadioButton(kPorts[i], form.DisplayPort == i)) form.ClickDisplayPort(i);
     }
     Frame("% Key");
-    ImGui::SetNextItemWidth(120.0f);
-    const int32_t key = form.PercentKey;
-    if (ImGui::BeginCombo("##percent", key >= 0 && key < 16 ? kPercentKeys[key] : "Select")) {
-        for (int32_t i = 0; i < 16; ++i)
-            if (ImGui::Selectable(kPercentKeys[i], i == key)) form.ClickPercentKey(i);
-        ImGui::EndCombo();
-    }
+    int32_t key = 0;
+    if (Choice("##percent", form.PercentKey, boards::kPercentKeyEntries, "Select", 120.0f, key))
+        form.ClickPercentKey(key);
     DipFrames(form.Dips, [&form](size_t i, bool on) { form.ClickDip(i, on); });
     SharedConfigFrames(form);
     ImGui::End();

@@ -77,7 +77,6 @@ class SixEightWindowsView {
     bool mpu3HWShown_ = false, mpu3ConfigShown_ = false, mpu3IOShown_ = false;
     bool sys83HWShown_ = false, sys83ConfigShown_ = false, sys83IOShown_ = false;
     bool none_ = false;
-    int32_t hwFocusFrames_ = 0;
 };
 
 }  // namespace orvex::app::views

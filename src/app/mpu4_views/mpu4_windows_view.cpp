@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/board_views/chip_panes.h"
+#include "app/views/form_widgets.h"
 #include "app/views/window_fit.h"
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/windows/mpu4_config_items.h"
@@ -17,60 +18,14 @@ namespace {
 
 using mpu4::MPU4ConfigModel;
 
-constexpr size_t kTextCapacity = 64;
 constexpr ImU32 kLampOn = IM_COL32(255, 64, 32, 255);
 constexpr ImU32 kLampRim = IM_COL32(160, 160, 160, 255);
-
-// An edit box over a model's text, at most `maxChars` long; true with the
-// new text in `edited` when the user changed it.
-bool TextBox(const char* id, const std::string& value, std::string& edited, size_t maxChars,
-             float width, ImGuiInputTextFlags flags = 0) {
-    std::array<char, kTextCapacity> buffer{};
-    maxChars = std::min(maxChars, kTextCapacity - 1);
-    std::copy_n(value.data(), std::min(value.size(), maxChars), buffer.data());
-    ImGui::SetNextItemWidth(width);
-    if (!ImGui::InputText(id, buffer.data(), maxChars + 1, flags)) return false;
-    edited = buffer.data();
-    return true;
-}
-
-// A box the program fills and the user only reads.
-void ShownBox(const char* label, const std::string& text) {
-    ImGui::TextUnformatted(label);
-    ImGui::SameLine();
-    ImGui::TextDisabled("%s", text.c_str());
-}
 
 template <size_t N>
 std::string ListText(const std::array<std::string_view, N>& items, int32_t index) {
     if (index >= 0 && static_cast<size_t>(index) < N) return std::string(items[index]);
     // A stored layout may carry an index the list does not offer.
     return index == mpu4::kNoSelection ? "Select" : std::to_string(index);
-}
-
-// A drop-down list; true with the chosen index in `chosen`.
-template <size_t N>
-bool List(const char* id, const std::array<std::string_view, N>& items, int32_t index,
-          int32_t& chosen, float width = 110.0f) {
-    bool picked = false;
-    ImGui::SetNextItemWidth(width);
-    if (ImGui::BeginCombo(id, ListText(items, index).c_str())) {
-        for (size_t i = 0; i < N; ++i) {
-            const std::string item(items[i]);
-            if (ImGui::Selectable(item.c_str(), static_cast<int32_t>(i) == index)) {
-                chosen = static_cast<int32_t>(i);
-                picked = true;
-            }
-        }
-        ImGui::EndCombo();
-    }
-    return picked;
-}
-
-void Frame(const char* caption) {
-    ImGui::Spacing();
-    ImGui::TextColored(ImVec4(0.6f, 0.8f, 1.0f, 1.0f), "%s", caption);
-    ImGui::Separator();
 }
 
 // One output lamp, lit or not, with its bit weight under it.
@@ -209,7 +164,9 @@ void MPU4WindowsView::Draw() {
 void MPU4WindowsView::DrawIOForm() {
     mpu4::MPU4IOFormModel& form = *ioForm_;
     form.Poll();
-    ImGui::SetNextWindowSize(ImVec2(720, 640), ImGuiCond_FirstUseEver);
+    // Each window opens at a place of its own, as the other boards' do: at
+    // ImGui's default place they would all open under the debugger.
+    Place(ImVec2(240, 60), ImVec2(720, 640));
     const bool open = ImGui::Begin("MPU4 I/O Viewer###MPU4IOForm", &ioShown_);
     // Activating the window re-reads the switch matrix, as its Activate did.
     const bool focused = open && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
@@ -245,7 +202,7 @@ void MPU4WindowsView::DrawIOForm() {
                 switchRects_[k] = {min.x, min.y, max.x, max.y};
                 ImGui::SameLine(90.0f);
                 std::string name;
-                if (TextBox("##name", form.SwitchText[k].Value(), name, kTextCapacity - 1, 120.0f))
+                if (EditText("##name", form.SwitchText[k].Value(), name, 120.0f))
                     Later([this, k, name] {
                         if (ioForm_) ioForm_->SwitchText[k].Set(name);
                     });
@@ -302,7 +259,7 @@ void MPU4WindowsView::DrawIOForm() {
 void MPU4WindowsView::DrawHWDebug() {
     mpu4::MPU4HWDebugModel& form = *hwDebug_;
     form.Poll();
-    ImGui::SetNextWindowSize(ImVec2(760, 700), ImGuiCond_FirstUseEver);
+    Place(ImVec2(20, 30), ImVec2(760, 700));
     if (!ImGui::Begin("MPU4 Hardware Debugger###MPU4HWDebugFrm", &hwDebugShown_)) {
         ImGui::End();
         return;
@@ -334,8 +291,8 @@ void MPU4WindowsView::DrawHWDebug() {
         }
         std::string edited;
         const std::string id = std::string("##") + label;
-        if (TextBox(id.c_str(), box, edited, digits, 12.0f * static_cast<float>(digits) + 16.0f,
-                    editable | chars))
+        if (EditText(id.c_str(), box, edited, 12.0f * static_cast<float>(digits) + 16.0f, digits,
+                     editable | chars))
             box = edited;
     };
     constexpr ImGuiInputTextFlags hex =
@@ -441,6 +398,8 @@ void MPU4WindowsView::DrawHWDebug() {
 void MPU4WindowsView::DrawConfig() {
     MPU4ConfigModel& c = emu_.MPU4Config();
     views::FitNextWindowToContents();
+    // Seen through, its boxes and the panel's display read as one muddle.
+    ImGui::SetNextWindowBgAlpha(1.0f);
     if (!ImGui::Begin("MPU4 Configuration###MPU4ConfigFrm", &configShown_)) {
         configFocused_ = false;
         ImGui::End();
@@ -466,13 +425,14 @@ void MPU4WindowsView::DrawConfig() {
     };
     auto text = [&](const char* id, auto member, size_t i = 0, float width = 70.0f) {
         std::string edited;
-        if (TextBox(id, ConfigControl(c, member, i).Value(), edited, 12, width))
+        if (EditText(id, ConfigControl(c, member, i).Value(), edited, width, 12))
             set(member, i, edited);
     };
     auto list = [&](const char* id, const auto& items, auto member, size_t i = 0,
                     float width = 110.0f) {
+        const int32_t index = ConfigControl(c, member, i).Value();
         int32_t chosen = 0;
-        if (List(id, items, ConfigControl(c, member, i).Value(), chosen, width))
+        if (Choice(id, index, items, ListText(items, index).c_str(), width, chosen))
             set(member, i, chosen);
     };
     auto options = [&](const auto& items, auto member) {
@@ -634,7 +594,7 @@ void MPU4WindowsView::DrawConfig() {
 
 void MPU4WindowsView::DrawEDC() {
     mpu4::EDCFormModel& form = LoadEDC();
-    ImGui::SetNextWindowSize(ImVec2(720, 420), ImGuiCond_FirstUseEver);
+    Place(ImVec2(280, 200), ImVec2(720, 420));
     if (!ImGui::Begin("Electronic Data Capture###EDCForm", &edcShown_)) {
         ImGui::End();
         return;
@@ -699,8 +659,8 @@ void MPU4WindowsView::DrawEDC() {
         ImGui::TextUnformatted("Ack Byte");
         ImGui::SameLine();
         std::string edited;
-        if (TextBox("##ackbyte", form.AckByteTxt.Value(), edited, 2, 40.0f,
-                    ImGuiInputTextFlags_CharsHexadecimal))
+        if (EditText("##ackbyte", form.AckByteTxt.Value(), edited, 40.0f, 2,
+                     ImGuiInputTextFlags_CharsHexadecimal))
             Later([this, edited] {
                 if (edc_) edc_->AckByteTxt.Set(edited);
             });

@@ -47,7 +47,20 @@ ScorpWindowsView::ScorpWindowsView(emulator::Emulator& emu, scorpion::ScorpIOFor
                                    std::function<void(Command)> defer)
     : BoardWindowSet(kWindows, {ScorpKind::Scorpion2, ScorpKind::Scorpion1}, std::move(defer)),
       emu_(emu),
-      hooks_(std::move(hooks)) {}
+      hooks_(std::move(hooks)) {
+    // A panel coin lasts as long as a coin of the switch window: the loaded
+    // configuration window's "Coin Delay".
+    emu_.AppConfigCoinDelay = [this](core::TechType tech) -> int32_t {
+        if (tech != core::TechType::Scorpion2 && tech != core::TechType::Scorpion1) return 0;
+        const scorpion::ScorpConfigFormModel* config = ConfigModel(
+            tech == core::TechType::Scorpion2 ? ScorpKind::Scorpion2 : ScorpKind::Scorpion1);
+        return config ? config->CoinDelay() : 0;
+    };
+}
+
+ScorpWindowsView::~ScorpWindowsView() {
+    emu_.AppConfigCoinDelay = nullptr;
+}
 
 bool ScorpWindowsView::Draws(std::string_view window) {
     return FindBoardWindow<ScorpKind>(kWindows, window) != nullptr;
@@ -362,24 +375,14 @@ void ScorpWindowsView::DrawConfig(ScorpKind kind) {
     ImGui::SameLine();
     TextBox("##fps", form.DefaultFPSTxt, 50);
     Frame("ON");
-    for (int32_t bank = 0; bank < 2; ++bank) {
-        ImGui::BeginGroup();
-        const float left = ImGui::GetCursorPosX();
-        for (int32_t n = 0; n < 8; ++n) {
-            if (n) ImGui::SameLine(left + 4.0f + 32.0f * static_cast<float>(n));
-            ImGui::Text(n ? "%d" : " %d", n + 1);
-        }
-        for (int32_t e = 8 * bank; e < 8 * bank + 8; ++e) {
-            if (e % 8) ImGui::SameLine(left + 32.0f * static_cast<float>(e % 8));
-            ImGui::PushID(e);
-            bool on = form.DIPs[static_cast<size_t>(e)].Value() != 0;
-            if (ImGui::Checkbox("##dip", &on)) form.DIPs[static_cast<size_t>(e)].Set(on ? 1 : 0);
-            if (scorpion::ScorpDIPSwitch(e) < 0 && ImGui::IsItemHovered())
-                ImGui::SetTooltip("Not Connected");
-            ImGui::PopID();
-        }
-        ImGui::EndGroup();
-    }
+    for (size_t bank = 0; bank < 2; ++bank)
+        DipBank(
+            bank * 8, [&form](size_t i) { return form.DIPs[i].Value() != 0; },
+            [&form](size_t i, bool on) { form.DIPs[i].Set(on ? 1 : 0); },
+            [](size_t i) {
+                if (scorpion::ScorpDIPSwitch(static_cast<int32_t>(i)) < 0)
+                    ImGui::SetTooltip("Not Connected");
+            });
     Frame("Coin Delay");
     TextBox("##coindelay", form.CoinDelayTxt, 100);
     Frame("Switches");

@@ -34,6 +34,9 @@ class ScorpWindowsView : public BoardWindowSet<scorpion::ScorpKind, ScorpBoardWi
   public:
     ScorpWindowsView(emulator::Emulator& emu, scorpion::ScorpIOFormHooks hooks,
                      std::function<void(Command)> defer);
+    ~ScorpWindowsView();
+    ScorpWindowsView(const ScorpWindowsView&) = delete;
+    ScorpWindowsView& operator=(const ScorpWindowsView&) = delete;
 
     static bool Draws(std::string_view window);
     void Show(std::string_view window);

@@ -8,6 +8,7 @@
 #include "boards/mpu3sys83/sixeight_debug.h"
 #include "core/common/helpers.h"
 #include "cpu6800/opcode_tables.h"
+#include "debugger/disasm/disassembler_6800.h"
 
 namespace orvex::mpu3 {
 
@@ -358,6 +359,7 @@ void MPU3Board::ResetMPU3() {
     const boards::ResetSteps step{m_.Errors, "ResetMPU3"};
     step([&] { m_.Running.Loop = 0; });
     step([&] { cpu6800::Init6800Tables(m_.OpTables, m_.Log); });
+    step([&] { debugger::InitDisassemblyTables6800(m_.Debug.Tables); });
     step([&] {
         std::fill_n(m_.Memory.RAMSpace.begin(), kMPU3RAMSize, uint8_t{0});
         cpu_.ResetRegisters(MPU3Read16(cpu6800::Vector::Reset));

@@ -212,11 +212,13 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // A coin from the panel: its bit in the coin input for `delay` cycles.
     // Refused while a coin is being inserted.
     bool InsertCoin(int32_t bit, int32_t delay);
-    // The pulse lasts the layout's coin delay (a new layout's 130,000
-    // cycles when it gives none).
+    // The pulse is the signal's when it brings one (the configuration
+    // window's "Coin Delay"), else the layout's coin delay (a new layout's
+    // 130,000 cycles when it gives none).
     void DropCoin(const input::CoinSignal& signal) override {
         if (signal.Kind != input::CoinSignalKind::CoinLine) return;
-        InsertCoin(signal.Value, settings_.CoinDelay > 0 ? settings_.CoinDelay : 130000);
+        const int32_t own = settings_.CoinDelay > 0 ? settings_.CoinDelay : 130000;
+        InsertCoin(signal.Value, signal.Delay > 0 ? signal.Delay : own);
     }
     bool CoinInProgress() const { return loop_.CoinBusy != 0; }
 

@@ -9,6 +9,7 @@
 #include "boards/reel_layout_sync.h"
 #include "core/common/helpers.h"
 #include "cpu6800/opcode_tables.h"
+#include "debugger/disasm/disassembler_6800.h"
 
 namespace orvex::sys83 {
 
@@ -184,6 +185,7 @@ void SYS83Board::ResetSYS83() {
     const boards::ResetSteps step{m_.Errors, "ResetSYS83"};
     step([&] { m_.Running.Loop = 0; });
     step([&] { cpu6800::Init6800Tables(m_.OpTables, m_.Log); });
+    step([&] { debugger::InitDisassemblyTables6800(m_.Debug.Tables); });
     step([&] {
         selectors_.Reset();
         latch4099_.I4099Latches.fill(0);

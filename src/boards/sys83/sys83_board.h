@@ -223,8 +223,11 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     // A coin from the panel on coin line `bit` (1, 2, 4, 8 or 16): its coin
     // switch closes for the coin delay. Refused while a coin is in progress.
     bool InsertCoin(int32_t bit);
+    // The pulse is the signal's when it brings one (the configuration
+    // window's "Coin Delay"), else the board's own.
     void DropCoin(const input::CoinSignal& signal) override {
-        if (signal.Kind == input::CoinSignalKind::CoinLine) InsertCoin(signal.Value);
+        if (signal.Kind != input::CoinSignalKind::CoinLine) return;
+        if (InsertCoin(signal.Value) && signal.Delay > 0) loop_.CoinDelay = signal.Delay;
     }
     // A coin button of the switch window: the coin's switch closes and the
     // pulse (re)starts at `delay` cycles, whatever coin is in progress.

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "boards/common/windows/board_form_pieces.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
 #include "machine/io_records.h"
 #include "render/model/lamp_record.h"
@@ -67,7 +68,9 @@ class ConfigModelBase {
         render::LayoutSettings* Settings;
         const int32_t& Profile;
     };
-    explicit ConfigModelBase(Shared s) : s_(s) {}
+    // A load shows the layout's coin delay; the window's fills leave it.
+    explicit ConfigModelBase(Shared s)
+        : CoinDelayText(boards::CoinDelayBoxText(s.Record.CoinDelay)), s_(s) {}
 
     void SetFPSText(std::string_view text);
     void SetFadeText(std::string_view text);
@@ -92,7 +95,7 @@ class ConfigModelBase {
     int32_t BackBrightScroll = 0;
     bool SideArt = false;
     // Read when a coin is inserted; kept until the window is unloaded.
-    std::string CoinDelayText = "200000";
+    std::string CoinDelayText;
     OutputLists Lists;
 
   protected:
