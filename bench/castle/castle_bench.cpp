@@ -24,18 +24,26 @@ void BM_CastleEmulatedSecond(benchmark::State& state) {
     core::MessageLog log{tech};
     core::ErrorList errors{layoutName, boxes};
     auto layout = std::make_unique<render::LayoutModel>();
-    machine::SolenoidTable solenoids;
+    auto switches = std::make_unique<machine::SwitchMatrix>();
+    auto meters = std::make_unique<machine::MeterTable>();
+    auto solenoids = std::make_unique<machine::SolenoidTable>();
+    machine::MeterPulseTimers meterPulses;
     machine::LampStrobe strobe;
     machine::RunControl run;
+    castle::CastleRunFlags running;
     auto memory = std::make_unique<core::MemoryImages>();
     debugger::DebuggerSettings debug;
     core::OpcodeTables opTables;
     platform::FakeClock clock;
     core::SeededRandom random;
+    mpu4::RecordingOnlineMoney online;
+    mpu4::RecordingSamples samples;
+    mpu4::RecordingStatistics stats;
     mpu4::CountingFrameSink frames;
-    castle::CastleBoard board(castle::CastleMachine{tech, profile, *layout, solenoids, strobe, run,
-                                                    log, errors, *memory, debug, opTables},
-                              castle::CastleServices{clock, random, frames});
+    castle::CastleBoard board(
+        castle::CastleMachine{tech, profile, *layout, *switches, *meters, *solenoids, meterPulses,
+                              strobe, run, running, log, errors, *memory, debug, opTables},
+        castle::CastleServices{clock, random, boxes, online, samples, stats, frames});
     log.SetHaltHandlers([&board](core::TechType) { board.Stop(); }, [] {});
     board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/castle");
     board.SetProgramRomNames({"castle_test.bin", "", "", ""});

@@ -1,6 +1,7 @@
 #include "emulator/castle_setup.h"
 
 #include "boards/castle/castle_board.h"
+#include "emulator/board_parts.h"
 #include "emulator/emulator.h"
 
 namespace orvex::emulator {
@@ -21,11 +22,8 @@ void CastleSetup::Run() {
 }
 
 std::unique_ptr<boards::Board> MakeCastleBoard(Emulator& emu, const BoardServiceSet& services) {
-    const castle::CastleMachine machine{
-        emu.CurrentTech, emu.CurrentProfile, emu.Layout,   emu.Solenoids, emu.Strobe,  emu.Run,
-        emu.Log,         emu.Errors,         emu.Memory(), emu.Debug,     emu.OpTables};
-    return std::make_unique<castle::CastleBoard>(
-        machine, castle::CastleServices{services.Clock, services.Random, services.Frames});
+    return std::make_unique<castle::CastleBoard>(RecordsFor(emu, emu.CastleRunning),
+                                                 ServicesFor(services));
 }
 
 std::unique_ptr<BoardSetup> MakeCastleSetup(Emulator& emu) {

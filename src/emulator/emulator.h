@@ -89,7 +89,10 @@ class Emulator {
     sys83::SYS83RunFlags SYS83Running;
 
     scorpion::Scorp2Config Scorp2Options;
+    scorpion::ScorpRunFlags Scorp2Running;
     scorpion::Scorp1Config Scorp1Options;
+    scorpion::ScorpRunFlags Scorp1Running;
+    castle::CastleRunFlags CastleRunning;
     // The alphanumeric display controller both Scorpion boards feed.
     chips::ScorpAlphaController ScorpAlpha;
     m1sys85::M1Config M1Config;

@@ -1,6 +1,7 @@
 #include "emulator/scorp_setup.h"
 
 #include "cpu6809/ram_image.h"
+#include "emulator/board_parts.h"
 #include "emulator/emulator.h"
 
 namespace orvex::emulator {
@@ -81,22 +82,16 @@ machine::OptionTextError ScorpSetup::SetOption(std::string_view text) {
 
 namespace {
 
-scorpion::ScorpMachine MachineOf(Emulator& emu) {
-    return {emu.CurrentTech, emu.CurrentProfile, emu.Layout, emu.Switches, emu.Meters,
-            emu.Solenoids,   emu.MeterPulses,    emu.Strobe, emu.Run,      emu.ScorpAlpha,
-            emu.Log,         emu.Errors,         emu.Memory(), emu.Debug,  emu.OpTables};
-}
-
 scorpion::ScorpServices ServicesOf(const BoardServiceSet& s) {
-    return {s.Clock,   s.Random,     s.Boxes,  s.Online,
-            s.Samples, s.Statistics, s.Frames, s.ScorpSound};
+    return {ServicesFor(s), s.ScorpSound};
 }
 
 }  // namespace
 
 std::unique_ptr<boards::Board> MakeScorp2Board(Emulator& emu, const BoardServiceSet& services) {
-    auto board = std::make_unique<scorpion::Scorp2Board>(MachineOf(emu), ServicesOf(services),
-                                                         emu.Scorp2Options);
+    auto board = std::make_unique<scorpion::Scorp2Board>(
+        scorpion::ScorpMachine{RecordsFor(emu, emu.Scorp2Running), emu.ScorpAlpha},
+        ServicesOf(services), emu.Scorp2Options);
     board->SetDotMatrixPort(&emu.DotMatrixPort());
     return board;
 }
@@ -106,8 +101,9 @@ std::unique_ptr<BoardSetup> MakeScorp2Setup(Emulator& emu) {
 }
 
 std::unique_ptr<boards::Board> MakeScorp1Board(Emulator& emu, const BoardServiceSet& services) {
-    return std::make_unique<scorpion::Scorp1Board>(MachineOf(emu), ServicesOf(services),
-                                                   emu.Scorp1Options);
+    return std::make_unique<scorpion::Scorp1Board>(
+        scorpion::ScorpMachine{RecordsFor(emu, emu.Scorp1Running), emu.ScorpAlpha},
+        ServicesOf(services), emu.Scorp1Options);
 }
 
 std::unique_ptr<BoardSetup> MakeScorp1Setup(Emulator& emu) {

@@ -74,9 +74,9 @@ void ScorpTail(StateStream& s, emulator::Emulator& emu, ScorpLoopCounters& loop,
     CommonTail(
         s, emu.Strobe,
         {loop.FrameCycles, emu.Run.CyclesPerFrame, carry.ScorpHz50, carry.ScorpLoopSpareA,
-         loop.FpsCycles, loop.FramesPerSecond, emu.Run.AutoSpeed, carry.LoopCastleA,
+         loop.FpsCycles, loop.FramesPerEmuSecond, emu.Run.AutoSpeed, carry.LoopCastleA,
          carry.LoopCastleB, carry.LoopSpareD, loop.SpeedWindowStartCycles,
-         loop.SpeedWindowEndCycles, loop.EmulatedSpeedMHz, loop.FrameCount, loop.InstructionCount,
+         loop.SpeedWindowEndCycles, loop.ShownSpeed, loop.FrameCount, loop.InstructionCount,
          carry.ScorpPrizeTimer, carry.ScorpPrizeActive, carry.ScorpSynth},
         carry.ScorpSeg7ExtenderLast, emu.MeterPulses, carry);
 }

@@ -27,10 +27,10 @@ class CastleFixture : public ::testing::Test {
   public:
     CastleFixture() {
         log.SetHaltHandlers([this](core::TechType) { board->Stop(); }, [] {});
-        board =
-            std::make_unique<CastleBoard>(CastleMachine{tech, profile, layout, solenoids, strobe,
-                                                        run, log, errors, *memory, debug, opTables},
-                                          CastleServices{clock, random, frames});
+        board = std::make_unique<CastleBoard>(
+            CastleMachine{tech, profile, layout, switches, meters, solenoids, meterPulses, strobe,
+                          run, running, log, errors, *memory, debug, opTables},
+            CastleServices{clock, random, boxes, online, samples, stats, frames});
         board->SetRomFolder(roms.Path());
     }
 
@@ -87,14 +87,21 @@ class CastleFixture : public ::testing::Test {
     core::ErrorList errors{layoutName, boxes};
     std::unique_ptr<render::LayoutModel> layoutHolder = std::make_unique<render::LayoutModel>();
     render::LayoutModel& layout = *layoutHolder;
+    machine::SwitchMatrix switches;
+    machine::MeterTable meters;
     machine::SolenoidTable solenoids;
+    machine::MeterPulseTimers meterPulses;
     machine::LampStrobe strobe;
     machine::RunControl run;
+    CastleRunFlags running;
     std::unique_ptr<core::MemoryImages> memory = std::make_unique<core::MemoryImages>();
     debugger::DebuggerSettings debug;
     core::OpcodeTables opTables;
     platform::FakeClock clock;
     core::SeededRandom random;
+    mpu4::RecordingOnlineMoney online;
+    mpu4::RecordingSamples samples;
+    mpu4::RecordingStatistics stats;
     mpu4::CountingFrameSink frames;
     orvex::test::TempFolder roms;
     std::unique_ptr<CastleBoard> board;

@@ -242,6 +242,23 @@ TEST_F(Scorp2, TheWatchdogResetsOnceInPlace) {
     EXPECT_EQ(Board().Loop().Watchdog, 0);
 }
 
+// The State menu's save goes to a file at the next frame boundary, once;
+// an online game's end saves (not to a file) and stops the board.
+TEST_F(Scorp2, FrameRequestsAreServedAtTheNextFrame) {
+    TestProgram("scorp2_test.bin");
+    std::vector<bool> saves;
+    Board().SetSaveStateHandler([&saves](bool toFile) { saves.push_back(toFile); });
+    Board().RequestSaveState();
+    RunFrames(1);
+    EXPECT_EQ(saves, std::vector<bool>{true});
+    RunFrames(1);
+    EXPECT_EQ(saves.size(), 1u);
+    Board().RequestGameEnd();
+    RunFrames(2);
+    EXPECT_EQ(saves, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(Board().Running());
+}
+
 TEST_F(Scorp2, TheSpeedLadder) {
     struct Case {
         int32_t d;

@@ -53,7 +53,7 @@ bool CastleBoard::Start() {
         return false;
     }
     m_.Run.CyclesPerFrame = kCastleStartCyclesPerFrame;
-    cpu_.regs.Running = 1;
+    m_.Running.Start();
     inLoop_ = true;
     if (!m_.Run.SingleStep) m_.Log.OutMSG(StatusLine(core::LogLevel::Running, "m6800 STARTED"), 0);
     m_.Log.OutBoxMSG("Castle1 STARTED", 0);
@@ -72,8 +72,10 @@ void CastleBoard::SingleStep() {
 boards::SliceEnd CastleBoard::RunSlice() {
     RefreshDebugSwitches();
     devicesSettled_ = false;
+    // Taken once: the flags stay where they are, only their cells change.
+    const boards::RunFlags& running = m_.Running;
     for (;;) {
-        if (cpu_.regs.Running == 0) {
+        if (!running.Running()) {
             StopPass();
             return boards::SliceEnd::Stopped;
         }
@@ -83,7 +85,7 @@ boards::SliceEnd CastleBoard::RunSlice() {
             if (end == PassEnd::Stepped) return boards::SliceEnd::Stepped;
         } catch (...) {
             m_.Errors.LogCurrentException("RunCastle1");
-            cpu_.regs.Running = 0;
+            m_.Running.Stop();
             m_.Run.SingleStep = 0;
         }
     }
@@ -101,7 +103,7 @@ void CastleBoard::StopPass() {
 CastleBoard::PassEnd CastleBoard::Pass() {
     cpu6303::HD6303YRegisters& r = cpu_.regs;
     if (loop_.SecondCycleCount >= kCastleCyclesPerSecond) {
-        loop_.SpeedMeterFPS = loop_.FrameCounter;
+        loop_.FramesPerEmuSecond = loop_.FrameCounter;
         loop_.FrameCounter = 0;
         loop_.SecondCycleCount = 0;
     } else {
@@ -138,7 +140,7 @@ CastleBoard::PassEnd CastleBoard::Pass() {
         end = PassEnd::EventPump;
     }
     if (m_.Run.SingleStep) {
-        r.Running = 0;
+        m_.Running.Stop();
         m_.Run.SingleStep = 0;
         loop_.FrameCycleCount = 0;
         inLoop_ = false;
@@ -159,7 +161,7 @@ void CastleBoard::Retune() {
     windowStart_ = now;
     const float ratio = static_cast<float>(cpu_.regs.TotalCycles - loop_.WindowStartCycles) /
                         kCastleSpeedWindowCycles;
-    loop_.SpeedMeterMHz = ratio;
+    loop_.ShownSpeed = ratio;
     loop_.WindowStartCycles = cpu_.regs.TotalCycles;
     if (m_.Run.AutoSpeed) {
         m_.Run.CyclesPerFrame = CastleSpeedStep(m_.Run.CyclesPerFrame, ratio);
@@ -280,7 +282,7 @@ void CastleBoard::ResetCastle1() {
             m_.Errors.LogCurrentException("ResetCastle1");
         }
     };
-    step([&] { cpu_.regs.Running = 0; });
+    step([&] { m_.Running.Stop(); });
     step([&] { cpu6303::InitCastle16303yTables(m_.OpTables, m_.Log); });
     step([&] { debugger::InitDisassemblyTables6303(m_.Debug.Tables); });
     step([&] {

@@ -23,19 +23,12 @@
 
 #include "boards/board.h"
 #include "boards/castle/castle_debug.h"
-#include "boards/mpu4/mpu4_services.h"
+#include "boards/common/board_records.h"
+#include "boards/common/loop_board.h"
 #include "chips/logic/logic_chips.h"
 #include "chips/pia6821/pia_6821.h"
 #include "chips/ptm6840/ptm_6840.h"
-#include "core/common/memory_images.h"
-#include "core/common/opcode_tables.h"
-#include "core/common/random.h"
-#include "core/common/status_log.h"
 #include "cpu6303/hd6303y.h"
-#include "debugger/state/debugger_state.h"
-#include "machine/io_records.h"
-#include "platform/clock.h"
-#include "render/model/layout_model.h"
 
 namespace orvex::castle {
 
@@ -61,26 +54,10 @@ inline constexpr float kCastleSpeedWindowCycles = 50000.0f;
 inline constexpr int32_t kCastleMaxCyclesPerFrame = 96000;
 inline constexpr size_t kCastleRAMTop = 0x4800;
 
-// The program-wide records the board works on.
-struct CastleMachine {
-    const core::TechType& CurrentTech;
-    const int32_t& CurrentProfile;
-    render::LayoutModel& Layout;
-    machine::SolenoidTable& Solenoids;
-    machine::LampStrobe& Strobe;
-    machine::RunControl& Run;
-    core::MessageLog& Log;
-    core::ErrorList& Errors;
-    core::MemoryImages& Memory;
-    debugger::DebuggerSettings& Debug;
-    core::OpcodeTables& OpTables;
-};
-
-struct CastleServices {
-    const platform::Clock& Clock;
-    core::Random& Random;
-    mpu4::MPU4FrameSink& Frames;
-};
+// The board adds nothing of its own to what every board is handed.
+using CastleMachine = boards::BoardRecords;
+using CastleServices = boards::BoardServices;
+using CastleRunFlags = boards::RunFlags;
 
 // The interrupt poll's requests and the lines being served.
 struct Castle1IRQState {
@@ -95,9 +72,9 @@ struct CastleLoopCounters {
     int32_t FrameCycleCount = 0;
     int32_t SecondCycleCount = 0;
     int32_t FrameCounter = 0;
-    int32_t SpeedMeterFPS = 0;
+    int32_t FramesPerEmuSecond = 0;
     int32_t WindowStartCycles = 0;
-    float SpeedMeterMHz = 0.0f;
+    float ShownSpeed = 0.0f;
     int32_t Castle1FPSDefault = 0;  // frames per emulated second; 0 counts as 60
 };
 
@@ -109,7 +86,7 @@ int32_t CastleSpeedStep(int32_t cyclesPerFrame, float ratio);
 // "39.0625").
 std::string KilobyteText(size_t bytes);
 
-class CastleBoard final : public boards::Board {
+class CastleBoard final : public boards::LoopBoard<CastleBoard> {
   public:
     CastleBoard(CastleMachine machine, CastleServices services);
     CastleBoard(const CastleBoard&) = delete;
@@ -122,12 +99,7 @@ class CastleBoard final : public boards::Board {
     bool Start() override;
     boards::SliceEnd RunSlice() override;
     void SingleStep() override;
-    void Stop() override { cpu_.regs.Running = 0; }
-    bool Running() const override { return cpu_.regs.Running != 0; }
-    boards::SpeedReading Speed() const override {
-        return {loop_.SpeedMeterMHz, loop_.SpeedMeterFPS};
-    }
-    // The board keeps no saved state: its loop serves no save request.
+    // The board keeps no saved state: its loop keeps no save request.
     bool SavesState() const override { return false; }
     std::vector<uint8_t> SaveState() override { return {}; }
     bool LoadState(std::span<const uint8_t>) override { return false; }
@@ -144,9 +116,6 @@ class CastleBoard final : public boards::Board {
     std::span<const uint8_t> WorkRAM() const override {
         return {m_.Memory.RAMSpace.data(), kCastleRAMTop};
     }
-
-    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
-    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
 
     // castle_rom_loader.cpp
     bool LoadCastle1ROM();
@@ -202,6 +171,7 @@ class CastleBoard final : public boards::Board {
 
   private:
     friend struct CastleBus;
+    friend class boards::LoopBoard<CastleBoard>;
 
     enum class PassEnd { Continue, EventPump, Stepped };
 
@@ -228,7 +198,6 @@ class CastleBoard final : public boards::Board {
     int64_t irqEntries_ = 0;
     int64_t framesDrawn_ = 0;
     CastleHardwareView view_;
-    bool programLoaded_ = false;
     bool inLoop_ = false;
     // The watches and traces: looked at per access only while one is on.
     bool accessChecks_ = false;
@@ -236,8 +205,6 @@ class CastleBoard final : public boards::Board {
     bool devicesSettled_ = false;
     bool requestActive_ = false;
     bool eagerPasses_ = false;
-    std::filesystem::path romFolder_;
-    std::array<std::string, 4> romNames_{};
 };
 
 inline bool InRAM(int32_t address) {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "boards/castle/castle_board.h"
-#include "core/common/helpers.h"
+#include "boards/common/access_watches.h"
 
 namespace orvex::castle {
 
@@ -61,29 +61,12 @@ void CastleBoard::WriteRegister(int32_t address, int32_t value) {
         cpu_.regs.Cells[static_cast<size_t>(address)] = value;
 }
 
-// The board has one page: a watch names page 0 and matches only "*" or 0.
 void CastleBoard::ReadWatchesAndTrace(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.ReadWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(core::DecToHex(value) +
-                             " Was read from address:" + core::DecToHex(address) + " Page: 0",
-                         1);
-    }
-    if (state.RTrace != 0)
-        m_.Debug.MainTraces.Reads.Push({cpu_.regs.PC, value, address, cpu_.regs.TotalCycles, 0});
+    boards::WatchRead(m_.Debug, m_.Log, {cpu_.regs.PC, cpu_.regs.TotalCycles, address, value});
 }
 
 void CastleBoard::WriteWatchesAndTrace(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.WriteWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(
-            core::DecToHex(value) + " Was Written addrw:" + core::DecToHex(address) + " Page: 0",
-            1);
-    }
-    if (state.WTrace != 0)
-        m_.Debug.MainTraces.Writes.Push({cpu_.regs.PC, value, address, cpu_.regs.TotalCycles, 0});
+    boards::WatchWrite(m_.Debug, m_.Log, {cpu_.regs.PC, cpu_.regs.TotalCycles, address, value});
 }
 
 uint8_t CastleBoard::Peek(uint16_t address) const {

@@ -36,7 +36,8 @@ class ProgramBoard : public Board {
 };
 
 // Stop, Running, Speed and RequestSaveState from the board's run flags and
-// loop counters (ShownSpeed, FramesPerEmuSecond, SaveStateRequest).
+// loop counters (ShownSpeed, FramesPerEmuSecond, SaveStateRequest). A board
+// whose loop keeps no save request serves none.
 template <class Derived>
 class LoopBoard : public ProgramBoard {
   public:
@@ -45,7 +46,10 @@ class LoopBoard : public ProgramBoard {
     SpeedReading Speed() const override {
         return {Self().loop_.ShownSpeed, Self().loop_.FramesPerEmuSecond};
     }
-    void RequestSaveState() override { Self().loop_.SaveStateRequest = 1; }
+    void RequestSaveState() override {
+        if constexpr (requires(Derived& d) { d.loop_.SaveStateRequest; })
+            Self().loop_.SaveStateRequest = 1;
+    }
 
   private:
     Derived& Self() { return static_cast<Derived&>(*this); }

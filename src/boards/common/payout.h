@@ -1,6 +1,6 @@
 #pragma once
-// The coin a payout solenoid pays and the meter pulses a meter port drives,
-// as the MPU3 and the System 83 handle them alike.
+// The coin a payout solenoid pays and the meter pulses a meter port drives
+// and counts, as the MPU3, the System 83 and the Scorpion handle them alike.
 
 #include <algorithm>
 #include <array>
@@ -36,6 +36,44 @@ inline void PayOneCoin(machine::CoinRecord& coin, const BoardServices& s) {
     const auto pick = static_cast<int32_t>(s.Random.Rnd() * kPayoutSamples);
     s.Samples.PlayExtraSample(kFirstPayoutSample + std::min(pick, kPayoutSamples - 1),
                               s.Samples.ExtraVol(), 0.5f);
+}
+
+// Every slow tick of `tick` passes: each meter pulse that has lasted past
+// 17,200 passes counts once. The meter counts it, the statistics count its
+// money kind (1-4), a coin or token in (kinds 1 and 3) goes to the online
+// game and the challenge total as 10p, and `play(sample, volume, hz)` plays
+// one of nine clicks pitched by the meter's number.
+template <class PlayClick>
+void RunMeterPulses(int32_t tick, const BoardRecords& m, const BoardServices& s,
+                    PlayClick&& play) {
+    constexpr int32_t kCountsAfter = 17200;
+    constexpr int32_t kFirstClick = 34;
+    constexpr int32_t kClicks = 9;
+    for (int32_t i = 0; i < machine::kMeterCount; ++i) {
+        const auto n = static_cast<size_t>(i);
+        if (!m.MeterPulses.MeterPulseActive[n]) continue;
+        int32_t& timer = m.MeterPulses.MeterPulseTimer[n];
+        timer += tick;
+        if (timer <= kCountsAfter) continue;
+        m.MeterPulses.MeterPulseActive[n] = 0;
+        machine::MeterRecord& meter = m.Meters.At(i, m.CurrentProfile);
+        ++meter.MeterValue;
+        const int32_t kind = meter.MeterSelect;
+        if (kind >= 1 && kind <= 4) s.Statistics.CountPulse(static_cast<mpu4::MoneyKind>(kind - 1));
+        if (kind == 1 || kind == 3) {
+            if (s.Online.OnlineGameRunning() && s.Online.OnlineMode() == 0) {
+                if (kind == 1) {
+                    s.Online.SendCoinIn(10);
+                } else {
+                    s.Online.SendTokenIn(10);
+                }
+            }
+            if (s.Online.ChallengeActive() && s.Online.ChallengeMode() == 0)
+                s.Online.AddToRunningTotal(10);
+        }
+        const auto pick = static_cast<int32_t>(s.Random.Rnd() * kClicks);
+        play(kFirstClick + std::min(pick, kClicks - 1), s.Samples.ExtraVol(), 48000 + 640 * i);
+    }
 }
 
 // Meters 0-7 follow bits 0-7 of `value`. An enabled meter's rising bit

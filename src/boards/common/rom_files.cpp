@@ -11,10 +11,14 @@ namespace orvex::boards {
 namespace {
 
 // 2097152 as "2,097,152".
+// Built forwards into a second string: inserting into the digits in place
+// makes GCC 12 see a self-overlapping copy.
 std::string Grouped(uintmax_t value) {
-    std::string digits = std::to_string(value);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
+    const std::string digits = std::to_string(value);
+    const size_t lead = (digits.size() - 1) % 3 + 1;
+    std::string grouped = digits.substr(0, lead);
+    for (size_t at = lead; at < digits.size(); at += 3) grouped.append(",").append(digits, at, 3);
+    return grouped;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "boards/common/alpha_chars.h"
+#include "boards/common/payout.h"
 #include "boards/mpu3/mpu3_board.h"
 #include "boards/reel_layout_sync.h"
 #include "chips/brightness/brightness.h"
@@ -18,13 +19,7 @@ using core::LogLevel::Initialise;
 constexpr int32_t kSegmentHold = 30;
 constexpr int32_t kLampOffLimit = 1000000;
 constexpr int32_t kLampOnFloor = -50000;
-constexpr int32_t kMeterPulseCount = 17200;
 constexpr int32_t kCoinPulse = 200000;
-constexpr int32_t kFirstMeterClick = 34;
-constexpr int32_t kMeterClicks = 9;
-// Each meter clicks at its own pitch.
-constexpr int32_t kMeterClickHz = 48000;
-constexpr int32_t kMeterClickStepHz = 640;
 constexpr size_t kLiveLamps = 64;
 
 // Segment lit by bits 0-6 of a segment write, in the two wiring orders.
@@ -185,34 +180,9 @@ std::string MPU3Board::AlphaText() const {
 
 // Every 1000 passes: a pulse that has lasted 18 ticks counts.
 void MPU3Board::RunMeters() {
-    for (int32_t i = 0; i < machine::kMeterCount; ++i) {
-        const auto n = static_cast<size_t>(i);
-        if (!m_.MeterPulses.MeterPulseActive[n]) continue;
-        int32_t& timer = m_.MeterPulses.MeterPulseTimer[n];
-        timer += kMPU3PassTick;
-        if (timer <= kMeterPulseCount) continue;
-        m_.MeterPulses.MeterPulseActive[n] = 0;
-        machine::MeterRecord& meter = m_.Meters.At(i, m_.CurrentProfile);
-        ++meter.MeterValue;
-        const int32_t kind = meter.MeterSelect;
-        if (kind >= 1 && kind <= 4)
-            s_.Statistics.CountPulse(static_cast<mpu4::MoneyKind>(kind - 1));
-        if (kind == 1 || kind == 3) {
-            if (s_.Online.OnlineGameRunning() && s_.Online.OnlineMode() == 0) {
-                if (kind == 1) {
-                    s_.Online.SendCoinIn(10);
-                } else {
-                    s_.Online.SendTokenIn(10);
-                }
-            }
-            if (s_.Online.ChallengeActive() && s_.Online.ChallengeMode() == 0)
-                s_.Online.AddToRunningTotal(10);
-        }
-        const auto pick = static_cast<int32_t>(s_.Random.Rnd() * kMeterClicks);
-        s_.Samples.PlayExtraSampleAt(kFirstMeterClick + std::min(pick, kMeterClicks - 1),
-                                     s_.Samples.ExtraVol(), kMeterClickHz + kMeterClickStepHz * i,
-                                     0.5f);
-    }
+    boards::RunMeterPulses(kMPU3PassTick, m_, s_, [this](int32_t sample, float volume, int32_t hz) {
+        s_.Samples.PlayExtraSampleAt(sample, volume, hz, 0.5f);
+    });
 }
 
 bool MPU3Board::InsertCoin(int32_t bit) {

@@ -19,15 +19,6 @@ Scorp1Board::Scorp1Board(ScorpMachine machine, ScorpServices services, Scorp1Con
       config_(config),
       cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}) {}
 
-bool Scorp1Board::Start() {
-    return StartBoard(*this);
-}
-
-void Scorp1Board::SingleStep() {
-    m_.Run.SingleStep = 1;
-    if (!Start()) m_.Run.SingleStep = 0;
-}
-
 boards::SliceEnd Scorp1Board::RunSlice() {
     return RunBoardSlice(*this);
 }
@@ -35,7 +26,7 @@ boards::SliceEnd Scorp1Board::RunSlice() {
 Scorp1Board::PassEnd Scorp1Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
     ScorpLoopCounters& loop = loop_;
-    boards::CountSecond(loop.FpsCycles, loop.FrameCount, loop.FramesPerSecond,
+    boards::CountSecond(loop.FpsCycles, loop.FrameCount, loop.FramesPerEmuSecond,
                         kScorpCyclesPerSecond, r.InstrCycles);
     Pacing(r.TotalCycles, false);
     if (!cpu_.IsWaiting()) {
@@ -77,7 +68,7 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
         RunMeters();
         if (!reelsSettled_) CheckReelsSettled();
         if (loop.Watchdog > 0 && --loop.Watchdog == 0) end = PassEnd::Watchdog;
-        if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0) SetSwitchState(5, 0);
+        if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0) columns_.SetSwitchState(5, 0);
     }
     loop.FrameCycles += ic;
     if (loop.FrameCycles >= m_.Run.CyclesPerFrame) {
@@ -125,27 +116,10 @@ void Scorp1Board::ServiceInterrupts() {
     cpu6809::M6809Registers& r = cpu_.regs;
     if ((q.NMIPending | q.FIRQLine | q.IRQLine) != 0) {
         r.SyncWait = 0;
-        if (q.NMIPending) DoNMI();
+        if (q.NMIPending) TakeInterrupt(cpu_, cpu6809::Interrupt::NMI);
     }
-    if (q.PrevFIRQLine == 0 && q.FIRQLine == 1 && r.F == 0) DoFIRQ();
-    if (q.PrevIRQLine == 0 && q.IRQLine == 1 && r.I == 0) DoIRQ();
-}
-
-void Scorp1Board::DoNMI() {
-    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnNMI == 1) m_.Log.OutBoxMSG("NMI Called", 1);
-    cpu_.EnterInterrupt(cpu6809::Interrupt::NMI);
-}
-
-void Scorp1Board::DoIRQ() {
-    ++irqEntries_;
-    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnIRQ == 1) m_.Log.OutBoxMSG("IRQ Called", 1);
-    cpu_.EnterInterrupt(cpu6809::Interrupt::IRQ);
-}
-
-void Scorp1Board::DoFIRQ() {
-    ++firqEntries_;
-    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnFIRQ == 1) m_.Log.OutBoxMSG("FIRQ Called", 1);
-    cpu_.EnterInterrupt(cpu6809::Interrupt::FIRQ);
+    if (q.PrevFIRQLine == 0 && q.FIRQLine == 1 && r.F == 0) TakeInterrupt(cpu_, cpu6809::Interrupt::FIRQ);
+    if (q.PrevIRQLine == 0 && q.IRQLine == 1 && r.I == 0) TakeInterrupt(cpu_, cpu6809::Interrupt::IRQ);
 }
 
 void Scorp1Board::ResetScorp1() {
@@ -202,37 +176,6 @@ void Scorp1Board::ResetScorp1() {
     step([&] { s_.Sound.AYInit(); });
     step([&] { s_.Frames.AfterReset(); });
     DisplayDebug();
-}
-
-std::vector<uint8_t> Scorp1Board::SaveState() {
-    std::vector<uint8_t> bytes;
-    VisitState(boards::StateWriter(bytes));
-    return bytes;
-}
-
-bool Scorp1Board::LoadState(std::span<const uint8_t> bytes) {
-    const std::vector<uint8_t> kept = SaveState();
-    if (bytes.size() != kept.size()) return false;
-    boards::StateReader reader(bytes);
-    VisitState(reader);
-    const bool fits = !reader.Failed() && reader.AtEnd() && StateFits();
-    if (!fits) VisitState(boards::StateReader(kept));
-    PostLoad();
-    return fits;
-}
-
-bool Scorp1Board::StateFits() const {
-    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = cpu6809::RegistersFit(cpu_.regs);
-    const chips::ScorpAlphaState& a = m_.Alpha.State;
-    return fits && within(latches_.Bank, 3) && within(mux_.Strobe, 15) && mux_.StrobePeriod > 0 &&
-           within(a.WindowStart, 15) && within(a.WindowEnd, 15) && within(a.DispMode, 3) &&
-           within(a.Special, 2) && within(a.FlashRate, 15);
-}
-
-void Scorp1Board::PostLoad() {
-    window_.Restart(s_.Clock);
-    SyncReelsToLayout();
 }
 
 bool Scorp1Board::RefreshBoardDebug(ScorpHardwareView& v) {

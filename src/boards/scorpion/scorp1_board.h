@@ -88,20 +88,13 @@ class Scorp1Board final : public ScorpBoardBase {
     core::TechType Tech() const override { return core::TechType::Scorpion1; }
     bool LoadROMs() override { return LoadScorpROM(); }
     void Reset() override { ResetScorp1(); }
-    bool Start() override;
+    bool Start() override { return StartBoard(*this); }
     boards::SliceEnd RunSlice() override;
-    void SingleStep() override;
-    void Stop() override {
-        cpu_.regs.Running = 0;
-        running_ = 0;
-    }
-    std::vector<uint8_t> SaveState() override;
-    bool LoadState(std::span<const uint8_t> bytes) override;
+    void SingleStep() override { StepBoard(*this); }
+    void Stop() override { StopBoard(*this); }
+    std::vector<uint8_t> SaveState() override { return SaveBoardState(*this); }
+    bool LoadState(std::span<const uint8_t> bytes) override { return LoadBoardState(*this, bytes); }
     uint8_t Peek(uint16_t address) const override;
-    std::vector<boards::NamedValue> Registers() const override { return ScorpRegisters(cpu_.regs); }
-    boards::CycleCount Cycles() const override {
-        return {cpu_.regs.TotalCycles, cpu6809::kTotalCyclesWrap};
-    }
 
     // The board's state in block order: processor, interrupts, latches,
     // ACIA, lamp multiplex, loop counters, the alphanumeric controller and
@@ -125,9 +118,6 @@ class Scorp1Board final : public ScorpBoardBase {
     void ResetScorp1();
     void CheckInterrupts();
     void ServiceInterrupts();
-    void DoNMI();
-    void DoIRQ();
-    void DoFIRQ();
 
     // scorp1_memory_map.cpp
     uint8_t Scorp1Read8(int32_t address) noexcept;
@@ -136,7 +126,7 @@ class Scorp1Board final : public ScorpBoardBase {
     void Scorp1Write16(int32_t address, int32_t value) noexcept;
     // Switch column 0-7 as a byte; other columns read 0.
     int32_t Scorp1GetMatrix(int32_t column) const {
-        return column >= 0 && column < 8 ? SwitchColumn(column) : 0;
+        return column >= 0 && column < 8 ? columns_.Column(column) : 0;
     }
     std::string Scorp1ReadMemLookup(int32_t address) const;
     std::string Scorp1WriteMemLookup(int32_t address) const;
@@ -154,18 +144,20 @@ class Scorp1Board final : public ScorpBoardBase {
 
     PassEnd Pass();
     void AfterPass() {}
-    bool StateFits() const;
-    void PostLoad() override;
+    // The ROM page must name one of the four pages.
+    bool StateFits() const {
+        return SharedStateFits() && latches_.Bank >= 0 && latches_.Bank <= 3;
+    }
+    const cpu6809::M6809Registers& Regs() const override { return cpu_.regs; }
     bool RefreshBoardDebug(ScorpHardwareView& view) override;
 
     uint8_t SlowRead8(int32_t address) noexcept;
     void SlowWrite8(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
+    // An I/O port's value as a read gives it, but for the random port's.
+    uint8_t PortValue(int32_t address) const;
     void WriteIO(int32_t address, int32_t value);
     void NecCommand(int32_t value);
-    [[gnu::cold, gnu::noinline]] void WriteToROM(int32_t address);
-    [[gnu::cold, gnu::noinline]] void ReadHooks(int32_t address, int32_t value);
-    [[gnu::cold, gnu::noinline]] void WriteHooks(int32_t address, int32_t value);
 
     Scorp1Config& config_;
     Scorp1Bus bus_{*this};

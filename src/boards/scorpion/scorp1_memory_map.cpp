@@ -49,14 +49,21 @@ void Scorp1Board::SlowWrite8(int32_t address, int32_t value) noexcept {
     if (accessHooks_) WriteHooks(address, value);
 }
 
+// The random port is the one read with an effect.
 uint8_t Scorp1Board::ReadIO(int32_t address) {
+    if (address >= 0x3A98 && address <= 0x3A9B)
+        return static_cast<uint8_t>(s_.Random.Rnd() * 255.0f);
+    return PortValue(address);
+}
+
+uint8_t Scorp1Board::PortValue(int32_t address) const {
     switch (address) {
         case 0x2A00: {
             const int32_t column = latches_.MuxLatch1 & 7;
             if (column != 0) return static_cast<uint8_t>(Scorp1GetMatrix(column));
             return static_cast<uint8_t>((loop_.CoinInput & 0x1F) | (Scorp1GetMatrix(0) & 0xE0));
         }
-        case 0x2E00: return 3;
+        case 0x2E00:
         case 0x3406: return 3;
         case 0x3407: return 6;
         case 0x3408: {
@@ -70,10 +77,6 @@ uint8_t Scorp1Board::ReadIO(int32_t address) {
             if (type == 2) return static_cast<uint8_t>(s_.Sound.NecBusy() | 2);
             return 0;
         }
-        case 0x3A98:
-        case 0x3A99:
-        case 0x3A9A:
-        case 0x3A9B: return static_cast<uint8_t>(s_.Random.Rnd() * 255.0f);
         default: return 0;
     }
 }
@@ -167,37 +170,6 @@ void Scorp1Board::NecCommand(int32_t value) {
     if (s_.Sound.NecBusy() == 1) s_.Sound.NecStartSample(value & 0x3F);
 }
 
-void Scorp1Board::WriteToROM(int32_t address) {
-    m_.Log.OutMSG(core::StatusLine(core::LogLevel::WarningBang,
-                                   "Write To ROM. ADDR:" + core::DoDecHex16(address) +
-                                       "  PC:" + core::DoDecHex16(cpu_.regs.pc)),
-                  1);
-}
-
-void Scorp1Board::ReadHooks(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.ReadWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(core::DecToHex(value) +
-                             " Was read from address:" + core::DecToHex(address) + " Page: 0",
-                         1);
-    }
-    if (state.RTrace != 0)
-        m_.Debug.MainTraces.Reads.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
-}
-
-void Scorp1Board::WriteHooks(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.WriteWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(
-            core::DecToHex(value) + " Was Written addrw:" + core::DecToHex(address) + " Page: 0",
-            1);
-    }
-    if (state.WTrace != 0)
-        m_.Debug.MainTraces.Writes.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
-}
-
 // What a read would give without its effects: the random port reads 0.
 uint8_t Scorp1Board::Peek(uint16_t address) const {
     const core::MemoryImages& mem = m_.Memory;
@@ -205,28 +177,7 @@ uint8_t Scorp1Board::Peek(uint16_t address) const {
     if (address >= 0x6000 && address < 0x8000)
         return mem.ROMSpace[static_cast<size_t>(latches_.Bank * 0x2000 + (address & 0x1FFF))];
     if (address >= 0x4000) return mem.ROMSpace[address];
-    switch (address) {
-        case 0x2A00: {
-            const int32_t column = latches_.MuxLatch1 & 7;
-            if (column != 0) return static_cast<uint8_t>(Scorp1GetMatrix(column));
-            return static_cast<uint8_t>((loop_.CoinInput & 0x1F) | (Scorp1GetMatrix(0) & 0xE0));
-        }
-        case 0x2E00:
-        case 0x3406: return 3;
-        case 0x3407: return 6;
-        case 0x3408: {
-            int32_t value = 0;
-            for (size_t r = 0; r < 6; ++r) value |= (1 - (reelStates_[r].ReelOpto & 1)) << r;
-            return static_cast<uint8_t>(value);
-        }
-        case 0x3801: {
-            const int32_t type = s_.Sound.SoundSystemType();
-            if (type == 1) return static_cast<uint8_t>(s_.Sound.OkiBusy() * 3);
-            if (type == 2) return static_cast<uint8_t>(s_.Sound.NecBusy() | 2);
-            return 0;
-        }
-        default: return 0;
-    }
+    return PortValue(address);
 }
 
 std::string Scorp1Board::Scorp1WriteMemLookup(int32_t address) const {

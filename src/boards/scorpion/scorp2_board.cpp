@@ -22,15 +22,6 @@ Scorp2Board::Scorp2Board(ScorpMachine machine, ScorpServices services, Scorp2Con
       config_(config),
       cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}) {}
 
-bool Scorp2Board::Start() {
-    return StartBoard(*this);
-}
-
-void Scorp2Board::SingleStep() {
-    m_.Run.SingleStep = 1;
-    if (!Start()) m_.Run.SingleStep = 0;
-}
-
 boards::SliceEnd Scorp2Board::RunSlice() {
     quietCycles_ = 0;
     return RunBoardSlice(*this);
@@ -51,7 +42,7 @@ Scorp2Board::PassEnd Scorp2Board::Pass() {
         QuietRun();
         AfterStep(r);
     } else {
-        boards::CountSecond(loop.FpsCycles, loop.FrameCount, loop.FramesPerSecond,
+        boards::CountSecond(loop.FpsCycles, loop.FrameCount, loop.FramesPerEmuSecond,
                             kScorpCyclesPerSecond, r.InstrCycles);
         Pacing(r.TotalCycles, false);
         if (!cpu_.IsWaiting()) {
@@ -89,7 +80,7 @@ Scorp2Board::PassEnd Scorp2Board::Pass() {
         loop.InstructionCount -= kScorpPassTick;
         RunMeters();
         if (!reelsSettled_) CheckReelsSettled();
-        if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0) SetSwitchState(13, 0);
+        if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0) columns_.SetSwitchState(13, 0);
     }
     loop.FrameCycles += ic;
     if (loop.FrameCycles >= m_.Run.CyclesPerFrame) {
@@ -239,29 +230,12 @@ void Scorp2Board::ServiceInterrupts() {
     cpu6809::M6809Registers& r = cpu_.regs;
     if ((q.NMIPending | q.FIRQLine | q.IRQLine) == 0) return;
     r.SyncWait = 0;
-    if (q.NMIPending) DoNMI();
+    if (q.NMIPending) TakeInterrupt(cpu_, cpu6809::Interrupt::NMI);
     if (q.FIRQLine && r.F == 0) {
-        DoFIRQ();
+        TakeInterrupt(cpu_, cpu6809::Interrupt::FIRQ);
         q.FIRQLine = 0;
     }
-    if (q.IRQLine && r.I == 0 && q.TimerIRQEnable != 0) DoIRQ();
-}
-
-void Scorp2Board::DoNMI() {
-    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnNMI == 1) m_.Log.OutBoxMSG("NMI Called", 1);
-    cpu_.EnterInterrupt(cpu6809::Interrupt::NMI);
-}
-
-void Scorp2Board::DoIRQ() {
-    ++irqEntries_;
-    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnIRQ == 1) m_.Log.OutBoxMSG("IRQ Called", 1);
-    cpu_.EnterInterrupt(cpu6809::Interrupt::IRQ);
-}
-
-void Scorp2Board::DoFIRQ() {
-    ++firqEntries_;
-    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnFIRQ == 1) m_.Log.OutBoxMSG("FIRQ Called", 1);
-    cpu_.EnterInterrupt(cpu6809::Interrupt::FIRQ);
+    if (q.IRQLine && r.I == 0 && q.TimerIRQEnable != 0) TakeInterrupt(cpu_, cpu6809::Interrupt::IRQ);
 }
 
 // The power-on state. The ROM page, the timer count, the latches, the
@@ -305,40 +279,6 @@ void Scorp2Board::ResetScorp2() {
     });
     step([&] { s_.Frames.AfterReset(); });
     DisplayDebug();
-}
-
-std::vector<uint8_t> Scorp2Board::SaveState() {
-    std::vector<uint8_t> bytes;
-    VisitState(boards::StateWriter(bytes));
-    return bytes;
-}
-
-bool Scorp2Board::LoadState(std::span<const uint8_t> bytes) {
-    const std::vector<uint8_t> kept = SaveState();
-    if (bytes.size() != kept.size()) return false;
-    boards::StateReader reader(bytes);
-    VisitState(reader);
-    const bool fits = !reader.Failed() && reader.AtEnd() && StateFits();
-    if (!fits) VisitState(boards::StateReader(kept));
-    PostLoad();
-    return fits;
-}
-
-// The registers must hold what the processor could have put there, and the
-// controller's indexes must name positions; counters run from any value.
-bool Scorp2Board::StateFits() const {
-    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = cpu6809::RegistersFit(cpu_.regs);
-    const chips::ScorpAlphaState& a = m_.Alpha.State;
-    fits = fits && within(mux_.Strobe, 15) && mux_.StrobePeriod > 0 && within(a.WindowStart, 15) &&
-           within(a.WindowEnd, 15) && within(a.DispMode, 3) && within(a.Special, 2) &&
-           within(a.FlashRate, 15);
-    return fits;
-}
-
-void Scorp2Board::PostLoad() {
-    window_.Restart(s_.Clock);
-    SyncReelsToLayout();
 }
 
 // The MUX box shows the lamp strobe: the Scorpion 2 keeps no other

@@ -103,21 +103,16 @@ class Scorp2Board final : public ScorpBoardBase {
     core::TechType Tech() const override { return core::TechType::Scorpion2; }
     bool LoadROMs() override { return LoadScorpROM(); }
     void Reset() override { ResetScorp2(); }
-    bool Start() override;
+    bool Start() override { return StartBoard(*this); }
     boards::SliceEnd RunSlice() override;
-    void SingleStep() override;
+    void SingleStep() override { StepBoard(*this); }
     void Stop() override {
-        cpu_.regs.Running = 0;
-        running_ = 0;
+        StopBoard(*this);
         if (dotMatrix_ != nullptr) dotMatrix_->Stop();
     }
-    std::vector<uint8_t> SaveState() override;
-    bool LoadState(std::span<const uint8_t> bytes) override;
+    std::vector<uint8_t> SaveState() override { return SaveBoardState(*this); }
+    bool LoadState(std::span<const uint8_t> bytes) override { return LoadBoardState(*this, bytes); }
     uint8_t Peek(uint16_t address) const override;
-    std::vector<boards::NamedValue> Registers() const override { return ScorpRegisters(cpu_.regs); }
-    boards::CycleCount Cycles() const override {
-        return {cpu_.regs.TotalCycles, cpu6809::kTotalCyclesWrap};
-    }
 
     // The board's state in block order: processor, interrupts, latches,
     // lamp multiplex, loop counters, the alphanumeric controller, reels and
@@ -143,9 +138,6 @@ class Scorp2Board final : public ScorpBoardBase {
     void ResetScorp2();
     void CheckInterrupts();
     void ServiceInterrupts();
-    void DoNMI();
-    void DoIRQ();
-    void DoFIRQ();
 
     // scorp2_memory_map.cpp
     uint8_t Scorp2Read8(int32_t address) noexcept;
@@ -184,17 +176,14 @@ class Scorp2Board final : public ScorpBoardBase {
     void TouchDevice() {
         if (inQuietRun_) FlushQuietRun(OwedCycles());
     }
-    bool StateFits() const;
-    void PostLoad() override;
+    bool StateFits() const { return SharedStateFits(); }
+    const cpu6809::M6809Registers& Regs() const override { return cpu_.regs; }
     bool RefreshBoardDebug(ScorpHardwareView& view) override;
 
     uint8_t SlowRead8(int32_t address) noexcept;
     void SlowWrite8(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
-    [[gnu::cold, gnu::noinline]] void WriteToROM(int32_t address, int32_t value);
-    [[gnu::cold, gnu::noinline]] void ReadHooks(int32_t address, int32_t value);
-    [[gnu::cold, gnu::noinline]] void WriteHooks(int32_t address, int32_t value);
 
     Scorp2Config& config_;
     Scorp2Bus bus_{*this};
@@ -222,7 +211,7 @@ class Scorp2Board final : public ScorpBoardBase {
         if (address >= 0x8000 || (address >= 0x4000 && address < 0x6000))
             return m_.Memory.ROMSpace[static_cast<size_t>(address)];
         // Switch columns 1-7 (column 0 also reads the dot-matrix status).
-        if (static_cast<uint32_t>(address - 0x2301) < 7u) return SwitchColumn(address - 0x2300);
+        if (static_cast<uint32_t>(address - 0x2301) < 7u) return columns_.Column(address - 0x2300);
     }
     return SlowRead8(address);
 }

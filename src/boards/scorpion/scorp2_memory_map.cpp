@@ -37,7 +37,7 @@ void Scorp2Board::SlowWrite8(int32_t address, int32_t value) noexcept {
             irq_.TimerIRQRequest = 0;
             loop_.Watchdog = kScorpWatchdogReload;
         }
-        if (m_.Debug.MainDebugState.CoreErrors != 0) WriteToROM(address, value);
+        if (m_.Debug.MainDebugState.CoreErrors != 0) WriteToROM(address);
     } else if (address < 0x4000) {
         try {
             WriteIO(address, value & 0xFF);
@@ -53,10 +53,10 @@ void Scorp2Board::SlowWrite8(int32_t address, int32_t value) noexcept {
 int32_t Scorp2Board::Scorp2GetStatus() {
     if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) {
         const int32_t status = dotMatrix_->Status();
-        SetSwitchState(5, (status >> 3) & 1);
+        columns_.SetSwitchState(5, (status >> 3) & 1);
         return (status & 1) ? 0 : 0x40;
     }
-    SetSwitchState(5, 1);
+    columns_.SetSwitchState(5, 1);
     return 0;
 }
 
@@ -69,14 +69,14 @@ uint8_t Scorp2Board::ReadIO(int32_t address) {
             if (s_.Sound.NecBusy() == 0) value |= 0x80;
             return static_cast<uint8_t>(value);
         }
-        case 0x2300: Scorp2GetStatus(); return SwitchColumn(0);
+        case 0x2300: Scorp2GetStatus(); return columns_.Column(0);
         case 0x2301:
         case 0x2302:
         case 0x2303:
         case 0x2304:
         case 0x2305:
         case 0x2306:
-        case 0x2307: return SwitchColumn(address - 0x2300);
+        case 0x2307: return columns_.Column(address - 0x2300);
         case 0x2329: return 0;
         case 0x232E: return 0x81;
         case 0x2400: return 3;
@@ -170,38 +170,6 @@ void Scorp2Board::WriteIO(int32_t address, int32_t value) {
     }
 }
 
-void Scorp2Board::WriteToROM(int32_t address, int32_t) {
-    m_.Log.OutMSG(core::StatusLine(core::LogLevel::WarningBang,
-                                   "Write To ROM. ADDR:" + core::DoDecHex16(address) +
-                                       "  PC:" + core::DoDecHex16(cpu_.regs.pc)),
-                  1);
-}
-
-// The watches name page 0: the Scorpion 2's watches take every page.
-void Scorp2Board::ReadHooks(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.ReadWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(core::DecToHex(value) +
-                             " Was read from address:" + core::DecToHex(address) + " Page: 0",
-                         1);
-    }
-    if (state.RTrace != 0)
-        m_.Debug.MainTraces.Reads.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
-}
-
-void Scorp2Board::WriteHooks(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.WriteWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(
-            core::DecToHex(value) + " Was Written addrw:" + core::DecToHex(address) + " Page: 0",
-            1);
-    }
-    if (state.WTrace != 0)
-        m_.Debug.MainTraces.Writes.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
-}
-
 // What a read would give without its effects: the YMZ280B's memory address
 // and status stay, the random port reads 0 and switch 5 is left alone.
 uint8_t Scorp2Board::Peek(uint16_t address) const {
@@ -230,7 +198,7 @@ uint8_t Scorp2Board::Peek(uint16_t address) const {
         default: break;
     }
     if (address >= 0x2300 && address <= 0x2307)
-        return static_cast<uint8_t>(GetMatrix(address - 0x2300));
+        return static_cast<uint8_t>(columns_.Compose(address - 0x2300));
     return 0;
 }
 

@@ -7,7 +7,9 @@
 #include <system_error>
 #include <vector>
 
+#include "boards/common/access_watches.h"
 #include "chips/descrambler/rom_descrambler.h"
+#include "core/common/helpers.h"
 #include "core/common/paths.h"
 #include "cpu6809/reset.h"
 
@@ -18,13 +20,20 @@ namespace {
 using core::StatusLine;
 namespace Level = core::LogLevel;
 
-
 // t / 1024 as the size line writes it: 64 for 65,536 bytes, 12.5 for 12,800.
 std::string KBText(size_t bytes) {
     char buffer[32];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(bytes) / 1024.0);
     return std::string(buffer, result.ptr);
+}
+
+// Each switch's state shifted to its bit, as the column's byte.
+int32_t ScorpSwitchColumn(const machine::SwitchMatrix& switches, int32_t profile,
+                          int32_t column) {
+    int32_t value = 0;
+    for (int32_t n = 0; n < 8; ++n) value |= switches.At(column * 8 + n, profile).State << n;
+    return value & 0xFF;
 }
 
 }  // namespace
@@ -35,6 +44,7 @@ ScorpBoardBase::ScorpBoardBase(ScorpMachine machine, ScorpServices services, Sco
       s_(services),
       settings_(settings),
       boardName_(boardName),
+      columns_(m_.Switches, m_.CurrentProfile, ScorpSwitchColumn),
       reels_(std::span<chips::ReelDriveState, 6>(reelStates_), s_.Random, s_.Boxes),
       decoder_(dataPort_, capture_, s_.Online, m_.Errors) {
     reels_.SetStopMachine([this] { Stop(); });
@@ -182,6 +192,33 @@ void ScorpBoardBase::InstructionDebug(const cpu6809::M6809Registers& r) {
         boards::CheckRegisters(r, boardName_ + "CPU", m_.Debug, m_.Log);
 }
 
+void ScorpBoardBase::ReadHooks(int32_t address, int32_t value) {
+    boards::WatchRead(m_.Debug, m_.Log, {Regs().pc, Regs().TotalCycles, address, value});
+}
+
+void ScorpBoardBase::WriteHooks(int32_t address, int32_t value) {
+    boards::WatchWrite(m_.Debug, m_.Log, {Regs().pc, Regs().TotalCycles, address, value});
+}
+
+void ScorpBoardBase::WriteToROM(int32_t address) {
+    m_.Log.OutMSG(StatusLine(Level::WarningBang, "Write To ROM. ADDR:" + core::DoDecHex16(address) +
+                                                     "  PC:" + core::DoDecHex16(Regs().pc)),
+                  1);
+}
+
+bool ScorpBoardBase::SharedStateFits() const {
+    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
+    const chips::ScorpAlphaState& a = m_.Alpha.State;
+    return cpu6809::RegistersFit(Regs()) && within(mux_.Strobe, 15) && mux_.StrobePeriod > 0 &&
+           within(a.WindowStart, 15) && within(a.WindowEnd, 15) && within(a.DispMode, 3) &&
+           within(a.Special, 2) && within(a.FlashRate, 15);
+}
+
+void ScorpBoardBase::PostLoad() {
+    window_.Restart(s_.Clock);
+    SyncReelsToLayout();
+}
+
 void ScorpBoardBase::DisplayDebug() {
     try {
         ScorpHardwareView& v = debugView_;
@@ -207,7 +244,7 @@ void ScorpBoardBase::DisplayDebug() {
 
 void ScorpBoardBase::StartLoop(int32_t totalCycles) {
     m_.Run.CyclesPerFrame = kScorpStartCyclesPerFrame;
-    running_ = 1;
+    m_.Running.Start();
     inLoop_ = true;
     boards::ReportStart(m_.Log, m_.Run, "m6809", boardName_);
     window_.Restart(s_.Clock);
@@ -223,7 +260,7 @@ void ScorpBoardBase::CloseSpeedWindow(int32_t totalCycles, bool fixedShownSpeed)
     loop_.SpeedWindowStartCycles = totalCycles;
     boards::SetFrameLength(m_.Run, settings_.FPSDefault, kScorpCyclesPerSecond, d,
                            ScorpAutoSpeedStep);
-    loop_.EmulatedSpeedMHz = fixedShownSpeed
+    loop_.ShownSpeed = fixedShownSpeed
                                  ? 2.0f
                                  : static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
 }

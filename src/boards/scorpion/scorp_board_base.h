@@ -17,27 +17,22 @@
 #include <string_view>
 
 #include "boards/board.h"
+#include "boards/common/board_records.h"
 #include "boards/common/debug6809.h"
+#include "boards/common/loop_board.h"
 #include "boards/common/slice_loop.h"
-#include "boards/mpu4/mpu4_services.h"
+#include "boards/common/switch_columns.h"
+#include "boards/common/visited_state.h"
 #include "boards/scorpion/scorp_services.h"
 #include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
 #include "chips/dataport/data_port_state.h"
 #include "chips/reels/reel_drivers.h"
 #include "chips/scorpalpha/scorp_alpha.h"
-#include "core/common/memory_images.h"
-#include "core/common/opcode_tables.h"
-#include "core/common/random.h"
 #include "core/common/state_visit.h"
-#include "core/common/status_log.h"
+#include "cpu6809/m6809.h"
 #include "cpu6809/registers.h"
-#include "debugger/state/debugger_state.h"
-#include "machine/io_records.h"
-#include "platform/clock.h"
-#include "platform/message_box.h"
 #include "render/displays/board_views.h"
-#include "render/model/layout_model.h"
 
 namespace orvex::scorpion {
 
@@ -48,34 +43,16 @@ inline constexpr int32_t kScorpPassTick = 1000;
 inline constexpr int32_t kScorpWatchdogReload = 500;
 inline constexpr int32_t kScorpTimerPeriod = 2000;
 
-// The program-wide records a Scorpion board works on.
-struct ScorpMachine {
-    const core::TechType& CurrentTech;
-    const int32_t& CurrentProfile;
-    render::LayoutModel& Layout;
-    machine::SwitchMatrix& Switches;
-    machine::MeterTable& Meters;
-    machine::SolenoidTable& Solenoids;
-    machine::MeterPulseTimers& MeterPulses;
-    machine::LampStrobe& Strobe;
-    machine::RunControl& Run;
+// A Scorpion board's run flags. The processor's run cell beside them is the
+// one the saved state carries.
+using ScorpRunFlags = boards::RunFlags;
+
+struct ScorpMachine : boards::BoardRecords {
     // The one alphanumeric controller both boards feed.
     chips::ScorpAlphaController& Alpha;
-    core::MessageLog& Log;
-    core::ErrorList& Errors;
-    core::MemoryImages& Memory;
-    debugger::DebuggerSettings& Debug;
-    core::OpcodeTables& OpTables;
 };
 
-struct ScorpServices {
-    const platform::Clock& Clock;
-    core::Random& Random;
-    platform::MessageBoxes& Boxes;
-    chips::OnlineMoney& Online;
-    chips::SamplePlayback& Samples;
-    mpu4::MPU4Statistics& Statistics;
-    mpu4::MPU4FrameSink& Frames;
+struct ScorpServices : boards::BoardServices {
     ScorpSoundChips& Sound;
 };
 
@@ -126,10 +103,10 @@ struct ScorpLoopCounters {
     int32_t SoundTickCycles = 0;
     int32_t FpsCycles = 0;
     int32_t FrameCount = 0;
-    int32_t FramesPerSecond = 0;
+    int32_t FramesPerEmuSecond = 0;
     int32_t SpeedWindowStartCycles = 0;
     int32_t SpeedWindowEndCycles = 0;
-    float EmulatedSpeedMHz = 0.0f;
+    float ShownSpeed = 0.0f;
     int32_t Watchdog = 0;
     int32_t TestSwitchTimer = 0;
     int32_t CoinInput = 0;
@@ -149,10 +126,10 @@ struct ScorpLoopCounters {
         v(2, "SoundTickCycles", SoundTickCycles);
         v(3, "FpsCycles", FpsCycles);
         v(4, "FrameCount", FrameCount);
-        v(5, "FramesPerSecond", FramesPerSecond);
+        v(5, "FramesPerSecond", FramesPerEmuSecond);
         v(6, "SpeedWindowStartCycles", SpeedWindowStartCycles);
         v(7, "SpeedWindowEndCycles", SpeedWindowEndCycles);
-        v(8, "EmulatedSpeedMHz", EmulatedSpeedMHz);
+        v(8, "EmulatedSpeedMHz", ShownSpeed);
         v(9, "Watchdog", Watchdog);
         v(10, "TestSwitchTimer", TestSwitchTimer);
         v(11, "CoinInput", CoinInput);
@@ -199,15 +176,11 @@ int32_t ScorpAutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 // (position 15 first unless the layout reverses the display).
 std::string ScorpAlphaLine(const chips::ScorpAlphaState& state, bool reversed);
 
-class ScorpBoardBase : public boards::Board {
+class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
   public:
     ScorpBoardBase(const ScorpBoardBase&) = delete;
     ScorpBoardBase& operator=(const ScorpBoardBase&) = delete;
 
-    bool Running() const override { return running_ != 0; }
-    boards::SpeedReading Speed() const override {
-        return {loop_.EmulatedSpeedMHz, loop_.FramesPerSecond};
-    }
     void HoldTestSwitch(int32_t ticks) override { loop_.TestSwitchTimer = ticks; }
     std::vector<boards::NamedValue> Counters() const override {
         return {{"irq_entries", irqEntries_},
@@ -219,8 +192,12 @@ class ScorpBoardBase : public boards::Board {
     }
     std::string DisplayText() const override { return AlphaText(); }
     bool CoinBusy() const override { return loop_.CoinBusy != 0; }
-    // The run flag's second cell follows the first when a state is loaded.
-    void SetRunFlag(int32_t running) { running_ = running; }
+    std::vector<boards::NamedValue> Registers() const override { return ScorpRegisters(Regs()); }
+    boards::CycleCount Cycles() const override {
+        return {Regs().TotalCycles, cpu6809::kTotalCyclesWrap};
+    }
+    // The run flags follow the processor's run cell when a state is loaded.
+    void SetRunFlag(int32_t running) { m_.Running.Loop = m_.Running.Companion = running; }
     // After the saved-state stream restored the board: the speed window
     // starts afresh and the reels show their restored positions.
     void AfterStateLoad() {
@@ -229,14 +206,7 @@ class ScorpBoardBase : public boards::Board {
         SyncReelsToLayout();
     }
 
-    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
-    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
-    void SetSaveStateHandler(std::function<void(bool toFile)> handler) override {
-        saveState_ = std::move(handler);
-    }
-    // Serves the State menu's save and the end of an online game at the
-    // next frame boundary.
-    void RequestSaveState() override { loop_.SaveStateRequest = 1; }
+    // Serves the end of an online game at the next frame boundary.
     void RequestGameEnd() { loop_.GameEndRequest = 1; }
 
     // A coin from the panel: its bit in the coin input for `delay` cycles.
@@ -252,7 +222,6 @@ class ScorpBoardBase : public boards::Board {
     }
     bool CoinInProgress() const { return loop_.CoinBusy != 0; }
 
-    int32_t ROMSizeKB() const { return romSizeKB_; }
     bool ProgramLoaded() const { return programLoaded_; }
     // The display as the panel shows it.
     std::string AlphaText() const;
@@ -281,6 +250,13 @@ class ScorpBoardBase : public boards::Board {
     const ScorpHardwareView& HardwareView() const { return debugView_; }
 
   protected:
+    friend class boards::LoopBoard<ScorpBoardBase>;
+
+    ScorpBoardBase(ScorpMachine machine, ScorpServices services, ScorpSettings settings,
+                   std::string_view boardName);
+
+    // The board's processor registers.
+    virtual const cpu6809::M6809Registers& Regs() const = 0;
     // The board's share of the refresh: the processor's fields through the
     // shared 6809 refresh, then its own values. False while debugging is
     // disabled.
@@ -288,9 +264,11 @@ class ScorpBoardBase : public boards::Board {
     // After each instruction while the instruction trace or the register
     // check is on.
     [[gnu::cold, gnu::noinline]] void InstructionDebug(const cpu6809::M6809Registers& r);
-
-    ScorpBoardBase(ScorpMachine machine, ScorpServices services, ScorpSettings settings,
-                   std::string_view boardName);
+    // The debugger's watches and traces on an access, and the register
+    // check's warning of a write to ROM.
+    [[gnu::cold, gnu::noinline]] void ReadHooks(int32_t address, int32_t value);
+    [[gnu::cold, gnu::noinline]] void WriteHooks(int32_t address, int32_t value);
+    [[gnu::cold, gnu::noinline]] void WriteToROM(int32_t address);
 
     // scorp_board_base.cpp
     // The program image from the profile's ROM files, descrambled unless
@@ -298,10 +276,10 @@ class ScorpBoardBase : public boards::Board {
     // copied; a missing or unreadable file fails the load.
     bool LoadScorpROM();
     void StartLoop(int32_t totalCycles);
-    // Both boards' start and slice loop, over the board's own processor,
-    // pass and reset (`Self` is the board, which befriends this class). A
-    // watchdog reset is served between slices: the board is reset and
-    // started afresh, so restarts never nest.
+    // Both boards' start, stop, slice loop, interrupt entry and state, over
+    // the board's own processor, pass, reset and records (`Self` is the
+    // board, which befriends this class). A watchdog reset is served between
+    // slices: the board is reset and started afresh, so restarts never nest.
     template <class Self>
     bool StartBoard(Self& self) {
         if (!programLoaded_) return boards::NoProgram(m_.Log, boardName_);
@@ -310,18 +288,26 @@ class ScorpBoardBase : public boards::Board {
         return true;
     }
     template <class Self>
+    void StepBoard(Self& self) {
+        m_.Run.SingleStep = 1;
+        if (!self.Start()) m_.Run.SingleStep = 0;
+    }
+    template <class Self>
+    void StopBoard(Self& self) {
+        self.cpu_.regs.Running = 0;
+        m_.Running.Stop();
+    }
+    template <class Self>
     boards::SliceEnd RunBoardSlice(Self& self) {
         self.accessHooks_ =
             m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
         soundType_ = s_.Sound.SoundSystemType();
         LoadLampTimes();
-        SnapSwitchColumns();
-        struct Unsnap {
-            bool& snapped;
-            ~Unsnap() { snapped = false; }
-        } unsnap{columnsSnapped_};
+        const boards::SwitchColumns::Slice taken(columns_);
+        // Taken once: the flags stay where they are, only their cells change.
+        const boards::RunFlags& running = m_.Running;
         return boards::RunPasses(
-            [&] { return self.cpu_.regs.Running != 0 && running_ != 0; },
+            [&] { return self.cpu_.regs.Running != 0 && running.Running(); },
             [&] { return self.Pass(); },
             [&] {
                 self.Stop();
@@ -341,6 +327,39 @@ class ScorpBoardBase : public boards::Board {
                 self.Start();
             });
     }
+    // An interrupt entered, counted, and shown in a box first when the
+    // debugger halts on its kind (unless the processor waits in CWAI).
+    template <class CPU>
+    void TakeInterrupt(CPU& cpu, cpu6809::Interrupt kind) {
+        int32_t halt = m_.Debug.HaltOnNMI;
+        const char* box = "NMI Called";
+        if (kind == cpu6809::Interrupt::IRQ) {
+            ++irqEntries_;
+            halt = m_.Debug.HaltOnIRQ;
+            box = "IRQ Called";
+        } else if (kind == cpu6809::Interrupt::FIRQ) {
+            ++firqEntries_;
+            halt = m_.Debug.HaltOnFIRQ;
+            box = "FIRQ Called";
+        }
+        if (!cpu.regs.CwaiWait && halt == 1) m_.Log.OutBoxMSG(box, 1);
+        cpu.EnterInterrupt(kind);
+    }
+    template <class Self>
+    std::vector<uint8_t> SaveBoardState(Self& self) {
+        return boards::SaveVisitedState([&](auto& v) { self.VisitState(v); });
+    }
+    template <class Self>
+    bool LoadBoardState(Self& self, std::span<const uint8_t> bytes) {
+        return boards::LoadVisitedState(
+            bytes, SaveBoardState(self), [&](auto& v) { self.VisitState(v); },
+            [&] { return self.StateFits(); }, [&] { PostLoad(); });
+    }
+    // What both boards' states must hold: registers the processor could
+    // have put there and controller indexes that name positions; counters
+    // run from any value.
+    bool SharedStateFits() const;
+    void PostLoad() override;
     // The 20 ms window; the wall clock is read every few passes.
     void Pacing(int32_t totalCycles, bool fixedShownSpeed) {
         if (window_.Due()) CloseSpeedWindow(totalCycles, fixedShownSpeed);
@@ -387,29 +406,6 @@ class ScorpBoardBase : public boards::Board {
     void UpdatePeripherals();
     void PayoutPass();
     void MeterPass();
-    // Switch column 0-7 of the current profile.
-    int32_t GetMatrix(int32_t column) const;
-    // The switches change only between slices, or through the board
-    // itself: a slice takes the eight columns once and the program reads
-    // them as bytes (columns taken outside a slice read the switches).
-    void SnapSwitchColumns() {
-        for (size_t c = 0; c < switchColumns_.size(); ++c)
-            switchColumns_[c] = static_cast<uint8_t>(GetMatrix(static_cast<int32_t>(c)));
-        columnsSnapped_ = true;
-    }
-    uint8_t SwitchColumn(int32_t column) const {
-        return columnsSnapped_ ? switchColumns_[static_cast<size_t>(column)]
-                               : static_cast<uint8_t>(GetMatrix(column));
-    }
-    // The board's own change of a switch (the test switch's release, the
-    // dot-matrix status), kept in the columns.
-    void SetSwitchState(int32_t number, int32_t state) {
-        int32_t& cell = m_.Switches.At(number, m_.CurrentProfile).State;
-        if (cell == state) return;
-        cell = state;
-        switchColumns_[static_cast<size_t>(number / 8)] =
-            static_cast<uint8_t>(GetMatrix(number / 8));
-    }
     void ResetLampCells();
     // The multiplexed lamps' times, kept packed while a slice runs (every
     // strobe step integrates a whole bank) and put back into the lamp
@@ -424,6 +420,9 @@ class ScorpBoardBase : public boards::Board {
     ScorpServices s_;
     ScorpSettings settings_;
     std::string boardName_;  // "Scorp2" or "Scorp1"
+    // The switch columns as the program reads them (bit n of column c is
+    // switch 8c + n of the current profile).
+    boards::SwitchColumns columns_;
     std::array<chips::ReelDriveState, 6> reelStates_{};
     chips::ReelDrivers<chips::ReelDriveState> reels_;
     chips::DataPortState dataPort_;
@@ -440,21 +439,13 @@ class ScorpBoardBase : public boards::Board {
     ScorpLoopCounters loop_;
     render::ScorpDisplayView view_;
     ScorpHardwareView debugView_;
-    int32_t running_ = 0;  // the run flag's second cell
     bool inLoop_ = false;
     bool reelsSettled_ = false;
     int32_t soundType_ = 0;  // the sound ROMs' system, fixed while a slice runs
-    std::array<uint8_t, 8> switchColumns_{};
-    bool columnsSnapped_ = false;  // a slice runs: switchColumns_ holds the switches
-    bool programLoaded_ = false;
-    int32_t romSizeKB_ = 0;
     int64_t irqEntries_ = 0;
     int64_t firqEntries_ = 0;
     int64_t watchdogResets_ = 0;
     boards::SpeedWindow window_;
-    std::function<void(bool toFile)> saveState_;
-    std::filesystem::path romFolder_;
-    std::array<std::string, 4> romNames_{};
 };
 
 }  // namespace orvex::scorpion

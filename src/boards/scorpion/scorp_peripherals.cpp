@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "boards/common/payout.h"
 #include "boards/reel_layout_sync.h"
 #include "boards/scorpion/scorp_board_base.h"
 #include "chips/brightness/brightness.h"
@@ -15,26 +16,12 @@ using core::StatusLine;
 using core::LogLevel::Initialise;
 
 constexpr int32_t kLampTimeLimit = 5000000;
-constexpr int32_t kMeterPulseCount = 17200;
 constexpr int32_t kMeterTestedBelow = 20000;
 constexpr int32_t kPayoutFadeTime = 45000;
 constexpr int32_t kPayoutGlowTime = 2000;
-constexpr int32_t kFirstPayoutSample = 24;
-constexpr int32_t kPayoutSamples = 5;
-constexpr int32_t kFirstMeterClick = 34;
-constexpr int32_t kMeterClicks = 9;
 constexpr int32_t kLargestMeterCount = 99999999;
-// Pence by payout coin kind 1-8; kinds 6-8 are tokens.
-constexpr std::array<int32_t, 9> kCoinPence = {0, 2, 10, 20, 50, 100, 10, 20, 20};
 
 }  // namespace
-
-int32_t ScorpBoardBase::GetMatrix(int32_t column) const {
-    int32_t value = 0;
-    for (int32_t n = 0; n < 8; ++n)
-        value |= m_.Switches.At(column * 8 + n, m_.CurrentProfile).State << n;
-    return value & 0xFF;
-}
 
 void ScorpBoardBase::SyncReelsToLayout() {
     for (size_t i = 0; i < reelStates_.size(); ++i)
@@ -154,58 +141,17 @@ void ScorpBoardBase::StoreLampTimes() {
     }
 }
 
-// Every 1000 passes: a pulse that has lasted past 17,200 passes counts.
 void ScorpBoardBase::RunMeters() {
-    for (int32_t i = 0; i < machine::kMeterCount; ++i) {
-        const auto n = static_cast<size_t>(i);
-        if (!m_.MeterPulses.MeterPulseActive[n]) continue;
-        int32_t& timer = m_.MeterPulses.MeterPulseTimer[n];
-        timer += kScorpPassTick;
-        if (timer <= kMeterPulseCount) continue;
-        m_.MeterPulses.MeterPulseActive[n] = 0;
-        machine::MeterRecord& meter = m_.Meters.At(i, m_.CurrentProfile);
-        ++meter.MeterValue;
-        const int32_t kind = meter.MeterSelect;
-        if (kind >= 1 && kind <= 4)
-            s_.Statistics.CountPulse(static_cast<mpu4::MoneyKind>(kind - 1));
-        if (kind == 1 || kind == 3) {
-            if (s_.Online.OnlineGameRunning() && s_.Online.OnlineMode() == 0) {
-                if (kind == 1) {
-                    s_.Online.SendCoinIn(10);
-                } else {
-                    s_.Online.SendTokenIn(10);
-                }
-            }
-            if (s_.Online.ChallengeActive() && s_.Online.ChallengeMode() == 0)
-                s_.Online.AddToRunningTotal(10);
-        }
-        const auto pick = static_cast<int32_t>(s_.Random.Rnd() * kMeterClicks);
-        s_.Sound.PlayMeterClick(kFirstMeterClick + std::min(pick, kMeterClicks - 1),
-                                s_.Samples.ExtraVol(), 48000 + 640 * i, 0.5f);
-    }
+    boards::RunMeterPulses(kScorpPassTick, m_, s_, [this](int32_t sample, float volume, int32_t hz) {
+        s_.Sound.PlayMeterClick(sample, volume, hz, 0.5f);
+    });
 }
 
+// The meters' coils show the latch as written, enabled or not.
 void ScorpBoardBase::MeterPass() {
-    for (int32_t i = 0; i < 8; ++i) {
-        machine::MeterRecord& meter = m_.Meters.At(i, m_.CurrentProfile);
-        const int32_t level = (1 << i) & loop_.MeterLatch;
-        meter.MeterLevel = level;
-        if (meter.MeterEnable && level != meter.MeterPrevLevel) {
-            int32_t& active = m_.MeterPulses.MeterPulseActive[static_cast<size_t>(i)];
-            int32_t& timer = m_.MeterPulses.MeterPulseTimer[static_cast<size_t>(i)];
-            if (level != 0) {
-                active = 1;
-            } else {
-                if (timer >= 1 && timer < kMeterTestedBelow) {
-                    m_.Log.OutMSG(
-                        StatusLine("Internal:", "Meter " + std::to_string(i) + " was tested"), 0);
-                }
-                active = 0;
-                timer = 0;
-            }
-        }
-        meter.MeterPrevLevel = level;
-    }
+    for (int32_t i = 0; i < 8; ++i)
+        m_.Meters.At(i, m_.CurrentProfile).MeterLevel = (1 << i) & loop_.MeterLatch;
+    boards::DriveMeterPulses(loop_.MeterLatch, kMeterTestedBelow, m_);
 }
 
 // A payout solenoid just energised pays one coin; while one is held the
@@ -226,24 +172,7 @@ void ScorpBoardBase::PayoutPass() {
             lamp.LampFadeTime = fade;
             lamp.LampGlowTime = glow;
         }
-        if (level != 0 && level != coin.CoinPrevLevel) {
-            const int32_t kind = coin.CoinSelect;
-            const int32_t pence =
-                kind >= 1 && kind <= 8 ? kCoinPence[static_cast<size_t>(kind)] : 0;
-            if (pence != 0 && s_.Online.OnlineGameRunning() && s_.Online.OnlineMode() == 0) {
-                if (kind <= 5) {
-                    s_.Online.SendCoinOut(pence);
-                } else {
-                    s_.Online.SendTokenOut(pence);
-                }
-            }
-            if (pence != 0 && s_.Online.ChallengeActive() && s_.Online.ChallengeMode() == 0)
-                s_.Online.AddToRunningTotal(pence);
-            ++coin.CoinsPaid;
-            const auto pick = static_cast<int32_t>(s_.Random.Rnd() * kPayoutSamples);
-            s_.Samples.PlayExtraSample(kFirstPayoutSample + std::min(pick, kPayoutSamples - 1),
-                                       s_.Samples.ExtraVol(), 0.5f);
-        }
+        if (level != 0 && level != coin.CoinPrevLevel) boards::PayOneCoin(coin, s_);
         coin.CoinPrevLevel = level;
     }
 }
