@@ -345,15 +345,28 @@ class M1Board final : public boards::Board {
     PassEnd Pass();
     void FirstHalf();
     void QuietRun();
-    void FlushQuietRun();
+    void FlushQuietRun(int32_t total, int32_t lastCycles);
     void PlanQuietRun();
     void PlanFirstHalves();
-    void FlushFirstHalves();
-    // Before a device access: the quiet run so far.
+    void FlushFirstHalves(int32_t cycles, int32_t passes);
+    // Before a device access: the quiet run so far. Inside an instruction
+    // the processor's totals still stand before it.
     void TouchDevice() {
         ioTouched_ = true;
-        FlushQuietRun();
+        if (inQuietRun_) FlushQuietRun(cpu_.regs.TotalCycles, cpu_.regs.InstrCycles);
     }
+    // The cycles from `from` to `to` on the processor's wrapping total, and
+    // the total `cycles` before `total`.
+    static int32_t CyclesBetween(int32_t from, int32_t to) {
+        const int32_t d = to - from;
+        return d < 0 ? d + cpu6809::kTotalCyclesWrap : d;
+    }
+    static int32_t CyclesBefore(int32_t total, int32_t cycles) {
+        const int32_t t = total - cycles;
+        return t < 0 ? t + cpu6809::kTotalCyclesWrap : t;
+    }
+    // The second halves a quiet run owes, counted from its start.
+    int32_t RunSecondCycles() const { return CyclesBetween(runStart_, cpu_.regs.TotalCycles); }
     void WindowStep();
     PassEnd FrameWork();
     void StopPass();
@@ -442,17 +455,19 @@ class M1Board final : public boards::Board {
     // once a pass would keep the record as it is, it waits for the next
     // register access.
     bool piaLive_ = true;
-    // The quiet run's plan and what it owes (see QuietRun).
+    // The quiet run's plan and what it owes (see QuietRun). The owed cycles
+    // are read off the processor's total, so the run's loop keeps only its
+    // pass count in memory for the device accesses that flush it.
     int32_t quietCycles_ = 0;  // 0: no run planned
     int32_t quietPasses_ = 0;
-    int32_t runFirstCycles_ = 0;  // owed first halves
-    int32_t runFirstPasses_ = 0;
+    int32_t runStart_ = 0;        // the total where the owed second halves start
+    int32_t runPasses_ = 0;       // owed second halves
+    int32_t firstStart_ = 0;      // the total where the owed first halves start
+    int32_t firstMark_ = 0;       // the run's pass whose first half was done last
     int32_t firstQuietCycles_ = 0;
     int32_t firstQuietPasses_ = 0;
-    int32_t runSecondCycles_ = 0;
-    int32_t runSecondPasses_ = 0;
-    int32_t lastCycles_ = 0;     // the last owed instruction's cycles
     int32_t runReelCycles_ = 0;  // of the owed cycles, those the reels took
+    bool inQuietRun_ = false;
     bool quietIRQHeld_ = false;  // the DUART's source stands, masked
     bool ioTouched_ = false;     // the instruction accessed a device
     bool eager_ = false;
