@@ -247,26 +247,31 @@ void M1Board::QuietRun() {
     const bool irqHeld = quietIRQHeld_;
     const int32_t quietPasses = quietPasses_;
     inQuietRun_ = true;
-    const int32_t runStart = runStart_ = r.TotalCycles;
+    runStart_ = r.TotalCycles;
     runPasses_ = 0;
     int32_t previous = r.InstrCycles;
-    int32_t firstStart = firstStart_ = CyclesBefore(r.TotalCycles, previous);
-    int32_t firstMark = firstMark_ = 0;
+    firstStart_ = CyclesBefore(r.TotalCycles, previous);
+    firstMark_ = 0;
     PlanFirstHalves();
+    // What the members above make of the processor's total, kept here.
+    int32_t owedFirst = 0;   // first halves before this pass
+    int32_t owedSecond = 0;  // second halves
+    int32_t firstMark = 0;
     int32_t firstCycles = firstQuietCycles_;
     int32_t firstPassLimit = firstQuietPasses_ - 1;
     int32_t passes = 0;
     for (;;) {
-        const int32_t total = r.TotalCycles;
-        const int32_t firstOwed = CyclesBetween(firstStart, total);
-        if (firstOwed >= firstCycles || passes >= firstPassLimit) {
-            FlushFirstHalves(firstOwed - previous, passes - firstMark);
+        if (owedFirst + previous >= firstCycles || passes >= firstPassLimit) {
+            FlushFirstHalves(owedFirst, passes - firstMark);
             FirstHalf();
             PlanFirstHalves();
-            firstStart = firstStart_ = total;
+            owedFirst = 0;
+            firstStart_ = r.TotalCycles;
             firstMark = firstMark_ = passes + 1;
             firstCycles = firstQuietCycles_;
             firstPassLimit = firstQuietPasses_ - 1 + firstMark;
+        } else {
+            owedFirst += previous;
         }
         ioTouched_ = false;
         // A quiet run is never watched: an opcode in the ROM window is read
@@ -278,12 +283,16 @@ void M1Board::QuietRun() {
         } else {
             cpu_.Execute6809();
         }
-        m1sys85::AfterStep(r, debug, m_.Log, "M1", peek);
         const int32_t ic = r.InstrCycles;
-        if (ioTouched_ || ic <= 0 || CyclesBetween(runStart, r.TotalCycles) >= quietCycles_ ||
-            passes + 1 >= quietPasses || cpu_.IsWaiting() ||
+        if (ic <= 0 || ioTouched_) [[unlikely]] {
+            m1sys85::AfterStep(r, debug, m_.Log, "M1", peek);
+            break;
+        }
+        m1sys85::AfterStep(r, debug, m_.Log, "M1", peek);
+        if (owedSecond + ic >= quietCycles_ || passes + 1 >= quietPasses || cpu_.IsWaiting() ||
             (irq_.FIRQSource != 0 && r.F == 0) || (irqHeld && r.I == 0))
             break;
+        owedSecond += ic;
         runPasses_ = ++passes;
         previous = ic;
     }
