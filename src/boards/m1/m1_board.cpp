@@ -71,10 +71,14 @@ boards::SliceEnd M1Board::RunSlice() {
     soundType_ = s_.Sound.SoundSystemType();
     quietCycles_ = 0;
     SnapSwitchColumns();
+    MapReadPages();
     struct Unsnap {
-        bool& snapped;
-        ~Unsnap() { snapped = false; }
-    } unsnap{columnsSnapped_};
+        M1Board& board;
+        ~Unsnap() {
+            board.UnsnapSwitchColumns();
+            board.UnmapReadPages();
+        }
+    } unsnap{*this};
     return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
                              [this] { StopPass(); },
                              [this] {
@@ -242,7 +246,6 @@ void M1Board::FirstHalf() {
 void M1Board::QuietRun() {
     cpu6809::M6809Registers& r = cpu_.regs;
     debugger::DebuggerSettings& debug = m_.Debug;
-    const uint8_t* const rom = m_.Memory.ROMSpace.data();
     const auto peek = [this](uint16_t pc) { return Peek(pc); };
     const bool irqHeld = quietIRQHeld_;
     const int32_t quietPasses = quietPasses_;
@@ -274,12 +277,11 @@ void M1Board::QuietRun() {
             owedFirst += previous;
         }
         ioTouched_ = false;
-        // A quiet run is never watched: an opcode in the ROM window is read
-        // from the bank as the bus would read it.
-        if (const int32_t pc = r.pc; pc >= 0x2800) {
-            const size_t bank = (latch_.M1Bank != 0 && pc < 0xE000) ? 0x10000 : 0;
+        // An opcode in RAM or ROM is read from its page as the bus would
+        // read it.
+        if (const int32_t pc = r.pc; const uint8_t* page = readPages_[static_cast<size_t>(pc >> 8)]) {
             r.pc = (pc + 1) & 0xFFFF;
-            cpu_.ExecuteFetched(rom[static_cast<size_t>(pc) + bank]);
+            cpu_.ExecuteFetched(page[pc & 0xFF]);
         } else {
             cpu_.Execute6809();
         }

@@ -402,11 +402,21 @@ class M1Board final : public boards::Board {
         for (size_t c = 0; c < switchColumns_.size(); ++c)
             switchColumns_[c] = static_cast<uint8_t>(ReadSwitchColumn(static_cast<int32_t>(c)));
         columnsSnapped_ = true;
+        i8279_.ReadColumnsFrom(switchColumns_.data());
+    }
+    void UnsnapSwitchColumns() {
+        columnsSnapped_ = false;
+        i8279_.ReadColumnsFrom(nullptr);
     }
     int32_t SwitchColumn(int32_t column) const {
         return columnsSnapped_ ? switchColumns_[static_cast<size_t>(column & 7)]
                                : ReadSwitchColumn(column);
     }
+    // The pages of RAM and of the selected ROM bank, read straight from
+    // their images while a slice runs unwatched (the bank bit is written only
+    // through the latch, which maps them again); no page outside a slice.
+    void MapReadPages();
+    void UnmapReadPages() { readPages_.fill(nullptr); }
     // The board's own change of a switch, kept in the columns.
     void SetSwitchState(int32_t number, int32_t state) {
         int32_t& cell = m_.Switches.At(number, m_.CurrentProfile).State;
@@ -471,6 +481,7 @@ class M1Board final : public boards::Board {
     bool quietIRQHeld_ = false;  // the DUART's source stands, masked
     bool ioTouched_ = false;     // the instruction accessed a device
     bool eager_ = false;
+    std::array<const uint8_t*, 256> readPages_{};
     std::array<uint8_t, 8> switchColumns_{};
     bool columnsSnapped_ = false;  // a slice runs: switchColumns_ holds the switches
     std::function<void(bool toFile)> saveState_;
@@ -478,16 +489,12 @@ class M1Board final : public boards::Board {
     std::array<std::string, 4> romNames_{};
 };
 
-// RAM and ROM take no I/O decoding and, while nothing is watched, no
-// further test: that path is inlined into the processor's steps.
+// RAM and ROM take no I/O decoding and, while a slice runs unwatched, no
+// further test than their page's entry: that path is inlined into the
+// processor's steps.
 inline uint8_t M1Board::M1Read8(int32_t address) noexcept {
-    if (!watchAccesses_) {
-        if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
-        if (address >= 0x2800) {
-            const size_t bank = (latch_.M1Bank != 0 && address < 0xE000) ? 0x10000 : 0;
-            return m_.Memory.ROMSpace[static_cast<size_t>(address) + bank];
-        }
-    }
+    if (const uint8_t* page = readPages_[static_cast<size_t>(address >> 8) & 0xFF])
+        return page[address & 0xFF];
     return M1Read8Decoded(address);
 }
 

@@ -68,6 +68,22 @@ constexpr bool QuietAccess(Device device, int32_t address, bool write) {
 
 }  // namespace
 
+void M1Board::MapReadPages() {
+    if (watchAccesses_) {
+        UnmapReadPages();
+        return;
+    }
+    const uint8_t* const ram = m_.Memory.RAMSpace.data();
+    const uint8_t* const rom = m_.Memory.ROMSpace.data();
+    const size_t bank = latch_.M1Bank != 0 ? 0x10000 : 0;
+    for (size_t page = 0; page < readPages_.size(); ++page) {
+        const size_t at = page << 8;
+        if (at < 0x2000) readPages_[page] = ram + at;
+        else if (at < 0x2800) readPages_[page] = nullptr;
+        else readPages_[page] = rom + at + (at < 0xE000 ? bank : 0);
+    }
+}
+
 // The whole access: the I/O page, and the debugger's watches and traces.
 uint8_t M1Board::M1Read8Decoded(int32_t address) noexcept {
     uint8_t value;
@@ -245,7 +261,10 @@ void M1Board::WriteLatch(int32_t bit, int32_t value) {
             mux_.LampEnable = value;
             return;
         case 5: latch_.WatchdogCount = kWatchdogStart; return;
-        case 6: latch_.M1Bank = value; return;
+        case 6:
+            latch_.M1Bank = value;
+            if (readPages_[0] != nullptr) MapReadPages();
+            return;
         default: return;
     }
 }
