@@ -246,6 +246,7 @@ void M1Board::FirstHalf() {
 void M1Board::QuietRun() {
     cpu6809::M6809Registers& r = cpu_.regs;
     debugger::DebuggerSettings& debug = m_.Debug;
+    core::MessageLog& log = m_.Log;
     const auto peek = [this](uint16_t pc) { return Peek(pc); };
     const bool irqHeld = quietIRQHeld_;
     const int32_t quietPasses = quietPasses_;
@@ -287,10 +288,10 @@ void M1Board::QuietRun() {
         }
         const int32_t ic = r.InstrCycles;
         if (ic <= 0 || ioTouched_) [[unlikely]] {
-            m1sys85::AfterStep(r, debug, m_.Log, "M1", peek);
+            m1sys85::AfterStep(r, debug, log, "M1", peek);
             break;
         }
-        m1sys85::AfterStep(r, debug, m_.Log, "M1", peek);
+        m1sys85::AfterStep(r, debug, log, "M1", peek);
         if (owedSecond + ic >= quietCycles_ || passes + 1 >= quietPasses || cpu_.IsWaiting() ||
             (irq_.FIRQSource != 0 && r.F == 0) || (irqHeld && r.I == 0))
             break;
@@ -529,11 +530,14 @@ void M1Board::SettleReelsInRun() {
 }
 
 // ... and the run goes no further than the reels' next deadline after the
-// write, counted from where the write fell.
+// write, counted from where the write fell. The reels were settled before
+// the write, so that span is open to them from here: the rest of the run is
+// owed to them rather than clocked at its end.
 void M1Board::BoundRunByReels() {
     if (!inQuietRun_ || quietCycles_ <= 0) return;
-    const int64_t due =
-        int64_t{RunSecondCycles()} + reelsClock_.NextDue([this] { return reels_.StarpointQuietCycles(); });
+    const int32_t quiet = reels_.StarpointQuietCycles();
+    reelsClock_.Reopen(quiet);
+    const int64_t due = int64_t{RunSecondCycles()} + quiet;
     quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quietCycles_, due));
 }
 
