@@ -380,7 +380,8 @@ class M1Board final : public boards::Board {
     // m1_memory_map.cpp
     uint8_t M1Read8Decoded(int32_t address) noexcept;
     void M1Write8Decoded(int32_t address, int32_t value) noexcept;
-    uint8_t ReadIO(int32_t address);
+    // Inline into the decoded read, which has already told the device.
+    [[gnu::always_inline]] inline uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
     int32_t ReadPIA(int32_t reg);
     void WritePIA(int32_t reg, int32_t value);
