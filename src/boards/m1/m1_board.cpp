@@ -280,7 +280,8 @@ void M1Board::QuietRun() {
         ioTouched_ = false;
         // An opcode in RAM or ROM is read from its page as the bus would
         // read it.
-        if (const int32_t pc = r.pc; const uint8_t* page = readPages_[static_cast<size_t>(pc >> 8)]) {
+        if (const int32_t pc = r.pc;
+            const uint8_t* page = readPages_[static_cast<size_t>(pc >> 8)]) {
             r.pc = (pc + 1) & 0xFFFF;
             cpu_.ExecuteFetched(page[pc & 0xFF]);
         } else {

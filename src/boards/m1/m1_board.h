@@ -471,10 +471,10 @@ class M1Board final : public boards::Board {
     // pass count in memory for the device accesses that flush it.
     int32_t quietCycles_ = 0;  // 0: no run planned
     int32_t quietPasses_ = 0;
-    int32_t runStart_ = 0;        // the total where the owed second halves start
-    int32_t runPasses_ = 0;       // owed second halves
-    int32_t firstStart_ = 0;      // the total where the owed first halves start
-    int32_t firstMark_ = 0;       // the run's pass whose first half was done last
+    int32_t runStart_ = 0;    // the total where the owed second halves start
+    int32_t runPasses_ = 0;   // owed second halves
+    int32_t firstStart_ = 0;  // the total where the owed first halves start
+    int32_t firstMark_ = 0;   // the run's pass whose first half was done last
     int32_t firstQuietCycles_ = 0;
     int32_t firstQuietPasses_ = 0;
     int32_t runReelCycles_ = 0;  // of the owed cycles, those the reels took

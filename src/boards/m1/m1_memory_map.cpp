@@ -78,9 +78,12 @@ void M1Board::MapReadPages() {
     const size_t bank = latch_.M1Bank != 0 ? 0x10000 : 0;
     for (size_t page = 0; page < readPages_.size(); ++page) {
         const size_t at = page << 8;
-        if (at < 0x2000) readPages_[page] = ram + at;
-        else if (at < 0x2800) readPages_[page] = nullptr;
-        else readPages_[page] = rom + at + (at < 0xE000 ? bank : 0);
+        if (at < 0x2000)
+            readPages_[page] = ram + at;
+        else if (at < 0x2800)
+            readPages_[page] = nullptr;
+        else
+            readPages_[page] = rom + at + (at < 0xE000 ? bank : 0);
     }
 }
 
