@@ -151,7 +151,7 @@ class M6809 {
     [[gnu::always_inline]] int32_t ImmAddr8();
     [[gnu::always_inline]] int32_t ImmAddr16();
     [[gnu::always_inline]] int32_t DirectAddress();
-    [[gnu::always_inline]] int32_t EA();
+    int32_t EA();
     [[gnu::always_inline]] int32_t IndexedAddress(int32_t postbyte);
     [[gnu::cold, gnu::noinline]] int32_t ReportedEA(int32_t postbyte);
     [[gnu::cold, gnu::noinline]] int32_t UndefinedPostbyte(int32_t postbyte);

@@ -50,7 +50,7 @@ int32_t& M6809<Bus, Traits>::IndexRegister(int32_t postbyte) {
 }
 
 template <M6809Bus Bus, class Traits>
-inline int32_t M6809<Bus, Traits>::EA() {
+int32_t M6809<Bus, Traits>::EA() {
     const int32_t postbyte = Immediate8();
     if constexpr (Checks::kPresent) {
         if (Checks::PostbyteDue(services_.debug, postbyte)) [[unlikely]] {
