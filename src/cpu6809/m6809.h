@@ -133,12 +133,14 @@ class M6809 {
     template <class Build>
     void Report(Procedure procedure, Build build) noexcept;
 
-    // m6809_addressing.h
-    int32_t Immediate8();
-    int32_t Immediate16();
-    int32_t ImmAddr8();
-    int32_t ImmAddr16();
-    int32_t DirectAddress();
+    // m6809_addressing.h. The operand fetches are a read and an add: forced
+    // inline, or the compiler keeps them out of line once the bus's read is
+    // large (a banked board's), and every step pays a call for them.
+    [[gnu::always_inline]] int32_t Immediate8();
+    [[gnu::always_inline]] int32_t Immediate16();
+    [[gnu::always_inline]] int32_t ImmAddr8();
+    [[gnu::always_inline]] int32_t ImmAddr16();
+    [[gnu::always_inline]] int32_t DirectAddress();
     int32_t EA();
     [[gnu::always_inline]] int32_t IndexedAddress(int32_t postbyte);
     [[gnu::cold, gnu::noinline]] int32_t ReportedEA(int32_t postbyte);

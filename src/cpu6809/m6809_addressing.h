@@ -7,35 +7,35 @@
 namespace orvex::cpu6809 {
 
 template <M6809Bus Bus, class Traits>
-int32_t M6809<Bus, Traits>::Immediate8() {
+inline int32_t M6809<Bus, Traits>::Immediate8() {
     const int32_t value = Read8(regs.pc);
     regs.pc = (regs.pc + 1) & 0xFFFF;
     return value;
 }
 
 template <M6809Bus Bus, class Traits>
-int32_t M6809<Bus, Traits>::Immediate16() {
+inline int32_t M6809<Bus, Traits>::Immediate16() {
     const int32_t value = Read16(regs.pc);
     regs.pc = (regs.pc + 2) & 0xFFFF;
     return value;
 }
 
 template <M6809Bus Bus, class Traits>
-int32_t M6809<Bus, Traits>::ImmAddr8() {
+inline int32_t M6809<Bus, Traits>::ImmAddr8() {
     const int32_t address = regs.pc;
     regs.pc = (regs.pc + 1) & 0xFFFF;
     return address;
 }
 
 template <M6809Bus Bus, class Traits>
-int32_t M6809<Bus, Traits>::ImmAddr16() {
+inline int32_t M6809<Bus, Traits>::ImmAddr16() {
     const int32_t address = regs.pc;
     regs.pc = (regs.pc + 2) & 0xFFFF;
     return address;
 }
 
 template <M6809Bus Bus, class Traits>
-int32_t M6809<Bus, Traits>::DirectAddress() {
+inline int32_t M6809<Bus, Traits>::DirectAddress() {
     return (regs.dp << 8) | Immediate8();
 }
 

@@ -36,6 +36,30 @@ TEST_F(M1Map, BanksUndecodedAddressesAndTheRomAreAsMapped) {
     EXPECT_EQ(Board().M1Read16(0xFFFF), 0x1234);
 }
 
+// Inside a slice the test program switches banks between its two reads of
+// the marker at 8000; unwatched, RAM and ROM are read through their pages,
+// which the bank bit maps again; with the read trace on, every read takes
+// the decoded path and is traced.
+TEST_F(M1Map, ASliceReadsTheBankItSelectsWatchedOrNot) {
+    for (const bool traced : {false, true}) {
+        SCOPED_TRACE(traced ? "traced" : "unwatched");
+        emu->Debug.MainDebugState.RTrace = traced ? 1 : 0;
+        emu->Debug.MainTraces.Reads.Clear();
+        Mem().RAMSpace[0x110] = Mem().RAMSpace[0x111] = 0;
+        TestProgram();
+        config.FPSDefault = 1600;  // slices of 1,250 cycles: the trace keeps the start
+        RunFrames(1);
+        EXPECT_EQ(Mem().RAMSpace[0x110], 0xB0);
+        EXPECT_EQ(Mem().RAMSpace[0x111], 0xB1);
+        int32_t markers = 0;
+        for (int32_t i = 0; i < debugger::kMaxTraceLen; ++i) {
+            const debugger::TraceEntry& e = emu->Debug.MainTraces.Reads.At(i);
+            if (e.Address == 0x8000) markers = markers * 0x100 + e.Value;
+        }
+        EXPECT_EQ(markers, traced ? 0xB1B0 : 0) << "newest first";
+    }
+}
+
 TEST_F(M1Map, TheEnableBitRequestsAnNmiOnlyOnARiseDuringTheShortPhase) {
     struct Row {
         int32_t oldEnable, phase, write, request;

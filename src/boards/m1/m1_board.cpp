@@ -71,10 +71,14 @@ boards::SliceEnd M1Board::RunSlice() {
     soundType_ = s_.Sound.SoundSystemType();
     quietCycles_ = 0;
     SnapSwitchColumns();
+    MapReadPages();
     struct Unsnap {
-        bool& snapped;
-        ~Unsnap() { snapped = false; }
-    } unsnap{columnsSnapped_};
+        M1Board& board;
+        ~Unsnap() {
+            board.UnsnapSwitchColumns();
+            board.UnmapReadPages();
+        }
+    } unsnap{*this};
     return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
                              [this] { StopPass(); },
                              [this] {
@@ -234,34 +238,71 @@ void M1Board::FirstHalf() {
 // so those events never end a run. What the owed halves would have done is
 // handed over in one go (FlushQuietRun) before its pass goes on, and before
 // any access that depends on it. The eager pass stays the reference.
+//
+// The owed cycles are the distance the processor's total has moved since a
+// mark, so the loop keeps its budgets in registers and stores only its pass
+// count; an access inside an instruction sees the total as it stood before
+// that instruction, which is what the run owes at that point.
 void M1Board::QuietRun() {
     cpu6809::M6809Registers& r = cpu_.regs;
+    debugger::DebuggerSettings& debug = m_.Debug;
+    core::MessageLog& log = m_.Log;
     const auto peek = [this](uint16_t pc) { return Peek(pc); };
+    const bool irqHeld = quietIRQHeld_;
+    const int32_t quietPasses = quietPasses_;
+    inQuietRun_ = true;
+    runStart_ = r.TotalCycles;
+    runPasses_ = 0;
+    int32_t previous = r.InstrCycles;
+    firstStart_ = CyclesBefore(r.TotalCycles, previous);
+    firstMark_ = 0;
     PlanFirstHalves();
+    // What the members above make of the processor's total, kept here.
+    int32_t owedFirst = 0;   // first halves before this pass
+    int32_t owedSecond = 0;  // second halves
+    int32_t firstMark = 0;
+    int32_t firstCycles = firstQuietCycles_;
+    int32_t firstPassLimit = firstQuietPasses_ - 1;
+    int32_t passes = 0;
     for (;;) {
-        const int32_t previous = r.InstrCycles;
-        if (runFirstCycles_ + previous >= firstQuietCycles_ ||
-            runFirstPasses_ + 1 >= firstQuietPasses_) {
-            FlushFirstHalves();
+        if (owedFirst + previous >= firstCycles || passes >= firstPassLimit) {
+            FlushFirstHalves(owedFirst, passes - firstMark);
             FirstHalf();
             PlanFirstHalves();
+            owedFirst = 0;
+            firstStart_ = r.TotalCycles;
+            firstMark = firstMark_ = passes + 1;
+            firstCycles = firstQuietCycles_;
+            firstPassLimit = firstQuietPasses_ - 1 + firstMark;
         } else {
-            runFirstCycles_ += previous;
-            ++runFirstPasses_;
+            owedFirst += previous;
         }
         ioTouched_ = false;
-        m1sys85::StepProcessor(cpu_, m_.Debug, m_.Log, "M1", peek);
+        // An opcode in RAM or ROM is read from its page as the bus would
+        // read it.
+        if (const int32_t pc = r.pc;
+            const uint8_t* page = readPages_[static_cast<size_t>(pc >> 8)]) {
+            r.pc = (pc + 1) & 0xFFFF;
+            cpu_.ExecuteFetched(page[pc & 0xFF]);
+        } else {
+            cpu_.Execute6809();
+        }
         const int32_t ic = r.InstrCycles;
-        if (ioTouched_ || ic <= 0 || runSecondCycles_ + ic >= quietCycles_ ||
-            runSecondPasses_ + 1 >= quietPasses_ || cpu_.IsWaiting() ||
-            (irq_.FIRQSource != 0 && r.F == 0) || (quietIRQHeld_ && r.I == 0))
+        if (ic <= 0 || ioTouched_) [[unlikely]] {
+            m1sys85::AfterStep(r, debug, log, "M1", peek);
             break;
-        runSecondCycles_ += ic;
-        ++runSecondPasses_;
-        lastCycles_ = ic;
+        }
+        m1sys85::AfterStep(r, debug, log, "M1", peek);
+        if (owedSecond + ic >= quietCycles_ || passes + 1 >= quietPasses || cpu_.IsWaiting() ||
+            (irq_.FIRQSource != 0 && r.F == 0) || (irqHeld && r.I == 0))
+            break;
+        owedSecond += ic;
+        runPasses_ = ++passes;
+        previous = ic;
     }
     quietCycles_ = 0;
-    FlushQuietRun();
+    inQuietRun_ = false;
+    FlushQuietRun(CyclesBefore(r.TotalCycles, r.InstrCycles), previous);
 }
 
 // How far the first halves can be owed: no sound refill, sample tick,
@@ -273,34 +314,37 @@ void M1Board::PlanFirstHalves() {
     firstQuietPasses_ = std::min(kSampleTickPasses - loop.SampleTickCount, window_.countdown);
 }
 
-void M1Board::FlushFirstHalves() {
+void M1Board::FlushFirstHalves(int32_t cycles, int32_t passes) {
     M1LoopCounters& loop = loop_;
-    loop.SoundCycleCount += runFirstCycles_;
-    loop.SampleTickCount += runFirstPasses_;
-    loop.SecondCycleCount += runFirstCycles_;
-    window_.countdown -= runFirstPasses_;
-    runFirstCycles_ = runFirstPasses_ = 0;
+    loop.SoundCycleCount += cycles;
+    loop.SampleTickCount += passes;
+    loop.SecondCycleCount += cycles;
+    window_.countdown -= passes;
 }
 
-// What every owed pass would have done, done once for their total: no
-// deadline fell inside them, no interrupt was taken, and the lines stand
-// as the last of them left them.
-void M1Board::FlushQuietRun() {
-    FlushFirstHalves();
-    if (runSecondPasses_ == 0) return;
-    const int32_t cycles = runSecondCycles_;
+// What every owed pass would have done, done once for their total (the
+// processor's total before the first pass not owed): no deadline fell
+// inside them, no interrupt was taken, and the lines stand as the last of
+// them, of `lastCycles`, left them.
+void M1Board::FlushQuietRun(int32_t total, int32_t lastCycles) {
+    FlushFirstHalves(CyclesBetween(firstStart_, total), runPasses_ + 1 - firstMark_);
+    const int32_t passes = runPasses_;
+    const int32_t cycles = CyclesBetween(runStart_, total);
+    firstStart_ = runStart_ = total;
+    firstMark_ = 1;
+    runPasses_ = 0;
+    if (passes == 0) return;
     latch_.FlipCycles += cycles;
     duart_.Tick(cycles);
-    duart_.State.LastTicks = lastCycles_;
+    duart_.State.LastTicks = lastCycles;
     irq_.NMILine = 0;
     irq_.FIRQLine = irq_.FIRQSource != 0 ? 1 : 0;
     irq_.IRQLine = (duart_.State.ISR & duart_.State.IMR) != 0 ? 1 : 0;
     m1sys85::StepLampMux(mux_, cycles, m_.Strobe, lampTimes_);
     if (cycles > runReelCycles_) ClockReels(cycles - runReelCycles_);
     runReelCycles_ = 0;
-    loop_.BlockCount += runSecondPasses_;
+    loop_.BlockCount += passes;
     loop_.FrameCycleCount += cycles;
-    runSecondCycles_ = runSecondPasses_ = 0;
 }
 
 // Every part of the second half asked how far it can go before something
@@ -346,9 +390,9 @@ void M1Board::WindowStep() {
     boards::SetFrameLength(m_.Run, m_.Config.FPSDefault, kM1CyclesPerSecond, d, M1AutoSpeedStep);
     loop_.SpeedMeterMHz = static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
     // A quiet run goes no further than the frame's new end.
-    if (quietCycles_ > 0) {
+    if (inQuietRun_ && quietCycles_ > 0) {
         const int64_t frameEnd =
-            int64_t{runSecondCycles_} + m_.Run.CyclesPerFrame - loop_.FrameCycleCount;
+            int64_t{RunSecondCycles()} + m_.Run.CyclesPerFrame - loop_.FrameCycleCount;
         quietCycles_ = static_cast<int32_t>(std::clamp<int64_t>(frameEnd, 0, quietCycles_));
     }
 }
@@ -478,17 +522,23 @@ void M1Board::SettleReels() {
 // A reel written inside a quiet run takes the cycles the run owes it so far
 // (FlushQuietRun hands it only the rest) ...
 void M1Board::SettleReelsInRun() {
-    if (const int32_t owed = runSecondCycles_ - runReelCycles_; owed > 0) ClockReels(owed);
-    runReelCycles_ = runSecondCycles_;
+    if (inQuietRun_) {
+        const int32_t run = RunSecondCycles();
+        if (const int32_t owed = run - runReelCycles_; owed > 0) ClockReels(owed);
+        runReelCycles_ = run;
+    }
     SettleReels();
 }
 
 // ... and the run goes no further than the reels' next deadline after the
-// write, counted from where the write fell.
+// write, counted from where the write fell. The reels were settled before
+// the write, so that span is open to them from here: the rest of the run is
+// owed to them rather than clocked at its end.
 void M1Board::BoundRunByReels() {
-    if (quietCycles_ <= 0) return;
-    const int64_t due =
-        runSecondCycles_ + reelsClock_.NextDue([this] { return reels_.StarpointQuietCycles(); });
+    if (!inQuietRun_ || quietCycles_ <= 0) return;
+    const int32_t quiet = reels_.StarpointQuietCycles();
+    reelsClock_.Reopen(quiet);
+    const int64_t due = int64_t{RunSecondCycles()} + quiet;
     quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quietCycles_, due));
 }
 

@@ -345,15 +345,28 @@ class M1Board final : public boards::Board {
     PassEnd Pass();
     void FirstHalf();
     void QuietRun();
-    void FlushQuietRun();
+    void FlushQuietRun(int32_t total, int32_t lastCycles);
     void PlanQuietRun();
     void PlanFirstHalves();
-    void FlushFirstHalves();
-    // Before a device access: the quiet run so far.
+    void FlushFirstHalves(int32_t cycles, int32_t passes);
+    // Before a device access: the quiet run so far. Inside an instruction
+    // the processor's totals still stand before it.
     void TouchDevice() {
         ioTouched_ = true;
-        FlushQuietRun();
+        if (inQuietRun_) FlushQuietRun(cpu_.regs.TotalCycles, cpu_.regs.InstrCycles);
     }
+    // The cycles from `from` to `to` on the processor's wrapping total, and
+    // the total `cycles` before `total`.
+    static int32_t CyclesBetween(int32_t from, int32_t to) {
+        const int32_t d = to - from;
+        return d < 0 ? d + cpu6809::kTotalCyclesWrap : d;
+    }
+    static int32_t CyclesBefore(int32_t total, int32_t cycles) {
+        const int32_t t = total - cycles;
+        return t < 0 ? t + cpu6809::kTotalCyclesWrap : t;
+    }
+    // The second halves a quiet run owes, counted from its start.
+    int32_t RunSecondCycles() const { return CyclesBetween(runStart_, cpu_.regs.TotalCycles); }
     void WindowStep();
     PassEnd FrameWork();
     void StopPass();
@@ -367,7 +380,8 @@ class M1Board final : public boards::Board {
     // m1_memory_map.cpp
     uint8_t M1Read8Decoded(int32_t address) noexcept;
     void M1Write8Decoded(int32_t address, int32_t value) noexcept;
-    uint8_t ReadIO(int32_t address);
+    // Inline into the decoded read, which has already told the device.
+    [[gnu::always_inline]] inline uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
     int32_t ReadPIA(int32_t reg);
     void WritePIA(int32_t reg, int32_t value);
@@ -389,11 +403,21 @@ class M1Board final : public boards::Board {
         for (size_t c = 0; c < switchColumns_.size(); ++c)
             switchColumns_[c] = static_cast<uint8_t>(ReadSwitchColumn(static_cast<int32_t>(c)));
         columnsSnapped_ = true;
+        i8279_.ReadColumnsFrom(switchColumns_.data());
+    }
+    void UnsnapSwitchColumns() {
+        columnsSnapped_ = false;
+        i8279_.ReadColumnsFrom(nullptr);
     }
     int32_t SwitchColumn(int32_t column) const {
         return columnsSnapped_ ? switchColumns_[static_cast<size_t>(column & 7)]
                                : ReadSwitchColumn(column);
     }
+    // The pages of RAM and of the selected ROM bank, read straight from
+    // their images while a slice runs unwatched (the bank bit is written only
+    // through the latch, which maps them again); no page outside a slice.
+    void MapReadPages();
+    void UnmapReadPages() { readPages_.fill(nullptr); }
     // The board's own change of a switch, kept in the columns.
     void SetSwitchState(int32_t number, int32_t state) {
         int32_t& cell = m_.Switches.At(number, m_.CurrentProfile).State;
@@ -442,20 +466,23 @@ class M1Board final : public boards::Board {
     // once a pass would keep the record as it is, it waits for the next
     // register access.
     bool piaLive_ = true;
-    // The quiet run's plan and what it owes (see QuietRun).
+    // The quiet run's plan and what it owes (see QuietRun). The owed cycles
+    // are read off the processor's total, so the run's loop keeps only its
+    // pass count in memory for the device accesses that flush it.
     int32_t quietCycles_ = 0;  // 0: no run planned
     int32_t quietPasses_ = 0;
-    int32_t runFirstCycles_ = 0;  // owed first halves
-    int32_t runFirstPasses_ = 0;
+    int32_t runStart_ = 0;    // the total where the owed second halves start
+    int32_t runPasses_ = 0;   // owed second halves
+    int32_t firstStart_ = 0;  // the total where the owed first halves start
+    int32_t firstMark_ = 0;   // the run's pass whose first half was done last
     int32_t firstQuietCycles_ = 0;
     int32_t firstQuietPasses_ = 0;
-    int32_t runSecondCycles_ = 0;
-    int32_t runSecondPasses_ = 0;
-    int32_t lastCycles_ = 0;     // the last owed instruction's cycles
     int32_t runReelCycles_ = 0;  // of the owed cycles, those the reels took
+    bool inQuietRun_ = false;
     bool quietIRQHeld_ = false;  // the DUART's source stands, masked
     bool ioTouched_ = false;     // the instruction accessed a device
     bool eager_ = false;
+    std::array<const uint8_t*, 256> readPages_{};
     std::array<uint8_t, 8> switchColumns_{};
     bool columnsSnapped_ = false;  // a slice runs: switchColumns_ holds the switches
     std::function<void(bool toFile)> saveState_;
@@ -463,16 +490,12 @@ class M1Board final : public boards::Board {
     std::array<std::string, 4> romNames_{};
 };
 
-// RAM and ROM take no I/O decoding and, while nothing is watched, no
-// further test: that path is inlined into the processor's steps.
+// RAM and ROM take no I/O decoding and, while a slice runs unwatched, no
+// further test than their page's entry: that path is inlined into the
+// processor's steps.
 inline uint8_t M1Board::M1Read8(int32_t address) noexcept {
-    if (!watchAccesses_) {
-        if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
-        if (address >= 0x2800) {
-            const size_t bank = (latch_.M1Bank != 0 && address < 0xE000) ? 0x10000 : 0;
-            return m_.Memory.ROMSpace[static_cast<size_t>(address) + bank];
-        }
-    }
+    if (const uint8_t* page = readPages_[static_cast<size_t>(address >> 8) & 0xFF])
+        return page[address & 0xFF];
     return M1Read8Decoded(address);
 }
 

@@ -68,6 +68,48 @@ constexpr bool QuietAccess(Device device, int32_t address, bool write) {
 
 }  // namespace
 
+void M1Board::MapReadPages() {
+    if (watchAccesses_) {
+        UnmapReadPages();
+        return;
+    }
+    const uint8_t* const ram = m_.Memory.RAMSpace.data();
+    const uint8_t* const rom = m_.Memory.ROMSpace.data();
+    const size_t bank = latch_.M1Bank != 0 ? 0x10000 : 0;
+    for (size_t page = 0; page < readPages_.size(); ++page) {
+        const size_t at = page << 8;
+        if (at < 0x2000)
+            readPages_[page] = ram + at;
+        else if (at < 0x2800)
+            readPages_[page] = nullptr;
+        else
+            readPages_[page] = rom + at + (at < 0xE000 ? bank : 0);
+    }
+}
+
+inline uint8_t M1Board::ReadIO(int32_t address) {
+    switch (DeviceAt(address)) {
+        case Device::Keys0: {
+            SetSwitchState(31, m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0);
+            return static_cast<uint8_t>(i8279_.Read(0, address & 1, 1));
+        }
+        case Device::Keys1: return static_cast<uint8_t>(i8279_.Read(1, address & 1, 0));
+        case Device::DUART: {
+            SettleReels();
+            int32_t optos = 0;
+            for (size_t r = 0; r < 6; ++r)
+                if (reelStates_[r].ReelOpto != 0) optos |= 1 << r;
+            duart_.State.IP = optos ^ 0x3F;
+            return static_cast<uint8_t>(duart_.ReadRegister(address & 0x0F));
+        }
+        case Device::PSG:
+        case Device::Meters: return static_cast<uint8_t>(ay_.State.PortAOut ^ 0xFF);
+        case Device::PIA: piaLive_ = true; return static_cast<uint8_t>(ReadPIA(address & 3));
+        case Device::Sound: return static_cast<uint8_t>(ReadSound(address));
+        default: return 0;
+    }
+}
+
 // The whole access: the I/O page, and the debugger's watches and traces.
 uint8_t M1Board::M1Read8Decoded(int32_t address) noexcept {
     uint8_t value;
@@ -111,29 +153,6 @@ int32_t M1Board::ReadSwitchColumn(int32_t column) const {
     for (int32_t n = 0; n < 8; ++n)
         if (m_.Switches.At(column * 8 + n, m_.CurrentProfile).State != 0) byte |= 1 << n;
     return byte;
-}
-
-uint8_t M1Board::ReadIO(int32_t address) {
-    switch (DeviceAt(address)) {
-        case Device::Keys0: {
-            SetSwitchState(31, m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0);
-            return static_cast<uint8_t>(i8279_.Read(0, address & 1, 1));
-        }
-        case Device::Keys1: return static_cast<uint8_t>(i8279_.Read(1, address & 1, 0));
-        case Device::DUART: {
-            SettleReels();
-            int32_t optos = 0;
-            for (size_t r = 0; r < 6; ++r)
-                if (reelStates_[r].ReelOpto != 0) optos |= 1 << r;
-            duart_.State.IP = optos ^ 0x3F;
-            return static_cast<uint8_t>(duart_.ReadRegister(address & 0x0F));
-        }
-        case Device::PSG:
-        case Device::Meters: return static_cast<uint8_t>(ay_.State.PortAOut ^ 0xFF);
-        case Device::PIA: piaLive_ = true; return static_cast<uint8_t>(ReadPIA(address & 3));
-        case Device::Sound: return static_cast<uint8_t>(ReadSound(address));
-        default: return 0;
-    }
 }
 
 void M1Board::WriteIO(int32_t address, int32_t value) {
@@ -245,7 +264,10 @@ void M1Board::WriteLatch(int32_t bit, int32_t value) {
             mux_.LampEnable = value;
             return;
         case 5: latch_.WatchdogCount = kWatchdogStart; return;
-        case 6: latch_.M1Bank = value; return;
+        case 6:
+            latch_.M1Bank = value;
+            if (readPages_[0] != nullptr) MapReadPages();
+            return;
         default: return;
     }
 }

@@ -28,17 +28,15 @@ using boards::CheckRegisters;
 using boards::RecordTrace;
 using boards::RefreshProcessor;
 
-// One instruction of either board's processor, unless SYNC or CWAI waits,
-// with the checks the debugger asks for: an instruction of no cycles is
-// reported under `board` ("M1", "SYS85"), the trace takes the byte at PC
-// (`peek`), and the register check names the processor `board` + "CPU".
-template <class CPU, class Peek>
-[[gnu::always_inline]] inline void StepProcessor(CPU& cpu, debugger::DebuggerSettings& debug,
-                                                 core::MessageLog& log, std::string_view board,
-                                                 Peek peek) {
-    if (cpu.IsWaiting()) return;
-    cpu.Execute6809();
-    cpu6809::M6809Registers& r = cpu.regs;
+// The checks the debugger asks for after an instruction: an instruction of
+// no cycles is reported under `board` ("M1", "SYS85"), the trace takes the
+// byte at PC (`peek`), and the register check names the processor `board` +
+// "CPU".
+template <class Peek>
+[[gnu::always_inline]] inline void AfterStep(cpu6809::M6809Registers& r,
+                                             debugger::DebuggerSettings& debug,
+                                             core::MessageLog& log, std::string_view board,
+                                             Peek peek) {
     if (r.InstrCycles == 0) [[unlikely]] {
         log.OutMSG(std::string(board) + " CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.pc),
                    1);
@@ -47,6 +45,17 @@ template <class CPU, class Peek>
         RecordTrace(r, peek(static_cast<uint16_t>(r.pc)), debug);
     if (debug.MainDebugState.CoreErrors != 0) [[unlikely]]
         CheckRegisters(r, std::string(board) + "CPU", debug, log);
+}
+
+// One instruction of either board's processor, unless SYNC or CWAI waits,
+// with the checks above.
+template <class CPU, class Peek>
+[[gnu::always_inline]] inline void StepProcessor(CPU& cpu, debugger::DebuggerSettings& debug,
+                                                 core::MessageLog& log, std::string_view board,
+                                                 Peek peek) {
+    if (cpu.IsWaiting()) return;
+    cpu.Execute6809();
+    AfterStep(cpu.regs, debug, log, board, peek);
 }
 
 }  // namespace orvex::m1sys85

@@ -2,18 +2,6 @@
 
 namespace orvex::chips {
 
-namespace {
-
-// Sensor RAM row to switch-matrix column, as the M1 wires its matrix; row 7
-// carries the coin inputs.
-constexpr std::array<int32_t, 7> kRowColumn = {7, 3, 5, 1, 6, 2, 4};
-
-int32_t Next(int32_t value, int32_t wrapAt) {
-    return value >= wrapAt - 1 || value < 0 ? 0 : value + 1;
-}
-
-}  // namespace
-
 void I8279::Reset(int32_t chip) {
     if (chip < 0 || chip >= kChips) return;
     I8279State& s = I8279s[static_cast<size_t>(chip)];
@@ -64,25 +52,10 @@ void I8279::Write(int32_t chip, int32_t a0, int32_t value) {
     if (s.DisplayAutoInc) s.DisplayAddress = Next(address, 16);
 }
 
-int32_t I8279::SensorRowValue(int32_t row) const {
+int32_t I8279::HookedRowValue(int32_t row) const {
     if (row == 7) return hooks_.coinInputs ? hooks_.coinInputs() : 0;
     const int32_t column = kRowColumn[static_cast<size_t>(row)];
     return hooks_.matrixColumn ? hooks_.matrixColumn(column) : 0;
-}
-
-int32_t I8279::Read(int32_t chip, int32_t a0, int32_t sensorAllowed) {
-    if (chip < 0 || chip >= kChips || a0 != 0) return 0;
-    I8279State& s = I8279s[static_cast<size_t>(chip)];
-    if (sensorAllowed && s.ReadSensor) {
-        const int32_t row = s.SensorRow & 7;
-        const int32_t value = (SensorRowValue(row) ^ 0xFF) & 0xFF;
-        if (s.SensorAutoInc) s.SensorRow = Next(row, 8);
-        return value;
-    }
-    const int32_t address = s.DisplayAddress & 0x0F;
-    const int32_t value = s.DisplayRAM[static_cast<size_t>(address)];
-    if (s.DisplayAutoInc) s.DisplayAddress = Next(address, 16);
-    return value;
 }
 
 }  // namespace orvex::chips

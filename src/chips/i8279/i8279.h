@@ -56,17 +56,47 @@ class I8279 {
     };
 
     Hooks& BoardHooks() { return hooks_; }
+    // While the board holds its switch columns as bytes (column c at
+    // columns[c]), the sensor rows are read from them; nullptr goes back to
+    // the hook.
+    void ReadColumnsFrom(const uint8_t* columns) { columns_ = columns; }
 
     void Write(int32_t chip, int32_t a0, int32_t value);
-    int32_t Read(int32_t chip, int32_t a0, int32_t sensorAllowed);
+    // Inline: the board's switch scan reads a sensor row every few
+    // instructions.
+    int32_t Read(int32_t chip, int32_t a0, int32_t sensorAllowed) {
+        if (chip < 0 || chip >= kChips || a0 != 0) return 0;
+        I8279State& s = I8279s[static_cast<size_t>(chip)];
+        if (sensorAllowed && s.ReadSensor) {
+            const int32_t row = s.SensorRow & 7;
+            const int32_t value = (SensorRowValue(row) ^ 0xFF) & 0xFF;
+            if (s.SensorAutoInc) s.SensorRow = Next(row, 8);
+            return value;
+        }
+        const int32_t address = s.DisplayAddress & 0x0F;
+        const int32_t value = s.DisplayRAM[static_cast<size_t>(address)];
+        if (s.DisplayAutoInc) s.DisplayAddress = Next(address, 16);
+        return value;
+    }
     void Reset(int32_t chip);
 
     std::array<I8279State, kChips> I8279s{};
 
   private:
-    int32_t SensorRowValue(int32_t row) const;
+    static int32_t Next(int32_t value, int32_t wrapAt) {
+        return value >= wrapAt - 1 || value < 0 ? 0 : value + 1;
+    }
+    // Sensor RAM row to switch-matrix column, as the M1 wires its matrix;
+    // row 7 carries the coin inputs.
+    static constexpr std::array<uint8_t, 7> kRowColumn = {7, 3, 5, 1, 6, 2, 4};
+    int32_t SensorRowValue(int32_t row) const {
+        if (row != 7 && columns_ != nullptr) return columns_[kRowColumn[static_cast<size_t>(row)]];
+        return HookedRowValue(row);
+    }
+    int32_t HookedRowValue(int32_t row) const;
 
     Hooks hooks_;
+    const uint8_t* columns_ = nullptr;
 };
 
 }  // namespace orvex::chips
