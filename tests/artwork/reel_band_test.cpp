@@ -82,7 +82,9 @@ TEST_F(ArtworkReelBandTest, ThePalettePagesByColumnsOfTwo) {
         editor->SymbolScroll_Change(c.scroll);
         EXPECT_EQ(editor->Slot(0).Width(), 3 + c.firstShown) << c.files;
         EXPECT_FALSE(editor->Slot(c.lastSlotFilled).Empty()) << c.files;
-        if (c.lastSlotFilled < 7) EXPECT_TRUE(editor->Slot(c.lastSlotFilled + 1).Empty());
+        if (c.lastSlotFilled < 7) {
+            EXPECT_TRUE(editor->Slot(c.lastSlotFilled + 1).Empty());
+        }
     }
 }
 

@@ -105,7 +105,9 @@ TEST_F(DotMatrixTest, FrameUnpacksOnlyWhenAChangedFrameCompletes) {
         if (i == 18) v = 0x81;
         if (i == 26) v = 0xFF;
         board.DotMatrixWrite8(kDisplayPort, v);
-        if (i < kFrameBytes - 1) ASSERT_EQ(dot(2, 0), 0) << "unpacked before the frame ends";
+        if (i < kFrameBytes - 1) {
+            ASSERT_EQ(dot(2, 0), 0) << "unpacked before the frame ends";
+        }
     }
     EXPECT_EQ(s.FramePos, 0);
     EXPECT_EQ(s.Row, 0);
@@ -203,7 +205,9 @@ TEST_F(DotMatrixTest, RomImagesEndAtFFFFAndAMissingFileLeavesTheBoardOff) {
         EXPECT_EQ(board.Peek(0xFFFF), 0x10 + c.sizes.size() - 1);
         if (c.first >= 0x4000) {
             EXPECT_EQ(board.Peek(c.first), 0x10);
-            if (c.first > 0x4000) EXPECT_EQ(board.Peek(c.first - 1), 0);
+            if (c.first > 0x4000) {
+                EXPECT_EQ(board.Peek(c.first - 1), 0);
+            }
         }
     }
     // Too large, missing, or a path out of the ROM folder: refused, board off.

@@ -100,7 +100,9 @@ TEST_F(DotMatrixState, BothBoardsSaveLoadAndSaveAgainByteForByte) {
     ASSERT_TRUE(emu->DotMatrix().LoadDotMatrixROM(DotMatrixRoms(), {"dmd_receiver.bin"}));
     Board().Reset();
     const auto run = [&](int32_t count) {
-        if (!Board().Running()) EXPECT_TRUE(Board().Start());
+        if (!Board().Running()) {
+            EXPECT_TRUE(Board().Start());
+        }
         const int64_t until = frames.frames + count;
         while (frames.frames < until && Board().Running()) Board().RunSlice();
         return states.BuildStream();

@@ -174,7 +174,9 @@ TEST_F(Windows, TraceAndRegisterCheckFollowEveryInstruction) {
         mpu3sys83::CheckRegisters(r, emu->Debug, emu->Log);
         const bool warned = !emu->Log.OutPutList().empty();
         EXPECT_EQ(warned, c.warns) << c.s;
-        if (warned) EXPECT_EQ(emu->Log.LastLine(), "WARNING: \tS Overflow PC:C123");
+        if (warned) {
+            EXPECT_EQ(emu->Log.LastLine(), "WARNING: \tS Overflow PC:C123");
+        }
     }
 }
 

@@ -24,7 +24,9 @@ class Scorp1 : public ScorpionFixture {
         Board1().Reset();
     }
     void Run1(int64_t n) {
-        if (!Board1().Running()) ASSERT_TRUE(Board1().Start());
+        if (!Board1().Running()) {
+            ASSERT_TRUE(Board1().Start());
+        }
         const int64_t until = frames.frames + n;
         while (frames.frames < until && Board1().Running()) Board1().RunSlice();
     }

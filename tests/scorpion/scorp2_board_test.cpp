@@ -76,7 +76,9 @@ TEST(Scorp2Lazy, QuietRunsMatchTheEagerBoard) {
         }
         for (int frame = 0; frame < 150; ++frame) {
             for (Rig* rig : {&eager, &lazy}) {
-                if (frame == 10) ASSERT_TRUE(rig->Board().InsertCoin(0x04, 130000));
+                if (frame == 10) {
+                    ASSERT_TRUE(rig->Board().InsertCoin(0x04, 130000));
+                }
                 if (frame == 20) rig->Board().HoldTestSwitch(30);
                 if (frame == 30) rig->Switch(7 * 8 + 1).State = 1;
                 // The speed window closes now and then, and the frame's

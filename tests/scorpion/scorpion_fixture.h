@@ -88,7 +88,9 @@ class ScorpionFixture : public ::testing::Test {
 
     // Runs slices until `n` frames were drawn.
     void RunFrames(int64_t n) {
-        if (!Board().Running()) ASSERT_TRUE(Board().Start());
+        if (!Board().Running()) {
+            ASSERT_TRUE(Board().Start());
+        }
         const int64_t until = frames.frames + n;
         while (frames.frames < until && Board().Running()) Board().RunSlice();
     }

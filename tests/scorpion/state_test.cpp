@@ -19,7 +19,9 @@ class ScorpState : public ScorpionFixture {
 
     // Runs the board and returns its stream.
     std::vector<uint8_t> RunAndSave(boards::Board& board, int32_t frames) {
-        if (!board.Running()) EXPECT_TRUE(board.Start());
+        if (!board.Running()) {
+            EXPECT_TRUE(board.Start());
+        }
         const int64_t until = this->frames.frames + frames;
         while (this->frames.frames < until && board.Running()) board.RunSlice();
         return states->BuildStream();

@@ -123,7 +123,9 @@ TEST_F(MenuFixture, OnlinePlayLocksTheMenusAndTheUnlockGivesEveryOneBack) {
         EXPECT_TRUE(c.shell.Menu.MenuEnabled(menu)) << menu;
     c.shell.Menu.UnlockMenus();
     for (size_t i = 0; i <= static_cast<size_t>(MenuItem::Exit); ++i)
-        if (before[i]) EXPECT_TRUE(c.shell.Menu.Enabled(static_cast<MenuItem>(i))) << i;
+        if (before[i]) {
+            EXPECT_TRUE(c.shell.Menu.Enabled(static_cast<MenuItem>(i))) << i;
+        }
     EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::About));
     EXPECT_TRUE(c.shell.Menu.MenuEnabled("&State"));
 }
