@@ -340,7 +340,6 @@ TEST_F(M1WindowsTest, LayoutSetUpLoadsTheConfigurationUnseenAndAppliesIt) {
         int32_t& minDim = m1 ? emu.M1Config.MinDimLevel : emu.SYS85Config.MinDimLevel;
         // The window as the previous layout left it, then this layout's file.
         emu.M1SYS85Config(c.kind).CoinDelayTxt.Set("5");
-        (m1 ? emu.M1Config.CoinDelay : emu.SYS85Config.CoinDelay) = 150000;
         fps = 0;
         fade = 5000;
         minDim = 300;
@@ -358,7 +357,8 @@ TEST_F(M1WindowsTest, LayoutSetUpLoadsTheConfigurationUnseenAndAppliesIt) {
         setup.TickAutoSpeed();
 
         const ConfigFormModel& form = emu.M1SYS85Config(c.kind);
-        EXPECT_EQ(form.CoinDelay(), 150000) << "every set-up shows the layout's coin delay";
+        EXPECT_EQ(form.CoinDelay(), 200000)
+            << "every set-up brings the box back, whatever the layout's coin delay";
         EXPECT_EQ(emu.Run.CyclesPerFrame, c.cyclesPerFrame);
         EXPECT_EQ(fps, c.fpsAfterAuto);
         EXPECT_EQ(emu.Run.AutoSpeed, 1);

@@ -40,12 +40,6 @@ inline constexpr std::array<int32_t, 6> kCoinBits = {8, 4, 2, 1, 16, 32};
 // text without a number, or one past the 32-bit range, reads 0.
 int32_t BoxNumber(std::string_view text);
 
-// What a freshly loaded window's "Coin Delay" box shows: the layout's coin
-// delay, or the window's design value when the layout gives none.
-inline std::string CoinDelayBoxText(int32_t layoutDelay) {
-    return std::to_string(layoutDelay > 0 ? layoutDelay : 200000);
-}
-
 // A box that must hold low..high: text past a bound is rewritten to that
 // bound (which runs the box's handling again) and the bounded number is
 // returned. `highFirst` tests the upper bound first.

@@ -11,10 +11,6 @@ ConfigFormModel::ConfigFormModel(Board6809 kind, const ConfigTargets& targets,
       kind_(kind),
       data_(targets),
       refreshSwitchWindow_(std::move(refreshSwitchWindow)) {
-    // Only the load fills the box: the window's fills after a DIP click
-    // leave a typed delay alone.
-    CoinDelayTxt.Set(boards::CoinDelayBoxText(kind == Board6809::M1 ? targets.M1.CoinDelay
-                                                                    : targets.SYS85.CoinDelay));
     InstallHandlers();
 }
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 
-#include "boards/common/windows/board_form_pieces.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
 #include "machine/io_records.h"
 #include "render/model/lamp_record.h"
@@ -68,9 +67,7 @@ class ConfigModelBase {
         render::LayoutSettings* Settings;
         const int32_t& Profile;
     };
-    // A load shows the layout's coin delay; the window's fills leave it.
-    explicit ConfigModelBase(Shared s)
-        : CoinDelayText(boards::CoinDelayBoxText(s.Record.CoinDelay)), s_(s) {}
+    explicit ConfigModelBase(Shared s) : s_(s) {}
 
     void SetFPSText(std::string_view text);
     void SetFadeText(std::string_view text);
@@ -95,7 +92,7 @@ class ConfigModelBase {
     int32_t BackBrightScroll = 0;
     bool SideArt = false;
     // Read when a coin is inserted; kept until the window is unloaded.
-    std::string CoinDelayText;
+    std::string CoinDelayText = "200000";
     OutputLists Lists;
 
   protected:

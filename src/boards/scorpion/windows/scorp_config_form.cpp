@@ -20,8 +20,6 @@ ScorpConfigFormModel::ScorpConfigFormModel(ScorpKind kind, emulator::Emulator& e
       emu_(emu),
       settings_(SettingsOf(kind, emu)),
       refreshSwitchWindow_(std::move(refreshSwitchWindow)) {
-    // Only the load fills the box: later fills leave a typed delay alone.
-    CoinDelayTxt.Set(boards::CoinDelayBoxText(settings_.CoinDelay));
     InstallHandlers();
 }
 
