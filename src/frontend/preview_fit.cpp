@@ -11,8 +11,7 @@ constexpr double kUnit = 0.000488519785051295;  // 1/2047
 
 }  // namespace
 
-PreviewPlace FitPreview(const PreviewSize& size, float left, float top, float right,
-                        float bottom) {
+PreviewPlace FitPreview(const PreviewSize& size, float left, float top, float right, float bottom) {
     int32_t w = kCanvas;
     int32_t h = kCanvas;
     if (size.NativeWidth > 0 && size.NativeHeight > 0) {

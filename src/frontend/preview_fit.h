@@ -17,12 +17,11 @@ struct PreviewSize {
 
 struct PreviewPlace {
     float Left = 0, Top = 0, Right = 0, Bottom = 0;  // virtual units
-    float U1 = 1, V1 = 1;                             // the part of the picture shown
+    float U1 = 1, V1 = 1;                            // the part of the picture shown
 };
 
 // The native size when the layout gives one, else its machine size, else
 // the whole canvas; a size past the canvas shows the picture's full side.
-PreviewPlace FitPreview(const PreviewSize& size, float left, float top, float right,
-                        float bottom);
+PreviewPlace FitPreview(const PreviewSize& size, float left, float top, float right, float bottom);
 
 }  // namespace orvex::frontend
