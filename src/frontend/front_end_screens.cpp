@@ -5,6 +5,7 @@
 
 #include "core/common/status_log.h"
 #include "core/common/text_encoding.h"
+#include "frontend/preview_fit.h"
 #include "layoutfiles/game_viewer.h"
 #include "render/panel/panel_renderer.h"
 #include "render/panel/panel_textures.h"
@@ -551,18 +552,16 @@ void FrontEndScreens::RenderLayoutInfoScreen() {
     const int32_t selected = state_.Nav.SelectedLibraryIndex;
     layoutfiles::LocalGameList& list = viewer_.List();
     const layoutfiles::LocalGameRecord* record = viewer_.RecordAt(selected);
-    const float w = record ? static_cast<float>(record->NativeWidth) : 0.0f;
-    const float h = record ? static_cast<float>(record->NativeHeight) : 0.0f;
+    PreviewSize size;
+    if (record)
+        size = {record->NativeWidth, record->NativeHeight, record->MachineWidth,
+                record->MachineHeight};
+    const PreviewPlace place = FitPreview(size, 1107, 17, 1751, 497);
 
     RS(gfx::RS::AlphaTestEnable, 1);
     FullScreenQuad(kWhite, kBackdrop);
     CornerBadge();
-    // A layout that gives no native size shows its whole picture rather
-    // than the one texel at its corner.
-    const bool sized = w > 0.0f && h > 0.0f;
-    const float u1 = sized ? static_cast<float>(w * kUnit) : 1.0f;
-    const float v1 = sized ? static_cast<float>(h * kUnit) : 1.0f;
-    Quad(1107, 1751, 17, 497, 1u, kAlphaPicture, 0, 0, u1, v1);
+    Quad(1107, 1751, 17, 497, 1u, kAlphaPicture, 0, 0, place.U1, place.V1);
     const render::LayoutTextures& layout = textures_.Layout;
     const std::array<std::pair<int32_t, const gfx::TexturePtr*>, 3> previews{{
         {4, &layout.PreviewSideArtTexture},
@@ -571,8 +570,8 @@ void FrontEndScreens::RenderLayoutInfoScreen() {
     }};
     for (const auto& [flag, texture] : previews) {
         if ((state_.PreviewPresent & flag) == 0) continue;
-        PixelQuad(1107 * ScreenScaleX, 17 * ScreenScaleY, 1751 * ScreenScaleX, 497 * ScreenScaleY,
-                  kWhiteColour, *texture, 0, 0, u1, v1);
+        PixelQuad(place.Left * ScreenScaleX, place.Top * ScreenScaleY, place.Right * ScreenScaleX,
+                  place.Bottom * ScreenScaleY, kWhiteColour, *texture, 0, 0, place.U1, place.V1);
     }
     AlphaTested();
     FullScreenQuad(kWhite, kInfoOverlay);

@@ -123,6 +123,10 @@ void ReadLayoutInfo(std::string_view layoutText, const std::filesystem::path& ro
                 if (auto v = LayoutInteger(reader.Next())) record.NativeWidth = *v;
             } else if (key == "LayoutNativeY") {
                 if (auto v = LayoutInteger(reader.Next())) record.NativeHeight = *v;
+            } else if (key == "LayoutMachineW") {
+                if (auto v = LayoutInteger(reader.Next())) record.MachineWidth = *v;
+            } else if (key == "LayoutMachineH") {
+                if (auto v = LayoutInteger(reader.Next())) record.MachineHeight = *v;
             } else if (key == "LayoutAuthor") {
                 record.Author = NullAsEmpty(reader.Next());
             } else if (key == "LayoutManufacturerName") {

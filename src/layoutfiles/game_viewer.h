@@ -53,6 +53,8 @@ struct LocalGameRecord {
     std::string SoundRomStatus;
     int32_t NativeWidth = 0;
     int32_t NativeHeight = 0;
+    int32_t MachineWidth = 0;  // the machine's part of the canvas
+    int32_t MachineHeight = 0;
     int32_t SortKey = 0;
     int32_t Listed = 0;
     std::string Manufacturer;

@@ -14,6 +14,8 @@
 
 #include "demogen/demo_layout.h"
 #include "headless/headless_runner.h"
+#include "layoutfiles/game_viewer.h"
+#include "platform/message_box.h"
 #ifdef ORVEX_DEMO_SCREENSHOT
 #include "platform/gfx/image.h"
 #endif
@@ -217,6 +219,23 @@ TEST(DemoPackage, SameSourcesGiveTheSameBytes) {
     EXPECT_FALSE(fs::exists(root / "b" / kDemoPackageName));
     std::error_code ec;
     fs::remove_all(root, ec);
+}
+
+// What the library and information screens show of each demo machine; the
+// preview shows the machine's part of the background picture.
+TEST(DemoPackage, EveryDemoNamesItsMakerYearAndMachineSize) {
+    platform::RecordingMessageBoxes boxes;
+    layoutfiles::GameViewer viewer(kDemoDir, kDemoDir, boxes);
+    viewer.ScanLayouts();
+    ASSERT_EQ(viewer.Records().size(), 7u);
+    for (const layoutfiles::LocalGameRecord& r : viewer.Records()) {
+        SCOPED_TRACE(r.LayoutName);
+        EXPECT_EQ(r.Author, "Orvex");
+        EXPECT_EQ(r.Manufacturer, "Orvex");
+        EXPECT_EQ(r.Year, "2026");
+        EXPECT_EQ(r.MachineWidth, 1024);
+        EXPECT_EQ(r.MachineHeight, 768);
+    }
 }
 
 #ifdef ORVEX_DEMO_SCREENSHOT

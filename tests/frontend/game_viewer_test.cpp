@@ -129,6 +129,7 @@ TEST_F(GameViewerTest, HeaderFieldsAndTheirRules) {
                    "LayoutNotes,NULL\r\n"
                    "LayoutMachineNotes,Some notes\r\n"
                    "LayoutNativeX,1024\r\nLayoutNativeY,768\r\n"
+                   "LayoutMachineW,900\r\nLayoutMachineH,x\r\n"
                    "DecalName,0,Standard\r\nDecalName,3,Empty\r\n"
                    "DecalName,16,Outside\r\nLayoutName,Renamed\r\n");
     Scan();
@@ -141,6 +142,8 @@ TEST_F(GameViewerTest, HeaderFieldsAndTheirRules) {
     EXPECT_EQ(r.Notes, "");
     EXPECT_EQ(r.MachineNotes, "Some notes");
     EXPECT_EQ(r.NativeWidth, 1024);
+    EXPECT_EQ(r.MachineWidth, 900);
+    EXPECT_EQ(r.MachineHeight, 0);  // not a number
     EXPECT_EQ(r.ProfileName[3], "Empty");
     EXPECT_EQ(viewer.List().Entries[0].Version, "1.5");
 }

@@ -300,13 +300,29 @@ TEST_F(ScreensTest, LayoutInformationScreen) {
     EXPECT_EQ(row0.font, 18);  // hover on a profile row
 }
 
-TEST_F(ScreensTest, InformationPreviewWithoutANativeSizeShowsTheWholePicture) {
-    Library(1, "DecalName,0,Standard\r\n");
+// The black backing fills the frame; the picture's machine part is fitted
+// into it.
+TEST_F(ScreensTest, InformationPreviewShowsTheMachinesPartFittedInTheFrame) {
+    Library(1, "LayoutMachineW,1024\r\nLayoutMachineH,768\r\n");
+    textures.Layout.PreviewBackOffTexture = Tex();
     state.ScreenState = Screen::LayoutInfo;
     state.Nav.SelectedLibraryIndex = 0;
+    state.PreviewPresent = 2;
     Frame();
-    EXPECT_FLOAT_EQ(Draw(2).vertices[3].tu, 1.0f);
-    EXPECT_FLOAT_EQ(Draw(2).vertices[3].tv, 1.0f);
+    const float u1 = float(1024 * (1.0 / 2047.0));
+    const float v1 = float(768 * (1.0 / 2047.0));
+    const auto& backing = Draw(2).vertices;
+    EXPECT_EQ(backing[0].x, 1107.0f);
+    EXPECT_EQ(backing[3].x, 1751.0f);
+    EXPECT_FLOAT_EQ(backing[3].tu, u1);
+    const gfx::RecordedDraw& preview = Draw(3);
+    EXPECT_EQ(preview.texture, textures.Layout.PreviewBackOffTexture.get());
+    EXPECT_FLOAT_EQ(preview.vertices[0].x, 1109.0f);
+    EXPECT_FLOAT_EQ(preview.vertices[0].y, 17.0f);
+    EXPECT_FLOAT_EQ(preview.vertices[3].x, 1749.0f);
+    EXPECT_FLOAT_EQ(preview.vertices[3].y, 497.0f);
+    EXPECT_FLOAT_EQ(preview.vertices[3].tu, u1);
+    EXPECT_FLOAT_EQ(preview.vertices[3].tv, v1);
 }
 
 TEST_F(ScreensTest, InformationScreenWithoutASelectedLayoutDrawsOnlyItsFrame) {

@@ -219,8 +219,8 @@ void WriteFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
 }
 
 // A demo layout being made: the machine's records in an emulator of its
-// own, with what every demo shares (its size, author, profile and program
-// ROM) filled in; Save writes its layout text.
+// own, with what every demo shares (its size, author, maker, year, profile
+// and program ROM) filled in; Save writes its layout text.
 struct LayoutDraft {
     LayoutDraft(core::TechType tech, std::string_view name, std::string_view romName)
         : emu(std::make_unique<emulator::Emulator>(boxes)), layout(emu->Layout) {
@@ -230,6 +230,8 @@ struct LayoutDraft {
         layout.Settings.LayoutMachineH = kMachineH;
         layout.Settings.LayoutBackBright = 255;
         layout.Settings.LayoutAuthor = "Orvex";
+        layout.Settings.LayoutManufacturerName = "Orvex";
+        layout.Settings.LayoutManufactureYear = 2026;
         data.Profiles[0].DecalName = "Demo";
         data.Profiles[0].ProRom[0] = std::string(romName);
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/views/form_widgets.h"
+#include "app/views/window_fit.h"
 #include "emulator/emulator.h"
 
 namespace orvex::app::views {
@@ -162,8 +163,8 @@ void M1WindowsView::DrawIO(Board6809 kind) {
     form.Poll();
     const bool m1 = kind == Board6809::M1;
     const std::string title = std::string(form.Caption()) + (m1 ? "###M1IOForm" : "###SYS85IOForm");
-    Place(ImVec2(240, 60), ImVec2(760, 560));
-    if (!ImGui::Begin(title.c_str(), &slot.ioShown)) {
+    const ImGuiWindowFlags fitted = PlaceFittedToContents(ImVec2(240, 60));
+    if (!ImGui::Begin(title.c_str(), &slot.ioShown, fitted)) {
         ImGui::End();
         return;
     }

@@ -8,6 +8,7 @@
 
 #include "app/board_views/chip_panes.h"
 #include "app/views/form_widgets.h"
+#include "app/views/window_fit.h"
 #include "boards/common/windows/board_form_pieces.h"
 #include "emulator/emulator.h"
 
@@ -423,8 +424,8 @@ void SixEightWindowsView::DrawSYS83Config() {
 
 void SixEightWindowsView::DrawMPU3IO() {
     mpu3sys83::MPU3IOModel& form = *mpu3IO_;
-    Place(ImVec2(240, 60), ImVec2(760, 640));
-    if (!ImGui::Begin("MPU3 IO Viewer###MPU3IOForm", &mpu3IOShown_)) {
+    const ImGuiWindowFlags fitted = PlaceFittedToContents(ImVec2(240, 60));
+    if (!ImGui::Begin("MPU3 IO Viewer###MPU3IOForm", &mpu3IOShown_, fitted)) {
         ImGui::End();
         return;
     }
@@ -457,8 +458,8 @@ void SixEightWindowsView::DrawMPU3IO() {
 
 void SixEightWindowsView::DrawSYS83IO() {
     mpu3sys83::SYS83IOModel& form = *sys83IO_;
-    Place(ImVec2(240, 60), ImVec2(760, 560));
-    if (!ImGui::Begin("BFM System83 IO###Sys83IOForm", &sys83IOShown_)) {
+    const ImGuiWindowFlags fitted = PlaceFittedToContents(ImVec2(240, 60));
+    if (!ImGui::Begin("BFM System83 IO###Sys83IOForm", &sys83IOShown_, fitted)) {
         ImGui::End();
         return;
     }
