@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "boards/common/access_watches.h"
 #include "boards/m1/m1_board.h"
 #include "boards/m1sys85/outputs.h"
 #include "core/common/helpers.h"
@@ -329,29 +330,12 @@ void M1Board::WriteSound(int32_t address, int32_t value) {
     }
 }
 
-// The watches compare page 0, the board's only page.
 void M1Board::ReadWatchesAndTrace(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.ReadWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(core::DecToHex(value) +
-                             " Was read from address:" + core::DecToHex(address) + " Page: 0",
-                         1);
-    }
-    if (state.RTrace != 0)
-        m_.Debug.MainTraces.Reads.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
+    boards::WatchRead(m_.Debug, m_.Log, {cpu_.regs.pc, cpu_.regs.TotalCycles, address, value});
 }
 
 void M1Board::WriteWatchesAndTrace(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.WriteWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(
-            core::DecToHex(value) + " Was Written addrw:" + core::DecToHex(address) + " Page: 0",
-            1);
-    }
-    if (state.WTrace != 0)
-        m_.Debug.MainTraces.Writes.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
+    boards::WatchWrite(m_.Debug, m_.Log, {cpu_.regs.pc, cpu_.regs.TotalCycles, address, value});
 }
 
 // Memory as the processor would read it, without a read's effects; the I/O
