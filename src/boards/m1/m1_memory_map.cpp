@@ -91,7 +91,8 @@ void M1Board::MapReadPages() {
 inline uint8_t M1Board::ReadIO(int32_t address) {
     switch (DeviceAt(address)) {
         case Device::Keys0: {
-            SetSwitchState(31, m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0);
+            columns_.SetSwitchState(
+                31, m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0);
             return static_cast<uint8_t>(i8279_.Read(0, address & 1, 1));
         }
         case Device::Keys1: return static_cast<uint8_t>(i8279_.Read(1, address & 1, 0));
@@ -149,10 +150,11 @@ void M1Board::M1Write8Decoded(int32_t address, int32_t value) noexcept {
 }
 
 // A switch-matrix column as the 8279 scans it: bit n is switch 8c + n.
-int32_t M1Board::ReadSwitchColumn(int32_t column) const {
+int32_t M1Board::ComposeSwitchColumn(const machine::SwitchMatrix& switches, int32_t profile,
+                                     int32_t column) {
     int32_t byte = 0;
     for (int32_t n = 0; n < 8; ++n)
-        if (m_.Switches.At(column * 8 + n, m_.CurrentProfile).State != 0) byte |= 1 << n;
+        if (switches.At(column * 8 + n, profile).State != 0) byte |= 1 << n;
     return byte;
 }
 
