@@ -45,10 +45,13 @@ inline void PayOneCoin(machine::CoinRecord& coin, const BoardServices& s) {
 // count its money kind (1-4), a coin or token in (kinds 1 and 3) goes to the
 // online game and the challenge total as 10p, and `play(sample, volume, hz)`
 // plays one of nine clicks pitched by the meter's number. `s` is any record
-// of the board's Online, Random, Samples and Statistics services.
+// of the board's Online, Random, Samples and Statistics services. Inlined
+// into each board's meter tick, which runs every few passes.
 template <class Services, class PlayClick>
-void RunMeterPulses(int32_t tick, int32_t countsAfter, int32_t profile, machine::MeterTable& meters,
-                    machine::MeterPulseTimers& pulses, const Services& s, PlayClick&& play) {
+[[gnu::always_inline]] inline void RunMeterPulses(int32_t tick, int32_t countsAfter,
+                                                  int32_t profile, machine::MeterTable& meters,
+                                                  machine::MeterPulseTimers& pulses,
+                                                  const Services& s, PlayClick&& play) {
     constexpr int32_t kFirstClick = 34;
     constexpr int32_t kClicks = 9;
     for (int32_t i = 0; i < machine::kMeterCount; ++i) {
