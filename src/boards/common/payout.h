@@ -1,11 +1,13 @@
 #pragma once
 // The coin a payout solenoid pays and the meter pulses a meter port drives
-// and counts, as the MPU3, the System 83 and the Scorpion handle them alike.
+// and counts, as the MPU3, the System 83, the Scorpion, the M1 and the
+// System 85 handle them alike.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "boards/common/board_records.h"
 
@@ -38,25 +40,28 @@ inline void PayOneCoin(machine::CoinRecord& coin, const BoardServices& s) {
                               s.Samples.ExtraVol(), 0.5f);
 }
 
-// Every slow tick of `tick` passes: each meter pulse that has lasted past
-// 17,200 passes counts once. The meter counts it, the statistics count its
-// money kind (1-4), a coin or token in (kinds 1 and 3) goes to the online
-// game and the challenge total as 10p, and `play(sample, volume, hz)` plays
-// one of nine clicks pitched by the meter's number.
-template <class PlayClick>
-void RunMeterPulses(int32_t tick, const BoardRecords& m, const BoardServices& s,
-                    PlayClick&& play) {
-    constexpr int32_t kCountsAfter = 17200;
+// Every meter tick of `tick` passes: each meter pulse that has lasted past
+// `countsAfter` passes counts once. The meter counts it, the statistics
+// count its money kind (1-4), a coin or token in (kinds 1 and 3) goes to the
+// online game and the challenge total as 10p, and `play(sample, volume, hz)`
+// plays one of nine clicks pitched by the meter's number. `s` is any record
+// of the board's Online, Random, Samples and Statistics services. Inlined
+// into each board's meter tick, which runs every few passes.
+template <class Services, class PlayClick>
+[[gnu::always_inline]] inline void RunMeterPulses(int32_t tick, int32_t countsAfter,
+                                                  int32_t profile, machine::MeterTable& meters,
+                                                  machine::MeterPulseTimers& pulses,
+                                                  const Services& s, PlayClick&& play) {
     constexpr int32_t kFirstClick = 34;
     constexpr int32_t kClicks = 9;
     for (int32_t i = 0; i < machine::kMeterCount; ++i) {
         const auto n = static_cast<size_t>(i);
-        if (!m.MeterPulses.MeterPulseActive[n]) continue;
-        int32_t& timer = m.MeterPulses.MeterPulseTimer[n];
+        if (!pulses.MeterPulseActive[n]) continue;
+        int32_t& timer = pulses.MeterPulseTimer[n];
         timer += tick;
-        if (timer <= kCountsAfter) continue;
-        m.MeterPulses.MeterPulseActive[n] = 0;
-        machine::MeterRecord& meter = m.Meters.At(i, m.CurrentProfile);
+        if (timer <= countsAfter) continue;
+        pulses.MeterPulseActive[n] = 0;
+        machine::MeterRecord& meter = meters.At(i, profile);
         ++meter.MeterValue;
         const int32_t kind = meter.MeterSelect;
         if (kind >= 1 && kind <= 4) s.Statistics.CountPulse(static_cast<mpu4::MoneyKind>(kind - 1));
@@ -74,6 +79,14 @@ void RunMeterPulses(int32_t tick, const BoardRecords& m, const BoardServices& s,
         const auto pick = static_cast<int32_t>(s.Random.Rnd() * kClicks);
         play(kFirstClick + std::min(pick, kClicks - 1), s.Samples.ExtraVol(), 48000 + 640 * i);
     }
+}
+
+// The slow-tick boards' meters: a pulse counts once it has lasted past
+// 17,200 passes.
+template <class PlayClick>
+void RunMeterPulses(int32_t tick, const BoardRecords& m, const BoardServices& s, PlayClick&& play) {
+    RunMeterPulses(tick, 17200, m.CurrentProfile, m.Meters, m.MeterPulses, s,
+                   std::forward<PlayClick>(play));
 }
 
 // Meters 0-7 follow bits 0-7 of `value`. An enabled meter's rising bit

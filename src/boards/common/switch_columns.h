@@ -40,6 +40,9 @@ class SwitchColumns {
     uint8_t Column(int32_t column) const {
         return taken_ ? bytes_[static_cast<size_t>(column)] : Compose(column);
     }
+    // The eight taken bytes, for a reader that takes them inline while the
+    // slice lives.
+    const uint8_t* Bytes() const { return bytes_.data(); }
     // Column 0-7 from the records, whether a slice runs or not.
     uint8_t Compose(int32_t column) const {
         return static_cast<uint8_t>(compose_(switches_, profile_, column));

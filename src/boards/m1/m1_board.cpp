@@ -34,7 +34,7 @@ M1Board::M1Board(M1Machine machine, M1Services services)
     // 2412 finding it high does.
     s_.Sound.SetOkiReady([this] { irq_.FIRQSource = 1; });
     chips::I8279::Hooks& keys = i8279_.BoardHooks();
-    keys.matrixColumn = [this](int32_t column) { return SwitchColumn(column); };
+    keys.matrixColumn = [this](int32_t column) { return columns_.Column(column); };
     keys.coinInputs = [this] { return loop_.CoinInputs; };
     chips::DUART68681::Hooks& duart = duart_.BoardHooks();
     duart.m1Wiring = true;
@@ -70,12 +70,13 @@ boards::SliceEnd M1Board::RunSlice() {
     watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
     soundType_ = s_.Sound.SoundSystemType();
     quietCycles_ = 0;
-    SnapSwitchColumns();
+    const boards::SwitchColumns::Slice taken(columns_);
+    i8279_.ReadColumnsFrom(columns_.Bytes());
     MapReadPages();
     struct Unsnap {
         M1Board& board;
         ~Unsnap() {
-            board.UnsnapSwitchColumns();
+            board.i8279_.ReadColumnsFrom(nullptr);
             board.UnmapReadPages();
         }
     } unsnap{*this};
@@ -179,7 +180,8 @@ M1Board::PassEnd M1Board::Pass() {
         if (latch.WatchdogCount != 0 && --latch.WatchdogCount == 0) return PassEnd::Watchdog;
         hoppers_.RunM1Hopper();
         RunM1Meters();
-        if (loop.TestSwitchRelease > 0 && --loop.TestSwitchRelease == 0) SetSwitchState(8, 0);
+        if (loop.TestSwitchRelease > 0 && --loop.TestSwitchRelease == 0)
+            columns_.SetSwitchState(8, 0);
     }
 
     PassEnd end = PassEnd::Continue;

@@ -29,6 +29,7 @@
 
 #include "boards/board.h"
 #include "boards/common/slice_loop.h"
+#include "boards/common/switch_columns.h"
 #include "boards/m1sys85/lamp_mux.h"
 #include "boards/m1sys85/m1sys85_debug.h"
 #include "boards/m1sys85/m1sys85_options.h"
@@ -393,40 +394,13 @@ class M1Board final : public boards::Board {
     void WriteSound(int32_t address, int32_t value);
     void ReadWatchesAndTrace(int32_t address, int32_t value);
     void WriteWatchesAndTrace(int32_t address, int32_t value);
-    // Switch column 0-7 of the current profile, from the switch records.
-    int32_t ReadSwitchColumn(int32_t column) const;
-    // The switches change only between slices, or through the board itself
-    // (the test switch's release, the hopper's opto): a slice takes the
-    // eight columns once and the 8279 reads them as bytes; outside a slice
-    // the records are read.
-    void SnapSwitchColumns() {
-        for (size_t c = 0; c < switchColumns_.size(); ++c)
-            switchColumns_[c] = static_cast<uint8_t>(ReadSwitchColumn(static_cast<int32_t>(c)));
-        columnsSnapped_ = true;
-        i8279_.ReadColumnsFrom(switchColumns_.data());
-    }
-    void UnsnapSwitchColumns() {
-        columnsSnapped_ = false;
-        i8279_.ReadColumnsFrom(nullptr);
-    }
-    int32_t SwitchColumn(int32_t column) const {
-        return columnsSnapped_ ? switchColumns_[static_cast<size_t>(column & 7)]
-                               : ReadSwitchColumn(column);
-    }
+    static int32_t ComposeSwitchColumn(const machine::SwitchMatrix& switches, int32_t profile,
+                                       int32_t column);
     // The pages of RAM and of the selected ROM bank, read straight from
     // their images while a slice runs unwatched (the bank bit is written only
     // through the latch, which maps them again); no page outside a slice.
     void MapReadPages();
     void UnmapReadPages() { readPages_.fill(nullptr); }
-    // The board's own change of a switch, kept in the columns.
-    void SetSwitchState(int32_t number, int32_t state) {
-        int32_t& cell = m_.Switches.At(number, m_.CurrentProfile).State;
-        if (cell == state) return;
-        cell = state;
-        switchColumns_[static_cast<size_t>(number / 8)] =
-            static_cast<uint8_t>(ReadSwitchColumn(number / 8));
-    }
-
     M1Machine m_;
     M1Services s_;
     M1Bus bus_{*this};
@@ -483,8 +457,8 @@ class M1Board final : public boards::Board {
     bool ioTouched_ = false;     // the instruction accessed a device
     bool eager_ = false;
     std::array<const uint8_t*, 256> readPages_{};
-    std::array<uint8_t, 8> switchColumns_{};
-    bool columnsSnapped_ = false;  // a slice runs: switchColumns_ holds the switches
+    // A slice takes the columns once and the 8279 reads their bytes inline.
+    boards::SwitchColumns columns_{m_.Switches, m_.CurrentProfile, ComposeSwitchColumn};
     std::function<void(bool toFile)> saveState_;
     std::filesystem::path romFolder_;
     std::array<std::string, 4> romNames_{};

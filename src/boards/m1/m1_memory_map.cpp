@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "boards/common/access_watches.h"
 #include "boards/m1/m1_board.h"
 #include "boards/m1sys85/outputs.h"
 #include "core/common/helpers.h"
@@ -90,7 +91,8 @@ void M1Board::MapReadPages() {
 inline uint8_t M1Board::ReadIO(int32_t address) {
     switch (DeviceAt(address)) {
         case Device::Keys0: {
-            SetSwitchState(31, m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0);
+            columns_.SetSwitchState(
+                31, m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0);
             return static_cast<uint8_t>(i8279_.Read(0, address & 1, 1));
         }
         case Device::Keys1: return static_cast<uint8_t>(i8279_.Read(1, address & 1, 0));
@@ -148,10 +150,11 @@ void M1Board::M1Write8Decoded(int32_t address, int32_t value) noexcept {
 }
 
 // A switch-matrix column as the 8279 scans it: bit n is switch 8c + n.
-int32_t M1Board::ReadSwitchColumn(int32_t column) const {
+int32_t M1Board::ComposeSwitchColumn(const machine::SwitchMatrix& switches, int32_t profile,
+                                     int32_t column) {
     int32_t byte = 0;
     for (int32_t n = 0; n < 8; ++n)
-        if (m_.Switches.At(column * 8 + n, m_.CurrentProfile).State != 0) byte |= 1 << n;
+        if (switches.At(column * 8 + n, profile).State != 0) byte |= 1 << n;
     return byte;
 }
 
@@ -329,29 +332,12 @@ void M1Board::WriteSound(int32_t address, int32_t value) {
     }
 }
 
-// The watches compare page 0, the board's only page.
 void M1Board::ReadWatchesAndTrace(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.ReadWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(core::DecToHex(value) +
-                             " Was read from address:" + core::DecToHex(address) + " Page: 0",
-                         1);
-    }
-    if (state.RTrace != 0)
-        m_.Debug.MainTraces.Reads.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
+    boards::WatchRead(m_.Debug, m_.Log, {cpu_.regs.pc, cpu_.regs.TotalCycles, address, value});
 }
 
 void M1Board::WriteWatchesAndTrace(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.WriteWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(
-            core::DecToHex(value) + " Was Written addrw:" + core::DecToHex(address) + " Page: 0",
-            1);
-    }
-    if (state.WTrace != 0)
-        m_.Debug.MainTraces.Writes.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
+    boards::WatchWrite(m_.Debug, m_.Log, {cpu_.regs.pc, cpu_.regs.TotalCycles, address, value});
 }
 
 // Memory as the processor would read it, without a read's effects; the I/O

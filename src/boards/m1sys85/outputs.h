@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "boards/common/payout.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "chips/services.h"
 #include "core/common/random.h"
@@ -26,10 +27,6 @@ struct MoneyServices {
 
 inline constexpr int32_t kPayoutFadeTime = 45000;
 inline constexpr int32_t kPayoutGlowTime = 2000;
-inline constexpr int32_t kFirstPayoutSample = 24;
-inline constexpr int32_t kPayoutSamples = 5;
-inline constexpr int32_t kFirstMeterClick = 34;
-inline constexpr int32_t kMeterClicks = 9;
 inline constexpr int32_t kMeterTick = 1000;
 
 inline int32_t PickSample(core::Random& random, int32_t first, int32_t count) {
@@ -63,34 +60,14 @@ inline void DriveMeters(int32_t value, int32_t countsAfter, int32_t profile,
     }
 }
 
-// The meter tick: a pulse whose timer passes `countsAfter` counts once.
+// The meter tick: a pulse whose timer passes `countsAfter` counts once, and
+// its click plays at the sample's own rate.
 inline void CountMeterPulses(int32_t countsAfter, int32_t profile, machine::MeterTable& meters,
                              machine::MeterPulseTimers& pulses, MoneyServices s) {
-    for (int32_t i = 0; i < machine::kMeterCount; ++i) {
-        const auto n = static_cast<size_t>(i);
-        if (!pulses.MeterPulseActive[n]) continue;
-        int32_t& timer = pulses.MeterPulseTimer[n];
-        timer += kMeterTick;
-        if (timer <= countsAfter) continue;
-        pulses.MeterPulseActive[n] = 0;
-        machine::MeterRecord& meter = meters.At(i, profile);
-        ++meter.MeterValue;
-        const int32_t kind = meter.MeterSelect;
-        if (kind >= 1 && kind <= 4) s.Statistics.CountPulse(static_cast<mpu4::MoneyKind>(kind - 1));
-        if (kind == 1 || kind == 3) {
-            if (s.Online.OnlineGameRunning() && s.Online.OnlineMode() == 0) {
-                if (kind == 1) {
-                    s.Online.SendCoinIn(10);
-                } else {
-                    s.Online.SendTokenIn(10);
-                }
-            }
-            if (s.Online.ChallengeActive() && s.Online.ChallengeMode() == 0)
-                s.Online.AddToRunningTotal(10);
-        }
-        s.Samples.PlayExtraSample(PickSample(s.Random, kFirstMeterClick, kMeterClicks),
-                                  s.Samples.ExtraVol(), 0.5f);
-    }
+    boards::RunMeterPulses(kMeterTick, countsAfter, profile, meters, pulses, s,
+                           [&s](int32_t sample, float volume, int32_t) {
+                               s.Samples.PlayExtraSample(sample, volume, 0.5f);
+                           });
 }
 
 // The coin each solenoid kind pays, in pence; tokens are reported as such.
@@ -147,8 +124,9 @@ inline void DriveSolenoids(int32_t value, int32_t profile, int32_t fadeTime, int
                     s.Online.AddToRunningTotal(coin.Pence);
             }
             ++c.CoinsPaid;
-            s.Samples.PlayExtraSample(PickSample(s.Random, kFirstPayoutSample, kPayoutSamples),
-                                      s.Samples.ExtraVol(), 0.5f);
+            s.Samples.PlayExtraSample(
+                PickSample(s.Random, boards::kFirstPayoutSample, boards::kPayoutSamples),
+                s.Samples.ExtraVol(), 0.5f);
         }
         c.CoinPrevLevel = output;
     }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "boards/common/access_watches.h"
 #include "boards/m1sys85/frame_update.h"
 #include "boards/m1sys85/outputs.h"
 #include "boards/sys85/sys85_board.h"
@@ -153,27 +154,11 @@ void SYS85Board::RunSYS85Meters() {
 }
 
 void SYS85Board::ReadWatchesAndTrace(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.ReadWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(core::DecToHex(value) +
-                             " Was read from address:" + core::DecToHex(address) + " Page: 0",
-                         1);
-    }
-    if (state.RTrace != 0)
-        m_.Debug.MainTraces.Reads.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
+    boards::WatchRead(m_.Debug, m_.Log, {cpu_.regs.pc, cpu_.regs.TotalCycles, address, value});
 }
 
 void SYS85Board::WriteWatchesAndTrace(int32_t address, int32_t value) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : state.WriteWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(
-            core::DecToHex(value) + " Was Written addrw:" + core::DecToHex(address) + " Page: 0",
-            1);
-    }
-    if (state.WTrace != 0)
-        m_.Debug.MainTraces.Writes.Push({cpu_.regs.pc, value, address, cpu_.regs.TotalCycles, 0});
+    boards::WatchWrite(m_.Debug, m_.Log, {cpu_.regs.pc, cpu_.regs.TotalCycles, address, value});
 }
 
 uint8_t SYS85Board::Peek(uint16_t address) const {
