@@ -99,7 +99,9 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
     }
     for (int frame = 0; frame < 60; ++frame) {
         for (Rig* rig : {&eager, &lazy}) {
-            if (frame == 10) ASSERT_TRUE(rig->Board().InsertCoin(8));
+            if (frame == 10) {
+                ASSERT_TRUE(rig->Board().InsertCoin(8));
+            }
             // Switches the program scans: changed between slices, and the
             // test switch released by the board inside one.
             if (frame == 20) rig->Switch(29).State = 0;
@@ -114,9 +116,10 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
         }
         ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
             << "frame " << frame;
-        if (frame == 19 || frame == 22)
+        if (frame == 19 || frame == 22) {
             ASSERT_EQ(lazy.Mem().RAMSpace[kSwitchRows + 1], frame == 19 ? 0xDF : 0xFF)
                 << "switch 29 as the program scanned it, frame " << frame;
+        }
         ASSERT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState()) << "frame " << frame;
         ASSERT_EQ(lazy.Board().NMIEntries(), eager.Board().NMIEntries()) << "frame " << frame;
         ASSERT_EQ(lazy.Board().IRQEntries(), eager.Board().IRQEntries()) << "frame " << frame;
@@ -139,8 +142,9 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
                 << "reel " << i << " frame " << frame;
         }
     }
-    if (GetParam() != 0)
+    if (GetParam() != 0) {
         EXPECT_GT(lazy.Board().FIRQEntries(), 0) << "the sample chip's FIRQ was among the passes";
+    }
     EXPECT_GT(lazy.Board().IRQEntries(), 0);
     EXPECT_GT(lazy.Board().NMIEntries(), 0);
 }

@@ -118,7 +118,9 @@ TEST(M1Sound, OkiNarRisingInItsTickRequestsOneFirq) {
         ASSERT_TRUE(board.Start());
         while (board.CPU().regs.TotalCycles < 200000 && board.Running()) board.RunSlice();
         EXPECT_EQ(board.FIRQEntries(), c.firqs) << "sound type " << c.soundType;
-        if (c.soundType == 1) EXPECT_EQ(m.chips.OkiNAR(), 1);
+        if (c.soundType == 1) {
+            EXPECT_EQ(m.chips.OkiNAR(), 1);
+        }
     }
 }
 
