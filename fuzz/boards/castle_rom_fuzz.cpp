@@ -31,9 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     core::MessageLog log{tech};
     core::ErrorList errors{layoutName, boxes};
     auto layout = std::make_unique<render::LayoutModel>();
+    machine::SwitchMatrix switches;
+    machine::MeterTable meters;
     machine::SolenoidTable solenoids;
+    machine::MeterPulseTimers meterPulses;
     machine::LampStrobe strobe;
     machine::RunControl run;
+    castle::CastleRunFlags running;
     auto memory = std::make_unique<core::MemoryImages>();
     debugger::DebuggerSettings debug;
     debug.MainDebugState.RTrace = data[0] & 1;
@@ -41,10 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     core::OpcodeTables opTables;
     platform::FakeClock clock;
     core::SeededRandom random;
+    mpu4::RecordingOnlineMoney online;
+    mpu4::RecordingSamples samples;
+    mpu4::RecordingStatistics stats;
     mpu4::CountingFrameSink frames;
-    castle::CastleBoard board(castle::CastleMachine{tech, profile, *layout, solenoids, strobe, run,
-                                                    log, errors, *memory, debug, opTables},
-                              castle::CastleServices{clock, random, frames});
+    castle::CastleBoard board(
+        castle::CastleMachine{tech, profile, *layout, switches, meters, solenoids, meterPulses,
+                              strobe, run, running, log, errors, *memory, debug, opTables},
+        castle::CastleServices{clock, random, boxes, online, samples, stats, frames});
     log.SetHaltHandlers([&board](core::TechType) { board.Stop(); }, [] {});
     board.SetRomFolder(folder);
     board.SetProgramRomNames({"rom.bin", "", "", ""});
