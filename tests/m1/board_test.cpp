@@ -151,6 +151,39 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
 
 INSTANTIATE_TEST_SUITE_P(OkiNAR, M1Lazy, ::testing::Values(1, 0));
 
+// A halt from inside an instruction (here the debugger's cycle breakpoint)
+// stops the lazy board at the instruction where the eager board stops, not
+// at the end of the quiet run it fell in.
+TEST(M1Halt, AQuietRunStopsAtTheInstructionThatHalts) {
+    struct Rig : M1Fixture {
+        void TestBody() override {}
+        using M1Fixture::Board;
+        using M1Fixture::emu;
+        using M1Fixture::TestProgram;
+    };
+    Rig eager;
+    Rig lazy;
+    eager.Board().SetEager(true);
+    constexpr int32_t kBreakAt = 123457;
+    for (Rig* rig : {&eager, &lazy}) {
+        rig->emu->SetHaltHooks([rig](core::TechType) { rig->Board().Stop(); }, [] {});
+        rig->TestProgram();
+        debugger::DebuggerSettings& debug = rig->emu->Debug;
+        debug.DebugDisabled[0] = 0;
+        debug.MainDebugState.BreakCyclesEnabled = 1;
+        debug.MainDebugState.BreakCyclesValue = kBreakAt;
+        ASSERT_TRUE(rig->Board().Start());
+        for (int slice = 0; slice < 100 && rig->Board().Running(); ++slice) rig->Board().RunSlice();
+        ASSERT_FALSE(rig->Board().Running());
+    }
+    const cpu6809::M6809Registers& stopped = lazy.Board().CPU().regs;
+    EXPECT_GE(stopped.TotalCycles, kBreakAt);
+    EXPECT_LT(stopped.TotalCycles, kBreakAt + 20);
+    EXPECT_EQ(stopped.TotalCycles, eager.Board().CPU().regs.TotalCycles);
+    EXPECT_EQ(stopped.pc, eager.Board().CPU().regs.pc);
+    EXPECT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState());
+}
+
 // A program that writes the watchdog once is reset 50 blocks of 1000 passes
 // later and starts afresh; one that never writes it runs on.
 TEST_F(M1BoardTest, TheWatchdogResetsOnceBetweenSlices) {

@@ -32,7 +32,7 @@ M1Board::M1Board(M1Machine machine, M1Services services)
     reels_.SetStopMachine([this] { m_.Running.Stop(); });
     // NAR rising in the OKI's timer tick requests the FIRQ, as a read of
     // 2412 finding it high does.
-    s_.Sound.SetOkiReady([this] { irq_.FIRQSource = 1; });
+    s_.Sound.SetOkiReady([this] { RaiseFIRQSource(); });
     chips::I8279::Hooks& keys = i8279_.BoardHooks();
     keys.matrixColumn = [this](int32_t column) { return columns_.Column(column); };
     keys.coinInputs = [this] { return loop_.CoinInputs; };
@@ -67,7 +67,9 @@ void M1Board::SingleStep() {
 // A watchdog reset ends the slice where it happens; the board is reset and
 // started afresh there, between slices, so restarts never nest.
 boards::SliceEnd M1Board::RunSlice() {
-    watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
+    watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && state.AnyAccessCheck();
+    stepChecks_ = (state.STrace | state.CoreErrors) != 0;
     soundType_ = s_.Sound.SoundSystemType();
     quietCycles_ = 0;
     const boards::SwitchColumns::Slice taken(columns_);
@@ -223,7 +225,7 @@ void M1Board::FirstHalf() {
         } else if (type == 2) {
             s_.Sound.TickNec(cpu_.regs.InstrCycles);
             if (s_.Sound.NecCurrentSample() != 0 && !s_.Sound.SampleChannelPlaying(0))
-                irq_.FIRQSource = 1;
+                RaiseFIRQSource();
         }
     }
     boards::CountSecond(loop.SecondCycleCount, loop.FrameCounter, loop.SpeedMeterFPS,
@@ -241,15 +243,28 @@ void M1Board::FirstHalf() {
 // handed over in one go (FlushQuietRun) before its pass goes on, and before
 // any access that depends on it. The eager pass stays the reference.
 //
-// The owed cycles are the distance the processor's total has moved since a
-// mark, so the loop keeps its budgets in registers and stores only its pass
-// count; an access inside an instruction sees the total as it stood before
-// that instruction, which is what the run owes at that point.
+// The loop counts the run's cycles and passes in registers. A first half
+// takes the previous instruction's cycles, so the owed first halves stand
+// one instruction behind the owed second halves: both budgets are counted
+// on the run's cycles, each against its own limit, and one test after an
+// instruction sees either. Whatever ends a run from inside an instruction
+// (a device access that needs the time, the sample chip's FIRQ, a halt)
+// drops the run's limit to 0, so that test sees it too. The members the
+// device accesses flush from are the processor's total and the pass count:
+// an access inside an instruction sees the total as it stood before that
+// instruction, which is what the run owes at that point.
 void M1Board::QuietRun() {
+    // An interrupt that stands masked is taken as soon as its mask clears:
+    // only then is every instruction asked about the masks.
+    if (quietIRQHeld_ || irq_.FIRQSource != 0)
+        QuietLoop<true>();
+    else
+        QuietLoop<false>();
+}
+
+template <bool kWatchMasks>
+void M1Board::QuietLoop() {
     cpu6809::M6809Registers& r = cpu_.regs;
-    debugger::DebuggerSettings& debug = m_.Debug;
-    core::MessageLog& log = m_.Log;
-    const auto peek = [this](uint16_t pc) { return Peek(pc); };
     const bool irqHeld = quietIRQHeld_;
     const int32_t quietPasses = quietPasses_;
     inQuietRun_ = true;
@@ -258,28 +273,28 @@ void M1Board::QuietRun() {
     int32_t previous = r.InstrCycles;
     firstStart_ = CyclesBefore(r.TotalCycles, previous);
     firstMark_ = 0;
-    PlanFirstHalves();
-    // What the members above make of the processor's total, kept here.
-    int32_t owedFirst = 0;   // first halves before this pass
-    int32_t owedSecond = 0;  // second halves
-    int32_t firstMark = 0;
-    int32_t firstCycles = firstQuietCycles_;
-    int32_t firstPassLimit = firstQuietPasses_ - 1;
-    int32_t passes = 0;
+    int32_t run = 0;     // cycles of the owed passes
+    int32_t passes = 0;  // owed passes
+    // Where the owed first halves reach an event: in the run's cycles (the
+    // first half before the next pass holds the last owed instruction's
+    // cycles) and in passes.
+    int32_t firstDue = 0, firstPassDue = 0;
+    const auto planFirst = [&](int32_t firstRun, int32_t mark) {
+        PlanFirstHalves();
+        firstDue = firstRun + firstQuietCycles_;
+        firstPassDue = std::min(quietPasses, mark + firstQuietPasses_ - 1);
+    };
+    const auto firstHalfInPlace = [&] {
+        FlushFirstHalves(CyclesBetween(firstStart_, CyclesBefore(r.TotalCycles, previous)),
+                         passes - firstMark_);
+        FirstHalf();
+        firstStart_ = r.TotalCycles;
+        firstMark_ = passes + 1;
+        planFirst(run, firstMark_);
+    };
+    planFirst(-previous, 0);
+    if (0 >= firstDue || 0 >= firstPassDue) firstHalfInPlace();
     for (;;) {
-        if (owedFirst + previous >= firstCycles || passes >= firstPassLimit) {
-            FlushFirstHalves(owedFirst, passes - firstMark);
-            FirstHalf();
-            PlanFirstHalves();
-            owedFirst = 0;
-            firstStart_ = r.TotalCycles;
-            firstMark = firstMark_ = passes + 1;
-            firstCycles = firstQuietCycles_;
-            firstPassLimit = firstQuietPasses_ - 1 + firstMark;
-        } else {
-            owedFirst += previous;
-        }
-        ioTouched_ = false;
         // An opcode in RAM or ROM is read from its page as the bus would
         // read it.
         if (const int32_t pc = r.pc;
@@ -290,18 +305,27 @@ void M1Board::QuietRun() {
             cpu_.Execute6809();
         }
         const int32_t ic = r.InstrCycles;
-        if (ic <= 0 || ioTouched_) [[unlikely]] {
-            m1sys85::AfterStep(r, debug, log, "M1", peek);
+        if (ic <= 0 || cpu_.IsWaiting()) [[unlikely]]
             break;
+        if constexpr (kWatchMasks) {
+            if ((irq_.FIRQSource != 0 && r.F == 0) || (irqHeld && r.I == 0)) break;
         }
-        m1sys85::AfterStep(r, debug, log, "M1", peek);
-        if (owedSecond + ic >= quietCycles_ || passes + 1 >= quietPasses || cpu_.IsWaiting() ||
-            (irq_.FIRQSource != 0 && r.F == 0) || (irqHeld && r.I == 0))
-            break;
-        owedSecond += ic;
-        runPasses_ = ++passes;
+        const int32_t nextRun = run + ic;
+        const int32_t nextPasses = passes + 1;
+        if ((nextRun >= quietCycles_) | (nextRun >= firstDue) | (nextPasses >= firstPassDue))
+            [[unlikely]] {
+            if (nextRun >= quietCycles_ || nextPasses >= quietPasses) break;
+            run = nextRun;
+            runPasses_ = passes = nextPasses;
+            previous = ic;
+            firstHalfInPlace();
+            continue;
+        }
+        run = nextRun;
+        runPasses_ = passes = nextPasses;
         previous = ic;
     }
+    if (r.InstrCycles == 0) m1sys85::ReportZeroCycles(r, m_.Log, "M1");
     quietCycles_ = 0;
     inQuietRun_ = false;
     FlushQuietRun(CyclesBefore(r.TotalCycles, r.InstrCycles), previous);
@@ -353,15 +377,15 @@ void M1Board::FlushQuietRun(int32_t total, int32_t lastCycles) {
 // happens: the flip timer, the DUART's counter, a lamp strobe, a reel, the
 // slow tick or the frame. Nothing is planned while a coin, a transmitter or
 // the PIA's control lines work, an interrupt is to be taken, the processor
-// waits, or the board is single-stepped, watched or eager.
+// waits, or the board is single-stepped, watched, traced or eager.
 void M1Board::PlanQuietRun() {
     quietCycles_ = 0;
     const cpu6809::M6809Registers& r = cpu_.regs;
     const M1LoopCounters& loop = loop_;
     const M1Latch& latch = latch_;
     const chips::DUARTState& d = duart_.State;
-    if (eager_ || watchAccesses_ || m_.Run.SingleStep || cpu_.IsWaiting() || piaLive_ ||
-        irq_.NMIRequest != 0 || !duart_.TransmittersIdle())
+    if (eager_ || watchAccesses_ || stepChecks_ || m_.Run.SingleStep || cpu_.IsWaiting() ||
+        piaLive_ || irq_.NMIRequest != 0 || !duart_.TransmittersIdle())
         return;
     if (loop.CoinDelay > 0 || loop.CoinLockout > 0 || loop.CoinBusy != 0) return;
     if (latch.FlipPhase != 0 && latch.FlipPhase != 1) return;

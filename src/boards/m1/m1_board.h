@@ -212,7 +212,12 @@ class M1Board final : public boards::Board {
     bool Start() override;
     boards::SliceEnd RunSlice() override;
     void SingleStep() override;
-    void Stop() override { m_.Running.Stop(); }
+    // A halt from inside an instruction (a breakpoint, an undefined opcode)
+    // ends a quiet run there, as it ends the eager pass.
+    void Stop() override {
+        m_.Running.Stop();
+        quietCycles_ = 0;
+    }
     bool Running() const override { return m_.Running.Running(); }
     boards::SpeedReading Speed() const override {
         return {loop_.SpeedMeterMHz, loop_.SpeedMeterFPS};
@@ -346,6 +351,8 @@ class M1Board final : public boards::Board {
     PassEnd Pass();
     void FirstHalf();
     void QuietRun();
+    template <bool kWatchMasks>
+    void QuietLoop();
     void FlushQuietRun(int32_t total, int32_t lastCycles);
     void PlanQuietRun();
     void PlanFirstHalves();
@@ -353,8 +360,15 @@ class M1Board final : public boards::Board {
     // Before a device access: the quiet run so far. Inside an instruction
     // the processor's totals still stand before it.
     void TouchDevice() {
-        ioTouched_ = true;
-        if (inQuietRun_) FlushQuietRun(cpu_.regs.TotalCycles, cpu_.regs.InstrCycles);
+        if (!inQuietRun_) return;
+        FlushQuietRun(cpu_.regs.TotalCycles, cpu_.regs.InstrCycles);
+        quietCycles_ = 0;  // the instruction is its pass's own
+    }
+    // The sample chip asks for the FIRQ. Inside a quiet run the instruction
+    // that asked is its pass's own, so the pass sees the line.
+    void RaiseFIRQSource() {
+        irq_.FIRQSource = 1;
+        if (inQuietRun_) quietCycles_ = 0;
     }
     // The cycles from `from` to `to` on the processor's wrapping total, and
     // the total `cycles` before `total`.
@@ -435,6 +449,9 @@ class M1Board final : public boards::Board {
     // change: whether accesses go to the watches and traces, and the sound
     // system the loop serves.
     bool watchAccesses_ = false;
+    // The instruction trace or register checks, which every instruction
+    // answers: no quiet runs while either is on.
+    bool stepChecks_ = false;
     int32_t soundType_ = 0;
     // The PIA's per-pass line update runs while a pass could change it;
     // once a pass would keep the record as it is, it waits for the next
@@ -454,7 +471,6 @@ class M1Board final : public boards::Board {
     int32_t runReelCycles_ = 0;  // of the owed cycles, those the reels took
     bool inQuietRun_ = false;
     bool quietIRQHeld_ = false;  // the DUART's source stands, masked
-    bool ioTouched_ = false;     // the instruction accessed a device
     bool eager_ = false;
     std::array<const uint8_t*, 256> readPages_{};
     // A slice takes the columns once and the 8279 reads their bytes inline.

@@ -302,11 +302,11 @@ int32_t M1Board::ReadSound(int32_t address) {
             if (nec) irq_.FIRQSource = 0;
             break;
         case 0x240E:
-            if (nec && snd.NecReady() != 0) irq_.FIRQSource = 1;
+            if (nec && snd.NecReady() != 0) RaiseFIRQSource();
             break;
         case 0x2410: irq_.FIRQSource = 0; break;
         case 0x2412:
-            if (snd.OkiNAR() != 0) irq_.FIRQSource = 1;
+            if (snd.OkiNAR() != 0) RaiseFIRQSource();
             break;
         default: break;
     }

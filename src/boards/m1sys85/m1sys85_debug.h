@@ -28,6 +28,12 @@ using boards::CheckRegisters;
 using boards::RecordTrace;
 using boards::RefreshProcessor;
 
+// An instruction that took no cycles, reported under `board` ("M1", "SYS85").
+inline void ReportZeroCycles(const cpu6809::M6809Registers& r, core::MessageLog& log,
+                             std::string_view board) {
+    log.OutMSG(std::string(board) + " CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.pc), 1);
+}
+
 // The checks the debugger asks for after an instruction: an instruction of
 // no cycles is reported under `board` ("M1", "SYS85"), the trace takes the
 // byte at PC (`peek`), and the register check names the processor `board` +
@@ -37,10 +43,8 @@ template <class Peek>
                                              debugger::DebuggerSettings& debug,
                                              core::MessageLog& log, std::string_view board,
                                              Peek peek) {
-    if (r.InstrCycles == 0) [[unlikely]] {
-        log.OutMSG(std::string(board) + " CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.pc),
-                   1);
-    }
+    if (r.InstrCycles == 0) [[unlikely]]
+        ReportZeroCycles(r, log, board);
     if (debug.MainDebugState.STrace != 0) [[unlikely]]
         RecordTrace(r, peek(static_cast<uint16_t>(r.pc)), debug);
     if (debug.MainDebugState.CoreErrors != 0) [[unlikely]]
