@@ -395,8 +395,10 @@ class M1Board final : public boards::Board {
     // m1_memory_map.cpp
     uint8_t M1Read8Decoded(int32_t address) noexcept;
     void M1Write8Decoded(int32_t address, int32_t value) noexcept;
-    // Inline into the decoded read, which has already told the device.
-    [[gnu::always_inline]] inline uint8_t ReadIO(int32_t address);
+    // The 8279s (chip 0 or 1) inline into the decoded read; every other
+    // device out of line.
+    [[gnu::always_inline]] inline uint8_t ReadKeys(int32_t chip, int32_t address);
+    [[gnu::noinline]] uint8_t ReadDevice(int32_t address) noexcept;
     void WriteIO(int32_t address, int32_t value);
     int32_t ReadPIA(int32_t reg);
     void WritePIA(int32_t reg, int32_t value);
@@ -490,6 +492,12 @@ inline uint8_t M1Board::M1Read8(int32_t address) noexcept {
 }
 
 [[gnu::always_inline]] inline uint16_t M1Board::M1Read16(int32_t address) noexcept {
+    // Both bytes on one mapped page: one lookup.
+    if (const uint8_t* page = readPages_[static_cast<size_t>(address >> 8) & 0xFF];
+        page != nullptr && (address & 0xFF) != 0xFF) {
+        const uint8_t* at = page + (address & 0xFF);
+        return static_cast<uint16_t>((at[0] << 8) | at[1]);
+    }
     const int32_t high = M1Read8(address);
     return static_cast<uint16_t>((high << 8) | M1Read8((address + 1) & 0xFFFF));
 }

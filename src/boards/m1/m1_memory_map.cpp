@@ -1,6 +1,7 @@
 // The M1's I/O page 2000-27FF, decoded by address AND 0xFFF0, and the
 // debugger's view of every access.
 
+#include <array>
 #include <string>
 
 #include "boards/common/access_watches.h"
@@ -28,7 +29,7 @@ enum class Device : uint8_t {
     Sound,
 };
 
-constexpr Device DeviceAt(int32_t address) {
+constexpr Device SlotDevice(int32_t address) {
     if (address >= 0x2400 && address < 0x2430) return Device::Sound;
     switch (address & 0xFFF0) {
         case 0x2000: return Device::Reels12;
@@ -43,6 +44,20 @@ constexpr Device DeviceAt(int32_t address) {
         case 0x20C0: return Device::Latch;
         default: return Device::None;
     }
+}
+
+// The device of every 16-byte slot of the I/O page 2000-27FF, looked up
+// on every access.
+constexpr std::array<Device, 128> kDeviceSlots = [] {
+    std::array<Device, 128> slots{};
+    for (int32_t slot = 0; slot < 128; ++slot)
+        slots[static_cast<size_t>(slot)] = SlotDevice(0x2000 + 16 * slot);
+    return slots;
+}();
+
+// `address` lies in the I/O page.
+constexpr Device DeviceAt(int32_t address) {
+    return kDeviceSlots[static_cast<size_t>(address >> 4) & 0x7F];
 }
 
 // Accesses that neither read nor move anything a quiet run owes go ahead
@@ -88,31 +103,46 @@ void M1Board::MapReadPages() {
     }
 }
 
-inline uint8_t M1Board::ReadIO(int32_t address) {
-    switch (DeviceAt(address)) {
-        case Device::Keys0: {
-            columns_.SetSwitchState(
-                31, m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0);
-            return static_cast<uint8_t>(i8279_.Read(0, address & 1, 1));
+// The first 8279 carries the switch scan, whose hopper line is taken at
+// every read.
+inline uint8_t M1Board::ReadKeys(int32_t chip, int32_t address) {
+    if (chip != 0) return static_cast<uint8_t>(i8279_.Read(1, address & 1, 0));
+    columns_.SetSwitchState(31,
+                            m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0);
+    return static_cast<uint8_t>(i8279_.Read(0, address & 1, 1));
+}
+
+// The other devices, out of line: they are read seldom, and some of them
+// call into parts that may throw.
+uint8_t M1Board::ReadDevice(int32_t address) noexcept {
+    try {
+        const Device device = DeviceAt(address);
+        if (!QuietAccess(device, address, false)) TouchDevice();
+        switch (device) {
+            case Device::DUART: {
+                SettleReels();
+                int32_t optos = 0;
+                for (size_t r = 0; r < 6; ++r)
+                    if (reelStates_[r].ReelOpto != 0) optos |= 1 << r;
+                duart_.State.IP = optos ^ 0x3F;
+                return static_cast<uint8_t>(duart_.ReadRegister(address & 0x0F));
+            }
+            case Device::PSG:
+            case Device::Meters: return static_cast<uint8_t>(ay_.State.PortAOut ^ 0xFF);
+            case Device::PIA: piaLive_ = true; return static_cast<uint8_t>(ReadPIA(address & 3));
+            case Device::Sound: return static_cast<uint8_t>(ReadSound(address));
+            default: return 0;
         }
-        case Device::Keys1: return static_cast<uint8_t>(i8279_.Read(1, address & 1, 0));
-        case Device::DUART: {
-            SettleReels();
-            int32_t optos = 0;
-            for (size_t r = 0; r < 6; ++r)
-                if (reelStates_[r].ReelOpto != 0) optos |= 1 << r;
-            duart_.State.IP = optos ^ 0x3F;
-            return static_cast<uint8_t>(duart_.ReadRegister(address & 0x0F));
-        }
-        case Device::PSG:
-        case Device::Meters: return static_cast<uint8_t>(ay_.State.PortAOut ^ 0xFF);
-        case Device::PIA: piaLive_ = true; return static_cast<uint8_t>(ReadPIA(address & 3));
-        case Device::Sound: return static_cast<uint8_t>(ReadSound(address));
-        default: return 0;
+    } catch (...) {
+        m_.Errors.LogCurrentException("M1Read8");
+        m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "M1Read8 Error"), 0);
+        return 0;
     }
 }
 
 // The whole access: the I/O page, and the debugger's watches and traces.
+// The 8279s' reads, the switch scan's, are the I/O page's commonest and
+// stay inline; they neither throw nor need the run's time.
 uint8_t M1Board::M1Read8Decoded(int32_t address) noexcept {
     uint8_t value;
     if (address < 0x2000) {
@@ -120,17 +150,14 @@ uint8_t M1Board::M1Read8Decoded(int32_t address) noexcept {
     } else if (address >= 0x2800) {
         const size_t bank = (latch_.M1Bank != 0 && address < 0xE000) ? 0x10000 : 0;
         value = m_.Memory.ROMSpace[static_cast<size_t>(address) + bank];
+    } else if (const Device device = DeviceAt(address);
+               device == Device::Keys0 || device == Device::Keys1) {
+        value = ReadKeys(device == Device::Keys0 ? 0 : 1, address);
     } else {
-        try {
-            if (!QuietAccess(DeviceAt(address), address, false)) TouchDevice();
-            value = ReadIO(address);
-        } catch (...) {
-            m_.Errors.LogCurrentException("M1Read8");
-            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "M1Read8 Error"), 0);
-            value = 0;
-        }
+        value = ReadDevice(address);
     }
-    if (watchAccesses_) ReadWatchesAndTrace(address, value);
+    if (watchAccesses_) [[unlikely]]
+        ReadWatchesAndTrace(address, value);
     return value;
 }
 
