@@ -41,11 +41,11 @@ inline constexpr int32_t kTotalCyclesWrap = 36'400'000;
 // have put there: bytes and words in range, each flag 0 or its weight.
 inline bool RegistersFit(const M6809Registers& r) {
     using core::Within;
-    return Within(r.A, 0xFF) && Within(r.B, 0xFF) && Within(r.dp, 0xFF) &&
-           Within(r.X, 0xFFFF) && Within(r.Y, 0xFFFF) && Within(r.U, 0xFFFF) &&
-           Within(r.S, 0xFFFF) && Within(r.pc, 0xFFFF) &&
-           Within(r.TotalCycles, kTotalCyclesWrap) && Within(r.CwaiWait, 1) &&
-           Within(r.SyncWait, 1) && core::FlagsFit(r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C);
+    return Within(r.A, 0xFF) && Within(r.B, 0xFF) && Within(r.dp, 0xFF) && Within(r.X, 0xFFFF) &&
+           Within(r.Y, 0xFFFF) && Within(r.U, 0xFFFF) && Within(r.S, 0xFFFF) &&
+           Within(r.pc, 0xFFFF) && Within(r.TotalCycles, kTotalCyclesWrap) &&
+           Within(r.CwaiWait, 1) && Within(r.SyncWait, 1) &&
+           core::FlagsFit(r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C);
 }
 
 // The vectors, each a big-endian word: the four both families share and
@@ -143,6 +143,9 @@ class M6809 {
     [[gnu::always_inline]] int32_t DirectAddress();
     int32_t EA();
     [[gnu::always_inline]] int32_t IndexedAddress(int32_t postbyte);
+    [[gnu::noinline]] int32_t FetchedIndexedAddress(int32_t postbyte);
+    [[gnu::always_inline]] bool RegisterForm(int32_t form, int32_t& r, int32_t& address,
+                                             int32_t& extra);
     [[gnu::cold, gnu::noinline]] int32_t ReportedEA(int32_t postbyte);
     [[gnu::cold, gnu::noinline]] int32_t UndefinedPostbyte(int32_t postbyte);
     int32_t& IndexRegister(int32_t postbyte);
