@@ -113,6 +113,22 @@ TEST_F(ReelTest, StarpointDecodesAgainstPosition) {
     EXPECT_EQ(r0.ReelDirection, 0);
 }
 
+// A position a layout or a state left anywhere is folded into the turn by
+// the step, whether it lies a turn outside it or many.
+TEST_F(ReelTest, StarpointStepFoldsThePositionIntoTheTurn) {
+    struct Row {
+        int32_t from;
+        int32_t to;
+    };
+    // Each start decodes as column 5, three steps short of pattern 1.
+    for (const Row row : {Row{93, 0}, Row{101, 8}, Row{197, 8}, Row{-91, 8}, Row{-187, 8}}) {
+        r0.ReelPosition = row.from;
+        r0.ReelPrevCoilPattern = 0;
+        drivers.WriteStarpointReel(1, 0);
+        EXPECT_EQ(r0.ReelPosition, row.to) << row.from;
+    }
+}
+
 TEST_F(ReelTest, StarpointOptoWindowExcludesBounds) {
     r0.ReelOptoS = 10;
     r0.ReelOptoE = 14;

@@ -12,7 +12,6 @@
 // work on any record type that carries the cells under their record names
 // (see DrivenReel); ReelDriveState is the minimal such record.
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <concepts>
@@ -22,6 +21,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "chips/pia6821/pia_state.h"
 #include "chips/reels/reel_step_tables.h"
@@ -272,13 +272,23 @@ class ReelDrivers {
     static bool ValidReel(int32_t reel) { return reel >= 0 && reel < kReels; }
     // Steps per turn; a record without one is a common 96-step reel.
     static int32_t Steps(const Reel& r) { return r.ReelSteps >= 1 ? r.ReelSteps : 96; }
+    // A step leaves the position at most a turn outside 0..steps-1: those
+    // cases take no division, which a reel write would otherwise pay twice.
     static int32_t Fold(int64_t position, int32_t steps) {
+        if (position >= -steps && position < 2 * int64_t{steps}) {
+            if (position < 0) return static_cast<int32_t>(position + steps);
+            if (position >= steps) return static_cast<int32_t>(position - steps);
+            return static_cast<int32_t>(position);
+        }
         return static_cast<int32_t>(((position % steps) + steps) % steps);
     }
 
     static void ShiftHistory(Reel& r) {
-        for (size_t i = 6; i > 0; --i) r.ReelCoilHistory[i] = r.ReelCoilHistory[i - 1];
-        r.ReelCoilHistory[0] = r.ReelPrevCoilPattern;
+        // Each cell passes its value on to the next through a register: a
+        // shift in place becomes a library call, and a shift through a copy
+        // overlapping stores, either costlier than the step itself.
+        int32_t carried = r.ReelPrevCoilPattern;
+        for (int32_t& cell : r.ReelCoilHistory) std::swap(cell, carried);
     }
 
     static void NoteStep(Reel& r) {
