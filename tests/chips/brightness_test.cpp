@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace orvex::chips {
 namespace {
 
@@ -9,7 +11,10 @@ TEST(LampBrightness, StepsRoundToNearest) {
     struct Case {
         int32_t time, step;
     };
-    for (const Case& c : {Case{30000, 476}, Case{31, 0}, Case{32, 1}, Case{6300, 100}}) {
+    // Halves never occur; negative times round away from 0 as positive ones.
+    for (const Case& c :
+         {Case{30000, 476}, Case{31, 0}, Case{32, 1}, Case{6300, 100}, Case{-31, 0}, Case{-32, -1},
+          Case{-30000, -476}, Case{INT32_MAX, 34087042}, Case{INT32_MIN, -34087042}}) {
         LampBrightnessCells lamp;
         lamp.LampFadeTime = c.time;
         lamp.LampGlowTime = c.time;

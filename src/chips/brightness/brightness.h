@@ -8,7 +8,6 @@
 // the minimal such record.
 
 #include <array>
-#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -45,9 +44,12 @@ constexpr int32_t StepLevel(int32_t time, int32_t step) {
     return 0;
 }
 
-// A time in cycles / 63, to the nearest integer.
+// A time in cycles / 63, to the nearest integer (halves away from 0). No
+// whole number of cycles lies halfway, so integer division rounds it as the
+// floating-point quotient would, without a library call per lamp and frame.
 inline int32_t StepOf63(int32_t time) {
-    return static_cast<int32_t>(std::lround(static_cast<double>(time) / 63.0));
+    const int64_t t = time;
+    return static_cast<int32_t>(t >= 0 ? (t + 31) / 63 : -((-t + 31) / 63));
 }
 
 // Level -63..63 of a lamp: rises one level per glow step of on-time, falls
