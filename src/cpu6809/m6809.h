@@ -79,7 +79,8 @@ class M6809 {
     void Execute6809();
     // Execute6809 for a board that fetched the opcode at pc from its own
     // program memory, which it may only do where a fetch through the bus
-    // would read the same byte and touch nothing else; pc is already past it.
+    // would read the same byte and touch nothing else. The step moves pc
+    // past it.
     void ExecuteFetched(int32_t opcode);
 
     // True while CWAI or SYNC holds the processor: every board loop, the

@@ -62,7 +62,7 @@ void M6809<Bus, Traits>::Execute6809() {
 
 template <M6809Bus Bus, class Traits>
 inline void M6809<Bus, Traits>::ExecuteFetched(int32_t opcode) {
-    kSteps[static_cast<size_t>(opcode & 0xFF)](*this, regs.pc);
+    kSteps[static_cast<size_t>(opcode & 0xFF)](*this, (regs.pc + 1) & 0xFFFF);
 }
 
 // Runs the opcode's handler; returns the cycles a prefix page or a run of

@@ -151,6 +151,45 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
 
 INSTANTIATE_TEST_SUITE_P(OkiNAR, M1Lazy, ::testing::Values(1, 0));
 
+// An interrupt that stands masked when a quiet run starts is taken at the
+// instruction that unmasks it, as the eager board takes it.
+TEST(M1Lazy, AMaskedInterruptIsTakenWhereTheMaskClears) {
+    struct Rig : M1Fixture {
+        void TestBody() override {}
+        using M1Fixture::Board;
+        using M1Fixture::Program;
+    };
+    // The DUART's timer asks for the IRQ after 100 cycles while the reset's
+    // mask holds it through a 16,000-cycle loop; ANDCC then unmasks it. The
+    // handler (RTI) leaves the request standing.
+    const std::vector<uint8_t> code = {
+        0x86, 0x60, 0xB7, 0x20, 0x74,  // LDA #$60; STA ACR: timer mode
+        0x86, 0x00, 0xB7, 0x20, 0x76,  // LDA #0;   STA CTUR
+        0x86, 0x64, 0xB7, 0x20, 0x77,  // LDA #100; STA CTLR
+        0xB6, 0x20, 0x7E,              // LDA start counter
+        0x86, 0x08, 0xB7, 0x20, 0x75,  // LDA #8;   STA IMR: counter ready
+        0x8E, 0x07, 0xD0,              // LDX #2000
+        0x30, 0x1F, 0x26, 0xFC,        // LEAX -1,X; BNE
+        0x1C, 0xEF,                    // ANDCC #$EF
+        0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
+    };
+    Rig eager;
+    Rig lazy;
+    eager.Board().SetEager(true);
+    for (Rig* rig : {&eager, &lazy}) {
+        rig->Program(code);
+        ASSERT_TRUE(rig->Board().Start());
+    }
+    for (int slice = 0; slice < 3; ++slice) {
+        eager.Board().RunSlice();
+        lazy.Board().RunSlice();
+        ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles);
+        EXPECT_EQ(lazy.Board().IRQEntries(), eager.Board().IRQEntries()) << "slice " << slice;
+        EXPECT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState()) << "slice " << slice;
+    }
+    EXPECT_GT(lazy.Board().IRQEntries(), 0);
+}
+
 // A halt from inside an instruction (here the debugger's cycle breakpoint)
 // stops the lazy board at the instruction where the eager board stops, not
 // at the end of the quiet run it fell in.

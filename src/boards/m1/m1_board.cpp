@@ -299,7 +299,6 @@ void M1Board::QuietLoop() {
         // read it.
         if (const int32_t pc = r.pc;
             const uint8_t* page = readPages_[static_cast<size_t>(pc >> 8)]) {
-            r.pc = (pc + 1) & 0xFFFF;
             cpu_.ExecuteFetched(page[pc & 0xFF]);
         } else {
             cpu_.Execute6809();

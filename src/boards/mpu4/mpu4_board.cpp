@@ -238,7 +238,6 @@ void MPU4Board::ReadWallClock() {
         r.TotalCycles += kWaitCycles;
         if (r.TotalCycles > cpu6809::kTotalCyclesWrap) r.TotalCycles -= cpu6809::kTotalCyclesWrap;
     } else if (const int32_t pc = r.pc; directFetch && pc >= 0x1000) {
-        r.pc = (pc + 1) & 0xFFFF;
         cpu_.ExecuteFetched(BankedROM(pc));
     } else {
         cpu_.Execute6809();
