@@ -311,18 +311,15 @@ void M1Board::QuietLoop() {
         }
         const int32_t nextRun = run + ic;
         const int32_t nextPasses = passes + 1;
-        if ((nextRun >= quietCycles_) | (nextRun >= firstDue) | (nextPasses >= firstPassDue))
-            [[unlikely]] {
-            if (nextRun >= quietCycles_ || nextPasses >= quietPasses) break;
-            run = nextRun;
-            runPasses_ = passes = nextPasses;
-            previous = ic;
-            firstHalfInPlace();
-            continue;
-        }
+        const bool due =
+            (nextRun >= quietCycles_) | (nextRun >= firstDue) | (nextPasses >= firstPassDue);
+        if (due && (nextRun >= quietCycles_ || nextPasses >= quietPasses)) [[unlikely]]
+            break;
         run = nextRun;
         runPasses_ = passes = nextPasses;
         previous = ic;
+        if (due) [[unlikely]]
+            firstHalfInPlace();
     }
     if (r.InstrCycles == 0) m1sys85::ReportZeroCycles(r, m_.Log, "M1");
     quietCycles_ = 0;
