@@ -29,7 +29,7 @@ M1Board::M1Board(M1Machine machine, M1Services services)
       hoppers_(s_.Online, s_.Samples, s_.Random),
       reels_(std::span<chips::ReelDriveState, 6>(reelStates_), s_.Random, s_.Boxes),
       decoder_(dataPort_, capture_, s_.Online, m_.Errors) {
-    reels_.SetStopMachine([this] { m_.Running.Stop(); });
+    reels_.SetStopMachine([this] { Stop(); });
     // NAR rising in the OKI's timer tick requests the FIRQ, as a read of
     // 2412 finding it high does.
     s_.Sound.SetOkiReady([this] { RaiseFIRQSource(); });
