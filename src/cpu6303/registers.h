@@ -40,7 +40,7 @@ inline constexpr std::array<RegisterCell, kRegisterCells> kRegisterCellTable = {
 }};
 
 struct HD6303YRegisters {
-    int32_t Running = 0;      // run flag of the Castle board loop
+    int32_t Running = 0;      // carried by saved states; the Castle's run flags live elsewhere
     int32_t InstrCycles = 0;  // cycles of the last step
     int32_t TotalCycles = 0;  // since the last processor reset, 0 to 999,999,999
     int32_t H = 0;
