@@ -43,7 +43,11 @@ void LampPicture(std::string_view input) {
     const size_t nul = input.find('\0');
     if (nul == std::string_view::npos) return;
     const auto name = artwork::ParseLampFileName(input.substr(0, nul));
-    if (!name) return;
+    // The importer passes over a position outside the canvas before it
+    // pastes, as here.
+    if (!name || name->x < 0 || name->y < 0 || name->x >= artwork::kCanvasSize ||
+        name->y >= artwork::kCanvasSize)
+        return;
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(input.data() + nul + 1),
                                          input.size() - nul - 1);
     if (!fuzz::SmallPicture(bytes)) return;
