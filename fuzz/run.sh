@@ -10,7 +10,8 @@
 # grew before (BUILD_DIR/fuzz-runs/corpus/<target>); a crash, leak, time-out
 # or memory blow-up is kept in BUILD_DIR/fuzz-runs/findings/<target>/ and
 # the target's log in BUILD_DIR/fuzz-runs/<target>.log. Exit status 1 when
-# any target found something or did not run.
+# any target found something or did not run. The targets' scratch files go
+# to /dev/shm when it is there (ORVEX_FUZZ_TMPDIR names another folder).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS] [CORES] [TARGET ...]}"
@@ -55,6 +56,12 @@ run_one() {
   printf '%s %s %s %s %s %s\n' "$target" "${execs:--}" "${rate:--}" "${cov:--}" "$found" \
     "$status" >"$runs/$target.result"
 }
+# The targets write their inputs as files; on a memory file system a write
+# and its fsync cost nothing, so the run measures the readers, not the disk.
+if [ -z "${ORVEX_FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  ORVEX_FUZZ_TMPDIR=/dev/shm
+fi
+export TMPDIR="${ORVEX_FUZZ_TMPDIR:-${TMPDIR:-/tmp}}"
 export -f run_one
 export build runs seconds here
 

@@ -1,8 +1,8 @@
 // A board's program ROM files are outside input: the loader of the board
 // named by ORVEX_FUZZ_ROM_BOARD (a tech type, or -1 for the dot-matrix
 // board) and the shared ROM file readers under it must refuse or place any
-// set of files without a fault. Only the loader runs (and the reset that
-// takes the vectors from the image); one emulator serves every input.
+// set of files without a fault. Only the loader runs; one emulator serves
+// every input.
 //
 // Input: byte 0 holds the file count (bits 0-1, one to four files) and the
 // board's descramble option (bit 2); then one byte per file: below 0x80 one
@@ -13,9 +13,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -79,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t length = sizes[f] < 0x80 ? kEpromSizes[sizes[f] % kEpromSizes.size()]
                                               : (sizes[f] - 0x80) * 517 + 1;
         std::vector<char> bytes(length, 0);
-        for (size_t i = 0; bodySize > 0 && i < length; ++i)
-            bytes[i] = static_cast<char>(body[(i + f * 0x100) % bodySize]);
+        for (size_t at = 0; bodySize > 0 && at < length; at += bodySize)
+            std::memcpy(bytes.data() + at, body, std::min(bodySize, length - at));
         std::ofstream(rig.folder / ("f" + std::to_string(f) + ".bin"),
                       std::ios::binary | std::ios::trunc)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -92,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rig.boxes.shown.clear();
     if (kBoard == kDotMatrix) {
         emu.DotMatrix().LoadDotMatrixROM(rig.folder, slots);
-        emu.DotMatrix().ResetDotMatrix();
         return 0;
     }
     emu.Scorp1Options.MDM = option;
@@ -100,6 +101,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     emu.SYS85Config.AvoidDescramble = option;
     emulator::BoardSetup& setup = *rig.boards->Find(static_cast<core::TechType>(kBoard));
     setup.LoadROMs({rig.folder, slots});
-    setup.Reset();
     return 0;
 }

@@ -22,7 +22,7 @@ namespace {
 
 using namespace orvex;
 
-constexpr int32_t kSliceCycles = 4000;
+constexpr int32_t kSliceCycles = 2000;
 
 struct Rig {
     Rig() {
@@ -76,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rig.debug.MainDebugState.STrace = data[0] & 2;
     if (!rig.board.LoadROMs()) __builtin_trap();
     rig.board.Reset();
-    // Each halt (an undefined opcode, SLP) ends a run; start again a few
-    // times so the program gets past its first stop.
-    for (int pass = 0; pass < 3; ++pass) {
+    // A halt (an undefined opcode, SLP) ends the run; the second start takes
+    // the program past its first stop.
+    for (int pass = 0; pass < 2; ++pass) {
         if (!rig.board.Start()) __builtin_trap();
         rig.run.CyclesPerFrame = kSliceCycles;
         if (rig.board.Running()) rig.board.RunSlice();

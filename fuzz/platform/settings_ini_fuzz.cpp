@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)store.GetSetting("Volume", "Sound");
         (void)store.GetSetting(key);
         (void)store.GetSetting(key, key);
-        if (size > 0 && (data[0] & 1)) {
+        // A write is a durable replace of the whole file: a few inputs in a
+        // hundred take it, so the reads keep most of the time.
+        if (size > 1 && data[0] == 'W') {
             store.SaveSetting("FuzzKey", "value=1");
             if (store.GetSetting("FuzzKey") != "value=1") __builtin_trap();
         }

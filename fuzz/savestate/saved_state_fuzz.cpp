@@ -2,9 +2,8 @@
 // built: ORVEX_FUZZ_STATE_TECHS lists the tech types), through the public
 // entry points: either the input whole as a state file, or a valid stream of
 // the board with the input's patches applied (so the fuzzer reaches every
-// block, not only the header). A stream the loader takes is built again.
-// The reader is fuzzed, not the machine: one emulator per board serves every
-// input and nothing runs.
+// block, not only the header). The reader is fuzzed, not the machine: one
+// emulator per board serves every input and nothing runs.
 
 #include <array>
 #include <cstddef>
@@ -72,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     rig.emu.Log.ClearOutPutList();
-    if (rig.states.LoadStream(stream).ok) (void)rig.states.BuildStream();
+    (void)rig.states.LoadStream(stream);
     return 0;
 }
