@@ -1,9 +1,13 @@
 // An MPU3 program ROM is outside input: any image, and any state it drives
 // the board into, must run without a fault. The input is the ROM image
 // (placed to end at $FFFF as the loader places it) and a saved state made
-// from it must load back.
+// from it must load back. One emulator serves every input, and each run is
+// a short slice: the start-up of a whole machine per input left the fuzzer
+// a few dozen inputs a second.
 
 #include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,27 +20,47 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
+namespace {
+
+using namespace orvex;
+
+// A few thousand cycles: enough for a program's first loops and interrupts.
+constexpr int32_t kSliceCycles = 4000;
+
+struct Rig {
+    Rig() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("orvex-fuzz-mpu3-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        emu->InstallBoardServices({.clock = &clock});
+        emu->CurrentTech = core::TechType::MPU3;
+        boards = std::make_unique<emulator::EmulatorBoards>(*emu);
+    }
+    std::filesystem::path folder;
+    platform::RecordingMessageBoxes boxes;
+    platform::FakeClock clock;
+    std::unique_ptr<emulator::Emulator> emu = std::make_unique<emulator::Emulator>(boxes);
+    std::unique_ptr<emulator::EmulatorBoards> boards;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > 0x10000) return 0;
-    using namespace orvex;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("orvex-fuzz-mpu3-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "rom.bin", std::ios::binary)
+    static Rig rig;
+    std::ofstream(rig.folder / "rom.bin", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    platform::RecordingMessageBoxes boxes;
-    auto emu = std::make_unique<emulator::Emulator>(boxes);
-    platform::FakeClock clock;
-    emu->InstallBoardServices({.clock = &clock});
-    emu->CurrentTech = core::TechType::MPU3;
-    emu->MPU3Options.Display = data[0] % 3;
-    emulator::EmulatorBoards boards(*emu);
-    emulator::BoardSetup& setup = *boards.Find(core::TechType::MPU3);
-    setup.LoadROMs({folder, {"rom.bin", "", "", ""}});
+    emulator::Emulator& emu = *rig.emu;
+    emu.Log.ClearOutPutList();
+    rig.boxes.shown.clear();
+    emu.MPU3Options.Display = data[0] % 3;
+    emulator::BoardSetup& setup = *rig.boards->Find(core::TechType::MPU3);
+    setup.LoadROMs({rig.folder, {"rom.bin", "", "", ""}});
     setup.Reset();
-    mpu3::MPU3Board& board = emu->MPU3();
+    mpu3::MPU3Board& board = emu.MPU3();
     if (board.Start()) {
-        for (int slice = 0; slice < 4 && board.Running(); ++slice) board.RunSlice();
+        emu.Run.CyclesPerFrame = kSliceCycles;
+        if (board.Running()) board.RunSlice();
         board.Stop();
         board.RunSlice();
         const std::vector<uint8_t> state = board.SaveState();

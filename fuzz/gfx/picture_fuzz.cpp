@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/small_picture.h"
 #include "platform/gfx/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,9 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t width = data[0] % 65;
     const uint32_t height = data[1] % 65;
     const uint32_t filter = data[2] % 4;
+    const std::span<const uint8_t> picture(data + 3, size - 3);
+    if (!orvex::fuzz::SmallPicture(picture)) return 0;
     try {
-        orvex::platform::gfx::MakeTextureImage(std::span<const uint8_t>(data + 3, size - 3), width, height,
-                                     filter, 0xFF000000u);
+        orvex::platform::gfx::MakeTextureImage(picture, width, height, filter, 0xFF000000u);
     } catch (const std::exception&) {
     }
     return 0;

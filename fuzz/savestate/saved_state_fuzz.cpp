@@ -1,21 +1,21 @@
-// Saved-state files over a running MPU4: either the input whole as a state
-// file, or a valid stream with the input's patches applied (so the fuzzer
-// reaches every block, not only the header). A stream the loader takes is
-// then run for a slice.
+// Saved-state files of one family of boards (chosen when the target is
+// built: ORVEX_FUZZ_STATE_TECHS lists the tech types), through the public
+// entry points: either the input whole as a state file, or a valid stream of
+// the board with the input's patches applied (so the fuzzer reaches every
+// block, not only the header). The reader is fuzzed, not the machine: one
+// emulator per board serves every input and nothing runs.
 
-#include <unistd.h>
-
-#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
+#include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "savestate/saved_states.h"
 
@@ -23,38 +23,40 @@ using namespace orvex;
 
 namespace {
 
+constexpr std::array kTechs{ORVEX_FUZZ_STATE_TECHS};
+
 struct Rig {
-    Rig() {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                             ("orvex-state-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        // NOPs from $C000 with the reset vector there.
-        std::vector<uint8_t> image(0x4000, 0x12);
-        image[0x3FFE] = 0xC0;
-        image[0x3FFF] = 0x00;
-        std::ofstream(folder / "prog.bin", std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()),
-                   static_cast<std::streamsize>(image.size()));
-        emu.MPU4().SetRomFolder(folder);
-        emu.MPU4().SetProgramRomNames({"prog.bin", "", "", ""});
-        emu.MPU4().LoadROMs();
-        emu.MPU4().Reset();
-        emu.MPU4().Start();
-        emu.MPU4().RunSlice();
+    explicit Rig(core::TechType tech) {
+        emu.InstallBoardServices({.clock = &clock});
+        emu.CurrentTech = tech;
+        boards = std::make_unique<emulator::EmulatorBoards>(emu);
+        if (emulator::BoardSetup* setup = boards->Find(tech)) {
+            setup->ReloadConfigWindow();
+            setup->Reset();
+        }
         base = states.BuildStream();
-        std::filesystem::remove_all(folder);
+        if (base.empty()) __builtin_trap();
     }
     platform::RecordingMessageBoxes boxes;
+    platform::FakeClock clock;
     emulator::Emulator emu{boxes};
+    std::unique_ptr<emulator::EmulatorBoards> boards;
     savestate::SavedStates states{emu, nullptr, std::filesystem::temp_directory_path()};
     std::vector<uint8_t> base;
 };
 
+Rig& RigFor(size_t index) {
+    static std::array<std::unique_ptr<Rig>, kTechs.size()> rigs;
+    if (!rigs[index])
+        rigs[index] = std::make_unique<Rig>(static_cast<core::TechType>(kTechs[index]));
+    return *rigs[index];
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Rig rig;
     if (size < 1) return 0;
+    Rig& rig = RigFor((data[0] >> 1) % kTechs.size());
     std::vector<uint8_t> stream;
     if (data[0] & 1) {
         stream.assign(data + 1, data + size);
@@ -68,10 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stream[at] = data[i + 3];
         }
     }
-    if (rig.states.LoadStream(stream).ok) {
-        rig.emu.Run.CyclesPerFrame = std::min(rig.emu.Run.CyclesPerFrame, 20000);
-        rig.emu.MPU4().RunSlice();
-        (void)rig.states.BuildStream();
-    }
+    rig.emu.Log.ClearOutPutList();
+    (void)rig.states.LoadStream(stream);
     return 0;
 }

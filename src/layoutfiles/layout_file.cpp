@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/common/paths.h"
 #include "core/common/status_log.h"
 #include "core/common/text_encoding.h"
 #include "core/common/vb_numbers.h"
@@ -214,6 +215,17 @@ KeyMap BuildKeyMap() {
         map, [](T& t, const I&) { return &t.Scorp1; }, TechType::Scorpion1);
     AddRecord<m1sys85::SYS85Config>(
         map, [](T& t, const I&) { return &t.SYS85; }, TechType::System85);
+    // A sound ROM is looked up in the ROM folder as a program ROM is: a name
+    // that is no bare file name there never reaches the sound loader.
+    After(map, "SndRom", [](Reading& r, Fields fields) {
+        std::string& name =
+            r.targets.Data.Sound.SndRom[static_cast<size_t>(LayoutInteger(fields[0]).value_or(0))];
+        if (name.empty() || core::IsBareFileName(name)) return;
+        r.Problem(
+            core::ErrorNumber::BadFileName,
+            "\"" + name + "\" is not a file name in the ROM folder; the sound ROM is refused");
+        name.clear();
+    });
     After(map, "SYS83OptionDIPs", [](Reading& r, Fields fields) {
         const int32_t dip = LayoutInteger(fields[0]).value_or(-1);
         if (dip >= 0 && dip < mpu3sys83::kSYS83DipCount)

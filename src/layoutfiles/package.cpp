@@ -131,6 +131,32 @@ LayoutPackageReader::LayoutPackageReader(std::vector<uint8_t> stored) : bytes_(s
                                    " bytes in all, more than a package of " +
                                    std::to_string(bytes_.size()) + " bytes can hold");
     }
+
+    // A package ends with its last stream, which alone keeps all its bytes,
+    // or with the spare byte after the directory when it holds nothing: any
+    // other length is a package cut short or with bytes added after it. An
+    // entry with a negative offset or length tells nothing of the end; its
+    // element alone is refused when read.
+    int64_t end = 0;
+    for (int32_t id = 0; id < kLayoutElementCount; ++id) {
+        const PackDirectoryEntry entry = Entry(id);
+        if (entry.PresentFlag == 0) continue;
+        if (entry.DataOffset < 0 || entry.CompressedSize <= 0) return;
+        end = std::max<int64_t>(end, int64_t{entry.DataOffset} + entry.CompressedSize);
+    }
+    if (end == 0) end = kEmptyLayoutPackageSize;
+    const auto length = static_cast<int64_t>(bytes_.size());
+    if (end > length) {
+        throw core::OrvexError(core::ErrorNumber::InputPastEnd,
+                               "Damaged layout package: cut short, its last element ends at byte " +
+                                   std::to_string(end) + " of a file of " + std::to_string(length));
+    }
+    if (end < length) {
+        throw core::OrvexError(core::ErrorNumber::BadFileMode,
+                               "Damaged layout package: " + std::to_string(length - end) +
+                                   (length - end == 1 ? " byte follows" : " bytes follow") +
+                                   " its last element");
+    }
 }
 
 PackDirectoryEntry LayoutPackageReader::Entry(int32_t elementId) const {

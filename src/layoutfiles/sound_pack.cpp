@@ -57,14 +57,29 @@ std::optional<SoundPackReader::Entry> SoundPackReader::Next() {
         if (!read.cutShort.empty()) {
             entry.error = named + ": " + read.cutShort;
             nextId_ = kSoundElementCount;
+            endChecked_ = true;
             return entry;
         }
         position_ = read.next;
+        lastPresent_ = read.present;
         if (!read.present) continue;
         entry.data = std::move(read.data);
         if (!read.damaged.empty()) entry.error = named + " is damaged: " + read.damaged;
         return entry;
     }
+    // The last stream keeps all its bytes and the pack ends with it, or with
+    // the last header when that entry is absent.
+    const size_t end = position_ + (lastPresent_ ? 1 : 0);
+    if (!endChecked_ && end < bytes_.size()) {
+        endChecked_ = true;
+        Entry trailing;
+        trailing.id = kSoundElementCount;
+        const size_t extra = bytes_.size() - end;
+        trailing.error = "the pack is damaged: " + std::to_string(extra) +
+                         (extra == 1 ? " byte follows" : " bytes follow") + " its last sound";
+        return trailing;
+    }
+    endChecked_ = true;
     return std::nullopt;
 }
 

@@ -48,13 +48,17 @@ class SoundPackReader {
 
     int32_t Version() const { return GetSignedVersion(bytes_, 0); }
     // The next present entry, or nullopt after the last one. A pack cut short
-    // gives one entry with its error and then ends.
+    // gives one entry with its error and then ends; so does a pack with bytes
+    // after its last entry, once every sound is read (an entry whose id is
+    // kSoundElementCount).
     std::optional<Entry> Next();
 
   private:
     std::vector<uint8_t> bytes_;
     size_t position_ = kSoundEntriesOffset;
     int32_t nextId_ = 0;
+    bool lastPresent_ = false;  // the stream of the entry before ends at position_ + 1
+    bool endChecked_ = false;
 };
 
 class SoundPack {

@@ -32,6 +32,14 @@ AutoUpdateContents DecodeAutoUpdate(std::vector<uint8_t> stored) {
         static_cast<uint64_t>(header.CompressedSize) > stored.size() - kAutoUpdateStreamOffset) {
         throw core::OrvexError(core::ErrorNumber::InputPastEnd, "The update package is cut short");
     }
+    // The file ends with its one stream.
+    if (const size_t end = kAutoUpdateStreamOffset + static_cast<size_t>(header.CompressedSize);
+        end < stored.size()) {
+        throw core::OrvexError(
+            core::ErrorNumber::BadFileMode,
+            "The update package is damaged: " + std::to_string(stored.size() - end) +
+                (stored.size() - end == 1 ? " byte follows" : " bytes follow") + " its stream");
+    }
     // The only stream in the file keeps its whole trailer.
     const InflateStatus status =
         InflateElement(std::span(stored).subspan(kAutoUpdateStreamOffset, header.CompressedSize),

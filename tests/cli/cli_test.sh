@@ -32,6 +32,26 @@ check "singlestep load directory" 2 "^$scratch: is a directory$" \
     "$singlestep" --cpu 6809 --load "$scratch@0x1000" --run 1
 check "singlestep missing" 2 ": cannot open$" "$singlestep" --cpu 6809 "$scratch/none.json"
 
+# What the single-step tool refuses: each case names the file or the number,
+# and ends at once (a device is never read past its cap).
+head -c 4097 /dev/zero >"$scratch/4097.bin"
+head -c 4096 /dev/zero >"$scratch/4096.bin"
+while IFS='|' read -r name pattern args; do
+    # shellcheck disable=SC2086
+    check "singlestep $name" 2 "${pattern//@S/$scratch}" "$singlestep" --cpu 6809 ${args//@S/$scratch}
+done <<'CASES'
+json from a device|^/dev/zero: is larger than 64 MB$|/dev/zero
+load from a device|^/dev/zero: does not fit below 0x10000 from 0$|--load /dev/zero@0 --run 1
+load one byte too long|^@S/4097.bin: does not fit below 0x10000 from 0xF000$|--load @S/4097.bin@0xF000 --run 1
+run count overflowing|^orvex-singlestep: --run 99999999999999999999 is not a count from 0 to 10000000000$|--load @S/4096.bin@0xF000 --run 99999999999999999999
+run count too large|^orvex-singlestep: --run 10000000001 is not a count from 0 to 10000000000$|--load @S/4096.bin@0xF000 --run 10000000001
+run count negative|^orvex-singlestep: --run -1 is not a count from 0 to 10000000000$|--load @S/4096.bin@0xF000 --run -1
+run count not a number|^orvex-singlestep: --run 12x is not a count from 0 to 10000000000$|--load @S/4096.bin@0xF000 --run 12x
+load address too high|^orvex-singlestep: --load @S/4096.bin@0x10000: the address is not from 0 to 0xFFFF$|--load @S/4096.bin@0x10000 --run 1
+CASES
+check "singlestep load that fits" 0 "^instructions=1 " "$singlestep" --cpu 6809 \
+    --load "$scratch/4096.bin@0xF000" --run 1
+
 if [[ -n $orvex ]]; then
     check "orvex --help" 0 "^usage: orvex " "$orvex" --help
     check "orvex -h" 0 "--version +print the version and exit" "$orvex" -h

@@ -210,9 +210,16 @@ TEST_F(DotMatrixTest, RomImagesEndAtFFFFAndAMissingFileLeavesTheBoardOff) {
             }
         }
     }
-    // Too large, missing, or a path out of the ROM folder: refused, board off.
+    // Too large, of no EPROM size, missing, or a path out of the ROM folder:
+    // refused, board off.
     WriteRom("big.bin", std::vector<uint8_t>(0x10001, 1));
-    for (const std::string name : {"big.bin", "nothere.bin", "../dmd.bin"}) {
+    WriteRom("odd.bin", std::vector<uint8_t>(0x3FFF, 1));
+    log.ClearOutPutList();
+    EXPECT_FALSE(board.LoadDotMatrixROM(folder.Path(), {"odd.bin"}));
+    EXPECT_EQ(log.LastLine(),
+              "INIT FAIL!: \tROM file odd.bin is 16,383 bytes; the dot-matrix "
+              "board takes files of 8, 16, 32 or 64 KB");
+    for (const std::string name : {"big.bin", "odd.bin", "nothere.bin", "../dmd.bin"}) {
         log.ClearOutPutList();
         EXPECT_FALSE(board.LoadDotMatrixROM(folder.Path(), {name})) << name;
         EXPECT_FALSE(board.Enabled()) << name;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -277,6 +278,39 @@ TEST_F(LayoutScreenshotTest, ProblemsGiveClearErrors) {
         EXPECT_EQ(r.status, c.status) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+    // Packages with bytes after their last element or cut short, and a
+    // layout whose sound ROM climbs out of the ROM folder: each named.
+    const auto stored = [&] {
+        std::ifstream in(package, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    std::ofstream(root / "Padded.oxd", std::ios::binary) << stored << std::string(1u << 20, 'j');
+    std::ofstream(root / "Cut.oxd", std::ios::binary) << stored.substr(0, stored.size() - 1);
+    {
+        const fs::path folder = root / "layout";
+        std::ofstream(folder / "Layout.gam", std::ios::binary | std::ios::app)
+            << "SndRom, 0, ../escape.bin\r\n";
+        platform::RecordingMessageBoxes boxes;
+        std::string name;
+        core::ErrorList errors(name, boxes);
+        layoutfiles::LayoutPackage writer(errors);
+        ASSERT_TRUE(writer.SaveOxdFile(folder, root / "Escape.oxd"));
+    }
+    const Case files[] = {
+        {{"Padded.oxd"}, 1, "Damaged layout package: 1048576 bytes follow its last element"},
+        {{"Cut.oxd"}, 1, "Damaged layout package: cut short, its last element ends at byte"},
+        {{"Escape.oxd"},
+         0,
+         "SndRom: \"../escape.bin\" is not a file name in the ROM folder; the sound ROM is "
+         "refused"},
+    };
+    for (const Case& c : files) {
+        const Run r = Headless(
+            {"--layout", (root / c.args[0]).string(), "--home", home.string(), "--frames", "1"});
+        EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[0] << ": " << r.err;
+    }
+
     // A file that is not a package.
     std::ofstream(root / "junk.oxd") << "not a package";
     const Run r = Headless(

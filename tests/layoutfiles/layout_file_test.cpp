@@ -218,6 +218,38 @@ TEST_F(LayoutReadTest, BadIndexesNumbersAndDatesAreLoggedAndSkipped) {
     EXPECT_TRUE(Logged("line 11, MLPreviousTime"));
 }
 
+// A sound ROM name that would leave the ROM folder is refused where it is
+// read, named in the error list, and never reaches the sound loader.
+TEST_F(LayoutReadTest, SoundRomNamesOutsideTheRomFolderAreRefused) {
+    struct Row {
+        const char* line;
+        size_t slot;
+        const char* kept;
+        const char* message;  // empty: no error
+    };
+    const Row rows[] = {
+        {"SndRom, 0, ../escape.bin", 0, "",
+         "line 1, SndRom: \"../escape.bin\" is not a file name in the ROM folder; the sound ROM "
+         "is refused"},
+        {"SndRom, 1, /etc/passwd", 1, "", "\"/etc/passwd\" is not a file name in the ROM folder"},
+        {"SndRom, 2, ..\\up.bin", 2, "", "\"..\\up.bin\" is not a file name in the ROM folder"},
+        {"SndRom, 3, ..", 3, "", "\"..\" is not a file name in the ROM folder"},
+        {"SndRom, 0, sound.p1", 0, "sound.p1", ""},
+        {"SndRom, 1, NULL", 1, "", ""},
+    };
+    for (const Row& row : rows) {
+        LayoutWorld world;
+        world.Read(std::string(row.line) + "\r\n");
+        EXPECT_EQ(world.data.Sound.SndRom[row.slot], row.kept) << row.line;
+        if (*row.message == 0) {
+            EXPECT_TRUE(world.emu.Errors.Lines().empty()) << row.line;
+        } else {
+            EXPECT_TRUE(world.Logged(row.message)) << row.line;
+            EXPECT_TRUE(world.Logged("ReadLayoutFile 52")) << row.line;
+        }
+    }
+}
+
 TEST_F(LayoutReadTest, RecordCutShortStopsAfterEarlierRecords) {
     EXPECT_THROW(Read("LayoutMachineW, 900\r\nSwitchVal, 0, 1"), core::OrvexError);
     EXPECT_EQ(emu.Layout.Settings.LayoutMachineW, 900);

@@ -191,7 +191,6 @@ TEST_F(LayoutPackageTest, DamagedElementsAreLoggedAndNotWritten) {
         {"stored CRC", entry12 + 5, 0x01, "CRC does not match"},
         {"size", entry12 + 1, 0x01, "stated size"},
         {"size sign", entry12 + 4, 0x80, "out of range"},
-        {"stream length", entry12 + 11, 0x40, "outside the file"},
         {"offset sign", entry12 + 20, 0x80, "outside the file"},
         {"zlib header", alphaOffset, 0xFF, "zlib header"},
     };
@@ -286,6 +285,63 @@ TEST_F(LayoutPackageTest, SavingReplacesWholeOrNotAtAll) {
     EXPECT_EQ(errors.Lines().size(), 4u);
     for (const auto& entry : fs::directory_iterator(root)) {
         EXPECT_EQ(entry.path().string().find("tmp-"), std::string::npos) << entry.path();
+    }
+}
+
+// A package ends with its last stream (or the spare byte of an empty one),
+// so one cut short or with bytes after it is refused whole.
+TEST_F(LayoutPackageTest, CutOrPaddedPackagesAreRefused) {
+    const fs::path work = Folder("work");
+    ASSERT_TRUE(package.SaveOxdFile(work, root / "Empty.oxd"));
+    Put(work / "Layout.Gam", Noise(400, 40));
+    Put(work / "Alpha.png", Noise(300, 41));
+    ASSERT_TRUE(package.SaveOxdFile(work, root / "Good.oxd"));
+    const auto good = Get(root / "Good.oxd");
+    const auto empty = Get(root / "Empty.oxd");
+    const auto with = [](std::vector<uint8_t> bytes, size_t cut, size_t added) {
+        bytes.resize(bytes.size() - cut);
+        bytes.resize(bytes.size() + added, 0x5A);
+        return bytes;
+    };
+    auto longStream = good;
+    longStream[7 + 21 * 12 + 11] ^= 0x40;  // the last element's stream 4 MiB longer
+
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string message;  // empty: the package unpacks
+    };
+    const Row rows[] = {
+        {"Good.oxd", good, ""},
+        {"Empty.oxd", empty, ""},
+        {"OneMore.oxd", with(good, 0, 1),
+         "Damaged layout package: 1 byte follows its last element"},
+        {"Junk.oxd", with(good, 0, 16u << 20),
+         "Damaged layout package: 16777216 bytes follow its last element"},
+        {"EmptyPlusOne.oxd", with(empty, 0, 1),
+         "Damaged layout package: 1 byte follows its last element"},
+        {"LastByteCut.oxd", with(good, 1, 0),
+         "Damaged layout package: cut short, its last element ends at byte " +
+             std::to_string(good.size()) + " of a file of " + std::to_string(good.size() - 1)},
+        {"EmptyCut.oxd", with(empty, 1, 0),
+         "Damaged layout package: cut short, its last element ends at byte 9227 of a file of 9226"},
+        {"LongStream.oxd", longStream, "Damaged layout package: cut short"},
+    };
+    for (const Row& row : rows) {
+        Put(root / row.name, row.bytes);
+        const fs::path out = Folder(std::string("out ") + row.name);
+        errors.Clear();
+        const int32_t written = package.ExtractPackageToCurrent(root / row.name, out);
+        if (row.message.empty()) {
+            EXPECT_TRUE(errors.Lines().empty()) << row.name << ": " << LastError();
+            EXPECT_EQ(written, row.bytes == good ? 2 : 0) << row.name;
+        } else {
+            EXPECT_EQ(written, 0) << row.name;
+            EXPECT_TRUE(fs::is_empty(out)) << row.name;
+            ASSERT_EQ(errors.Lines().size(), 1u) << row.name;
+            EXPECT_NE(LastError().find(row.message), std::string::npos)
+                << row.name << ": " << LastError();
+        }
     }
 }
 

@@ -94,5 +94,43 @@ TEST_F(SoundPackTest, DamagedAndShortPacks) {
     }
 }
 
+// The pack ends with its last entry: bytes after it are reported once, after
+// every sound has been unpacked (each is whole and checked on its own).
+TEST_F(SoundPackTest, BytesAfterTheLastSoundAreReported) {
+    const auto lastPresent = EncodeSoundPack(10003, Elements{{121, Noise(300, 7)}});
+    const auto lastAbsent = EncodeSoundPack(10003, Elements{{0, Noise(300, 8)}});
+    const auto with = [](std::vector<uint8_t> bytes, size_t added) {
+        bytes.resize(bytes.size() + added, 0x33);
+        return bytes;
+    };
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string box;  // empty: no message
+    };
+    const std::string prefix = "The sound file failed to load correctly. Error: ";
+    const Row rows[] = {
+        {"last present", lastPresent, ""},
+        {"last absent", lastAbsent, ""},
+        {"one byte after a stream", with(lastPresent, 1),
+         prefix + "the pack is damaged: 1 byte follows its last sound"},
+        {"1 MiB after a header", with(lastAbsent, 1u << 20),
+         prefix + "the pack is damaged: 1048576 bytes follow its last sound"},
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        boxes.shown.clear();
+        Put(root / "Sound.spf", row.bytes);
+        EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 1) << row.name;
+        if (row.box.empty()) {
+            EXPECT_TRUE(boxes.shown.empty()) << row.name;
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u) << row.name;
+            EXPECT_EQ(boxes.shown[0].text, row.box);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvex::layoutfiles

@@ -29,6 +29,35 @@ TEST_F(AutoUpdateTest, UnpacksANonExecutableProgram) {
     EXPECT_EQ(info.st_mode & 0111, 0u);
 }
 
+// The package ends with its one stream: one cut short or with bytes after
+// it is refused.
+TEST_F(AutoUpdateTest, CutOrPaddedPackagesAreRefused) {
+    const auto good = EncodeAutoUpdate(10001, Noise(1000, 3));
+    auto padded = good;
+    padded.push_back(0x00);
+    auto junk = good;
+    junk.resize(good.size() + (1u << 20), 0xA5);
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"last byte cut", {good.begin(), good.end() - 1}, "The update package is cut short"},
+        {"one byte more", padded, "The update package is damaged: 1 byte follows its stream"},
+        {"1 MiB more", junk, "The update package is damaged: 1048576 bytes follow its stream"},
+    };
+    for (const Row& row : rows) {
+        try {
+            DecodeAutoUpdate(row.bytes);
+            ADD_FAILURE() << row.name << " was read";
+        } catch (const core::OrvexError& e) {
+            EXPECT_EQ(std::string(e.what()), row.message) << row.name;
+        }
+    }
+    EXPECT_EQ(DecodeAutoUpdate(good).version, 10001);
+}
+
 TEST_F(AutoUpdateTest, MissingOrDamagedPackageWritesNothing) {
     AutoUpdate update;
     EXPECT_THROW(update.UnpackAutoUpdate(root / "AUData", root), core::OrvexError);

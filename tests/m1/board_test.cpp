@@ -285,9 +285,8 @@ TEST_F(M1BoardTest, RomSetsArePlacedBySizeAndBadSetsLeaveTheImage) {
     };
     const Row rows[] = {
         {{0x8000}, 0x8000, "CONFIG: \t32KB ROM Detected"},
-        {{40000}, 0x63C0, "CONFIG: \t39.0625KB ROM Detected"},
+        {{0x4000, 0x8000}, 0x4000, "CONFIG: \t48KB ROM Detected"},
         {{0x10000}, 0, "CONFIG: \t64KB ROM Detected"},
-        {{0xFFFF}, 1, "CONFIG: \t63.9990234375KB ROM Detected"},
         {{0x10000, 0x10000}, 0, "CONFIG: \t128KB ROM Detected"},
     };
     for (const Row& row : rows) {
@@ -303,7 +302,7 @@ TEST_F(M1BoardTest, RomSetsArePlacedBySizeAndBadSetsLeaveTheImage) {
             EXPECT_EQ(Mem().ROMSpace[row.firstAt - 1], 0);
         }
         if (row.sizes.size() == 2) {
-            EXPECT_EQ(Mem().ROMSpace[0x10000], 0xA1);
+            EXPECT_EQ(Mem().ROMSpace[row.firstAt + row.sizes[0]], 0xA1);
         }
         EXPECT_EQ(Mem().ROMSpace16[0xFFFF], Mem().ROMSpace[0xFFFF] * 256 + Mem().RAMSpace[0]);
     }
@@ -318,6 +317,31 @@ TEST_F(M1BoardTest, RomSetsArePlacedBySizeAndBadSetsLeaveTheImage) {
     }
     EXPECT_TRUE(Logged(*emu, "INIT FAIL!: \tROM File NOT Found"));
     EXPECT_TRUE(Logged(*emu, "INIT FAIL!: \tROM file big.bin does not fit the M1's 512 KB"));
+}
+
+// A file of no EPROM size is refused, naming it and the sizes, and the
+// image stays as it was.
+TEST_F(M1BoardTest, FilesOfNoEpromSizeAreRefused) {
+    const std::string sizes = "the M1 takes files of 16, 32, 64, 128, 256 or 512 KB";
+    WriteRom("good.bin", std::vector<uint8_t>(0x10000, 0x77));
+    Load(roms.Path(), {"good.bin", "", "", ""});
+    const std::pair<std::vector<size_t>, std::string> rows[] = {
+        {{0xFFFF}, "ROM file f0.bin is 65,535 bytes; " + sizes},
+        {{0x10001}, "ROM file f0.bin is 65,537 bytes; " + sizes},
+        {{40000}, "ROM file f0.bin is 40,000 bytes; " + sizes},
+        {{1}, "ROM file f0.bin is 1 byte; " + sizes},
+        {{0x10000, 0x7FFF}, "ROM file f1.bin is 32,767 bytes; " + sizes},
+    };
+    for (const auto& [fileSizes, message] : rows) {
+        std::array<std::string, 4> names{};
+        for (size_t i = 0; i < fileSizes.size(); ++i) {
+            names[i] = "f" + std::to_string(i) + ".bin";
+            WriteRom(names[i], std::vector<uint8_t>(fileSizes[i], 0x11));
+        }
+        Load(roms.Path(), names);
+        EXPECT_EQ(emu->Log.LastLine(), "INIT FAIL!: \t" + message);
+        EXPECT_EQ(Mem().ROMSpace[0], 0x77) << message;
+    }
 }
 
 TEST_F(M1BoardTest, SaveLoadSaveIsByteIdenticalAndBadStatesAreRefused) {

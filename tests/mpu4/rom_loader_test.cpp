@@ -76,6 +76,35 @@ TEST_F(RomLoader, FailedLoadsLeaveNothingToStart) {
     }
 }
 
+// Each file is the image of an EPROM the board takes; any other size is
+// refused, naming the file and the sizes.
+TEST_F(RomLoader, FilesOfNoEpromSizeAreRefused) {
+    const std::string sizes = "the MPU4 takes files of 8, 16, 32, 64, 128, 256 or 512 KB";
+    const std::pair<size_t, std::string> rows[] = {
+        {1, "ROM file p1 is 1 byte; " + sizes},
+        {0x1FFF, "ROM file p1 is 8,191 bytes; " + sizes},
+        {0x8001, "ROM file p1 is 32,769 bytes; " + sizes},
+        {0xFFFF, "ROM file p1 is 65,535 bytes; " + sizes},
+        {40000, "ROM file p1 is 40,000 bytes; " + sizes},
+    };
+    for (const auto& [size, message] : rows) {
+        WriteRom("p1", Filled(size, 0x12));
+        EXPECT_FALSE(LoadRoms({"p1", "", "", ""})) << size;
+        EXPECT_EQ(emu->Log.LastLine(), "INIT FAIL!: \t" + message);
+        EXPECT_FALSE(Logged("Loaded Ok")) << size;
+        EXPECT_FALSE(Board().Start()) << size;
+    }
+    // A good first file does not carry a bad second one.
+    WriteRom("good", Filled(0x10000, 1));
+    WriteRom("p2", Filled(0x10001, 2));
+    EXPECT_FALSE(LoadRoms({"good", "p2", "", ""}));
+    EXPECT_EQ(emu->Log.LastLine(), "INIT FAIL!: \tROM file p2 is 65,537 bytes; " + sizes);
+    for (const size_t size : {0x2000, 0x4000, 0x8000, 0x80000}) {
+        WriteRom("p1", Filled(size, 0x12));
+        EXPECT_TRUE(LoadRoms({"p1", "", "", ""})) << size;
+    }
+}
+
 TEST_F(RomLoader, ResetIsRepeatableAndKeepsSwitchesAndMeters) {
     Program({0x20, 0xFE});  // BRA *
     Switch(5).State = 1;

@@ -137,21 +137,35 @@ TEST_F(Scorp2, TheLoaderChecksEveryFileBeforeTheImageChanges) {
     struct Case {
         const char* what;
         std::array<std::string, 4> names;
+        std::string line;  // the refusal logged last; empty: not checked
     };
-    WriteRom("big.bin", std::vector<uint8_t>(0x70000, 1));
+    WriteRom("big.bin", std::vector<uint8_t>(0x80000, 1));
+    WriteRom("odd.bin", std::vector<uint8_t>(0x8001, 1));
+    WriteRom("short.bin", std::vector<uint8_t>(0xFFFF, 1));
+    const std::string sizes = "the Scorpion 2 takes files of 8, 16, 32, 64, 128, 256 or 512 KB";
     const Case cases[] = {
-        {"second file missing", {"half.bin", "gone.bin", "", ""}},
-        {"a gap below a named slot", {"half.bin", "", "half.bin", ""}},
-        {"a path, not a file name", {"../half.bin", "", "", ""}},
-        {"more than the 512 KB image", {"big.bin", "big.bin", "", ""}},
+        {"second file missing", {"half.bin", "gone.bin", "", ""}, ""},
+        {"a gap below a named slot", {"half.bin", "", "half.bin", ""}, ""},
+        {"a path, not a file name", {"../half.bin", "", "", ""}, ""},
+        {"more than the 512 KB image",
+         {"big.bin", "half.bin", "", ""},
+         "INIT FAIL!: \tROM file half.bin does not fit the 512 KB image"},
+        {"a file a byte longer than an EPROM",
+         {"odd.bin", "", "", ""},
+         "INIT FAIL!: \tROM file odd.bin is 32,769 bytes; " + sizes},
+        {"a file a byte shorter than an EPROM",
+         {"half.bin", "short.bin", "", ""},
+         "INIT FAIL!: \tROM file short.bin is 65,535 bytes; " + sizes},
     };
     for (const Case& c : cases) {
         emu->Log.ClearOutPutList();
         EXPECT_FALSE(Load(roms.Path(), c.names)) << c.what;
         EXPECT_EQ(Mem().ROMSpace[0x8000], 0x5A) << c.what << ": the image stays";
         EXPECT_FALSE(Board().Start()) << c.what << ": no start without a program";
+        if (!c.line.empty()) {
+            EXPECT_TRUE(Logged(c.line)) << c.what;
+        }
     }
-    EXPECT_TRUE(Logged("INIT FAIL!: \tROM file big.bin does not fit the 512 KB image"));
 }
 
 TEST_F(Scorp2, TheResetTakesTheVectorAndTheMasks) {

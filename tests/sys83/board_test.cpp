@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -130,6 +131,31 @@ TEST(SYS83Board, StrobesTakeTheDataLatch) {
     EXPECT_EQ(b.SYS83Read16(0xFFFF) & 0xFF, 0x77);
     EXPECT_EQ(b.SYS83WriteMemLookup(0x0A80), "Plug K Pin14");
     EXPECT_EQ(b.SYS83ReadMemLookup(0x1803), "IC21-3 Plug A5");
+}
+
+// A file of no EPROM size is refused, naming it and the sizes; the board
+// then has no program to start.
+TEST(SYS83Board, FilesOfNoEpromSizeAreRefused) {
+    SYS83Machine m;
+    orvex::test::TempFolder roms;
+    const std::string sizes = "the System 83 takes files of 2, 4, 8, 16, 32 or 64 KB";
+    const std::pair<std::vector<size_t>, std::string> rows[] = {
+        {{1}, "ROM file f0.bin is 1 byte; " + sizes},
+        {{0x7FFF}, "ROM file f0.bin is 32,767 bytes; " + sizes},
+        {{0x4000, 0x1001}, "ROM file f1.bin is 4,097 bytes; " + sizes},
+    };
+    emulator::BoardSetup& setup = *m.boards->Find(core::TechType::System83);
+    for (const auto& [fileSizes, message] : rows) {
+        std::array<std::string, 4> names{};
+        for (size_t i = 0; i < fileSizes.size(); ++i) {
+            names[i] = "f" + std::to_string(i) + ".bin";
+            std::ofstream(roms.Path() / names[i], std::ios::binary)
+                << std::string(fileSizes[i], '\x12');
+        }
+        setup.LoadROMs({roms.Path(), names});
+        EXPECT_EQ(m.emu->Log.LastLine(), "INIT FAIL!: \t" + message);
+        EXPECT_FALSE(m.Board().Start()) << message;
+    }
 }
 
 TEST(SYS83State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {

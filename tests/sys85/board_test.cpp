@@ -226,6 +226,34 @@ TEST_F(SYS85BoardTest, RomSetsAreCheckedAndPlaced) {
     EXPECT_TRUE(Logged(*emu, "INIT FAIL!: \tROM file big.bin does not fit the System 85's 64 KB"));
 }
 
+// A file of no EPROM size is refused, naming it and the sizes, and the
+// image stays as it was.
+TEST_F(SYS85BoardTest, FilesOfNoEpromSizeAreRefused) {
+    const std::string sizes = "the System 85 takes files of 8, 16, 32 or 64 KB";
+    WriteRom("a.bin", std::vector<uint8_t>(0x8000, 0xA5));
+    config.AvoidDescramble = 1;
+    Load(roms.Path(), {"a.bin", "", "", ""});
+    const std::pair<std::vector<size_t>, std::string> rows[] = {
+        {{0x7FFF}, "ROM file f0.bin is 32,767 bytes; " + sizes},
+        {{0x2001}, "ROM file f0.bin is 8,193 bytes; " + sizes},
+        {{0x1000}, "ROM file f0.bin is 4,096 bytes; " + sizes},
+        {{0x2000, 0x3FFF}, "ROM file f1.bin is 16,383 bytes; " + sizes},
+    };
+    for (const bool avoid : {true, false}) {
+        config.AvoidDescramble = avoid;
+        for (const auto& [fileSizes, message] : rows) {
+            std::array<std::string, 4> names{};
+            for (size_t i = 0; i < fileSizes.size(); ++i) {
+                names[i] = "f" + std::to_string(i) + ".bin";
+                WriteRom(names[i], std::vector<uint8_t>(fileSizes[i], 0x11));
+            }
+            Load(roms.Path(), names);
+            EXPECT_EQ(emu->Log.LastLine(), "INIT FAIL!: \t" + message);
+            EXPECT_EQ(Mem().ROMSpace[0x8000], 0xA5) << message;
+        }
+    }
+}
+
 TEST_F(SYS85BoardTest, SaveLoadSaveIsByteIdenticalAndCarriesAllRam) {
     TestProgram();
     RunCycles(200000);

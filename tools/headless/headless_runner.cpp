@@ -618,6 +618,8 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     layoutfiles::LayoutLoadSave loader({*emu, data, package, instance, hooks, boards});
     loader.RomFolder = home.LibrariesROMs();
     loader.LoadLayout("1");
+    // What the load refused is said even when the machine runs without it.
+    for (const std::string& line : emu->Errors.Lines()) err << line << "\n";
 
     boards::Board* running = emu->BoardFor(emu->CurrentTech);
     if (emu->CurrentTech != core::TechType::MPU4 && running && running->Running()) {
@@ -630,7 +632,7 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     mpu4::MPU4Board& board = emu->MPU4();
     if (emu->CurrentTech != core::TechType::MPU4 || !board.Running()) {
         err << "orvex-headless: the layout's machine did not start\n";
-        PrintLogs(err, *emu);
+        for (const std::string& line : emu->Log.OutPutList()) err << line << "\n";
         return 1;
     }
     ApplySwitchesAndKeys(*emu, run, err);

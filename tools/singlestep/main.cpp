@@ -6,6 +6,7 @@
 //     Loads raw files, resets through the vector at 0xFFFE, executes N
 //     instructions and prints "instructions=N cycles=C seconds=S".
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -94,15 +95,25 @@ struct MachineHD6303Y {
     void Reset() { cpu.ResetRegisters(); }
 };
 
+// A few minutes of the fastest core: a longer run is a mistyped count.
+constexpr long long kMaxInstructions = 10'000'000'000LL;
+
 int Usage() {
     std::cerr << "usage: orvex-singlestep --cpu 6809|6800|hd6303y FILE.json\n"
                  "       orvex-singlestep --cpu 6809|6800|hd6303y --load FILE@ADDR [...] --run N\n";
     return 2;
 }
 
-// Reads a whole file; on failure `why` says what is wrong ("cannot open",
-// "is a directory", "cannot read").
-bool ReadFile(const std::string& path, std::string& out, std::string& why) {
+// The largest test file read: the biggest published single-step files are a
+// few MB, so anything far past that is not one.
+constexpr size_t kMaxJsonBytes = size_t{64} << 20;
+
+// Reads a whole file of at most `limit` bytes; on failure `why` says what is
+// wrong ("cannot open", "is a directory", "cannot read", or `tooLarge`). The
+// cap is checked while reading, so a device or a growing file never fills
+// memory.
+bool ReadFile(const std::string& path, size_t limit, const std::string& tooLarge, std::string& out,
+              std::string& why) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         why = "is a directory";
@@ -113,13 +124,21 @@ bool ReadFile(const std::string& path, std::string& out, std::string& why) {
         why = "cannot open";
         return false;
     }
-    std::stringstream s;
-    s << in.rdbuf();
+    out.clear();
+    std::vector<char> chunk(size_t{1} << 16);
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<size_t>(in.gcount());
+        if (out.size() + got > limit) {
+            why = tooLarge;
+            return false;
+        }
+        out.append(chunk.data(), got);
+    }
     if (in.bad()) {
         why = "cannot read";
         return false;
     }
-    out = s.str();
     return true;
 }
 
@@ -192,7 +211,7 @@ template <class Machine>
 int RunTests(const std::string& path) {
     std::string text;
     std::string why;
-    if (!ReadFile(path, text, why)) {
+    if (!ReadFile(path, kMaxJsonBytes, "is larger than 64 MB", text, why)) {
         std::cerr << path << ": " << why << "\n";
         return 2;
     }
@@ -253,15 +272,18 @@ int RunProgram(const std::vector<std::string>& loads, long long count) {
         char* end = nullptr;
         const std::string addressText = load.substr(at + 1);
         const long address = std::strtol(addressText.c_str(), &end, 0);
-        if (addressText.empty() || *end != '\0' || address < 0 || address > 0xFFFF) return Usage();
-        std::string bytes;
-        std::string why;
-        if (!ReadFile(load.substr(0, at), bytes, why)) {
-            std::cerr << load.substr(0, at) << ": " << why << "\n";
+        if (addressText.empty() || *end != '\0' || address < 0 || address > 0xFFFF) {
+            std::cerr << "orvex-singlestep: --load " << load
+                      << ": the address is not from 0 to 0xFFFF\n";
             return 2;
         }
-        if (static_cast<size_t>(address) + bytes.size() > m->bus.memory.size()) {
-            std::cerr << load << ": does not fit below 0x10000\n";
+        std::string bytes;
+        std::string why;
+        // Only what fits below 0x10000 is read.
+        const size_t room = m->bus.memory.size() - static_cast<size_t>(address);
+        if (!ReadFile(load.substr(0, at), room, "does not fit below 0x10000 from " + addressText,
+                      bytes, why)) {
+            std::cerr << load.substr(0, at) << ": " << why << "\n";
             return 2;
         }
         std::copy(bytes.begin(), bytes.end(), m->bus.memory.begin() + address);
@@ -293,9 +315,16 @@ int main(int argc, char** argv) {
         } else if (arg == "--load" && i + 1 < argc) {
             loads.emplace_back(argv[++i]);
         } else if (arg == "--run" && i + 1 < argc) {
+            const std::string count = argv[++i];
             char* end = nullptr;
-            run = std::strtoll(argv[++i], &end, 10);
-            if (*end != '\0' || run < 0) return Usage();
+            errno = 0;
+            run = std::strtoll(count.c_str(), &end, 10);
+            if (count.empty() || *end != '\0' || errno == ERANGE || run < 0 ||
+                run > kMaxInstructions) {
+                std::cerr << "orvex-singlestep: --run " << count << " is not a count from 0 to "
+                          << kMaxInstructions << "\n";
+                return 2;
+            }
         } else if (!arg.empty() && arg[0] != '-') {
             file = arg;
         } else {

@@ -23,6 +23,20 @@ std::string Grouped(uintmax_t value) {
 
 }  // namespace
 
+std::string RomSizeRefusal(std::string_view name, uintmax_t size, std::span<const size_t> sizes,
+                           std::string_view board) {
+    for (const size_t allowed : sizes)
+        if (size == allowed) return {};
+    std::string list;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        if (i > 0) list += i + 1 == sizes.size() ? " or " : ", ";
+        list += std::to_string(sizes[i] / 1024);
+    }
+    return "ROM file " + std::string(name) + " is " + Grouped(size) +
+           (size == 1 ? " byte" : " bytes") + "; the " + std::string(board) + " takes files of " +
+           list + " KB";
+}
+
 int32_t LastRomSlot(const std::array<std::string, 4>& names) {
     if (names[0].empty()) return -1;
     int32_t highest = 0;
@@ -80,7 +94,8 @@ std::optional<std::vector<uint8_t>> ReadRomFile(const std::filesystem::path& pat
 std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder,
                                              const std::array<std::string, 4>& names,
                                              int32_t highest, size_t limit, std::string_view board,
-                                             core::MessageLog& log, int32_t& sizeKB) {
+                                             core::MessageLog& log, int32_t& sizeKB,
+                                             std::span<const size_t> sizes) {
     namespace Level = core::LogLevel;
     ProgramImage image;
     for (int32_t i = 0; i <= highest; ++i) {
@@ -93,7 +108,8 @@ std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder
         log.OutMSG(core::StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
         std::string why;
         const auto bytes = ReadRomFile(*path, image.Bytes.size(), limit, board, why);
-        if (!bytes) {
+        if (bytes && !sizes.empty()) why = RomSizeRefusal(name, bytes->size(), sizes, board);
+        if (!bytes || !why.empty()) {
             log.OutMSG(core::StatusLine(Level::InitFail, why), 0);
             return std::nullopt;
         }

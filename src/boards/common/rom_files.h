@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,12 @@ int32_t LastRomSlot(const std::array<std::string, 4>& names);
 std::optional<std::filesystem::path> FindRomFile(const std::filesystem::path& folder,
                                                  const std::string& name);
 
+// Why a file of `size` bytes named `name` is refused when `sizes` (in bytes,
+// rising) lists the chips `board`'s sockets take: "ROM file NAME is N bytes;
+// the BOARD takes files of 8, 16 or 32 KB". Empty for a listed size.
+std::string RomSizeRefusal(std::string_view name, uintmax_t size, std::span<const size_t> sizes,
+                           std::string_view board);
+
 // A whole file of at most `limit` bytes, the `used` bytes of the files
 // before it leaving limit - used; on failure `why` says what is wrong with
 // it, naming `board` as the one whose memory it does not fit.
@@ -36,8 +43,9 @@ std::optional<std::vector<uint8_t>> ReadRomFile(const std::filesystem::path& pat
 // The program files of slots 0 to `highest`, read whole from `folder` and
 // joined in slot order, each found or not found logged; `sizeKB` follows
 // the size of each file read. Nothing when a file is missing or the set
-// does not fit `limit` (the reason logged). `lastPath` and `lastSize` tell
-// the last file read.
+// does not fit `limit` or, when `sizes` lists any, is of a size it does
+// not list (the reason logged). `lastPath` and `lastSize` tell the last file
+// read.
 struct ProgramImage {
     std::vector<uint8_t> Bytes;
     std::filesystem::path LastPath;
@@ -46,6 +54,7 @@ struct ProgramImage {
 std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder,
                                              const std::array<std::string, 4>& names,
                                              int32_t highest, size_t limit, std::string_view board,
-                                             core::MessageLog& log, int32_t& sizeKB);
+                                             core::MessageLog& log, int32_t& sizeKB,
+                                             std::span<const size_t> sizes = {});
 
 }  // namespace orvex::boards

@@ -1,9 +1,11 @@
 #include "boards/dotmatrix/dotmatrix_board.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 
+#include "boards/common/rom_files.h"
 #include "core/common/helpers.h"
 #include "core/common/status_log.h"
 
@@ -23,6 +25,10 @@ std::string Hex4(int32_t value) {
     }
     return s;
 }
+
+// The EPROMs the board's sockets take, 2764 to 27512. An image under 64 KB
+// still ends at FFFF.
+constexpr std::array<size_t, 4> kDotMatrixRomSizes = {0x2000, 0x4000, 0x8000, 0x10000};
 
 std::string KilobytesText(int32_t bytes) {
     std::ostringstream out;
@@ -90,6 +96,12 @@ bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
             in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
             if (!in) {
                 log_.OutMSG(StatusLine(Level::InitFail, "ROM File NOT Found"), 0);
+                return false;
+            }
+            if (const std::string why = boards::RomSizeRefusal(
+                    name, bytes.size(), kDotMatrixRomSizes, "dot-matrix board");
+                !why.empty()) {
+                log_.OutMSG(StatusLine(Level::InitFail, why), 0);
                 return false;
             }
             image.insert(image.end(), bytes.begin(), bytes.end());

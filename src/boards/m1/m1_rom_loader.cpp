@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 
+#include "boards/common/rom_files.h"
 #include "boards/m1/m1_board.h"
 #include "boards/m1sys85/rom_files.h"
 #include "cpu6809/reset.h"
@@ -8,6 +10,14 @@ namespace orvex::m1 {
 
 using core::StatusLine;
 namespace Level = core::LogLevel;
+
+namespace {
+
+// The EPROMs the board's program sockets take, 27128 to 27C040. An image
+// under 64 KB still ends at FFFF.
+constexpr std::array<size_t, 6> kM1RomSizes = {0x4000, 0x8000, 0x10000, 0x20000, 0x40000, 0x80000};
+
+}  // namespace
 
 // The profile's files joined in slot order: an image under 64 KB ends at
 // FFFF, a larger one fills the banks from 0. A missing or unreadable file,
@@ -40,6 +50,13 @@ bool M1Board::LoadM1ROM() {
         return false;
     }
     if (!joined || joined->Bytes.empty()) return programLoaded_;
+    for (const auto& [name, size] : joined->Files) {
+        if (const std::string why = boards::RomSizeRefusal(name, size, kM1RomSizes, "M1");
+            !why.empty()) {
+            log.OutMSG(StatusLine(Level::InitFail, why), 0);
+            return programLoaded_;
+        }
+    }
     core::MemoryImages& mem = m_.Memory;
     const std::vector<uint8_t>& image = joined->Bytes;
     const size_t n = image.size();

@@ -50,6 +50,7 @@ std::optional<JoinedImage> JoinRomFiles(const std::filesystem::path& folder,
         }
         image.Bytes.insert(image.Bytes.end(), bytes.begin(), bytes.end());
         image.LastPath = path;
+        image.Files.emplace_back(name, bytes.size());
     }
     return image;
 }

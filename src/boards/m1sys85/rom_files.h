@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvex::m1sys85 {
@@ -25,6 +26,8 @@ struct RomFileLines {
 struct JoinedImage {
     std::vector<uint8_t> Bytes;
     std::filesystem::path LastPath;
+    // Each file's name and size, in slot order.
+    std::vector<std::pair<std::string, size_t>> Files;
 };
 
 // Reads slots 0 .. the highest named slot. Empty when slot 0 is empty (no

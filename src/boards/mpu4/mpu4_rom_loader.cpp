@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ using core::StatusLine;
 namespace Level = core::LogLevel;
 
 constexpr std::string_view kLoadError = "WARNING:A ROM Load Error Occured";
+
+// The EPROMs the board's program sockets take, 2764 to 27C040. An image
+// under 64 KB still ends at FFFF.
+constexpr std::array<size_t, 7> kMPU4RomSizes = {0x2000,  0x4000,  0x8000, 0x10000,
+                                                 0x20000, 0x40000, 0x80000};
 
 }  // namespace
 
@@ -41,7 +47,8 @@ bool MPU4Board::LoadMPU4ROM() {
         std::string why;
         const auto bytes =
             boards::ReadRomFile(*path, image.size(), core::kROMSpaceSize, "MPU4", why);
-        if (!bytes) {
+        if (bytes) why = boards::RomSizeRefusal(name, bytes->size(), kMPU4RomSizes, "MPU4");
+        if (!bytes || !why.empty()) {
             log.OutMSG(kLoadError, 0);
             log.OutMSG(StatusLine(Level::InitFail, why), 0);
             return false;

@@ -1,6 +1,7 @@
 #include "boards/scorpion/scorp_board_base.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "boards/common/access_watches.h"
+#include "boards/common/rom_files.h"
 #include "chips/descrambler/rom_descrambler.h"
 #include "core/common/helpers.h"
 #include "core/common/paths.h"
@@ -27,6 +29,11 @@ std::string KBText(size_t bytes) {
         std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(bytes) / 1024.0);
     return std::string(buffer, result.ptr);
 }
+
+// The EPROMs the boards' program sockets take, 2764 to 27C040. An image
+// under 64 KB still ends at FFFF.
+constexpr std::array<size_t, 7> kScorpRomSizes = {0x2000,  0x4000,  0x8000, 0x10000,
+                                                  0x20000, 0x40000, 0x80000};
 
 // Each switch's state shifted to its bit, as the column's byte.
 int32_t ScorpSwitchColumn(const machine::SwitchMatrix& switches, int32_t profile,
@@ -144,6 +151,13 @@ bool ScorpBoardBase::LoadScorpROM() {
                         static_cast<std::streamsize>(bytes.size()));
             if (!in || static_cast<size_t>(in.gcount()) != bytes.size()) {
                 log.OutMSG(StatusLine(Level::InitFail, "ROM file " + name + " cannot be read"), 0);
+                return false;
+            }
+            if (const std::string why =
+                    boards::RomSizeRefusal(name, bytes.size(), kScorpRomSizes,
+                                           boardName_ == "Scorp1" ? "Scorpion 1" : "Scorpion 2");
+                !why.empty()) {
+                log.OutMSG(StatusLine(Level::InitFail, why), 0);
                 return false;
             }
             romSizeKB_ = static_cast<int32_t>(bytes.size() / 1024);

@@ -16,6 +16,9 @@ using core::StatusLine;
 namespace Level = core::LogLevel;
 
 constexpr size_t kSYS83ImageLimit = 0x10000;
+// The EPROMs the board's program sockets take, 2716 to 27512. An image
+// under 64 KB still ends at FFFF.
+constexpr std::array<size_t, 6> kSYS83RomSizes = {0x800, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000};
 
 // "32", "0.5": the size in KB in its shortest decimal form.
 std::string KBText(size_t bytes) {
@@ -46,7 +49,7 @@ bool SYS83Board::LoadSYS83ROM() {
     std::vector<uint8_t> image;
     try {
         auto read = boards::ReadProgramImage(romFolder_, romNames_, highest, kSYS83ImageLimit,
-                                             "System 83", log, romSizeKB_);
+                                             "System 83", log, romSizeKB_, kSYS83RomSizes);
         if (!read) return false;
         image = std::move(read->Bytes);
     } catch (...) {

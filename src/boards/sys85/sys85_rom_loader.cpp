@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 
+#include "boards/common/rom_files.h"
 #include "boards/m1sys85/rom_files.h"
 #include "boards/sys85/sys85_board.h"
 #include "chips/descrambler/rom_descrambler.h"
@@ -9,6 +11,15 @@ namespace orvex::sys85 {
 
 using core::StatusLine;
 namespace Level = core::LogLevel;
+
+namespace {
+
+// The EPROMs the board's program sockets take, 2764 to 27512: whole 8 KB
+// blocks, as the descrambler works in. An image under 64 KB still ends at
+// FFFF.
+constexpr std::array<size_t, 4> kSYS85RomSizes = {0x2000, 0x4000, 0x8000, 0x10000};
+
+}  // namespace
 
 // The profile's files joined in slot order and put through the descrambler
 // (unless the settings ask for the image as read, which then ends at FFFF).
@@ -41,6 +52,13 @@ bool SYS85Board::LoadSYS85ROM() {
         return false;
     }
     if (!joined || joined->Bytes.empty()) return programLoaded_;
+    for (const auto& [name, size] : joined->Files) {
+        if (const std::string why = boards::RomSizeRefusal(name, size, kSYS85RomSizes, "System 85");
+            !why.empty()) {
+            log.OutMSG(StatusLine(Level::InitFail, why), 0);
+            return programLoaded_;
+        }
+    }
     core::MemoryImages& mem = m_.Memory;
     const std::vector<uint8_t>& image = joined->Bytes;
     const size_t n = image.size();
