@@ -106,6 +106,29 @@ TEST(Platforms, EveryRegisteredBoardHasATestProgramAndItsOwnFacts) {
     }
 }
 
+// A halting line stops the board of the platform it names, and only a
+// board that carries the second processor stops that one.
+TEST(Platforms, HaltingLinesStopTheRegisteredBoards) {
+    platform::RecordingMessageBoxes boxes;
+    Emulator emu(boxes);
+    std::vector<TechType> stopped;
+    int secondStops = 0;
+    emu.SetHaltHooks([&](TechType tech) { stopped.push_back(tech); }, [&] { ++secondStops; });
+    for (int32_t n = 0; n < core::kTechTypeCount; ++n) {
+        emu.CurrentTech = static_cast<TechType>(n);
+        emu.Log.OutMSG("halt", 1);
+        emu.Log.OutBoxMSG2("second", 1);
+    }
+    std::vector<TechType> registered;
+    int seconds = 0;
+    for (const BoardEntry& entry : BoardEntries()) {
+        registered.push_back(entry.Tech);
+        seconds += entry.Facts->SecondProcessor ? 1 : 0;
+    }
+    EXPECT_EQ(stopped, registered);
+    EXPECT_EQ(secondStops, seconds);
+}
+
 TEST_P(Platform, ResetThenRunReachesTheEventPump) {
     bool pumped = false;
     for (int i = 0; i < kSliceBudget && !pumped; ++i)
