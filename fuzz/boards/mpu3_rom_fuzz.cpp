@@ -16,7 +16,7 @@
 #include <string>
 
 #include "emulator/emulator.h"
-#include "emulator/mpu4_setup.h"
+#include "emulator/board_registry.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 

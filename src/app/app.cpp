@@ -10,7 +10,6 @@
 
 #include "app/shared_game_host.h"
 #include "core/common/paths.h"
-#include "emulator/scorp_setup.h"
 #include "layoutfiles/sound_pack.h"
 #include "platform/gfx/gfx_error.h"
 #include "render/panel/device_setup.h"
@@ -153,6 +152,13 @@ App::App(platform::Environment env)
     mpu3Tone_ = std::make_unique<emulator::MPU3ToneStream>(sound_->Output);
     coins_.SetSamples(&sound_->Output);
     host_ = std::make_unique<ShellPanelHost>(*shell_);
+    host_->SetMuteBoxes = [this](bool muted) {
+        // The boxes start from the settings, so that unmuting gives back the
+        // volumes the sliders hold.
+        volume_->UpdateForm();
+        volume_->MuteMachineChk.Set(muted ? 1 : 0);
+        volume_->MuteExtraChk.Set(muted ? 1 : 0);
+    };
     mpu4Windows_ = std::make_unique<views::MPU4WindowsView>(
         emu_, [this] { return shell_->State.ChallengeActive != 0; },
         [this](std::function<void()> command) { Defer(std::move(command)); });
@@ -217,15 +223,6 @@ App::App(platform::Environment env)
         session_->States().SetBoardSoundChips(
             tech, {&scorpSound_->OKI().State, &scorpSound_->NEC().State, &scorpSound_->YMZ().State,
                    nullptr});
-    // A Scorpion layout's load goes through the configuration window.
-    for (const auto& board :
-         {std::pair{core::TechType::Scorpion2, scorpion::ScorpKind::Scorpion2},
-          std::pair{core::TechType::Scorpion1, scorpion::ScorpKind::Scorpion1}}) {
-        const scorpion::ScorpKind kind = board.second;
-        if (auto* setup = dynamic_cast<emulator::ScorpSetup*>(session_->Setups().Find(board.first)))
-            setup->SetConfigWindow([this, kind] { scorpWindows_->LoadConfigWindow(kind); },
-                                   [this, kind] { scorpWindows_->TickAutoSpeed(kind); });
-    }
     designer_ = std::make_unique<designer_views::DesignerViews>(
         emu_, boxes_,
         [this](int32_t set) -> std::string& {
@@ -833,13 +830,12 @@ void App::DrawGameFrame() {
     try {
         // The Scorpion boards' alphanumeric controller, as the running
         // board last showed it; the idle view for the other boards.
-        const render::ScorpDisplayView* scorp = nullptr;
-        if (emu_.CurrentTech == core::TechType::Scorpion2) scorp = &emu_.Scorp2().DisplayView();
-        if (emu_.CurrentTech == core::TechType::Scorpion1) scorp = &emu_.Scorp1().DisplayView();
-        if (displays_) displays_->SetScorpDisplay(scorp);
-        // The dot-matrix board's dots while a Scorpion 2 carries one.
+        emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
+        if (displays_)
+            displays_->SetScorpDisplay(kit != nullptr ? kit->CharacterDisplay() : nullptr);
+        // The dot-matrix board's dots while the board carries one.
         const bool dots =
-            emu_.CurrentTech == core::TechType::Scorpion2 && emu_.DotMatrix().Enabled();
+            kit != nullptr && kit->Facts().SecondProcessor && emu_.DotMatrix().Enabled();
         if (displays_) displays_->SetDotMatrix(dots ? &emu_.DotMatrix().Dots() : nullptr);
         session_->PrepareFrame(*renderer_);
         // The machine's picture replaces the front end's in the back buffer.

@@ -57,9 +57,8 @@ void ShellStatistics::SetLongTerm(mpu4::MoneyKind kind, double value) {
     }
 }
 
+// The board's kit has ticked its window's Auto box already.
 void PanelFrames::AfterReset() {
-    // The MPU3 ticks its own Auto box in its reset; its window comes later.
-    if (emu_.CurrentTech == core::TechType::MPU4) emu_.MPU4Config().AutoSpeedChk.Set(1);
     shell_.Options.LoadFilterSettings();
 }
 
@@ -264,20 +263,8 @@ void GameSession::RunSlice() {
         // The boards that serve the end at their own frame boundary get it
         // there; the others are served here, between slices, so that
         // leaving an online game always uploads it and stops the machine.
-        const core::TechType tech = board->Tech();
-        if (tech == core::TechType::MPU4) {
-            states_.Attach(emu_.MPU4());
-            emu_.MPU4().Loop().EndOnlineGameRequest = 1;
-        } else if (tech == core::TechType::M1) {
-            states_.Attach(emu_.M1());
-            emu_.M1().Loop().EndOnlineGameRequest = 1;
-        } else if (tech == core::TechType::System85) {
-            states_.Attach(emu_.SYS85());
-            emu_.SYS85().Loop().EndOnlineGameRequest = 1;
-        } else if (tech == core::TechType::MPU3) {
-            states_.Attach(emu_.MPU3());
-            emu_.MPU3().Loop().EndOnlineGameRequest = 1;
-        } else {
+        states_.Attach(*board);
+        if (!emu_.KitFor(board->Tech())->RequestOnlineGameEnd()) {
             states_.ServeRequest(false);
             board->Stop();
         }
@@ -317,10 +304,12 @@ void GameSession::PrepareFrame(render::PanelRenderer& renderer) {
     status.OnlineGameRunning = state.OnlineGameRunning;
     // The PIA records are the machine's, whichever board drives them.
     status.TriacPortORB = &emu_.MPU4().PIA().PIAs[6].ORB;
+    // Full screen, the wall-time window says nothing of the machine's speed:
+    // a board whose meter then shows its real clock says so in its facts.
     boards::Board* board = Board();
-    const boards::SpeedReading speed = board != nullptr ? board->Speed() : boards::SpeedReading{};
-    status.ShownSpeed = shell_.Display.FullScreen ? kFullScreenShownSpeed : speed.ShownSpeed;
-    status.FramesPerEmuSecond = speed.FramesPerEmuSecond;
+    const emulator::BoardKit* kit = board != nullptr ? emu_.KitFor(board->Tech()) : nullptr;
+    status.ShownSpeed = kit != nullptr ? kit->ShownSpeed(shell_.Display.FullScreen != 0) : 0.0f;
+    status.FramesPerEmuSecond = board != nullptr ? board->Speed().FramesPerEmuSecond : 0;
 }
 
 bool GameSession::SaveLayout() {
@@ -352,9 +341,8 @@ void GameSession::ReloadProgramROMs() {
 }
 
 void GameSession::ReloadDotMatrixROMs() {
-    if (emu_.CurrentTech != core::TechType::Scorpion2 &&
-        emu_.CurrentTech != core::TechType::Scorpion1)
-        return;
+    const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
+    if (kit == nullptr || !kit->Facts().DotMatrixROM) return;
     const layoutfiles::LayoutProfile& profile = data_.Profiles[size_t(
         std::clamp(emu_.CurrentProfile, 0, int32_t(data_.Profiles.size()) - 1))];
     emu_.DotMatrix().LoadDotMatrixROM(paths_.LibrariesROMs(), profile.DotRom);

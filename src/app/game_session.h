@@ -129,7 +129,6 @@ class GameSession {
     // The board of the loaded layout; nullptr without one.
     boards::Board* Board();
     // The platforms' shares of loading and saving a layout.
-    emulator::EmulatorBoards& Setups() { return boards_; }
     // A shared game's load: unpacks `package` into the working folder and
     // loads its layout under `fileName`, which starts its board; false when
     // no machine came of it.

@@ -14,13 +14,8 @@ using shell::Call;
 
 namespace {
 
-// The loaded board's M1 or System 85 configuration model; nullptr on the
-// other boards. A layout load has loaded it already, unseen.
-m1sys85::ConfigFormModel* M1SYS85ConfigOf(emulator::Emulator& emu) {
-    if (emu.CurrentTech == core::TechType::M1) return &emu.M1SYS85Config(m1sys85::Board6809::M1);
-    if (emu.CurrentTech == core::TechType::System85)
-        return &emu.M1SYS85Config(m1sys85::Board6809::System85);
-    return nullptr;
+emulator::BoardKit* CurrentKit(shell::Shell& shell) {
+    return shell.Emu.KitFor(shell.Emu.CurrentTech);
 }
 
 }  // namespace
@@ -81,26 +76,27 @@ void ShellPanelHost::ShowSwitchWindow() {
 }
 
 void ShellPanelHost::WriteBackBrightBox(std::string_view text) {
-    // Only the configuration windows built so far take the brightness; the
-    // box's change stores it in the layout.
-    if (shell_.Emu.CurrentTech == core::TechType::MPU4)
-        shell_.Emu.MPU4Config().BackBrightTxt.Set(std::string(text));
-    if (m1sys85::ConfigFormModel* config = M1SYS85ConfigOf(shell_.Emu))
-        config->BackBrightTxt.Set(std::string(text));
+    // The box's change stores it in the layout.
+    if (emulator::BoardKit* kit = CurrentKit(shell_)) kit->SetBackBright(text);
+}
+
+bool ShellPanelHost::PlatformWindows() const {
+    const emulator::BoardKit* kit = CurrentKit(shell_);
+    return kit != nullptr && !kit->Facts().Windows.Config.empty();
+}
+
+bool ShellPanelHost::BoardResets(bool playMode) const {
+    // A board without its windows resets only from edit mode.
+    return PlatformWindows() || (!playMode && CurrentKit(shell_) != nullptr);
 }
 
 bool ShellPanelHost::AutoSpeedTicked() const {
-    if (m1sys85::ConfigFormModel* config = M1SYS85ConfigOf(shell_.Emu))
-        return config->AutoSpeedChk.Value() != 0;
-    if (shell_.Emu.CurrentTech != core::TechType::MPU4) return false;
-    return shell_.Emu.MPU4Config().AutoSpeedChk.Value() != 0;
+    emulator::BoardKit* kit = CurrentKit(shell_);
+    return kit != nullptr && kit->AutoSpeedTicked();
 }
 
 void ShellPanelHost::SetAutoSpeedTicked(bool ticked) {
-    if (shell_.Emu.CurrentTech == core::TechType::MPU4)
-        shell_.Emu.MPU4Config().AutoSpeedChk.Set(ticked ? 1 : 0);
-    if (m1sys85::ConfigFormModel* config = M1SYS85ConfigOf(shell_.Emu))
-        config->AutoSpeedChk.Set(ticked ? 1 : 0);
+    if (emulator::BoardKit* kit = CurrentKit(shell_)) kit->SetAutoSpeedTicked(ticked);
 }
 
 void ShellPanelHost::ToggleSpeedMeter() {
@@ -120,6 +116,8 @@ bool ShellPanelHost::MachineMuted() const {
 }
 
 void ShellPanelHost::SetAllMuted(bool muted) {
+    // The volume window's two boxes, whose handlers mute the output.
+    if (SetMuteBoxes) return SetMuteBoxes(muted);
     shell_.State.Volumes.MachineMute = muted ? 1 : 0;
     shell_.State.Volumes.ExtraMute = muted ? 1 : 0;
 }

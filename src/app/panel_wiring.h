@@ -3,6 +3,7 @@
 // shell and the designer's windows.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "input/panel_host.h"
@@ -45,6 +46,8 @@ class ShellPanelHost final : public input::PanelHost {
     // overlay whose typed line they are.
     online::OnlineClient* Online = nullptr;
     render::ChatOverlay* Chat = nullptr;
+    // Ticks or clears the volume window's machine and extra mute boxes.
+    std::function<void(bool muted)> SetMuteBoxes;
 
     bool GameRunning() const override;
     bool MiniGameActive() const override;
@@ -57,6 +60,8 @@ class ShellPanelHost final : public input::PanelHost {
     void WriteBackBrightBox(std::string_view text) override;
     // Every frame sets the anti-aliasing states from the view.
     void SetAntiAliasStates(int32_t) override {}
+    bool PlatformWindows() const override;
+    bool BoardResets(bool playMode) const override;
     bool AutoSpeedTicked() const override;
     void SetAutoSpeedTicked(bool ticked) override;
     void ShowConfigWindow() override;

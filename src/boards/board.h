@@ -89,9 +89,13 @@ class Board {
     // stays unread): the debugger's and the windows' view of memory.
     virtual uint8_t Peek(uint16_t address) const = 0;
 
-    // Switches > Test closed the board's test switch: its loop opens it
-    // again after this many slow ticks. A board without one ignores it.
-    virtual void HoldTestSwitch(int32_t ticks) { (void)ticks; }
+    // Switches > Test or Test2 closed the board's switch `switchNumber`:
+    // its loop opens it again after this many slow ticks. A board without
+    // a test switch ignores it.
+    virtual void HoldTestSwitch(int32_t switchNumber, int32_t ticks) {
+        (void)switchNumber;
+        (void)ticks;
+    }
     virtual SpeedReading Speed() const = 0;
 
     // The processor's registers by their debug names, and the board's own

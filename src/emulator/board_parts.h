@@ -15,9 +15,11 @@ inline boards::BoardRecords RecordsFor(Emulator& emu, boards::RunFlags& running)
             emu.Log,         emu.Errors,         emu.Memory(), emu.Debug,    emu.OpTables};
 }
 
-inline boards::BoardServices ServicesFor(const BoardServiceSet& services) {
+// `frames` is the kit's own sink, which passes each reset on to the kit.
+inline boards::BoardServices ServicesFor(const BoardServiceSet& services,
+                                         mpu4::MPU4FrameSink& frames) {
     return {services.Clock,   services.Random,     services.Boxes, services.Online,
-            services.Samples, services.Statistics, services.Frames};
+            services.Samples, services.Statistics, frames};
 }
 
 }  // namespace orvex::emulator

@@ -2,28 +2,32 @@
 
 #include <algorithm>
 
-#include "emulator/castle_setup.h"
-#include "emulator/m1_setup.h"
-#include "emulator/mpu3_setup.h"
-#include "emulator/mpu4_setup.h"
-#include "emulator/scorp_setup.h"
-#include "emulator/sys83_setup.h"
-#include "emulator/sys85_setup.h"
+#include "emulator/castle_kit.h"
+#include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
+#include "emulator/mpu4_kit.h"
+#include "emulator/scorp_kit.h"
+#include "emulator/sixeight_kit.h"
 
 namespace orvex::emulator {
 
 namespace {
 
+template <class Kit, auto... Args>
+std::unique_ptr<BoardKit> Make(Emulator& emu) {
+    return std::make_unique<Kit>(emu, Args...);
+}
+
 // One row per board; keep them in platform-number order.
 constexpr BoardEntry kBoards[] = {
-    {core::TechType::MPU4, MakeMPU4Board, MakeMPU4Setup},
-    {core::TechType::MPU3, MakeMPU3Board, MakeMPU3Setup},
-    {core::TechType::System83, MakeSYS83Board, MakeSYS83Setup},
-    {core::TechType::Scorpion2, MakeScorp2Board, MakeScorp2Setup},
-    {core::TechType::M1, MakeM1Board, MakeM1Setup},
-    {core::TechType::Scorpion1, MakeScorp1Board, MakeScorp1Setup},
-    {core::TechType::CastleRev1E, MakeCastleBoard, MakeCastleSetup},
-    {core::TechType::System85, MakeSYS85Board, MakeSYS85Setup},
+    {core::TechType::MPU4, &kMPU4Facts, Make<MPU4Kit>},
+    {core::TechType::MPU3, &kMPU3Facts, Make<MPU3Kit>},
+    {core::TechType::System83, &kSYS83Facts, Make<SYS83Kit>},
+    {core::TechType::Scorpion2, &kScorp2Facts, Make<ScorpKit, scorpion::ScorpKind::Scorpion2>},
+    {core::TechType::M1, &kM1Facts, Make<M1SYS85Kit, m1sys85::Board6809::M1>},
+    {core::TechType::Scorpion1, &kScorp1Facts, Make<ScorpKit, scorpion::ScorpKind::Scorpion1>},
+    {core::TechType::CastleRev1E, &kCastleFacts, Make<CastleKit>},
+    {core::TechType::System85, &kSYS85Facts, Make<M1SYS85Kit, m1sys85::Board6809::System85>},
 };
 
 }  // namespace
@@ -38,14 +42,8 @@ const BoardEntry* FindBoardEntry(core::TechType tech) {
     return it == std::end(kBoards) ? nullptr : it;
 }
 
-EmulatorBoards::EmulatorBoards(Emulator& emulator) {
-    for (const BoardEntry& entry : kBoards)
-        setups_[static_cast<size_t>(entry.Tech)] = entry.MakeSetup(emulator);
-}
-
 BoardSetup* EmulatorBoards::Find(core::TechType tech) {
-    const auto index = static_cast<size_t>(tech);
-    return index < setups_.size() ? setups_[index].get() : nullptr;
+    return emu_.KitFor(tech);
 }
 
 }  // namespace orvex::emulator

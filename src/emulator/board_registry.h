@@ -1,17 +1,17 @@
 #pragma once
-// The directory of emulated platforms: one row per board, saying how the
-// Emulator builds the board and how the layout loader builds the board's
-// share of loading and saving a layout. Everything that picks a board by
-// platform number goes through this table; a new board is one row here and
-// its own set-up file.
+// The directory of emulated platforms: one row per board, with its facts
+// and the maker of its kit. Everything that picks a board by platform
+// number goes through this table; a new board is one row here and its own
+// kit file.
 
 #include <array>
 #include <memory>
 #include <span>
 
 #include "boards/board.h"
+#include "boards/platform_facts.h"
 #include "core/common/tech_type.h"
-#include "emulator/board_setup.h"
+#include "emulator/board_kit.h"
 
 namespace orvex::platform {
 class Clock;
@@ -62,8 +62,9 @@ struct BoardServiceSet {
 
 struct BoardEntry {
     core::TechType Tech;
-    std::unique_ptr<boards::Board> (*MakeBoard)(Emulator& emu, const BoardServiceSet& services);
-    std::unique_ptr<BoardSetup> (*MakeSetup)(Emulator& emu);
+    const boards::PlatformFacts* Facts;
+    // The kit, whose board the Emulator then builds on its services.
+    std::unique_ptr<BoardKit> (*MakeKit)(Emulator& emu);
 };
 
 // Every emulated platform, one row each.
@@ -72,14 +73,14 @@ std::span<const BoardEntry> BoardEntries();
 // The row of a platform; nullptr for one not emulated.
 const BoardEntry* FindBoardEntry(core::TechType tech);
 
-// The layout loader's set-ups of one Emulator's boards, by platform.
+// The layout loader's view of one Emulator's kits, by platform.
 class EmulatorBoards final : public BoardDirectory {
   public:
-    explicit EmulatorBoards(Emulator& emulator);
+    explicit EmulatorBoards(Emulator& emulator) : emu_(emulator) {}
     BoardSetup* Find(core::TechType tech) override;
 
   private:
-    std::array<std::unique_ptr<BoardSetup>, core::kTechTypeCount> setups_;
+    Emulator& emu_;
 };
 
 }  // namespace orvex::emulator

@@ -30,6 +30,8 @@ Emulator::Emulator(platform::MessageBoxes& boxes)
     dotMatrixPort_ = std::make_unique<BoardDotMatrixPort>(*dotMatrix_);
     Log.SetHaltHandlers([this](core::TechType tech) { HaltBoard(tech); },
                         [this] { HaltDotMatrix(); });
+    for (const BoardEntry& entry : BoardEntries())
+        kits_[static_cast<size_t>(entry.Tech)] = entry.MakeKit(*this);
     InstallBoardServices({});
 }
 
@@ -45,93 +47,28 @@ void Emulator::InstallBoardServices(const BoardServices& services) {
                               services.tone ? *services.tone : capturedTone_,
                               services.scorpSound ? *services.scorpSound : recordingScorpSound_,
                               services.m1Sound ? *services.m1Sound : recordingM1Sound_};
-    mpu4Config_.reset();
-    mpu3Config_.reset();
-    sys83Config_.reset();
-    for (auto& board : boards_) board.reset();
-    for (const BoardEntry& entry : BoardEntries())
-        boards_[static_cast<size_t>(entry.Tech)] = entry.MakeBoard(*this, set);
-}
-
-mpu4::MPU4ConfigModel& Emulator::MPU4Config() {
-    if (!mpu4Config_) {
-        mpu4Config_ = std::make_unique<mpu4::MPU4ConfigModel>(MPU4(), MPU4Keys);
-        mpu4Config_->InitialiseOptionsForm();
-    }
-    return *mpu4Config_;
-}
-
-mpu3sys83::MPU3ConfigModel& Emulator::MPU3Config() {
-    if (!mpu3Config_) {
-        mpu3Config_ = std::make_unique<mpu3sys83::MPU3ConfigModel>(mpu3sys83::MPU3ConfigModel::Targets{
-            {MPU3Options, Run, Meters, Solenoids, &Layout.Lamps, &Layout.Settings, CurrentProfile},
-            Switches,
-            MPU4Keys.DecalPercent});
-        mpu3Config_->InitialiseOptionsForm();
-    }
-    return *mpu3Config_;
-}
-
-mpu3sys83::SYS83ConfigModel& Emulator::SYS83Config() {
-    if (!sys83Config_) {
-        sys83Config_ = std::make_unique<mpu3sys83::SYS83ConfigModel>(
-            mpu3sys83::SYS83ConfigModel::Targets{SYS83Options, SYS83DipPorts, Run, Meters,
-                                                 Solenoids, &Layout.Lamps, CurrentProfile,
-                                                 &Layout.Settings});
-        sys83Config_->InitialiseOptionsForm();
-    }
-    return *sys83Config_;
-}
-
-m1sys85::ConfigFormModel& Emulator::M1SYS85Config(m1sys85::Board6809 kind) {
-    std::unique_ptr<m1sys85::ConfigFormModel>& model = m1sys85Config_[ConfigSlot(kind)];
-    if (!model) {
-        const m1sys85::ConfigTargets targets{CurrentProfile, Switches, Meters,
-                                             Solenoids,      MPU4Keys, M1Config,
-                                             SYS85Config,    Layout,   Run};
-        model = std::make_unique<m1sys85::ConfigFormModel>(kind, targets, [this] {
-            if (RefreshM1SwitchWindow) RefreshM1SwitchWindow();
-        });
-        model->FillConfigForm();
-    }
-    return *model;
+    for (auto& kit : kits_)
+        if (kit) kit->Build(set);
 }
 
 void Emulator::DropCoin(input::CoinSignal signal) {
-    boards::Board* board = BoardFor(CurrentTech);
-    if (board == nullptr) return;
+    BoardKit* kit = KitFor(CurrentTech);
+    if (kit == nullptr) return;
     // Only a loaded window has a box to read: a load always loads it, and
     // a coin never loads one. A box without a positive number leaves the
     // board's own pulse, which never holds the line for good.
-    int32_t box = 0;
-    if (signal.SetsDelay) {
-        switch (CurrentTech) {
-            case core::TechType::MPU3:
-                if (MPU3ConfigLoaded()) box = MPU3Config().CoinDelay();
-                break;
-            case core::TechType::System83:
-                if (SYS83ConfigLoaded()) box = SYS83Config().CoinDelay();
-                break;
-            case core::TechType::M1:
-            case core::TechType::System85: {
-                const m1sys85::Board6809 kind = CurrentTech == core::TechType::M1
-                                                    ? m1sys85::Board6809::M1
-                                                    : m1sys85::Board6809::System85;
-                if (M1SYS85ConfigLoaded(kind)) box = M1SYS85Config(kind).CoinDelay();
-                break;
-            }
-            default:
-                if (AppConfigCoinDelay) box = AppConfigCoinDelay(CurrentTech);
-                break;
-        }
-    }
-    signal.Delay = std::max(box, 0);
-    board->DropCoin(signal);
+    signal.Delay = signal.SetsDelay ? std::max(kit->CoinDelay(), 0) : 0;
+    kit->Machine().DropCoin(signal);
+}
+
+BoardKit* Emulator::KitFor(core::TechType tech) {
+    const auto index = static_cast<size_t>(tech);
+    return index < kits_.size() ? kits_[index].get() : nullptr;
 }
 
 boards::Board* Emulator::BoardFor(core::TechType tech) {
-    const auto index = static_cast<size_t>(tech);
-    return index < boards_.size() ? boards_[index].get() : nullptr;
+    BoardKit* kit = KitFor(tech);
+    return kit != nullptr ? &kit->Machine() : nullptr;
 }
 
 void Emulator::SetHaltHooks(std::function<void(core::TechType)> haltBoard,
@@ -140,12 +77,18 @@ void Emulator::SetHaltHooks(std::function<void(core::TechType)> haltBoard,
     haltDotMatrixHook_ = std::move(haltDotMatrix);
 }
 
+// Platforms without a kit have no loop to stop.
 void Emulator::HaltBoard(core::TechType tech) {
-    if (boards::Board* board = BoardFor(tech)) board->Stop();
+    BoardKit* kit = KitFor(tech);
+    if (kit == nullptr) return;
+    kit->Machine().Stop();
     if (haltBoardHook_) haltBoardHook_(tech);
 }
 
+// Only a board that carries the second processor runs it.
 void Emulator::HaltDotMatrix() {
+    const BoardKit* kit = KitFor(CurrentTech);
+    if (kit == nullptr || !kit->Facts().SecondProcessor) return;
     dotMatrix_->Stop();
     if (haltDotMatrixHook_) haltDotMatrixHook_();
 }
@@ -158,10 +101,8 @@ void Emulator::ClearLayoutData() {
     std::fill(images.RAMSpace.begin(), images.RAMSpace.end(), uint8_t{0});
     Strobe.Clear();
     Layout.ClearForNextLayout();
-    mpu4Config_.reset();
-    mpu3Config_.reset();
-    sys83Config_.reset();
-    for (auto& model : m1sys85Config_) model.reset();
+    for (auto& kit : kits_)
+        if (kit) kit->UnloadConfig();
     Scorp2Options.UseDisplayPort = 0;
     dotMatrix_->ClearROM();
 }

@@ -30,9 +30,9 @@
 #include "boards/scorpion/scorp1_board.h"
 #include "boards/scorpion/scorp2_board.h"
 #include "boards/scorpion/scorpion_options.h"
-#include "chips/scorpalpha/scorp_alpha.h"
 #include "boards/sys83/sys83_board.h"
 #include "boards/sys85/sys85_board.h"
+#include "chips/scorpalpha/scorp_alpha.h"
 #include "core/common/memory_images.h"
 #include "core/common/opcode_tables.h"
 #include "core/common/random.h"
@@ -40,6 +40,11 @@
 #include "core/common/tech_type.h"
 #include "debugger/state/debugger_state.h"
 #include "emulator/board_registry.h"
+#include "emulator/castle_kit.h"
+#include "emulator/m1sys85_kit.h"
+#include "emulator/mpu4_kit.h"
+#include "emulator/scorp_kit.h"
+#include "emulator/sixeight_kit.h"
 #include "machine/io_records.h"
 #include "platform/clock.h"
 #include "render/model/edit_state.h"
@@ -123,8 +128,8 @@ class Emulator {
 
     // The emulator clear's share of the data owned here: the switch matrix,
     // the memory images (the whole RAM image), the lamp-multiplex state and
-    // the layout model's cleared fields, and unloads the MPU4 configuration
-    // model. The caller releases textures, ROM names and the other windows.
+    // the layout model's cleared fields, and unloads the boards'
+    // configuration models. The caller releases textures, ROM names and the other windows.
     void ClearLayoutData();
 
     // The services a board reaches outside the machine. Until the program
@@ -146,68 +151,66 @@ class Emulator {
     // stand-ins. The boards' own state starts afresh.
     void InstallBoardServices(const BoardServices& services);
 
+    // The kit of a platform; nullptr for platforms not emulated.
+    BoardKit* KitFor(core::TechType tech);
     // The board of a platform; nullptr for platforms not yet emulated.
     boards::Board* BoardFor(core::TechType tech);
-    // The board of a platform as its own class; the platform is emulated.
-    template <class B>
-    B& BoardAs(core::TechType tech) {
-        return static_cast<B&>(*BoardFor(tech));
+    // The kit of a platform as its own class; the platform is emulated.
+    template <class K>
+    K& KitAs(core::TechType tech) {
+        return static_cast<K&>(*KitFor(tech));
     }
-    mpu4::MPU4Board& MPU4() { return BoardAs<mpu4::MPU4Board>(core::TechType::MPU4); }
-    mpu3::MPU3Board& MPU3() { return BoardAs<mpu3::MPU3Board>(core::TechType::MPU3); }
-    sys83::SYS83Board& SYS83() { return BoardAs<sys83::SYS83Board>(core::TechType::System83); }
+    mpu4::MPU4Board& MPU4() { return KitAs<MPU4Kit>(core::TechType::MPU4).Board(); }
+    mpu3::MPU3Board& MPU3() { return KitAs<MPU3Kit>(core::TechType::MPU3).Board(); }
+    sys83::SYS83Board& SYS83() { return KitAs<SYS83Kit>(core::TechType::System83).Board(); }
     scorpion::Scorp2Board& Scorp2() {
-        return BoardAs<scorpion::Scorp2Board>(core::TechType::Scorpion2);
+        return static_cast<scorpion::Scorp2Board&>(
+            KitAs<ScorpKit>(core::TechType::Scorpion2).Board());
     }
     scorpion::Scorp1Board& Scorp1() {
-        return BoardAs<scorpion::Scorp1Board>(core::TechType::Scorpion1);
+        return static_cast<scorpion::Scorp1Board&>(
+            KitAs<ScorpKit>(core::TechType::Scorpion1).Board());
     }
-    m1::M1Board& M1() { return BoardAs<m1::M1Board>(core::TechType::M1); }
-    sys85::SYS85Board& SYS85() { return BoardAs<sys85::SYS85Board>(core::TechType::System85); }
-    castle::CastleBoard& Castle() {
-        return BoardAs<castle::CastleBoard>(core::TechType::CastleRev1E);
+    m1::M1Board& M1() { return static_cast<m1::M1Board&>(*BoardFor(core::TechType::M1)); }
+    sys85::SYS85Board& SYS85() {
+        return static_cast<sys85::SYS85Board&>(*BoardFor(core::TechType::System85));
     }
+    castle::CastleBoard& Castle() { return KitAs<CastleKit>(core::TechType::CastleRev1E).Board(); }
 
     // The dot-matrix board a Scorpion 2 machine may carry, and the port the
     // Scorpion 2 map reaches it through. It lives as long as the emulator.
     dotmatrix::DotMatrixBoard& DotMatrix() { return *dotMatrix_; }
     scorpion::DotMatrixPort& DotMatrixPort() { return *dotMatrixPort_; }
 
-    // The MPU4 configuration window's model. The first use loads it: its
-    // controls start from their initial state and are initialised from the
-    // settings, which applies the loaded key choices and lamp times.
-    mpu4::MPU4ConfigModel& MPU4Config();
-    bool MPU4ConfigLoaded() const { return mpu4Config_ != nullptr; }
-    void UnloadMPU4Config() { mpu4Config_.reset(); }
-    // The 6800 boards' configuration window models, the same way: loading
-    // one applies the option record and the profile's DIP, key and output
-    // settings to the machine.
-    mpu3sys83::MPU3ConfigModel& MPU3Config();
-    mpu3sys83::SYS83ConfigModel& SYS83Config();
-    bool MPU3ConfigLoaded() const { return mpu3Config_ != nullptr; }
-    bool SYS83ConfigLoaded() const { return sys83Config_ != nullptr; }
-    void UnloadMPU3Config() { mpu3Config_.reset(); }
-    void UnloadSYS83Config() { sys83Config_.reset(); }
-
-    // The M1 and System 85 configuration windows' models, owned here like
-    // the MPU4's: a layout load discards the board's and loads it afresh
-    // (its fill applies the settings) whether or not the window is shown.
-    m1sys85::ConfigFormModel& M1SYS85Config(m1sys85::Board6809 kind);
-    bool M1SYS85ConfigLoaded(m1sys85::Board6809 kind) const {
-        return m1sys85Config_[ConfigSlot(kind)] != nullptr;
+    // The configuration windows' models, which the kits own (see there).
+    mpu4::MPU4ConfigModel& MPU4Config() { return KitAs<MPU4Kit>(core::TechType::MPU4).Config(); }
+    bool MPU4ConfigLoaded() { return KitFor(core::TechType::MPU4)->ConfigLoaded(); }
+    void UnloadMPU4Config() { KitFor(core::TechType::MPU4)->UnloadConfig(); }
+    mpu3sys83::MPU3ConfigModel& MPU3Config() {
+        return KitAs<MPU3Kit>(core::TechType::MPU3).Config();
     }
-    void UnloadM1SYS85Config(m1sys85::Board6809 kind) { m1sys85Config_[ConfigSlot(kind)].reset(); }
+    mpu3sys83::SYS83ConfigModel& SYS83Config() {
+        return KitAs<SYS83Kit>(core::TechType::System83).Config();
+    }
+    bool MPU3ConfigLoaded() { return KitFor(core::TechType::MPU3)->ConfigLoaded(); }
+    bool SYS83ConfigLoaded() { return KitFor(core::TechType::System83)->ConfigLoaded(); }
+    void UnloadMPU3Config() { KitFor(core::TechType::MPU3)->UnloadConfig(); }
+    void UnloadSYS83Config() { KitFor(core::TechType::System83)->UnloadConfig(); }
+    m1sys85::ConfigFormModel& M1SYS85Config(m1sys85::Board6809 kind) {
+        return KitAs<M1SYS85Kit>(TechOf(kind)).Config();
+    }
+    bool M1SYS85ConfigLoaded(m1sys85::Board6809 kind) {
+        return KitFor(TechOf(kind))->ConfigLoaded();
+    }
+    void UnloadM1SYS85Config(m1sys85::Board6809 kind) { KitFor(TechOf(kind))->UnloadConfig(); }
     // The M1 window's DIP boxes redraw the M1 switch window through this.
     std::function<void()> RefreshM1SwitchWindow;
 
     // A coin from the panel (or a tool playing its part) to the running
     // board. A signal that takes the platform's coin delay is held for the
-    // configuration window's "Coin Delay" on the boards whose switch windows
-    // time their coins by that box, so both kinds of coin last alike.
+    // loaded configuration window's "Coin Delay", so that both kinds of coin
+    // last alike.
     void DropCoin(input::CoinSignal signal);
-    // The "Coin Delay" box of a configuration window the application owns
-    // (the Scorpions'), by board: 0 while that window is not loaded.
-    std::function<int32_t(core::TechType)> AppConfigCoinDelay;
 
   private:
     void HaltBoard(core::TechType tech);
@@ -227,15 +230,11 @@ class Emulator {
     mpu3::CapturedToneStream capturedTone_;
     scorpion::RecordingScorpSound recordingScorpSound_;
     m1sys85::RecordingM1Sound recordingM1Sound_;
-    // Built from the board directory, indexed by platform number.
-    std::array<std::unique_ptr<boards::Board>, core::kTechTypeCount> boards_;
-    std::unique_ptr<mpu4::MPU4ConfigModel> mpu4Config_;
-    std::unique_ptr<mpu3sys83::MPU3ConfigModel> mpu3Config_;
-    std::unique_ptr<mpu3sys83::SYS83ConfigModel> sys83Config_;
-    static size_t ConfigSlot(m1sys85::Board6809 kind) {
-        return kind == m1sys85::Board6809::M1 ? 0 : 1;
+    // Made from the board directory, indexed by platform number.
+    std::array<std::unique_ptr<BoardKit>, core::kTechTypeCount> kits_;
+    static core::TechType TechOf(m1sys85::Board6809 kind) {
+        return kind == m1sys85::Board6809::M1 ? core::TechType::M1 : core::TechType::System85;
     }
-    std::array<std::unique_ptr<m1sys85::ConfigFormModel>, 2> m1sys85Config_;
     std::unique_ptr<dotmatrix::DotMatrixBoard> dotMatrix_;
     std::unique_ptr<scorpion::DotMatrixPort> dotMatrixPort_;
     std::function<void(core::TechType)> haltBoardHook_;

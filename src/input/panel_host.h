@@ -71,6 +71,10 @@ class PanelHost {
     virtual void SetAntiAliasStates(int32_t on) = 0;
 
     // Ctrl keys; the platform-window calls name the current platform's.
+    // Whether the current platform has configuration and switch windows.
+    virtual bool PlatformWindows() const = 0;
+    // Whether Ctrl+R resets the current platform's board in this mode.
+    virtual bool BoardResets(bool playMode) const = 0;
     virtual bool AutoSpeedTicked() const = 0;
     virtual void SetAutoSpeedTicked(bool ticked) = 0;
     virtual void ShowConfigWindow() = 0;

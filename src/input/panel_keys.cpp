@@ -25,11 +25,6 @@ constexpr std::array<std::string_view, 3> kAlphaFilterMessages = {
 constexpr std::array<std::string_view, 2> kSegFilterMessages = {"7 Segment Filtering: No Skip",
                                                                 "7 Segment Filtering: Skipping"};
 
-// The platforms with configuration and switch windows and a run loop.
-bool HasPlatformWindows(core::TechType tech) {
-    return HasCoinTiming(tech);
-}
-
 // Ctrl+R's log texts by platform, play mode then edit mode; empty where the
 // key does nothing in that mode.
 struct ResetText {
@@ -144,7 +139,7 @@ void PanelInput::HandleKey(int32_t keyCode) {
 void PanelInput::AdjustBrightness(int32_t delta) {
     const int32_t v = std::clamp(c_.Layout.Settings.LayoutBackBright + delta, 0, 255);
     const std::string text = std::to_string(v);
-    if (HasPlatformWindows(c_.CurrentTech)) host_.WriteBackBrightBox(text);
+    host_.WriteBackBrightBox(text);
     c_.View.ShowMessage("Layout brightness: " + text);
 }
 
@@ -225,7 +220,7 @@ void PanelInput::MoveSelection(float dx, float dy) {
 
 void PanelInput::HandleCtrlKey(int32_t keyCode) {
     const bool play = c_.Edit.EditMode == 0;
-    const bool platform = HasPlatformWindows(c_.CurrentTech);
+    const bool platform = host_.PlatformWindows();
     const bool refused = host_.OnlineGameRunning() || host_.ChallengeActive();
     render::ViewState& v = c_.View;
     switch (keyCode) {
@@ -280,7 +275,7 @@ void PanelInput::HandleCtrlKey(int32_t keyCode) {
 }
 
 void PanelInput::PauseOrRestart() {
-    const bool platform = HasPlatformWindows(c_.CurrentTech);
+    const bool platform = host_.PlatformWindows();
     if (!systemPaused_) {
         systemPaused_ = true;
         if (platform) host_.StopBoard();
@@ -301,9 +296,7 @@ void PanelInput::TechReset() {
     const std::string_view text = play ? kResetTexts[tech].play : kResetTexts[tech].edit;
     if (text.empty()) return;
     c_.Log.OutMSG("MODE: \t\t" + std::string(text), 0);
-    const bool resets = HasPlatformWindows(c_.CurrentTech) ||
-                        (!play && c_.CurrentTech == core::TechType::CastleRev1E);
-    if (!resets) return;
+    if (!host_.BoardResets(play)) return;
     host_.ResetBoard();
     host_.RunBoard();
 }

@@ -535,7 +535,10 @@ struct Machine {
 };
 
 void SetScorpBox(Machine& m, scorpion::ScorpKind kind, const std::string& text) {
-    m.scorp.LoadConfigWindow(kind);
+    emulator::BoardKit& kit =
+        *m.emu.KitFor(kind == scorpion::ScorpKind::Scorpion2 ? core::TechType::Scorpion2
+                                                             : core::TechType::Scorpion1);
+    kit.ReloadConfigWindow();
     m.scorp.ConfigModel(kind)->CoinDelayTxt.Set(text);
 }
 

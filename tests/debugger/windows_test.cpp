@@ -9,6 +9,7 @@
 #include "debugger/windows/memory_view.h"
 #include "debugger/windows/peripherals_viewer.h"
 #include "debugger/windows/rom_search.h"
+#include "emulator/board_registry.h"
 #include "mpu4/mpu4_fixture.h"
 
 namespace orvex::debugger {
@@ -222,16 +223,20 @@ TEST(MemoryDump, Layouts) {
               header16 + "\r\n000007FF:" + std::string(45, ' ') + " FF  ");
 }
 
-TEST(MemoryDump, RoutesByTechType) {
+TEST(MemoryDump, RoutesByTheBoardsMemoryBlocks) {
     using core::TechType;
-    EXPECT_EQ(RouteMemoryView(TechType::MPU4, MemoryBox::Start, 0x0900), MemorySource::None);
-    EXPECT_EQ(RouteMemoryView(TechType::MPU4, MemoryBox::Start, 0x07FF), MemorySource::RAM);
-    EXPECT_EQ(RouteMemoryView(TechType::MPU4, MemoryBox::Page, 0x1000), MemorySource::ROM);
-    EXPECT_EQ(RouteMemoryView(TechType::MPU3, MemoryBox::Size, 0x2000), MemorySource::ROM);
-    EXPECT_EQ(RouteMemoryView(TechType::MPU3, MemoryBox::Start, 0x2000), MemorySource::None);
-    EXPECT_EQ(RouteMemoryView(TechType::M1, MemoryBox::Start, 0x2800), MemorySource::ROM);
-    EXPECT_EQ(RouteMemoryView(TechType::CastleRev1E, MemoryBox::Size, 0x1FFF), MemorySource::RAM);
-    EXPECT_EQ(RouteMemoryView(TechType::CastleRev2A, MemoryBox::Start, 0x0), MemorySource::None);
+    const auto route = [](TechType tech, MemoryBox box, int32_t address) {
+        return RouteMemoryView(emulator::FindBoardEntry(tech)->Facts->Memory, box, address);
+    };
+    EXPECT_EQ(route(TechType::MPU4, MemoryBox::Start, 0x0900), MemorySource::None);
+    EXPECT_EQ(route(TechType::MPU4, MemoryBox::Start, 0x07FF), MemorySource::RAM);
+    EXPECT_EQ(route(TechType::MPU4, MemoryBox::Page, 0x1000), MemorySource::ROM);
+    EXPECT_EQ(route(TechType::MPU3, MemoryBox::Size, 0x2000), MemorySource::ROM);
+    EXPECT_EQ(route(TechType::MPU3, MemoryBox::Start, 0x2000), MemorySource::None);
+    EXPECT_EQ(route(TechType::M1, MemoryBox::Start, 0x2800), MemorySource::ROM);
+    EXPECT_EQ(route(TechType::CastleRev1E, MemoryBox::Size, 0x1FFF), MemorySource::RAM);
+    // A platform without a board shows nothing.
+    EXPECT_EQ(RouteMemoryView(boards::MemoryBlocks{}, MemoryBox::Start, 0x0), MemorySource::None);
 }
 
 TEST_F(DebuggerWindows, PageBoxesClampAndTheViewerShowsTheROMPage) {

@@ -12,6 +12,7 @@
 
 #include "core/common/random.h"
 #include "core/common/status_log.h"
+#include "input/coin_signals.h"
 #include "input/panel_input.h"
 #include "platform/message_box.h"
 
@@ -29,6 +30,9 @@ class FakeHost final : public PanelHost {
     int32_t autoSizeResult = 0;
     int32_t menuEnableResult = 0;
     int32_t* backBright = nullptr;  // where the brightness box's handler stores
+    // The platform the panel runs; the boards with a coin timing have their
+    // configuration and switch windows.
+    const core::TechType* tech = nullptr;
     std::vector<std::string> calls;
     std::vector<std::string> multiSelList;
     std::vector<PointerShape> pointers;
@@ -49,10 +53,15 @@ class FakeHost final : public PanelHost {
     void ExitGame() override { calls.push_back("ExitGame"); }
     void WriteBackBrightBox(std::string_view text) override {
         calls.push_back("BackBright " + std::string(text));
-        if (backBright) *backBright = std::stoi(std::string(text));
+        // A platform without its windows has no box: the brightness stays.
+        if (backBright && PlatformWindows()) *backBright = std::stoi(std::string(text));
     }
     void SetAntiAliasStates(int32_t on) override {
         calls.push_back("AntiAlias " + std::to_string(on));
+    }
+    bool PlatformWindows() const override { return tech != nullptr && HasCoinTiming(*tech); }
+    bool BoardResets(bool play) const override {
+        return PlatformWindows() || (!play && tech && *tech == core::TechType::CastleRev1E);
     }
     bool AutoSpeedTicked() const override { return autoSpeed; }
     void SetAutoSpeedTicked(bool ticked) override { autoSpeed = ticked; }
@@ -130,7 +139,10 @@ class FakeFrontEnd final : public FrontEndInput {
 
 class PanelFixture : public ::testing::Test {
   protected:
-    PanelFixture() { host.backBright = &layout.Settings.LayoutBackBright; }
+    PanelFixture() {
+        host.backBright = &layout.Settings.LayoutBackBright;
+        host.tech = &tech;
+    }
 
     // A drawn lamp at canvas (x, y) of w x h.
     render::LampRecord& Lamp(int32_t n, float x, float y, int32_t w, int32_t h) {

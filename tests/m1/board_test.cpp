@@ -107,7 +107,7 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
             if (frame == 20) rig->Switch(29).State = 0;
             if (frame == 25) {
                 rig->Switch(8).State = 1;
-                rig->Board().HoldTestSwitch(3);
+                rig->Board().HoldTestSwitch(8, 3);
             }
         }
         for (Rig* rig : {&eager, &lazy}) {
@@ -240,10 +240,11 @@ TEST_F(M1BoardTest, TheWatchdogResetsOnceBetweenSlices) {
         }
         code.insert(code.end(), {0x20, 0xFE});
         board = std::make_unique<M1Board>(
-            M1Machine{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches,
-                      emu->Meters, emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, config,
-                      running, emu->Log, emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
-            M1Services{clock, random, boxes, online, samples, stats, frames, sound});
+            M1Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches,
+                       emu->Meters, emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run,
+                       running, emu->Log, emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
+                      config},
+            M1Services{{clock, random, boxes, online, samples, stats, frames}, sound});
         Mem().RAMSpace[0x1000] = 0;
         Program(code);
         ASSERT_TRUE(Board().Start());

@@ -40,10 +40,11 @@ class M1Fixture : public ::testing::Test {
         config.CoinDelay = 130000;
         config.FPSDefault = 50;
         board = std::make_unique<M1Board>(
-            M1Machine{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches,
-                      emu->Meters, emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, config,
-                      running, emu->Log, emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
-            M1Services{clock, random, boxes, online, samples, stats, frames, sound});
+            M1Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches,
+                       emu->Meters, emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run,
+                       running, emu->Log, emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
+                      config},
+            M1Services{{clock, random, boxes, online, samples, stats, frames}, sound});
     }
 
     M1Board& Board() { return *board; }

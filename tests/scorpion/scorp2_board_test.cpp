@@ -79,7 +79,7 @@ TEST(Scorp2Lazy, QuietRunsMatchTheEagerBoard) {
                 if (frame == 10) {
                     ASSERT_TRUE(rig->Board().InsertCoin(0x04, 130000));
                 }
-                if (frame == 20) rig->Board().HoldTestSwitch(30);
+                if (frame == 20) rig->Board().HoldTestSwitch(13, 30);
                 if (frame == 30) rig->Switch(7 * 8 + 1).State = 1;
                 // The speed window closes now and then, and the frame's
                 // length follows.

@@ -26,6 +26,17 @@ class ScorpWindowsTest : public ScorpionFixture {
                            [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
     machine::MeterRecord& Meter(int32_t m) { return emu->Meters.At(m, emu->CurrentProfile); }
+    // What the Scorpion 2 window works on.
+    ScorpConfigTargets Targets() {
+        return {ScorpSettings::Of(emu->Scorp2Options),
+                emu->CurrentProfile,
+                emu->Switches,
+                emu->Meters,
+                emu->Solenoids,
+                emu->MPU4Keys,
+                emu->Layout,
+                emu->Run};
+    }
 };
 
 TEST_F(ScorpWindowsTest, Scorpion2GridBoxesNameTheirSwitches) {
@@ -83,7 +94,7 @@ TEST_F(ScorpWindowsTest, SwitchWindowFillNamesFixedAndUnnamedSwitches) {
 TEST_F(ScorpWindowsTest, CoinButtonsPresentTheirBitOrAreRejected) {
     bool challenge = false;
     int coins = 0, rejects = 0;
-    ScorpConfigFormModel config(ScorpKind::Scorpion2, *emu);
+    ScorpConfigFormModel config(ScorpKind::Scorpion2, Targets());
     ScorpIOFormModel form(ScorpKind::Scorpion2, *emu,
                           {[&] { return challenge; }, [&] { return config.CoinDelay(); },
                            [&] { ++coins; }, [&] { ++rejects; }});
@@ -114,7 +125,7 @@ TEST_F(ScorpWindowsTest, CoinButtonsPresentTheirBitOrAreRejected) {
 
 TEST_F(ScorpWindowsTest, DipBoxesAndPercentKeySetTheirInputs) {
     int refreshed = 0;
-    ScorpConfigFormModel form(ScorpKind::Scorpion2, *emu, [&] { ++refreshed; });
+    ScorpConfigFormModel form(ScorpKind::Scorpion2, Targets(), [&] { ++refreshed; });
     form.InitialiseOptionsForm();
     const int32_t inputs[16] = {-1, 14, 15, 45, 46, 21, 22, 23, -1, 53, 54, 29, 30, 31, 61, 62};
     for (int32_t e = 0; e < 16; ++e) {
@@ -146,7 +157,7 @@ TEST_F(ScorpWindowsTest, DipBoxesAndPercentKeySetTheirInputs) {
 }
 
 TEST_F(ScorpWindowsTest, BoxesClampAndPassTheirValuesOn) {
-    ScorpConfigFormModel form(ScorpKind::Scorpion2, *emu);
+    ScorpConfigFormModel form(ScorpKind::Scorpion2, Targets());
     form.BackBrightTxt.Set("300");
     EXPECT_EQ(form.BackBrightTxt.Value(), "255");
     EXPECT_EQ(form.BackBrightScroll.Value(), 255);
@@ -168,7 +179,7 @@ TEST_F(ScorpWindowsTest, BoxesClampAndPassTheirValuesOn) {
     // A stored rate of 0 shows "0" and runs at 60 frames a second.
     emu->Scorp2Options.FPSDefault = 0;
     emu->Scorp2Options.AutoSpeed = 0;
-    ScorpConfigFormModel fresh(ScorpKind::Scorpion2, *emu);
+    ScorpConfigFormModel fresh(ScorpKind::Scorpion2, Targets());
     fresh.SetUp();
     EXPECT_EQ(fresh.DefaultFPSTxt.Value(), "0");
     EXPECT_EQ(emu->Scorp2Options.FPSDefault, 60);
@@ -187,7 +198,7 @@ TEST_F(ScorpWindowsTest, MeterListsKeepEachKindOnOneOutput) {
     Meter(5) = {.MeterEnable = 255, .MeterSelect = 2};
     // Refill only past the lists' eight outputs: lost on the Scorpion 2.
     Meter(10) = {.MeterEnable = 255, .MeterSelect = 5};
-    ScorpConfigFormModel form(ScorpKind::Scorpion2, *emu);
+    ScorpConfigFormModel form(ScorpKind::Scorpion2, Targets());
     form.InitialiseOptionsForm();
     EXPECT_EQ(form.MeterLists[1].Value(), 4);
     EXPECT_EQ(Meter(5).MeterSelect, 0);

@@ -257,14 +257,19 @@ TEST_F(MenuFixture, ClearRunsItsStepsInOrderAndFoldsSpinsOnce) {
     EXPECT_EQ(c.emu.Switches.At(5, 2).State, 0);
     EXPECT_EQ(c.emu.Memory().RAMSpace[100], 0);
 
+    // Every registered board's windows, board by board, then the others.
+    size_t boardWindows = 0;
+    for (const emulator::BoardEntry& entry : emulator::BoardEntries())
+        for (std::string_view window : entry.Facts->Windows.All())
+            boardWindows += window.empty() ? 0 : 1;
     std::vector<std::string> once(steps.begin(), steps.begin() + steps.size() / 2);
-    ASSERT_EQ(once.size(), 31u);
+    ASSERT_EQ(once.size(), boardWindows + 10);
     EXPECT_EQ(once.front(), "textures");
-    EXPECT_EQ(once[1], "MPU4ConfigFrm");
-    EXPECT_EQ(once[8], "MPU4IOForm");
-    EXPECT_EQ(once[15], "MPU4HWDebugFrm");
-    EXPECT_EQ(once[22], "PeripheralsViewer");
-    EXPECT_EQ(once[25], "NEC7759Debug");
+    EXPECT_EQ(once[1], "MPU4HWDebugFrm");
+    EXPECT_EQ(once[3], "MPU4ConfigFrm");
+    EXPECT_NE(std::find(once.begin(), once.end(), "Castle1HWDebugFrm"), once.end());
+    EXPECT_EQ(once[1 + boardWindows], "PeripheralsViewer");
+    EXPECT_EQ(once[4 + boardWindows], "NEC7759Debug");
     EXPECT_THAT(std::vector<std::string>(once.end() - 3, once.end()),
                 ElementsAre("VolumeForm", "MainSoundForm", "samples"));
 }

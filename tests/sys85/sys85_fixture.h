@@ -38,11 +38,11 @@ class SYS85Fixture : public ::testing::Test {
         config.MinDimLevel = 63;
         config.CoinDelay = 130000;
         board = std::make_unique<SYS85Board>(
-            SYS85Machine{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches,
-                         emu->Meters, emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run,
-                         config, running, emu->Log, emu->Errors, emu->Memory(), emu->Debug,
-                         emu->OpTables},
-            SYS85Services{clock, random, boxes, online, samples, stats, frames, sound});
+            SYS85Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches,
+                          emu->Meters, emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run,
+                          running, emu->Log, emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
+                         config},
+            SYS85Services{{clock, random, boxes, online, samples, stats, frames}, sound});
     }
 
     SYS85Board& Board() { return *board; }

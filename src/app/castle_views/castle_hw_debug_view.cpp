@@ -70,7 +70,7 @@ void CastleHWDebugView::Draw() {
     ImGui::SameLine();
     ShownBox("Val", form.Hz50Input);
 
-    Frame("MC6809CPU");
+    Frame("HD6303YCPU");
     ShownBox("PC", form.RegPC);
     ImGui::SameLine();
     ShownBox("SP", form.RegS);

@@ -48,18 +48,22 @@ ScorpWindowsView::ScorpWindowsView(emulator::Emulator& emu, scorpion::ScorpIOFor
     : BoardWindowSet(kWindows, {ScorpKind::Scorpion2, ScorpKind::Scorpion1}, std::move(defer)),
       emu_(emu),
       hooks_(std::move(hooks)) {
-    // A panel coin lasts as long as a coin of the switch window: the loaded
-    // configuration window's "Coin Delay".
-    emu_.AppConfigCoinDelay = [this](core::TechType tech) -> int32_t {
-        if (tech != core::TechType::Scorpion2 && tech != core::TechType::Scorpion1) return 0;
-        const scorpion::ScorpConfigFormModel* config = ConfigModel(
-            tech == core::TechType::Scorpion2 ? ScorpKind::Scorpion2 : ScorpKind::Scorpion1);
-        return config ? config->CoinDelay() : 0;
-    };
+    for (ScorpKind kind : Kinds())
+        // The percent key's inputs show on the switch window.
+        Kit(kind).RefreshSwitchWindow = [this, kind] { IO(kind).RefreshSwitches(); };
 }
 
 ScorpWindowsView::~ScorpWindowsView() {
-    emu_.AppConfigCoinDelay = nullptr;
+    for (ScorpKind kind : Kinds()) Kit(kind).RefreshSwitchWindow = nullptr;
+}
+
+emulator::ScorpKit& ScorpWindowsView::Kit(ScorpKind kind) {
+    return emu_.KitAs<emulator::ScorpKit>(kind == ScorpKind::Scorpion2 ? core::TechType::Scorpion2
+                                                                       : core::TechType::Scorpion1);
+}
+
+scorpion::ScorpConfigFormModel* ScorpWindowsView::ConfigModel(ScorpKind kind) {
+    return Kit(kind).LoadedConfig();
 }
 
 bool ScorpWindowsView::Draws(std::string_view window) {
@@ -67,14 +71,7 @@ bool ScorpWindowsView::Draws(std::string_view window) {
 }
 
 scorpion::ScorpConfigFormModel& ScorpWindowsView::Config(ScorpKind kind) {
-    ScorpBoardWindows& slot = SlotOf(kind);
-    if (!slot.config) {
-        slot.config = std::make_unique<scorpion::ScorpConfigFormModel>(kind, emu_, [this, kind] {
-            // The percent key's inputs show on the switch window.
-            IO(kind).RefreshSwitches();
-        });
-    }
-    return *slot.config;
+    return Kit(kind).Config();
 }
 
 scorpion::ScorpIOFormModel& ScorpWindowsView::IO(ScorpKind kind) {
@@ -112,7 +109,7 @@ void ScorpWindowsView::Unload(std::string_view window) {
     slot.Of(name->which) = false;
     if (name->which == BoardWindow::HW) slot.hw.reset();
     if (name->which == BoardWindow::IO) slot.io.reset();
-    if (name->which == BoardWindow::Config) slot.config.reset();
+    if (name->which == BoardWindow::Config) Kit(name->kind).UnloadConfig();
 }
 
 void ScorpWindowsView::RefreshSwitches(core::TechType tech) {
@@ -120,23 +117,12 @@ void ScorpWindowsView::RefreshSwitches(core::TechType tech) {
     if (tech == core::TechType::Scorpion1) IO(ScorpKind::Scorpion1).RefreshSwitches();
 }
 
-void ScorpWindowsView::LoadConfigWindow(ScorpKind kind) {
-    ScorpBoardWindows& slot = SlotOf(kind);
-    slot.configShown = false;
-    slot.config.reset();
-    Config(kind).InitialiseOptionsForm();
-}
-
-void ScorpWindowsView::TickAutoSpeed(ScorpKind kind) {
-    Config(kind).AutoSpeedChk.Set(1);
-}
-
 void ScorpWindowsView::Draw() {
     for (ScorpKind kind : Kinds()) {
         ScorpBoardWindows& slot = SlotOf(kind);
         if (slot.hwShown && slot.hw) DrawHW(kind);
         if (slot.ioShown && slot.io) DrawIO(kind);
-        if (slot.configShown && slot.config) DrawConfig(kind);
+        if (slot.configShown && ConfigModel(kind)) DrawConfig(kind);
     }
 }
 
@@ -334,7 +320,7 @@ void ScorpWindowsView::DrawIO(ScorpKind kind) {
 
 void ScorpWindowsView::DrawConfig(ScorpKind kind) {
     ScorpBoardWindows& slot = SlotOf(kind);
-    scorpion::ScorpConfigFormModel& form = *slot.config;
+    scorpion::ScorpConfigFormModel& form = *ConfigModel(kind);
     const bool two = kind == ScorpKind::Scorpion2;
     const std::string title = std::string(form.Caption()) + Suffix(kind, BoardWindow::Config);
     Place(ImVec2(530, 24), ImVec2(490, 390));

@@ -20,14 +20,14 @@
 
 namespace orvex::emulator {
 class Emulator;
-}
+class ScorpKit;
+}  // namespace orvex::emulator
 
 namespace orvex::app::views {
 
 struct ScorpBoardWindows : ShownWindows {
     std::unique_ptr<scorpion::ScorpHWDebugModel> hw;
     std::unique_ptr<scorpion::ScorpIOFormModel> io;
-    std::unique_ptr<scorpion::ScorpConfigFormModel> config;
 };
 
 class ScorpWindowsView : public BoardWindowSet<scorpion::ScorpKind, ScorpBoardWindows> {
@@ -45,20 +45,16 @@ class ScorpWindowsView : public BoardWindowSet<scorpion::ScorpKind, ScorpBoardWi
     // The switch menus and keys changed a switch of this board: the switch
     // window is brought up to date, made hidden when it was not open yet.
     void RefreshSwitches(core::TechType tech);
-    // A layout load: the configuration window unloaded and loaded afresh,
-    // so every setting it shows is passed on again; then its "Auto" ticked.
-    void LoadConfigWindow(scorpion::ScorpKind kind);
-    void TickAutoSpeed(scorpion::ScorpKind kind);
 
     void Draw();
 
     scorpion::ScorpHWDebugModel* HWModel(scorpion::ScorpKind kind) { return SlotOf(kind).hw.get(); }
     scorpion::ScorpIOFormModel* IOModel(scorpion::ScorpKind kind) { return SlotOf(kind).io.get(); }
-    scorpion::ScorpConfigFormModel* ConfigModel(scorpion::ScorpKind kind) {
-        return SlotOf(kind).config.get();
-    }
+    // The board kit's configuration model while it is loaded.
+    scorpion::ScorpConfigFormModel* ConfigModel(scorpion::ScorpKind kind);
 
   private:
+    emulator::ScorpKit& Kit(scorpion::ScorpKind kind);
     scorpion::ScorpConfigFormModel& Config(scorpion::ScorpKind kind);
     scorpion::ScorpIOFormModel& IO(scorpion::ScorpKind kind);
     void DrawHW(scorpion::ScorpKind kind);

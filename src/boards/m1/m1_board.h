@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/board_records.h"
+#include "boards/common/loop_board.h"
 #include "boards/common/slice_loop.h"
 #include "boards/common/switch_columns.h"
 #include "boards/m1sys85/lamp_mux.h"
@@ -80,33 +82,11 @@ inline constexpr int32_t kWatchdogStart = 50;
 using M1RunFlags = boards::RunFlags;
 
 // The program-wide records the board works on.
-struct M1Machine {
-    const core::TechType& CurrentTech;
-    const int32_t& CurrentProfile;
-    render::LayoutModel& Layout;
-    machine::SwitchMatrix& Switches;
-    machine::MeterTable& Meters;
-    machine::SolenoidTable& Solenoids;
-    machine::MeterPulseTimers& MeterPulses;
-    machine::LampStrobe& Strobe;
-    machine::RunControl& Run;
+struct M1Machine : boards::BoardRecords {
     m1sys85::M1Config& Config;
-    M1RunFlags& Running;
-    core::MessageLog& Log;
-    core::ErrorList& Errors;
-    core::MemoryImages& Memory;
-    debugger::DebuggerSettings& Debug;
-    core::OpcodeTables& OpTables;
 };
 
-struct M1Services {
-    const platform::Clock& Clock;
-    core::Random& Random;
-    platform::MessageBoxes& Boxes;
-    chips::OnlineMoney& Online;
-    chips::SamplePlayback& Samples;
-    mpu4::MPU4Statistics& Statistics;
-    mpu4::MPU4FrameSink& Frames;
+struct M1Services : boards::BoardServices {
     m1sys85::M1SoundChips& Sound;
 };
 
@@ -199,7 +179,7 @@ static_assert(core::CheckedCells<M1LoopCounters>() == 16);
 // in which d cycles ran (40,000 is the board's real speed). The rules add up.
 int32_t M1AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 
-class M1Board final : public boards::Board {
+class M1Board final : public boards::ProgramBoard {
   public:
     M1Board(M1Machine machine, M1Services services);
     M1Board(const M1Board&) = delete;
@@ -239,7 +219,7 @@ class M1Board final : public boards::Board {
     std::vector<uint8_t> SaveState() override;
     bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;
-    void HoldTestSwitch(int32_t blocks) override { loop_.TestSwitchRelease = blocks; }
+    void HoldTestSwitch(int32_t, int32_t blocks) override { loop_.TestSwitchRelease = blocks; }
 
     // The board's records in block order: the processor, the interrupt
     // state, the latch, the loop counters, the lamp multiplex, the 8279s,
@@ -264,11 +244,6 @@ class M1Board final : public boards::Board {
         v(0, "RAMSpace", ram);
     }
 
-    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
-    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
-    void SetSaveStateHandler(std::function<void(bool toFile)> handler) override {
-        saveState_ = std::move(handler);
-    }
     void RequestSaveState() override { loop_.SaveStateRequest = 1; }
 
     // m1_rom_loader.cpp
@@ -445,7 +420,6 @@ class M1Board final : public boards::Board {
     int64_t firqEntries_ = 0;
     int64_t watchdogResets_ = 0;
     int32_t romSize_ = 0;
-    bool programLoaded_ = false;
     bool inLoop_ = false;
     // Settled between slices, when the debugger and the sound ROMs can
     // change: whether accesses go to the watches and traces, and the sound
@@ -477,9 +451,6 @@ class M1Board final : public boards::Board {
     std::array<const uint8_t*, 256> readPages_{};
     // A slice takes the columns once and the 8279 reads their bytes inline.
     boards::SwitchColumns columns_{m_.Switches, m_.CurrentProfile, ComposeSwitchColumn};
-    std::function<void(bool toFile)> saveState_;
-    std::filesystem::path romFolder_;
-    std::array<std::string, 4> romNames_{};
 };
 
 // RAM and ROM take no I/O decoding and, while a slice runs unwatched, no

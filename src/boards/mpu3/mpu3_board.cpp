@@ -67,6 +67,7 @@ void MPU3Board::SingleStep() {
 
 boards::SliceEnd MPU3Board::RunSlice() {
     inSlice_ = true;
+    watchAccesses_ = mpu3sys83::WatchesAccesses(m_.Debug);
     const auto leave = [this](boards::SliceEnd end) {
         quietCycles_ = 0;
         try {
@@ -77,23 +78,23 @@ boards::SliceEnd MPU3Board::RunSlice() {
         inSlice_ = false;
         return end;
     };
-    const boards::SliceEnd end = boards::RunPasses(
-        [this] { return m_.Running.Running(); }, [this] { return Pass(); },
-        [&] {
-            leave(boards::SliceEnd::Stopped);
-            StopPass();
-        },
-        [this] {
-            m_.Errors.LogCurrentException("MPU3 Main Loop");
-            m_.Running.Stop();
-            m_.Run.SingleStep = 0;
-        });
+    const boards::SliceEnd end =
+        boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
+                          [&] {
+                              leave(boards::SliceEnd::Stopped);
+                              StopPass();
+                          },
+                          [this] {
+                              m_.Errors.LogCurrentException("MPU3 Main Loop");
+                              m_.Running.Stop();
+                              m_.Run.SingleStep = 0;
+                          });
     return end == boards::SliceEnd::Stopped ? end : leave(end);
 }
 
 void MPU3Board::StopPass() {
-    boards::LeaveLoop(inLoop_, loop_.FrameCycles, [this] { UpdateMPU3Peripherals(); }, m_.Log,
-                      "m6800");
+    boards::LeaveLoop(
+        inLoop_, loop_.FrameCycles, [this] { UpdateMPU3Peripherals(); }, m_.Log, "m6800");
 }
 
 // One instruction and everything the board clocks by its cycles. While WAI
@@ -174,6 +175,9 @@ MPU3Board::PassEnd MPU3Board::Pass() {
 // about to be taken or the board is single-stepped.
 void MPU3Board::PlanQuietRun() {
     quietCycles_ = 0;
+    // A watch halts at the access that hits it, so every instruction is a
+    // pass of its own while the debugger checks accesses.
+    if (watchAccesses_) return;
     const cpu6800::M6800Registers& r = cpu_.regs;
     if (!inSlice_ || eager_ || m_.Run.SingleStep || r.WaiWait || irq_.NmiPending) return;
     // The trace and the register check look at every instruction.
@@ -343,12 +347,20 @@ void MPU3Board::ServiceInterrupts() {
     if (irq_.IrqLine && cpu_.regs.IFlag == 0) DoIRQ();
 }
 
+// The IRQ box halts on the sources whose boxes are ticked ("MPU PIA", "Snd
+// PIA", "Timer 1").
 void MPU3Board::DoIRQ() {
+    const int32_t source = m_.Run.IrqSource;
+    mpu3sys83::IRQEntryMessage(
+        source,
+        source >= 1 && source <= 3 && m_.Debug.HaltIrqSource[static_cast<size_t>(source)] != 0,
+        m_.Debug, m_.Log);
     ++irqEntries_;
     cpu_.EnterInterrupt(cpu6800::Vector::IRQ);
 }
 
 void MPU3Board::DoNMI() {
+    mpu3sys83::NMIEntryMessage(m_.Debug, m_.Log);
     ++irqEntries_;
     cpu_.EnterInterrupt(cpu6800::Vector::NMI);
 }

@@ -47,6 +47,7 @@
 #include "boards/mpu3/mpu3_tone.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
 #include "boards/mpu3sys83/six_eight_board.h"
+#include "boards/mpu3sys83/sixeight_debug.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "chips/deferred_clock.h"
 #include "chips/logic/logic_chips.h"
@@ -350,6 +351,8 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     bool quietIrqHeld_ = false;  // an interrupt condition stands, masked by I
     bool ioTouched_ = false;     // the instruction accessed a device
     bool inSlice_ = false;
+    // The debugger checks accesses this slice (watches or traces on).
+    bool watchAccesses_ = false;
     bool eager_ = false;
     boards::SpeedWindow window_;
     int64_t irqEntries_ = 0;
@@ -357,11 +360,16 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
 };
 
 [[gnu::always_inline]] inline uint8_t MPU3Board::MPU3Read8(int32_t address) noexcept {
+    uint8_t value;
     if (address < 0x0800 || (address & 0xF800) == 0x8000)
-        return m_.Memory.RAMSpace[static_cast<size_t>(address & 0x07FF)];
-    if ((address & 0xC000) != 0x8000)
-        return m_.Memory.ROMSpace[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
-    return ReadDevice(address);
+        value = m_.Memory.RAMSpace[static_cast<size_t>(address & 0x07FF)];
+    else if ((address & 0xC000) != 0x8000)
+        value = m_.Memory.ROMSpace[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
+    else
+        value = ReadDevice(address);
+    if (watchAccesses_) [[unlikely]]
+        mpu3sys83::AccessHooks(cpu_.regs, address, value, false, m_.Debug, m_.Log);
+    return value;
 }
 
 [[gnu::always_inline]] inline uint16_t MPU3Board::MPU3Read16(int32_t address) noexcept {
@@ -370,12 +378,12 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
 }
 
 [[gnu::always_inline]] inline void MPU3Board::MPU3Write8(int32_t address, int32_t value) noexcept {
-    if (address < 0x0800 || (address & 0xF800) == 0x8000) {
+    if (address < 0x0800 || (address & 0xF800) == 0x8000)
         m_.Memory.RAMSpace[static_cast<size_t>(address & 0x07FF)] = static_cast<uint8_t>(value);
-        return;
-    }
-    if ((address & 0xC000) != 0x8000) return;
-    WriteDevice(address, value & 0xFF);
+    else if ((address & 0xC000) == 0x8000)
+        WriteDevice(address, value & 0xFF);
+    if (watchAccesses_) [[unlikely]]
+        mpu3sys83::AccessHooks(cpu_.regs, address, value & 0xFF, true, m_.Debug, m_.Log);
 }
 
 inline void MPU3Board::MPU3Write16(int32_t address, int32_t value) noexcept {

@@ -7,6 +7,39 @@
 
 namespace orvex::mpu3sys83 {
 
+void AccessHooks(const cpu6800::M6800Registers& r, int32_t address, int32_t value, bool write,
+                 debugger::DebuggerSettings& debug, core::MessageLog& log) {
+    const debugger::DebuggerState& state = debug.MainDebugState;
+    for (const debugger::MemoryWatch& w : write ? state.WriteWatches : state.ReadWatches) {
+        if (!debugger::WatchHits(w, address, 0, value)) continue;
+        log.OutBoxMSG(core::DecToHex(value) +
+                          (write ? " Was Written addrw:" : " Was read from address:") +
+                          core::DecToHex(address) + " Page: 0",
+                      1);
+    }
+    if (write ? state.WTrace != 0 : state.RTrace != 0) {
+        auto& list = write ? debug.MainTraces.Writes : debug.MainTraces.Reads;
+        list.Push({r.PC, value, address, r.TotalCycles, 0});
+    }
+}
+
+void IRQEntryMessage(int32_t source, bool sourceHalts, const debugger::DebuggerSettings& debug,
+                     core::MessageLog& log) {
+    if (debug.HaltOnIRQ != 1) return;
+    static constexpr std::string_view kTexts[] = {
+        "IRQ Called by PIA IRQA", "IRQ Called by PIA IRQB", "IRQ Called by PTM IRQ"};
+    if (source < 1 || source > 3) return;
+    log.OutBoxMSG(kTexts[source - 1], sourceHalts ? 1 : 0);
+}
+
+void NMIEntryMessage(const debugger::DebuggerSettings& debug, core::MessageLog& log) {
+    if (debug.HaltOnNMI == 1) log.OutBoxMSG("NMI Called", 1);
+}
+
+bool WatchesAccesses(const debugger::DebuggerSettings& debug) {
+    return debug.DebugDisabled[0] == 0 && debug.MainDebugState.AnyAccessCheck();
+}
+
 using core::DoDecHex16;
 using core::DoDecHex8;
 

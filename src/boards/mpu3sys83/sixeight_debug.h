@@ -30,6 +30,20 @@ void RecordTrace(const cpu6800::M6800Registers& r, int32_t opcode,
 void CheckRegisters(const cpu6800::M6800Registers& r, const debugger::DebuggerSettings& debug,
                     core::MessageLog& log);
 
+// The debugger's checks of one bus access: a read or write watch that hits
+// halts with its message, and the read or write trace records it. The
+// board calls it only while a check is on.
+void AccessHooks(const cpu6800::M6800Registers& r, int32_t address, int32_t value, bool write,
+                 debugger::DebuggerSettings& debug, core::MessageLog& log);
+// The debugger's "IRQ" and "NMI" halt boxes at an interrupt entry: the
+// source's message in the message box, halting where the Part of the board
+// says. `sourceHalts` tells whether an IRQ of a source halts.
+void IRQEntryMessage(int32_t source, bool sourceHalts, const debugger::DebuggerSettings& debug,
+                     core::MessageLog& log);
+void NMIEntryMessage(const debugger::DebuggerSettings& debug, core::MessageLog& log);
+// Whether a slice's accesses need AccessHooks at all.
+bool WatchesAccesses(const debugger::DebuggerSettings& debug);
+
 // The instruction trace as text, oldest entry first and newest last.
 std::string InstructionTraceText(const debugger::DebuggerSettings& debug);
 // The read or write trace as text, entries 14 down to 0, each address

@@ -207,7 +207,7 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     bool Start() override;
     boards::SliceEnd RunSlice() override;
     void SingleStep() override;
-    void HoldTestSwitch(int32_t ticks) override { loop_.TestSwitchHold = ticks; }
+    void HoldTestSwitch(int32_t, int32_t ticks) override { loop_.TestSwitchHold = ticks; }
     std::vector<uint8_t> SaveState() override;
     bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;

@@ -181,7 +181,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     ScorpBoardBase(const ScorpBoardBase&) = delete;
     ScorpBoardBase& operator=(const ScorpBoardBase&) = delete;
 
-    void HoldTestSwitch(int32_t ticks) override { loop_.TestSwitchTimer = ticks; }
+    void HoldTestSwitch(int32_t, int32_t ticks) override { loop_.TestSwitchTimer = ticks; }
     std::vector<boards::NamedValue> Counters() const override {
         return {{"irq_entries", irqEntries_},
                 {"firq_entries", firqEntries_},

@@ -17,7 +17,6 @@ using core::StatusLine;
 
 namespace {
 
-constexpr int32_t kTestSwitch = 25;
 constexpr int32_t kAlphaReadySwitch = 34;
 
 }  // namespace
@@ -64,7 +63,7 @@ void SYS83Board::SingleStep() {
 }
 
 boards::SliceEnd SYS83Board::RunSlice() {
-    watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+    watchAccesses_ = mpu3sys83::WatchesAccesses(m_.Debug);
     return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
                              [this] { StopPass(); },
                              [this] {
@@ -75,8 +74,8 @@ boards::SliceEnd SYS83Board::RunSlice() {
 }
 
 void SYS83Board::StopPass() {
-    boards::LeaveLoop(inLoop_, loop_.FrameCycles, [this] { UpdateSYS83Peripherals(); }, m_.Log,
-                      "m6800");
+    boards::LeaveLoop(
+        inLoop_, loop_.FrameCycles, [this] { UpdateSYS83Peripherals(); }, m_.Log, "m6800");
 }
 
 // One instruction and everything the board clocks by its cycles.
@@ -115,7 +114,7 @@ SYS83Board::PassEnd SYS83Board::Pass() {
         loop.PassCount -= kSYS83PassTick;
         RunMeters();
         if (latches_.TestSwitchHold > 0 && --latches_.TestSwitchHold == 0)
-            SetSwitchState(kTestSwitch, 0);
+            SetSwitchState(heldTestSwitch_, 0);
     }
     RunCoinMechs(ic);
     PassEnd end = PassEnd::Continue;
@@ -169,11 +168,13 @@ void SYS83Board::ServiceInterrupts() {
 }
 
 void SYS83Board::DoNMI() {
+    mpu3sys83::NMIEntryMessage(m_.Debug, m_.Log);
     ++nmiEntries_;
     cpu_.EnterInterrupt(cpu6800::Vector::NMI);
 }
 
 void SYS83Board::DoIRQ() {
+    mpu3sys83::IRQEntryMessage(m_.Run.IrqSource, true, m_.Debug, m_.Log);
     ++irqEntries_;
     cpu_.EnterInterrupt(cpu6800::Vector::IRQ);
 }

@@ -179,6 +179,12 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     std::string DisplayText() const override;
     void PreSave() override { lampTimes_.StoreTo(m_.Layout.Lamps); }
     void PostLoad() override;
+    // Test holds switch 25, Test2 switch 26; the countdown opens the one
+    // held.
+    void HoldTestSwitch(int32_t switchNumber, int32_t ticks) override {
+        heldTestSwitch_ = switchNumber;
+        latches_.TestSwitchHold = ticks;
+    }
 
     // The board's state records in block order.
     template <class Visitor>
@@ -280,7 +286,6 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     void StatusAndMuxRule(bool fromWrite);
     void PayoutRule();
     void MeterRule();
-    void AccessHooks(int32_t address, int32_t value, bool write);
 
     SYS83Machine m_;
     SYS83Services s_;
@@ -301,6 +306,7 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     m1sys85::LampMux mux_;
     m1sys85::LampTimes lampTimes_;
     boards::SpeedWindow window_;
+    int32_t heldTestSwitch_ = 25;
     int64_t nmiEntries_ = 0;
     int64_t irqEntries_ = 0;
     bool inLoop_ = false;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "boards/common/payout.h"
+#include "boards/mpu3sys83/sixeight_debug.h"
 #include "boards/sys83/sys83_board.h"
 #include "core/common/helpers.h"
 
@@ -15,7 +16,7 @@ struct RegionRange {
     int32_t first;
     int32_t last;
     Region region;
-    int32_t unit;  // the selector 0-4 or the output latch 0-8
+    int32_t unit;           // the selector 0-4 or the output latch 0-8
     std::string_view name;  // the write side's name
 };
 
@@ -58,7 +59,7 @@ constexpr const RegionRange& RegionAt(int32_t address) {
 
 // The lamp column each output latch drives; -1 for the triac, status and
 // meter latches 0, 1 and 3.
-constexpr std::array<int32_t, 17> kLatchColumn = {-1, -1, 13, -1, 0, 1, 2,  3, 4,
+constexpr std::array<int32_t, 17> kLatchColumn = {-1, -1, 13, -1, 0, 1,  2,  3, 4,
                                                   5,  6,  7,  8,  9, 10, 11, 12};
 
 // I/O block functions by address & 0BC0.
@@ -85,9 +86,14 @@ constexpr std::array<std::array<std::string_view, 8>, 5> kInputNames = {{
 constexpr std::array<std::string_view, 8> kPTMReadNames = {
     " Unknown",    " Status Reg", " Count1 MSB", " Latch1 LSB",
     " Count2 MSB", " Latch2 LSB", " Count3 MSB", " Latch3 LSB"};
-constexpr std::array<std::string_view, 8> kPTMWriteNames = {
-    "", " CReg 2", " Latch1 MSB", " Latch1 LSB", " Latch2 MSB", " Latch2 LSB", " Latch3 MSB",
-    " Latch3 LSB"};
+constexpr std::array<std::string_view, 8> kPTMWriteNames = {"",
+                                                            " CReg 2",
+                                                            " Latch1 MSB",
+                                                            " Latch1 LSB",
+                                                            " Latch2 MSB",
+                                                            " Latch2 LSB",
+                                                            " Latch3 MSB",
+                                                            " Latch3 LSB"};
 
 constexpr int32_t kPayoutFadeTime = 45000;
 constexpr int32_t kPayoutGlowTime = 2000;
@@ -116,7 +122,7 @@ uint8_t SYS83Board::SYS83Read8(int32_t address) noexcept {
             m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "SYS83Read8 Error"), 0);
         }
     }
-    if (watchAccesses_) AccessHooks(address, value, false);
+    if (watchAccesses_) mpu3sys83::AccessHooks(cpu_.regs, address, value, false, m_.Debug, m_.Log);
     return static_cast<uint8_t>(value);
 }
 
@@ -138,7 +144,7 @@ void SYS83Board::SYS83Write8(int32_t address, int32_t value) noexcept {
             m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "SYS83Write8 Error"), 0);
         }
     }
-    if (watchAccesses_) AccessHooks(address, value, true);
+    if (watchAccesses_) mpu3sys83::AccessHooks(cpu_.regs, address, value, true, m_.Debug, m_.Log);
 }
 
 void SYS83Board::SYS83Write16(int32_t address, int32_t value) noexcept {
@@ -220,8 +226,7 @@ void SYS83Board::WriteIO(int32_t address, int32_t value) {
 
 void SYS83Board::WriteOutputLatch(int32_t latch, int32_t code, int32_t column) {
     latch4099_.WriteLatch(latch, code);
-    if (column >= 0)
-        mux_.Lamps1[static_cast<size_t>(column)] = latch4099_.ReadLatch(latch);
+    if (column >= 0) mux_.Lamps1[static_cast<size_t>(column)] = latch4099_.ReadLatch(latch);
 }
 
 void SYS83Board::RebuildLampColumns() {
@@ -269,21 +274,6 @@ void SYS83Board::MeterRule() {
     boards::DriveMeterPulses(latch4099_.ReadLatch(3), kMeterCounts, m_);
 }
 
-void SYS83Board::AccessHooks(int32_t address, int32_t value, bool write) {
-    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
-    for (const debugger::MemoryWatch& w : write ? state.WriteWatches : state.ReadWatches) {
-        if (!debugger::WatchHits(w, address, 0, value)) continue;
-        m_.Log.OutBoxMSG(core::DecToHex(value) +
-                             (write ? " Was Written addrw:" : " Was read from address:") +
-                             core::DecToHex(address) + " Page: 0",
-                         1);
-    }
-    if (write ? state.WTrace != 0 : state.RTrace != 0) {
-        auto& list = write ? m_.Debug.MainTraces.Writes : m_.Debug.MainTraces.Reads;
-        list.Push({cpu_.regs.PC, value, address, cpu_.regs.TotalCycles, 0});
-    }
-}
-
 // What a read would give, without its effects: the PTM's status stays
 // unread, no selector copies an opto and the multiplexer switch stays.
 uint8_t SYS83Board::Peek(uint16_t address) const {
@@ -328,8 +318,7 @@ std::string IONameOf(int32_t address, bool write, const chips::PTMm6840& ptm) {
         case kPSGBlock: return "AY8912\t";
         case kACIABlock: return "6850 UART";
         case kDataLatchBlock: return "Data Latch";
-        default:
-            return write ? "Plug C Input" : std::string(SYS83InputNameLookup(address, 4));
+        default: return write ? "Plug C Input" : std::string(SYS83InputNameLookup(address, 4));
     }
 }
 

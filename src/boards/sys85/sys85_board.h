@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/board_records.h"
+#include "boards/common/loop_board.h"
 #include "boards/common/slice_loop.h"
 #include "boards/m1sys85/lamp_mux.h"
 #include "boards/m1sys85/m1sys85_debug.h"
@@ -74,33 +76,11 @@ inline constexpr int32_t kSYS85BlockPasses = 1000;
 
 using SYS85RunFlags = boards::RunFlags;
 
-struct SYS85Machine {
-    const core::TechType& CurrentTech;
-    const int32_t& CurrentProfile;
-    render::LayoutModel& Layout;
-    machine::SwitchMatrix& Switches;
-    machine::MeterTable& Meters;
-    machine::SolenoidTable& Solenoids;
-    machine::MeterPulseTimers& MeterPulses;
-    machine::LampStrobe& Strobe;
-    machine::RunControl& Run;
+struct SYS85Machine : boards::BoardRecords {
     m1sys85::SYS85Config& Config;
-    SYS85RunFlags& Running;
-    core::MessageLog& Log;
-    core::ErrorList& Errors;
-    core::MemoryImages& Memory;
-    debugger::DebuggerSettings& Debug;
-    core::OpcodeTables& OpTables;
 };
 
-struct SYS85Services {
-    const platform::Clock& Clock;
-    core::Random& Random;
-    platform::MessageBoxes& Boxes;
-    chips::OnlineMoney& Online;
-    chips::SamplePlayback& Samples;
-    mpu4::MPU4Statistics& Statistics;
-    mpu4::MPU4FrameSink& Frames;
+struct SYS85Services : boards::BoardServices {
     m1sys85::PSGOutput& PSG;
 };
 
@@ -178,7 +158,7 @@ static_assert(core::CheckedCells<SYS85LoopCounters>() == 17);
 // The automatic-speed ladder (20,000 cycles per 20 ms is the board's speed).
 int32_t SYS85AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 
-class SYS85Board final : public boards::Board {
+class SYS85Board final : public boards::ProgramBoard {
   public:
     SYS85Board(SYS85Machine machine, SYS85Services services);
     SYS85Board(const SYS85Board&) = delete;
@@ -231,11 +211,6 @@ class SYS85Board final : public boards::Board {
         v(0, "RAMSpace", ram);
     }
 
-    void SetRomFolder(std::filesystem::path folder) { romFolder_ = std::move(folder); }
-    void SetProgramRomNames(std::array<std::string, 4> names) { romNames_ = std::move(names); }
-    void SetSaveStateHandler(std::function<void(bool toFile)> handler) override {
-        saveState_ = std::move(handler);
-    }
     void RequestSaveState() override { loop_.SaveStateRequest = 1; }
 
     // sys85_rom_loader.cpp
@@ -339,14 +314,10 @@ class SYS85Board final : public boards::Board {
     int64_t irqEntries_ = 0;
     int64_t firqEntries_ = 0;
     int64_t nmiEntries_ = 0;
-    bool programLoaded_ = false;
     bool inLoop_ = false;
     // Settled between slices, when the debugger can change: whether
     // accesses go to the watches and traces.
     bool watchAccesses_ = false;
-    std::function<void(bool toFile)> saveState_;
-    std::filesystem::path romFolder_;
-    std::array<std::string, 4> romNames_{};
 };
 
 // RAM and ROM are decided by the first two comparisons and, while nothing

@@ -38,27 +38,14 @@ void MessageLog::OutBoxMSG(std::string_view text, int32_t halt) {
 
 void MessageLog::OutBoxMSG2(std::string_view text, int32_t halt) {
     outputBox2_.assign(text);
-    if (halt != 0 && currentTech_ == TechType::Scorpion2 && haltDotMatrix_) haltDotMatrix_();
+    if (halt != 0 && haltDotMatrix_) haltDotMatrix_();
 }
 
 void MessageLog::Halt() {
-    switch (currentTech_) {
-        case TechType::MPU4:
-        case TechType::MPU3:
-        case TechType::System83:
-        case TechType::Scorpion2:
-        case TechType::M1:
-        case TechType::Scorpion1:
-        case TechType::CastleRev1E:
-        case TechType::System85:
-            if (haltBoard_) haltBoard_(currentTech_);
-            break;
-        default: break;  // boards that have no main loop to stop
-    }
+    if (haltBoard_) haltBoard_(currentTech_);
 }
 
-void ErrorList::LogError(std::string_view procedure, int32_t number,
-                         std::string_view description) {
+void ErrorList::LogError(std::string_view procedure, int32_t number, std::string_view description) {
     if (lines_.size() >= kMaxLines) lines_.pop_front();
     std::string line;
     line.append(layoutName_).append(": ").append(procedure).append(" ");

@@ -11,15 +11,6 @@
 
 namespace orvex::shell {
 
-const std::array<WindowName, 7> kClearConfigWindows = {
-    "MPU4ConfigFrm", "Scorp2ConfigFrm", "Scorp1ConfigFrm", "Sys83ConfigFrm",
-    "M1ConfigFrm",   "MPU3ConfigFrm",   "SYS85ConfigFrm"};
-const std::array<WindowName, 7> kClearIOWindows = {"MPU4IOForm",   "MPU3IOForm",  "Scorp2IOForm",
-                                                   "Scorp1IOForm", "Sys83IOForm", "SYS85IOForm",
-                                                   "M1IOForm"};
-const std::array<WindowName, 7> kClearHardwareWindows = {
-    "MPU4HWDebugFrm",   "MPU3HWDebugFrm",   "M1HWDebugFrm",   "SYS83HWDebugFrm",
-    "Scorp1HWDebugFrm", "Scorp2HWDebugFrm", "SYS85HWDebugFrm"};
 const std::array<WindowName, 3> kClearDebuggerWindows = {"PeripheralsViewer", "MainDebug",
                                                          "MainDebug2"};
 const std::array<WindowName, 3> kClearSoundChipWindows = {"NEC7759Debug", "OKI6376Debug",
@@ -41,9 +32,10 @@ void EmulatorClear::ClearEmulator() {
     auto unload = [&](const auto& windows) {
         for (WindowName window : windows) Call(hooks_.unloadWindow, window);
     };
-    unload(kClearConfigWindows);
-    unload(kClearIOWindows);
-    unload(kClearHardwareWindows);
+    // Every board's windows close with its machine.
+    for (const emulator::BoardEntry& entry : emulator::BoardEntries())
+        for (WindowName window : entry.Facts->Windows.All())
+            if (!window.empty()) Call(hooks_.unloadWindow, window);
     unload(kClearDebuggerWindows);
     unload(kClearSoundChipWindows);
     unload(kClearSoundWindows);

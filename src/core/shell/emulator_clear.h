@@ -20,10 +20,7 @@ namespace orvex::shell {
 
 struct MoneyStatistics;
 
-// The board windows the clear unloads, in its order.
-extern const std::array<WindowName, 7> kClearConfigWindows;
-extern const std::array<WindowName, 7> kClearIOWindows;
-extern const std::array<WindowName, 7> kClearHardwareWindows;
+// The other windows the clear unloads, in its order, after every board's own.
 extern const std::array<WindowName, 3> kClearDebuggerWindows;
 extern const std::array<WindowName, 3> kClearSoundChipWindows;
 extern const std::array<WindowName, 2> kClearSoundWindows;

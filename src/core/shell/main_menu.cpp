@@ -115,40 +115,28 @@ CabinetSwitchAction CabinetSwitchOf(MenuItem item, TechType tech) {
         case TechType::MPU4:
             switch (item) {
                 case MenuItem::DoorSwitch:
-                    return {A::Check, 23, "", "OptionBackDoor", 0, "MPU4IOForm"};
-                case MenuItem::CashDoor:
-                    return {A::Check, 23, "", "OptionCashDoor", 0, "MPU4IOForm"};
+                    return {A::Check, 23, "", "OptionBackDoor", "MPU4IOForm"};
+                case MenuItem::CashDoor: return {A::Check, 23, "", "OptionCashDoor", "MPU4IOForm"};
                 case MenuItem::RefillSwitch:
-                    return {A::Check, 22, "", "OptionRefill", 0, "MPU4IOForm"};
-                case MenuItem::TestSwitch: return {A::Momentary, 21, "", "", 150, "MPU4IOForm"};
+                    return {A::Check, 22, "", "OptionRefill", "MPU4IOForm"};
                 default: return {};
             }
         case TechType::System83:
             switch (item) {
                 case MenuItem::DoorSwitch:
-                case MenuItem::CashDoor: return {A::Check, 24, "", "SYS83OptionBackDoor", 0, ""};
-                case MenuItem::TestSwitch: return {A::Momentary, 25, "", "", 150, ""};
-                case MenuItem::TestSwitch2: return {A::Momentary, 26, "", "", 150, ""};
+                case MenuItem::CashDoor: return {A::Check, 24, "", "SYS83OptionBackDoor", ""};
                 default: return {};
             }
         case TechType::M1:
             switch (item) {
                 case MenuItem::DoorSwitch:
-                    return {A::CheckInverted, -1, "M1OptionBackDoor", "", 0, ""};
+                    return {A::CheckInverted, -1, "M1OptionBackDoor", "", ""};
                 case MenuItem::CashDoor:
-                    return {A::CheckInverted, -1, "M1OptionCashDoor", "", 0, "M1IOForm"};
+                    return {A::CheckInverted, -1, "M1OptionCashDoor", "", "M1IOForm"};
                 case MenuItem::RefillSwitch:
-                    return {A::Check, -1, "M1OptionRefill", "", 0, "M1IOForm"};
-                case MenuItem::TestSwitch: return {A::Momentary, 8, "", "", 150, ""};
-                case MenuItem::TestSwitch2: return {A::Momentary, 8, "", "", 2000, ""};
+                    return {A::Check, -1, "M1OptionRefill", "", "M1IOForm"};
                 default: return {};
             }
-        case TechType::Scorpion2:
-            if (item == MenuItem::TestSwitch) return {A::Momentary, 13, "", "", 150, ""};
-            return {};
-        case TechType::Scorpion1:
-            if (item == MenuItem::TestSwitch) return {A::Momentary, 5, "", "", 150, ""};
-            return {};
         default: return {};
     }
 }
@@ -302,6 +290,14 @@ void MainMenu::SoundDebug() {
 }
 
 void MainMenu::CabinetSwitch(MenuItem item) {
+    // Test and Test2 press the board's own switch, which its loop opens
+    // again.
+    if (item == MenuItem::TestSwitch || item == MenuItem::TestSwitch2) {
+        emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
+        if (kit != nullptr && kit->HoldTestSwitch(item == MenuItem::TestSwitch2))
+            Call(hooks_.refreshSwitches, emu_.CurrentTech);
+        return;
+    }
     CabinetSwitchAction action = CabinetSwitchOf(item, emu_.CurrentTech);
     bool ticked = Checked(item);
     if (item == MenuItem::DoorSwitch || item == MenuItem::CashDoor ||
@@ -322,12 +318,6 @@ void MainMenu::CabinetSwitch(MenuItem item) {
     switch (action.kind) {
         case A::Check: cell->State = ticked ? 1 : 0; break;
         case A::CheckInverted: cell->State = ticked ? 0 : 1; break;
-        case A::Momentary:
-            cell->State = 1;
-            // The running board's loop opens the switch again.
-            if (boards::Board* board = emu_.BoardFor(emu_.CurrentTech))
-                board->HoldTestSwitch(action.hold);
-            break;
         case A::None: break;
     }
     if (!action.option.empty()) {

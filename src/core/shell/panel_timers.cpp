@@ -55,17 +55,7 @@ void PanelTimers::RenderTimer_Timer() {
 void PanelTimers::GameStartTimer_Timer() {
     state_.GameStarted = 1;
     GameStartTimer.SetEnabled(false);
-    switch (emu_.CurrentTech) {
-        case TechType::MPU4:
-        case TechType::MPU3:
-        case TechType::System83:
-        case TechType::Scorpion2:
-        case TechType::M1:
-        case TechType::Scorpion1:
-        case TechType::CastleRev1E:
-        case TechType::System85: Call(hooks_.runBoard, emu_.CurrentTech); return;
-        default: return;
-    }
+    if (emu_.KitFor(emu_.CurrentTech) != nullptr) Call(hooks_.runBoard, emu_.CurrentTech);
 }
 
 bool IntroTimerTick(FrontEndState& fe, const std::function<void()>& loadScreenComponents) {
@@ -227,7 +217,7 @@ void PanelTimers::ReceiveGameEnd() {
 void PanelTimers::LeaveGame(bool dataLost) {
     Call(hooks_.clearLayoutBuffers);
     Call(hooks_.stopBoard, emu_.CurrentTech);
-    if (emu_.CurrentTech == TechType::MPU4) emu_.MPU4Running.Stop();
+    if (emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech)) kit->Machine().Stop();
     clear_.CurrentFolderCleanUp(state_.InstanceNumber);
     clear_.ClearEmulator();
     state_.GameRunning = 0;

@@ -249,9 +249,10 @@ void MainDebugModel::CMDStep_Click() {
 bool MainDebugModel::RunButtonsActive() const {
     // The second processor is the dot-matrix board's, which only a
     // Scorpion 2 runs, and only while one is fitted.
+    const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
     if (processor_ == Processor::Second)
-        return emu_.CurrentTech == TechType::Scorpion2 && emu_.DotMatrix().Enabled();
-    return emu_.BoardFor(emu_.CurrentTech) != nullptr;
+        return kit != nullptr && kit->Facts().SecondProcessor && emu_.DotMatrix().Enabled();
+    return kit != nullptr;
 }
 
 // The secondary debugger's buttons act on the dot-matrix board. Go runs it
@@ -259,7 +260,7 @@ bool MainDebugModel::RunButtonsActive() const {
 // its instructions here, between slices; Pause stops it alone.
 void MainDebugModel::ServeSecondRunRequests(const std::vector<DebugRunRequest>& requests) {
     dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
-    boards::Board* main = emu_.BoardFor(TechType::Scorpion2);
+    boards::Board* main = emu_.BoardFor(emu_.CurrentTech);
     const auto wake = [&dmd] {
         dmd.State().Running = 1;
         dmd.CPU().regs.Running = 1;
@@ -340,7 +341,8 @@ void MainDebugModel::RAMClear_Click() {
     if (boxes_.Show("This will clear the RAM. Are You Sure?", platform::MsgBoxButtons::YesNo,
                     "Orvex") != platform::MsgBoxResult::Yes)
         return;
-    const int32_t limit = RAMViewLimit(emu_.CurrentTech);
+    const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
+    const int32_t limit = kit != nullptr ? kit->Facts().Memory.RAMViewLimit : 0xFFFF;
     const size_t size = std::min<size_t>(static_cast<size_t>(limit) + 1, core::kRAMSpaceSize);
     std::fill_n(emu_.Memory().RAMSpace.begin(), size, uint8_t{0});
     emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Attention, "RAM Cleared"), 1);
@@ -419,18 +421,8 @@ void MainDebugModel::Refresh() {
     // The 6800 boards are read as they stand: forget what was last taken.
     if (emu_.CurrentTech == TechType::MPU3 || emu_.CurrentTech == TechType::System83)
         seenRefreshes_ = -1;
-    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::MPU4)
-        emu_.MPU4().UpdateDebug();
-    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::CastleRev1E)
-        emu_.Castle().Castle1DisplayDebug();
-    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::Scorpion2)
-        emu_.Scorp2().DisplayDebug();
-    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::Scorpion1)
-        emu_.Scorp1().DisplayDebug();
-    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::M1)
-        emu_.M1().M1DisplayDebug();
-    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::System85)
-        emu_.SYS85().Sys85DisplayDebug();
+    if (processor_ == Processor::Main)
+        if (emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech)) kit->RefreshDebugViews();
     Poll();
 }
 
@@ -474,13 +466,9 @@ void MainDebugModel::PollSixEight() {
         [this, mpu3, &r] {
             const DebuggerState& s = State();
             if (s.STrace) SuperTrace = mpu3sys83::InstructionTraceText(emu_.Debug);
-            const auto name = [this, mpu3](bool writes) {
-                return [this, mpu3, writes](int32_t a) {
-                    if (mpu3)
-                        return writes ? emu_.MPU3().MPU3WriteMemLookup(a)
-                                      : emu_.MPU3().MPU3ReadMemLookup(a);
-                    return writes ? emu_.SYS83().SYS83WriteMemLookup(a)
-                                  : emu_.SYS83().SYS83ReadMemLookup(a);
+            const auto name = [this](bool writes) {
+                return [this, writes](int32_t a) {
+                    return emu_.KitFor(emu_.CurrentTech)->NameAddress(a, writes);
                 };
             };
             if (s.RTrace) MemRdTrace = mpu3sys83::AccessTraceText(emu_.Debug, false, name(false));
@@ -585,8 +573,11 @@ void MainDebugModel::DrawMemoryView(MemoryBox box) {
     const TechType tech = emu_.CurrentTech;
     const int32_t address = core::HexToDec(MemFill.Value());
     const bool second = processor_ != Processor::Main;
-    if (second && tech != TechType::Scorpion2 && tech != TechType::Scorpion1) return;
-    const MemorySource source = second ? MemorySource::ROM : RouteMemoryView(tech, box, address);
+    emulator::BoardKit* kit = emu_.KitFor(tech);
+    if (second && (kit == nullptr || !kit->Facts().DotMatrixROM)) return;
+    const boards::MemoryBlocks blocks =
+        kit != nullptr ? kit->Facts().Memory : boards::MemoryBlocks{};
+    const MemorySource source = second ? MemorySource::ROM : RouteMemoryView(blocks, box, address);
     if (source == MemorySource::None) return;
     DumpRequest request;
     request.start = address;
@@ -608,7 +599,7 @@ void MainDebugModel::DrawMemoryView(MemoryBox box) {
     }
     const core::MemoryImages& images = emu_.Memory();
     if (source == MemorySource::RAM) {
-        request.limit = RAMViewLimit(tech);
+        request.limit = blocks.RAMViewLimit;
         MemViewer = MemoryDump(request, [&images](int32_t a) {
             return a >= 0 && static_cast<size_t>(a) < images.RAMSpace.size()
                        ? images.RAMSpace[static_cast<size_t>(a)]
@@ -632,8 +623,9 @@ void MainDebugModel::DrawListing() {
     const DisassemblyTables& tables = emu_.Debug.Tables;
     const std::array<int32_t, 256>& kinds = emu_.OpTables.OpTypes[0];
     const int32_t length = std::min(pane_.DisLength, kMaxDisLength);
+    emulator::BoardKit* kit = emu_.KitFor(tech);
     if (processor_ == Processor::Second) {
-        if (tech == TechType::Scorpion2 || tech == TechType::Scorpion1) {
+        if (kit != nullptr && kit->Facts().DotMatrixROM) {
             const dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
             for (int32_t a = 0; a < 0x10000; ++a) pane_.Memory.Set(a, dmd.Peek(a));
             DisasmOut = DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress,
@@ -641,43 +633,33 @@ void MainDebugModel::DrawListing() {
         }
         return;
     }
-    switch (tech) {
-        case TechType::MPU4:
-            pane_.Memory.SnapshotMPU4(emu_.Memory(), pane_.DisPageBase);
-            DisasmOut = DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress,
-                                               length, pane_.DisPageBase / 0x10000);
-            return;
-        case TechType::Scorpion2:
-        case TechType::Scorpion1:
-            // The processor's view of its memory, with the page it has
-            // switched in.
-            if (const boards::Board* board = emu_.BoardFor(tech))
-                for (int32_t a = 0; a < 0x10000; ++a)
-                    pane_.Memory.Set(a, board->Peek(static_cast<uint16_t>(a)));
-            DisasmOut =
-                DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress, length, 0);
-            return;
-        case TechType::M1:
-        case TechType::System85: {
-            // The snapshot is memory as the processor sees it now; the M1's
-            // page is its bank bit.
-            const boards::Board& board = *emu_.BoardFor(tech);
-            for (int32_t a = 0; a < 0x10000; ++a)
-                pane_.Memory.Set(a, board.Peek(static_cast<uint16_t>(a)));
-            DisasmOut = DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress,
-                                               length, pane_.DisPageBase / 0x10000);
-            return;
-        }
-        case TechType::MPU3:
-        case TechType::System83:
+    if (kit == nullptr) return;
+    // The listing's page: the bank the processor has switched in, or the
+    // page the debugger's box chose.
+    const int32_t page = kit->ListingPage().value_or(pane_.DisPageBase / 0x10000);
+    switch (kit->Facts().Processor) {
+        case boards::ProcessorKind::M6800:
             pane_.Memory.Snapshot6800(emu_.Memory());
             DisasmOut = DisassembleListing6800(pane_.Memory, tables, pane_.DisAddress, length);
             return;
-        case TechType::CastleRev1E:
+        case boards::ProcessorKind::HD6303Y:
             pane_.Memory.Snapshot6800(emu_.Memory());
             DisasmOut = DisassembleListing6303(pane_.Memory, tables, pane_.DisAddress, length);
             return;
-        default: return;
+        case boards::ProcessorKind::M6809:
+            if (!kit->ListingPage()) {
+                // The page the box chose, from the ROM image.
+                pane_.Memory.SnapshotMPU4(emu_.Memory(), pane_.DisPageBase);
+            } else {
+                // The processor's view of its memory, with the page it has
+                // switched in.
+                const boards::Board& board = kit->Machine();
+                for (int32_t a = 0; a < 0x10000; ++a)
+                    pane_.Memory.Set(a, board.Peek(static_cast<uint16_t>(a)));
+            }
+            DisasmOut =
+                DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress, length, page);
+            return;
     }
 }
 

@@ -59,42 +59,12 @@ std::string MemoryDump(const DumpRequest& r, const std::function<int32_t(int32_t
     return text;
 }
 
-int32_t RAMViewLimit(core::TechType tech) {
-    switch (tech) {
-        case core::TechType::MPU4:
-        case core::TechType::MPU3:
-        case core::TechType::System83:
-        case core::TechType::CastleRev1E: return 0x7FF;
-        case core::TechType::Scorpion2:
-        case core::TechType::M1:
-        case core::TechType::Scorpion1:
-        case core::TechType::System85: return 0x1FFF;
-        default: return 0xFFFF;
-    }
-}
-
-MemorySource RouteMemoryView(core::TechType tech, MemoryBox box, int32_t address) {
+MemorySource RouteMemoryView(const boards::MemoryBlocks& blocks, MemoryBox box, int32_t address) {
     // RAM below the first bound, ROM from the second; between them nothing.
-    struct Bounds {
-        int32_t ramBelow;
-        int32_t romFrom;
-    };
-    Bounds b{0, 0x10000};
-    switch (tech) {
-        case core::TechType::MPU4: b = {0x800, 0x1000}; break;
-        case core::TechType::MPU3: b = {0x800, box == MemoryBox::Size ? 0x2000 : 0x4000}; break;
-        case core::TechType::System83: b = {0x800, 0x4000}; break;
-        case core::TechType::Scorpion2:
-        case core::TechType::Scorpion1:
-        case core::TechType::System85: b = {0x2000, 0x4000}; break;
-        case core::TechType::M1: b = {0x2000, 0x2800}; break;
-        case core::TechType::CastleRev1E:
-            b = {box == MemoryBox::Size ? 0x2000 : 0x800, 0x4000};
-            break;
-        default: return MemorySource::None;
-    }
-    if (address >= 0 && address < b.ramBelow) return MemorySource::RAM;
-    if (address >= b.romFrom) return MemorySource::ROM;
+    const bool size = box == MemoryBox::Size;
+    if (address >= 0 && address < (size ? blocks.RAMBelowSizeBox : blocks.RAMBelow))
+        return MemorySource::RAM;
+    if (address >= (size ? blocks.ROMFromSizeBox : blocks.ROMFrom)) return MemorySource::ROM;
     return MemorySource::None;
 }
 

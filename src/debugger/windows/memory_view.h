@@ -2,13 +2,13 @@
 // The memory viewer's dump: a hex and character listing of `count`
 // addresses from `start`, `width` bytes to a row, rows at the multiples of
 // the width, and the routing of the viewer's boxes to the RAM or the ROM
-// view by tech type.
+// view by the board's memory blocks.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "core/common/tech_type.h"
+#include "boards/platform_facts.h"
 
 namespace orvex::debugger {
 
@@ -27,11 +27,9 @@ struct DumpRequest {
 
 std::string MemoryDump(const DumpRequest& request, const std::function<int32_t(int32_t)>& byteAt);
 
-// Which view a change of the start, size or page box draws on a tech type.
+// Which view a change of the start, size or page box draws on a board.
 enum class MemoryBox { Start, Size, Page };
 enum class MemorySource { None, RAM, ROM };
-MemorySource RouteMemoryView(core::TechType tech, MemoryBox box, int32_t address);
-// The highest RAM address the RAM view shows on a tech type.
-int32_t RAMViewLimit(core::TechType tech);
+MemorySource RouteMemoryView(const boards::MemoryBlocks& blocks, MemoryBox box, int32_t address);
 
 }  // namespace orvex::debugger

@@ -13,13 +13,12 @@
 #include <string>
 
 #include "boards/common/windows/board_form_pieces.h"
+#include "boards/mpu4/mpu4_config.h"
 #include "boards/scorpion/scorp_board_base.h"
 #include "boards/scorpion/windows/scorp_kind.h"
 #include "core/common/control.h"
-
-namespace orvex::emulator {
-class Emulator;
-}
+#include "machine/io_records.h"
+#include "render/model/layout_model.h"
 
 namespace orvex::scorpion {
 
@@ -36,11 +35,24 @@ constexpr int32_t ScorpDIPSwitch(int32_t box) {
 // The percent key's inputs, bit 0 first.
 inline constexpr std::array<int32_t, 4> kScorpPercentKeySwitches = {48, 49, 50, 51};
 
+// What the window works on: the board's settings record and the machine
+// records of the current profile.
+struct ScorpConfigTargets {
+    ScorpSettings Settings;
+    const int32_t& CurrentProfile;
+    machine::SwitchMatrix& Switches;
+    machine::MeterTable& Meters;
+    machine::SolenoidTable& Solenoids;
+    mpu4::MPU4KeyChoices& Keys;  // the profile's percent key
+    render::LayoutModel& Layout;
+    machine::RunControl& Run;
+};
+
 class ScorpConfigFormModel : public boards::OutputKindLists {
   public:
     // `refreshSwitchWindow` brings the switch window up to date after the
     // percent key changed its inputs.
-    ScorpConfigFormModel(ScorpKind kind, emulator::Emulator& emu,
+    ScorpConfigFormModel(ScorpKind kind, const ScorpConfigTargets& targets,
                          std::function<void()> refreshSwitchWindow = {});
     ScorpConfigFormModel(const ScorpConfigFormModel&) = delete;
     ScorpConfigFormModel& operator=(const ScorpConfigFormModel&) = delete;
@@ -75,8 +87,8 @@ class ScorpConfigFormModel : public boards::OutputKindLists {
     void InstallHandlers();
 
     ScorpKind kind_;
-    emulator::Emulator& emu_;
-    ScorpSettings settings_;
+    ScorpConfigTargets t_;
+    ScorpSettings& settings_ = t_.Settings;
     std::function<void()> refreshSwitchWindow_;
 };
 

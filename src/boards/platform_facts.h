@@ -1,0 +1,77 @@
+#pragma once
+// What the rest of the program needs to know of a board without running
+// it: its memory, its windows, its coin and test switches and its debugger
+// lines. Each board's registry row holds one constexpr row of
+// these; nothing outside the board asks for its platform number to learn
+// them.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/common/tech_type.h"
+
+namespace orvex::boards {
+
+// How the debugger's memory view splits the processor's address space:
+// RAM below one bound, ROM from another, nothing between them. The size box
+// may reach further than the start and page boxes.
+struct MemoryBlocks {
+    int32_t RAMViewLimit = 0xFFFF;  // the highest RAM address the view shows
+    int32_t RAMBelow = 0;
+    int32_t RAMBelowSizeBox = 0;
+    int32_t ROMFrom = 0x10000;
+    int32_t ROMFromSizeBox = 0x10000;
+};
+
+// The main processor's family, which picks the debugger's disassembler.
+enum class ProcessorKind { M6809, M6800, HD6303Y };
+
+// The names of a board's windows; empty where it has none.
+struct BoardWindowNames {
+    std::string_view Hardware;
+    std::string_view IO;
+    std::string_view Config;
+    // The companion processor's hardware window (the dot-matrix board's,
+    // the Castle's second processor).
+    std::string_view SecondHardware;
+
+    std::array<std::string_view, 4> All() const { return {Hardware, IO, Config, SecondHardware}; }
+};
+
+// Switches > Test and Test2: the switch pressed and how many of the board
+// loop's slow ticks it stays pressed. Switch -1: the board has no such item.
+struct TestSwitch {
+    int32_t Switch = -1;
+    int32_t Hold = 0;
+};
+
+struct PlatformFacts {
+    core::TechType Tech = core::TechType::MPU4;
+    ProcessorKind Processor = ProcessorKind::M6809;
+    // Work RAM as the RAM file holds it, and the largest program image.
+    size_t RAMBytes = 0;
+    size_t ROMLimit = 0;
+    BoardWindowNames Windows;
+    // Whether a panel coin lasts as long as the configuration window's
+    // "Coin Delay" says.
+    bool CoinTiming = false;
+    // The speed meter's MHz while the panel runs full screen; 0 keeps the
+    // measured figure.
+    float FullScreenMHz = 0.0f;
+    TestSwitch Test;
+    TestSwitch Test2;
+    // The debugger's "halt on IRQ" and "halt on NMI" boxes have a line to
+    // watch on this board.
+    bool HaltOnIRQ = false;
+    bool HaltOnNMI = false;
+    // A second processor the debugger's second window drives (the
+    // dot-matrix board a Scorpion 2 may carry).
+    bool SecondProcessor = false;
+    // The profile's dot-matrix ROM loads with the program.
+    bool DotMatrixROM = false;
+    MemoryBlocks Memory;
+};
+
+}  // namespace orvex::boards

@@ -1,0 +1,85 @@
+#include "emulator/board_kit.h"
+
+#include "emulator/board_registry.h"
+#include "emulator/emulator.h"
+
+namespace orvex::emulator {
+
+// The program's frame sink, told besides of each reset of the kit's board,
+// so that the window's "Auto" box follows the speed every reset chooses
+// (the debugger's, the hardware window's and the watchdog's alike).
+class BoardKit::ResetFrames final : public mpu4::MPU4FrameSink {
+  public:
+    ResetFrames(BoardKit& kit, mpu4::MPU4FrameSink& next) : kit_(kit), next_(next) {}
+    void Render() override { next_.Render(); }
+    void AfterReset() override {
+        kit_.AfterReset();
+        next_.AfterReset();
+    }
+
+  private:
+    BoardKit& kit_;
+    mpu4::MPU4FrameSink& next_;
+};
+
+BoardKit::BoardKit(Emulator& emu, const boards::PlatformFacts& facts, RAMTiming timing,
+                   cpu6809::RamBoard ram)
+    : emu_(emu), facts_(facts), ramTiming_(timing), ram_(ram) {}
+
+BoardKit::~BoardKit() = default;
+
+mpu4::MPU4FrameSink& BoardKit::Frames(const BoardServiceSet& services) {
+    frames_ = std::make_unique<ResetFrames>(*this, services.Frames);
+    return *frames_;
+}
+
+void BoardKit::LoadROMs(const ProgramRoms& roms) {
+    machine_->SetRomFolder(roms.Folder);
+    machine_->SetProgramRomNames(roms.Names);
+    // A failed load is in the status log already, and the board then refuses
+    // to start.
+    machine_->LoadROMs();
+}
+
+void BoardKit::LoadRAM(const std::filesystem::path& folder, int32_t profile) {
+    switch (ramTiming_) {
+        case RAMTiming::None: return;
+        case RAMTiming::AtOnce:
+            cpu6809::LoadRAMImage(ram_, folder, profile, emu_.Memory(), emu_.Errors);
+            return;
+        case RAMTiming::AfterReset: pendingRAM_ = PendingRAM{folder, profile}; return;
+    }
+}
+
+RAMFile BoardKit::SaveRAM(const std::filesystem::path& folder, int32_t profile) {
+    if (ramTiming_ == RAMTiming::None) return {};
+    return {cpu6809::RAMFilePath(folder, profile),
+            cpu6809::RAMImageFileBytes(ram_, folder, profile, emu_.Memory())};
+}
+
+void BoardKit::Reset() {
+    machine_->Reset();
+    if (!pendingRAM_) return;
+    const PendingRAM ram = *pendingRAM_;
+    pendingRAM_.reset();
+    cpu6809::LoadRAMImage(ram_, ram.folder, ram.profile, emu_.Memory(), emu_.Errors);
+}
+
+void BoardKit::Run() {
+    machine_->Start();
+}
+
+bool BoardKit::HoldTestSwitch(bool second) {
+    const boards::TestSwitch& test = second ? facts_.Test2 : facts_.Test;
+    if (test.Switch < 0) return false;
+    emu_.Switches.At(test.Switch, emu_.CurrentProfile).State = 1;
+    machine_->HoldTestSwitch(test.Switch, test.Hold);
+    return true;
+}
+
+float BoardKit::ShownSpeed(bool fullScreen) const {
+    if (fullScreen && facts_.FullScreenMHz > 0.0f) return facts_.FullScreenMHz;
+    return machine_->Speed().ShownSpeed;
+}
+
+}  // namespace orvex::emulator

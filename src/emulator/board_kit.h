@@ -1,0 +1,130 @@
+#pragma once
+// A platform as one package: the board, its configuration window's model,
+// its RAM file and its facts row, behind the questions the rest of the
+// program asks every board. The registry row of a platform makes its kit;
+// the application, the panel keys, the timers, the debugger and the layout
+// loader reach a board only through its kit, never by its platform number.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "boards/board.h"
+#include "boards/common/loop_board.h"
+#include "boards/mpu4/mpu4_services.h"
+#include "boards/platform_facts.h"
+#include "cpu6809/ram_image.h"
+#include "emulator/board_setup.h"
+
+namespace orvex::render {
+struct ScorpDisplayView;
+}
+
+namespace orvex::emulator {
+
+class Emulator;
+struct BoardServiceSet;
+
+class BoardKit : public BoardSetup {
+  public:
+    ~BoardKit() override;
+    const boards::PlatformFacts& Facts() const { return facts_; }
+    boards::Board& Machine() { return *machine_; }
+    const boards::Board& Machine() const { return *machine_; }
+
+    // Builds the board afresh on the services; its state starts anew.
+    virtual void Build(const BoardServiceSet& services) = 0;
+
+    // The layout loader's calls, the same for every board.
+    void LoadROMs(const ProgramRoms& roms) override;
+    void LoadRAM(const std::filesystem::path& folder, int32_t profile) override;
+    RAMFile SaveRAM(const std::filesystem::path& folder, int32_t profile) override;
+    void Reset() override;
+    void Run() override;
+
+    // The configuration window's model: unloaded, and whether one is loaded.
+    virtual void UnloadConfig() {}
+    virtual bool ConfigLoaded() const { return false; }
+    // The window's "Auto" box; a board without a window has none, and its
+    // speed stays as it is.
+    virtual bool AutoSpeedTicked() { return false; }
+    virtual void SetAutoSpeedTicked(bool ticked) { (void)ticked; }
+    // The window's brightness box, whose change stores the layout's
+    // brightness; a board without one keeps the brightness.
+    virtual void SetBackBright(std::string_view text) { (void)text; }
+    // The loaded window's "Coin Delay"; 0 while no window is loaded.
+    virtual int32_t CoinDelay() const { return 0; }
+    // A reset has brought the machine to its power-on state with automatic
+    // speed on: a loaded window's "Auto" box is ticked to agree (its click
+    // handling runs when the box was clear). A window loaded later fills
+    // the box from the option record the reset set.
+    virtual void AfterReset() {
+        if (ConfigLoaded()) SetAutoSpeedTicked(true);
+    }
+
+    // Switches > Test (second false) or Test2: the board's own switch is
+    // pressed and its loop opens it again after the facts' hold. False when
+    // the board has no such switch.
+    bool HoldTestSwitch(bool second);
+    // Leaving an online game: a board whose loop serves the end at its
+    // frame boundary is asked to; false for the others, which the caller
+    // serves between slices.
+    virtual bool RequestOnlineGameEnd() { return false; }
+    // The speed meter's figure while the panel runs full screen.
+    float ShownSpeed(bool fullScreen) const;
+
+    // The alphanumeric display controller the board feeds, as the panel
+    // draws it; nullptr for a board whose displays the layout draws alone.
+    virtual const render::ScorpDisplayView* CharacterDisplay() { return nullptr; }
+
+    // The debugger's views of the board brought up to date, as its frame
+    // refresh does.
+    virtual void RefreshDebugViews() {}
+    // The page number the disassembly's lines carry: the bank the
+    // processor has switched in; none where the debugger's page box
+    // chooses it.
+    virtual std::optional<int32_t> ListingPage() { return 0; }
+    // The name of an address as the debugger's traces show it; empty when
+    // the board names none.
+    virtual std::string NameAddress(int32_t address, bool writes) const {
+        (void)address;
+        (void)writes;
+        return {};
+    }
+
+  protected:
+    // When the RAM file is read: at once, or after the next reset (the
+    // boards whose reset clears RAM, so the machine starts from what it
+    // saved).
+    enum class RAMTiming { None, AtOnce, AfterReset };
+    BoardKit(Emulator& emu, const boards::PlatformFacts& facts, RAMTiming timing,
+             cpu6809::RamBoard ram);
+
+    // The services a board's construction hands on, with the frame sink
+    // that tells this kit of each reset.
+    mpu4::MPU4FrameSink& Frames(const BoardServiceSet& services);
+    // Where a Build puts its board; the program ROM calls go through here.
+    void SetMachine(std::unique_ptr<boards::ProgramBoard> board) { machine_ = std::move(board); }
+
+    Emulator& emu_;
+
+  private:
+    class ResetFrames;
+
+    struct PendingRAM {
+        std::filesystem::path folder;
+        int32_t profile = 0;
+    };
+
+    const boards::PlatformFacts& facts_;
+    RAMTiming ramTiming_;
+    cpu6809::RamBoard ram_;
+    std::unique_ptr<boards::ProgramBoard> machine_;
+    std::unique_ptr<ResetFrames> frames_;
+    std::optional<PendingRAM> pendingRAM_;
+};
+
+}  // namespace orvex::emulator

@@ -1,0 +1,45 @@
+#pragma once
+// The Castle Rev 1E as a platform package. The board has no settings, no
+// configuration window to fill and no RAM file.
+
+#include "boards/castle/castle_board.h"
+#include "emulator/board_kit.h"
+
+namespace orvex::emulator {
+
+inline constexpr boards::PlatformFacts kCastleFacts{
+    .Tech = core::TechType::CastleRev1E,
+    .Processor = boards::ProcessorKind::HD6303Y,
+    .RAMBytes = 2048,
+    .ROMLimit = 0x10000,
+    .Windows = {"Castle1HWDebugFrm", "", "", ""},
+    .CoinTiming = false,
+    .FullScreenMHz = 0.0f,
+    .Test = {},
+    .Test2 = {},
+    .HaltOnIRQ = true,
+    .HaltOnNMI = true,
+    .SecondProcessor = false,
+    .DotMatrixROM = false,
+    .Memory = {0x7FF, 0x800, 0x2000, 0x4000, 0x4000},
+};
+
+class CastleKit final : public BoardKit {
+  public:
+    explicit CastleKit(Emulator& emu);
+
+    void Build(const BoardServiceSet& services) override;
+    castle::CastleBoard& Board() { return static_cast<castle::CastleBoard&>(Machine()); }
+
+    // The configuration window's Load event does nothing.
+    void ReloadConfigWindow() override {}
+    void TickAutoSpeed() override {}
+    // The board has no option record: every name is unknown.
+    machine::OptionTextError SetOption(std::string_view text) override {
+        return text.find('=') == std::string_view::npos ? machine::OptionTextError::Form
+                                                        : machine::OptionTextError::Name;
+    }
+    void RefreshDebugViews() override { Board().Castle1DisplayDebug(); }
+};
+
+}  // namespace orvex::emulator

@@ -1,0 +1,74 @@
+#include "emulator/m1sys85_kit.h"
+
+#include "emulator/board_parts.h"
+#include "emulator/emulator.h"
+
+namespace orvex::emulator {
+
+M1SYS85Kit::M1SYS85Kit(Emulator& emu, m1sys85::Board6809 kind)
+    : BoardKit(emu, kind == m1sys85::Board6809::M1 ? kM1Facts : kSYS85Facts, RAMTiming::AtOnce,
+               kind == m1sys85::Board6809::M1 ? cpu6809::RamBoard::M1 : cpu6809::RamBoard::SYS85),
+      kind_(kind) {}
+
+void M1SYS85Kit::Build(const BoardServiceSet& services) {
+    // The window's model works on the settings, not the board: it stays.
+    mpu4::MPU4FrameSink& frames = Frames(services);
+    if (M1()) {
+        SetMachine(std::make_unique<m1::M1Board>(
+            m1::M1Machine{RecordsFor(emu_, emu_.M1Running), emu_.M1Config},
+            m1::M1Services{ServicesFor(services, frames), services.M1Sound}));
+    } else {
+        SetMachine(std::make_unique<sys85::SYS85Board>(
+            sys85::SYS85Machine{RecordsFor(emu_, emu_.SYS85Running), emu_.SYS85Config},
+            sys85::SYS85Services{ServicesFor(services, frames), services.M1Sound}));
+    }
+}
+
+m1sys85::ConfigFormModel& M1SYS85Kit::Config() {
+    if (!config_) {
+        const m1sys85::ConfigTargets targets{emu_.CurrentProfile, emu_.Switches, emu_.Meters,
+                                             emu_.Solenoids,      emu_.MPU4Keys, emu_.M1Config,
+                                             emu_.SYS85Config,    emu_.Layout,   emu_.Run};
+        config_ = std::make_unique<m1sys85::ConfigFormModel>(kind_, targets, [this] {
+            if (emu_.RefreshM1SwitchWindow) emu_.RefreshM1SwitchWindow();
+        });
+        config_->FillConfigForm();
+    }
+    return *config_;
+}
+
+// The window is discarded and loaded afresh: its fill runs each changed
+// control's handling, which applies the settings (lamp times, frame rate,
+// percent key, meter and coin kinds) before the ROMs load.
+void M1SYS85Kit::ReloadConfigWindow() {
+    config_.reset();
+    Config();
+}
+
+machine::OptionTextError M1SYS85Kit::SetOption(std::string_view text) {
+    return M1() ? machine::SetOptionText(emu_.M1Config, text)
+                : machine::SetOptionText(emu_.SYS85Config, text);
+}
+
+bool M1SYS85Kit::RequestOnlineGameEnd() {
+    if (M1())
+        static_cast<m1::M1Board&>(Machine()).Loop().EndOnlineGameRequest = 1;
+    else
+        static_cast<sys85::SYS85Board&>(Machine()).Loop().EndOnlineGameRequest = 1;
+    return true;
+}
+
+void M1SYS85Kit::RefreshDebugViews() {
+    if (M1())
+        static_cast<m1::M1Board&>(Machine()).M1DisplayDebug();
+    else
+        static_cast<sys85::SYS85Board&>(Machine()).Sys85DisplayDebug();
+}
+
+// The M1's lines carry its bank bit; the System 85 has one page.
+std::optional<int32_t> M1SYS85Kit::ListingPage() {
+    if (!M1()) return 0;
+    return static_cast<m1::M1Board&>(Machine()).Latch().M1Bank;
+}
+
+}  // namespace orvex::emulator

@@ -1,0 +1,81 @@
+#pragma once
+// The M1 and the System 85 as platform packages. One class serves both:
+// their configuration windows are one model over the board's settings.
+
+#include <memory>
+
+#include "boards/m1/m1_board.h"
+#include "boards/m1sys85/windows/m1sys85_config_form.h"
+#include "boards/sys85/sys85_board.h"
+#include "emulator/board_kit.h"
+
+namespace orvex::emulator {
+
+inline constexpr boards::PlatformFacts kM1Facts{
+    .Tech = core::TechType::M1,
+    .Processor = boards::ProcessorKind::M6809,
+    .RAMBytes = 8192,
+    .ROMLimit = core::kROMSpaceSize,
+    .Windows = {"M1HWDebugFrm", "M1IOForm", "M1ConfigFrm", ""},
+    .CoinTiming = true,
+    .FullScreenMHz = 0.0f,
+    .Test = {8, 150},
+    .Test2 = {8, 2000},
+    .HaltOnIRQ = true,
+    .HaltOnNMI = true,
+    .SecondProcessor = false,
+    .DotMatrixROM = false,
+    .Memory = {0x1FFF, 0x2000, 0x2000, 0x2800, 0x2800},
+};
+
+inline constexpr boards::PlatformFacts kSYS85Facts{
+    .Tech = core::TechType::System85,
+    .Processor = boards::ProcessorKind::M6809,
+    .RAMBytes = 8192,
+    .ROMLimit = 0x10000,
+    .Windows = {"SYS85HWDebugFrm", "SYS85IOForm", "SYS85ConfigFrm", ""},
+    .CoinTiming = true,
+    .FullScreenMHz = 0.0f,
+    .Test = {},
+    .Test2 = {},
+    .HaltOnIRQ = true,
+    .HaltOnNMI = true,
+    .SecondProcessor = false,
+    .DotMatrixROM = false,
+    .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
+};
+
+class M1SYS85Kit final : public BoardKit {
+  public:
+    M1SYS85Kit(Emulator& emu, m1sys85::Board6809 kind);
+
+    void Build(const BoardServiceSet& services) override;
+
+    // The configuration window's model, owned here like the MPU4's: a
+    // layout load discards it and loads it afresh (its fill applies the
+    // settings) whether or not the window is shown.
+    m1sys85::ConfigFormModel& Config();
+    bool ConfigLoaded() const override { return config_ != nullptr; }
+    void UnloadConfig() override { config_.reset(); }
+
+    void ReloadConfigWindow() override;
+    void TickAutoSpeed() override { Config().AutoSpeedChk.Set(1); }
+    bool AutoSpeedTicked() override { return Config().AutoSpeedChk.Value() != 0; }
+    void SetAutoSpeedTicked(bool ticked) override { Config().AutoSpeedChk.Set(ticked ? 1 : 0); }
+    void SetBackBright(std::string_view text) override {
+        Config().BackBrightTxt.Set(std::string(text));
+    }
+    int32_t CoinDelay() const override { return config_ ? config_->CoinDelay() : 0; }
+    machine::OptionTextError SetOption(std::string_view text) override;
+    bool RequestOnlineGameEnd() override;
+    void RefreshDebugViews() override;
+    std::optional<int32_t> ListingPage() override;
+
+  private:
+    bool M1() const { return kind_ == m1sys85::Board6809::M1; }
+
+    m1sys85::Board6809 kind_;
+    std::unique_ptr<m1sys85::ConfigFormModel> config_;
+};
+
+}  // namespace orvex::emulator

@@ -1,0 +1,61 @@
+#pragma once
+// The MPU4 as a platform package: its board, its configuration window's
+// model and its facts.
+
+#include <memory>
+
+#include "boards/mpu4/mpu4_board.h"
+#include "boards/mpu4/mpu4_config.h"
+#include "emulator/board_kit.h"
+
+namespace orvex::emulator {
+
+inline constexpr boards::PlatformFacts kMPU4Facts{
+    .Tech = core::TechType::MPU4,
+    .Processor = boards::ProcessorKind::M6809,
+    .RAMBytes = 2048,
+    .ROMLimit = core::kROMSpaceSize,
+    .Windows = {"MPU4HWDebugFrm", "MPU4IOForm", "MPU4ConfigFrm", ""},
+    .CoinTiming = true,
+    .FullScreenMHz = 1.72f,
+    .Test = {21, 150},
+    .Test2 = {},
+    .HaltOnIRQ = true,
+    .HaltOnNMI = false,
+    .SecondProcessor = false,
+    .DotMatrixROM = false,
+    .Memory = {0x7FF, 0x800, 0x800, 0x1000, 0x1000},
+};
+
+class MPU4Kit final : public BoardKit {
+  public:
+    explicit MPU4Kit(Emulator& emu);
+
+    void Build(const BoardServiceSet& services) override;
+    mpu4::MPU4Board& Board() { return static_cast<mpu4::MPU4Board&>(Machine()); }
+
+    // The configuration window's model. The first use loads it: its
+    // controls start from their initial state and are initialised from the
+    // settings, which applies the loaded key choices and lamp times.
+    mpu4::MPU4ConfigModel& Config();
+    bool ConfigLoaded() const override { return config_ != nullptr; }
+    void UnloadConfig() override { config_.reset(); }
+
+    void ReloadConfigWindow() override;
+    void TickAutoSpeed() override { Config().AutoSpeedChk.Set(1); }
+    bool AutoSpeedTicked() override { return Config().AutoSpeedChk.Value() != 0; }
+    void SetAutoSpeedTicked(bool ticked) override { Config().AutoSpeedChk.Set(ticked ? 1 : 0); }
+    void SetBackBright(std::string_view text) override {
+        Config().BackBrightTxt.Set(std::string(text));
+    }
+    machine::OptionTextError SetOption(std::string_view text) override;
+    bool RequestOnlineGameEnd() override;
+    void RefreshDebugViews() override { Board().UpdateDebug(); }
+    // The listing's page is the one the debugger's page box chose.
+    std::optional<int32_t> ListingPage() override { return std::nullopt; }
+
+  private:
+    std::unique_ptr<mpu4::MPU4ConfigModel> config_;
+};
+
+}  // namespace orvex::emulator

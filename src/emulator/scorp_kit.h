@@ -1,0 +1,84 @@
+#pragma once
+// The Scorpion 2 and Scorpion 1 as platform packages. One class serves
+// both; the platform picks the board, its settings record and its RAM file.
+
+#include <functional>
+#include <memory>
+
+#include "boards/scorpion/scorp1_board.h"
+#include "boards/scorpion/scorp2_board.h"
+#include "boards/scorpion/windows/scorp_config_form.h"
+#include "emulator/board_kit.h"
+
+namespace orvex::emulator {
+
+inline constexpr boards::PlatformFacts kScorp2Facts{
+    .Tech = core::TechType::Scorpion2,
+    .Processor = boards::ProcessorKind::M6809,
+    .RAMBytes = 8192,
+    .ROMLimit = core::kROMSpaceSize,
+    .Windows = {"Scorp2HWDebugFrm", "Scorp2IOForm", "Scorp2ConfigFrm", "DotMatrixHWDebugFrm"},
+    .CoinTiming = true,
+    .FullScreenMHz = 2.0f,
+    .Test = {13, 150},
+    .Test2 = {},
+    .HaltOnIRQ = true,
+    .HaltOnNMI = true,
+    .SecondProcessor = true,
+    .DotMatrixROM = true,
+    .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
+};
+
+inline constexpr boards::PlatformFacts kScorp1Facts{
+    .Tech = core::TechType::Scorpion1,
+    .Processor = boards::ProcessorKind::M6809,
+    .RAMBytes = 8192,
+    .ROMLimit = core::kROMSpaceSize,
+    .Windows = {"Scorp1HWDebugFrm", "Scorp1IOForm", "Scorp1ConfigFrm", "DotMatrixHWDebugFrm"},
+    .CoinTiming = true,
+    .FullScreenMHz = 0.0f,
+    .Test = {5, 150},
+    .Test2 = {},
+    .HaltOnIRQ = true,
+    .HaltOnNMI = true,
+    .SecondProcessor = false,
+    .DotMatrixROM = true,
+    .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
+};
+
+class ScorpKit final : public BoardKit {
+  public:
+    ScorpKit(Emulator& emu, scorpion::ScorpKind kind);
+
+    void Build(const BoardServiceSet& services) override;
+    scorpion::ScorpBoardBase& Board() { return static_cast<scorpion::ScorpBoardBase&>(Machine()); }
+
+    // The configuration window's model, loaded on first use; its percent
+    // key redraws the switch window through `RefreshSwitchWindow`.
+    scorpion::ScorpConfigFormModel& Config();
+    scorpion::ScorpConfigFormModel* LoadedConfig() { return config_.get(); }
+    bool ConfigLoaded() const override { return config_ != nullptr; }
+    void UnloadConfig() override { config_.reset(); }
+    std::function<void()> RefreshSwitchWindow;
+
+    // The window unloaded and loaded afresh, so every setting it shows is
+    // passed on again.
+    void ReloadConfigWindow() override;
+    void TickAutoSpeed() override { Config().AutoSpeedChk.Set(1); }
+    bool AutoSpeedTicked() override { return Config().AutoSpeedChk.Value() != 0; }
+    void SetAutoSpeedTicked(bool ticked) override { Config().AutoSpeedChk.Set(ticked ? 1 : 0); }
+    void SetBackBright(std::string_view text) override {
+        Config().BackBrightTxt.Set(std::string(text));
+    }
+    int32_t CoinDelay() const override { return config_ ? config_->CoinDelay() : 0; }
+    machine::OptionTextError SetOption(std::string_view text) override;
+    const render::ScorpDisplayView* CharacterDisplay() override { return &Board().DisplayView(); }
+    void RefreshDebugViews() override { Board().DisplayDebug(); }
+    std::optional<int32_t> ListingPage() override;
+
+  private:
+    scorpion::ScorpKind kind_;
+    std::unique_ptr<scorpion::ScorpConfigFormModel> config_;
+};
+
+}  // namespace orvex::emulator

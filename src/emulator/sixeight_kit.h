@@ -1,0 +1,113 @@
+#pragma once
+// The MPU3 and the System 83 as platform packages: each board, its
+// configuration window's model and its facts.
+
+#include <memory>
+
+#include "boards/mpu3/mpu3_board.h"
+#include "boards/mpu3sys83/windows/six_eight_windows.h"
+#include "boards/sys83/sys83_board.h"
+#include "emulator/board_kit.h"
+
+namespace orvex::emulator {
+
+inline constexpr boards::PlatformFacts kMPU3Facts{
+    .Tech = core::TechType::MPU3,
+    .Processor = boards::ProcessorKind::M6800,
+    .RAMBytes = 2048,
+    .ROMLimit = 0x10000,
+    .Windows = {"MPU3HWDebugFrm", "MPU3IOForm", "MPU3ConfigFrm", ""},
+    .CoinTiming = true,
+    .FullScreenMHz = 0.0f,
+    .Test = {},
+    .Test2 = {},
+    .HaltOnIRQ = true,
+    .HaltOnNMI = true,
+    .SecondProcessor = false,
+    .DotMatrixROM = false,
+    .Memory = {0x7FF, 0x800, 0x800, 0x4000, 0x2000},
+};
+
+inline constexpr boards::PlatformFacts kSYS83Facts{
+    .Tech = core::TechType::System83,
+    .Processor = boards::ProcessorKind::M6800,
+    .RAMBytes = 2048,
+    .ROMLimit = 0x10000,
+    .Windows = {"SYS83HWDebugFrm", "Sys83IOForm", "Sys83ConfigFrm", ""},
+    .CoinTiming = true,
+    .FullScreenMHz = 0.0f,
+    .Test = {25, 150},
+    .Test2 = {26, 150},
+    .HaltOnIRQ = true,
+    .HaltOnNMI = true,
+    .SecondProcessor = false,
+    .DotMatrixROM = false,
+    .Memory = {0x7FF, 0x800, 0x800, 0x4000, 0x4000},
+};
+
+// What the two 6800 kits share: a window model loaded hidden on first use,
+// whose controls start from their design values, so that putting the
+// current values in runs their handlers, which apply the options, DIP and
+// key switches and output kinds.
+template <class Model>
+class SixEightKit : public BoardKit {
+  public:
+    using BoardKit::BoardKit;
+
+    Model& Config() {
+        if (!config_) {
+            config_ = MakeConfig();
+            config_->InitialiseOptionsForm();
+        }
+        return *config_;
+    }
+    bool ConfigLoaded() const override { return config_ != nullptr; }
+    void UnloadConfig() override { config_.reset(); }
+    void ReloadConfigWindow() override {
+        config_.reset();
+        Config();
+    }
+    void TickAutoSpeed() override { Config().ClickAuto(true); }
+    bool AutoSpeedTicked() override { return Config().Auto; }
+    void SetAutoSpeedTicked(bool ticked) override { Config().ClickAuto(ticked); }
+    void SetBackBright(std::string_view text) override { Config().SetBackBrightText(text); }
+    int32_t CoinDelay() const override { return config_ ? config_->CoinDelay() : 0; }
+    // The 6800 boards are read as they stand: their debug refresh is the
+    // debugger's own poll.
+    void RefreshDebugViews() override {}
+
+  protected:
+    virtual std::unique_ptr<Model> MakeConfig() = 0;
+
+  private:
+    std::unique_ptr<Model> config_;
+};
+
+class MPU3Kit final : public SixEightKit<mpu3sys83::MPU3ConfigModel> {
+  public:
+    explicit MPU3Kit(Emulator& emu);
+
+    void Build(const BoardServiceSet& services) override;
+    mpu3::MPU3Board& Board() { return static_cast<mpu3::MPU3Board&>(Machine()); }
+    machine::OptionTextError SetOption(std::string_view text) override;
+    bool RequestOnlineGameEnd() override;
+    std::string NameAddress(int32_t address, bool writes) const override;
+
+  private:
+    std::unique_ptr<mpu3sys83::MPU3ConfigModel> MakeConfig() override;
+};
+
+class SYS83Kit final : public SixEightKit<mpu3sys83::SYS83ConfigModel> {
+  public:
+    explicit SYS83Kit(Emulator& emu);
+
+    void Build(const BoardServiceSet& services) override;
+    sys83::SYS83Board& Board() { return static_cast<sys83::SYS83Board&>(Machine()); }
+    machine::OptionTextError SetOption(std::string_view text) override;
+    std::string NameAddress(int32_t address, bool writes) const override;
+
+  private:
+    std::unique_ptr<mpu3sys83::SYS83ConfigModel> MakeConfig() override;
+};
+
+}  // namespace orvex::emulator

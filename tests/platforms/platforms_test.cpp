@@ -1,0 +1,237 @@
+// Every board in the registry asked the same questions through its kit:
+// reset and run reach the event pump; the brightness box stores the
+// brightness; the "Auto" box and the machine agree, also after a reset;
+// Test and Test2 press and release the board's own switches; a RAM write
+// watch and the interrupt halt boxes stop it; its full-screen speed figure
+// is its own; its windows close with the machine. A board added to the
+// registry is asked all of this by adding its test program to the table.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/common/check_instances.h"
+#include "core/common/paths.h"
+#include "core/shell/emulator_clear.h"
+#include "core/shell/money_statistics.h"
+#include "core/shell/shell_state.h"
+#include "core/temp_folder.h"
+#include "emulator/board_registry.h"
+#include "emulator/emulator.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+
+namespace orvex::emulator::test {
+namespace {
+
+using core::TechType;
+
+// Each board's own test program under tests/roms of the build tree, with
+// the options its layout would give ("NAME=VALUE").
+struct TestProgram {
+    std::string folder;
+    std::array<std::string, 4> names;
+    std::vector<std::string> options;
+};
+
+const std::map<TechType, TestProgram>& TestPrograms() {
+    static const std::map<TechType, TestProgram> kPrograms = {
+        {TechType::MPU4, {"mpu4", {"mpu4_demo.bin", "", "", ""}}},
+        {TechType::MPU3, {"mpu3", {"mpu3_test.bin", "", "", ""}}},
+        {TechType::System83, {"sys83", {"sys83_test.bin", "", "", ""}}},
+        {TechType::Scorpion2, {"scorpion", {"scorp2_test.bin", "", "", ""}, {"MDM=1"}}},
+        {TechType::M1, {"m1", {"m1_test.bin", "m1_bank1.bin", "", ""}}},
+        {TechType::Scorpion1, {"scorpion", {"scorp1_test.bin", "", "", ""}, {"MDM=1"}}},
+        {TechType::CastleRev1E, {"castle", {"castle_test.bin", "", "", ""}}},
+        {TechType::System85, {"sys85", {"sys85_test.bin", "", "", ""}}},
+    };
+    return kPrograms;
+}
+
+// Slices are bounded by count, never by time: each is one emulated frame
+// or less, so a few thousand are many emulated seconds.
+constexpr int kSliceBudget = 4000;
+
+class Platform : public ::testing::TestWithParam<BoardEntry> {
+  protected:
+    void SetUp() override {
+        const auto program = TestPrograms().find(GetParam().Tech);
+        ASSERT_NE(program, TestPrograms().end()) << "no test program for this board";
+        emu = std::make_unique<Emulator>(boxes);
+        emu->InstallBoardServices({.clock = &clock});
+        emu->CurrentTech = GetParam().Tech;
+        kit = emu->KitFor(GetParam().Tech);
+        ASSERT_NE(kit, nullptr);
+        for (const std::string& option : program->second.options)
+            ASSERT_EQ(kit->SetOption(option), machine::OptionTextError::None) << option;
+        kit->ReloadConfigWindow();
+        kit->LoadROMs(
+            {std::filesystem::path(ORVEX_BINARY_DIR) / "tests" / "roms" / program->second.folder,
+             program->second.names});
+        kit->Reset();
+        kit->Run();
+        ASSERT_TRUE(kit->Machine().Running()) << "the test program did not load";
+    }
+
+    const boards::PlatformFacts& Facts() const { return kit->Facts(); }
+    bool HasWindow() const { return !Facts().Windows.Config.empty(); }
+
+    // Runs slices until `done` holds or the board stops; whether it held.
+    template <class Done>
+    bool RunUntil(Done done) {
+        for (int i = 0; i < kSliceBudget; ++i) {
+            if (done()) return true;
+            if (!kit->Machine().Running()) return done();
+            kit->Machine().RunSlice();
+        }
+        return done();
+    }
+    int32_t Switch(int32_t n) { return emu->Switches.At(n, emu->CurrentProfile).State; }
+
+    platform::RecordingMessageBoxes boxes;
+    platform::FakeClock clock;
+    std::unique_ptr<Emulator> emu;
+    BoardKit* kit = nullptr;
+};
+
+TEST(Platforms, EveryRegisteredBoardHasATestProgramAndItsOwnFacts) {
+    for (const BoardEntry& entry : BoardEntries()) {
+        EXPECT_TRUE(TestPrograms().contains(entry.Tech)) << core::PlatformName(int(entry.Tech));
+        EXPECT_EQ(entry.Facts->Tech, entry.Tech);
+    }
+}
+
+// A halting line stops the board of the platform it names, and only a
+// board that carries the second processor stops that one.
+TEST(Platforms, HaltingLinesStopTheRegisteredBoards) {
+    platform::RecordingMessageBoxes boxes;
+    Emulator emu(boxes);
+    std::vector<TechType> stopped;
+    int secondStops = 0;
+    emu.SetHaltHooks([&](TechType tech) { stopped.push_back(tech); }, [&] { ++secondStops; });
+    for (int32_t n = 0; n < core::kTechTypeCount; ++n) {
+        emu.CurrentTech = static_cast<TechType>(n);
+        emu.Log.OutMSG("halt", 1);
+        emu.Log.OutBoxMSG2("second", 1);
+    }
+    std::vector<TechType> registered;
+    int seconds = 0;
+    for (const BoardEntry& entry : BoardEntries()) {
+        registered.push_back(entry.Tech);
+        seconds += entry.Facts->SecondProcessor ? 1 : 0;
+    }
+    EXPECT_EQ(stopped, registered);
+    EXPECT_EQ(secondStops, seconds);
+}
+
+TEST_P(Platform, ResetThenRunReachesTheEventPump) {
+    bool pumped = false;
+    for (int i = 0; i < kSliceBudget && !pumped; ++i)
+        pumped = kit->Machine().RunSlice() == boards::SliceEnd::EventPump;
+    EXPECT_TRUE(pumped);
+}
+
+TEST_P(Platform, TheBrightnessBoxStoresTheBrightness) {
+    emu->Layout.Settings.LayoutBackBright = 40;
+    kit->SetBackBright("77");
+    // A board without a configuration window has no box: it keeps it.
+    EXPECT_EQ(emu->Layout.Settings.LayoutBackBright, HasWindow() ? 77 : 40);
+}
+
+TEST_P(Platform, TheAutoBoxAndTheMachineAgree) {
+    if (!HasWindow()) {
+        EXPECT_FALSE(kit->AutoSpeedTicked());
+        return;
+    }
+    for (bool ticked : {false, true, false}) {
+        kit->SetAutoSpeedTicked(ticked);
+        EXPECT_EQ(kit->AutoSpeedTicked(), ticked);
+        EXPECT_EQ(emu->Run.AutoSpeed, ticked ? 1 : 0);
+    }
+    // Every reset chooses automatic speed; the box follows, whoever reset
+    // the board (the debugger, the hardware window, the watchdog).
+    kit->Machine().Reset();
+    EXPECT_TRUE(kit->AutoSpeedTicked());
+    EXPECT_EQ(emu->Run.AutoSpeed, 1);
+}
+
+TEST_P(Platform, TestAndTest2PressAndReleaseTheBoardsOwnSwitches) {
+    for (bool second : {false, true}) {
+        const boards::TestSwitch& test = second ? Facts().Test2 : Facts().Test;
+        if (test.Switch < 0) {
+            EXPECT_FALSE(kit->HoldTestSwitch(second));
+            continue;
+        }
+        ASSERT_TRUE(kit->HoldTestSwitch(second));
+        EXPECT_EQ(Switch(test.Switch), 1) << (second ? "Test2" : "Test");
+        EXPECT_TRUE(RunUntil([&] { return Switch(test.Switch) == 0; }))
+            << (second ? "Test2" : "Test") << " switch " << test.Switch << " stays pressed";
+    }
+}
+
+TEST_P(Platform, ARAMWriteWatchHaltsIt) {
+    debugger::MemoryWatch& watch = emu->Debug.MainDebugState.WriteWatches[0];
+    watch.Enabled = 1;
+    watch.IsRange = 1;
+    watch.Address = 0;
+    watch.EndAddress = Facts().Memory.RAMViewLimit;
+    EXPECT_TRUE(RunUntil([&] { return !kit->Machine().Running(); }));
+    EXPECT_NE(emu->Log.OutputBox().find("Was Written"), std::string::npos);
+}
+
+TEST_P(Platform, TheInterruptHaltBoxesHaltIt) {
+    if (!Facts().HaltOnIRQ && !Facts().HaltOnNMI) GTEST_SKIP() << "no interrupt lines";
+    emu->Debug.HaltOnIRQ = Facts().HaltOnIRQ ? 1 : 0;
+    emu->Debug.HaltOnNMI = Facts().HaltOnNMI ? 1 : 0;
+    emu->Debug.HaltIrqSource.fill(1);
+    if (!RunUntil([&] { return !kit->Machine().Running(); })) {
+        // Only a program that takes an interrupt can be stopped by one.
+        for (const boards::NamedValue& counter : kit->Machine().Counters())
+            if (counter.Name.find("irq") != std::string_view::npos ||
+                counter.Name.find("nmi") != std::string_view::npos)
+                EXPECT_EQ(counter.Value, 0) << counter.Name << " taken without a halt";
+        return;
+    }
+    EXPECT_NE(emu->Log.OutputBox().find("Called"), std::string::npos) << emu->Log.OutputBox();
+}
+
+TEST_P(Platform, TheFullScreenSpeedFigureIsItsOwn) {
+    kit->Machine().RunSlice();
+    const float measured = kit->Machine().Speed().ShownSpeed;
+    EXPECT_EQ(kit->ShownSpeed(false), measured);
+    EXPECT_EQ(kit->ShownSpeed(true),
+              Facts().FullScreenMHz > 0.0f ? Facts().FullScreenMHz : measured);
+}
+
+TEST_P(Platform, ItsWindowsCloseWhenTheMachineIsLeft) {
+    std::vector<std::string> unloaded;
+    shell::ShellHooks hooks;
+    hooks.unloadWindow = [&](std::string_view window) { unloaded.emplace_back(window); };
+    shell::MoneyStatistics stats;
+    orvex::test::TempFolder home;
+    const core::Paths paths(home.Path());
+    core::DebugList debugList;
+    shell::EmulatorClear clear(*emu, stats, paths, debugList, emu->Errors, hooks);
+    clear.ClearEmulator();
+    for (std::string_view window : Facts().Windows.All())
+        if (!window.empty())
+            EXPECT_NE(std::find(unloaded.begin(), unloaded.end(), window), unloaded.end())
+                << window;
+    EXPECT_FALSE(kit->ConfigLoaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBoard, Platform,
+                         ::testing::ValuesIn(BoardEntries().begin(), BoardEntries().end()),
+                         [](const ::testing::TestParamInfo<BoardEntry>& info) {
+                             std::string name(core::PlatformName(int(info.param.Tech)));
+                             std::erase_if(name, [](char c) { return !std::isalnum(c); });
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace orvex::emulator::test
