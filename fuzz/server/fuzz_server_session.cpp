@@ -31,9 +31,12 @@ class FakeLink : public server::Link {
         if (closed) std::abort();  // the core never writes to a closed session
         platform::net::FrameDecoder decoder;
         if (!decoder.Feed(*frame)) std::abort();
-        auto payload = decoder.Next();
-        if (!payload || decoder.Next()) std::abort();
-        if (!online::DecodeServerMessage(*payload)) std::abort();
+        size_t bytes = 0;
+        while (auto payload = decoder.Next()) {
+            bytes += platform::net::kFrameHeaderBytes + payload->size();
+            if (!online::DecodeServerMessage(*payload)) std::abort();
+        }
+        if (bytes == 0 || bytes != frame->size()) std::abort();
     }
     void Close() override { closed = true; }
     void SignedIn() override {}

@@ -25,7 +25,8 @@ bool FailureLimiter::Begin(const std::string& key, Clock::time_point now) {
     }
     Entry& e = it->second;
     if (now < e.waitUntil) return false;
-    if (e.pending > 0 && e.failures + e.pending >= rule_.freeFailures) return false;
+    if (e.failures > 0 && e.pending > 0 && e.failures + e.pending >= rule_.freeFailures)
+        return false;
     ++e.pending;
     return true;
 }

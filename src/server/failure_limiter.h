@@ -1,9 +1,10 @@
 #pragma once
 // Failed sign-ins counted per key (an address, or an account), kept across
 // reconnects: after a few free failures each further one makes the key wait
-// twice as long as the last, up to a ceiling. A key with an attempt still
-// being checked may not start another once its free failures are used up,
-// so a crowd of connections cannot guess in parallel.
+// twice as long as the last, up to a ceiling. Once a key has failed, it may
+// not have more attempts under way than its free failures left, so a crowd
+// of connections cannot guess in parallel; a crowd that signs in rightly
+// (a household, an office) is never held back.
 
 #include <chrono>
 #include <cstddef>

@@ -26,6 +26,8 @@ namespace {
 constexpr int kMaxLoginFailures = 5;
 // Longest chat line passed on.
 constexpr size_t kMaxChatBytes = 1024;
+// Under load, chat leaves in batches this far apart.
+constexpr auto kChatBatch = std::chrono::milliseconds(10);
 
 // Failed sign-ins, kept across reconnects. An address (a household, an
 // office behind one router) gets more free tries than one account, and
@@ -116,6 +118,9 @@ struct ServerCore::Impl {
     bool stopped = false;
     FailureLimiter byAddress{kAddressRule};
     FailureLimiter byAccount{kAccountRule};
+    std::vector<uint8_t> chatBatch;  // frames not yet sent
+    std::chrono::steady_clock::time_point lastChatFlush{};
+    bool chatFlushDue = false;
     MiniGameRun mini;
     std::mt19937 rng{std::random_device{}()};
     // Each schedule slot's last start, in hours since 1970.
@@ -562,11 +567,31 @@ struct ServerCore::Impl {
         if (neighbours) neighbours->PublishChat(line);
     }
 
-    // One encoding of the line, shared by every connection.
+    // Chat lines leave in batches: each line is encoded once, and a batch
+    // is one buffer shared by every connection, one write each. A line after
+    // a quiet spell leaves at once; under load, a batch at most every
+    // kChatBatch.
     void ToEveryone(const std::string& line) {
-        const Frame frame = Encoded(sm::Chat{line});
+        const auto frame = platform::net::EncodeFrame(online::Encode(sm::Chat{line}));
+        chatBatch.insert(chatBatch.end(), frame.begin(), frame.end());
+        if (chatFlushDue) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastChatFlush >= kChatBatch) return FlushChat();
+        chatFlushDue = true;
+        jobs.After(std::chrono::ceil<std::chrono::milliseconds>(lastChatFlush + kChatBatch - now),
+                   [this] {
+                       chatFlushDue = false;
+                       if (!stopped) FlushChat();
+                   });
+    }
+
+    void FlushChat() {
+        lastChatFlush = std::chrono::steady_clock::now();
+        if (chatBatch.empty()) return;
+        const Frame batch = std::make_shared<const std::vector<uint8_t>>(std::move(chatBatch));
+        chatBatch.clear();
         for (const auto& [id, other] : sessions)
-            if (other->signedIn) Deliver(*other, frame);
+            if (other->signedIn) Deliver(*other, batch);
     }
 
     void On(Session& s, const cm::RequestArcadeList& m) {

@@ -22,7 +22,8 @@ inline constexpr int32_t kChunkBytes = 16384;
 // The largest saved state the server accepts from a client.
 inline constexpr size_t kMaxStateBytes = 16u << 20;
 
-// One encoded frame, shared by every connection it goes to.
+// Encoded frames (one message, or a batch of chat lines), shared by every
+// connection they go to.
 using Frame = std::shared_ptr<const std::vector<uint8_t>>;
 
 // One client's connection, as the core sees it. Deliver and Close may be

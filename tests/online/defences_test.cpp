@@ -335,11 +335,15 @@ TEST(FailureLimiter, FreeFailuresThenWaitsThatDoubleUpToTheCeiling) {
         }
         ++i;
     }
-    // Attempts under way count: once the free ones are used up, one at a time.
-    FailureLimiter crowd({2, std::chrono::seconds(1), std::chrono::seconds(4)});
+    // After a failure, attempts under way count against the free ones left.
+    FailureLimiter crowd({3, std::chrono::seconds(1), std::chrono::seconds(4)});
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(crowd.Begin("a", now)) << "no failure yet";
+    for (int i = 0; i < 10; ++i) crowd.Succeeded("a");
+    ASSERT_TRUE(crowd.Begin("a", now));
+    crowd.Failed("a", now);
     EXPECT_TRUE(crowd.Begin("a", now));
     EXPECT_TRUE(crowd.Begin("a", now));
-    EXPECT_FALSE(crowd.Begin("a", now));
+    EXPECT_FALSE(crowd.Begin("a", now)) << "one failure and two under way use up three";
     crowd.Cancel("a");
     EXPECT_TRUE(crowd.Begin("a", now));
     EXPECT_TRUE(crowd.Begin("b", now)) << "keys are apart";
