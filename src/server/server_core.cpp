@@ -108,7 +108,6 @@ struct ServerCore::Impl {
     ServerConfig config;
     CoreJobs& jobs;
     Log log;
-    Neighbours* neighbours = nullptr;
     std::map<uint64_t, std::shared_ptr<Session>> sessions;
     std::map<int32_t, uint64_t> heldGames;  // game id -> the session playing it
     // Games whose last state is on its way to the store: nobody takes them
@@ -562,9 +561,7 @@ struct ServerCore::Impl {
         std::string said = mark == std::string::npos ? m.text : m.text.substr(mark + 2);
         if (said.empty()) return;
         if (said.size() > kMaxChatBytes) said.resize(kMaxChatBytes);
-        const std::string line = s.userName + ":>" + said;
-        ToEveryone(line);
-        if (neighbours) neighbours->PublishChat(line);
+        ToEveryone(s.userName + ":>" + said);
     }
 
     // Chat lines leave in batches: each line is encoded once, and a batch
@@ -843,10 +840,6 @@ ServerCore::ServerCore(Store& store, const ServerConfig& config, CoreJobs& jobs,
 
 ServerCore::~ServerCore() = default;
 
-void ServerCore::SetNeighbours(Neighbours* neighbours) {
-    impl_->neighbours = neighbours;
-}
-
 void ServerCore::Open(uint64_t session, std::shared_ptr<Link> link, const std::string& address,
                       const std::string& peer) {
     impl_->Open(session, std::move(link), address, peer);
@@ -868,20 +861,12 @@ void ServerCore::Tick() {
     impl_->Tick();
 }
 
-void ServerCore::NeighbourChat(const std::string& line) {
-    if (!impl_->stopped) impl_->ToEveryone(line);
-}
-
 void ServerCore::Stop() {
     Impl& d = *impl_;
     if (d.stopped) return;
     d.stopped = true;
     auto all = d.sessions;
     for (const auto& [id, s] : all) d.Close(*s, "");
-}
-
-size_t ServerCore::Sessions() const {
-    return impl_->sessions.size();
 }
 
 }  // namespace orvex::server

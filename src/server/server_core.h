@@ -50,22 +50,12 @@ class CoreJobs {
     virtual void After(std::chrono::milliseconds delay, std::function<void()> then) = 0;
 };
 
-// Chat lines and mini-game starts shared with the other servers on one
-// database; a store without neighbours leaves them alone.
-class Neighbours {
-  public:
-    virtual ~Neighbours() = default;
-    virtual void PublishChat(const std::string& line) = 0;
-};
-
 class ServerCore {
   public:
     using Log = std::function<void(const std::string&)>;
 
     ServerCore(Store& store, const ServerConfig& config, CoreJobs& jobs, Log log);
     ~ServerCore();
-
-    void SetNeighbours(Neighbours* neighbours);
 
     // A client finished its TLS handshake from `address` (no port); the
     // core asks it to sign in. `session` is the caller's number for it,
@@ -77,11 +67,7 @@ class ServerCore {
     void Closed(uint64_t session, const std::string& why);
     // Gifts and mini-game starts from the operator, looked for at a pace.
     void Tick();
-    // A chat line another server passed on.
-    void NeighbourChat(const std::string& line);
     void Stop();
-
-    size_t Sessions() const;
 
     struct Impl;
 
