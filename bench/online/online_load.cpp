@@ -2,7 +2,8 @@
 // while; every line must reach every client. Prints messages per second,
 // latency percentiles and the server's memory.
 //
-//   bench_online_load [clients=200] [seconds=30] [interval-ms=250]
+//   bench_online_load [clients=200] [seconds=30] [interval-ms=250] [bench-threads=4]
+//                     [server-threads=4]
 
 #include <signal.h>
 #include <spawn.h>
@@ -10,12 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,13 +61,21 @@ int main(int argc, char** argv) {
     int clients = argc > 1 ? std::atoi(argv[1]) : 200;
     int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
     int intervalMs = argc > 3 ? std::atoi(argv[3]) : 250;
-    if (clients < 1 || seconds < 1 || intervalMs < 1) return 2;
+    int threads = argc > 4 ? std::atoi(argv[4]) : 4;
+    int serverThreads = argc > 5 ? std::atoi(argv[5]) : 4;
+    if (clients < 1 || seconds < 1 || intervalMs < 1 || threads < 1 || serverThreads < 1) return 2;
+    threads = std::min(threads, clients);
 
     fs::path folder = fs::temp_directory_path() / ("orvex-load-" + std::to_string(getpid()));
     fs::create_directories(folder);
     fs::path conf = folder / "orvex-server.conf";
     std::ofstream(conf) << "port = 0\ndatabase = load.db\nhash_operations = 1\n"
-                           "hash_memory_kib = 8\nmax_clients = 100000\n";
+                           "hash_memory_kib = 8\nmax_clients = 100000\n"
+                           "max_connections_per_address = 100000\n"
+                           "# a thousand handshakes at once on a busy machine\n"
+                           "handshake_timeout_ms = 60000\nsign_in_timeout_ms = 60000\n"
+                           "network_threads = "
+                        << serverThreads << "\n";
     {
         server::SqliteStore store(folder / "load.db");
         std::string hash = server::HashPassword("pw", {1, 8 * 1024});
@@ -91,92 +103,113 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The clients are shared out over threads of their own, so that the
+    // bench is not what tops out first.
     std::vector<std::unique_ptr<Client>> all;
-    for (int i = 0; i < clients; ++i) {
-        all.push_back(std::make_unique<Client>());
-        all.back()->net.Connect("127.0.0.1", static_cast<uint16_t>(port), {});
-    }
-    std::vector<double> latenciesMs;
-    latenciesMs.reserve(static_cast<size_t>(clients) * clients * (seconds * 1000 / intervalMs + 1));
-    auto start = Clock::now();
+    for (int i = 0; i < clients; ++i) all.push_back(std::make_unique<Client>());
+    std::atomic<int> signedIn{0};
+    std::atomic<int64_t> sent{0}, received{0};
+    std::atomic<bool> chatOver{false};
+    std::vector<std::vector<double>> latencies(static_cast<size_t>(threads));
+    std::barrier signedInBarrier(threads), chatBarrier(threads);
+    const auto start = Clock::now();
+    Clock::time_point chatStart, chatEnd;
+    double signInSeconds = 0;
+    std::mutex phase;
 
-    auto pollAll = [&] {
-        for (int i = 0; i < clients; ++i) {
-            Client& c = *all[i];
-            c.net.Poll();
-            while (auto e = c.net.NextEvent()) {
-                if (e->kind == platform::net::NetEvent::Kind::SessionLost) c.lost = true;
-                if (e->kind != platform::net::NetEvent::Kind::Received) continue;
-                auto m = online::DecodeServerMessage(e->payload);
-                if (!m) continue;
-                if (auto* req = std::get_if<online::server_msg::LoginRequest>(&*m)) {
-                    c.net.Send(online::Encode(online::ClientMessage{online::client_msg::LoginReply{
-                        req->requestNumber, "user" + std::to_string(i), "pw"}}));
-                } else if (auto* ok = std::get_if<online::server_msg::LoginOk>(&*m)) {
-                    c.userId = ok->userId;
-                    c.signedIn = true;
-                } else if (auto* chat = std::get_if<online::server_msg::Chat>(&*m)) {
-                    auto mark = chat->text.find(":>");
-                    long long sentAt = std::atoll(chat->text.c_str() + mark + 2);
-                    auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   Clock::now().time_since_epoch())
-                                   .count();
-                    latenciesMs.push_back(static_cast<double>(now - sentAt) / 1e6);
-                    ++c.received;
+    auto work = [&](int t) {
+        std::vector<int> mine;
+        for (int i = t; i < clients; i += threads) mine.push_back(i);
+        auto& latenciesMs = latencies[static_cast<size_t>(t)];
+        latenciesMs.reserve(mine.size() * static_cast<size_t>(clients) *
+                            static_cast<size_t>(seconds * 1000 / intervalMs + 1));
+        for (int i : mine) all[i]->net.Connect("127.0.0.1", static_cast<uint16_t>(port), {});
+        auto pollMine = [&] {
+            for (int i : mine) {
+                Client& c = *all[i];
+                c.net.Poll();
+                while (auto e = c.net.NextEvent()) {
+                    if (e->kind == platform::net::NetEvent::Kind::SessionLost) c.lost = true;
+                    if (e->kind != platform::net::NetEvent::Kind::Received) continue;
+                    auto m = online::DecodeServerMessage(e->payload);
+                    if (!m) continue;
+                    if (auto* req = std::get_if<online::server_msg::LoginRequest>(&*m)) {
+                        c.net.Send(
+                            online::Encode(online::ClientMessage{online::client_msg::LoginReply{
+                                req->requestNumber, "user" + std::to_string(i), "pw"}}));
+                    } else if (auto* ok = std::get_if<online::server_msg::LoginOk>(&*m)) {
+                        c.userId = ok->userId;
+                        c.signedIn = true;
+                        ++signedIn;
+                    } else if (auto* chat = std::get_if<online::server_msg::Chat>(&*m)) {
+                        auto mark = chat->text.find(":>");
+                        long long sentAt = std::atoll(chat->text.c_str() + mark + 2);
+                        auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       Clock::now().time_since_epoch())
+                                       .count();
+                        latenciesMs.push_back(static_cast<double>(now - sentAt) / 1e6);
+                        ++c.received;
+                        ++received;
+                    }
                 }
             }
+        };
+        // Everyone signs in first, so that every line has every client
+        // listening.
+        auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline && signedIn < clients) {
+            pollMine();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        signedInBarrier.arrive_and_wait();
+        {
+            std::lock_guard lock(phase);
+            if (chatStart == Clock::time_point{}) {
+                chatStart = Clock::now();
+                chatEnd = chatStart + std::chrono::seconds(seconds);
+                signInSeconds = std::chrono::duration<double>(chatStart - start).count();
+            }
+        }
+        for (int i : mine)
+            all[i]->nextSend =
+                chatStart + std::chrono::microseconds(1000LL * intervalMs * i / clients);
+        while (Clock::now() < chatEnd) {
+            auto now = Clock::now();
+            for (int i : mine) {
+                Client& c = *all[i];
+                if (!c.signedIn || now < c.nextSend) continue;
+                auto ns =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch())
+                        .count();
+                c.net.Send(online::Encode(
+                    online::ClientMessage{online::client_msg::Chat{"x:>" + std::to_string(ns)}}));
+                ++c.sent;
+                ++sent;
+                c.nextSend += std::chrono::milliseconds(intervalMs);
+            }
+            pollMine();
+        }
+        chatBarrier.arrive_and_wait();
+        // Drain: every line to every signed-in client, for at most 30 s more.
+        const int64_t expected = sent * signedIn;
+        auto drainEnd = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < drainEnd && received < expected) {
+            pollMine();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     };
-
-    // Sign everyone in first, so that every line has every client listening.
-    auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < deadline &&
-           !std::all_of(all.begin(), all.end(), [](auto& c) { return c->signedIn; })) {
-        pollAll();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    int signedIn = static_cast<int>(
-        std::count_if(all.begin(), all.end(), [](auto& c) { return c->signedIn; }));
-    double signInSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-
-    auto chatStart = Clock::now();
-    auto chatEnd = chatStart + std::chrono::seconds(seconds);
-    for (int i = 0; i < clients; ++i)
-        all[i]->nextSend = chatStart + std::chrono::microseconds(1000LL * intervalMs * i / clients);
-    int64_t sent = 0;
-    while (Clock::now() < chatEnd) {
-        auto now = Clock::now();
-        for (auto& c : all) {
-            if (!c->signedIn || now < c->nextSend) continue;
-            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch())
-                          .count();
-            c->net.Send(online::Encode(
-                online::ClientMessage{online::client_msg::Chat{"x:>" + std::to_string(ns)}}));
-            ++c->sent;
-            ++sent;
-            c->nextSend += std::chrono::milliseconds(intervalMs);
-        }
-        pollAll();
-    }
-    // Drain: every line to every signed-in client, for at most 30 s more.
-    int64_t expected = sent * signedIn;
-    auto drainEnd = Clock::now() + std::chrono::seconds(30);
-    auto total = [&] {
-        int64_t n = 0;
-        for (auto& c : all) n += c->received;
-        return n;
-    };
-    while (Clock::now() < drainEnd && total() < expected) {
-        pollAll();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) workers.emplace_back(work, t);
+    for (auto& w : workers) w.join();
+    const int64_t expected = sent * signedIn;
     double elapsed = std::chrono::duration<double>(Clock::now() - chatStart).count();
     long rss = ServerMemoryKiB(pid, "VmRSS:");
     long peak = ServerMemoryKiB(pid, "VmHWM:");
-    int64_t received = total();
     int lost =
         static_cast<int>(std::count_if(all.begin(), all.end(), [](auto& c) { return c->lost; }));
 
+    std::vector<double> latenciesMs;
+    for (auto& part : latencies) latenciesMs.insert(latenciesMs.end(), part.begin(), part.end());
     std::sort(latenciesMs.begin(), latenciesMs.end());
     auto pct = [&](double p) {
         if (latenciesMs.empty()) return 0.0;
@@ -184,13 +217,15 @@ int main(int argc, char** argv) {
             latenciesMs.size() - 1,
             static_cast<size_t>(p * static_cast<double>(latenciesMs.size())))];
     };
-    std::printf("clients %d, signed in %d in %.2f s, chat %d s, one line per client every %d ms\n",
-                clients, signedIn, signInSeconds, seconds, intervalMs);
+    std::printf(
+        "clients %d on %d bench threads, signed in %d in %.2f s, chat %d s, one line per client "
+        "every %d ms\n",
+        clients, threads, signedIn.load(), signInSeconds, seconds, intervalMs);
     std::printf(
         "lines sent %lld (%.0f/s), deliveries %lld of %lld (%.0f/s), lost %lld, "
         "connections dropped %d\n",
-        static_cast<long long>(sent), static_cast<double>(sent) / seconds,
-        static_cast<long long>(received), static_cast<long long>(expected),
+        static_cast<long long>(sent.load()), static_cast<double>(sent) / seconds,
+        static_cast<long long>(received.load()), static_cast<long long>(expected),
         static_cast<double>(received) / elapsed, static_cast<long long>(expected - received), lost);
     std::printf("latency ms: p50 %.2f, p99 %.2f, max %.2f\n", pct(0.5), pct(0.99),
                 latenciesMs.empty() ? 0.0 : latenciesMs.back());

@@ -1,5 +1,7 @@
 // orvex-server: the online server and its operator's command line.
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -44,8 +46,9 @@ Commands (the default is "serve"):
 
 The config file (default $XDG_CONFIG_HOME/orvex-server/orvex-server.conf, optional)
 holds "key = value" lines: listen_address, port, database, certificate,
-private_key, lowest_version, max_clients, hash_operations, hash_memory_kib,
-mini_game_step_ms.
+private_key, lowest_version, max_clients, max_connections_per_address,
+handshake_timeout_ms, sign_in_timeout_ms, max_queued_kib, max_total_queued_mib,
+network_threads, hash_threads, hash_operations, hash_memory_kib, mini_game_step_ms.
 )";
 
 struct UsageError : std::runtime_error {
@@ -147,19 +150,11 @@ int Serve(const ServerConfig& config) {
     SqliteStore store(config.database);
     if (config.selfSigned)
         EnsureSelfSignedCertificate(config.certificate, config.privateKey, config.listenAddress);
-    asio::io_context io;
-    OnlineServer server(io, store, config, Log);
-    server.Start();
-    asio::signal_set signals(io, SIGINT, SIGTERM);
-    signals.async_wait([&](asio::error_code, int) {
-        Log("stopping");
-        server.Stop();
-        io.stop();
-    });
+    OnlineServer server(store, config, Log);
     std::printf("orvex-server listening on %s:%u\n", config.listenAddress.c_str(),
                 static_cast<unsigned>(server.Port()));
     std::fflush(stdout);
-    io.run();
+    server.Serve();
     return 0;
 }
 
@@ -310,6 +305,8 @@ int Run(const Args& a, const ServerConfig& config) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // What the server writes (its database, its key) is its own alone.
+    umask(077);
     Args args;
     std::optional<std::filesystem::path> configFile;
     try {

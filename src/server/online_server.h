@@ -1,39 +1,32 @@
 #pragma once
-// The online server: accepts TLS connections, signs users in, answers each
-// request of the protocol's request/answer table, passes chat lines to every
-// signed-in user and keeps the shared games, challenges and update files in
-// the store. It runs on one thread: every handler runs to its end before the
-// next, so the sessions need no locks.
+// The online server's network: accepts TLS connections on a few threads
+// and hands each signed-in user's messages to the core (server_core.h),
+// which runs on one strand. Password hashing runs on a small pool of its
+// own and the store's writes on one thread of their own, so neither ever
+// holds up the network.
 
-#include <asio.hpp>
-#include <asio/ssl.hpp>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "server/server_config.h"
+#include "server/server_core.h"
 #include "server/store.h"
 
 namespace orvex::server {
-
-// Bytes of an update file per download chunk.
-inline constexpr int32_t kChunkBytes = 16384;
-// The largest saved state the server accepts from a client.
-inline constexpr size_t kMaxStateBytes = 16u << 20;
 
 class OnlineServer {
   public:
     using Log = std::function<void(const std::string&)>;
 
     // Binds at once; throws std::system_error when the address is taken.
-    OnlineServer(asio::io_context& io, Store& store, const ServerConfig& config, Log log);
+    OnlineServer(Store& store, const ServerConfig& config, Log log);
     ~OnlineServer();
 
     uint16_t Port() const;
-    void Start();
-    void Stop();
-
-    struct Session;
+    // Serves until SIGINT or SIGTERM, then lets the store's queued writes
+    // finish.
+    void Serve();
 
   private:
     struct Impl;

@@ -90,6 +90,20 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist)
             c.miniGameStepMs = Number<int32_t>(value, 10, 600000, where);
         else if (key == "max_clients")
             c.maxClients = Number<int32_t>(value, 1, 100000, where);
+        else if (key == "max_connections_per_address")
+            c.maxPerAddress = Number<int32_t>(value, 1, 100000, where);
+        else if (key == "handshake_timeout_ms")
+            c.handshakeMs = Number<int32_t>(value, 100, 600000, where);
+        else if (key == "sign_in_timeout_ms")
+            c.signInMs = Number<int32_t>(value, 100, 600000, where);
+        else if (key == "max_queued_kib")
+            c.maxQueuedKiB = Number<int32_t>(value, 16, 1 << 20, where);
+        else if (key == "max_total_queued_mib")
+            c.maxTotalQueuedMiB = Number<int32_t>(value, 1, 1 << 16, where);
+        else if (key == "network_threads")
+            c.networkThreads = Number<int32_t>(value, 1, 64, where);
+        else if (key == "hash_threads")
+            c.hashThreads = Number<int32_t>(value, 1, 64, where);
         else if (key == "hash_operations")
             c.hashCost.operations = Number<uint64_t>(value, 1, 64, where);
         else if (key == "hash_memory_kib")

@@ -24,7 +24,21 @@ struct ServerConfig {
     std::filesystem::path privateKey;
     bool selfSigned = true;         // no certificate configured: the server makes its own
     int32_t lowestVersion = 10914;  // the oldest emulator that may sign in
+    // Connections, signed in or not; a full server turns the newest away.
     int32_t maxClients = 1000;
+    // Connections from one address (an IPv6 client's /64).
+    int32_t maxPerAddress = 32;
+    // A connection finishes its TLS handshake within this, and signs in
+    // within the other, both counted from its arrival.
+    int32_t handshakeMs = 5000;
+    int32_t signInMs = 30000;
+    // Unsent output: one client's share, and the server's whole. A client
+    // whose output would pass either is dropped.
+    int32_t maxQueuedKiB = 4096;
+    int32_t maxTotalQueuedMiB = 256;
+    // Threads for the network, and for checking passwords.
+    int32_t networkThreads = 4;
+    int32_t hashThreads = 2;
     // The pace of a running mini-game: a bingo ball, or a raffle's or a
     // bingo stage's pause, every this many milliseconds.
     int32_t miniGameStepMs = 4000;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace orvex::server {
@@ -148,6 +149,14 @@ GameRecord ReadGame(Statement& s) {
 }  // namespace
 
 SqliteStore::SqliteStore(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    const bool onDisk = file != ":memory:";
+    // The database holds every password hash: its folder is the server's
+    // alone and so are its files, whatever the umask made of them.
+    if (onDisk && !file.parent_path().empty()) {
+        fs::create_directories(file.parent_path());
+        fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
+    }
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -157,6 +166,14 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) {
     sqlite3_busy_timeout(db_, 5000);
     Exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
     Migrate();
+    if (onDisk)
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const fs::path part = file.string() + suffix;
+            std::error_code ec;
+            if (fs::exists(part, ec))
+                fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write,
+                                fs::perm_options::replace, ec);
+        }
 }
 
 SqliteStore::~SqliteStore() {
@@ -173,6 +190,7 @@ void SqliteStore::Exec(const char* sql) {
 }
 
 int SqliteStore::SchemaVersion() {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "PRAGMA user_version");
     s.Step();
     return static_cast<int>(s.Int(0));
@@ -197,12 +215,14 @@ void SqliteStore::Migrate() {
 }
 
 int32_t SqliteStore::AddUser(const std::string& name, const std::string& passwordHash) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "INSERT INTO users(name, password_hash) VALUES(?, ?)");
     s.Bind(1, name).Bind(2, passwordHash).Step();
     return static_cast<int32_t>(sqlite3_last_insert_rowid(db_));
 }
 
 std::optional<UserRecord> SqliteStore::FindUser(const std::string& name) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "SELECT id, name, password_hash, play_cash FROM users WHERE name = ?");
     s.Bind(1, name);
     if (!s.Step()) return std::nullopt;
@@ -211,6 +231,7 @@ std::optional<UserRecord> SqliteStore::FindUser(const std::string& name) {
 }
 
 std::vector<UserRecord> SqliteStore::Users() {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "SELECT id, name, play_cash FROM users ORDER BY id");
     std::vector<UserRecord> out;
     while (s.Step())
@@ -219,18 +240,21 @@ std::vector<UserRecord> SqliteStore::Users() {
 }
 
 bool SqliteStore::RemoveUser(int32_t id) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "DELETE FROM users WHERE id = ?");
     s.Bind(1, int64_t{id}).Step();
     return sqlite3_changes(db_) > 0;
 }
 
 int32_t SqliteStore::AddArcade(const ArcadeRecord& a) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "INSERT INTO arcades(name, host_name, rating, picture) VALUES(?, ?, ?, ?)");
     s.Bind(1, a.name).Bind(2, a.hostName).Bind(3, int64_t{a.rating}).Bind(4, a.picture).Step();
     return static_cast<int32_t>(sqlite3_last_insert_rowid(db_));
 }
 
 std::vector<ArcadeRecord> SqliteStore::Arcades() {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "SELECT id, name, host_name, rating, picture FROM arcades ORDER BY id");
     std::vector<ArcadeRecord> out;
     while (s.Step())
@@ -240,6 +264,7 @@ std::vector<ArcadeRecord> SqliteStore::Arcades() {
 }
 
 std::optional<ArcadeRecord> SqliteStore::FindArcade(int32_t id) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "SELECT id, name, host_name, rating, picture FROM arcades WHERE id = ?");
     s.Bind(1, int64_t{id});
     if (!s.Step()) return std::nullopt;
@@ -248,12 +273,14 @@ std::optional<ArcadeRecord> SqliteStore::FindArcade(int32_t id) {
 }
 
 bool SqliteStore::RemoveArcade(int32_t id) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "DELETE FROM arcades WHERE id = ?");
     s.Bind(1, int64_t{id}).Step();
     return sqlite3_changes(db_) > 0;
 }
 
 int32_t SqliteStore::AddGame(const GameRecord& g) {
+    std::lock_guard lock(mutex_);
     Statement s(db_,
                 "INSERT INTO games(arcade_id, machine_name, manufacturer, settings, layout_author, "
                 "tech_type, layout_name, layout_version, manufacture_year, program_roms, "
@@ -281,6 +308,7 @@ int32_t SqliteStore::AddGame(const GameRecord& g) {
 }
 
 std::vector<GameRecord> SqliteStore::Games(int32_t arcadeId) {
+    std::lock_guard lock(mutex_);
     std::string sql =
         std::string("SELECT ") + kGameColumns + " FROM games WHERE arcade_id = ? ORDER BY id";
     Statement s(db_, sql.c_str());
@@ -291,6 +319,7 @@ std::vector<GameRecord> SqliteStore::Games(int32_t arcadeId) {
 }
 
 std::optional<GameRecord> SqliteStore::FindGame(int32_t arcadeId, int32_t gameId) {
+    std::lock_guard lock(mutex_);
     std::string sql =
         std::string("SELECT ") + kGameColumns + " FROM games WHERE arcade_id = ? AND id = ?";
     Statement s(db_, sql.c_str());
@@ -300,23 +329,27 @@ std::optional<GameRecord> SqliteStore::FindGame(int32_t arcadeId, int32_t gameId
 }
 
 void SqliteStore::SaveGameState(int32_t gameId, const std::vector<uint8_t>& state) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "UPDATE games SET state = ? WHERE id = ?");
     s.Bind(1, state).Bind(2, int64_t{gameId}).Step();
 }
 
 void SqliteStore::GamePlayed(int32_t gameId, online::OleDate when) {
+    std::lock_guard lock(mutex_);
     Statement s(db_,
                 "UPDATE games SET times_played = times_played + 1, last_played = ? WHERE id = ?");
     s.Bind(1, when).Bind(2, int64_t{gameId}).Step();
 }
 
 void SqliteStore::AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) {
+    std::lock_guard lock(mutex_);
     Statement s(db_,
                 "UPDATE games SET pence_in = pence_in + ?, pence_out = pence_out + ? WHERE id = ?");
     s.Bind(1, penceIn).Bind(2, penceOut).Bind(3, int64_t{gameId}).Step();
 }
 
 void SqliteStore::AddGift(const GiftRecord& gift) {
+    std::lock_guard lock(mutex_);
     Exec("BEGIN");
     try {
         Statement add(db_, "UPDATE users SET play_cash = play_cash + ? WHERE id = ?");
@@ -335,6 +368,7 @@ void SqliteStore::AddGift(const GiftRecord& gift) {
 }
 
 std::vector<GiftRecord> SqliteStore::TakeGifts(int32_t userId) {
+    std::lock_guard lock(mutex_);
     std::vector<GiftRecord> out;
     Statement s(db_, "SELECT id, kind, amount FROM gifts WHERE user_id = ? ORDER BY id");
     s.Bind(1, int64_t{userId});
@@ -349,12 +383,14 @@ std::vector<GiftRecord> SqliteStore::TakeGifts(int32_t userId) {
 }
 
 bool SqliteStore::RemoveGame(int32_t id) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "DELETE FROM games WHERE id = ?");
     s.Bind(1, int64_t{id}).Step();
     return sqlite3_changes(db_) > 0;
 }
 
 void SqliteStore::SetChallenge(const ChallengeRecord& c) {
+    std::lock_guard lock(mutex_);
     std::vector<std::string> roms;
     for (const auto& r : c.roms) {
         roms.push_back(r.program);
@@ -379,6 +415,7 @@ void SqliteStore::SetChallenge(const ChallengeRecord& c) {
 }
 
 std::optional<ChallengeRecord> SqliteStore::FindChallenge(int32_t arcadeId) {
+    std::lock_guard lock(mutex_);
     Statement s(db_,
                 "SELECT arcade_id, pot, end_time, credit_amount, challenge_mode, roms, "
                 "machine_name, settings, layout_name, state FROM challenges WHERE arcade_id = ?");
@@ -401,11 +438,13 @@ std::optional<ChallengeRecord> SqliteStore::FindChallenge(int32_t arcadeId) {
 }
 
 void SqliteStore::AddScore(int32_t arcadeId, const std::string& name, online::Currency score) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "INSERT INTO scores(arcade_id, name, score) VALUES(?, ?, ?)");
     s.Bind(1, int64_t{arcadeId}).Bind(2, name).Bind(3, score.units).Step();
 }
 
 std::vector<online::server_msg::HighScore> SqliteStore::HighScores(int32_t arcadeId) {
+    std::lock_guard lock(mutex_);
     Statement s(db_,
                 "SELECT score, name FROM scores WHERE arcade_id = ? ORDER BY score DESC, id "
                 "LIMIT ?");
@@ -416,11 +455,13 @@ std::vector<online::server_msg::HighScore> SqliteStore::HighScores(int32_t arcad
 }
 
 void SqliteStore::PublishUpdate(const UpdateFileRecord& f) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "INSERT OR REPLACE INTO updates(kind, version, bytes) VALUES(?, ?, ?)");
     s.Bind(1, int64_t{f.kind}).Bind(2, int64_t{f.version}).Bind(3, f.bytes).Step();
 }
 
 std::optional<UpdateFileRecord> SqliteStore::Update(int32_t kind) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "SELECT kind, version, bytes FROM updates WHERE kind = ?");
     s.Bind(1, int64_t{kind});
     if (!s.Step()) return std::nullopt;
@@ -429,12 +470,14 @@ std::optional<UpdateFileRecord> SqliteStore::Update(int32_t kind) {
 }
 
 int32_t SqliteStore::AddMiniGame(const MiniGameSlot& slot) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "INSERT INTO mini_games(kind, minute) VALUES(?, ?)");
     s.Bind(1, slot.kind).Bind(2, int64_t{slot.minute}).Step();
     return static_cast<int32_t>(sqlite3_last_insert_rowid(db_));
 }
 
 std::vector<MiniGameSlot> SqliteStore::MiniGames() {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "SELECT id, kind, minute FROM mini_games ORDER BY minute, id");
     std::vector<MiniGameSlot> out;
     while (s.Step())
@@ -443,17 +486,20 @@ std::vector<MiniGameSlot> SqliteStore::MiniGames() {
 }
 
 bool SqliteStore::RemoveMiniGame(int32_t id) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "DELETE FROM mini_games WHERE id = ?");
     s.Bind(1, int64_t{id}).Step();
     return sqlite3_changes(db_) > 0;
 }
 
 void SqliteStore::RequestMiniGameStart(const std::string& kind) {
+    std::lock_guard lock(mutex_);
     Statement s(db_, "INSERT INTO mini_game_starts(kind) VALUES(?)");
     s.Bind(1, kind).Step();
 }
 
 std::vector<std::string> SqliteStore::TakeMiniGameStarts() {
+    std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     {
         Statement s(db_, "SELECT kind FROM mini_game_starts ORDER BY id");

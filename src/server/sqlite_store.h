@@ -1,9 +1,11 @@
 #pragma once
-// The store in one SQLite file in WAL mode. The server creates the schema
+// The store in one SQLite file in WAL mode, safe to call from several
+// threads. The server creates the schema
 // and moves an older one forward itself (PRAGMA user_version counts the
 // steps taken).
 
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 
 #include "server/store.h"
@@ -66,6 +68,9 @@ class SqliteStore final : public Store {
     void Exec(const char* sql);
     void Migrate();
     sqlite3* db_ = nullptr;
+    // The core reads on the network's strand while the writes run on a
+    // thread of their own.
+    std::mutex mutex_;
 };
 
 }  // namespace orvex::server

@@ -1,0 +1,81 @@
+#include "server/failure_limiter.h"
+
+#include <algorithm>
+#include <asio/ip/address.hpp>
+
+namespace orvex::server {
+
+namespace {
+
+// A key with no failure for this long starts afresh.
+constexpr auto kForget = std::chrono::hours(1);
+
+}  // namespace
+
+FailureLimiter::FailureLimiter(Rule rule, size_t maxKeys) : rule_(rule), maxKeys_(maxKeys) {}
+
+bool FailureLimiter::Begin(const std::string& key, Clock::time_point now) {
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.pending == 0 && it->second.failures > 0 &&
+        now - it->second.lastFailure > kForget)
+        it->second = Entry{};
+    if (it == entries_.end()) {
+        if (entries_.size() >= maxKeys_) Trim(now);
+        it = entries_.emplace(key, Entry{}).first;
+    }
+    Entry& e = it->second;
+    if (now < e.waitUntil) return false;
+    if (e.failures > 0 && e.pending > 0 && e.failures + e.pending >= rule_.freeFailures)
+        return false;
+    ++e.pending;
+    return true;
+}
+
+void FailureLimiter::Failed(const std::string& key, Clock::time_point now) {
+    Entry& e = entries_[key];
+    e.pending = std::max(0, e.pending - 1);
+    ++e.failures;
+    e.lastFailure = now;
+    const int over = e.failures - rule_.freeFailures;
+    if (over <= 0) return;
+    auto delay = rule_.firstDelay;
+    for (int i = 1; i < over && delay < rule_.longestDelay; ++i) delay *= 2;
+    e.waitUntil = now + std::min(delay, rule_.longestDelay);
+}
+
+void FailureLimiter::Succeeded(const std::string& key) {
+    entries_.erase(key);
+}
+
+void FailureLimiter::Cancel(const std::string& key) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return;
+    it->second.pending = std::max(0, it->second.pending - 1);
+    if (it->second.pending == 0 && it->second.failures == 0) entries_.erase(it);
+}
+
+void FailureLimiter::Trim(Clock::time_point now) {
+    std::erase_if(entries_, [&](const auto& kv) {
+        return kv.second.pending == 0 && now >= kv.second.waitUntil;
+    });
+    // Still full of keys that wait: the table stays bounded, and some of
+    // them are forgotten early.
+    while (entries_.size() >= maxKeys_) entries_.erase(entries_.begin());
+}
+
+std::string AddressKey(const std::string& address) {
+    asio::error_code ec;
+    auto parsed = asio::ip::make_address(address, ec);
+    if (ec) return address;
+    if (parsed.is_v6()) {
+        auto v6 = parsed.to_v6();
+        if (v6.is_v4_mapped())
+            return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).to_string();
+        auto bytes = v6.to_bytes();
+        std::fill(bytes.begin() + 8, bytes.end(), 0);
+        return asio::ip::address_v6(bytes).to_string() + "/64";
+    }
+    return parsed.to_string();
+}
+
+}  // namespace orvex::server

@@ -1,0 +1,54 @@
+#pragma once
+// Failed sign-ins counted per key (an address, or an account), kept across
+// reconnects: after a few free failures each further one makes the key wait
+// twice as long as the last, up to a ceiling. Once a key has failed, it may
+// not have more attempts under way than its free failures left, so a crowd
+// of connections cannot guess in parallel; a crowd that signs in rightly
+// (a household, an office) is never held back.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace orvex::server {
+
+class FailureLimiter {
+  public:
+    using Clock = std::chrono::steady_clock;
+    struct Rule {
+        int freeFailures = 5;
+        std::chrono::milliseconds firstDelay{2000};
+        std::chrono::milliseconds longestDelay{15 * 60 * 1000};
+    };
+
+    explicit FailureLimiter(Rule rule, size_t maxKeys = 100000);
+
+    // Whether `key` may try now; when it may, the attempt is counted as
+    // under way until Failed or Succeeded.
+    bool Begin(const std::string& key, Clock::time_point now);
+    void Failed(const std::string& key, Clock::time_point now);
+    void Succeeded(const std::string& key);
+    // The attempt could not be checked: it counts neither way.
+    void Cancel(const std::string& key);
+    size_t Keys() const { return entries_.size(); }
+
+  private:
+    struct Entry {
+        int failures = 0;
+        int pending = 0;
+        Clock::time_point lastFailure{};
+        Clock::time_point waitUntil{};
+    };
+    void Trim(Clock::time_point now);
+    Rule rule_;
+    size_t maxKeys_;
+    std::unordered_map<std::string, Entry> entries_;
+};
+
+// The key of a client's address: IPv6 clients are counted by their /64,
+// which is what one subscriber usually holds.
+std::string AddressKey(const std::string& address);
+
+}  // namespace orvex::server

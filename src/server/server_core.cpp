@@ -1,0 +1,872 @@
+#include "server/server_core.h"
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+
+#include "online/messages.h"
+#include "online/spin_table.h"
+#include "platform/net/frame_codec.h"
+#include "server/failure_limiter.h"
+#include "server/password.h"
+
+namespace orvex::server {
+
+namespace sm = online::server_msg;
+namespace cm = online::client_msg;
+using online::ClientMessage;
+using online::ServerMessage;
+
+namespace {
+
+// Wrong passwords a connection may try before it is closed.
+constexpr int kMaxLoginFailures = 5;
+// Longest chat line passed on.
+constexpr size_t kMaxChatBytes = 1024;
+// Under load, chat leaves in batches this far apart.
+constexpr auto kChatBatch = std::chrono::milliseconds(10);
+
+// Failed sign-ins, kept across reconnects. An address (a household, an
+// office behind one router) gets more free tries than one account, and
+// both wait twice as long after each further failure.
+constexpr FailureLimiter::Rule kAddressRule{10, std::chrono::seconds(5), std::chrono::minutes(15)};
+constexpr FailureLimiter::Rule kAccountRule{5, std::chrono::seconds(5), std::chrono::minutes(15)};
+
+online::OleDate NowOle() {
+    using namespace std::chrono;
+    double seconds = duration<double>(system_clock::now().time_since_epoch()).count();
+    return seconds / 86400.0 + 25569.0;  // 1970-01-01 is day 25569
+}
+
+// What the mini-games pay, as play cash.
+constexpr int32_t kLinePounds[4] = {0, 2, 3, 5};  // by the stage won: 1 line, 2 lines, full house
+constexpr int32_t kRaffleTicketsEach = 3;
+constexpr int32_t kRafflePrizeUnits = 50000;  // 5 pounds
+// A full house within this many balls wins a jackpot spin.
+constexpr uint8_t kFullHouseBalls = 50;
+constexpr online::Currency kCommunityJackpot = online::Currency::FromPounds(100);
+constexpr online::Currency kSingleJackpot = online::Currency::FromPounds(25);
+
+// The download kinds of the chunk request, by the index in the offer.
+constexpr int32_t kKindOfOffer[4] = {4, 1, 2, 3};
+
+Frame Encoded(const ServerMessage& message) {
+    return std::make_shared<const std::vector<uint8_t>>(
+        platform::net::EncodeFrame(online::Encode(message)));
+}
+
+struct Session : std::enable_shared_from_this<Session> {
+    uint64_t id = 0;
+    std::shared_ptr<Link> link;
+    std::string address;  // the limiter's key
+    std::string peer;
+    bool closed = false;
+
+    int32_t requestNumber = 0;
+    int loginFailures = 0;
+    bool loginPending = false;
+    bool signedIn = false;
+    int32_t userId = 0;
+    std::string userName;
+    int32_t arcadeId = -1;       // the arcade last opened
+    int32_t playingArcade = -1;  // the shared game this user holds
+    int32_t playingGame = -1;
+    int32_t challengeArcade = -1;  // the challenge this user plays
+    uint8_t miniGames = 0;
+    // The spin this user was sent and has not reported yet.
+    struct SpinAward {
+        int32_t jackpotFlag = 0;
+        online::Currency community, single;
+    };
+    std::optional<SpinAward> spin;
+};
+
+// The bingo game or raffle under way; one at a time.
+struct MiniGameRun {
+    enum class Kind { None, Bingo, Raffle } kind = Kind::None;
+    std::vector<Session*> players;
+    // Bingo: the balls in calling order, how many are out, each card (row
+    // by row), the stage played for (1 to 3, then 5) and its claims so far.
+    std::vector<uint8_t> deck;
+    size_t called = 0;
+    uint8_t stage = 0;
+    std::map<Session*, std::array<uint8_t, 15>> cards;
+    std::vector<Session*> winners;
+    std::vector<Session*> jackpotWinners;
+    // Raffle: each player's tickets; whether the draw is out.
+    std::map<Session*, std::vector<int32_t>> tickets;
+    bool drawn = false;
+};
+
+}  // namespace
+
+struct ServerCore::Impl {
+    Store& store;
+    ServerConfig config;
+    CoreJobs& jobs;
+    Log log;
+    std::map<uint64_t, std::shared_ptr<Session>> sessions;
+    std::map<int32_t, uint64_t> heldGames;  // game id -> the session playing it
+    // Games whose last state is on its way to the store: nobody takes them
+    // over before it is there.
+    std::set<int32_t> savingGames;
+    int32_t nextRequestNumber = 1;
+    bool stopped = false;
+    FailureLimiter byAddress{kAddressRule};
+    FailureLimiter byAccount{kAccountRule};
+    std::vector<uint8_t> chatBatch;  // frames not yet sent
+    std::chrono::steady_clock::time_point lastChatFlush{};
+    bool chatFlushDue = false;
+    MiniGameRun mini;
+    std::mt19937 rng{std::random_device{}()};
+    // Each schedule slot's last start, in hours since 1970.
+    std::map<int32_t, int64_t> slotStarted;
+
+    Impl(Store& store, const ServerConfig& config, CoreJobs& jobs, Log log)
+        : store(store), config(config), jobs(jobs), log(std::move(log)) {}
+
+    Session* Find(uint64_t id) {
+        auto it = sessions.find(id);
+        return it == sessions.end() || it->second->closed ? nullptr : it->second.get();
+    }
+
+    // A store write off the network threads; a failure is logged.
+    void Write(std::string what, std::function<void()> work) {
+        jobs.Write([this, what = std::move(what), work = std::move(work)] {
+            try {
+                work();
+            } catch (const std::exception& e) {
+                log(what + ": " + e.what());
+            }
+        });
+    }
+
+    void Tick() {
+        if (stopped) return;
+        struct User {
+            uint64_t session;
+            int32_t id;
+            std::string name;
+        };
+        std::vector<User> users;
+        for (const auto& [id, s] : sessions)
+            if (s->signedIn && !s->closed) users.push_back({id, s->userId, s->userName});
+        // The gifts and the starts are taken out of the store: writes.
+        jobs.Write([this, users] {
+            std::vector<std::pair<uint64_t, std::vector<ServerMessage>>> notices;
+            for (const auto& u : users) {
+                try {
+                    auto messages = TakeGifts(u.id, u.name);
+                    if (!messages.empty()) notices.emplace_back(u.session, std::move(messages));
+                } catch (const std::exception& e) {
+                    log("gifts could not be handed out: " + std::string(e.what()));
+                }
+            }
+            std::vector<std::string> starts;
+            std::vector<MiniGameSlot> slots;
+            try {
+                starts = store.TakeMiniGameStarts();
+                slots = store.MiniGames();
+            } catch (const std::exception& e) {
+                log(std::string("mini-games could not be read: ") + e.what());
+            }
+            jobs.Core([this, notices = std::move(notices), starts = std::move(starts),
+                       slots = std::move(slots)]() mutable {
+                if (stopped) return;
+                for (const auto& [id, messages] : notices)
+                    if (Session* s = Find(id))
+                        for (const auto& m : messages) Send(*s, m);
+                CheckMiniGames(std::move(starts), slots);
+            });
+        });
+    }
+
+    // Runs with the store's writes: the user's notices not yet handed out.
+    std::vector<ServerMessage> TakeGifts(int32_t userId, const std::string& name) {
+        std::vector<ServerMessage> out;
+        auto gifts = store.TakeGifts(userId);
+        if (gifts.empty()) return out;
+        auto user = store.FindUser(name);
+        const online::Currency balance = user ? user->playCash : online::Currency{};
+        for (const auto& g : gifts) out.push_back(sm::Gift{g.kind, g.amount, balance});
+        return out;
+    }
+
+    void DeliverGifts(Session& s) {
+        jobs.Write([this, id = s.id, userId = s.userId, name = s.userName] {
+            std::vector<ServerMessage> messages;
+            try {
+                messages = TakeGifts(userId, name);
+            } catch (const std::exception& e) {
+                log("gifts could not be handed out: " + std::string(e.what()));
+            }
+            if (messages.empty()) return;
+            jobs.Core([this, id, messages = std::move(messages)] {
+                if (Session* s = Find(id))
+                    for (const auto& m : messages) Send(*s, m);
+            });
+        });
+    }
+
+    // The schedule's slots and the operator's starts, looked at with the
+    // gifts. A start while a bingo game or raffle runs waits for nothing: it
+    // is dropped and logged.
+    void CheckMiniGames(std::vector<std::string> starts, const std::vector<MiniGameSlot>& slots) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        const int64_t hour = static_cast<int64_t>(now) / 3600;
+        for (const auto& slot : slots) {
+            if (slot.minute != local.tm_min || slotStarted[slot.id] == hour) continue;
+            slotStarted[slot.id] = hour;
+            starts.push_back(slot.kind);
+        }
+        for (const auto& kind : starts) StartMiniGame(kind);
+    }
+
+    std::vector<Session*> MiniGamePlayers() {
+        std::vector<Session*> out;
+        for (const auto& [id, s] : sessions)
+            if (s->signedIn && !s->closed && s->miniGames) out.push_back(s.get());
+        return out;
+    }
+
+    void StartMiniGame(const std::string& kind) {
+        if (kind == "spin") {
+            for (Session* s : MiniGamePlayers()) AwardSpin(*s, 0);
+            return;
+        }
+        if (mini.kind != MiniGameRun::Kind::None) {
+            log("a " + kind + " start was dropped: a mini-game is running");
+            return;
+        }
+        auto players = MiniGamePlayers();
+        if (players.empty()) return;
+        mini = MiniGameRun{};
+        mini.players = players;
+        if (kind == "bingo") {
+            mini.kind = MiniGameRun::Kind::Bingo;
+            for (uint8_t b = 1; b <= 90; ++b) mini.deck.push_back(b);
+            std::shuffle(mini.deck.begin(), mini.deck.end(), rng);
+            for (Session* s : players) {
+                sm::StartBingo start;
+                start.card = DealCard();
+                start.fullHouseBalls = kFullHouseBalls;
+                mini.cards[s] = start.card;
+                Send(*s, start);
+            }
+        } else {
+            mini.kind = MiniGameRun::Kind::Raffle;
+            std::uniform_int_distribution<int32_t> number(1000, 9999);
+            std::set<int32_t> used;
+            for (Session* s : players) {
+                sm::StartRaffle start;
+                for (int32_t i = 0; i < kRaffleTicketsEach; ++i) {
+                    int32_t t = number(rng);
+                    while (!used.insert(t).second) t = number(rng);
+                    start.tickets.push_back(t);
+                }
+                start.prize = kRafflePrizeUnits;
+                mini.tickets[s] = start.tickets;
+                Send(*s, start);
+            }
+        }
+        log(kind + " started for " + std::to_string(players.size()) + " players");
+        StepLater();
+    }
+
+    // Three numbers a column, column c from 18 c + 1 to 18 c + 18, each
+    // column in rising order down the card.
+    std::array<uint8_t, 15> DealCard() {
+        std::array<uint8_t, 15> card{};
+        for (int c = 0; c < 5; ++c) {
+            std::vector<uint8_t> column;
+            for (int n = 1; n <= 18; ++n) column.push_back(static_cast<uint8_t>(18 * c + n));
+            std::shuffle(column.begin(), column.end(), rng);
+            std::sort(column.begin(), column.begin() + 3);
+            for (int r = 0; r < 3; ++r) card[static_cast<size_t>(r * 5 + c)] = column[size_t(r)];
+        }
+        return card;
+    }
+
+    void StepLater() {
+        jobs.After(std::chrono::milliseconds(config.miniGameStepMs), [this] {
+            if (stopped) return;
+            try {
+                if (mini.kind == MiniGameRun::Kind::Bingo)
+                    StepBingo();
+                else if (mini.kind == MiniGameRun::Kind::Raffle)
+                    StepRaffle();
+            } catch (const std::exception& e) {
+                log(std::string("mini-game step failed: ") + e.what());
+                mini = MiniGameRun{};
+                return;
+            }
+            if (mini.kind != MiniGameRun::Kind::None) StepLater();
+        });
+    }
+
+    template <class M>
+    void ToPlayers(const M& message) {
+        const Frame frame = Encoded(message);
+        for (Session* s : mini.players) Deliver(*s, frame);
+    }
+
+    void Gift(Session& s, online::Currency amount) {
+        jobs.Write([this, id = s.id, userId = s.userId, name = s.userName, amount] {
+            std::vector<ServerMessage> messages;
+            try {
+                store.AddGift({0, userId, 0, amount});
+                messages = TakeGifts(userId, name);
+            } catch (const std::exception& e) {
+                log(name + ": a mini-game prize was not paid: " + e.what());
+            }
+            if (messages.empty()) return;
+            jobs.Core([this, id, messages = std::move(messages)] {
+                if (Session* s = Find(id))
+                    for (const auto& m : messages) Send(*s, m);
+            });
+        });
+    }
+
+    void StepBingo() {
+        if (mini.stage == 0) {
+            mini.stage = 1;
+            return ToPlayers(sm::SetBingoStage{1, 0});
+        }
+        if (mini.stage == 5) {
+            ToPlayers(sm::EndBingo{});
+            std::vector<Session*> jackpot = mini.jackpotWinners;
+            mini = MiniGameRun{};
+            for (Session* s : jackpot) AwardSpin(*s, 1);
+            return;
+        }
+        if (!mini.winners.empty()) {
+            sm::BingoWinners out;
+            for (Session* s : mini.winners) out.names.push_back(s->userName);
+            out.sound = static_cast<uint8_t>(mini.stage - 1);
+            ToPlayers(out);
+            for (Session* s : mini.winners)
+                Gift(*s, online::Currency::FromPounds(kLinePounds[mini.stage]));
+            if (mini.stage == 3) {
+                if (mini.called <= kFullHouseBalls) mini.jackpotWinners = mini.winners;
+                return EndBingoGame();
+            }
+            mini.winners.clear();
+            ++mini.stage;
+            return ToPlayers(sm::SetBingoStage{mini.stage, 0});
+        }
+        if (mini.called >= mini.deck.size()) return EndBingoGame();
+        ToPlayers(sm::CallBingoBall{mini.deck[mini.called++]});
+    }
+
+    void EndBingoGame() {
+        mini.stage = 5;
+        mini.winners.clear();
+        ToPlayers(sm::BingoNumber{static_cast<uint8_t>(mini.called)});
+        ToPlayers(sm::SetBingoStage{5, 0});
+    }
+
+    // Rows of the card whose every number has been called.
+    int32_t FullRows(const std::array<uint8_t, 15>& card) const {
+        int32_t rows = 0;
+        for (size_t r = 0; r < 3; ++r) {
+            bool full = true;
+            for (size_t c = 0; c < 5 && full; ++c)
+                full = std::find(mini.deck.begin(), mini.deck.begin() + long(mini.called),
+                                 card[r * 5 + c]) != mini.deck.begin() + long(mini.called);
+            rows += full;
+        }
+        return rows;
+    }
+
+    void LeaveMiniGame(Session& s) {
+        std::erase(mini.players, &s);
+        std::erase(mini.winners, &s);
+        std::erase(mini.jackpotWinners, &s);
+        mini.cards.erase(&s);
+        mini.tickets.erase(&s);
+    }
+
+    void StepRaffle() {
+        if (mini.drawn) {
+            ToPlayers(sm::EndRaffle{});
+            mini = MiniGameRun{};
+            return;
+        }
+        mini.drawn = true;
+        std::vector<std::pair<Session*, int32_t>> all;
+        for (const auto& [s, tickets] : mini.tickets)
+            for (int32_t t : tickets) all.emplace_back(s, t);
+        if (all.empty()) return;
+        const auto& [winner, number] =
+            all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng)];
+        Session* const won = winner;
+        const int32_t winning = number;
+        for (Session* s : mini.players) Send(*s, sm::WinRaffle{winning, s == won ? 1 : 0});
+        Gift(*won, online::Currency{kRafflePrizeUnits});
+    }
+
+    void AwardSpin(Session& s, int32_t jackpotFlag) {
+        Session::SpinAward award{jackpotFlag, kCommunityJackpot, kSingleJackpot};
+        s.spin = award;
+        Send(s, sm::StartSpin{jackpotFlag, award.community, award.single});
+    }
+
+    void Deliver(Session& s, const Frame& frame) {
+        if (!s.closed) s.link->Deliver(frame);
+    }
+
+    void Send(Session& s, const ServerMessage& message) {
+        if (!s.closed) s.link->Deliver(Encoded(message));
+    }
+
+    void Open(uint64_t id, std::shared_ptr<Link> link, const std::string& address,
+              const std::string& peer) {
+        auto s = std::make_shared<Session>();
+        s->id = id;
+        s->link = std::move(link);
+        s->address = AddressKey(address);
+        s->peer = peer;
+        sessions.emplace(s->id, s);
+        if (stopped) return Close(*s, "");
+        s->requestNumber = nextRequestNumber++;
+        Send(*s, sm::LoginRequest{s->requestNumber, config.lowestVersion, {}});
+    }
+
+    void Close(Session& s, const std::string& why) {
+        if (s.closed) return;
+        s.closed = true;
+        if (!why.empty()) log(s.peer + " (" + s.userName + "): closed: " + why);
+        ReleaseGame(s);
+        LeaveMiniGame(s);
+        s.link->Close();
+        sessions.erase(s.id);
+    }
+
+    void ReleaseGame(Session& s) {
+        if (s.playingGame >= 0) {
+            auto it = heldGames.find(s.playingGame);
+            if (it != heldGames.end() && it->second == s.id) heldGames.erase(it);
+        }
+        s.playingGame = s.playingArcade = -1;
+    }
+
+    void Handle(Session& s, const std::vector<uint8_t>& bytes) {
+        std::optional<ClientMessage> message;
+        try {
+            message = online::DecodeClientMessage(bytes);
+        } catch (const online::ProtocolError& e) {
+            return Close(s,
+                         "message " + std::to_string(bytes[0]) + " does not decode: " + e.what());
+        }
+        if (!message) return Close(s, "unknown message id " + std::to_string(bytes[0]));
+        try {
+            std::visit([&](const auto& m) { On(s, m); }, *message);
+        } catch (const std::exception& e) {
+            log(s.peer + ": message " + std::to_string(bytes[0]) + " failed: " + e.what());
+        }
+    }
+
+    // Every request but the login needs a signed-in user and names that user.
+    template <class M>
+    bool Mine(Session& s, const M& m) {
+        if (!s.signedIn) return false;
+        if (m.userId != s.userId) {
+            log(s.peer + " (" + s.userName + "): message " + std::to_string(M::kId) +
+                " names user " + std::to_string(m.userId) + "; ignored");
+            return false;
+        }
+        return true;
+    }
+
+    // The password is checked on the hashing pool; an address or account
+    // that must wait is refused before anything is hashed, and its
+    // connection closed, so a locked-out guesser costs next to nothing.
+    void On(Session& s, const cm::LoginReply& m) {
+        if (s.signedIn || s.loginPending || m.requestNumber != s.requestNumber) return;
+        const auto now = FailureLimiter::Clock::now();
+        if (!byAddress.Begin(s.address, now)) return Refuse(s, m.userName);
+        if (!byAccount.Begin(m.userName, now)) {
+            byAddress.Cancel(s.address);
+            return Refuse(s, m.userName);
+        }
+        s.loginPending = true;
+        jobs.Hash([this, id = s.id, address = s.address, name = m.userName, password = m.password] {
+            std::optional<UserRecord> user;
+            bool right = false;
+            std::string error;
+            try {
+                user = store.FindUser(name);
+                right = user && VerifyPassword(user->passwordHash, password);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            jobs.Core([this, id, address, name, user = std::move(user), right, error] {
+                Checked(id, address, name, user, right, error);
+            });
+        });
+    }
+
+    void Refuse(Session& s, const std::string& name) {
+        Send(s, sm::LoginFailed{name, sm::LoginFailed::kWrongPassword});
+        Close(s, "");
+    }
+
+    void Checked(uint64_t id, const std::string& address, const std::string& name,
+                 const std::optional<UserRecord>& user, bool right, const std::string& error) {
+        const auto now = FailureLimiter::Clock::now();
+        if (!error.empty()) {
+            byAddress.Cancel(address);
+            byAccount.Cancel(name);
+            log("sign-in of " + name + " could not be checked: " + error);
+        } else if (right) {
+            byAddress.Succeeded(address);
+            byAccount.Succeeded(name);
+        } else {
+            byAddress.Failed(address, now);
+            // Names that are no account are not remembered.
+            if (user)
+                byAccount.Failed(name, now);
+            else
+                byAccount.Cancel(name);
+        }
+        Session* s = Find(id);
+        if (!s || stopped) return;
+        s->loginPending = false;
+        if (!error.empty()) return Close(*s, "");
+        if (!user) {
+            Send(*s, sm::LoginFailed{name, sm::LoginFailed::kNoSuchUser});
+        } else if (!right) {
+            Send(*s, sm::LoginFailed{name, sm::LoginFailed::kWrongPassword});
+        } else {
+            s->signedIn = true;
+            s->userId = user->id;
+            s->userName = user->name;
+            s->link->SignedIn();
+            Send(*s, sm::LoginOk{user->id});
+            DeliverGifts(*s);
+            return;
+        }
+        if (++s->loginFailures >= kMaxLoginFailures) Close(*s, "too many failed logins");
+    }
+
+    void On(Session& s, const cm::Chat& m) {
+        if (!s.signedIn || m.text.empty()) return;
+        // The sender's name comes from the login, never from the line.
+        auto mark = m.text.find(":>");
+        std::string said = mark == std::string::npos ? m.text : m.text.substr(mark + 2);
+        if (said.empty()) return;
+        if (said.size() > kMaxChatBytes) said.resize(kMaxChatBytes);
+        ToEveryone(s.userName + ":>" + said);
+    }
+
+    // Chat lines leave in batches: each line is encoded once, and a batch
+    // is one buffer shared by every connection, one write each. A line after
+    // a quiet spell leaves at once; under load, a batch at most every
+    // kChatBatch.
+    void ToEveryone(const std::string& line) {
+        const auto frame = platform::net::EncodeFrame(online::Encode(sm::Chat{line}));
+        chatBatch.insert(chatBatch.end(), frame.begin(), frame.end());
+        if (chatFlushDue) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastChatFlush >= kChatBatch) return FlushChat();
+        chatFlushDue = true;
+        jobs.After(std::chrono::ceil<std::chrono::milliseconds>(lastChatFlush + kChatBatch - now),
+                   [this] {
+                       chatFlushDue = false;
+                       if (!stopped) FlushChat();
+                   });
+    }
+
+    void FlushChat() {
+        lastChatFlush = std::chrono::steady_clock::now();
+        if (chatBatch.empty()) return;
+        const Frame batch = std::make_shared<const std::vector<uint8_t>>(std::move(chatBatch));
+        chatBatch.clear();
+        for (const auto& [id, other] : sessions)
+            if (other->signedIn) Deliver(*other, batch);
+    }
+
+    void On(Session& s, const cm::RequestArcadeList& m) {
+        if (!Mine(s, m)) return;
+        sm::ArcadeList list;
+        for (const auto& a : store.Arcades()) {
+            int32_t players = 0;
+            for (const auto& [id, other] : sessions)
+                players += other->signedIn && other->arcadeId == a.id;
+            list.arcades.push_back({a.name, a.hostName, a.id, 0, 0, a.rating, players});
+        }
+        Send(s, list);
+    }
+
+    bool Free(int32_t gameId, const Session* asking) const {
+        if (savingGames.contains(gameId)) return false;
+        auto held = heldGames.find(gameId);
+        return held == heldGames.end() || (asking && held->second == asking->id);
+    }
+
+    void On(Session& s, const cm::RequestArcadeInfo& m) {
+        if (!Mine(s, m)) return;
+        auto arcade = store.FindArcade(m.arcadeId);
+        if (!arcade) return;
+        s.arcadeId = arcade->id;
+        sm::ArcadeGames out;
+        for (const auto& g : store.Games(arcade->id))
+            out.games.push_back({g.machineName, g.manufacturer, g.settings, g.layoutAuthor,
+                                 Free(g.id, nullptr) ? 1 : 0, g.techType, g.id});
+        out.picture = arcade->picture;
+        Send(s, out);
+    }
+
+    void On(Session& s, const cm::RequestUpdateInfo& m) {
+        if (!Mine(s, m)) return;
+        sm::UpdateOffer offer;
+        for (size_t i = 0; i < 4; ++i) {
+            auto file = store.Update(kKindOfOffer[i]);
+            offer.versions[i] = file ? file->version : 0;
+            offer.upperBounds[i] = file ? static_cast<int32_t>(file->bytes.size()) - 1 : -1;
+            // The client installs a pack only when it matches this.
+            const online::Sha256Digest hash =
+                file ? online::Sha256(file->bytes) : online::Sha256Digest{};
+            offer.sha256.insert(offer.sha256.end(), hash.begin(), hash.end());
+        }
+        Send(s, offer);
+    }
+
+    void On(Session& s, const cm::RequestChunk& m) {
+        if (!Mine(s, m)) return;
+        auto file = store.Update(m.kind);
+        if (!file || m.offset < 0 || static_cast<size_t>(m.offset) >= file->bytes.size()) return;
+        size_t end = std::min(file->bytes.size(), static_cast<size_t>(m.offset) + kChunkBytes);
+        sm::DownloadChunk chunk{m.offset, std::vector<uint8_t>(file->bytes.begin() + m.offset,
+                                                               file->bytes.begin() + end)};
+        Send(s, chunk);
+    }
+
+    void On(Session& s, const cm::RequestGameDetails& m) {
+        if (!Mine(s, m)) return;
+        auto g = store.FindGame(m.arcadeId, m.gameId);
+        if (!g) return;
+        Send(s,
+             sm::GameDetails{g->timesPlayed, g->lastPlayed, g->maintenanceRating, g->layoutRating,
+                             g->manufactureYear, g->layoutVersion, g->programRoms, g->soundRoms,
+                             g->dotMatrixRoms, g->thanks, g->layoutName});
+    }
+
+    static sm::HighScoreTable Table(const std::vector<sm::HighScore>& scores) {
+        sm::HighScoreTable table;
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = i < scores.size() ? scores[i] : sm::HighScore{{0}, "NULL"};
+        return table;
+    }
+
+    void On(Session& s, const cm::RequestChallengeDetails& m) {
+        if (!Mine(s, m)) return;
+        auto c = store.FindChallenge(m.arcadeId);
+        if (!c) return;
+        Send(s, sm::ChallengeDetails{0, c->pot, c->endTime, c->creditAmount,
+                                     Table(store.HighScores(c->arcadeId)), c->roms, c->machineName,
+                                     c->settings, c->layoutName});
+    }
+
+    static std::pair<int32_t, std::vector<uint8_t>> Packed(const std::vector<uint8_t>& state) {
+        // A game nobody has left yet has a state of one zero byte, which the
+        // client reports as empty.
+        std::vector<uint8_t> whole = state.empty() ? std::vector<uint8_t>{0} : state;
+        return {static_cast<int32_t>(whole.size()) - 1, online::Deflate(whole)};
+    }
+
+    void On(Session& s, const cm::RequestGameStart& m) {
+        if (!Mine(s, m)) return;
+        auto g = store.FindGame(m.arcadeId, m.gameId);
+        if (!g) return;
+        const bool free = Free(g->id, &s);
+        if (free) {
+            ReleaseGame(s);
+            heldGames[g->id] = s.id;
+            s.playingArcade = g->arcadeId;
+            s.playingGame = g->id;
+            Write("game " + std::to_string(g->id) + ": a play was not counted",
+                  [this, id = g->id, when = NowOle()] { store.GamePlayed(id, when); });
+        }
+        auto [upper, compressed] = Packed(g->state);
+        Send(s, sm::TakeOverGame{static_cast<uint8_t>(free ? 1 : 0), upper, g->onlineMode,
+                                 g->layoutVersion, std::move(compressed)});
+    }
+
+    bool Holds(const Session& s, int32_t arcadeId, int32_t gameId) const {
+        return s.playingGame >= 0 && s.playingGame == gameId && s.playingArcade == arcadeId;
+    }
+
+    // The game ends for its player once its state is in the store: the end
+    // is the acknowledgement, and nobody takes the game over in between.
+    void On(Session& s, const cm::GameState& m) {
+        if (!Mine(s, m)) return;
+        if (!Holds(s, m.arcadeId, m.gameId)) {
+            log(s.userName + ": state for game " + std::to_string(m.gameId) +
+                " that this user does not hold; ignored");
+            return;
+        }
+        auto state = online::Inflate(m.compressed, m.stateUpperBound, kMaxStateBytes);
+        ReleaseGame(s);
+        if (!state) {
+            log(s.userName + ": state for game " + std::to_string(m.gameId) +
+                " does not unpack to its length; the previous state stays");
+            Send(s, sm::GameEnd{});
+            return;
+        }
+        savingGames.insert(m.gameId);
+        jobs.Write(
+            [this, id = s.id, gameId = m.gameId, name = s.userName, state = std::move(*state)] {
+                bool saved = true;
+                try {
+                    store.SaveGameState(gameId, state);
+                } catch (const std::exception& e) {
+                    saved = false;
+                    log(name + ": state for game " + std::to_string(gameId) +
+                        " was not kept: " + e.what());
+                }
+                jobs.Core([this, id, gameId, saved] {
+                    savingGames.erase(gameId);
+                    if (Session* s = Find(id); s && saved) Send(*s, sm::GameEnd{});
+                });
+            });
+    }
+
+    void On(Session& s, const cm::GameStarted& m) { Mine(s, m); }
+
+    template <uint8_t Id>
+    void On(Session& s, const cm::MoneyEvent<Id>& m) {
+        if (!Mine(s, m) || !Holds(s, m.arcadeId, m.gameId) || m.pence < 0) return;
+        const bool in = Id == cm::CoinIn::kId || Id == cm::TokenIn::kId;
+        Write("game " + std::to_string(m.gameId) + ": money was not counted",
+              [this, id = m.gameId, in, pence = m.pence] {
+                  store.AddGameMoney(id, in ? pence : 0, in ? 0 : pence);
+              });
+    }
+
+    void On(Session& s, const cm::RequestTotal& m) { Mine(s, m); }
+
+    void On(Session& s, const cm::AbortGame& m) {
+        if (Mine(s, m)) ReleaseGame(s);
+    }
+
+    void On(Session& s, const cm::DataCaptureMessage& m) { Mine(s, m); }
+
+    void On(Session& s, const cm::RequestChallengeStart& m) {
+        if (!Mine(s, m)) return;
+        auto c = store.FindChallenge(m.arcadeId);
+        if (!c) return;
+        s.challengeArcade = c->arcadeId;
+        auto [upper, compressed] = Packed(c->state);
+        Send(s, sm::ChallengeStart{upper, c->challengeMode, std::move(compressed)});
+    }
+
+    void On(Session& s, const cm::ChallengeTotal& m) {
+        if (!Mine(s, m)) return;
+        if (s.challengeArcade != m.arcadeId) {
+            log(s.userName + ": total for a challenge this user did not start; ignored");
+            return;
+        }
+        s.challengeArcade = -1;
+        jobs.Write(
+            [this, id = s.id, arcadeId = m.arcadeId, name = s.userName, total = m.runningTotal] {
+                std::vector<sm::HighScore> scores;
+                try {
+                    store.AddScore(arcadeId, name, total);
+                    scores = store.HighScores(arcadeId);
+                } catch (const std::exception& e) {
+                    log(name + ": a challenge score was not kept: " + e.what());
+                    return;
+                }
+                jobs.Core([this, id, scores = std::move(scores)] {
+                    if (Session* s = Find(id)) Send(*s, sm::ChallengeEnd{Table(scores)});
+                });
+            });
+    }
+
+    void On(Session& s, const cm::MiniGamesEnable& m) {
+        if (Mine(s, m)) s.miniGames = m.value ? 1 : 0;
+    }
+
+    void On(Session& s, const cm::CallForBingo& m) {
+        if (!Mine(s, m)) return;
+        auto card = mini.cards.find(&s);
+        if (mini.kind != MiniGameRun::Kind::Bingo || card == mini.cards.end() || mini.stage < 1 ||
+            mini.stage > 3) {
+            log(s.userName + ": bingo called with no game to claim; ignored");
+            return;
+        }
+        if (std::find(mini.winners.begin(), mini.winners.end(), &s) != mini.winners.end()) return;
+        if (FullRows(card->second) < mini.stage) {
+            log(s.userName + ": bingo called without the lines; refused");
+            return;
+        }
+        mini.winners.push_back(&s);
+        if (mini.winners.size() == 1) {
+            // The stage closes at the next step; the others may still call.
+            ToPlayers(sm::BingoNumber{static_cast<uint8_t>(mini.called)});
+            ToPlayers(sm::SetBingoStage{6, 0});
+        }
+    }
+
+    // The client draws the wheel's result; the server holds the claim
+    // against the spin it sent, and pays it once.
+    void On(Session& s, const cm::SpinResults& m) {
+        if (!Mine(s, m)) return;
+        if (!s.spin) {
+            log(s.userName + ": spin result with no spin running; refused");
+            return;
+        }
+        const Session::SpinAward award = *s.spin;
+        s.spin.reset();
+        if (!online::SpinClaimFits(award.jackpotFlag, award.community, award.single, m.spinWin,
+                                   m.spinWinKind)) {
+            log(s.userName + ": spin result " + std::to_string(m.spinWin.units) + " kind " +
+                std::to_string(m.spinWinKind) + " is not on the wheel; refused");
+            return;
+        }
+        Gift(s, m.spinWin);
+    }
+    void On(Session& s, const cm::ScreenState& m) { Mine(s, m); }
+};
+
+ServerCore::ServerCore(Store& store, const ServerConfig& config, CoreJobs& jobs, Log log)
+    : impl_(std::make_unique<Impl>(store, config, jobs, std::move(log))) {}
+
+ServerCore::~ServerCore() = default;
+
+void ServerCore::Open(uint64_t session, std::shared_ptr<Link> link, const std::string& address,
+                      const std::string& peer) {
+    impl_->Open(session, std::move(link), address, peer);
+}
+
+void ServerCore::Receive(uint64_t session, const std::vector<std::vector<uint8_t>>& payloads) {
+    for (const auto& payload : payloads) {
+        Session* s = impl_->Find(session);
+        if (!s) return;
+        impl_->Handle(*s, payload);
+    }
+}
+
+void ServerCore::Closed(uint64_t session, const std::string& why) {
+    if (Session* s = impl_->Find(session)) impl_->Close(*s, why);
+}
+
+void ServerCore::Tick() {
+    impl_->Tick();
+}
+
+void ServerCore::Stop() {
+    Impl& d = *impl_;
+    if (d.stopped) return;
+    d.stopped = true;
+    auto all = d.sessions;
+    for (const auto& [id, s] : all) d.Close(*s, "");
+}
+
+}  // namespace orvex::server
