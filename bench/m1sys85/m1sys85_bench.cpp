@@ -54,10 +54,11 @@ void BM_M1EmulatedSecond(benchmark::State& state) {
     config.FPSDefault = 50;
     m1::M1RunFlags running;
     m1::M1Board board(
-        {emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
-         emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, config, running, emu->Log,
-         emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
-        {s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames, s.sound});
+        m1::M1Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
+                  emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, running, emu->Log,
+                  emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
+                 config},
+        m1::M1Services{{s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames}, s.sound});
     board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/m1");
     board.SetProgramRomNames({"m1_test.bin", "m1_bank1.bin", "", ""});
     board.LoadM1ROM();
@@ -82,10 +83,11 @@ void BM_SYS85EmulatedSecond(benchmark::State& state) {
     config.FPSDefault = 40;
     sys85::SYS85RunFlags running;
     sys85::SYS85Board board(
-        {emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
-         emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, config, running, emu->Log,
-         emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
-        {s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames, s.sound});
+        sys85::SYS85Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
+                  emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, running, emu->Log,
+                  emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
+                 config},
+        sys85::SYS85Services{{s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames}, s.sound});
     board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/sys85");
     board.SetProgramRomNames({"sys85_test.bin", "", "", ""});
     board.LoadSYS85ROM();
