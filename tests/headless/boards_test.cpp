@@ -32,6 +32,7 @@ struct BoardProgram {
     int64_t cyclesPerSecond = 0;
     bool takesFPS = true;  // the option record has FPSDefault; else 60 a second
     bool hasDisplay = true;
+    bool hasStream = true;  // a saved-state stream past the header
 };
 
 const std::map<core::TechType, BoardProgram>& Programs() {
@@ -46,19 +47,19 @@ const std::map<core::TechType, BoardProgram>& Programs() {
         {core::TechType::Scorpion1,
          {{"--rom", Rom("scorpion/scorp1_test.bin"), "--option", "MDM=1"}, 2000000}},
         {core::TechType::CastleRev1E,
-         {{"--rom", Rom("castle/castle_test.bin")}, 1000000, false, false}},
+         {{"--rom", Rom("castle/castle_test.bin")}, 1000000, false, false, false}},
         {core::TechType::System85, {{"--rom", Rom("sys85/sys85_test.bin")}, 1000000}},
     };
     return programs;
 }
 
-struct Run {
+struct RunResult {
     int status = 0;
     std::string out;
     std::string err;
 };
 
-Run Headless(core::TechType tech, std::vector<std::string> extra) {
+RunResult Headless(core::TechType tech, std::vector<std::string> extra) {
     const BoardProgram& program = Programs().at(tech);
     std::vector<std::string> args = {"--tech", std::to_string(static_cast<int32_t>(tech))};
     args.insert(args.end(), program.args.begin(), program.args.end());
@@ -101,7 +102,7 @@ TEST(HeadlessBoards, WithAutoSpeedOffAFrameIsTheClockOverFPSDefault) {
         for (int i = 0; i < 2; ++i) {
             std::vector<std::string> args = options;
             args.insert(args.end(), {"--frames", std::to_string(frames[i]), "--json"});
-            const Run r = Headless(entry.Tech, args);
+            const RunResult r = Headless(entry.Tech, args);
             ASSERT_EQ(r.status, 0) << r.err;
             ASSERT_EQ(Number(r.out, "frames"), frames[i]);
             cycles[i] = Number(r.out, "cycles");
@@ -121,7 +122,7 @@ TEST(HeadlessBoards, EveryBoardPrintsItsOutputsAndWritesItsState) {
         SCOPED_TRACE(Name(entry.Tech));
         const BoardProgram& program = Programs().at(entry.Tech);
         const std::filesystem::path state = folder.Path() / (Name(entry.Tech) + ".ste");
-        const Run r = Headless(entry.Tech, {"--frames", "3", "--state", state.string(), "--json"});
+        const RunResult r = Headless(entry.Tech, {"--frames", "3", "--state", state.string(), "--json"});
         ASSERT_EQ(r.status, 0) << r.err;
         for (const char* field : {"\"cpu\":{", "\"lamps\":[", "\"segs7\":[", "\"reels\":[",
                                   "\"reel_optos\":[", "\"meters\":[", "\"coins_paid\":[",
@@ -138,14 +139,17 @@ TEST(HeadlessBoards, EveryBoardPrintsItsOutputsAndWritesItsState) {
         ASSERT_GE(bytes.size(), 4u);
         EXPECT_EQ(static_cast<uint8_t>(bytes[0]), static_cast<int32_t>(entry.Tech))
             << "the header starts with the tech type";
-        EXPECT_GT(size, 12u) << "more than the header";
+        if (program.hasStream)
+            EXPECT_GT(size, 12u) << "more than the header";
+        else
+            EXPECT_EQ(size, 12u) << "the header alone";
     }
 }
 
 // The display's positions are its characters by position: the reading
 // order reversed unless the layout reverses the display.
 TEST(HeadlessBoards, PositionsAreTheTextByPosition) {
-    const Run r = Headless(core::TechType::System83, {"--frames", "5", "--json"});
+    const RunResult r = Headless(core::TechType::System83, {"--frames", "5", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"text\":\"              BA\""), std::string::npos) << r.out.substr(0, 300);
     EXPECT_NE(r.out.find("\"positions\":\"AB              \""), std::string::npos);

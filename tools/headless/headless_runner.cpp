@@ -855,12 +855,7 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
         return 2;
     }
     setup.ReloadConfigWindow();
-    // The window's "Auto" is ticked as a layout load ticks it, unless the
-    // command line turned automatic speed off.
-    if (OptionValue(options, "AutoSpeed").value_or(1) != 0)
-        setup.TickAutoSpeed();
-    else
-        emu->Run.AutoSpeed = 0;
+    setup.TickAutoSpeed();
     setup.LoadROMs({folder.empty() ? std::filesystem::path(".") : folder, names});
     if (dmdRom) {
         const std::filesystem::path dmdFolder = dmdRom->parent_path();
@@ -871,6 +866,12 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
         }
     }
     setup.Reset();
+    // The reset turns automatic speed on, as in the window; the command line
+    // turns it off after it, in the option record too.
+    if (OptionValue(options, "AutoSpeed") == 0) {
+        emu->Run.AutoSpeed = 0;
+        setup.SetOption("AutoSpeed=0");
+    }
     boards::Board& board = *emu->BoardFor(tech);
     if (!board.Start()) {
         PrintLogs(err, *emu);
@@ -907,11 +908,11 @@ void PrintUsage(std::ostream& out) {
            "                     NAME[i]=V. The MPU4's names:\n"
         << machine::OptionNamesText<mpu4::MPU4Options>(21)
         << "                     the other boards take the names of their own records.\n"
-           "                     AutoSpeed=0 turns automatic speed off; the run then keeps\n"
-           "                     FPSDefault frames per emulated second (0 counts as 60),\n"
-           "                     once the first 20 ms speed window has closed. Without it\n"
-           "                     the MPU4 takes its record's AutoSpeed (0 unless set) and\n"
-           "                     the other boards tick \"Auto\" as a layout load does.\n"
+           "                     Every board's reset turns automatic speed on, as in the\n"
+           "                     window; AutoSpeed=0 (taken by every board) turns it off\n"
+           "                     after the reset: a frame is then the board's clock over\n"
+           "                     FPSDefault (0 counts as 60; the Castle keeps 60) once\n"
+           "                     the first speed window has closed.\n"
            "                     MDM=1 (Scorpion 2 and 1) loads the program as it is,\n"
            "                     without the board's descrambling: a Scorpion program\n"
            "                     that is not scrambled, our test programs and demos among\n"
@@ -1183,6 +1184,10 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     board.SetProgramRomNames(names);
     const bool loaded = board.LoadROMs();
     board.Reset();
+    // The reset turns automatic speed on behind the window's box, which the
+    // load left showing the option; the command line turns it off after
+    // the reset, so that box and machine agree again.
+    if (OptionValue(options, "AutoSpeed") == 0) emu->Run.AutoSpeed = emu->MPU4Options.AutoSpeed = 0;
     if (!loaded || !board.Start()) {
         for (const std::string& line : emu->Log.OutPutList()) err << line << "\n";
         return 1;
