@@ -35,7 +35,8 @@ TEST(SYS85Headless, Tech9RunsTheScrambledProgramAndPrintsItsState) {
     const std::string rom = (RomFolder() / "sys85_test.bin").string();
     // 40 frames of 25,000 cycles: one emulated second.
     const int status =
-        tools::RunHeadless({"--tech", "9", "--rom", rom, "--option", "FPSDefault=40", "--option",
+        tools::RunHeadless({"--tech", "9", "--rom", rom, "--option", "AutoSpeed=0", "--option",
+                            "FPSDefault=40", "--option",
                             "FadeTime=115000", "--option", "GlowTime=1000", "--meter", "0=1",
                             "--payout", "2=4", "--switch", "13=1", "--frames", "40", "--json"},
                            out, err);
