@@ -62,8 +62,8 @@ certificate server.crt and key server.key it makes on its first start.
 // Where the defaults resolve for this user, after the help's rules.
 void PrintUsage() {
     std::fputs(kUsage, stdout);
-    std::printf("\nHere: the config file %s, the data folder %s\n",
-                DefaultConfigFile().c_str(), DefaultDataFolder().c_str());
+    std::printf("\nHere: the config file %s, the data folder %s\n", DefaultConfigFile().c_str(),
+                DefaultDataFolder().c_str());
 }
 
 struct UsageError : std::runtime_error {

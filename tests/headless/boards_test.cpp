@@ -107,7 +107,8 @@ TEST(HeadlessBoards, WithAutoSpeedOffAFrameIsTheClockOverFPSDefault) {
             ASSERT_EQ(Number(r.out, "frames"), frames[i]);
             cycles[i] = Number(r.out, "cycles");
         }
-        const double perFrame = static_cast<double>(cycles[1] - cycles[0]) / (frames[1] - frames[0]);
+        const double perFrame =
+            static_cast<double>(cycles[1] - cycles[0]) / (frames[1] - frames[0]);
         const double wanted = static_cast<double>(program.cyclesPerSecond / fps);
         EXPECT_NEAR(perFrame, wanted, wanted * 0.02);
     }
@@ -122,11 +123,12 @@ TEST(HeadlessBoards, EveryBoardPrintsItsOutputsAndWritesItsState) {
         SCOPED_TRACE(Name(entry.Tech));
         const BoardProgram& program = Programs().at(entry.Tech);
         const std::filesystem::path state = folder.Path() / (Name(entry.Tech) + ".ste");
-        const RunResult r = Headless(entry.Tech, {"--frames", "3", "--state", state.string(), "--json"});
+        const RunResult r =
+            Headless(entry.Tech, {"--frames", "3", "--state", state.string(), "--json"});
         ASSERT_EQ(r.status, 0) << r.err;
-        for (const char* field : {"\"cpu\":{", "\"lamps\":[", "\"segs7\":[", "\"reels\":[",
-                                  "\"reel_optos\":[", "\"meters\":[", "\"coins_paid\":[",
-                                  "\"switches\":[", "\"ram\":\"", "\"log\":["})
+        for (const char* field :
+             {"\"cpu\":{", "\"lamps\":[", "\"segs7\":[", "\"reels\":[", "\"reel_optos\":[",
+              "\"meters\":[", "\"coins_paid\":[", "\"switches\":[", "\"ram\":\"", "\"log\":["})
             EXPECT_NE(r.out.find(field), std::string::npos) << field;
         EXPECT_EQ(r.out.find("\"positions\":") != std::string::npos, program.hasDisplay);
         EXPECT_EQ(r.out.find("\"alpha\":{\"text\":") != std::string::npos, program.hasDisplay);
@@ -151,7 +153,8 @@ TEST(HeadlessBoards, EveryBoardPrintsItsOutputsAndWritesItsState) {
 TEST(HeadlessBoards, PositionsAreTheTextByPosition) {
     const RunResult r = Headless(core::TechType::System83, {"--frames", "5", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\"text\":\"              BA\""), std::string::npos) << r.out.substr(0, 300);
+    EXPECT_NE(r.out.find("\"text\":\"              BA\""), std::string::npos)
+        << r.out.substr(0, 300);
     EXPECT_NE(r.out.find("\"positions\":\"AB              \""), std::string::npos);
 }
 

@@ -74,6 +74,22 @@ TEST(ScorpionHeadless, BothBoardsRunTheirTestPrograms) {
         for (size_t n : c.lit) EXPECT_GT(lamps[n], 0) << "lamp " << n;
         for (size_t n : c.dark) EXPECT_LE(lamps[n], 0) << "lamp " << n;
     }
+    // A watchdog reset brings the processor's total back to 0: the run's
+    // cycles go on from there, never a whole wrap of the total too high.
+    {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = tools::RunHeadless(
+            {"--tech", "3", "--rom", (RomFolder() / "scorp2_watchdog.bin").string(), "--option",
+             "MDM=1", "--option", "AutoSpeed=0", "--option", "FPSDefault=30", "--frames", "40",
+             "--json"},
+            out, err);
+        ASSERT_EQ(status, 0) << err.str();
+        EXPECT_GE(Number(out.str(), "watchdog_resets"), 1);
+        const long cycles = Number(out.str(), "cycles");
+        EXPECT_GT(cycles, Number(out.str(), "TotalCycles"));
+        EXPECT_LE(cycles, 40L * 66700);
+    }
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(tools::RunHeadless({"--tech", "3", "--option", "NoSuchOption=1", "--rom",

@@ -61,8 +61,8 @@ TEST_F(ScorpWindowsTest, ACoinIsHeldForTheLoadedWindowsCoinDelayElseTheSettings)
         boards.Find(c.tech)->ReloadConfigWindow();
         if (c.box) {
             ASSERT_TRUE(windows);
-            windows->Loaded(two ? ScorpKind::Scorpion2 : ScorpKind::Scorpion1)->CoinDelayTxt.Set(
-                c.box);
+            windows->Loaded(two ? ScorpKind::Scorpion2 : ScorpKind::Scorpion1)
+                ->CoinDelayTxt.Set(c.box);
         }
         emu->DropCoin(input::CoinSignalFor(c.tech, 2, 0));
         const ScorpLoopCounters& loop = two ? emu->Scorp2().Loop() : emu->Scorp1().Loop();

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
-#include <string_view>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "boards/sys83/sys83_board.h"
@@ -147,8 +147,16 @@ TEST(SYS83Peripherals, TheFrameRefreshCoversLamps0To127Only) {
         size_t lamp;
         int32_t level;  // 1: lit (any level above 0)
     };
-    for (const Case c : {Case{0, 1}, {1, 1}, {2, -63}, {111, -63}, {112, -63}, {127, -63},
-                         {128, 0}, {129, 0}, {200, 0}, {255, 0}}) {
+    for (const Case c : {Case{0, 1},
+                         {1, 1},
+                         {2, -63},
+                         {111, -63},
+                         {112, -63},
+                         {127, -63},
+                         {128, 0},
+                         {129, 0},
+                         {200, 0},
+                         {255, 0}}) {
         const int32_t level = lamps[c.lamp].LampLevel;
         if (c.level == 1)
             EXPECT_GT(level, 0) << "lamp " << c.lamp;
@@ -162,10 +170,10 @@ TEST(SYS83Peripherals, TheFrameRefreshCoversLamps0To127Only) {
 // are the System 83's, not the 6809 boards'.
 TEST(SYS83Peripherals, TheDisplayShowsEveryCodeThroughItsOwnTable) {
     constexpr std::array<std::string_view, 64> kShown = {
-        "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
+        "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",  "M", "N", "O",
         "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "|", "^", "_",
-        " ", "!", "'", "#", "$", "%", "&", "'", "<", ">", "*", "+", ";", "-", ".", "/",
-        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", ";", "{", "=", "}", "?"};
+        " ", "!", "'", "#", "$", "%", "&", "'", "<", ">", "*", "+", ";",  "-", ".", "/",
+        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", ";", "{",  "=", "}", "?"};
     SYS83Machine m;
     render::AlphaRecord& alpha = m.emu->Layout.Alphas[0];
     for (int32_t code = 0; code < 64; ++code) {

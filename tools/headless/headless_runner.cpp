@@ -6,8 +6,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +23,7 @@
 #include "emulator/emulator.h"
 #include "headless/headless_audio.h"
 #include "headless/headless_screenshot.h"
+#include "input/coin_signals.h"
 #include "layoutfiles/layout_load_save.h"
 #include "layoutfiles/package.h"
 #include "machine/option_text.h"
@@ -31,7 +32,6 @@
 #include "platform/message_box.h"
 #include "render/model/lamp_record.h"
 #include "savestate/saved_states.h"
-#include "input/coin_signals.h"
 
 namespace orvex::tools {
 
@@ -357,8 +357,7 @@ std::string PositionsOf(std::string_view text, bool reversed) {
     std::vector<std::string_view> characters;
     for (size_t i = 0; i < text.size();) {
         size_t n = 1;
-        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
-            ++n;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
         characters.push_back(text.substr(i, n));
         i += n;
     }
@@ -389,9 +388,9 @@ void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Bo
     if (!text.empty()) {
         const bool scorpion = emu.CurrentTech == core::TechType::Scorpion2 ||
                               emu.CurrentTech == core::TechType::Scorpion1;
-        const std::string positions =
-            scorpion ? scorpion::ScorpAlphaLine(emu.ScorpAlpha.State, true)
-                     : PositionsOf(text, alpha.AlphaReverse != 0);
+        const std::string positions = scorpion
+                                          ? scorpion::ScorpAlphaLine(emu.ScorpAlpha.State, true)
+                                          : PositionsOf(text, alpha.AlphaReverse != 0);
         out << ",\"alpha\":{\"text\":" << JsonString(text)
             << ",\"positions\":" << JsonString(positions)
             << ",\"brightness\":" << alpha.AlphaBrightness << "}";
@@ -453,7 +452,7 @@ class FrameLimit final : public mpu4::MPU4FrameSink {
 int64_t CyclesBetween(int64_t last, int64_t now, int64_t wrap) {
     if (now >= last) return now - last;
     constexpr int64_t kLongestSlice = 8 * static_cast<int64_t>(machine::kMaxCyclesPerFrame);
-    return wrap - last <= kLongestSlice ? now + wrap - last : now;
+    return last <= wrap && wrap - last <= kLongestSlice ? now + wrap - last : now;
 }
 
 // A folder of its own for one run, removed with it.
@@ -583,7 +582,6 @@ std::optional<int64_t> OptionValue(const std::vector<std::string>& options, std:
     }
     return value;
 }
-
 
 // Sets the switches and then the key plugs, which set switches of their own:
 // a --switch a key plug changes is reported, and the plug's value stands.
@@ -725,8 +723,7 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     if (emu->CurrentTech != core::TechType::MPU4 && running && running->Running()) {
         for (const auto& [sw, state] : run.switches)
             emu->Switches.At(static_cast<int32_t>(sw), emu->CurrentProfile).State = state != 0;
-        const int status =
-            RunBoardMachine(*emu, *running, boxes, sink, run, out, err, audio.get());
+        const int status = RunBoardMachine(*emu, *running, boxes, sink, run, out, err, audio.get());
         if (panel) panel->Write(*layout.screenshot);
         return status;
     }
@@ -829,9 +826,8 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
         audio = std::make_unique<HeadlessAudio>(program.Components(), folder, temporary.Path(),
                                                 emu->Errors);
     }
-    emu->InstallBoardServices({.clock = &clock,
-                               .samples = audio ? &audio->Samples() : nullptr,
-                               .frames = &sink});
+    emu->InstallBoardServices(
+        {.clock = &clock, .samples = audio ? &audio->Samples() : nullptr, .frames = &sink});
     emu->CurrentTech = tech;
     emulator::EmulatorBoards boards(*emu);
     scorpion::ScorpConfigWindows scorpWindows(*emu, boards);
@@ -877,7 +873,12 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
         PrintLogs(err, *emu);
         return 1;
     }
-    return RunBoardMachine(*emu, board, boxes, sink, run, out, err, audio.get());
+    const int status = RunBoardMachine(*emu, board, boxes, sink, run, out, err, audio.get());
+    const bool scorpion = tech == core::TechType::Scorpion2 || tech == core::TechType::Scorpion1;
+    if (status == 3 && scorpion && !OptionValue(options, "MDM"))
+        err << "orvex-headless: note: a Scorpion program that is not scrambled (our test "
+               "programs and demos) runs only with --option MDM=1, which their layouts set\n";
+    return status;
 }
 
 void PrintUsage(std::ostream& out) {
@@ -1042,11 +1043,12 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         const auto key = std::find_if(kKeyChoices.begin(), kKeyChoices.end(),
                                       [&](const KeyChoice& k) { return k.option == a; });
-        const bool known = key != kKeyChoices.end() ||
-                           std::string_view(
-                               "--tech --frames --coin --rom --layout --home "
-                               "--screenshot --option --switch --meter --payout --audio --dmd-rom --state ")
-                                   .find(a + " ") != std::string_view::npos;
+        const bool known =
+            key != kKeyChoices.end() ||
+            std::string_view(
+                "--tech --frames --coin --rom --layout --home "
+                "--screenshot --option --switch --meter --payout --audio --dmd-rom --state ")
+                    .find(a + " ") != std::string_view::npos;
         if (!known || !a.starts_with("--")) return usage("unknown argument " + a);
         if (i + 1 >= args.size()) return usage(a + " needs a value");
         const std::string& v = args[++i];

@@ -18,8 +18,8 @@ ScorpConfigWindows::ScorpConfigWindows(emulator::Emulator& emu, emulator::BoardD
     }
     emu_.AppConfigCoinDelay = [this](core::TechType tech) -> int32_t {
         if (tech != core::TechType::Scorpion2 && tech != core::TechType::Scorpion1) return 0;
-        const ScorpConfigFormModel* model = Loaded(
-            tech == core::TechType::Scorpion2 ? ScorpKind::Scorpion2 : ScorpKind::Scorpion1);
+        const ScorpConfigFormModel* model =
+            Loaded(tech == core::TechType::Scorpion2 ? ScorpKind::Scorpion2 : ScorpKind::Scorpion1);
         return model ? model->CoinDelay() : 0;
     };
 }
