@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shell/versions.h"
 #include "server/certificate.h"
 #include "server/online_server.h"
 #include "server/sqlite_store.h"
@@ -20,6 +21,7 @@ namespace {
 using namespace orvex::server;
 
 constexpr const char* kUsage = R"(Usage: orvex-server [--config FILE] [COMMAND ...]
+       orvex-server --help | --version
 
 Commands (the default is "serve"):
   serve                         run the server until SIGINT or SIGTERM
@@ -49,7 +51,23 @@ holds "key = value" lines: listen_address, port, database, certificate,
 private_key, lowest_version, max_clients, max_connections_per_address,
 handshake_timeout_ms, sign_in_timeout_ms, max_queued_kib, max_total_queued_mib,
 network_threads, hash_threads, hash_operations, hash_memory_kib, mini_game_step_ms.
+
+Without a config file the server listens on 127.0.0.1, port 4000 (TLS), and
+keeps its data in its data folder: $ORVEX_SERVER_HOME, else
+$XDG_DATA_HOME/orvex-server, else ~/.local/share/orvex-server. There it holds
+the database orvex-server.db and, unless the config names its own, the TLS
+certificate server.crt and key server.key it makes on its first start.
+
+  -h, --help     print this help and exit
+  --version      print the version and exit
 )";
+
+// Where the defaults resolve for this user, after the help's rules.
+void PrintUsage() {
+    std::fputs(kUsage, stdout);
+    std::printf("\nHere: the config file %s, the data folder %s\n", DefaultConfigFile().c_str(),
+                DefaultDataFolder().c_str());
+}
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -313,7 +331,12 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) {
             std::string word = argv[i];
             if (word == "--help" || word == "-h") {
-                std::fputs(kUsage, stdout);
+                PrintUsage();
+                return 0;
+            }
+            if (word == "--version") {
+                std::printf("orvex-server %s\n",
+                            orvex::shell::VersionText(orvex::shell::EmulatorVersion).c_str());
                 return 0;
             }
             if (word.starts_with("--")) {

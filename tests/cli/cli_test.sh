@@ -4,6 +4,9 @@
 set -u
 singlestep=$1
 orvex=${2:-}
+headless=${3:-}
+pack=${4:-}
+server=${5:-}
 failures=0
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -63,6 +66,30 @@ if [[ -n $orvex ]]; then
     check "display that cannot be opened" nonzero \
         "^orvex: cannot open a display: DISPLAY=:4093 cannot be opened" \
         env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4093 "$orvex"
+fi
+
+# Every program answers --help (and -h) on standard output with its usage
+# and --version with its name and the version, then exits 0, touching
+# nothing else.
+version="[0-9]\.[0-9]{4}"
+for program in "$singlestep" "$headless" "$pack" "$server"; do
+    [[ -n $program ]] || continue
+    name=$(basename "$program")
+    check "$name --help" 0 "^[Uu]sage: $name " "$program" --help
+    check "$name -h" 0 "--version +print the version and exit" "$program" -h
+    check "$name --version" 0 "^$name $version$" "$program" --version
+done
+if [[ -n $server ]]; then
+    # The help tells where a server without a config file listens and keeps
+    # its data, and where that is for this user.
+    check "orvex-server --help address" 0 "listens on 127\.0\.0\.1, port 4000" "$server" --help
+    check "orvex-server --help data" 0 "data folder $scratch/data/orvex-server$" \
+        env -u ORVEX_SERVER_HOME "$server" --help
+    [[ ! -e $scratch/data/orvex-server ]] || { echo "FAIL orvex-server --help made its data folder"; failures=$((failures + 1)); }
+fi
+if [[ -n $headless ]]; then
+    check "orvex-headless --help names every output's boards" 0 \
+        "reel_optos +6 reel optos" "$headless" --help
 fi
 
 if [[ $failures != 0 ]]; then

@@ -40,6 +40,7 @@ TEST(M1Headless, Tech4RunsTheTestProgramAndPrintsItsState) {
     const int status = tools::RunHeadless({"--tech",   "4",
                                            "--rom",    bank0,
                                            "--rom",    bank1,
+                                           "--option", "AutoSpeed=0",
                                            "--option", "FPSDefault=50",
                                            "--option", "FadeTime=115000",
                                            "--option", "GlowTime=1000",

@@ -89,6 +89,7 @@ TEST(Headless, DemoProgramDrivesTheWholeBoard) {
     const RunResult r = Headless({"--tech",   "0",
                                   "--rom",    Rom("mpu4_demo"),
                                   "--frames", "96",
+                                  "--option", "AutoSpeed=0",
                                   "--option", "FPSDefault=24",
                                   "--option", "FadeTime=50000",
                                   "--option", "GlowTime=20000",

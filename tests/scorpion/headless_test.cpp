@@ -52,8 +52,9 @@ TEST(ScorpionHeadless, BothBoardsRunTheirTestPrograms) {
         std::ostringstream err;
         const std::string rom = (RomFolder() / c.rom).string();
         const int status = tools::RunHeadless(
-            {"--tech", c.tech, "--rom", rom, "--option", "MDM=1", "--option", "FadeTime=115000",
-             "--option", "GlowTime=1000", "--frames", std::to_string(kFrames), "--json"},
+            {"--tech", c.tech, "--rom", rom, "--option", "MDM=1", "--option", "AutoSpeed=0",
+             "--option", "FPSDefault=30", "--option", "FadeTime=115000", "--option",
+             "GlowTime=1000", "--frames", std::to_string(kFrames), "--json"},
             out, err);
         ASSERT_EQ(status, 0) << err.str();
         const std::string json = out.str();
@@ -61,8 +62,9 @@ TEST(ScorpionHeadless, BothBoardsRunTheirTestPrograms) {
         EXPECT_NE(json.find(std::string("\"alpha\":{\"text\":\"") + c.text + "\""),
                   std::string::npos)
             << json.substr(0, 400);
-        // A frame is 66,700 cycles, the timer ticks every 2000: 33 or 34
-        // interrupts a frame.
+        // A frame is 66,700 cycles, then 66,666 at 30 frames a second once
+        // the first speed window closed; the timer ticks every 2000: 33 or
+        // 34 interrupts a frame.
         const long irqs = Number(json, "irq_entries");
         EXPECT_GE(irqs, 33L * kFrames - 40) << "the program's set-up runs before interrupts";
         EXPECT_LE(irqs, 34L * kFrames);
@@ -71,6 +73,22 @@ TEST(ScorpionHeadless, BothBoardsRunTheirTestPrograms) {
         ASSERT_EQ(lamps.size(), 256u);
         for (size_t n : c.lit) EXPECT_GT(lamps[n], 0) << "lamp " << n;
         for (size_t n : c.dark) EXPECT_LE(lamps[n], 0) << "lamp " << n;
+    }
+    // A watchdog reset brings the processor's total back to 0: the run's
+    // cycles go on from there, never a whole wrap of the total too high.
+    {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = tools::RunHeadless(
+            {"--tech", "3", "--rom", (RomFolder() / "scorp2_watchdog.bin").string(), "--option",
+             "MDM=1", "--option", "AutoSpeed=0", "--option", "FPSDefault=30", "--frames", "40",
+             "--json"},
+            out, err);
+        ASSERT_EQ(status, 0) << err.str();
+        EXPECT_GE(Number(out.str(), "watchdog_resets"), 1);
+        const long cycles = Number(out.str(), "cycles");
+        EXPECT_GT(cycles, Number(out.str(), "TotalCycles"));
+        EXPECT_LE(cycles, 40L * 66700);
     }
     std::ostringstream out;
     std::ostringstream err;

@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "boards/scorpion/windows/scorp_config_form.h"
+#include "boards/scorpion/windows/scorp_config_windows.h"
 #include "boards/scorpion/windows/scorp_hw_debug.h"
 #include "boards/scorpion/windows/scorp_io_form.h"
 #include "core/common/helpers.h"
+#include "emulator/board_registry.h"
+#include "input/coin_signals.h"
 #include "scorpion_fixture.h"
 
 namespace orvex::scorpion::test {
@@ -38,6 +42,47 @@ class ScorpWindowsTest : public ScorpionFixture {
                 emu->Run};
     }
 };
+
+// A panel coin is held for the loaded configuration window's "Coin Delay"
+// (200000 until the user changes it), whether or not the window was ever
+// drawn; without a loaded window, for the settings' CoinDelay, or 130,000
+// when that is 0.
+TEST_F(ScorpWindowsTest, ACoinIsHeldForTheLoadedWindowsCoinDelayElseTheSettings) {
+    struct Case {
+        core::TechType tech;
+        bool windowLoaded;
+        int32_t settingsDelay;
+        const char* box;  // nullptr: as the load leaves it
+        int32_t held;
+    };
+    for (const Case c : {Case{core::TechType::Scorpion2, false, 0, nullptr, 130000},
+                         {core::TechType::Scorpion2, false, 150000, nullptr, 150000},
+                         {core::TechType::Scorpion2, true, 150000, nullptr, 200000},
+                         {core::TechType::Scorpion2, true, 0, "1234", 1234},
+                         {core::TechType::Scorpion1, false, 90000, nullptr, 90000},
+                         {core::TechType::Scorpion1, true, 90000, nullptr, 200000}}) {
+        const bool two = c.tech == core::TechType::Scorpion2;
+        emu = std::make_unique<emulator::Emulator>(boxes);
+        emu->InstallBoardServices({.clock = &clock, .frames = &frames, .scorpSound = &sound});
+        emu->CurrentTech = c.tech;
+        (two ? emu->Scorp2Options.CoinDelay : emu->Scorp1Options.CoinDelay) = c.settingsDelay;
+        emulator::EmulatorBoards boards(*emu);
+        std::optional<ScorpConfigWindows> windows;
+        if (c.windowLoaded) windows.emplace(*emu, boards);
+        boards.Find(c.tech)->ReloadConfigWindow();
+        if (c.box) {
+            ASSERT_TRUE(windows);
+            windows->Loaded(two ? ScorpKind::Scorpion2 : ScorpKind::Scorpion1)
+                ->CoinDelayTxt.Set(c.box);
+        }
+        emu->DropCoin(input::CoinSignalFor(c.tech, 2, 0));
+        const ScorpLoopCounters& loop = two ? emu->Scorp2().Loop() : emu->Scorp1().Loop();
+        EXPECT_EQ(loop.CoinDelay, c.held)
+            << (two ? "Scorpion 2" : "Scorpion 1") << (c.windowLoaded ? " with" : " without")
+            << " the window, settings " << c.settingsDelay;
+        EXPECT_NE(loop.CoinInput, 0);
+    }
+}
 
 TEST_F(ScorpWindowsTest, Scorpion2GridBoxesNameTheirSwitches) {
     const struct {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "boards/sys83/sys83_board.h"
@@ -156,6 +159,60 @@ TEST(SYS83Board, FilesOfNoEpromSizeAreRefused) {
         EXPECT_EQ(m.emu->Log.LastLine(), "INIT FAIL!: \t" + message);
         EXPECT_FALSE(m.Board().Start()) << message;
     }
+}
+
+// The frame refresh turns bank 1's times into levels; bank 2 (lamps
+// 128-255), which the map never drives, keeps the level the set-up gave it
+// although its times darken at every strobe.
+TEST(SYS83Peripherals, TheFrameRefreshCoversLamps0To127Only) {
+    SYS83Machine m;
+    m.RunCycles(200000);
+    const auto& lamps = m.emu->Layout.Lamps;
+    ASSERT_LT(lamps[255].LampOnTime, 0) << "bank 2 is integrated as unlit";
+    struct Case {
+        size_t lamp;
+        int32_t level;  // 1: lit (any level above 0)
+    };
+    for (const Case c : {Case{0, 1},
+                         {1, 1},
+                         {2, -63},
+                         {111, -63},
+                         {112, -63},
+                         {127, -63},
+                         {128, 0},
+                         {129, 0},
+                         {200, 0},
+                         {255, 0}}) {
+        const int32_t level = lamps[c.lamp].LampLevel;
+        if (c.level == 1)
+            EXPECT_GT(level, 0) << "lamp " << c.lamp;
+        else
+            EXPECT_EQ(level, c.level) << "lamp " << c.lamp;
+        EXPECT_EQ(lamps[c.lamp].LampLit, c.level == 1 ? 1 : 0) << "lamp " << c.lamp;
+    }
+}
+
+// Every code of the display through the board's own table: codes 33-47
+// are the System 83's, not the 6809 boards'.
+TEST(SYS83Peripherals, TheDisplayShowsEveryCodeThroughItsOwnTable) {
+    constexpr std::array<std::string_view, 64> kShown = {
+        "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",  "M", "N", "O",
+        "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "|", "^", "_",
+        " ", "!", "'", "#", "$", "%", "&", "'", "<", ">", "*", "+", ";",  "-", ".", "/",
+        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", ";", "{",  "=", "}", "?"};
+    SYS83Machine m;
+    render::AlphaRecord& alpha = m.emu->Layout.Alphas[0];
+    for (int32_t code = 0; code < 64; ++code) {
+        alpha.AlphaChars.fill(32);
+        alpha.AlphaChars[15] = code;
+        const std::string text = m.Board().DisplayText();
+        EXPECT_EQ(text, std::string(kShown[static_cast<size_t>(code)]) + std::string(15, ' '))
+            << "code " << code;
+    }
+    // Through the controller: a data byte stores its 6-bit code.
+    m.Board().SYS83AlphaWrite(0x80 | 15);
+    m.Board().SYS83AlphaWrite(0x21);
+    EXPECT_EQ(m.Board().DisplayText().substr(0, 1), "!");
 }
 
 TEST(SYS83State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {

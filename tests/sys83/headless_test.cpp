@@ -19,9 +19,9 @@ TEST(SYS83Headless, Tech2RunsTheScrambledProgramAndPrintsItsState) {
         (std::filesystem::path(ORVEX_BINARY_DIR) / "tests" / "roms" / "sys83" / "sys83_test.bin")
             .string();
     const int status = tools::RunHeadless(
-        {"--tech", "2", "--rom", rom, "--option", "FPSDefault=50", "--option", "FadeTime=115000",
-         "--option", "GlowTime=1000", "--frames", "50", "--json"}, out,
-        err);
+        {"--tech", "2", "--rom", rom, "--option", "AutoSpeed=0", "--option", "FPSDefault=50",
+         "--option", "FadeTime=115000", "--option", "GlowTime=1000", "--frames", "50", "--json"},
+        out, err);
     ASSERT_EQ(status, 0) << err.str();
     const std::string json = out.str();
     EXPECT_NE(json.find("\"tech\":2"), std::string::npos);

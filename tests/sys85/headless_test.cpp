@@ -34,11 +34,18 @@ TEST(SYS85Headless, Tech9RunsTheScrambledProgramAndPrintsItsState) {
     std::ostringstream err;
     const std::string rom = (RomFolder() / "sys85_test.bin").string();
     // 40 frames of 25,000 cycles: one emulated second.
-    const int status =
-        tools::RunHeadless({"--tech", "9", "--rom", rom, "--option", "FPSDefault=40", "--option",
-                            "FadeTime=115000", "--option", "GlowTime=1000", "--meter", "0=1",
-                            "--payout", "2=4", "--switch", "13=1", "--frames", "40", "--json"},
-                           out, err);
+    const int status = tools::RunHeadless({"--tech",   "9",
+                                           "--rom",    rom,
+                                           "--option", "AutoSpeed=0",
+                                           "--option", "FPSDefault=40",
+                                           "--option", "FadeTime=115000",
+                                           "--option", "GlowTime=1000",
+                                           "--meter",  "0=1",
+                                           "--payout", "2=4",
+                                           "--switch", "13=1",
+                                           "--frames", "40",
+                                           "--json"},
+                                          out, err);
     ASSERT_EQ(status, 0) << err.str();
     const std::string json = out.str();
     EXPECT_EQ(Field(json, "tech"), "9");

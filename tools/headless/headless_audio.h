@@ -29,6 +29,8 @@ class HeadlessAudio {
                   const std::filesystem::path& work, core::ErrorList& errors);
 
     mpu4::MPU4SoundChips& Chips() { return board_; }
+    emulator::MPU4SoundBoard& ChipBoard() { return board_; }
+    sound::SoundSystem& Sound() { return sound_; }
     chips::SamplePlayback& Samples() { return sound_.Output; }
     // The layout load's sound ROM step.
     void LoadSoundROMs(const std::array<std::string, 4>& names);

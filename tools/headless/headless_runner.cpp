@@ -6,19 +6,24 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
 
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/windows/mpu4_config_items.h"
+#include "boards/scorpion/windows/scorp_config_windows.h"
 #include "core/common/paths.h"
+#include "core/shell/versions.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "headless/headless_audio.h"
 #include "headless/headless_screenshot.h"
+#include "input/coin_signals.h"
 #include "layoutfiles/layout_load_save.h"
 #include "layoutfiles/package.h"
 #include "machine/option_text.h"
@@ -26,7 +31,7 @@
 #include "platform/environment.h"
 #include "platform/message_box.h"
 #include "render/model/lamp_record.h"
-#include "input/coin_signals.h"
+#include "savestate/saved_states.h"
 
 namespace orvex::tools {
 
@@ -338,6 +343,30 @@ void PrintDotMatrixJson(std::ostream& out, const dotmatrix::DotMatrixBoard& dmd)
     out << "\"}";
 }
 
+// A reel's opto from the reel's position on the panel and its opto window,
+// for the boards that drive the panel's reels.
+int32_t LayoutOptoLit(const render::ReelRecord& reel) {
+    const bool inside = reel.ReelOptoS <= reel.ReelPosition && reel.ReelPosition < reel.ReelOptoE;
+    return inside != (reel.ReelOptoInv != 0) ? 1 : 0;
+}
+
+// The display's characters by position 0-15 from its text in reading order,
+// which starts at position 15 unless the layout reverses the display; one
+// character (one UTF-8 sequence) a position.
+std::string PositionsOf(std::string_view text, bool reversed) {
+    std::vector<std::string_view> characters;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        characters.push_back(text.substr(i, n));
+        i += n;
+    }
+    if (!reversed) std::reverse(characters.begin(), characters.end());
+    std::string positions;
+    for (const std::string_view c : characters) positions += c;
+    return positions;
+}
+
 // Any board through its interface: the records every machine shares, the
 // processor's registers, the board's counters, its display text and RAM.
 void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Board& board,
@@ -355,11 +384,22 @@ void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Bo
         out << ',' << JsonString(std::string(counter.Name)) << ':' << counter.Value;
     PrintLampsAndDigits(out, emu);
     const render::AlphaRecord& alpha = emu.Layout.Alphas[0];
-    out << ",\"alpha\":{\"text\":" << JsonString(board.DisplayText())
-        << ",\"brightness\":" << alpha.AlphaBrightness << "}";
+    const std::string text = board.DisplayText();
+    if (!text.empty()) {
+        const bool scorpion = emu.CurrentTech == core::TechType::Scorpion2 ||
+                              emu.CurrentTech == core::TechType::Scorpion1;
+        const std::string positions = scorpion
+                                          ? scorpion::ScorpAlphaLine(emu.ScorpAlpha.State, true)
+                                          : PositionsOf(text, alpha.AlphaReverse != 0);
+        out << ",\"alpha\":{\"text\":" << JsonString(text)
+            << ",\"positions\":" << JsonString(positions)
+            << ",\"brightness\":" << alpha.AlphaBrightness << "}";
+    }
     out << ",\"reels\":";
     JsonArray(out, emu.Layout.Reels,
               [](const render::ReelRecord& reel) { return reel.ReelPosition; });
+    out << ",\"reel_optos\":";
+    JsonArray(out, emu.Layout.Reels, LayoutOptoLit);
     out << ",\"meters\":[";
     for (int32_t m = 0; m < machine::kMeterCount; ++m)
         out << (m ? "," : "") << emu.Meters.At(m, profile).MeterValue;
@@ -379,13 +419,20 @@ void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Bo
     out << "}\n";
 }
 
+// The window shows one frame per present at 60 Hz: each frame the run's
+// wall clock moves on by that much, so the boards' 20 ms speed windows
+// close as they do in the window, and the results never depend on the host.
+constexpr platform::Clock::Duration kFramePeriod =
+    std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(1.0 / 60));
+
 // Counts the emulated frames and stops the board at the last one; the stop
 // pass's own refresh is not a frame of the run, whoever stopped the board.
 class FrameLimit final : public mpu4::MPU4FrameSink {
   public:
-    explicit FrameLimit(int64_t limit) : limit_(limit) {}
+    FrameLimit(int64_t limit, platform::FakeClock& clock) : limit_(limit), clock_(clock) {}
     void Render() override {
         if (frames_ >= limit_ || (board_ && !board_->Running())) return;
+        clock_.Advance(kFramePeriod);
         if (++frames_ >= limit_ && board_) board_->Stop();
     }
     void SetBoard(boards::Board* board) { board_ = board; }
@@ -393,9 +440,20 @@ class FrameLimit final : public mpu4::MPU4FrameSink {
 
   private:
     int64_t limit_;
+    platform::FakeClock& clock_;
     int64_t frames_ = 0;
     boards::Board* board_ = nullptr;
 };
+
+// The cycles from one reading of a processor's running total to the next. A
+// total below the last one wrapped when the last was within a slice of the
+// wrap; otherwise a reset (a watchdog's) brought it back to 0, and only the
+// cycles since the reset are known.
+int64_t CyclesBetween(int64_t last, int64_t now, int64_t wrap) {
+    if (now >= last) return now - last;
+    constexpr int64_t kLongestSlice = 8 * static_cast<int64_t>(machine::kMaxCyclesPerFrame);
+    return last <= wrap && wrap - last <= kLongestSlice ? now + wrap - last : now;
+}
 
 // A folder of its own for one run, removed with it.
 class TemporaryFolder {
@@ -462,8 +520,7 @@ int64_t RunFrames(mpu4::MPU4Board& board, FrameLimit& sink, int64_t frames, Head
     while (board.Running()) {
         board.RunSlice();
         const int32_t total = board.CPU().regs.TotalCycles;
-        int64_t delta = static_cast<int64_t>(total) - lastTotal;
-        if (delta < 0) delta += cpu6809::kTotalCyclesWrap;
+        const int64_t delta = CyclesBetween(lastTotal, total, cpu6809::kTotalCyclesWrap);
         cycles += delta;
         if (audio) audio->Advance(delta);
         lastTotal = total;
@@ -480,7 +537,51 @@ struct MachineRequests {
     int64_t frames = 0;
     bool json = false;
     std::optional<std::filesystem::path> audio;
+    std::optional<std::filesystem::path> state;
 };
+
+// The saved state after the run, the stream State > Save writes, with the
+// recorded sound's chips where the run recorded sound.
+bool WriteState(emulator::Emulator& emu, HeadlessAudio* audio, const std::filesystem::path& file,
+                std::ostream& err) {
+    savestate::SavedStates states(emu, audio ? &audio->Sound() : nullptr, {});
+    if (audio) {
+        emulator::MPU4SoundBoard& chips = audio->ChipBoard();
+        states.SetSoundChips(
+            {&chips.OKI().State, &chips.NEC().State, &chips.YMZ().State, &chips.AY().State});
+    }
+    const std::vector<uint8_t> bytes = states.BuildStream();
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+    stream.close();
+    if (!stream) {
+        err << "orvex-headless: cannot write " << file.string() << "\n";
+        return false;
+    }
+    return true;
+}
+
+// What a run leaves in files: the recorded sound and the saved state.
+bool WriteRunFiles(emulator::Emulator& emu, HeadlessAudio* audio, const MachineRequests& run,
+                   std::ostream& err) {
+    if (audio && run.audio && !audio->Write(*run.audio)) {
+        err << "orvex-headless: cannot write " << run.audio->string() << "\n";
+        return false;
+    }
+    return !run.state || WriteState(emu, audio, *run.state, err);
+}
+
+// The value of the last --option NAME=V that names `name`.
+std::optional<int64_t> OptionValue(const std::vector<std::string>& options, std::string_view name) {
+    std::optional<int64_t> value;
+    for (const std::string& option : options) {
+        const size_t eq = option.find('=');
+        if (eq != std::string::npos && SameText(std::string_view(option).substr(0, eq), name))
+            value = ParseInt(std::string_view(option).substr(eq + 1));
+    }
+    return value;
+}
 
 // Sets the switches and then the key plugs, which set switches of their own:
 // a --switch a key plug changes is reported, and the plug's value stands.
@@ -531,10 +632,7 @@ int RunMachine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes, 
     const size_t boxesBefore = boxes.shown.size();
     const size_t linesBefore = emu.Log.OutPutList().size();
     const int64_t cycles = RunFrames(board, sink, run.frames, audio);
-    if (audio && run.audio && !audio->Write(*run.audio)) {
-        err << "orvex-headless: cannot write " << run.audio->string() << "\n";
-        return 1;
-    }
+    if (!WriteRunFiles(emu, audio, run, err)) return 1;
 
     const std::optional<Halt> halt =
         HaltOf(emu, boxes, {linesBefore, boxesBefore}, sink.Frames(), run.frames, err);
@@ -545,7 +643,8 @@ int RunMachine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes, 
 
 int RunBoardMachine(emulator::Emulator& emu, boards::Board& board,
                     platform::RecordingMessageBoxes& boxes, FrameLimit& sink,
-                    const MachineRequests& run, std::ostream& out, std::ostream& err);
+                    const MachineRequests& run, std::ostream& out, std::ostream& err,
+                    HeadlessAudio* audio);
 
 struct LayoutRun {
     std::filesystem::path package;
@@ -569,7 +668,7 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     platform::RecordingMessageBoxes boxes;
     auto emu = std::make_unique<emulator::Emulator>(boxes);
     platform::FakeClock clock;
-    FrameLimit sink(run.frames);
+    FrameLimit sink(run.frames, clock);
     const TemporaryFolder temporary;
     std::unique_ptr<HeadlessAudio> audio;
     if (run.audio)
@@ -615,6 +714,7 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
             if (audio) audio->LoadSoundROMs(data.Sound.SndRom);
         });
     emulator::EmulatorBoards boards(*emu);
+    scorpion::ScorpConfigWindows scorpWindows(*emu, boards);
     layoutfiles::LayoutLoadSave loader({*emu, data, package, instance, hooks, boards});
     loader.RomFolder = home.LibrariesROMs();
     loader.LoadLayout("1");
@@ -625,7 +725,7 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     if (emu->CurrentTech != core::TechType::MPU4 && running && running->Running()) {
         for (const auto& [sw, state] : run.switches)
             emu->Switches.At(static_cast<int32_t>(sw), emu->CurrentProfile).State = state != 0;
-        const int status = RunBoardMachine(*emu, *running, boxes, sink, run, out, err);
+        const int status = RunBoardMachine(*emu, *running, boxes, sink, run, out, err, audio.get());
         if (panel) panel->Write(*layout.screenshot);
         return status;
     }
@@ -656,12 +756,14 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
 // its state.
 int RunBoardMachine(emulator::Emulator& emu, boards::Board& board,
                     platform::RecordingMessageBoxes& boxes, FrameLimit& sink,
-                    const MachineRequests& run, std::ostream& out, std::ostream& err) {
+                    const MachineRequests& run, std::ostream& out, std::ostream& err,
+                    HeadlessAudio* audio) {
     if (run.coin && !DropCoin(emu, *run.coin)) {
         err << "orvex-headless: tech " << static_cast<int32_t>(emu.CurrentTech)
             << " has no coin input for coin kind " << *run.coin << " (see orvex-headless --help)\n";
         return 2;
     }
+    if (run.coin && audio) audio->PlayCoin();
     sink.SetBoard(&board);
     const size_t linesBefore = emu.Log.OutPutList().size();
     const size_t boxesBefore = boxes.shown.size();
@@ -671,12 +773,13 @@ int RunBoardMachine(emulator::Emulator& emu, boards::Board& board,
     while (board.Running()) {
         board.RunSlice();
         const boards::CycleCount now = board.Cycles();
-        int64_t delta = now.Total - lastTotal;
-        if (delta < 0) delta += now.Wrap;
+        const int64_t delta = CyclesBetween(lastTotal, now.Total, now.Wrap);
         cycles += delta;
+        if (audio) audio->Advance(delta);
         lastTotal = now.Total;
     }
     board.RunSlice();
+    if (!WriteRunFiles(emu, audio, run, err)) return 1;
     const std::optional<Halt> halt =
         HaltOf(emu, boxes, {linesBefore, boxesBefore}, sink.Frames(), run.frames, err);
     if (run.json) PrintBoardJson(out, emu, board, sink.Frames(), cycles, halt);
@@ -717,15 +820,27 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
     platform::RecordingMessageBoxes boxes;
     auto emu = std::make_unique<emulator::Emulator>(boxes);
     platform::FakeClock clock;
-    FrameLimit sink(run.frames);
-    emu->InstallBoardServices({.clock = &clock, .frames = &sink});
+    FrameLimit sink(run.frames, clock);
+    const TemporaryFolder temporary;
+    std::unique_ptr<HeadlessAudio> audio;
+    if (run.audio) {
+        const core::Paths program = core::Paths::FromEnvironment(platform::SystemEnvironment());
+        audio = std::make_unique<HeadlessAudio>(program.Components(), folder, temporary.Path(),
+                                                emu->Errors);
+    }
+    emu->InstallBoardServices(
+        {.clock = &clock, .samples = audio ? &audio->Samples() : nullptr, .frames = &sink});
     emu->CurrentTech = tech;
     emulator::EmulatorBoards boards(*emu);
+    scorpion::ScorpConfigWindows scorpWindows(*emu, boards);
     emulator::BoardSetup& setup = *boards.Find(tech);
     for (const std::string& option : options) {
         switch (setup.SetOption(option)) {
             case machine::OptionTextError::None: break;
             case machine::OptionTextError::Name:
+                // The automatic-speed switch is every board's, whether or
+                // not its option record keeps a copy.
+                if (OptionValue({option}, "AutoSpeed")) break;
                 err << "orvex-headless: unknown option name in " << option << "\n";
                 return 2;
             default: err << "orvex-headless: bad --option " << option << "\n"; return 2;
@@ -749,67 +864,94 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
         }
     }
     setup.Reset();
+    // The reset turns automatic speed on, as in the window; the command line
+    // turns it off after it, in the option record too.
+    if (OptionValue(options, "AutoSpeed") == 0) {
+        emu->Run.AutoSpeed = 0;
+        setup.SetOption("AutoSpeed=0");
+    }
     boards::Board& board = *emu->BoardFor(tech);
     if (!board.Start()) {
         PrintLogs(err, *emu);
         return 1;
     }
-    return RunBoardMachine(*emu, board, boxes, sink, run, out, err);
+    const int status = RunBoardMachine(*emu, board, boxes, sink, run, out, err, audio.get());
+    const bool scorpion = tech == core::TechType::Scorpion2 || tech == core::TechType::Scorpion1;
+    if (status == 3 && scorpion && !OptionValue(options, "MDM"))
+        err << "orvex-headless: note: a Scorpion program that is not scrambled (our test "
+               "programs and demos) runs only with --option MDM=1, which their layouts set\n";
+    return status;
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: orvex-headless --tech 0 --rom FILE [--rom FILE ...] [--option NAME=VALUE ...]\n"
+    out << "usage: orvex-headless --tech N --rom FILE [--rom FILE ...] [--option NAME=VALUE ...]\n"
            "                      [--meter N=KIND ...] [--payout N=COIN ...] [MACHINE OPTIONS]\n"
            "                      --frames N [--json]\n"
            "       orvex-headless --layout PACKAGE.oxd [--home DIR] [MACHINE OPTIONS]\n"
            "                      [--screenshot FILE.png] --frames N [--json]\n"
-           "       (either form also takes --audio FILE.wav)\n"
-           "       orvex-headless --help\n"
+           "       orvex-headless --help | --version\n"
            "\n"
-           "Runs an MPU4 machine without a window and without pacing, for N emulated frames,\n"
-           "and prints its state as one JSON object (--json).\n"
+           "Runs a machine without a window, for N emulated frames, and prints its state as\n"
+           "one JSON object (--json). Each frame moves the run's wall clock on by 1/60 s, as\n"
+           "the window's presents do at 60 Hz: the boards' speed rules (automatic speed, or\n"
+           "FPSDefault with it off) act as in the window, and a run gives the same result on\n"
+           "any host.\n"
            "\n"
-           "  --tech N           the platform: 0 the MPU4; another emulated board (1 the\n"
-           "                     MPU3, 2 the System 83, 4 the M1, 9 the System 85, ...)\n"
-           "                     takes --rom,\n"
-           "                     --option with its own option names, --switch, --meter,\n"
-           "                     --payout, --coin, --frames and --json, and its JSON has\n"
-           "                     its processor's registers, its counters and its RAM\n"
+           "  --tech N           the platform:";
+    for (const emulator::BoardEntry& e : emulator::BoardEntries()) {
+        const auto number = static_cast<int32_t>(e.Tech);
+        out << (number == 0 ? " " : ", ") << number << " " << core::PlatformName(number);
+    }
+    out << "\n"
            "  --rom FILE         a program ROM, up to four, all in one folder, in bank order\n"
            "  --dmd-rom FILE     with --tech 3: the dot-matrix board's ROM; the JSON then\n"
            "                     shows its 21 rows of 65 dots\n"
-           "  --option NAME=V    sets an MPU4 option before the start; an array option takes\n"
-           "                     NAME[i]=V. The names:\n"
+           "  --option NAME=V    sets an option of the board's option record before the\n"
+           "                     start, as a layout's keys do; an array option takes\n"
+           "                     NAME[i]=V. The MPU4's names:\n"
         << machine::OptionNamesText<mpu4::MPU4Options>(21)
-        << "                     FPSDefault is the emulated frames per second; it is 0 by\n"
-           "                     default, which the board takes as 60, and a frame is then\n"
-           "                     1,720,000 / FPS processor cycles. A layout sets its own.\n"
+        << "                     the other boards take the names of their own records.\n"
+           "                     Every board's reset turns automatic speed on, as in the\n"
+           "                     window; AutoSpeed=0 (taken by every board) turns it off\n"
+           "                     after the reset: a frame is then the board's clock over\n"
+           "                     FPSDefault (0 counts as 60; the Castle keeps 60) once\n"
+           "                     the first speed window has closed.\n"
+           "                     MDM=1 (Scorpion 2 and 1) loads the program as it is,\n"
+           "                     without the board's descrambling: a Scorpion program\n"
+           "                     that is not scrambled, our test programs and demos among\n"
+           "                     them, stops at once without it. A layout sets its own\n"
+           "                     options (the Scorpion demos set MDM).\n"
            "  --meter N=KIND     counts the pulses of meter output N (0-15) as KIND 1-6:\n"
            "                     Cash In, Cash Out, Token In, Token Out, Refill, VTP\n"
            "  --payout N=COIN    pays the coins of payout output N (0-15) as COIN 1-8: 2p,\n"
            "                     10p, 20p, 50p, 1 pound, 10p token, 20p token, 20p token 2\n"
-           "  --layout FILE.oxd  loads a layout package; its ROMs come from Libraries/ROMs of\n"
-           "                     the program folder (--home DIR, else as Orvex finds it)\n"
+           "  --layout FILE.oxd  loads a layout package with its own options, as the window\n"
+           "                     loads it; its ROMs come from Libraries/ROMs of the program\n"
+           "                     folder (--home DIR, else as Orvex finds it)\n"
            "  --screenshot FILE  draws the panel after the last frame into FILE (PNG)\n"
            "  --frames N         the emulated frames to run\n"
-           "  --audio FILE.wav   records what the machine plays (its sound ROMs' samples\n"
-           "                     and the extra sounds: coin, meter clicks, payouts) as a\n"
-           "                     16-bit stereo WAV file, one second per emulated second\n"
+           "  --audio FILE.wav   records what the machine plays as a 16-bit stereo WAV file,\n"
+           "                     one second per million processor cycles: on every board\n"
+           "                     the extra sounds (coin, meter clicks, payouts); on the\n"
+           "                     MPU4 also its sound ROMs' samples and sound chips\n"
+           "  --state FILE       writes the machine's saved state after the last frame: the\n"
+           "                     stream State > Save writes, for every board\n"
            "  --json             prints the result\n"
-           "  --help, -h         prints this help\n"
+           "  -h, --help         print this help and exit\n"
+           "  --version          print the version and exit\n"
            "\n"
            "Machine options, applied once the machine is loaded, in this order:\n"
            "  --switch N=S       sets switch N (0-63) of the current profile to S (0 or 1)\n"
-           "  --stake KEY        the stake key plug (switches 5-7), by index or name:\n"
+           "  --stake KEY        the MPU4's stake key plug (switches 5-7), by index or name:\n"
            "                     "
         << ListText(mpu4::kStakeKeyItems)
         << "\n"
-           "  --jackpot KEY      the jackpot key plug (switches 8-11):\n"
+           "  --jackpot KEY      the MPU4's jackpot key plug (switches 8-11):\n"
            "                     "
         << ListText(mpu4::kJackpotKeyItems)
         << "\n"
-           "  --percent KEY      the percent key plug (switches 12-15): 0 \"None\", 1 \"70%\"\n"
-           "                     up to 15 \"98%\" in steps of 2%\n"
+           "  --percent KEY      the MPU4's percent key plug (switches 12-15): 0 \"None\",\n"
+           "                     1 \"70%\" up to 15 \"98%\" in steps of 2%\n"
            "                     A key plug sets its switches over any --switch; each switch\n"
            "                     so changed is noted on standard error.\n"
            "  --coin KIND        inserts one coin after the reset, by number or name, as a\n"
@@ -819,39 +961,54 @@ void PrintUsage(std::ostream& out) {
         << "\n"
            "                     The MPU4 takes all nine; the other boards take kinds 0-5\n"
            "                     on their coin lines (the System 85 0-3), held for the\n"
-           "                     configuration window's Coin Delay where the board's\n"
-           "                     switch window uses it (MPU3, M1, System 85), else for the\n"
-           "                     board's own coin pulse\n"
+           "                     configuration window's Coin Delay (loaded with the\n"
+           "                     machine, as a layout load loads it), else for the\n"
+           "                     board's own coin pulse; the Castle takes none\n"
            "\n"
-           "The JSON fields:\n"
+           "The JSON fields (every board prints every field it has):\n"
            "  tech, frames, cycles  the platform, the frames run (fewer when the machine\n"
-           "                     stopped) and the processor cycles they took\n"
+           "                     stopped) and the processor cycles they took; a reset (a\n"
+           "                     watchdog's) counts from its return to 0\n"
            "  halted             null, or {reason, box} when the machine stopped before the\n"
            "                     last frame: the log line that stopped it (\"the board\n"
            "                     stopped\" without one) and the text of a box it showed\n"
-           "  cpu                the 6809 registers and flags\n"
-           "  lamps              256 lamp levels, -63 (dark) to 63 (fully lit)\n"
+           "  cpu                the processor's registers and flags by their debug names\n"
+           "  irq_entries, ...   boards other than the MPU4: the board's own counters\n"
+           "                     (MPU3, Castle: irq_entries; System 83: nmi_entries and\n"
+           "                     irq_entries; Scorpions: irq_entries, firq_entries and\n"
+           "                     watchdog_resets; M1: nmi_entries, irq_entries,\n"
+           "                     firq_entries and watchdog_resets; System 85:\n"
+           "                     nmi_entries, irq_entries and firq_entries)\n"
+           "  lamps              256 lamp levels, -63 (dark) to 63 (fully lit); the System\n"
+           "                     83 refreshes lamps 0-127 only, 128-255 keep 0\n"
            "  segs7              40 seven-segment digits, each 8 cells: segments a-g, then\n"
            "                     the point; 1 lit, 0 dark\n"
-           "  alpha              text: the 16 characters left to right as the display shows\n"
-           "                     them (character 0 is rightmost unless the layout sets\n"
-           "                     AlphaReverse); positions: the same by position 0-15;\n"
-           "                     brightness: 0-31\n"
+           "  alpha              every board but the Castle, whose Parts reach no display:\n"
+           "                     text: the 16 characters left to right as the display\n"
+           "                     shows them (character 0 is rightmost unless the layout\n"
+           "                     sets AlphaReverse), each in the board's own character\n"
+           "                     table; the Scorpions show a character's point or comma\n"
+           "                     as a '.' or ',' after it; positions: the same by position\n"
+           "                     0-15; brightness: 0-31\n"
            "  reels              6 reel positions, in steps\n"
-           "  reel_optos         6 reel optos, 1 lit\n"
+           "  reel_optos         6 reel optos, 1 lit: on the MPU4 as the board's opto reads\n"
+           "                     them, on the other boards from the reel's position in its\n"
+           "                     opto window\n"
            "  meters             16 meter counts; coins_paid: 16 coin outputs' counts\n"
-           "  hoppers            coins: coins paid by hoppers 1 and 2; motors and optos\n"
+           "  hoppers            MPU4: coins paid by hoppers 1 and 2; motors and optos\n"
            "  switches           64 switch states of the current profile\n"
-           "  pias               7 PIAs: control, direction, input and output registers,\n"
-           "                     the control lines and the interrupt flags\n"
-           "  ptms               2 PTMs: control registers, latches, counters and outputs of\n"
-           "                     the three timers, and the status register\n"
-           "  ram                the 2,048 bytes of RAM as hexadecimal\n"
+           "  pias               MPU4: 7 PIAs: control, direction, input and output\n"
+           "                     registers, the control lines and the interrupt flags\n"
+           "  ptms               MPU4: 2 PTMs: control registers, latches, counters and\n"
+           "                     outputs of the three timers, and the status register\n"
+           "  dotmatrix          Scorpion 2: the dot-matrix board (see --dmd-rom)\n"
+           "  ram                the board's work RAM as hexadecimal (the MPU4's 2,048\n"
+           "                     bytes)\n"
            "  log                the status log\n"
            "\n"
            "Exit status: 0 the run ended on its last frame, 1 the machine could not be\n"
-           "loaded or the screenshot not written, 2 bad arguments, 3 the machine stopped\n"
-           "early (the JSON is still printed).\n";
+           "loaded or a file not written, 2 bad arguments, 3 the machine stopped early (the\n"
+           "JSON is still printed).\n";
 }
 
 }  // namespace
@@ -878,17 +1035,22 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             PrintUsage(out);
             return 0;
         }
+        if (a == "--version") {
+            out << "orvex-headless " << shell::VersionText(shell::EmulatorVersion) << "\n";
+            return 0;
+        }
         if (a == "--json") {
             run.json = true;
             continue;
         }
         const auto key = std::find_if(kKeyChoices.begin(), kKeyChoices.end(),
                                       [&](const KeyChoice& k) { return k.option == a; });
-        const bool known = key != kKeyChoices.end() ||
-                           std::string_view(
-                               "--tech --frames --coin --rom --layout --home "
-                               "--screenshot --option --switch --meter --payout --audio --dmd-rom ")
-                                   .find(a + " ") != std::string_view::npos;
+        const bool known =
+            key != kKeyChoices.end() ||
+            std::string_view(
+                "--tech --frames --coin --rom --layout --home "
+                "--screenshot --option --switch --meter --payout --audio --dmd-rom --state ")
+                    .find(a + " ") != std::string_view::npos;
         if (!known || !a.starts_with("--")) return usage("unknown argument " + a);
         if (i + 1 >= args.size()) return usage(a + " needs a value");
         const std::string& v = args[++i];
@@ -917,6 +1079,8 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             dmdRom = v;
         } else if (a == "--audio") {
             run.audio = v;
+        } else if (a == "--state") {
+            run.state = v;
         } else if (a == "--option") {
             options.push_back(v);
         } else {  // --switch, --meter, --payout
@@ -977,11 +1141,9 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         names[i] = roms[i].filename().string();
     }
     if (entry->Tech != core::TechType::MPU4) {
-        if (run.audio || std::any_of(run.keys.begin(), run.keys.end(),
-                                     [](const auto& k) { return k.has_value(); }))
-            return usage("tech " + std::to_string(*tech) +
-                         " takes --rom, --option, --switch, --meter, --payout, --coin, --frames "
-                         "and --json only");
+        if (std::any_of(run.keys.begin(), run.keys.end(),
+                        [](const auto& k) { return k.has_value(); }))
+            return usage("the key plugs --stake, --jackpot and --percent are the MPU4's");
         if (dmdRom && entry->Tech != core::TechType::Scorpion2)
             return usage("--dmd-rom goes with --tech 3 (Scorpion 2)");
         return RunBoard(entry->Tech, folder, names, dmdRom, options, meters, payouts, run, out,
@@ -993,7 +1155,7 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     // A clock that never moves keeps every frame at its configured length:
     // the run is unthrottled and its results do not depend on the host.
     platform::FakeClock clock;
-    FrameLimit sink(run.frames);
+    FrameLimit sink(run.frames, clock);
     const TemporaryFolder temporary;
     std::unique_ptr<HeadlessAudio> audio;
     if (run.audio) {
@@ -1026,6 +1188,10 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     board.SetProgramRomNames(names);
     const bool loaded = board.LoadROMs();
     board.Reset();
+    // The reset turns automatic speed on behind the window's box, which the
+    // load left showing the option; the command line turns it off after
+    // the reset, so that box and machine agree again.
+    if (OptionValue(options, "AutoSpeed") == 0) emu->Run.AutoSpeed = emu->MPU4Options.AutoSpeed = 0;
     if (!loaded || !board.Start()) {
         for (const std::string& line : emu->Log.OutPutList()) err << line << "\n";
         return 1;

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "core/common/status_log.h"
+#include "core/shell/versions.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/install_pack.h"
 #include "layoutfiles/package.h"
@@ -164,17 +166,40 @@ int Unpack(const fs::path& inFile, const fs::path& dir, Format format, core::Err
     return errors.Lines().empty() ? 0 : 1;
 }
 
+constexpr std::string_view kUsage =
+    "usage: orvex-pack pack DIR OUT.oxd|.cpf|.spf|.oxi\n"
+    "       orvex-pack unpack PACKAGE.oxd|.cpf|.spf|.oxi DIR\n"
+    "       orvex-pack --help | --version\n";
+
 }  // namespace
 
 int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << kUsage
+            << "\n"
+               "Makes and unpacks Orvex's packages: a layout package (.oxd), the component\n"
+               "pack (.cpf), the sound pack (.spf) or an install pack (.oxi), the kind taken\n"
+               "from the package's extension.\n"
+               "\n"
+               "  pack DIR OUT       packs the files of the folder DIR into OUT\n"
+               "  unpack FILE DIR    unpacks the package FILE into the folder DIR\n"
+               "  -h, --help         print this help and exit\n"
+               "  --version          print the version and exit\n"
+               "\n"
+               "Exit status: 0 done, 1 a bad package or a file that failed, 2 misuse.\n";
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        out << "orvex-pack " << shell::VersionText(shell::EmulatorVersion) << "\n";
+        return 0;
+    }
     const bool packing = args.size() == 3 && args[0] == "pack";
     const bool unpacking = args.size() == 3 && args[0] == "unpack";
     const std::optional<Format> format = packing     ? FormatOf(args[2])
                                          : unpacking ? FormatOf(args[1])
                                                      : std::nullopt;
     if (!format) {
-        err << "usage: orvex-pack pack DIR OUT.oxd|.cpf|.spf|.oxi\n"
-               "       orvex-pack unpack PACKAGE.oxd|.cpf|.spf|.oxi DIR\n";
+        err << kUsage;
         return 2;
     }
     StreamMessageBoxes boxes(err);

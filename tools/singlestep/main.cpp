@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/common/status_log.h"
+#include "core/shell/versions.h"
 #include "cpu6303/flat_bus.h"
 #include "cpu6303/hd6303y.h"
 #include "cpu6800/flat_bus.h"
@@ -303,6 +304,28 @@ int RunProgram(const std::vector<std::string>& loads, long long count) {
 
 }  // namespace
 
+void PrintHelp() {
+    std::cout << "usage: orvex-singlestep --cpu 6809|6800|hd6303y FILE.json\n"
+                 "       orvex-singlestep --cpu 6809|6800|hd6303y --load FILE@ADDR [...] --run N\n"
+                 "       orvex-singlestep --help | --version\n"
+                 "\n"
+                 "Runs one of Orvex's processor cores outside a board.\n"
+                 "\n"
+                 "  --cpu CORE         6809, 6800 or hd6303y\n"
+                 "  FILE.json          a single-step test file: each test runs one instruction\n"
+                 "                     on a flat 64 KB bus; prints one line per failure and\n"
+                 "                     \"N passed, M failed\"\n"
+                 "  --load FILE@ADDR   loads a raw file at ADDR (0-0xFFFF); with --run N the\n"
+                 "                     core resets through the vector at 0xFFFE, executes N\n"
+                 "                     instructions and prints \"instructions=N cycles=C\n"
+                 "                     seconds=S\"\n"
+                 "  -h, --help         print this help and exit\n"
+                 "  --version          print the version and exit\n"
+                 "\n"
+                 "Exit status: 0 every test passed or the run ended, 1 a test failed, 2 misuse\n"
+                 "or a file that cannot be read.\n";
+}
+
 int main(int argc, char** argv) {
     std::string cpu;
     std::string file;
@@ -310,6 +333,15 @@ int main(int argc, char** argv) {
     long long run = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintHelp();
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "orvex-singlestep "
+                      << orvex::shell::VersionText(orvex::shell::EmulatorVersion) << "\n";
+            return 0;
+        }
         if (arg == "--cpu" && i + 1 < argc) {
             cpu = argv[++i];
         } else if (arg == "--load" && i + 1 < argc) {

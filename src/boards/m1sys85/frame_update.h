@@ -24,20 +24,25 @@ inline constexpr std::array<std::string_view, 64> kAlphaCharTable = {
     " ", "\xC2\xA3", "'", "#", "$", " ", " ", "'", "<", ">", "*", "+", ",",  "-", ".", "/",
     "0", "1",        "2", "3", "4", "5", "6", "7", "8", "9", "-", ";", "{",  "=", "}", "?"};
 
+using AlphaCharTable = std::array<std::string_view, 64>;
+
 // The 16 characters in reading order: position 15 first unless the layout
 // reverses the display.
-inline std::string AlphaText(const render::AlphaRecord& a) {
+inline std::string AlphaText(const render::AlphaRecord& a,
+                             const AlphaCharTable& table = kAlphaCharTable) {
     std::string text;
     for (int32_t i = 0; i < render::kAlphaPositions; ++i) {
         const int32_t pos = a.AlphaReverse ? i : render::kAlphaPositions - 1 - i;
-        text += kAlphaCharTable[static_cast<size_t>(a.AlphaChars[static_cast<size_t>(pos)] & 0x3F)];
+        text += table[static_cast<size_t>(a.AlphaChars[static_cast<size_t>(pos)] & 0x3F)];
     }
     return text;
 }
 
+// Lamps from `lampCount` on are left as they are.
 inline void RefreshLampLevels(render::LayoutModel& layout, int32_t minDimLevel, bool paying,
-                              core::Random& random) {
-    for (render::LampRecord& lamp : layout.Lamps) {
+                              core::Random& random, size_t lampCount = render::kLampCount) {
+    for (size_t n = 0; n < lampCount && n < layout.Lamps.size(); ++n) {
+        render::LampRecord& lamp = layout.Lamps[n];
         const int32_t level =
             lamp.LampOffTime >= 1
                 ? chips::CalcLampBrightness(lamp, lamp.LampOnTimeHeld, lamp.LampOffTime)

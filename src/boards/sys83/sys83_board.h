@@ -78,6 +78,17 @@ inline constexpr int32_t kSYS83PassTick = 1000;
 inline constexpr int32_t kSYS83NMIPeriod = 10000;
 inline constexpr int32_t kSYS83PSGPeriod = 500;
 inline constexpr int32_t kSYS83CoinLockout = 500000;
+// The frame refresh covers bank 1 only: bank 2 keeps the levels the
+// set-up gave it.
+inline constexpr size_t kSYS83RefreshedLamps = 128;
+
+// The character each 6-bit display code shows, the board's own table.
+inline constexpr std::array<std::string_view, 64> kSYS83AlphaChars = {
+    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",  "M", "N", "O",
+    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "|", "^", "_",
+    " ", "!", "'", "#", "$", "%", "&", "'", "<", ">", "*", "+", ";",  "-", ".", "/",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", ";", "{",  "=", "}", "?"};
+
 inline constexpr int32_t kSYS83PlugKLatches = 11;
 // Switch 34 ("Alph Rdy") is held low this many instructions after a
 // display write; the processor reset and the peripheral set-up start it.

@@ -58,7 +58,7 @@ void SYS83Board::SYS83AlphaWrite(int32_t byte) {
 }
 
 std::string SYS83Board::DisplayText() const {
-    return m1sys85::AlphaText(m_.Layout.Alphas[0]);
+    return m1sys85::AlphaText(m_.Layout.Alphas[0], kSYS83AlphaChars);
 }
 
 void SYS83Board::RunMeters() {
@@ -105,7 +105,7 @@ void SYS83Board::UpdateSYS83Peripherals() {
         lampTimes_.StoreTo(m_.Layout.Lamps);
         m1sys85::RefreshLampLevels(m_.Layout, m_.Options.MinDimLevel,
                                    m1sys85::AnyCoinPaying(m_.Solenoids, m_.CurrentProfile),
-                                   s_.Random);
+                                   s_.Random, kSYS83RefreshedLamps);
         m1sys85::RefreshSegmentLevels(m_.Layout);
         SyncReelsToLayout();
     } catch (...) {
