@@ -26,6 +26,9 @@ cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
   local p f
   for p in "${helpers[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  # Reaped before the work folder goes, so none outlives the play.
+  [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
+  for p in "${helpers[@]}"; do wait "$p" 2>/dev/null || true; done
   for f in "${logs[@]}"; do cp "$work/$f" "$artefacts/$f" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -305,7 +308,8 @@ new_server() {
   srv init > /dev/null
 }
 serve() {
-  srv serve > "$work/server.log" 2>&1 &
+  # The server itself, not a shell around it, is what the play ends.
+  "$server_exe" --config "$conf" serve > "$work/server.log" 2>&1 &
   helpers+=("$!")
   logs+=(server.log)
   port=""

@@ -108,23 +108,14 @@ bob_pid=$pid
 bob_wid=$wid
 to_game_info bob
 
-# The chat window lies over the play button: its close box (window pixels).
-close_chat() {
-  wclick 998 449
-  xdotool mousemove 0 0
-  sleep 0.5
-}
-
 # 4. Ann starts the game: the take-over shows the machine with the seed's
 # credit.
 use "$ann_pid" "$ann_wid"
-close_chat
 click_change ann-running "${start_button[@]}" ann-game-info 10 "${game[@]}"
 settled ann-running-settled 2 "${credit_digits[@]}"
 
 # 5. Bob's start while Ann holds it.
 use "$bob_pid" "$bob_wid"
-close_chat
 dump bob-game-info
 click_change bob-in-use "${start_button[@]}" bob-game-info 2 "${status[@]}"
 grep -q "Aborted: Game Already In Use" "$work/bob.log" ||
