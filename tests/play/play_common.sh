@@ -144,6 +144,10 @@ open_main() {
 # at every start: it is unticked).
 sign_in() {
   sleep 1
+  # Without a window manager the keyboard follows the pointer's clicks only
+  # as quickly as a busy program takes them: the launcher is given it first.
+  xdotool windowfocus "$wid" 2>/dev/null || true
+  sleep 0.3
   wclick 80 41
   xdotool type --delay 40 "$1-secret"
   wclick 17 63
