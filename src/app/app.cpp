@@ -393,7 +393,12 @@ void App::WireHooks() {
     navigation.ArcadeCount = [this] { return online_.Lists.ArcadeList.Count; };
     navigation.ArcadeGameCount = [this] { return online_.Lists.ArcadeGameList.Count; };
     navigation.ChosenGameStatus = [this] {
-        return online_.Lists.ArcadeGameList.At(shell_->State.FrontEnd.Nav.SelectedGameIndex).status;
+        const shell::NavigationState& nav = shell_->State.FrontEnd.Nav;
+        const int32_t status = online_.Lists.ArcadeGameList.At(nav.SelectedGameIndex).status;
+        // A game shown as being played may have been left since: the list is
+        // asked for again, so the next press goes by the server's answer.
+        if (status != 1) online_.SendRequestArcadeInfo(nav.SelectedArcadeIndex);
+        return status;
     };
     navigation.LastLibraryCheck = [this] {
         const auto& check = online_.Session.LibraryCheck;
