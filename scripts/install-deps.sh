@@ -17,6 +17,8 @@ packages=(
   # headless GL tests and scripted window tests
   xvfb xauth libgl1-mesa-dri mesa-utils xdotool openbox wmctrl x11-utils
   x11-apps
+  # the keyring test's session bus and Secret Service
+  dbus-daemon gnome-keyring
   # 6800 assembler for test programs, and GNU objcopy to cut its S-records
   crasm binutils
   # the sound tests' check of exported WAV files

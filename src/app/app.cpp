@@ -8,36 +8,18 @@
 #include <exception>
 #include <thread>
 
+#include "app/online_wiring.h"
 #include "app/shared_game_host.h"
 #include "core/common/paths.h"
 #include "layoutfiles/sound_pack.h"
 #include "platform/gfx/gfx_error.h"
 #include "render/panel/device_setup.h"
-#ifdef ORVEX_HAVE_KEYRING
-#include "platform/keyring_secret_store.h"
-#endif
 
 namespace orvex::app {
 
 namespace gfx = platform::gfx;
 
 namespace {
-
-// Without a keyring library nothing is ever kept.
-class NoSecretStore final : public platform::SecretStore {
-  public:
-    bool Store(std::string_view, std::string_view) override { return false; }
-    std::string Lookup(std::string_view) override { return {}; }
-    void Clear(std::string_view) override {}
-};
-
-std::unique_ptr<platform::SecretStore> MakeSecretStore() {
-#ifdef ORVEX_HAVE_KEYRING
-    return std::make_unique<platform::KeyringSecretStore>();
-#else
-    return std::make_unique<NoSecretStore>();
-#endif
-}
 
 template <class F>
 auto Query(F&& query) {
@@ -238,6 +220,7 @@ App::App(platform::Environment env)
         [this](std::function<void()> command) { Defer(std::move(command)); });
     host_->Artwork = artwork_.get();
     session_->createMaps = [this](int32_t version) { artwork_->CreateMaps(version); };
+    WireLoadingPicture();
     designer_views::ArtworkButtons& buttons = designer_->Artwork();
     buttons.importLamp = [this](int32_t lamp) {
         artwork_->Dialogs().LoadBmpDialog(artwork_->Context(), lamp, artwork_.get());
@@ -407,7 +390,12 @@ void App::WireHooks() {
     navigation.ArcadeCount = [this] { return online_.Lists.ArcadeList.Count; };
     navigation.ArcadeGameCount = [this] { return online_.Lists.ArcadeGameList.Count; };
     navigation.ChosenGameStatus = [this] {
-        return online_.Lists.ArcadeGameList.At(shell_->State.FrontEnd.Nav.SelectedGameIndex).status;
+        const shell::NavigationState& nav = shell_->State.FrontEnd.Nav;
+        const int32_t status = online_.Lists.ArcadeGameList.At(nav.SelectedGameIndex).status;
+        // A game shown as being played may have been left since: the list is
+        // asked for again, so the next press goes by the server's answer.
+        if (status != 1) online_.SendRequestArcadeInfo(nav.SelectedArcadeIndex);
+        return status;
     };
     navigation.LastLibraryCheck = [this] {
         const auto& check = online_.Session.LibraryCheck;
@@ -534,8 +522,7 @@ void App::SyncOnline() {
         chat.ChatLines = online_.Overlay.Lines;
         chat.ChatLineCount = online_.Overlay.Filled;
     }
-    chat.GameWinLoss = session.GameWinLoss.units;
-    chat.SessionWinLoss = session.SessionWinLoss.units;
+    FeedChatOverlay(state, session, LocalMinusUtcDays(), chat);
 }
 
 void App::WireBoardHooks() {
@@ -709,6 +696,7 @@ void App::CreatePanel() {
     hooks.LoadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.PauseCurrentBoard = [this] { PauseCurrentBoard(); };
     hooks.Random = [this] { return static_cast<double>(random_.Rnd()); };
+    WireScreenReports(hooks, online_);
     hooks.UnloadComponentElement = [this](int32_t element) {
         if (textures_) pack_.UnloadComponentElement(element, *textures_);
     };

@@ -158,6 +158,8 @@ class App {
     void SyncOnline();
     // The shared games' take-over: its loads, checks and roll-back.
     void WireTakeOver();
+    // While a layout loads, its intro art on the front end (online_wiring.cpp).
+    void WireLoadingPicture();
     // The game load's sound ROM step: the layout's names, then the tool's load command.
     void LoadSoundROMs();
     void DrawSoundWindows(views::ViewContext& context);

@@ -190,6 +190,7 @@ void GameSession::Play(layoutfiles::GameViewer& viewer) {
     hooks.ExtractPackage = [this, &current](const std::filesystem::path& package) {
         package_.ExtractPackageToCurrent(package, *current);
     };
+    hooks.LoadIntroArt = loadIntroArt;
     hooks.LoadLayout = [this, &state, instance, &loaded] {
         loaded = true;
         data_ = layoutfiles::LayoutFileData{};
@@ -227,6 +228,7 @@ bool GameSession::PlayPackage(const std::filesystem::path& package, const std::s
         emu_.Errors.LogError("ExtractPackageToCurrent", std::current_exception());
         return false;
     }
+    if (loadIntroArt) loadIntroArt();
     emu_.LayoutFileName = fileName;
     emu_.Layout.Settings.LayoutName = fileName;
     data_ = layoutfiles::LayoutFileData{};

@@ -175,6 +175,8 @@ class GameSession {
   public:
     // The layout load's lamp-map step, with the package's version.
     std::function<void(int32_t)> createMaps;
+    // Once a package is extracted: the loading picture from its intro art.
+    std::function<void()> loadIntroArt;
 
   private:
     emulator::EmulatorBoards boards_;

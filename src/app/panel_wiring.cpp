@@ -38,7 +38,11 @@ bool ShellPanelHost::ChallengeActive() const {
 
 bool ShellPanelHost::ChatOverlayShown() const {
     const shell::ShellState& state = shell_.State;
-    return state.OfflineMode == 0 && state.Chat.ShowChat != 0 && state.Chat.ClassicChat == 0;
+    // Only a running machine's frame draws the overlay, and not under the
+    // F1 help: a box not drawn takes neither clicks nor the keyboard.
+    return state.GameRunning != 0 && state.MiniGameActive == 0 && state.OfflineMode == 0 &&
+           state.Chat.ShowChat != 0 && state.Chat.ClassicChat == 0 &&
+           shell_.Emu.View.ShortcutHelpHeld == 0;
 }
 
 void ShellPanelHost::SendChatLine() {

@@ -462,9 +462,7 @@ void FrontEndScreens::RenderLayoutSelect() {
         case Screen::ChallengeRunning:
         case Screen::LayoutRunning:
             RS(gfx::RS::MultisampleAntialias, 1);
-            Guard([&] {
-                if (hooks_.RenderOtherScreen) hooks_.RenderOtherScreen(screen);
-            });
+            RenderLoadingPicture();
             break;
         default: break;
     }
@@ -623,6 +621,21 @@ void FrontEndScreens::RenderIntroScreen() {
     FullScreenQuad(kWhite, kBackdrop);
     const auto f = static_cast<uint32_t>(std::clamp(state_.Intro.IntroFadeLevel, 0.0f, 255.0f));
     FullScreenQuad(RGB(f, f, f), kLogo);
+}
+
+void FrontEndScreens::RenderLoadingPicture() {
+    RS(gfx::RS::EdgeAntialias, 1);
+    Guard([&] {
+        device_.SetTextureStageState(0, gfx::TSS::MagFilter, kFilterAnisotropic);
+        device_.SetTextureStageState(0, gfx::TSS::MinFilter, kFilterAnisotropic);
+    });
+    RS(gfx::RS::SrcBlend, kBlendSrcAlpha);
+    RS(gfx::RS::DestBlend, kBlendDestAlpha);
+    Blended();
+    // The intro timer is left alone: here it would only step a fade this
+    // picture does not read, and redraw the screens after the game for it.
+    // A layout without intro art leaves the slot empty: the quad is drawn untextured.
+    PixelQuad(0, 0, ResolutionX, ResolutionY, kWhite, textures_.Layout.IntroArtTexture);
 }
 
 void FrontEndScreens::RenderCreditsScreen() {

@@ -74,8 +74,6 @@ struct FrontEndScreenHooks {
     std::function<void(int32_t screen)> SendScreenState;
     std::function<void(int32_t element)> LoadComponentElement;
     std::function<void(int32_t element)> UnloadComponentElement;
-    // Screens 7 to 14 and the overlays 254 and 255, drawn by their own Parts.
-    std::function<void(int32_t screen)> RenderOtherScreen;
     // Clears the current board's run flags under a mini-game screen.
     std::function<void()> PauseCurrentBoard;
     // The program's one generator, uniform in [0, 1): the bingo screen's
@@ -170,6 +168,9 @@ class FrontEndScreens {
     void RenderBingoScreen();
     void RenderRaffleScreen();
     void RenderSpinScreen();
+    // The loading layout's intro art over the whole window, while a layout
+    // (255) or a challenge game (254) loads.
+    void RenderLoadingPicture();
     // The wheel's corners as the last spin frame placed them, in pixels:
     // top-left, top-right, bottom-left, bottom-right of the unrotated square.
     std::array<std::pair<float, float>, 4> WheelCorners{};

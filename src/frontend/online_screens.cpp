@@ -205,10 +205,14 @@ void FrontEndScreens::RenderGameInfoScreen() {
         std::string text;
         float x, y;
     };
+    // The server sends day 0 for a game nobody played yet: no date to show.
+    const std::string lastPlayed = details.lastPlayed == 0.0
+                                       ? std::string("Not Yet Played")
+                                       : online::FormatOleDate(details.lastPlayed);
     const std::array<Line, 12> lines{{
         {"Status: " + GameStatusText(game.status), 40, 310},
         {"Times Played: " + timesPlayed, 30, 405},
-        {"Last Played: " + online::FormatOleDate(details.lastPlayed), 30, 500},
+        {"Last Played: " + lastPlayed, 30, 500},
         {"Settings: " + game.settings, 30, 595},
         {"Layout: " + LayoutStatusText(check[online::kLayoutCheck]), 30, 690},
         {"Author: " + game.layoutAuthor, 30, 785},

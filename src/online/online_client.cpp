@@ -170,7 +170,10 @@ void OnlineClient::Dispatch(std::span<const uint8_t> message) {
                 else if constexpr (std::is_same_v<T, sm::GameEnd>) {
                     if (hooks_.gameEnd) hooks_.gameEnd();
                     Session.OnlineGameRunning = 0;
+                    MarkSelectedGame(1);
                 } else if constexpr (std::is_same_v<T, sm::TakeOverGame>) {
+                    // Refused or handed over, the game is being played now.
+                    MarkSelectedGame(0);
                     Games.TakeOverGame(std::move(m));
                 } else if constexpr (std::is_same_v<T, sm::ChallengeStart>) {
                     Games.StartChallenge(std::move(m));
@@ -343,6 +346,15 @@ void OnlineClient::SendRequestGameStart(int32_t arcadeIndex, int32_t gameIndex) 
     Games.StartRequested();
     Send(client_msg::RequestGameStart{Session.UserId, Session.SelectedArcadeId,
                                       Session.SelectedGameId});
+}
+
+void OnlineClient::MarkSelectedGame(int32_t status) {
+    if (Session.SelectedGameId == kNoneSelected) return;
+    for (server_msg::GameEntry& game : Lists.ArcadeGameList.Entries)
+        if (game.gameId == Session.SelectedGameId && game.status != status) {
+            game.status = status;
+            ++Lists.Version;
+        }
 }
 
 void OnlineClient::SendRequestChallengeDetails(int32_t arcadeIndex) {

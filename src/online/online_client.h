@@ -127,6 +127,11 @@ class OnlineClient final : public shell::OnlineClient {
     // Bingo, the raffle and the prize wheel.
     MiniGames Mini{*this};
 
+    // The listed status of the game last asked to start (0 being played,
+    // 1 available), as the server's answers tell it: its start answer, the
+    // game's end, an abort that gave it back.
+    void MarkSelectedGame(int32_t status);
+
     // A handler's problem, into the error log under the handler's name.
     void LogProblem(std::string_view procedure, std::string_view problem);
 

@@ -245,6 +245,9 @@ void TakeOver::AbortGame(const std::string& reason) {
     OnlineSession& session = client_.Session;
     step_ = Stage::Idle;
     client_.Send(client_msg::AbortGame{session.UserId});
+    // The server gives back a game it handed over; one held by another
+    // player stays theirs.
+    if (message_.status != 0) client_.MarkSelectedGame(1);
     Status(reason);
     session.OnlineGameRunning = 0;
     if (host_.gameRunning) host_.gameRunning(false);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/game_session.h"
+#include "app/online_wiring.h"
 #include "app/panel_wiring.h"
 #include "app/scorpion_views/scorp_windows_view.h"
 #include "app/shared_game_host.h"
@@ -338,6 +339,90 @@ struct DemoCopy {
 // Saved through the State menu in the middle of a game (credits on the
 // meter, reels spinning) and loaded through it into a second copy of the
 // program, the machine carries on exactly as the first one does.
+TEST_F(DemoSession, TheChatOverlayIsDrawnAsTheOptionsSayAndOnlyADrawnBoxTakesTheKeyboard) {
+    shell::ShellState& state = c.shell.State;
+    shell::EmulatorOptions& options = c.shell.Options;
+    c.shell.Display.ResX = 1024;
+    c.shell.Display.ResY = 768;
+    options.EnsureLoaded();
+    state.OfflineMode = 0;
+    online::OnlineSession onlineSession;
+    onlineSession.GameWinLoss = online::Currency::FromPounds(-1.5);
+    onlineSession.GameStartTime = 46000.25;
+    // One frame as the window draws it, after the options reached the overlay.
+    auto frame = [&] {
+        app::FeedChatOverlay(state, onlineSession, 0.0, renderer.Chat);
+        renderer.Chat.ChatVisibleLines = -1;
+        session->PrepareFrame(renderer);
+        renderer.Render();
+        return renderer.Chat.ChatVisibleLines != -1;
+    };
+    struct Case {
+        int32_t showChat, classic, placement;
+        const char* width;
+        const char* height;
+        int32_t total;
+        bool drawn;
+        float x, y;
+        int32_t lines;
+    };
+    const Case cases[] = {
+        {1, 0, 0, "0", "0", 0, true, 0, 0, 6},         // 512 x 128 at the top left
+        {1, 0, 0, "0", "0", 1, true, 0, 0, 4},         // the money line takes two rows
+        {1, 0, 4, "300", "96", 0, true, 724, 672, 4},  // bottom right
+        {1, 0, 5, "2000", "200", 1, true, 0, 568, 8},  // as wide as the panel, at the bottom
+        {1, 0, 7, "400", "100", 0, true, 0, 334, 4},   // left, halfway down
+        {0, 0, 0, "0", "0", 0, false, 0, 0, 0},        // "Show Chat" unticked
+        {1, 1, 0, "0", "0", 0, false, 0, 0, 0},        // classic chat: its own window
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.placement) + " " + k.width + "x" + k.height);
+        state.Chat.ShowChat = k.showChat;
+        options.ClassicChatChk.Set(k.classic);
+        options.ChatWindowPositionCombo.Set(k.placement);
+        options.ChatWindowWidthTxt = k.width;
+        options.ChatWindowHeightTxt = k.height;
+        options.ChatApplyCmd_Click();
+        options.RunningTotalChk.Set(k.total);
+        ASSERT_EQ(frame(), k.drawn);
+        EXPECT_EQ(renderer.Chat.ShowTotal, k.total);
+        EXPECT_EQ(renderer.Chat.GameWinLoss, -15000);
+        EXPECT_DOUBLE_EQ(renderer.Chat.GameStartTime, 46000.25);
+        if (!k.drawn) continue;
+        EXPECT_FLOAT_EQ(renderer.Chat.ChatX, k.x);
+        EXPECT_FLOAT_EQ(renderer.Chat.ChatY, k.y);
+        EXPECT_EQ(renderer.Chat.ChatVisibleLines, k.lines);
+    }
+
+    // The box drawn at the bottom right takes the keyboard where it is drawn.
+    options.ClassicChatChk.Set(0);
+    state.Chat.ShowChat = 1;
+    options.ChatWindowPositionCombo.Set(4);
+    options.ChatWindowWidthTxt = "300";
+    options.ChatWindowHeightTxt = "96";
+    options.ChatApplyCmd_Click();
+    ASSERT_TRUE(frame());
+    input->MouseDown(1, 0, 20, 20);
+    input->MouseUp(1, 0, 20, 20);
+    EXPECT_EQ(renderer.Chat.ChatHasFocus, 0) << "the top left holds no box";
+    input->MouseDown(1, 0, 900, 700);
+    input->MouseUp(1, 0, 900, 700);
+    EXPECT_EQ(renderer.Chat.ChatHasFocus, 1);
+    input->KeyDown('A', 0);
+    EXPECT_EQ(renderer.Chat.ChatTypedLine.size(), 1u) << "the key went to the chat";
+    // Not drawn (classic chat, offline, or under the F1 help), it takes nothing.
+    for (auto hide : std::initializer_list<std::function<void(bool)>>{
+             [&](bool on) { options.ClassicChatChk.Set(on ? 1 : 0); },
+             [&](bool on) { state.OfflineMode = on ? 1 : 0; },
+             [&](bool on) { c.emu.View.ShortcutHelpHeld = on ? 1 : 0; }}) {
+        hide(true);
+        input->MouseDown(1, 0, 900, 700);
+        input->MouseUp(1, 0, 900, 700);
+        EXPECT_EQ(renderer.Chat.ChatHasFocus, 0);
+        hide(false);
+    }
+}
+
 TEST(DemoSavedState, ASavedGameLoadedIntoAnotherCopyRunsOnIdentically) {
     Machine m;
     const core::Paths paths(m.program);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "frontend/front_end_screens.h"
@@ -191,6 +192,34 @@ TEST_F(GlScreensTest, TheSpinWheelIsDrawnTurnedByItsAngle) {
                                {96, 64, kBlue, "blue top-left"},
                                {160, 130, kGreen, "green bottom-right"},
                                {128, 175, kButton, "the picture below the wheel"}});
+}
+
+TEST_F(GlScreensTest, WhileALayoutOrAChallengeLoadsItsIntroArtFillsTheWindow) {
+    // The intro art as the load makes it: from the working folder's
+    // IntroArt.png, through the same picture loader.
+    const std::filesystem::path file = lib.Layouts() / "IntroArt.png";
+    {
+        gfx::Image picture{16, 16, std::vector<gfx::D3DColor>(256)};
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x)
+                picture.pixels[y * 16 + x] =
+                    0xFF000000u | (y < 8 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kWhite));
+        const auto bytes = gfx::test::PngBytes(picture);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    textures->Layout.IntroArtTexture = render::MakePictureTexture(*device, file.string());
+    for (int32_t screen : {Screen::ChallengeRunning, Screen::LayoutRunning}) {
+        SCOPED_TRACE(screen);
+        Check(Draw(screen), {{32, 32, kRed, "top-left quarter"},
+                             {224, 32, kGreen, "top-right quarter"},
+                             {32, 224, kBlue, "bottom-left quarter"},
+                             {224, 224, kWhite, "bottom-right quarter"}});
+    }
+    // A layout without intro art: the quad is drawn all the same, untextured.
+    textures->Layout.IntroArtTexture.reset();
+    Check(Draw(Screen::LayoutRunning), {{128, 128, kWhite, "the plain quad"}});
 }
 
 }  // namespace

@@ -604,6 +604,11 @@ TEST_F(ScreensTest, OnlineListsDriveTheArcadeAndGameScreens) {
     Frame();
     EXPECT_TRUE(Has(text.texts, "Times Played: 12"));
     EXPECT_TRUE(Has(text.texts, "Thanks To: "));
+    // A game never played: the server's day 0 is no date.
+    lobby.GameDetails.timesPlayed = 0;
+    lobby.GameDetails.lastPlayed = 0;
+    Frame();
+    EXPECT_TRUE(Has(text.texts, "Last Played: Not Yet Played"));
 }
 
 TEST_F(ScreensTest, ChallengeScreenShowsTheDetailsTheRulesAndTheHighScores) {

@@ -629,6 +629,9 @@ TEST_F(OnlineScenario, ASharedGameHandedFromOnePlayerToTheNextKeepsEveryByte) {
     EXPECT_EQ(bob.machine.bytes, std::vector<uint8_t>(FakeMachine::kBytes, 0xEE));
     EXPECT_EQ(bob.c().Session.OnlineGameRunning, 0);
     EXPECT_EQ(bob.c().Session.SelectedGameId, kNoneSelected);
+    // The game's information follows the refusal, not the list opened before.
+    EXPECT_EQ(bob.c().Lists.ArcadeGameList.At(0).status, 0) << "being played";
+    EXPECT_EQ(ann.c().Lists.ArcadeGameList.At(0).status, 0) << "being played, by ann";
 
     // Ann plays a coin and leaves; the upload frees the game for bob.
     ann.c().SendCoinIn(100);
@@ -636,6 +639,7 @@ TEST_F(OnlineScenario, ASharedGameHandedFromOnePlayerToTheNextKeepsEveryByte) {
     ann.machine.bytes.back() = 0x77;
     ann.c().SendGameResult(ann.machine.bytes);
     ASSERT_TRUE(PumpUntil(turn, [&] { return annEnds == 1; }));
+    EXPECT_EQ(ann.c().Lists.ArcadeGameList.At(0).status, 1) << "ann left it available";
 
     bob.c().Games.StatusLog.clear();
     bob.c().SendRequestGameStart(0, 0);

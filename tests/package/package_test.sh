@@ -28,7 +28,7 @@ grep -v '^#' "$expected" | sed '/^$/d' | LC_ALL=C sort >"$tmp/expected.txt"
 diff -u "$tmp/expected.txt" "$tmp/actual.txt" || fail "the package's files differ from $expected"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libc6 libsdl2 libsqlite3 libfreeimage; do
+for lib in libc6 libsdl2 libsqlite3 libfreeimage libsecret-1-0; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 

@@ -26,6 +26,9 @@ cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
   local p f
   for p in "${helpers[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  # Reaped before the work folder goes, so none outlives the play.
+  [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
+  for p in "${helpers[@]}"; do wait "$p" 2>/dev/null || true; done
   for f in "${logs[@]}"; do cp "$work/$f" "$artefacts/$f" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -141,6 +144,10 @@ open_main() {
 # at every start: it is unticked).
 sign_in() {
   sleep 1
+  # Without a window manager the keyboard follows the pointer's clicks only
+  # as quickly as a busy program takes them: the launcher is given it first.
+  xdotool windowfocus "$wid" 2>/dev/null || true
+  sleep 0.3
   wclick 80 41
   xdotool type --delay 40 "$1-secret"
   wclick 17 63
@@ -305,7 +312,8 @@ new_server() {
   srv init > /dev/null
 }
 serve() {
-  srv serve > "$work/server.log" 2>&1 &
+  # The server itself, not a shell around it, is what the play ends.
+  "$server_exe" --config "$conf" serve > "$work/server.log" 2>&1 &
   helpers+=("$!")
   logs+=(server.log)
   port=""

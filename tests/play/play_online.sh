@@ -4,10 +4,13 @@
 # the launcher signs in (Offline unticked), the main menu's "Online Arcades"
 # shows the server's arcade, its information screen shows the picture and the
 # machine, the machine's information screen its details and the library
-# check; a line typed into the chat window comes back from the server, a
+# check; the chat window, open all along, covers none of the screens'
+# controls; a line typed into the chat window comes back from the server, a
 # gift from the operator arrives in the chat, and the user leaves back to
-# the main menu. Each step waits for the window to show its effect and
-# leaves a screenshot in the artefact folder.
+# the main menu. Then the demo machine runs from the local library and the
+# chat overlay on its panel shows the chat, takes a line typed into it and
+# shows it back from the server. Each step waits for the window to show its
+# effect and leaves a screenshot in the artefact folder.
 set -euo pipefail
 orvex="$1"
 server_exe="$2"
@@ -53,26 +56,50 @@ keep 0-launcher
 open_main
 
 # Rectangles in panel pixels: the screens' titles and lists, the arcade
-# picture, and the chat window's log (lower right).
+# picture, the chat window (between the Exit button and the corner badge)
+# and its log.
 top=(0 0 1024 60)
 rows=(0 100 620 180)
 games=(0 320 620 380)
 picture=(670 90 980 320)
-chat=(610 430 1000 680)
+chat_window=(505 650 845 768)
+chat=(505 690 840 735)
+
+# View > Show Chat, in window pixels.
+view_menu=(265 9)
+show_chat=(300 50)
+# The chat window, opened at launch, covers none of the controls of screen
+# NAME, given as rectangles, nor the corner badge (whose glow moves): with
+# View > Show Chat unticked, they look the same.
+covers_nothing() {
+  local name="$1"
+  shift
+  open_window "$name-no-chat" "$name" 20 "${view_menu[@]}" "${show_chat[@]}" "${chat_window[@]}"
+  [ "$(diff_of "$name-no-chat" "$name" "$@")" -le 2 ] ||
+    fail "$name: the chat window covers a control"
+  [ "$(diff_of "$name-no-chat" "$name" 850 650 1024 768)" -le 20 ] ||
+    fail "$name: the chat window covers the corner badge"
+  open_window "$name-chat-again" "$name-no-chat" 20 "${view_menu[@]}" "${show_chat[@]}" \
+    "${chat_window[@]}"
+}
 
 dump 1-intro
 keep 1-intro
 click_change 2-title 512 400 1-intro 20 "${top[@]}" 340 585 685 620
 click_change 3-main-menu 512 600 2-title 20 0 126 1024 320
+# The menu's four buttons, the Exit one included.
+covers_nothing 3-main-menu 53 150 975 645
 # "Online Arcades" asks the server for its arcades.
 click_change 4-arcade-list 512 270 3-main-menu 10 "${top[@]}" "${rows[@]}"
 # The arcade's row opens its information: its picture and its games.
 click_change 5-arcade-info 150 132 4-arcade-list 10 "${picture[@]}" "${games[@]}"
 # The demo machine's row asks for its details and checks the library.
 click_change 6-game-info 150 346 5-arcade-info 10 "${top[@]}" 0 100 600 500
+# Its start and back buttons.
+covers_nothing 6-game-info 774 525 924 637 125 544 250 637
 
 # A line typed into the chat window comes back from the server.
-xdotool mousemove --window "$wid" 700 722 click 1
+xdotool mousemove --window "$wid" 640 765 click 1
 sleep 0.3
 xdotool type --delay 40 "hello arcade"
 sleep 0.3
@@ -82,7 +109,7 @@ until=$((SECONDS + patience))
 try=0
 while :; do
   if [ $((try++ % 8)) -eq 0 ]; then
-    xdotool mousemove --window "$wid" 968 719
+    xdotool mousemove --window "$wid" 808 765
     sleep 0.3
     xdotool click 1
     xdotool mousemove 0 0
@@ -100,5 +127,23 @@ wait_change 8-gift 7-chat 0 "${chat[@]}"
 click_change 9-back-to-arcade 190 590 8-gift 10 "${top[@]}"
 click_change 10-back-to-list 60 700 9-back-to-arcade 10 "${top[@]}"
 click_change 11-main-menu 60 700 10-back-to-list 10 "${top[@]}"
+
+# The demo machine from the local library, still signed in: the overlay at
+# the panel's top left shows the chat (white text over the machine's dark
+# background there).
+click_until 12-local-library 512 190 mean 62 "${library[@]}"
+click_until 13-layout-info 120 60 yellow 50 "${info[@]}"
+click_until 14-machine-running 200 80 mean 150 "${game[@]}"
+overlay_rows=(4 0 250 62)
+[ "$(python3 "$here/region.py" white "$work/14-machine-running.xwd" "${overlay_rows[@]}")" -gt 20 ] ||
+  fail "the chat overlay shows no chat lines"
+# A click into the overlay's input row gives it the keyboard; a line typed
+# there and Return come back from the server as the overlay's newest line.
+click 100 110
+sleep 0.5
+shot 15-overlay-focused
+xdotool type --delay 40 "in game"
+hold_key Return
+wait_change 16-overlay-line 15-overlay-focused 0 "${overlay_rows[@]}"
 grep -q "closed" "$work/server.log" && fail "the server closed the session"
-echo "play-online: signed in, opened an arcade and a game, chatted and left; screenshots in $artefacts"
+echo "play-online: signed in, opened an arcade and a game, chatted, left and chatted in a game; screenshots in $artefacts"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A shared online game handed from one player to the next, under a virtual
 # display, with two windowed copies of the program and a local orvex-server.
+# The chat window each copy opens covers no start button; while Ann plays,
+# the Layout and Libraries menus are greyed and the chat overlay shows.
 # The operator seeds the demo machine as a shared game with a state saved
 # through the State menu. Ann signs in, starts it from the game's
 # information screen, inserts a coin and leaves (the machine is uploaded);
@@ -108,23 +110,29 @@ bob_pid=$pid
 bob_wid=$wid
 to_game_info bob
 
-# The chat window lies over the play button: its close box (window pixels).
-close_chat() {
-  wclick 998 449
-  xdotool mousemove 0 0
-  sleep 0.5
-}
-
 # 4. Ann starts the game: the take-over shows the machine with the seed's
 # credit.
 use "$ann_pid" "$ann_wid"
-close_chat
 click_change ann-running "${start_button[@]}" ann-game-info 10 "${game[@]}"
 settled ann-running-settled 2 "${credit_digits[@]}"
+# The whole Layout and Libraries menus are greyed while the shared game
+# runs: their labels on the menu bar (window rows 3 to 16) dim, and View's,
+# which the game leaves, does not.
+for label in "141 -16 184 -3" "10 -16 75 -3"; do
+  # shellcheck disable=SC2086
+  before="$(mean ann-game-info $label)" during="$(mean ann-running-settled $label)"
+  [ "$during" -lt $((before - 5)) ] ||
+    fail "the menu at $label is not greyed during the shared game ($before, then $during)"
+done
+[ "$(diff_of ann-running-settled ann-game-info 250 -16 280 -3)" -le 3 ] ||
+  fail "View is greyed during the shared game"
+# The chat overlay on the running machine shows the chat: white text at the
+# panel's top left, over the machine's dark background.
+[ "$(python3 "$here/region.py" white "$work/ann-running-settled.xwd" 4 0 250 62)" -gt 20 ] ||
+  fail "the chat overlay shows no chat lines during the shared game"
 
 # 5. Bob's start while Ann holds it.
 use "$bob_pid" "$bob_wid"
-close_chat
 dump bob-game-info
 click_change bob-in-use "${start_button[@]}" bob-game-info 2 "${status[@]}"
 grep -q "Aborted: Game Already In Use" "$work/bob.log" ||

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures a rectangle of XWD window dumps: `mean FILE X1 Y1 X2 Y2` prints its
 mean brightness (0-255), `yellow FILE X1 Y1 X2 Y2` how many of its pixels in
-a thousand are the front end's yellow, `diff A B X1 Y1 X2 Y2 ...` the mean
+a thousand are the front end's yellow, `white FILE X1 Y1 X2 Y2` how many
+are near white (text), `diff A B X1 Y1 X2 Y2 ...` the mean
 absolute difference of the two pictures there, the largest of several
 rectangles. Rectangles are given in panel pixels (see to_window)."""
 import os
@@ -43,6 +44,12 @@ def main(argv):
                    if row[i] > 180 and row[i + 1] > 140 and row[i + 2] < 110)
         count = sum(len(row) // 3 for row in rows)
         print(hits * 1000 // max(count, 1))
+    elif argv[1] == "white":
+        rows = pixels(argv[2], *map(int, argv[3:7]))
+        hits = sum(1 for row in rows for i in range(0, len(row), 3)
+                   if row[i] > 200 and row[i + 1] > 200 and row[i + 2] > 200)
+        count = sum(len(row) // 3 for row in rows)
+        print(hits * 1000 // max(count, 1))
     elif argv[1] == "diff":
         coords = list(map(int, argv[4:]))
         worst = 0
@@ -54,7 +61,8 @@ def main(argv):
             worst = max(worst, total // max(count, 1))
         print(worst)
     else:
-        raise SystemExit("usage: region.py mean|yellow FILE X1 Y1 X2 Y2 | diff A B X1 Y1 X2 Y2 ...")
+        raise SystemExit(
+            "usage: region.py mean|yellow|white FILE X1 Y1 X2 Y2 | diff A B X1 Y1 X2 Y2 ...")
 
 
 if __name__ == "__main__":

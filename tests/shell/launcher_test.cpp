@@ -347,6 +347,60 @@ TEST(Launch, PasswordGoesToTheKeyringNeverToTheFile) {
     }
 }
 
+TEST(Launch, TheServerBoxesStartAtTheDefaultAndOnlyAUsableAddressIsKept) {
+    Machine m;
+    {
+        Copy c(m);
+        c.shell.Launch.Form_Load("");
+        EXPECT_EQ(c.shell.Launch.ServerTxt, "127.0.0.1");
+        EXPECT_EQ(c.shell.Launch.PortTxt, "4000");
+        EXPECT_EQ(m.Get("OnlineServer"), "127.0.0.1") << "written at first start";
+        EXPECT_EQ(m.Get("OnlinePort"), "4000");
+    }
+    struct Case {
+        const char* server;
+        const char* port;
+        const char* refusal;  // nullptr: kept, and the sign-in starts
+    };
+    const Case cases[] = {
+        {"arcade.example.org", "4100", nullptr},
+        {"192.168.1.20", "65535", nullptr},
+        {"", "4000", shell::kBadServerText.data()},
+        {"two words", "4000", shell::kBadServerText.data()},
+        {"arcade.example.org", "0", shell::kBadPortText.data()},
+        {"arcade.example.org", "65536", shell::kBadPortText.data()},
+        {"arcade.example.org", "40a", shell::kBadPortText.data()},
+        {"arcade.example.org", "", shell::kBadPortText.data()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.server) + ":" + k.port);
+        m.Set("OnlineServer", "kept.example.org");
+        m.Set("OnlinePort", "4321");
+        Copy c(m);
+        shell::Launcher& l = c.shell.Launch;
+        l.Form_Load("");
+        EXPECT_EQ(l.ServerTxt, "kept.example.org") << "a later start shows what was kept";
+        EXPECT_EQ(l.PortTxt, "4321");
+        l.OfflineSw.Set(0);
+        l.UserNameTxt.Set("ann");
+        l.PasswordTxt.Set("ann-secret");
+        l.ServerTxt = k.server;
+        l.PortTxt = k.port;
+        l.CMDApplyLaunch_Click();
+        if (k.refusal == nullptr) {
+            EXPECT_EQ(c.online.connects, 1);
+            EXPECT_EQ(m.Get("OnlineServer"), k.server);
+            EXPECT_EQ(m.Get("OnlinePort"), k.port);
+        } else {
+            EXPECT_EQ(c.online.connects, 0);
+            EXPECT_EQ(l.LoginLabel, k.refusal);
+            EXPECT_EQ(l.State(), shell::Launcher::Phase::Waiting);
+            EXPECT_EQ(m.Get("OnlineServer"), "kept.example.org");
+            EXPECT_EQ(m.Get("OnlinePort"), "4321");
+        }
+    }
+}
+
 TEST(Launch, UserNameCodes) {
     Machine m;
     Copy c(m);

@@ -117,7 +117,8 @@ TEST_F(MenuFixture, OnlinePlayLocksTheMenusAndTheUnlockGivesEveryOneBack) {
          {MenuItem::LoadState, MenuItem::SaveState, MenuItem::EditSwitch, MenuItem::LayoutWiz,
           MenuItem::GfxLibrary, MenuItem::DoorSwitch, MenuItem::ErrorLog, MenuItem::CurrentTech})
         EXPECT_FALSE(c.shell.Menu.Enabled(item)) << static_cast<int>(item);
-    for (std::string_view menu : {"&State", "&Tools", "&Debug", "&Switches"})
+    for (std::string_view menu :
+         {"&State", "&Tools", "&Debug", "&Switches", "&Layout", "&Libraries"})
         EXPECT_FALSE(c.shell.Menu.MenuEnabled(menu)) << menu;
     for (std::string_view menu : {"&View", "&Sound", "&Options", "Online", "&Exit", "&About"})
         EXPECT_TRUE(c.shell.Menu.MenuEnabled(menu)) << menu;
@@ -127,7 +128,8 @@ TEST_F(MenuFixture, OnlinePlayLocksTheMenusAndTheUnlockGivesEveryOneBack) {
             EXPECT_TRUE(c.shell.Menu.Enabled(static_cast<MenuItem>(i))) << i;
         }
     EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::About));
-    EXPECT_TRUE(c.shell.Menu.MenuEnabled("&State"));
+    for (std::string_view menu : {"&State", "&Layout", "&Libraries"})
+        EXPECT_TRUE(c.shell.Menu.MenuEnabled(menu)) << menu;
 }
 
 TEST_F(MenuFixture, MpuFourDoorsShareSwitch23AndKeepTheirOptions) {

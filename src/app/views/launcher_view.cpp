@@ -48,6 +48,8 @@ void LauncherView::Draw(ViewContext& context) {
         Copy(password_, launcher.PasswordTxt.Value());
         Copy(resX_, launcher.Gfx.XResTxt);
         Copy(resY_, launcher.Gfx.YResTxt);
+        Copy(server_, launcher.ServerTxt);
+        Copy(port_, launcher.PortTxt);
         synced_ = true;
     }
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -56,7 +58,8 @@ void LauncherView::Draw(ViewContext& context) {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
 
-    ImGui::BeginChild("left", ImVec2(Pixels(4545) - 12, 0), false);
+    ImGui::BeginChild("left", ImVec2(Pixels(4545) - 12, 0), false,
+                      ImGuiWindowFlags_NoScrollbar);
     ImGui::PushItemWidth(150);
     if (ImGui::InputText("User Name", userName_.data(), userName_.size()))
         launcher.UserNameTxt.Set(userName_.data());
@@ -103,8 +106,20 @@ void LauncherView::Draw(ViewContext& context) {
             context.defer([&launcher] { launcher.CMDCancel_Click(); });
     }
 
+    // The server the sign-in goes to, below the buttons.
+    ImGui::SetCursorPos(ImVec2(8, 170));
+    ImGui::BeginDisabled(signingIn);
+    ImGui::SetNextItemWidth(130);
+    if (ImGui::InputText("Server", server_.data(), server_.size()))
+        launcher.ServerTxt = server_.data();
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(48);
+    if (ImGui::InputText("Port", port_.data(), port_.size(), ImGuiInputTextFlags_CharsDecimal))
+        launcher.PortTxt = port_.data();
+    ImGui::EndDisabled();
+
     if (launcher.Height >= shell::kGfxShownHeight) {
-        ImGui::SetCursorPos(ImVec2(8, 176));
+        ImGui::SetCursorPos(ImVec2(8, 204));
         shell::GraphicsOptions& gfx = launcher.Gfx;
         ImGui::PushItemWidth(170);
         ImGui::TextUnformatted("Graphics");

@@ -1,5 +1,6 @@
 #pragma once
-// The launcher's window: sign-in boxes, "Offline", the graphics options,
+// The launcher's window: sign-in boxes, "Offline", the server's address and
+// port, the graphics options,
 // "Apply and Launch", "Cancel", and the right-hand column with the start-up
 // list, the hardware list and "Save Log".
 
@@ -19,6 +20,8 @@ class LauncherView {
     std::array<char, 256> password_{};
     std::array<char, 32> resX_{};
     std::array<char, 32> resY_{};
+    std::array<char, 256> server_{};
+    std::array<char, 32> port_{};
     bool synced_ = false;
 };
 

@@ -2,15 +2,24 @@
 
 #include <imgui.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace orvex::app::views {
 
 void ChatView::Draw(ViewContext& context, bool& open) {
     online::ChatWindow& m = model_;
-    ImGui::SetNextWindowSize(ImVec2(410, 300), ImGuiCond_FirstUseEver);
-    // Lower right, clear of the front end's lists and buttons.
-    ImGui::SetNextWindowPos(ImVec2(600, 440), ImGuiCond_FirstUseEver);
+    // It opens in the one place where no front-end screen has a control:
+    // below the start, exit and mini-game buttons (y from 1723 of the
+    // screens' 2047), between the lists' paging buttons (x up to 1000) and
+    // the corner badge (x from 1697), on the panel under the menu bar.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float bar = ImGui::GetFrameHeight();
+    const float left = std::ceil(display.x * 1000.0f / 2047.0f);
+    const float right = std::floor(display.x * 1697.0f / 2047.0f);
+    const float top = std::ceil(bar + (display.y - bar) * 1723.0f / 2047.0f);
+    ImGui::SetNextWindowPos(ImVec2(left, top), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(right - left, display.y - top), ImGuiCond_FirstUseEver);
     // Always on top: over the program's other windows.
     if (m.MenuAlwaysTop) ImGui::SetNextWindowFocus();
     if (!ImGui::Begin(online::ChatWindow::kCaption, &open, ImGuiWindowFlags_MenuBar)) {

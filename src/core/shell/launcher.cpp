@@ -135,6 +135,7 @@ void Launcher::Form_Load(std::string_view commandLine) {
     }
 
     RestoreSignIn();
+    RestoreServer();
 
     list.Add("Start Restore Settings");
     Gfx.Restore(s.Settings, [this](const std::function<void()>& step) { Guarded(step); });
@@ -201,6 +202,55 @@ void Launcher::RestoreSignIn() {
     }
 }
 
+void Launcher::RestoreServer() {
+    platform::SettingsStore& store = shell_.Settings.Store();
+    try {
+        ServerTxt = store.GetSetting("OnlineServer");
+        PortTxt = store.GetSetting("OnlinePort");
+        // The first start writes the defaults, so the file shows what to change.
+        if (ServerTxt.empty()) {
+            ServerTxt = kDefaultServerHost;
+            store.SaveSetting("OnlineServer", ServerTxt);
+        }
+        if (PortTxt.empty()) {
+            PortTxt = kDefaultServerPort;
+            store.SaveSetting("OnlinePort", PortTxt);
+        }
+    } catch (const std::exception& e) {
+        shell_.Emu.Errors.LogError("Form_Load", core::ErrorNumber::TypeMismatch, e.what());
+    }
+}
+
+bool Launcher::StoreServer() {
+    const bool hostOk = !ServerTxt.empty() && ServerTxt.size() <= 253 &&
+                        std::all_of(ServerTxt.begin(), ServerTxt.end(), [](char c) {
+                            const auto u = static_cast<unsigned char>(c);
+                            return u > 0x20 && u < 0x7F;
+                        });
+    int32_t port = 0;
+    const bool portOk =
+        !PortTxt.empty() && PortTxt.size() <= 5 &&
+        std::all_of(PortTxt.begin(), PortTxt.end(),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&
+        (port = std::stoi(PortTxt)) >= 1 && port <= 65535;
+    if (!hostOk || !portOk) {
+        LoginLabel = std::string(!hostOk ? kBadServerText : kBadPortText);
+        LoginLabelColour = LabelColour::LightRed;
+        return false;
+    }
+    try {
+        platform::SettingsStore& store = shell_.Settings.Store();
+        if (store.GetSetting("OnlineServer") != ServerTxt)
+            store.SaveSetting("OnlineServer", ServerTxt);
+        if (store.GetSetting("OnlinePort") != std::to_string(port))
+            store.SaveSetting("OnlinePort", std::to_string(port));
+    } catch (const std::exception& e) {
+        shell_.Emu.Errors.LogError("CMDApplyLaunch_Click", core::ErrorNumber::PathNotFound,
+                                   e.what());
+    }
+    return true;
+}
+
 void Launcher::OfflineSw_Click() {
     shell_.State.OfflineMode = OfflineSw.Value();
     // The front end greys and refuses "Online Arcades" by its own copy.
@@ -246,6 +296,7 @@ void Launcher::CMDApplyLaunch_Click() {
     s.DebugList.Add("Apply Start");
     if (!s.State.OfflineMode) {
         if (UserNameTxt.Value().empty() || PasswordTxt.Value().empty()) return;
+        if (!StoreServer()) return;
         LoginLabel = "Attempting to connect...";
         LoginLabelColour = LabelColour::PaleYellow;
     }

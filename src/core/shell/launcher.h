@@ -37,6 +37,13 @@ inline constexpr std::string_view kSignInCancelledText = "Sign-in cancelled.";
 inline constexpr std::string_view kSignInLostText =
     "The connection to the online server was lost. Try again, or tick Offline.";
 
+// The server the client joins until the user names another.
+inline constexpr std::string_view kDefaultServerHost = "127.0.0.1";
+inline constexpr std::string_view kDefaultServerPort = "4000";
+inline constexpr std::string_view kBadServerText =
+    "The server must be a host name or address, without blanks.";
+inline constexpr std::string_view kBadPortText = "The port must be a number from 1 to 65535.";
+
 inline constexpr int32_t kLauncherWidth = 4545;
 inline constexpr int32_t kLauncherWideWidth = 8985;
 inline constexpr int32_t kLauncherHeight = 3100;
@@ -54,6 +61,10 @@ class Launcher {
     core::Control<std::string> PasswordTxt;
     int32_t SaveNameChk = 0;
     int32_t SavePassChk = 0;
+    // Where the online client connects ("OnlineServer", "OnlinePort"): kept
+    // by "Apply and Launch", which refuses values no connection can use.
+    std::string ServerTxt;
+    std::string PortTxt;
     std::string LoginLabel;
     uint32_t LoginLabelColour = LabelColour::White;
 
@@ -89,6 +100,9 @@ class Launcher {
     void PasswordTxt_Change();
     void FullScreenChk_Click();
     void RestoreSignIn();
+    void RestoreServer();
+    // Stores the server boxes; false, with the reason shown, when one is unusable.
+    bool StoreServer();
     void SettingsCleaned();
     void FinishLaunch();
     void SignInFailed(std::string_view reason, uint32_t colour);

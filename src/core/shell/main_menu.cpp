@@ -82,9 +82,10 @@ constexpr std::array<MenuItem, 21> kOnlineLocked = {
     MenuItem::LoadState,      MenuItem::RefillSwitch, MenuItem::ROMManager, MenuItem::SaveState,
     MenuItem::ShowStatistics, MenuItem::SmallIO,      MenuItem::SoundDebug, MenuItem::TestSwitch,
     MenuItem::TestSwitch2};
-// Whole menus of the lock.
-constexpr std::array<std::string_view, 4> kOnlineLockedMenus = {"&State", "&Tools", "&Debug",
-                                                                "&Switches"};
+// Whole menus of the lock: the Layout and Libraries menus go with their
+// items, saving the layout and its MAME export included.
+constexpr std::array<std::string_view, 6> kOnlineLockedMenus = {
+    "&State", "&Tools", "&Debug", "&Switches", "&Layout", "&Libraries"};
 constexpr std::array<MenuItem, 6> kOnlineKept = {MenuItem::Emulator,     MenuItem::ShowChat,
                                                  MenuItem::ShowEmuSpeed, MenuItem::Volume,
                                                  MenuItem::SoundPlayer,  MenuItem::About};
