@@ -26,7 +26,7 @@ Emulator::Emulator(platform::MessageBoxes& boxes)
     : Errors(Layout.Settings.LayoutName, boxes),
       memory_(std::make_unique<core::MemoryImages>()),
       boxes_(boxes) {
-    dotMatrix_ = std::make_unique<dotmatrix::DotMatrixBoard>(Log, Debug, Errors);
+    dotMatrix_ = std::make_unique<dotmatrix::DotMatrixBoard>(Log, Debug, Errors, boxes);
     dotMatrixPort_ = std::make_unique<BoardDotMatrixPort>(*dotMatrix_);
     Log.SetHaltHandlers([this](core::TechType tech) { HaltBoard(tech); },
                         [this] { HaltDotMatrix(); });
@@ -141,6 +141,9 @@ void Emulator::SetHaltHooks(std::function<void(core::TechType)> haltBoard,
 }
 
 void Emulator::HaltBoard(core::TechType tech) {
+    // A halt stops the machine's processor alone: the dot-matrix board runs
+    // on when Go restarts the machine.
+    const dotmatrix::KeepRunFlags keep(*dotMatrix_);
     if (boards::Board* board = BoardFor(tech)) board->Stop();
     if (haltBoardHook_) haltBoardHook_(tech);
 }
@@ -164,6 +167,7 @@ void Emulator::ClearLayoutData() {
     for (auto& model : m1sys85Config_) model.reset();
     Scorp2Options.UseDisplayPort = 0;
     dotMatrix_->ClearROM();
+    Debug.ClearMachineSettings();
 }
 
 }  // namespace orvex::emulator
