@@ -235,6 +235,13 @@ App::App(platform::Environment env)
         }
         artwork_->Dialogs().Load7SegDialog(artwork_->Context(), index, artwork_.get());
     };
+    buttons.delete7Seg = [this](int32_t index) {
+        artwork_->Dialogs().Clear7SegBMP(artwork_->Context(), index, artwork_.get());
+    };
+    buttons.importAlpha = [this] { artwork_->ShowAlphaImport(); };
+    artwork_->alphaDisplayNumber = [this] {
+        return designer::ReadWhole(designer_->Tools().Alpha.AlphaNumTxt.Value());
+    };
     buttons.importBackground = [this](int32_t option) {
         artwork_->EnsureMaps();
         artwork_->Dialogs().ImportBackgrounds(artwork_->Context(), option, artwork_.get());

@@ -1,6 +1,7 @@
 #include "artwork/artwork_dialogs.h"
 
 #include "artwork/artwork_textures.h"
+#include "core/common/paths.h"
 #include "core/common/status_log.h"
 
 namespace orvex::artwork {
@@ -61,6 +62,22 @@ void ArtworkDialogs::Load7SegDialog(const ArtworkContext& ctx, int32_t index,
         index == 9 ? std::string("7SegGlass.png") : "7Seg" + std::to_string(index) + ".png";
     if (StorePicture(ctx, *chosen, ctx.File(name), "Load7SegDialog") && textures != nullptr)
         textures->ReloadSevenSeg(index);
+}
+
+void ArtworkDialogs::Clear7SegBMP(const ArtworkContext& ctx, int32_t index,
+                                  ArtworkTextures* textures) {
+    if (index < 0 || index > 9) {
+        ctx.Message("You must select an image to delete");
+        return;
+    }
+    const std::string name =
+        index == 9 ? std::string("7SegGlass.png") : "7Seg" + std::to_string(index) + ".png";
+    // A picture that is not there leaves nothing to delete; its slot is
+    // emptied all the same.
+    std::error_code error;
+    std::filesystem::remove(core::ResolveBareName(ctx.workFolder, name), error);
+    if (error) ctx.Log("Clear7SegBMP", error.message());
+    if (textures != nullptr) textures->ReloadSevenSeg(index);
 }
 
 void ArtworkDialogs::LoadBmpDialog(const ArtworkContext& ctx, int32_t lamp,

@@ -35,6 +35,9 @@ class ArtworkDialogs {
     void LoadSideArtDialog(const ArtworkContext& ctx, ArtworkTextures* textures);
     void LoadIntroArtDialog(const ArtworkContext& ctx, ArtworkTextures* textures);
     void Load7SegDialog(const ArtworkContext& ctx, int32_t index, ArtworkTextures* textures);
+    // The Segs tab's "Delete" (`Clear7SegBMP`) of picture 0-9 (-1 none):
+    // the working file goes and its texture slot is left empty.
+    void Clear7SegBMP(const ArtworkContext& ctx, int32_t index, ArtworkTextures* textures);
     void LoadBmpDialog(const ArtworkContext& ctx, int32_t lamp, ArtworkTextures* textures);
     // Asks for the file, then shows "Select Background"; its OK exports.
     void SaveBmpDialog(const ArtworkContext& ctx, int32_t lamp);

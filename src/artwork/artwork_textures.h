@@ -25,6 +25,9 @@ class ArtworkTextures {
     // Reel lamp mask 0-5, 6 the off mask, 7 the seven-segment glass, 8 the
     // alphanumeric glass: the alpha channel editor's pictures.
     virtual void ReloadAlphaImage(int32_t index) = 0;
+    // The alphanumeric displays' picture k of set 0: 0 the background,
+    // 1-16 the segments, 17 the glass overlay.
+    virtual void ReloadAlphaSegment(int32_t k) = 0;
 };
 
 }  // namespace orvex::artwork

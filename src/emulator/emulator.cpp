@@ -26,7 +26,7 @@ Emulator::Emulator(platform::MessageBoxes& boxes)
     : Errors(Layout.Settings.LayoutName, boxes),
       memory_(std::make_unique<core::MemoryImages>()),
       boxes_(boxes) {
-    dotMatrix_ = std::make_unique<dotmatrix::DotMatrixBoard>(Log, Debug, Errors);
+    dotMatrix_ = std::make_unique<dotmatrix::DotMatrixBoard>(Log, Debug, Errors, boxes);
     dotMatrixPort_ = std::make_unique<BoardDotMatrixPort>(*dotMatrix_);
     Log.SetHaltHandlers([this](core::TechType tech) { HaltBoard(tech); },
                         [this] { HaltDotMatrix(); });
@@ -81,6 +81,9 @@ void Emulator::SetHaltHooks(std::function<void(core::TechType)> haltBoard,
 void Emulator::HaltBoard(core::TechType tech) {
     BoardKit* kit = KitFor(tech);
     if (kit == nullptr) return;
+    // A halt stops the machine's processor alone: the dot-matrix board runs
+    // on when Go restarts the machine.
+    const dotmatrix::KeepRunFlags keep(*dotMatrix_);
     kit->Machine().Stop();
     if (haltBoardHook_) haltBoardHook_(tech);
 }
@@ -105,6 +108,7 @@ void Emulator::ClearLayoutData() {
         if (kit) kit->UnloadConfig();
     Scorp2Options.UseDisplayPort = 0;
     dotMatrix_->ClearROM();
+    Debug.ClearMachineSettings();
 }
 
 }  // namespace orvex::emulator

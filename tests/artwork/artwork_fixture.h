@@ -31,6 +31,7 @@ struct RecordingTextures final : ArtworkTextures {
     void ReloadLampPicture(int32_t l) override { calls.push_back("Lamp" + std::to_string(l)); }
     void ReloadReelBand(int32_t r) override { calls.push_back("Reel" + std::to_string(r)); }
     void ReloadAlphaImage(int32_t i) override { calls.push_back("Alpha" + std::to_string(i)); }
+    void ReloadAlphaSegment(int32_t k) override { calls.push_back("AlphaSeg" + std::to_string(k)); }
 };
 
 struct ArtworkFixture : ::testing::Test {

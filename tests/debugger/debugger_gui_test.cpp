@@ -1,7 +1,9 @@
 // A scripted session with the debugger in a real SDL window with the GL
-// device, as the program shows it, on the demo machine: the Debug menu's
-// windows open, a breakpoint is set, the machine runs to it and steps three
-// instructions, and the disassembly and the registers show where it stands.
+// device, as the program shows it, on the MPU4 demo game: the Debug menu's
+// windows open where the program places them on a screen of the program's
+// size, a breakpoint is set on the game's main loop, the machine runs to it
+// and steps three instructions, and the disassembly and the registers show
+// where it stands.
 // Screenshots of each stage are kept under tests/debugger/artefacts of the
 // build folder. Run under xvfb-run.
 
@@ -13,6 +15,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -34,8 +37,24 @@
 namespace orvex::app::debugger_views {
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 960;
+// The program's window: the 1024 x 768 panel below the menu bar.
+constexpr int kWidth = 1024;
+constexpr int kHeight = 787;
+
+// MAIN of assets/demo/demo_game.asm, found by its first two instructions
+// (CLR STROBE, JSR SETSTROBE): the loop passes it on every strobe sweep,
+// many times a frame. -1 unless found exactly once.
+int32_t DemoMainLoop(const core::MemoryImages& memory) {
+    int32_t found = -1;
+    for (int32_t a = 0xC000; a + 3 <= 0xFFFF; ++a) {
+        const auto at = [&memory, a](int32_t i) { return memory.ROMSpace[size_t(a + i)]; };
+        if (at(0) == 0x7F && at(1) == 0x01 && at(2) == 0x08 && at(3) == 0xBD) {
+            if (found >= 0) return -1;
+            found = a;
+        }
+    }
+    return found;
+}
 
 class DebuggerGui : public ::testing::Test {
   protected:
@@ -46,9 +65,9 @@ class DebuggerGui : public ::testing::Test {
         // As at program start: the hardware window's "Disable Debug" ticked.
         emu->Debug.DebugDisabled[0] = 1;
         mpu4::MPU4Board& board = emu->MPU4();
-        board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/mpu4");
-        board.SetProgramRomNames({"mpu4_demo.bin", "", "", ""});
-        ASSERT_TRUE(board.LoadROMs()) << "mpu4_demo.bin not built";
+        board.SetRomFolder(ORVEX_BINARY_DIR "/demo");
+        board.SetProgramRomNames({"orvex_demo.bin", "", "", ""});
+        ASSERT_TRUE(board.LoadROMs()) << "orvex_demo.bin not built";
         board.Reset();
         ASSERT_TRUE(board.Start());
         try {
@@ -99,10 +118,6 @@ class DebuggerGui : public ::testing::Test {
         debugger->ServeRunRequests();
         if (emu->MPU4().Running()) emu->MPU4().RunSlice();
         window->NewFrame();
-        if (arrange) {
-            Place("Main Debug Suite###MainDebug", 0, 0, 860, 940);
-            Place("MPU4 Hardware Debugger###MPU4HWDebugFrm", 865, 0, 410, 940);
-        }
         hardware->Draw();
         debugger->Draw();
         window->EndFrame();
@@ -114,10 +129,24 @@ class DebuggerGui : public ::testing::Test {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
-    static void Place(const char* name, float x, float y, float w, float h) {
-        if (ImGui::FindWindowByName(name) == nullptr) return;
-        ImGui::SetWindowPos(name, ImVec2(x, y), ImGuiCond_Always);
-        ImGui::SetWindowSize(name, ImVec2(w, h), ImGuiCond_Always);
+    // The window lies on the screen whole.
+    static void OnScreen(const char* name) {
+        const ImGuiWindow* w = ImGui::FindWindowByName(name);
+        ASSERT_NE(w, nullptr) << name;
+        const ImVec2 screen = ImGui::GetIO().DisplaySize;
+        EXPECT_GE(w->Pos.x, 0.0f) << name;
+        EXPECT_GE(w->Pos.y, 0.0f) << name;
+        EXPECT_LE(w->Pos.x + w->Size.x, screen.x) << name;
+        EXPECT_LE(w->Pos.y + w->Size.y, screen.y) << name;
+    }
+    static float Overlap(const char* a, const char* b) {
+        const ImGuiWindow* p = ImGui::FindWindowByName(a);
+        const ImGuiWindow* q = ImGui::FindWindowByName(b);
+        const float w =
+            std::min(p->Pos.x + p->Size.x, q->Pos.x + q->Size.x) - std::max(p->Pos.x, q->Pos.x);
+        const float h =
+            std::min(p->Pos.y + p->Size.y, q->Pos.y + q->Size.y) - std::max(p->Pos.y, q->Pos.y);
+        return w > 0 && h > 0 ? w * h : 0.0f;
     }
     static bool Drawn(const char* name) {
         const ImGuiWindow* w = ImGui::FindWindowByName(name);
@@ -152,60 +181,69 @@ class DebuggerGui : public ::testing::Test {
     std::unique_ptr<views::MPU4WindowsView> hardware;
     std::unique_ptr<DebuggerViews> debugger;
     std::filesystem::path artefacts;
-    // The session test puts the two windows side by side for its pictures;
-    // off, they open where the program places them.
-    bool arrange = true;
     bool capture_ = false;
     platform::gfx::Image shot_;
 };
 
-TEST_F(DebuggerGui, BreakpointRunToItStepThreeAndShowTheMachine) {
-    // System Board 1 on an MPU4: the hardware window beside the debugger.
+TEST_F(DebuggerGui, BreakOnTheDemosMainLoopStepThreeAndShowTheMachine) {
+    // System Board 1 on an MPU4: the hardware window, the debugger and the
+    // Peripherals Viewer, each where the program opens it.
+    const char* kMain = "Barcrest MPU4 Debug Suite###MainDebug";
+    const char* kHardware = "MPU4 Hardware Debugger###MPU4HWDebugFrm";
+    const char* kViewer = "Peripherals Viewer###PeripheralsViewer";
     hardware->Show(views::kMPU4HWDebugFrm);
     debugger->Show(kMainDebug, "Barcrest MPU4 Debug Suite");
-    Frames(20);
-    ASSERT_TRUE(Drawn("Barcrest MPU4 Debug Suite###MainDebug"));
-    ASSERT_TRUE(Drawn("MPU4 Hardware Debugger###MPU4HWDebugFrm"));
-    hardware->HWDebug()->DisableDbugChk.Set(0);
     debugger::MainDebugModel& main = debugger->Main();
+    // Opened, the listing starts where the processor was, not at 0000.
+    EXPECT_NE(main.DisAddr.Value(), "0000");
+    EXPECT_NE(main.DisasmOut.find(":" + main.DisAddr.Value() + "\t"), std::string::npos);
+    debugger->Show(kPeripheralsViewer);
+    Frames(20);
+    for (const char* name : {kMain, kHardware, kViewer}) {
+        ASSERT_TRUE(Drawn(name)) << name;
+        OnScreen(name);
+    }
+    // The viewer opens beside the debugger, never over its listing.
+    EXPECT_EQ(Overlap(kMain, kViewer), 0.0f);
+    Screenshot("debugger_1_opened");
+
+    hardware->HWDebug()->DisableDbugChk.Set(0);
     main.LockDisAsmToPC.Set(1);
     main.STraceChk.Set(1);
-
-    // Paused where the program stands, a breakpoint a few instructions on.
-    main.CMDPause_Click();
-    Frames(2);
-    ASSERT_FALSE(emu->MPU4().Running());
-    for (int i = 0; i < 4; ++i) {
-        main.CMDStep_Click();
-        Frame();
-    }
-    const int32_t target = PC();
-    main.BreakPCVal.Set(core::DoDecHex16(target));
+    const int32_t loop = DemoMainLoop(emu->Memory());
+    ASSERT_GE(loop, 0) << "the demo's main loop was not found";
+    main.BreakPCVal.Set(core::DoDecHex16(loop));
     main.BreakPCChk.Set(1);
-    main.CMDStep_Click();
-    Frame();
-    ASSERT_NE(PC(), target);
-    Screenshot("debugger_1_breakpoint_set");
+    // The running machine stops there within a frame or two.
+    for (int i = 0; i < 50 && emu->MPU4().Running(); ++i) Frame();
+    ASSERT_FALSE(emu->MPU4().Running()) << "the machine never reached " << std::hex << loop;
+    EXPECT_EQ(PC(), loop);
+    EXPECT_EQ(main.OutputBox(), "MPU4CPU.pc = " + core::DecToHex(loop));
+    EXPECT_EQ(emu->MPU4().CPU().regs.S, 0x07F0) << "the loop runs at the stack's top";
+    Screenshot("debugger_2_at_main_loop");
 
-    main.CMDGo_Click();
-    for (int i = 0; i < 600 && (i == 0 || emu->MPU4().Running()); ++i) Frame();
-    ASSERT_FALSE(emu->MPU4().Running()) << "the machine never reached " << std::hex << target;
-    EXPECT_EQ(PC(), target);
-    EXPECT_EQ(main.OutputBox(), "MPU4CPU.pc = " + core::DecToHex(target));
-    Screenshot("debugger_2_at_breakpoint");
-
+    // CLR STROBE, JSR SETSTROBE, LDB STROBE.
     main.BreakPCChk.Set(0);
+    const int32_t setStrobe = emu->Memory().ROMSpace16[size_t(loop + 4)];
     for (int i = 0; i < 3; ++i) {
         main.CMDStep_Click();
         Frame();
     }
     EXPECT_FALSE(emu->MPU4().Running());
     EXPECT_EQ(emu->MPU4().MaxSliceDepth(), 1);
+    const cpu6809::M6809Registers& r = emu->MPU4().CPU().regs;
+    EXPECT_EQ(PC(), setStrobe + 3);
+    EXPECT_EQ(r.B, 0);
+    EXPECT_NE(r.Z, 0);
+    EXPECT_EQ(r.S, 0x07EE);
+    EXPECT_EQ(emu->Memory().RAMSpace[0x07EE] * 256 + emu->Memory().RAMSpace[0x07EF], loop + 6);
     const std::string pc = core::DoDecHex16(PC());
-    // The listing follows the PC; the hardware window shows the registers.
+    // The listing follows the PC; the hardware window and the super trace
+    // show the registers.
     EXPECT_NE(main.DisasmOut.find(":" + pc + "\t"), std::string::npos) << main.DisasmOut;
     EXPECT_EQ(hardware->HWDebug()->Registers.RegPC, pc);
-    EXPECT_NE(main.SuperTrace.find("Name\tPC"), std::string::npos);
+    EXPECT_EQ(hardware->HWDebug()->Registers.RegS, "07EE");
+    EXPECT_NE(main.SuperTrace.find("\t" + pc + "\t"), std::string::npos) << main.SuperTrace;
     Screenshot("debugger_3_stepped_three");
 }
 
@@ -213,7 +251,6 @@ TEST_F(DebuggerGui, BreakpointRunToItStepThreeAndShowTheMachine) {
 // place of its own, hiding what is under it, and the one asked for last in
 // front, also when it was open already behind the others.
 TEST_F(DebuggerGui, WindowsOpenApartHideWhatIsUnderAndTheOneAskedForComesInFront) {
-    arrange = false;
     struct Case {
         std::string_view window;
         const char* name;

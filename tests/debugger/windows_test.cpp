@@ -10,6 +10,7 @@
 #include "debugger/windows/peripherals_viewer.h"
 #include "debugger/windows/rom_search.h"
 #include "emulator/board_registry.h"
+#include "debugger/windows/window_places.h"
 #include "mpu4/mpu4_fixture.h"
 
 namespace orvex::debugger {
@@ -407,6 +408,78 @@ TEST_F(DebuggerWindows, AReloadedWindowShowsTheSettingsThatOutlivedIt) {
     EXPECT_EQ(State().ReadWatches[2].Enabled, 1);
     // The load writes its defaults through the boxes' rules.
     EXPECT_EQ(State().STraceLen, 4);
+}
+
+// Breaks, watches and traces name addresses of the machine they were set
+// on: the emulator clear between layouts takes them, and a window loaded
+// for the next machine shows none.
+TEST_F(DebuggerWindows, AnotherMachineStartsWithoutTheLastOnesBreaksWatchesAndTraces) {
+    main->BreakPCVal.Set("C004");
+    main->BreakPCChk.Set(1);
+    main->WriteRows[1].Val.Set("0200");
+    main->WriteRows[1].Chk.Set(1);
+    main->STraceChk.Set(1);
+    main->STraceLen.Set("9");
+    emu->Debug.SecondDebugState.BreakOpcodeEnabled = 1;
+    emu->Debug.MainTraces.Reads.Push({0xC000, 1, 2, 3, 0});
+    emu->ClearLayoutData();
+    main = std::make_unique<MainDebugModel>(*emu, boxes, pane, MainDebugModel::Processor::Main);
+    EXPECT_EQ(main->BreakPCChk.Value(), 0);
+    EXPECT_EQ(State().BreakPCEnabled, 0);
+    EXPECT_EQ(main->WriteRows[1].Chk.Value(), 0);
+    EXPECT_EQ(State().WriteWatches[1].Enabled, 0);
+    EXPECT_EQ(State().STrace, 0);
+    EXPECT_EQ(emu->Debug.SecondDebugState.BreakOpcodeEnabled, 0);
+    EXPECT_EQ(emu->Debug.MainTraces.Reads.At(0).PC, 0);
+    EXPECT_EQ(State().STraceLen, 4);
+}
+
+// A window opened on a running machine lists from where its processor is,
+// "Lock to PC" ticked or not; a step then moves on from there.
+TEST_F(DebuggerWindows, TheListingOpensAtTheProcessorsPC) {
+    Program(kLoads);
+    main->CMDStep_Click();
+    main->CMDStep_Click();
+    main->ServeRunRequests();
+    ASSERT_EQ(Board().CPU().regs.pc, 0xC004);
+    main = std::make_unique<MainDebugModel>(*emu, boxes, pane, MainDebugModel::Processor::Main);
+    main->ListFromPC();
+    EXPECT_EQ(main->DisAddr.Value(), "C004");
+    EXPECT_EQ(main->DisasmOut.find("PAGE:PC OPCODE          Name    Data\r\n"), 0u);
+    EXPECT_NE(main->DisasmOut.find(":C004\t8603\t\tLDA\t#$03"), std::string::npos)
+        << main->DisasmOut;
+    EXPECT_EQ(State().LockDisAsmToPC, 0);
+}
+
+// The debugger's windows open within the screen, the debugger beside the
+// Peripherals Viewer and the search rather than under them.
+TEST(DebugWindowPlaces, WithinTheScreenAndBesideEachOther) {
+    const auto overlap = [](const WindowPlace& a, const WindowPlace& b) {
+        const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+        const float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+        return w > 0 && h > 0 ? w * h : 0.0f;
+    };
+    for (const auto& [w, h] : {std::pair{1024.0f, 787.0f}, std::pair{1280.0f, 1024.0f},
+                               std::pair{1920.0f, 1080.0f}, std::pair{640.0f, 480.0f}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const WindowPlace debuggerPlace = DebugWindowPlace(DebugWindow::Debugger, w, h, 19.0f);
+        const WindowPlace peripherals = DebugWindowPlace(DebugWindow::Peripherals, w, h, 19.0f);
+        const WindowPlace search = DebugWindowPlace(DebugWindow::Search, w, h, 19.0f);
+        const WindowPlace second = DebugWindowPlace(DebugWindow::SecondDebugger, w, h, 19.0f);
+        for (const WindowPlace& p : {debuggerPlace, second, peripherals, search}) {
+            EXPECT_GE(p.x, 0.0f);
+            EXPECT_GE(p.y, 19.0f);
+            EXPECT_LE(p.x + p.w, w);
+            EXPECT_LE(p.y + p.h, h);
+            EXPECT_GT(p.w * p.h, 0.0f);
+        }
+        if (w >= 1000.0f) {
+            EXPECT_GE(debuggerPlace.w, 600.0f);
+            EXPECT_EQ(overlap(debuggerPlace, peripherals), 0.0f);
+            EXPECT_EQ(overlap(debuggerPlace, search), 0.0f);
+            EXPECT_EQ(overlap(peripherals, search), 0.0f);
+        }
+    }
 }
 
 }  // namespace

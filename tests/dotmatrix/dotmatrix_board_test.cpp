@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,7 @@ namespace {
 
 class DotMatrixTest : public ::testing::Test {
   protected:
-    DotMatrixTest() : errors(layoutName, boxes), board(log, debug, errors) {
+    DotMatrixTest() : errors(layoutName, boxes), board(log, debug, errors, boxes) {
         // As the emulator does: a halting line of the second debugger stops
         // this board.
         log.SetHaltHandlers([](core::TechType) {}, [this] { board.Stop(); });
@@ -223,10 +224,12 @@ TEST_F(DotMatrixTest, RomImagesEndAtFFFFAndAMissingFileLeavesTheBoardOff) {
         log.ClearOutPutList();
         EXPECT_FALSE(board.LoadDotMatrixROM(folder.Path(), {name})) << name;
         EXPECT_FALSE(board.Enabled()) << name;
-        bool reported = false;
-        for (const std::string& line : log.OutPutList())
-            reported = reported || line.starts_with(core::LogLevel::InitFail);
-        EXPECT_TRUE(reported) << name;
+        // The failure, then the board's state: never "Enabled" first.
+        const std::vector<std::string>& lines = log.OutPutList();
+        ASSERT_GE(lines.size(), 2u) << name;
+        EXPECT_TRUE(lines[lines.size() - 2].starts_with(core::LogLevel::InitFail)) << name;
+        EXPECT_EQ(lines.back(), "DOT Matrix Disabled") << name;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "DOT Matrix Enabled"), 0) << name;
     }
     // No first name: not fitted.
     EXPECT_TRUE(board.LoadDotMatrixROM(folder.Path(), {}));

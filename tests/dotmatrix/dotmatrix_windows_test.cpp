@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "boards/dotmatrix/dotmatrix_hw_debug.h"
 #include "debugger/windows/main_debug_model.h"
 #include "scorpion/scorpion_fixture.h"
@@ -66,6 +68,107 @@ TEST_F(DotMatrixWindows, PauseStepAndGoActOnTheBoardAlone) {
     Board().Stop();
     Board().RunSlice();
     EXPECT_FALSE(dmd.CpuRunning()) << "every stop of the machine stops the board";
+}
+
+// The Scorpion 2 demo with its dot-matrix board, both running.
+class DotMatrixDemo : public DotMatrixWindows {
+  protected:
+    static constexpr int32_t kMainLoop = 0xC02B;  // MAIN of assets/demo/scorp2_demo.asm
+
+    void SetUp() override {
+        const auto demo = std::filesystem::path(ORVEX_BINARY_DIR) / "demo";
+        emu->Scorp2Options.MDM = 1;
+        ASSERT_TRUE(Load(demo, {"orvex_scorp2_demo.bin", "", "", ""}));
+        ASSERT_TRUE(emu->DotMatrix().LoadDotMatrixROM(demo, {"orvex_scorp2_dmd_demo.bin"}));
+        // The loop's four calls and its branch back.
+        ASSERT_EQ(Mem().ROMSpace[kMainLoop], 0xBD);
+        ASSERT_EQ(Mem().ROMSpace[kMainLoop + 12], 0x20);
+        ASSERT_EQ(Mem().ROMSpace[kMainLoop + 13], 0xF2);
+        Board().Reset();
+        RunFrames(3);
+        ASSERT_TRUE(emu->DotMatrix().CpuRunning()) << "the game started its display board";
+    }
+
+    int32_t DotCycles() { return emu->DotMatrix().CPU().regs.TotalCycles; }
+};
+
+TEST_F(DotMatrixDemo, TheSecondaryDebuggerFollowsTheDotMatrixProcessor) {
+    dotmatrix::DotMatrixBoard& dmd = emu->DotMatrix();
+    debugger::MainDebugModel second(*emu, boxes, pane, debugger::MainDebugModel::Processor::Second);
+    emu->Debug.DebugDisabled[1] = 0;
+    second.STraceChk.Set(1);
+    second.RTraceChk.Set(1);
+    second.WTraceChk.Set(1);
+    second.LockDisAsmToPC.Set(1);
+    second.LockMemViewToPC.Set(1);
+    second.LockToSelect.Set(1);  // PC
+    RunFrames(2);
+    second.Poll();
+    const int32_t pc = dmd.CPU().regs.pc;
+    const std::string hex = core::DoDecHex16(pc);
+
+    // The super trace: a header and STraceLen + 1 instructions, the newest
+    // last with the processor's registers now.
+    const std::string& trace = second.SuperTrace;
+    ASSERT_EQ(trace.rfind("Name\tPC\tX\tY\tU\tS\tA\tB\tDP\tCC\tCycles\r\n", 0), 0u) << trace;
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 6);
+    const std::string newest = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+    EXPECT_NE(newest.find("\t" + hex + "\t" + core::DoDecHex16(dmd.CPU().regs.X) + "\t"),
+              std::string::npos)
+        << newest;
+    EXPECT_NE(newest.find("\t" + std::to_string(dmd.CPU().regs.TotalCycles) + "\r\n"),
+              std::string::npos);
+    // The access traces name the board's addresses.
+    EXPECT_NE(second.MemRdTrace.find("\tROM\t\t"), std::string::npos) << second.MemRdTrace;
+    EXPECT_NE(second.MemWrTrace.find("\tRAM\t\t"), std::string::npos) << second.MemWrTrace;
+    // The listing and the memory view follow the board's PC.
+    EXPECT_NE(second.DisasmOut.find("\n" + hex + "\t"), std::string::npos) << second.DisasmOut;
+    EXPECT_EQ(second.MemFill.Value(), hex);
+    EXPECT_NE(second.MemViewer.find(core::DoDecHex32(pc) + ": "), std::string::npos);
+
+    // With the board's Disable Debug ticked the panes keep what they showed;
+    // the listing still follows the PC.
+    const std::string frozen = second.SuperTrace;
+    emu->Debug.DebugDisabled[1] = 1;
+    RunFrames(1);
+    second.Poll();
+    EXPECT_EQ(second.SuperTrace, frozen);
+    EXPECT_NE(second.DisasmOut.find("\n" + core::DoDecHex16(dmd.CPU().regs.pc) + "\t"),
+              std::string::npos);
+}
+
+TEST_F(DotMatrixDemo, AHaltOfTheMainProcessorLeavesTheDisplayBoardToRunOnWithGo) {
+    debugger::MainDebugModel main(*emu, boxes, pane, debugger::MainDebugModel::Processor::Main);
+    emu->Debug.DebugDisabled[0] = 0;
+    main.BreakPCVal.Set(core::DoDecHex16(kMainLoop));
+    main.BreakPCChk.Set(1);
+    RunFrames(1);
+    ASSERT_FALSE(Board().Running());
+    EXPECT_EQ(Board().CPU().regs.pc, kMainLoop);
+    EXPECT_EQ(emu->Log.OutputBox(), "Scorp2CPU.pc = " + core::DecToHex(kMainLoop));
+    EXPECT_TRUE(emu->DotMatrix().CpuRunning()) << "the halt stops the main processor alone";
+
+    // Go runs both again.
+    main.BreakPCChk.Set(0);
+    const int32_t before = DotCycles();
+    main.CMDGo_Click();
+    main.ServeRunRequests();
+    ASSERT_TRUE(Board().Running());
+    RunFrames(1);
+    EXPECT_GT(DotCycles(), before);
+
+    // The main debugger's Pause and Step stop the machine; Go resumes the
+    // display board with it.
+    main.CMDPause_Click();
+    main.CMDStep_Click();
+    main.ServeRunRequests();
+    EXPECT_FALSE(Board().Running());
+    EXPECT_TRUE(emu->DotMatrix().CpuRunning());
+    const int32_t paused = DotCycles();
+    main.CMDGo_Click();
+    main.ServeRunRequests();
+    RunFrames(1);
+    EXPECT_GT(DotCycles(), paused);
 }
 
 }  // namespace

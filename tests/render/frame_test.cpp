@@ -231,8 +231,8 @@ TEST_F(StatusLineTest, ShortcutHelpListsTheMachinesOwnKeys) {
     };
     lamp(3, 'C', 1, 0, 0);
     lamp(4, ' ', 0, 1, 3);
-    lamp(5, ' ', 0, 1, 4);     // a second lamp on Space is the same key
-    lamp(6, 'H', 0, 0, 9);     // a key that neither presses nor pays is no machine key
+    lamp(5, ' ', 0, 1, 4);  // a second lamp on Space is the same key
+    lamp(6, 'H', 0, 0, 9);  // a key that neither presses nor pays is no machine key
     lamp(7, 113, 0, 1, 12);
     EXPECT_EQ(render::MachineKeys(layout),
               (std::vector<std::string>{"C: coin", "Space: button 3", "F2: button 12"}));
@@ -358,7 +358,7 @@ TEST_F(FrameTest, PreviewShowsTheChosenBackPicture) {
     t.SideArtTexture = Tex(1);
     t.BackOffTexture = Tex(2);
     t.BackOnTextures[2] = Tex(3);
-    t.BackOnMaskTextures[2] = Tex(4);
+    t.MapTextures[2] = Tex(4);
     t.IntroArtTexture = Tex(5);
     struct Case {
         int32_t image, showMap;
@@ -366,7 +366,7 @@ TEST_F(FrameTest, PreviewShowsTheChosenBackPicture) {
     };
     device.BeginScene();
     for (Case c : {Case{1, 0, t.SideArtTexture.get()}, Case{2, 0, t.BackOffTexture.get()},
-                   Case{5, 0, t.BackOnTextures[2].get()}, Case{5, 1, t.BackOnMaskTextures[2].get()},
+                   Case{5, 0, t.BackOnTextures[2].get()}, Case{5, 1, t.MapTextures[2].get()},
                    Case{7, 0, t.IntroArtTexture.get()},
                    // An unknown choice draws with whatever texture is bound.
                    Case{9, 0, t.IntroArtTexture.get()}}) {

@@ -140,6 +140,33 @@ TEST_F(GlPanelTest, BackgroundBrightnessDarkensTheArtwork) {
     EXPECT_PIXEL(frame, 128, 128, 0xFF0000u);
 }
 
+// Show Map: the designer's preview of a Back On layer shows the layer's
+// lamp map in its place, white where the layer has lamp art and the map's
+// key colour left out; without it, the layer's own picture.
+TEST_F(GlPanelTest, ShowMapDrawsTheLayersLampMapOverThePreview) {
+    gfx::Image map{16, 16, std::vector<gfx::D3DColor>(256, 0xFF000000)};
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) map.pixels[y * 16 + x] = 0xFFFFFFFF;
+    WritePicture(instance / "MapPic1.png", map);
+    panel->Textures().Layout.MapTextures[0] =
+        MakePictureTexture(panel->Device(), (instance / "MapPic1.png").string());
+    edit.EditMode = 1;
+    edit.EditBackPreview = 1;
+    edit.EditBackImage = 3;  // "On Bitmap 1"
+
+    edit.EditShowMap = 1;
+    gfx::Image frame = panel->Capture();
+    EXPECT_PIXEL(frame, 40, 40, 0xFFFFFFu);  // the lamp art's area
+    EXPECT_PIXEL(frame, 120, 120, 0xFFFFFFu);
+    EXPECT_PIXEL(frame, 200, 60, 0x000000u);  // no art: nothing drawn
+    EXPECT_PIXEL(frame, 200, 200, 0x000000u);
+
+    edit.EditShowMap = 0;
+    frame = panel->Capture();
+    EXPECT_PIXEL(frame, 40, 40, 0xFFFF00u);  // the Back On picture itself
+    EXPECT_PIXEL(frame, 200, 200, 0xFFFF00u);
+}
+
 TEST_F(GlPanelTest, ScreenshotWritesTheComposedPanelAsPng) {
     fs::path png = folder.Path() / "out.png";
     for (int frame = 0; frame < 3; ++frame) panel->Renderer().Render();

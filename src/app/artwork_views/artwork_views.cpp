@@ -36,6 +36,7 @@ ArtworkViews::ArtworkViews(emulator::Emulator& emu, platform::MessageBoxes& boxe
           return dialogs.Run(request);
       }),
       dialogs_(map_, emu.Layout, pick_),
+      alphaImport_(pick_),
       reelEditor_(emu.Layout, bandGeometry, library_, pick_) {}
 
 bool ArtworkViews::Draws(std::string_view window) {
@@ -78,6 +79,7 @@ void ArtworkViews::Draw() {
     if (importer_.Shown()) DrawLampImport();
     if (mameShown_) DrawMame();
     if (dialogs_.SelectBackShown) DrawSelectBack();
+    if (alphaImport_.Shown) DrawAlphaImport();
     DrawLampArtMenu();
     if (reelEditor_.Shown()) DrawReelEditor();
 }
@@ -171,6 +173,14 @@ void ArtworkViews::ReloadSevenSeg(int32_t index) {
     else if (index >= 0 && index < render::kSevenSegPictures)
         Reload(textures_->Layout.SevenSegTextures[size_t(index)],
                "7Seg" + std::to_string(index) + ".png", "Load7SegDialog");
+}
+
+void ArtworkViews::ReloadAlphaSegment(int32_t k) {
+    if (textures_ == nullptr || k < 0 || k >= artwork::kAlphaImportOptions) return;
+    platform::gfx::TexturePtr& slot = k == artwork::kAlphaGlassOption
+                                          ? textures_->Layout.AlphaGlassTextures[0]
+                                          : textures_->Layout.AlphaSegTextures[0][size_t(k)];
+    Reload(slot, artwork::AlphaImportFile(k), "LoadAlphaDialog");
 }
 
 void ArtworkViews::ReloadLampPicture(int32_t lamp) {

@@ -7,6 +7,7 @@
 //   "MameLayoutFrm"     "Save Layout in MAME Format"          Layout > MAME
 //   "SelectBackForm"    "Select Background"                   a lamp's export
 //   "ReelEditFrm"       "Reel Editor"                         the Reel tab's button
+//   "AlphaDisplayImport" "Alpha Display Import Select"        the Disp tab's Import
 //   the lamp-art pop-up menu of edit mode's right click on previewed art
 //
 // It also makes the textures the tools change, and keeps the lamp map that
@@ -21,6 +22,7 @@
 
 #include "app/artwork_views/picture_preview.h"
 #include "artwork/alpha_channel.h"
+#include "artwork/alpha_import.h"
 #include "artwork/artwork_dialogs.h"
 #include "artwork/artwork_textures.h"
 #include "artwork/gfx_library.h"
@@ -89,6 +91,12 @@ class ArtworkViews final : public artwork::ArtworkTextures {
     void ImportLamps();
 
     artwork::ArtworkDialogs& Dialogs() { return dialogs_; }
+    // The Disp tab's "Import": "Alpha Display Import Select", loaded afresh.
+    void ShowAlphaImport() { alphaImport_.Form_Load(); }
+    artwork::AlphaDisplayImportModel& AlphaImport() { return alphaImport_; }
+    // The display number of the Disp tab, which the import names in its
+    // dialog's title.
+    std::function<int32_t()> alphaDisplayNumber;
     // The Reel tab's "Reel Editor" for reel 0-5.
     void OpenReelEditor(int32_t reel);
 
@@ -102,6 +110,7 @@ class ArtworkViews final : public artwork::ArtworkTextures {
     void ReloadLampPicture(int32_t lamp) override;
     void ReloadReelBand(int32_t reel) override;
     void ReloadAlphaImage(int32_t index) override;
+    void ReloadAlphaSegment(int32_t k) override;
 
   private:
     void Reload(platform::gfx::TexturePtr& slot, const std::string& file,
@@ -111,6 +120,7 @@ class ArtworkViews final : public artwork::ArtworkTextures {
     void DrawLampImport();
     void DrawMame();
     void DrawSelectBack();
+    void DrawAlphaImport();
     void DrawLampArtMenu();
     void DrawReelEditor();
 
@@ -129,6 +139,7 @@ class ArtworkViews final : public artwork::ArtworkTextures {
     artwork::AlphaChannelModel alpha_{this};
     artwork::MameLayoutModel mame_;
     artwork::ArtworkDialogs dialogs_;
+    artwork::AlphaDisplayImportModel alphaImport_;
     artwork::ReelBandEditor reelEditor_;
     uint32_t reelVersion_ = 0;
     std::array<PicturePreview, 4> bandPreviews_;

@@ -49,14 +49,17 @@ void DebuggerViews::Show(std::string_view window, std::string_view caption) {
         if (window == known) raise_ = known;
     if (window == kMainDebug) {
         // Opened, the window shows the machine at once rather than after
-        // the first box change.
+        // the first box change, its listing from where the processor is.
         debugger::MainDebugModel& main = Main();
         main.Refresh();
         main.DrawMemoryView(debugger::MemoryBox::Start);
-        main.DrawListing();
+        main.ListFromPC();
         mainWindow_.Show(caption);
     } else if (window == kMainDebug2) {
-        Second();
+        debugger::MainDebugModel& second = Second();
+        second.Refresh();
+        second.DrawMemoryView(debugger::MemoryBox::Start);
+        second.ListFromPC();
         if (!caption.empty()) secondCaption_ = caption;
         secondShown_ = true;
     } else if (window == kPeripheralsViewer) {

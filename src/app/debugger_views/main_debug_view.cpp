@@ -21,7 +21,7 @@ constexpr const char* kPages[] = {"0", "1", "2", "3", "4", "5", "6", "7"};
 
 void DebuggerViews::DrawDebugger(MainDebugModel& form, const std::string& title, bool& shown) {
     const bool second = form.Which() == MainDebugModel::Processor::Second;
-    if (!second) form.Poll();
+    form.Poll();
     // Commands find the model again when they run: the emulator clear may
     // have unloaded it in between.
     auto model = [this, second]() -> MainDebugModel* {
@@ -56,10 +56,8 @@ void DebuggerViews::DrawDebugger(MainDebugModel& form, const std::string& title,
         if (!enabled) ImGui::EndDisabled();
     };
 
-    if (second)
-        Place(ImVec2(100, 100), ImVec2(900, 720));
-    else
-        Place(ImVec2(60, 60), ImVec2(900, 720));
+    PlaceDebugWindow(second ? debugger::DebugWindow::SecondDebugger
+                            : debugger::DebugWindow::Debugger);
     Raise(second ? kMainDebug2 : kMainDebug);
     if (!ImGui::Begin(title.c_str(), &shown)) {
         ImGui::End();

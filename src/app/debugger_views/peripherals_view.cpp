@@ -22,7 +22,7 @@ void DebuggerViews::DrawPeripherals() {
     form.UpdatePeripherals();
     const LaterFn later = [this](std::function<void()> c) { Later(std::move(c)); };
     auto find = [this]() { return peripherals_.get(); };
-    Place(ImVec2(440, 140), ImVec2(560, 520));
+    PlaceDebugWindow(debugger::DebugWindow::Peripherals);
     Raise(kPeripheralsViewer);
     if (!ImGui::Begin("Peripherals Viewer###PeripheralsViewer", &peripheralsShown_)) {
         ImGui::End();

@@ -10,7 +10,7 @@ namespace orvex::app::debugger_views {
 void DebuggerViews::DrawSearch() {
     debugger::RomSearchModel& form = *search_;
     const LaterFn later = [this](std::function<void()> c) { Later(std::move(c)); };
-    Place(ImVec2(520, 200), ImVec2(420, 420));
+    PlaceDebugWindow(debugger::DebugWindow::Search);
     Raise(kSearch);
     if (!ImGui::Begin("Search###MPU4SearchFrm", &searchShown_)) {
         ImGui::End();

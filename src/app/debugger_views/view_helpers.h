@@ -12,6 +12,7 @@
 
 #include "app/views/form_widgets.h"
 #include "core/common/control.h"
+#include "debugger/windows/window_places.h"
 
 namespace orvex::app::debugger_views {
 
@@ -50,6 +51,15 @@ void Check(const char* label, const core::Control<int32_t>& control, Find find,
             if (core::Control<int32_t>* c = find()) c->Set(value);
         });
     }
+}
+
+// The window's first place, from the screen's size below the menu bar.
+inline void PlaceDebugWindow(debugger::DebugWindow window) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float top = ImGui::GetFrameHeight();
+    const debugger::WindowPlace p =
+        debugger::DebugWindowPlace(window, io.DisplaySize.x, io.DisplaySize.y, top);
+    Place(ImVec2(p.x, p.y), ImVec2(p.w, p.h));
 }
 
 inline void Heading(const char* caption) {

@@ -33,7 +33,9 @@ namespace orvex::app::designer_views {
 struct ArtworkButtons {
     std::function<void(int32_t lamp)> importLamp, exportLamp;
     // The seven-segment picture 0-9 (0 the back, 1-8 segments 0-7, 9 the glass).
-    std::function<void(int32_t index)> import7Seg;
+    std::function<void(int32_t index)> import7Seg, delete7Seg;
+    // The Disp tab's "Import": shows "Alpha Display Import Select".
+    std::function<void()> importAlpha;
     // The Back tab's option 0-6 (-1 none).
     std::function<void(int32_t option)> importBackground, exportBackground;
     std::function<void(int32_t reel)> openReelEditor;

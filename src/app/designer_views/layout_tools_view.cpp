@@ -144,6 +144,10 @@ void DrawSegs(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     Command(
         defer, "Import##segbmp", [&art] { art.import7Seg(art.SegsImportOpt); },
         art.import7Seg != nullptr);
+    ImGui::SameLine();
+    Command(
+        defer, "Delete##segbmp", [&art] { art.delete7Seg(art.SegsImportOpt); },
+        art.delete7Seg != nullptr);
     ImGui::PopID();
 }
 
@@ -230,7 +234,7 @@ void DrawReel(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     ImGui::PopID();
 }
 
-void DrawAlpha(LayoutToolsModel& m, const Defer& defer) {
+void DrawAlpha(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     designer::AlphaPanel& p = m.Alpha;
     ImGui::PushID("alpha");
     NumberFrame(
@@ -255,9 +259,8 @@ void DrawAlpha(LayoutToolsModel& m, const Defer& defer) {
     Check(defer, "Visible", p.AlphaVisChk);
     ImGui::SameLine();
     Check(defer, "Reverse", p.AlphaRevChk);
-    // The alpha picture import needs the artwork dialogs, not built yet.
     Command(
-        defer, "Import", [] {}, false);
+        defer, "Import", [&art] { art.importAlpha(); }, art.importAlpha != nullptr);
     ImGui::PopID();
 }
 
@@ -341,7 +344,7 @@ void DrawLayoutTools(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defe
         case render::EditKind::Lamp: DrawLamp(m, art, defer); break;
         case render::EditKind::Segs: DrawSegs(m, art, defer); break;
         case render::EditKind::Reel: DrawReel(m, art, defer); break;
-        case render::EditKind::Disp: DrawAlpha(m, defer); break;
+        case render::EditKind::Disp: DrawAlpha(m, art, defer); break;
         case render::EditKind::Back: DrawBack(m, art, defer); break;
         case render::EditKind::DM: DrawDotMat(m, defer); break;
         default: break;

@@ -8,6 +8,7 @@
 #include "boards/common/rom_files.h"
 #include "core/common/helpers.h"
 #include "core/common/status_log.h"
+#include "platform/message_box.h"
 
 namespace orvex::dotmatrix {
 
@@ -49,10 +50,11 @@ std::string DotMatrixPortName(int32_t address) {
 }
 
 DotMatrixBoard::DotMatrixBoard(core::MessageLog& log, debugger::DebuggerSettings& debug,
-                               core::ErrorList& errors)
+                               core::ErrorList& errors, platform::MessageBoxes& boxes)
     : log_(log),
       debug_(debug),
       errors_(errors),
+      boxes_(boxes),
       cpu_(bus_, cpu6809::CoreServices{log, debug, &errors}),
       ram_(kRAMSize, 0),
       rom_(0x10000, 0) {}
@@ -65,11 +67,15 @@ bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
         enabled_ = false;
         return true;
     }
-    log_.OutMSG("DOT Matrix Enabled", 0);
     // Until the whole image is in, the board stays out of the main board's
     // way: a failed load leaves it disabled rather than running from a
-    // reset vector nobody loaded.
+    // reset vector nobody loaded, and says so.
     enabled_ = false;
+    const auto failed = [this](std::string_view why) {
+        log_.OutMSG(StatusLine(Level::InitFail, why), 0);
+        log_.OutMSG("DOT Matrix Disabled", 0);
+        return false;
+    };
     std::vector<uint8_t> image;
     std::filesystem::path last;
     try {
@@ -81,29 +87,20 @@ bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
             const std::filesystem::path path = folder / file;
             std::error_code ec;
             if (file.empty() || file != std::filesystem::path(name) ||
-                !std::filesystem::is_regular_file(path, ec)) {
-                log_.OutMSG(StatusLine(Level::InitFail, "ROM File NOT Found"), 0);
-                return false;
-            }
+                !std::filesystem::is_regular_file(path, ec))
+                return failed("ROM File NOT Found");
             log_.OutMSG(StatusLine(Level::Initialise, "ROM File Found"), 0);
             const auto size = std::filesystem::file_size(path, ec);
-            if (ec || image.size() + size > rom_.size()) {
-                log_.OutMSG(StatusLine(Level::InitFail, "Dot Matrix ROM larger than 64KB"), 0);
-                return false;
-            }
+            if (ec || image.size() + size > rom_.size())
+                return failed("Dot Matrix ROM larger than 64KB");
             std::ifstream in(path, std::ios::binary);
             std::vector<uint8_t> bytes(static_cast<size_t>(size));
             in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-            if (!in) {
-                log_.OutMSG(StatusLine(Level::InitFail, "ROM File NOT Found"), 0);
-                return false;
-            }
+            if (!in) return failed("ROM File NOT Found");
             if (const std::string why = boards::RomSizeRefusal(
                     name, bytes.size(), kDotMatrixRomSizes, "dot-matrix board");
-                !why.empty()) {
-                log_.OutMSG(StatusLine(Level::InitFail, why), 0);
-                return false;
-            }
+                !why.empty())
+                return failed(why);
             image.insert(image.end(), bytes.begin(), bytes.end());
             last = path;
         }
@@ -118,8 +115,10 @@ bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
         log_.OutMSG(StatusLine(Level::Success, "ROM " + last.string() + " Loaded Ok"), 0);
     } catch (...) {
         errors_.LogCurrentException("LoadDotMatrixROM");
+        log_.OutMSG("DOT Matrix Disabled", 0);
         return false;
     }
+    log_.OutMSG("DOT Matrix Enabled", 0);
     enabled_ = true;
     return true;
 }
@@ -327,7 +326,12 @@ bool DotMatrixBoard::RunTurn() {
     bool ok = true;
     try {
         while (r.Running != 0 && r.SliceCycles < kTurnCycles) {
-            if (!cpu_.IsWaiting()) cpu_.Execute6809();
+            if (!cpu_.IsWaiting()) {
+                cpu_.Execute6809();
+                if (debug_.SecondDebugState.STrace != 0 && debug_.DebugDisabled[1] == 0)
+                    [[unlikely]]
+                    RecordTrace();
+            }
             CheckInterrupts();
             if (debug_.MainDebugState.CoreErrors != 0) CheckRegisters();
             // A step that counts no cycles would hold the turn for ever.
@@ -348,11 +352,12 @@ bool DotMatrixBoard::RunTurn() {
             }
         }
     } catch (...) {
-        errors_.LogCurrentException("DotMatrixMainLoop");
-        log_.OutMSG(StatusLine(Level::Error, "An Fatal Error Occurred in the Dot Matrix Main Loop"),
-                    0);
+        // The board stops; the main processor carries on.
         Stop();
         ok = false;
+        errors_.LogCurrentException("DotMatrixMainLoop");
+        boxes_.Show("An Fatal Error Occurred in the Dot Matrix Main Loop",
+                    platform::MsgBoxButtons::OK, "Orvex");
     }
     r.SliceCycles = std::max(r.SliceCycles - kTurnCycles, -kMaxTurnDebt);
     return ok;

@@ -23,6 +23,9 @@ namespace orvex::core {
 class MessageLog;
 class ErrorList;
 }  // namespace orvex::core
+namespace orvex::platform {
+class MessageBoxes;
+}
 
 namespace orvex::dotmatrix {
 
@@ -73,6 +76,15 @@ struct DotMatrixInterruptState {
     int32_t NmiLatch = 0;
 };
 
+// What the board's debug refresh last wrote for the secondary debugger's
+// trace panes; `Refreshes` counts the refreshes.
+struct DotMatrixDebugView {
+    std::string SuperTrace;
+    std::string MemRdTrace;
+    std::string MemWrTrace;
+    int64_t Refreshes = 0;
+};
+
 class DotMatrixBoard;
 
 struct DotMatrixBus {
@@ -88,7 +100,7 @@ using DotMatrixCPU = cpu6809::M6809<DotMatrixBus, cpu6809::DotMatrixTraits>;
 class DotMatrixBoard {
   public:
     DotMatrixBoard(core::MessageLog& log, debugger::DebuggerSettings& debug,
-                   core::ErrorList& errors);
+                   core::ErrorList& errors, platform::MessageBoxes& boxes);
 
     // ROM load: the layout's four file-name slots of the current profile,
     // in image order. An empty slot 0 disables the board. A missing file
@@ -116,6 +128,17 @@ class DotMatrixBoard {
         cpu_.regs.Running = 0;
     }
     bool CpuRunning() const { return cpu_.regs.Running != 0; }
+    bool BoardRunning() const { return state_.Running != 0; }
+    void SetRunFlags(int32_t running, int32_t cpuRunning) {
+        state_.Running = running;
+        cpu_.regs.Running = cpuRunning;
+    }
+
+    // The secondary debugger's refresh: unless "Disable Debug" of the
+    // board is ticked, the three trace texts from the second processor's
+    // traces.
+    void DisplayDebug();
+    const DotMatrixDebugView& DebugView() const { return debugView_; }
 
     // The memory map, as the processor sees it.
     uint8_t DotMatrixRead8(int32_t address) noexcept;
@@ -149,10 +172,13 @@ class DotMatrixBoard {
     int32_t ReadRing();
     bool HooksOn() const;
     void CheckRegisters();
+    void RecordTrace();
 
     core::MessageLog& log_;
     debugger::DebuggerSettings& debug_;
     core::ErrorList& errors_;
+    platform::MessageBoxes& boxes_;
+    DotMatrixDebugView debugView_;
     DotMatrixBus bus_{*this};
     DotMatrixCPU cpu_;
     DotMatrixState state_;
@@ -161,6 +187,25 @@ class DotMatrixBoard {
     std::vector<uint8_t> rom_;
     int32_t romSize_ = 0;
     bool enabled_ = false;
+};
+
+// Keeps the board's run flags as they stand across a stop of the main
+// machine: a halt or the main debugger's Pause and Step stop the Scorpion 2
+// alone, so Go runs the board again with it.
+class KeepRunFlags {
+  public:
+    explicit KeepRunFlags(DotMatrixBoard& board)
+        : board_(board),
+          running_(board.BoardRunning() ? 1 : 0),
+          cpuRunning_(board.CpuRunning() ? 1 : 0) {}
+    ~KeepRunFlags() { board_.SetRunFlags(running_, cpuRunning_); }
+    KeepRunFlags(const KeepRunFlags&) = delete;
+    KeepRunFlags& operator=(const KeepRunFlags&) = delete;
+
+  private:
+    DotMatrixBoard& board_;
+    int32_t running_;
+    int32_t cpuRunning_;
 };
 
 inline uint8_t DotMatrixBus::Read8(uint16_t address) noexcept {

@@ -11,10 +11,15 @@ DotMatrixHWDebugModel::DotMatrixHWDebugModel(const DotMatrixBoard& board,
     : board_(board), debug_(debug) {
     DisableDbugChk.Set(debug_.DebugDisabled[1] != 0 ? 1 : 0);
     DisableDbugChk.SetHandler([this] { debug_.DebugDisabled[1] = DisableDbugChk.Value(); });
-    DisplayDebug();
+    Fill();
 }
 
+// With "Disable Debug" ticked the window keeps what it showed.
 void DotMatrixHWDebugModel::DisplayDebug() {
+    if (debug_.DebugDisabled[1] == 0) Fill();
+}
+
+void DotMatrixHWDebugModel::Fill() {
     const cpu6809::M6809Registers& r = board_.CPU().regs;
     RegPC = core::DoDecHex16(r.pc);
     RegS = core::DoDecHex16(r.S);

@@ -31,10 +31,13 @@ class DotMatrixHWDebugModel {
     // "General Info"
     std::string Hz50Current = "0", TotalCyclesOut = "0", InstructionCyclesOut = "0";
 
-    // Writes every box from the board as it now stands.
+    // Writes every box from the board as it now stands, unless "Disable
+    // Debug" is ticked; a window just loaded shows the board once either way.
     void DisplayDebug();
 
   private:
+    void Fill();
+
     const DotMatrixBoard& board_;
     debugger::DebuggerSettings& debug_;
 };

@@ -309,8 +309,10 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         return boards::RunPasses(
             [&] { return self.cpu_.regs.Running != 0 && running.Running(); },
             [&] { return self.Pass(); },
+            // The loop's own stop clears the machine's flags alone: a halt
+            // leaves a fitted dot-matrix board's run flags for Go.
             [&] {
-                self.Stop();
+                StopBoard(self);
                 StopPass();
             },
             [&] {

@@ -194,6 +194,10 @@ struct DebuggerSettings {
 
     // Clears the main processor's first-use flags; every board reset calls it.
     void INITDebug();
+    // The emulator clear: the watches, breaks and traces of both processors
+    // name addresses of the machine they were set on, so they go with it.
+    // The trace lengths, the view locks and the Disable Debug boxes stay.
+    void ClearMachineSettings();
 };
 
 }  // namespace orvex::debugger

@@ -299,9 +299,12 @@ void MainDebugModel::ServeRunRequests() {
     boards::Board* board = RunButtonsActive() ? emu_.BoardFor(emu_.CurrentTech) : nullptr;
     if (board == nullptr) return;
     // A stopped slice runs the loop's stop pass at once, so the views and
-    // the log see the machine stopped before the next frame.
-    auto pause = [board] {
+    // the log see the machine stopped before the next frame. Pause and Step
+    // stop the machine's processor alone: a fitted dot-matrix board keeps
+    // its run flags, and Go runs it again.
+    auto pause = [this, board] {
         if (!board->Running()) return;
+        const dotmatrix::KeepRunFlags keep(emu_.DotMatrix());
         board->Stop();
         board->RunSlice();
     };
@@ -310,11 +313,13 @@ void MainDebugModel::ServeRunRequests() {
             case DebugRunRequest::Go:
                 if (!board->Running()) board->Start();
                 break;
-            case DebugRunRequest::Step:
+            case DebugRunRequest::Step: {
                 pause();
+                const dotmatrix::KeepRunFlags keep(emu_.DotMatrix());
                 board->SingleStep();
                 if (board->Running()) board->RunSlice();
                 break;
+            }
             case DebugRunRequest::Pause: pause(); break;
             case DebugRunRequest::Reset: board->Reset(); break;
             case DebugRunRequest::UpdateDebug: break;
@@ -377,6 +382,10 @@ const std::vector<std::string>& MainDebugModel::OutPutList() const {
 }
 
 void MainDebugModel::Poll() {
+    if (processor_ == Processor::Second) {
+        PollDotMatrix();
+        return;
+    }
     if (processor_ == Processor::Main && emu_.CurrentTech == TechType::CastleRev1E) {
         PollCastle();
         return;
@@ -409,7 +418,7 @@ void MainDebugModel::PollRefresh(int64_t mark, const std::function<void()>& debu
                                  int32_t page) {
     if (mark == seenRefreshes_) return;
     seenRefreshes_ = mark;
-    if (emu_.Debug.DebugDisabled[0] == 0) debugWork();
+    if (emu_.Debug.DebugDisabled[processor_ == Processor::Main ? 0 : 1] == 0) debugWork();
     if (State().LockDisAsmToPC != 0) {
         pane_.DisAddress = pc;
         pane_.DisPageBase = page;
@@ -419,7 +428,8 @@ void MainDebugModel::PollRefresh(int64_t mark, const std::function<void()>& debu
 
 void MainDebugModel::Refresh() {
     // The 6800 boards are read as they stand: forget what was last taken.
-    if (emu_.CurrentTech == TechType::MPU3 || emu_.CurrentTech == TechType::System83)
+    if (emu_.CurrentTech == TechType::MPU3 || emu_.CurrentTech == TechType::System83 ||
+        processor_ == Processor::Second)
         seenRefreshes_ = -1;
     if (processor_ == Processor::Main)
         if (emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech)) kit->RefreshDebugViews();
@@ -549,6 +559,43 @@ void MainDebugModel::PollM1SYS85() {
                 MemFill.Set(start);
         },
         r.pc & 0xFFFF, m1 ? v.Bank * 0x10000 : 0);
+}
+
+// The dot-matrix board's refresh, taken whenever its processor has moved:
+// the traces and the memory lock unless the board's Disable Debug is
+// ticked, the listing following its PC either way. Locked to PC the view
+// shows the board's one page, 0; locked to another register, the chosen
+// bank.
+void MainDebugModel::PollDotMatrix() {
+    if (emu_.CurrentTech != TechType::Scorpion2 && emu_.CurrentTech != TechType::Scorpion1) return;
+    dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
+    const cpu6809::M6809Registers& r = dmd.CPU().regs;
+    const int64_t mark = (int64_t{r.TotalCycles} << 16) | (r.pc & 0xFFFF);
+    PollRefresh(
+        mark,
+        [this, &dmd, &r] {
+            dmd.DisplayDebug();
+            TakeTraces(*this, dmd.DebugView());
+            const DebuggerState& s = State();
+            const int32_t address = LockedAddress(s, {-1, r.pc, r.X, r.Y, r.U, r.S});
+            if (address < 0) return;
+            MemViewPageSW.Set(s.LockToSelect == 1 ? std::string("0")
+                                                  : std::to_string(s.LockToBank));
+            MemFill.Set(core::DoDecHex16(address));
+            DrawMemoryView(MemoryBox::Start);
+        },
+        r.pc & 0xFFFF, 0);
+}
+
+void MainDebugModel::ListFromPC() {
+    DebuggerState& s = State();
+    const int32_t lock = s.LockDisAsmToPC;
+    s.LockDisAsmToPC = 1;
+    seenRefreshes_ = -1;
+    Poll();
+    s.LockDisAsmToPC = lock;
+    DisPage.Set(std::to_string(pane_.DisPageBase / 0x10000));
+    DisAddr.Set(core::DoDecHex16(pane_.DisAddress));
 }
 
 // The MPU4 refresh's memory lock: the view follows a register.

@@ -132,6 +132,9 @@ class MainDebugModel {
     // Redraws from the boxes.
     void DrawMemoryView(MemoryBox box);
     void DrawListing();
+    // The listing from the processor's PC, as a window just opened shows
+    // it, whether or not "Lock to PC" is ticked.
+    void ListFromPC();
 
   private:
     void ServeSecondRunRequests(const std::vector<DebugRunRequest>& requests);
@@ -147,6 +150,7 @@ class MainDebugModel {
     void PollSixEight();
     void PollScorpion();
     void PollM1SYS85();
+    void PollDotMatrix();
     void ApplyLocks();
 
     emulator::Emulator& emu_;

@@ -46,8 +46,10 @@ void PanelRenderer::RenderPreview() {
         } else if (image == 2) {
             Bind(t.BackOffTexture);
         } else if (image >= 3 && image <= 6) {
+            // With the map shown, the layer's lamp map takes its place: white
+            // where the layer has lamp art, the rest keyed out.
             const size_t layer = size_t(image - 3);
-            Bind(edit.EditShowMap != 0 ? t.BackOnMaskTextures[layer] : t.BackOnTextures[layer]);
+            Bind(edit.EditShowMap != 0 ? t.MapTextures[layer] : t.BackOnTextures[layer]);
         } else if (image == 7) {
             Bind(t.IntroArtTexture);
         }

@@ -25,7 +25,6 @@ inline constexpr int32_t kMaskOffSlot = 6;
 struct LayoutTextures {
     TexturePtr BackOffTexture;
     std::array<TexturePtr, kBackOnLayers> BackOnTextures;
-    std::array<TexturePtr, kBackOnLayers> BackOnMaskTextures;
     TexturePtr SideArtTexture;
     TexturePtr IntroArtTexture;
     std::array<TexturePtr, kBackOnLayers> MapTextures;
