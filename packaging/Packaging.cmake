@@ -20,10 +20,9 @@ install(TARGETS orvex-headless orvex-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BI
 install(FILES ${PROJECT_BINARY_DIR}/packs/Components.cpf ${PROJECT_BINARY_DIR}/packs/Sound.spf
         DESTINATION ${_share}/Components COMPONENT programfolder)
 install(DIRECTORY ${ORVEX_SHARE_DIR}/orvex/ DESTINATION ${_share} COMPONENT programfolder)
-install(DIRECTORY ${PROJECT_BINARY_DIR}/demo/ DESTINATION ${_share}/Libraries/Layouts
-        COMPONENT programfolder FILES_MATCHING PATTERN "*.oxd")
-install(DIRECTORY ${PROJECT_BINARY_DIR}/demo/ DESTINATION ${_share}/Libraries/ROMs
-        COMPONENT programfolder FILES_MATCHING PATTERN "*.bin")
+install(FILES ${ORVEX_DEMO_PACKAGES} DESTINATION ${_share}/Libraries/Layouts
+        COMPONENT programfolder)
+install(FILES ${ORVEX_DEMO_ROMS} DESTINATION ${_share}/Libraries/ROMs COMPONENT programfolder)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${ORVEX_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

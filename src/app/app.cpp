@@ -596,6 +596,8 @@ void App::WireSound() {
         // on the terminal for whoever started the program from one.
         if (const std::optional<std::string> missing = MissingPacksMessage(paths)) {
             std::fprintf(stderr, "orvex: %s\n", missing->c_str());
+            // The box is modal: the window takes the main window's title first.
+            window_.SetTitle(shell_->State.MainCaption);
             boxes_.Show(*missing, platform::MsgBoxButtons::OK, "Orvex",
                         platform::MsgBoxIcon::Exclamation);
         }
