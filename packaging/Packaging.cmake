@@ -14,13 +14,15 @@ if(ORVEX_GUI)
 endif()
 install(TARGETS orvex-headless orvex-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# What the program folder is filled from, as the component "programfolder":
+# scripts/install-packs.sh installs this component alone and copies it into
+# a program folder, so a build run in place gets what an installation gets.
 install(FILES ${PROJECT_BINARY_DIR}/packs/Components.cpf ${PROJECT_BINARY_DIR}/packs/Sound.spf
-        DESTINATION ${_share}/Components)
-install(DIRECTORY ${ORVEX_SHARE_DIR}/orvex/ DESTINATION ${_share})
-install(DIRECTORY ${PROJECT_BINARY_DIR}/demo/ DESTINATION ${_share}/Libraries/Layouts
-        FILES_MATCHING PATTERN "*.oxd")
-install(DIRECTORY ${PROJECT_BINARY_DIR}/demo/ DESTINATION ${_share}/Libraries/ROMs
-        FILES_MATCHING PATTERN "*.bin")
+        DESTINATION ${_share}/Components COMPONENT programfolder)
+install(DIRECTORY ${ORVEX_SHARE_DIR}/orvex/ DESTINATION ${_share} COMPONENT programfolder)
+install(FILES ${ORVEX_DEMO_PACKAGES} DESTINATION ${_share}/Libraries/Layouts
+        COMPONENT programfolder)
+install(FILES ${ORVEX_DEMO_ROMS} DESTINATION ${_share}/Libraries/ROMs COMPONENT programfolder)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${ORVEX_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

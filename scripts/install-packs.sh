@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# Copies the generated component and sound packs into the program folder's
-# Components/ folder, and the demo machine (its layout package and ROM) into
-# its Libraries/Layouts/ and Libraries/ROMs/ folders. Usage:
-# scripts/install-packs.sh [build folder] (default build/release). Each file
-# is copied beside its target and then renamed, so a running copy of the
-# program never reads half a file.
+# Fills the program folder from a build as an installation fills it: the
+# component and sound packs, the first graphics-library catalogue and the
+# demo machines (layout packages and ROMs). What goes where is the install
+# rules' component "programfolder" (packaging/Packaging.cmake), the same list
+# the Debian package carries under share/orvex. Usage:
+# scripts/install-packs.sh [build folder] (default build/release).
+# Packs and demo machines replace what the folder holds; the graphics
+# library's files are the user's once there, and are only added where
+# missing. Each file is copied beside its target and then renamed, so a
+# running copy of the program never reads half a file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/release}"
 home="${ORVEX_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/orvex}"
-target="$home/Components"
+
+for made in "$build/packs/Components.cpf" "$build/packs/Sound.spf"; do
+  if [ ! -f "$made" ]; then
+    echo "install-packs: $made is missing; build $build first (bash scripts/build.sh release)" >&2
+    exit 1
+  fi
+done
+
+staged="$(mktemp -d)"
+trap 'rm -rf "$staged"' EXIT
+cmake --install "$build" --component programfolder --prefix "$staged" >/dev/null
+share="$staged/share/orvex"
+[ -d "$share" ] || { echo "install-packs: $build installs no share/orvex" >&2; exit 1; }
 
 # Copies file into folder under its own name, by way of a hidden partial copy.
 install_file() {
@@ -22,26 +38,13 @@ install_file() {
   echo "installed $name into $folder"
 }
 
-shopt -s nullglob
-packs=("$build"/packs/*.cpf "$build"/packs/*.spf)
-if [ ${#packs[@]} -eq 0 ]; then
-  echo "install-packs: no packs in $build/packs; build the orvex_packs target first" >&2
-  exit 1
-fi
-
-for pack in "${packs[@]}"; do
-  install_file "$pack" "$target"
-done
-
-layouts=("$build"/demo/*.oxd)
-roms=("$build"/demo/*.bin)
-if [ ${#layouts[@]} -eq 0 ] || [ ${#roms[@]} -eq 0 ]; then
-  echo "install-packs: no demo machine in $build/demo; build the orvex_demo target first" >&2
-  exit 1
-fi
-for layout in "${layouts[@]}"; do
-  install_file "$layout" "$home/Libraries/Layouts"
-done
-for rom in "${roms[@]}"; do
-  install_file "$rom" "$home/Libraries/ROMs"
-done
+while IFS= read -r -d '' dir; do
+  mkdir -p "$home/${dir#"$share"}"
+done < <(find "$share" -type d -print0)
+while IFS= read -r -d '' file; do
+  relative="${file#"$share"/}"
+  case "$relative" in
+    Libraries/Graphics/*) [ -e "$home/$relative" ] && continue ;;
+  esac
+  install_file "$file" "$home/$(dirname "$relative")"
+done < <(find "$share" -type f -print0 | sort -z)

@@ -9,10 +9,12 @@
 #include <thread>
 
 #include "app/online_wiring.h"
+#include "app/pack_check.h"
 #include "app/shared_game_host.h"
 #include "core/common/paths.h"
 #include "layoutfiles/sound_pack.h"
 #include "platform/gfx/gfx_error.h"
+#include "platform/termination.h"
 #include "render/panel/device_setup.h"
 
 namespace orvex::app {
@@ -556,6 +558,7 @@ void App::WireBoardHooks() {
         return board != nullptr && board->Running();
     };
     hooks.saveLayout = [this] { session_->SaveLayout(); };
+    hooks.layoutChanged = [this] { return session_->LayoutChanged(); };
     hooks.loadState = [this] { session_->LoadState(); };
     hooks.clearLayoutBuffers = [this] {
         session_->ClearLayoutBuffers();
@@ -580,6 +583,15 @@ void App::WireSound() {
         layoutfiles::SoundPack pack(emu_.Errors, boxes_);
         pack.LoadSndFile(core::ResolvePath(paths.Components(), "Sound.spf"), folder);
         soundPackVersion_ = pack.SoundPackVersion();
+        // The main window has just opened: a missing pack is said there, and
+        // on the terminal for whoever started the program from one.
+        if (const std::optional<std::string> missing = MissingPacksMessage(paths)) {
+            std::fprintf(stderr, "orvex: %s\n", missing->c_str());
+            // The box is modal: the window takes the main window's title first.
+            window_.SetTitle(shell_->State.MainCaption);
+            boxes_.Show(*missing, platform::MsgBoxButtons::OK, "Orvex",
+                        platform::MsgBoxIcon::Exclamation);
+        }
     };
     hooks.updateVolumeForm = [this] { volume_->UpdateForm(); };
     hooks.clearSoundTables = [this] {
@@ -1044,9 +1056,11 @@ void App::Turn() {
     });
     if (!open) {
         // Closing the launcher is its "Cancel"; closing the main window runs
-        // its unload, which may keep it open.
+        // its unload, which may keep it open. SIGTERM and SIGINT close it
+        // without its questions.
         if (s.Main.Visible)
-            s.Main.Form_Unload();
+            s.Main.Form_Unload(platform::TerminationRequested() ? shell::Closing::Quietly
+                                                                : shell::Closing::Asking);
         else
             s.Launch.CMDCancel_Click();
         return;

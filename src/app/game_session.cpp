@@ -11,6 +11,7 @@
 #include "emulator/emulator.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/game_viewer.h"
+#include "layoutfiles/program_rom_check.h"
 #include "platform/message_box.h"
 #include "render/panel/panel_renderer.h"
 #include "render/panel/panel_textures.h"
@@ -169,6 +170,9 @@ void GameSession::Play(layoutfiles::GameViewer& viewer) {
     if (auto position = viewer.LayoutSelection())
         if (const layoutfiles::LocalGameRecord* record = viewer.RecordAt(*position))
             chosen = *record;
+    // A missing program ROM, or one of a size the board does not take, would
+    // start a dead machine: the user hears which and stays in the library.
+    if (chosen && ShowRomProblem(*chosen, viewer.ProfileSelection().value_or(0))) return;
     const size_t errorsBefore = emu_.Errors.Lines().size();
     bool loaded = false;
 
@@ -212,9 +216,38 @@ void GameSession::Play(layoutfiles::GameViewer& viewer) {
     const bool platformRuns = emu_.BoardFor(emu_.CurrentTech) != nullptr;
     const std::string text =
         layoutfiles::LoadProblemText(*chosen, package, platformRuns, added, paths_.LibrariesROMs());
-    if (!text.empty())
-        shell_.Services.boxes.Show(text, platform::MsgBoxButtons::OK, "Orvex",
-                                   platform::MsgBoxIcon::Exclamation);
+    // A board that refused its program is no machine to stay on.
+    boards::Board* board = Board();
+    const bool dead =
+        platformRuns && state.GameRunning != 0 && board != nullptr && !board->Running();
+    if (dead) {
+        shell_.Panel.LeaveGame(false);
+        state.FrontEnd.ScreenState = shell::Screen::Library;
+        shell::Call(shell_.Hooks.loadScreenComponents);
+    }
+    if (!text.empty() || dead)
+        shell_.Services.boxes.Show(
+            text.empty() ? "The layout \"" + chosen->LayoutName + "\" (" + package +
+                               ") cannot run: its board did not start. Debug > Error Log says why."
+                         : text,
+            platform::MsgBoxButtons::OK, "Orvex", platform::MsgBoxIcon::Exclamation);
+}
+
+bool GameSession::ShowRomProblem(const layoutfiles::LocalGameRecord& record, int32_t profile) {
+    if (profile < 0 || profile >= layoutfiles::kLocalProfiles) return false;
+    const shell::ShellState& state = shell_.State;
+    const auto tech =
+        static_cast<core::TechType>(state.ForcedTech > 0 ? state.ForcedTech - 1 : record.TechType);
+    const std::optional<std::string> problem = layoutfiles::ProgramRomProblem(
+        tech, paths_.LibrariesROMs(), record.ProgramRom[static_cast<size_t>(profile)]);
+    if (!problem) return false;
+    const std::string package = std::filesystem::path(record.PackagePath).filename().string();
+    shell_.Services.boxes.Show(
+        "The layout \"" + record.LayoutName + "\" (" + package + ") cannot run.\n\n" + *problem,
+        platform::MsgBoxButtons::OK, "Orvex", platform::MsgBoxIcon::Exclamation);
+    shell_.State.FrontEnd.ScreenState = shell::Screen::Library;
+    shell::Call(shell_.Hooks.loadScreenComponents);
+    return true;
 }
 
 bool GameSession::PlayPackage(const std::filesystem::path& package, const std::string& fileName) {

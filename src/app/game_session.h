@@ -30,6 +30,7 @@ class Emulator;
 namespace orvex::layoutfiles {
 class ComponentPack;
 class GameViewer;
+struct LocalGameRecord;
 }  // namespace orvex::layoutfiles
 namespace orvex::render {
 class PanelRenderer;
@@ -146,6 +147,8 @@ class GameSession {
     // filters the Emulator Options have in force.
     void PrepareFrame(render::PanelRenderer& renderer);
     bool SaveLayout();
+    // Whether the loaded layout was edited since it was loaded or saved.
+    bool LayoutChanged() { return loader_.LayoutChanged(); }
     // The new-layout wizard's share: its save of the layout it built in the
     // working folder of `instance`, the load that starts it, and the ROM
     // tools' reload of the running board's program ROMs.
@@ -161,6 +164,9 @@ class GameSession {
   private:
     class LoadHooks;
     void ShowStateMessage(const std::string& text);
+    // Tells why the record's program ROMs of `profile` cannot run and goes
+    // back to the library; false when they can.
+    bool ShowRomProblem(const layoutfiles::LocalGameRecord& record, int32_t profile);
 
     emulator::Emulator& emu_;
     shell::Shell& shell_;

@@ -57,6 +57,8 @@ constexpr uint8_t kFontHover = 17;
 constexpr uint8_t kFontPressed = 18;
 constexpr D3DColor kWhite = RGB(255, 255, 255);
 constexpr D3DColor kInfoBlue = RGB(48, 190, 240);
+// Right of the paging buttons, below the last row.
+constexpr float kDamagedNoticeY = 1800.0f;
 constexpr double kUnit = 0.000488519785051295;  // 1/2047
 
 constexpr uint32_t kFilterNone = 0;
@@ -214,6 +216,11 @@ std::string RomStatusText(int32_t code) {
         case 2: return "No ROMs Assigned!";
         default: return {};
     }
+}
+
+std::string DamagedPackagesNotice(size_t count) {
+    return std::to_string(count) + (count == 1 ? " layout package" : " layout packages") +
+           " could not be read: see Debug > Error Log.";
 }
 
 std::string LayoutStatusText(int32_t code) {
@@ -530,6 +537,11 @@ void FrontEndScreens::RenderLocalLibraryScreen() {
     PagingButton(Item::PreviousPage, top == 0);
     PagingButton(Item::NextPage, !(top + kLibraryRows < list.Count()));
     PagingButton(Item::Back, false);
+    // A package that could not be read is left out of the list; the user is
+    // told how many and where the reasons are.
+    if (const size_t damaged = viewer_.DamagedPackages().size(); damaged > 0)
+        Text(DamagedPackagesNotice(damaged), 1020, kDamagedNoticeY, kFontNormal, kInfoBlue, 1, 1,
+             1000);
     if (list.Count() < 1) return;
 
     for (int32_t i = 0; i < kLibraryRows; ++i) {

@@ -90,6 +90,8 @@ std::string GameStatusText(int32_t code);
 std::string PlainPounds(online::Currency amount);
 std::string RomStatusText(int32_t code);
 std::string LayoutStatusText(int32_t code);
+// The local library's line about packages left out of it.
+std::string DamagedPackagesNotice(size_t count);
 
 // The component elements LoadScreenComponents loads for a screen, in order.
 std::span<const int32_t> ScreenComponentSet(int32_t screen);

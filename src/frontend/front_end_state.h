@@ -16,6 +16,9 @@ using shell::NavigationState;
 // Item numbers beside the rows and menu buttons 1 to 16.
 namespace Item {
 inline constexpr int32_t None = 0;
+// The layout information screen's preview picture, which starts the layout
+// as its first profile row does.
+inline constexpr int32_t Preview = 17;
 inline constexpr int32_t ChallengeButton = 26;
 inline constexpr int32_t Back = 28;
 inline constexpr int32_t PreviousPage = 29;

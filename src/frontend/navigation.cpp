@@ -22,6 +22,8 @@ constexpr Rect kNextRect{750, 1000, 1723, 1973};
 constexpr Rect kStartRect{1547, 1847, 1400, 1700};
 constexpr Rect kInfoBackRect{250, 500, 1450, 1700};
 constexpr Rect kMiniGameRect{1550, 1850, 896, 1196};
+// The information screen's preview backing, the biggest thing on it.
+constexpr Rect kPreviewRect{1107, 1751, 17, 497};
 
 // Rows of a list: item r (from 1) at top + step (r - 1).
 constexpr Rect Row(int32_t r, float x1, float x2, float top, float step, float height) {
@@ -34,8 +36,8 @@ constexpr std::array<int32_t, 1> kTitleItems{1};
 constexpr std::array<int32_t, 6> kMenuItems{1, 2, 3, 4, 5, 6};
 constexpr std::array<int32_t, 19> kLibraryItems{1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
                                                 11, 12, 13, 14, 15, 16, 29, 30, 28};
-constexpr std::array<int32_t, 17> kProfileItems{1,  2,  3,  4,  5,  6,  7,  8, 9,
-                                                10, 11, 12, 13, 14, 15, 16, 28};
+constexpr std::array<int32_t, 18> kProfileItems{1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                                10, 11, 12, 13, 14, 15, 16, 17, 28};
 constexpr std::array<int32_t, 18> kArcadeItems{1,  2,  3,  4,  5,  6,  7,  8,  9,
                                                10, 11, 12, 13, 14, 15, 29, 30, 28};
 constexpr std::array<int32_t, 13> kGamesItems{1, 2, 3, 4, 5, 6, 7, 8, 9, 29, 30, 28, 26};
@@ -71,6 +73,7 @@ std::optional<Rect> RegionOf(int32_t screen, int32_t item) {
             break;
         case Screen::LayoutInfo:
             if (row) return Row(item, 105, 790, 182, 75, 60);
+            if (item == Item::Preview) return kPreviewRect;
             if (item == Item::Back) return kBackRect;
             return std::nullopt;
         case Screen::ArcadeList:
@@ -243,8 +246,10 @@ void FrontEndNavigation::ReleaseLibrary(float x, float y) {
 void FrontEndNavigation::ReleaseLayoutInfo(float x, float y) {
     NavigationState& nav = state_.Nav;
     const int32_t pressed = nav.FrontEndPressedItem;
-    if (pressed >= 1 && pressed <= kProfileRows && Inside(pressed, x, y)) {
-        const int32_t profile = nav.FrontEndScroll + pressed - 1;
+    const bool row = pressed >= 1 && pressed <= kProfileRows;
+    if ((row || pressed == Item::Preview) && Inside(pressed, x, y)) {
+        // A newcomer clicks the machine's picture: it starts the first row's profile.
+        const int32_t profile = nav.FrontEndScroll + (row ? pressed - 1 : 0);
         Call(hooks_.DrawNow);
         viewer_.SelectLayout(nav.SelectedLibraryIndex);
         viewer_.SelectProfile(profile);

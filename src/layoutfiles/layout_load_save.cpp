@@ -56,6 +56,27 @@ void Guarded(core::ErrorList& errors, std::string_view name, Step&& step) {
 }
 
 constexpr std::string_view kLoadName = "LoadLayout";
+
+// Lines of Layout.gam that playing moves: the meters' and hoppers' counts,
+// the switches' states and the time played. They are saved with the layout
+// but are no edit of it.
+constexpr std::array<std::string_view, 4> kPlayedKeys = {"MLPreviousTime", "MeterValue",
+                                                         "CoinsPaid", "SwitchVal"};
+
+// The layout text without the played lines.
+std::string EditableText(std::string_view text) {
+    std::string kept;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line =
+            text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(line.size());
+        const std::string_view key = line.substr(0, line.find(','));
+        if (std::find(kPlayedKeys.begin(), kPlayedKeys.end(), key) == kPlayedKeys.end())
+            kept += line;
+    }
+    return kept;
+}
 constexpr std::string_view kSaveName = "SaveLayout";
 
 }  // namespace
@@ -231,6 +252,23 @@ void LayoutLoadSave::LoadLayout(std::string_view folder) {
     Guarded(errors, kLoadName, [&] { s_.hooks.DisableRenderTimer(); });
     if (board != nullptr && RowOf(emu.CurrentTech))
         Guarded(errors, kLoadName, [&] { board->Run(); });
+    // After the start, which fills in the options a layout may leave unset.
+    Guarded(errors, kLoadName, [&] { savedText_ = CurrentEditableText(); });
+}
+
+std::string LayoutLoadSave::CurrentEditableText() {
+    LayoutTargets targets = Targets();
+    return EditableText(WriteLayoutText(targets, 0.0));
+}
+
+bool LayoutLoadSave::LayoutChanged() {
+    if (s_.emulator.LayoutFileName.empty()) return false;
+    try {
+        return CurrentEditableText() != savedText_;
+    } catch (...) {
+        // What cannot be compared may have changed: the user is asked.
+        return true;
+    }
 }
 
 bool LayoutLoadSave::SaveLayout() {
@@ -275,7 +313,10 @@ bool LayoutLoadSave::SaveLayout() {
 
     bool packed = false;
     Guarded(errors, kSaveName, [&] { packed = s_.package.SaveOxdFile(folder, packagePath); });
-    if (packed) emu.View.ShowMessage("Layout Saved");
+    if (packed) {
+        emu.View.ShowMessage("Layout Saved");
+        Guarded(errors, kSaveName, [&] { savedText_ = CurrentEditableText(); });
+    }
     return packed;
 }
 

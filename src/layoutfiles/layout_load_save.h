@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/common/paths.h"
@@ -92,6 +93,12 @@ class LayoutLoadSave {
     // Does nothing while no layout is loaded. True when the package was written.
     bool SaveLayout();
 
+    // Whether the loaded layout was edited since it was loaded or last
+    // saved: what Layout.gam would hold, less what playing moves (the
+    // meters' counts, the switches and the time played). False while none
+    // is loaded.
+    bool LayoutChanged();
+
     void ResetShortTermStats();
 
     // Reads Current/<folder>/Layout.gam into the program's layout data, for
@@ -103,8 +110,11 @@ class LayoutLoadSave {
     std::filesystem::path WorkingFolder() const;
     void SetUpBoard(BoardSetup* board);
     void ClearRAMAndReset(BoardSetup* board);
+    std::string CurrentEditableText();
 
     Services s_;
+    // The editable text as last loaded or saved.
+    std::string savedText_;
 };
 
 }  // namespace orvex::layoutfiles

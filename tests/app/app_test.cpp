@@ -57,11 +57,22 @@ class DemoSession : public ::testing::Test {
 
     // The demo package and its ROM in the library, played from its row.
     void PlayDemo(std::string_view packageName, std::string_view romName) {
+        InstallDemo(packageName, romName);
+        StartFromLibrary();
+        ASSERT_EQ(c.shell.State.GameRunning, 1) << "the demo did not load";
+        ASSERT_NE(session->Board(), nullptr);
+        ASSERT_TRUE(session->Board()->Running());
+    }
+    void InstallDemo(std::string_view packageName, std::string_view romName) {
         const core::Paths paths(m.program);
         fs::create_directories(paths.LibrariesLayouts());
         fs::create_directories(paths.LibrariesROMs());
         fs::copy_file(kDemoDir / packageName, paths.LibrariesLayouts() / packageName);
         fs::copy_file(kDemoDir / romName, paths.LibrariesROMs() / romName);
+    }
+    // The launch, the session's wiring and the library's Play of row 0.
+    void StartFromLibrary() {
+        const core::Paths paths(m.program);
         c.Launch();
         render::SetDefaultStates(device, 0);
         session =
@@ -74,14 +85,14 @@ class DemoSession : public ::testing::Test {
             *host, coins, frontEnd);
         c.shell.Hooks.resetBoard = [this](core::TechType) { c.emu.MPU4().Reset(); };
 
+        PlayRow0();
+    }
+    void PlayRow0() {
         viewer.ScanLayouts();
         viewer.FillLists();
         viewer.SelectLayout(0);
         viewer.SelectProfile(0);
         session->Play(viewer);
-        ASSERT_EQ(c.shell.State.GameRunning, 1) << "the demo did not load";
-        ASSERT_NE(session->Board(), nullptr);
-        ASSERT_TRUE(session->Board()->Running());
     }
 
     // Runs slices until `done` holds; false when it never does.
@@ -155,6 +166,127 @@ TEST_F(DemoSession, StatisticsMoveAfterACoinWithoutTheWindowShown) {
     EXPECT_EQ(Box("SSSpinsPlayedTxt"), "1");
     EXPECT_EQ(Box("SLSpinsPlayedTxt"), "1");
     EXPECT_EQ(c.shell.Statistics.Session.CashIn, 1.0f);
+}
+
+// Playing moves the meters and the time played, which the save keeps but
+// which are no edit: only an edit makes leaving ask, and a save answers it.
+TEST_F(DemoSession, OnlyAnEditSinceTheLoadOrTheSaveCountsAsAChange) {
+    EXPECT_FALSE(session->LayoutChanged());
+    c.emu.MPU4().InsertCoin(kMars10p);
+    c.emu.Switches.At(demogen::kDemoStartSwitch, 0).State = 1;
+    RunFrames(8);
+    c.emu.Switches.At(demogen::kDemoStartSwitch, 0).State = 0;
+    ASSERT_TRUE(RunUntil([&] { return c.emu.Meters.At(1, 0).MeterValue >= 1; }));
+    TickShell();
+    EXPECT_FALSE(session->LayoutChanged()) << "a coin and a game are no edit";
+
+    c.emu.Layout.Lamps[0].LampColR = 12.0f;
+    EXPECT_TRUE(session->LayoutChanged());
+    ASSERT_TRUE(session->SaveLayout());
+    EXPECT_FALSE(session->LayoutChanged()) << "the save is the new starting point";
+}
+
+class RomProblemSession : public DemoSession {
+  protected:
+    void SetUp() override {}
+};
+
+// A program ROM that is missing, cut short or of another size names its
+// file and the sizes the board takes, and leaves the user in the library
+// with no machine started.
+TEST_F(RomProblemSession, AWrongOrMissingProgramRomIsNamedAndTheLibraryStays) {
+    struct Case {
+        const char* what;
+        std::string_view package;
+        std::string_view rom;
+        std::optional<uintmax_t> size;  // nothing: the file is removed
+        std::vector<std::string> said;
+    };
+    const std::string m1Rom = std::string(demogen::kM1DemoRomName);
+    const Case cases[] = {
+        {"an M1 ROM cut to 1000 bytes",
+         demogen::kM1DemoPackageName,
+         demogen::kM1DemoRomName,
+         1000,
+         {"\"" + m1Rom + "\"", "is 1,000 bytes", "the M1 takes program ROM files of 2 KB",
+          "up to 512 KB"}},
+        {"an M1 ROM of 48 KB",
+         demogen::kM1DemoPackageName,
+         demogen::kM1DemoRomName,
+         48 * 1024,
+         {"is 48 KB"}},
+        {"an MPU4 ROM of 1 MB",
+         demogen::kDemoPackageName,
+         demogen::kDemoRomName,
+         1024 * 1024,
+         {"is 1024 KB", "the MPU4 takes"}},
+        {"a missing M1 ROM",
+         demogen::kM1DemoPackageName,
+         demogen::kM1DemoRomName,
+         std::nullopt,
+         {"\"" + m1Rom + "\" is not in ", "Libraries/ROMs"}},
+    };
+    const core::Paths paths(m.program);
+    bool launched = false;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove_all(paths.LibrariesLayouts());
+        fs::remove_all(paths.LibrariesROMs());
+        InstallDemo(k.package, k.rom);
+        const fs::path file = paths.LibrariesROMs() / k.rom;
+        if (k.size)
+            fs::resize_file(file, *k.size);
+        else
+            fs::remove(file);
+        c.boxes.shown.clear();
+        c.shell.State.FrontEnd.ScreenState = shell::Screen::LayoutInfo;
+        if (launched) {
+            PlayRow0();
+        } else {
+            StartFromLibrary();
+            launched = true;
+        }
+        EXPECT_EQ(c.shell.State.GameRunning, 0);
+        EXPECT_EQ(c.shell.State.FrontEnd.ScreenState, shell::Screen::Library);
+        ASSERT_FALSE(c.boxes.shown.empty());
+        const std::string& text = c.boxes.shown.back().text;
+        for (const std::string& part : k.said)
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+    }
+}
+
+// Each board's start fills in what its layout left unset; a machine only
+// run is still the layout as it was loaded.
+TEST_F(RomProblemSession, EveryDemoRunButNotEditedIsUnchanged) {
+    const std::pair<std::string_view, std::string_view> demos[] = {
+        {demogen::kMPU3DemoPackageName, demogen::kMPU3DemoRomName},
+        {demogen::kM1DemoPackageName, demogen::kM1DemoRomName},
+        {demogen::kSYS85DemoPackageName, demogen::kSYS85DemoRomName},
+        {demogen::kSYS83DemoPackageName, demogen::kSYS83DemoRomName},
+        {demogen::kScorp2DemoPackageName, demogen::kScorp2DemoRomName},
+        {demogen::kCastleDemoPackageName, demogen::kCastleDemoRomName},
+    };
+    const core::Paths paths(m.program);
+    bool launched = false;
+    for (const auto& [package, rom] : demos) {
+        SCOPED_TRACE(package);
+        fs::remove_all(paths.LibrariesLayouts());
+        fs::remove_all(paths.LibrariesROMs());
+        InstallDemo(package, rom);
+        if (package == demogen::kScorp2DemoPackageName)
+            fs::copy_file(kDemoDir / demogen::kScorp2DemoDotRomName,
+                          paths.LibrariesROMs() / demogen::kScorp2DemoDotRomName);
+        if (launched) {
+            c.shell.Panel.LeaveGame(false);
+            PlayRow0();
+        } else {
+            StartFromLibrary();
+            launched = true;
+        }
+        ASSERT_EQ(c.shell.State.GameRunning, 1);
+        RunFrames(30);
+        EXPECT_FALSE(session->LayoutChanged());
+    }
 }
 
 TEST_F(DemoSession, SpeedLineShowsTheBoardsFiguresAndCtrlFTogglesIt) {

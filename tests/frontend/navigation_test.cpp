@@ -209,6 +209,19 @@ TEST_F(NavigationTest, EmptyProfilesAreRefusedButProfileZeroLoads) {
     EXPECT_EQ(state.ScreenState, Screen::Library);
 }
 
+TEST_F(NavigationTest, ThePreviewPictureStartsTheFirstProfileAsItsRowDoes) {
+    Library(1);
+    state.ScreenState = Screen::LayoutInfo;
+    state.Nav.SelectedLibraryIndex = 0;
+    viewer.SelectProfile(5);
+    Click({1400, 250});
+    EXPECT_EQ(viewer.ProfileSelection(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"draw now", "release preview", "report 11", "play"}));
+    log.clear();
+    Click({1000, 250});  // beside the picture
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(NavigationTest, OnlineListsPageByTheRowsTheyShow) {
     struct Case {
         int32_t screen;

@@ -247,6 +247,25 @@ TEST_F(ScreensTest, LibraryRowsAndPaging) {
     }
 }
 
+// Packages left out of the list are counted below it, with where to see
+// why; a library without any says nothing.
+TEST_F(ScreensTest, LibraryCountsThePackagesItCouldNotRead) {
+    state.ScreenState = Screen::Library;
+    Library(1);
+    Frame();
+    for (const auto& t : text.texts) EXPECT_EQ(t.text.find("could not be read"), std::string::npos);
+
+    lib.AddRawFile("broken.oxd", {1, 2, 3});
+    lib.AddPackage("nameless.oxd", "TechSelect,0\r\n");
+    viewer.ScanLayouts();
+    Frame();
+    ASSERT_FALSE(text.texts.empty());
+    EXPECT_EQ(text.texts[0].text, "2 layout packages could not be read: see Debug > Error Log.");
+    EXPECT_EQ(text.texts.size(), 1u + 5u) << "the notice and the one good row";
+    EXPECT_EQ(DamagedPackagesNotice(1),
+              "1 layout package could not be read: see Debug > Error Log.");
+}
+
 TEST_F(ScreensTest, LibraryRowColumnsAndLooks) {
     Library(3, "LayoutAuthor,Me\r\nLayoutManufacturerName,Maker\r\nLayoutManufactureYear,1999\r\n");
     state.ScreenState = Screen::Library;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the Castle demo machine as a user would, under a virtual display: the
 # launcher's "Apply and Launch", the intro, the title, the main menu, the
-# local library's third row, its information screen and profile 0; then the
+# local library's Castle row, its information screen and profile 0; then the
 # machine's panel is drawn and its program runs, which the speed meter
 # (Ctrl+F) shows: its frame count and speed move while the HD6303Y works.
 # Each step waits for the window to show its effect and leaves a screenshot
@@ -20,7 +20,7 @@ meter=(0 0 400 40)
 start
 dump 1-intro
 keep 1-intro
-to_info 2 2
+to_info 2 "$(library_row "Orvex Rev 1E Castle Demo.oxd")"
 click_until 3-machine-shown 200 80 mean 60 "${caption[@]}"
 
 # The speed meter's line: its frames per emulated second and speed are the

@@ -11,7 +11,7 @@ set -euo pipefail
 orvex="$1"
 artefacts="$2"
 build="$3"
-row="$4"      # the library row, from 0
+package="$4"  # the layout package played
 machine="$5"  # for messages
 name="play-$machine"
 
@@ -22,7 +22,7 @@ credit=(300 512 420 568)
 start
 dump 1-intro
 keep 1-intro
-to_info 2 "$row"
+to_info 2 "$(library_row "$package")"
 click_until 3-machine-running 200 80 mean 25 "${alpha[@]}"
 
 # "10p IN" gives a credit, which the program shows by lighting CREDIT.

@@ -141,16 +141,33 @@ open_main() {
 }
 
 # The launcher signs WHO in with the password WHO-secret (Offline is ticked
-# at every start: it is unticked).
+# at every start: it is unticked). Each step is tried again, after a few
+# seconds, until the launcher shows it done: a busy program may not yet
+# have drawn the frame that tells ImGui where the pointer is.
+launcher_mean() { PLAY_WINDOW_PIXELS=1 python3 "$here/region.py" mean "$work/launcher.xwd" "$@"; }
 sign_in() {
-  sleep 1
   # Without a window manager the keyboard follows the pointer's clicks only
   # as quickly as a busy program takes them: the launcher is given it first.
   xdotool windowfocus "$wid" 2>/dev/null || true
-  sleep 0.3
-  wclick 80 41
-  xdotool type --delay 40 "$1-secret"
-  wclick 17 63
+  local until=$((SECONDS + patience)) try=0
+  while :; do
+    dump launcher
+    # The password box fills with asterisks.
+    [ "$(launcher_mean 10 35 150 48)" -gt 52 ] && break
+    [ "$SECONDS" -lt "$until" ] || { keep launcher; fail "the password was not typed"; }
+    [ $((try++ % 10)) -eq 0 ] && retype 80 41 "$1-secret"
+    sleep 0.5
+  done
+  until=$((SECONDS + patience))
+  try=0
+  while :; do
+    dump launcher
+    # The Offline box's tick goes.
+    [ "$(launcher_mean 11 58 23 70)" -lt 65 ] && break
+    [ "$SECONDS" -lt "$until" ] || { keep launcher; fail "Offline stayed ticked"; }
+    [ $((try++ % 10)) -eq 0 ] && wclick 17 63
+    sleep 0.5
+  done
   xdotool mousemove 0 0
 }
 
@@ -229,6 +246,17 @@ retype() {
   xdotool keyup ctrl
   sleep 0.1
   xdotool type --delay 50 "$3"
+}
+
+# The library row (from 0) of the layout package FILE in the program
+# folder: the library lists its packages in the byte order of their names.
+library_row() {
+  local i=0 package
+  while IFS= read -r package; do
+    [ "$package" = "$1" ] && { echo "$i"; return 0; }
+    i=$((i + 1))
+  done < <(cd "$ORVEX_HOME/Libraries/Layouts" && printf '%s\n' *.oxd | LC_ALL=C sort)
+  fail "no $1 in the library"
 }
 
 # From the intro to the information screen of the local library's row ROW

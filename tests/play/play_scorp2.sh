@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the Scorpion 2 demo machine as a user would, under a virtual
 # display: the launcher's "Apply and Launch", the intro, the title, the main
-# menu, the local library's fourth row (the Scorpion 2 demo), its
+# menu, the local library's Scorpion 2 demo row, its
 # information screen and profile 0; then the machine runs and its
 # dot-matrix board shows the game's text on the dots, and Debug > System
 # Board 2 opens the board's windows (the secondary debugger and the board's
@@ -26,8 +26,9 @@ start
 click_until scorp2-1-title 512 400 mean 150 "${title[@]}"
 click_until scorp2-2-main-menu 512 600 mean 130 "${menu[@]}"
 click_until scorp2-3-local-library 512 190 mean 62 "${library[@]}"
-# The library's rows are 38 pixels apart: the Scorpion 2 demo is the fourth.
-click_until scorp2-4-layout-info 120 174 yellow 50 "${info[@]}"
+# The library's rows are 38 pixels apart.
+click_until scorp2-4-layout-info 120 $((60 + 38 * $(library_row "Orvex Scorpion 2 Demo.oxd"))) \
+  yellow 50 "${info[@]}"
 click_until scorp2-5-machine-shown 200 80 mean 60 "${caption[@]}"
 
 # The board's program draws the game's "INSERT COIN" on the dots.

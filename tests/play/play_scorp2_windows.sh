@@ -23,7 +23,7 @@ io_place=(10 410 1010 750)
 config_place=(540 10 1010 380)
 
 start
-to_info scorp2w 3
+to_info scorp2w "$(library_row "Orvex Scorpion 2 Demo.oxd")"
 click_until scorp2w-1-machine-shown 200 80 mean 60 "${caption[@]}"
 sleep 2
 dump scorp2w-1-machine-shown

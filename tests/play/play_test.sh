@@ -111,13 +111,27 @@ while [ "$SECONDS" -lt "$until" ]; do
 done
 click 760 665
 wait_change window-9-coin-again window-9-reels-at-rest 5 "${units[@]}"
-sleep 1
-dump window-9-coin-again
-# The keyboard follows the pointer without a window manager.
+settled window-9-coin-again 2 "${reels[@]}" "${units[@]}"
+# The keyboard follows the pointer without a window manager. A busy program
+# may not have seen the pointer arrive when the tap comes; a tap that
+# changed nothing is tapped again, as a player would.
 at 512 400
-sleep 0.3
-xdotool key --window "$wid" --delay 0 space
-wait_change window-9-space-tapped window-9-coin-again 10 "${reels[@]}"
+until=$((SECONDS + patience))
+spun=""
+while [ "$SECONDS" -lt "$until" ] && [ -z "$spun" ]; do
+  sleep 0.3
+  xdotool key --window "$wid" --delay 0 space
+  for _ in $(seq 1 20); do
+    sleep 0.5
+    dump window-9-space-tapped
+    if [ "$(diff_of window-9-space-tapped window-9-coin-again "${reels[@]}")" -gt 10 ]; then
+      spun=1
+      break
+    fi
+  done
+done
+keep window-9-space-tapped
+[ -n "$spun" ] || fail "window-9-space-tapped: no tap of Space spun the reels"
 
 # Ctrl+I and Ctrl+C open the board's switch and configuration windows over
 # the panel.

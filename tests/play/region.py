@@ -4,7 +4,8 @@ mean brightness (0-255), `yellow FILE X1 Y1 X2 Y2` how many of its pixels in
 a thousand are the front end's yellow, `white FILE X1 Y1 X2 Y2` how many
 are near white (text), `diff A B X1 Y1 X2 Y2 ...` the mean
 absolute difference of the two pictures there, the largest of several
-rectangles. Rectangles are given in panel pixels (see to_window)."""
+rectangles. Rectangles are given in panel pixels (see to_window), or in the
+window's own with PLAY_WINDOW_PIXELS=1."""
 import os
 import sys
 
@@ -15,6 +16,8 @@ from xwd_to_png import read_xwd  # noqa: E402
 def to_window(width, height, x1, y1, x2, y2):
     """Panel rectangles (1024 x 768) in window pixels: the program scales the
     panel onto the window below its menu bar, whose height PLAY_BAR gives."""
+    if os.environ.get("PLAY_WINDOW_PIXELS") == "1":
+        return x1, y1, x2, y2
     bar = int(os.environ.get("PLAY_BAR", "0"))
     sx, sy = width / 1024, (height - bar) / 768
     return (int(x1 * sx), bar + int(y1 * sy), max(int(x2 * sx), int(x1 * sx) + 1),

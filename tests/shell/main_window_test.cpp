@@ -112,6 +112,54 @@ TEST(MainWindowUnload, ExitQuestionAndFullScreen) {
     }
 }
 
+TEST(MainWindowUnload, AnUnchangedLayoutIsLeftWithoutTheSaveQuestion) {
+    Launched l;
+    int saves = 0;
+    bool changed = false;
+    l.c.shell.Hooks.saveLayout = [&] { ++saves; };
+    l.c.shell.Hooks.layoutChanged = [&] { return changed; };
+    l.c.shell.State.GameRunning = 1;
+    EXPECT_TRUE(l.c.shell.Main.Form_Unload());
+    EXPECT_TRUE(l.c.boxes.shown.empty());
+    EXPECT_EQ(saves, 0);
+
+    Launched edited;
+    edited.c.shell.Hooks.layoutChanged = [&] { return true; };
+    edited.c.shell.State.GameRunning = 1;
+    edited.c.boxes.answers = {MsgBoxResult::Cancel};
+    EXPECT_FALSE(edited.c.shell.Main.Form_Unload());
+    EXPECT_THAT(Questions(edited.c), ElementsAre("Do you want to save changes to your layout?"));
+}
+
+// SIGTERM and SIGINT close the window quietly: whatever runs, nothing is
+// asked and no layout saved, but the settings, the statistics and the slot
+// are stored as a close stores them.
+TEST(MainWindowUnload, QuietCloseAsksNothingSavesNoLayoutAndEnds) {
+    struct Case {
+        const char* what;
+        int32_t game;
+        int32_t online;
+    };
+    for (const Case& k : {Case{"no game", 0, 0}, Case{"a game", 1, 0}, Case{"online", 1, 1}}) {
+        SCOPED_TRACE(k.what);
+        Launched l;
+        int saves = 0;
+        l.c.shell.Hooks.saveLayout = [&] { ++saves; };
+        l.c.shell.Hooks.layoutChanged = [] { return true; };
+        l.c.shell.State.GameRunning = k.game;
+        l.c.shell.State.OnlineGameRunning = k.online;
+        l.c.shell.State.Chat.ChatSounds = 1;
+        l.c.shell.Statistics.Session.CashIn = 3;
+        EXPECT_TRUE(l.c.shell.Main.Form_Unload(shell::Closing::Quietly));
+        EXPECT_TRUE(l.c.boxes.shown.empty());
+        EXPECT_EQ(saves, 0);
+        EXPECT_EQ(l.m.Get("Sounds"), "1");
+        EXPECT_EQ(l.m.Get("CashIn"), "3");
+        EXPECT_EQ(l.m.Get("Inst2"), "0");
+        EXPECT_TRUE(l.c.shell.State.EndProgram);
+    }
+}
+
 TEST(MainWindowUnload, KnownInstancesMissingIsNotWrittenButTheSlotIs) {
     Launched l;
     l.m.Set("KnownInstances", "");

@@ -154,6 +154,26 @@ TEST_F(PanelFixture, ExitGameAsksAndLeavesInOrder) {
     EXPECT_TRUE(p.RenderTimer.Enabled());
 }
 
+TEST_F(PanelFixture, ExitGameAsksOnlyAfterAnEdit) {
+    c.shell.Launch.Form_Load("");
+    bool changed = false;
+    c.shell.Hooks.layoutChanged = [&] { return changed; };
+    c.shell.State.GameRunning = 1;
+    p.ExitGame();
+    EXPECT_TRUE(c.boxes.shown.empty());
+    EXPECT_THAT(steps, ElementsAre("stop"));
+    EXPECT_EQ(c.shell.State.GameRunning, 0);
+
+    steps.clear();
+    changed = true;
+    c.shell.State.GameRunning = 1;
+    c.boxes.answers = {MsgBoxResult::No};
+    p.ExitGame();
+    ASSERT_EQ(c.boxes.shown.size(), 1u);
+    EXPECT_EQ(c.boxes.shown[0].text, "Do you want to save changes to your layout?");
+    EXPECT_THAT(steps, ElementsAre("stop"));
+}
+
 TEST_F(PanelFixture, FullScreenExitSavesWithoutAskingEvenOnline) {
     c.shell.Launch.Form_Load("");
     c.shell.State.GameRunning = 1;

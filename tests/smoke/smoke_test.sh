@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Starts orvex under a virtual display as a user would: the launcher shows,
 # "Apply and Launch" (Offline is ticked at start) opens the main window with
-# its menus and the front end drawing in the panel, and closing it answers the
-# exit question and frees the slot. The first start has no component pack;
-# the second installs one and clicks the panel to skip the intro. Screenshots of each step are left in the artefact
-# folder.
+# its menus and the front end drawing in the panel. The first start has no
+# packs: the program says which are missing, where it looked and how to
+# install them, and SIGTERM then ends it without a question (the message
+# box gives way), storing its settings and freeing its slot. The second
+# installs a one-picture component pack and the build's sound pack, clicks
+# the panel to skip the intro and is ended by SIGINT. Screenshots of each
+# step are left in the artefact folder.
 set -euo pipefail
 orvex="$1"
 artefacts="$2"
 make_pack="$3"
+sound_pack="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -78,24 +82,41 @@ start_and_launch() {
   shot "$1-main-window"
 }
 
+# Patience for each wait: a busy machine only makes the test slower.
+patience=120
+
+# SIGNAL ends the program as closing the window does, without questions.
 close_program() {
-  # Closing asks "Do you really want to exit?"; Enter answers Yes.
-  kill -TERM "$pid"
-  sleep 1
-  shot "$1-exit-question"
-  for _ in $(seq 1 30); do
-    kill -0 "$pid" 2>/dev/null || break
-    xdotool key --window "$wid" Return 2>/dev/null || true
-    sleep 1
-  done
-  if kill -0 "$pid" 2>/dev/null; then fail "the program did not end"; fi
-  wait "$pid" || fail "the program ended with a failure"
+  local until=$((SECONDS + patience))
+  kill "-$2" "$pid"
+  while [ "$SECONDS" -lt "$until" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.2; done
+  if kill -0 "$pid" 2>/dev/null; then
+    shot "$1-still-running"
+    fail "SIG$2 did not end the program"
+  fi
+  wait "$pid" || fail "the program ended with a failure after SIG$2"
   grep -q '^Inst1=0' "$settings" || fail "the slot was not freed"
   grep -q '^FullScreen=0' "$settings" || fail "the display settings were not stored"
 }
 
+# Waits until the program's output holds TEXT (a fixed string).
+wait_output() {
+  local until=$((SECONDS + patience))
+  while [ "$SECONDS" -lt "$until" ]; do
+    grep -qF -- "$1" "$work/orvex.log" && return 0
+    sleep 0.2
+  done
+  fail "the program never said: $1"
+}
+
 start_and_launch 1
-close_program 1
+# Both packs are missing: the program names them, where it looked and the
+# command that installs them.
+wait_output "The component pack (Components.cpf) and the sound pack (Sound.spf) are missing"
+wait_output "Orvex looked for them in $ORVEX_HOME/Components."
+wait_output "bash scripts/install-packs.sh build/release"
+shot 1-missing-packs
+close_program 1 TERM
 
 # A one-picture pack: the front end then loads and draws a real texture.
 mkdir -p "$ORVEX_HOME/Components"
@@ -103,12 +124,13 @@ python3 -c "import sys; sys.path.insert(0, '$here'); from xwd_to_png import writ
 write_png('$work/backdrop.png', 16, 16, [bytes([32, 160, 96] * 16)] * 16)"
 "$make_pack" "$work/backdrop.png" "$ORVEX_HOME/Components/Components.cpf" ||
   fail "the test pack was not written"
+cp "$sound_pack" "$ORVEX_HOME/Components/Sound.spf"
 start_and_launch 2
 # A click on the intro goes on to the title.
 xdotool mousemove --window "$wid" 512 400 click 1
-# Away from the exit question's buttons, which a hovering pointer would pick.
 xdotool mousemove 0 0
 sleep 1
 shot 2-title
-close_program 2
-echo "smoke: launcher, main window, front end and exit passed; screenshots in $artefacts"
+grep -q "missing" "$work/orvex.log" && fail "a pack was said to be missing with both installed"
+close_program 2 INT
+echo "smoke: launcher, main window, missing packs, front end and the ends by signal passed; screenshots in $artefacts"

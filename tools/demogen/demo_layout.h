@@ -66,9 +66,9 @@ std::string WriteScorp2DemoPackage(const std::filesystem::path& outFolder,
 
 // The M1 and System 85 demos (assets/demo/m1_demo.asm, sys85_demo.asm): the
 // MPU3 demo's cabinet and lamps (START 0, CREDIT 1, WIN 2, the chase 8-15,
-// the coin slot 63) and the alphanumeric display. The packages' file names
-// sort after the MPU3 demo's, so the library keeps its first rows.
-inline constexpr std::string_view kM1DemoPackageName = "Orvex m1 Demo.oxd";
+// the coin slot 63) and the alphanumeric display. A package's file name is
+// its layout's name, as the library shows it.
+inline constexpr std::string_view kM1DemoPackageName = "Orvex M1 Demo.oxd";
 inline constexpr std::string_view kM1DemoLayoutName = "Orvex M1 Demo";
 inline constexpr std::string_view kM1DemoRomName = "orvex_m1_demo.bin";
 inline constexpr int kM1DemoStartSwitch = 24;
@@ -83,8 +83,7 @@ std::string WriteSYS85DemoPackage(const std::filesystem::path& outFolder,
                                   const std::filesystem::path& fontFile);
 
 // The System 83 demo (assets/demo/sys83_demo.asm, scrambled at build time):
-// the same cabinet and lamps. Its package sorts between the Scorpion 2 and
-// System 85 demos' in the library.
+// the same cabinet and lamps.
 inline constexpr std::string_view kSYS83DemoPackageName = "Orvex System 83 Demo.oxd";
 inline constexpr std::string_view kSYS83DemoLayoutName = "Orvex System 83 Demo";
 inline constexpr std::string_view kSYS83DemoRomName = "orvex_sys83_demo.bin";
@@ -95,8 +94,7 @@ std::string WriteSYS83DemoPackage(const std::filesystem::path& outFolder,
 
 // The Orvex Rev 1E Castle Demo: a Castle Rev 1E machine (assets/demo/castle_demo.asm)
 // whose board drives no lamps, so its panel stays at rest while the program
-// runs; packed into "Orvex Rev 1E Castle Demo.oxd". The name sorts after
-// the other demos, so the library keeps their rows.
+// runs; packed into "Orvex Rev 1E Castle Demo.oxd".
 inline constexpr std::string_view kCastleDemoPackageName = "Orvex Rev 1E Castle Demo.oxd";
 inline constexpr std::string_view kCastleDemoLayoutName = "Orvex Rev 1E Castle Demo";
 inline constexpr std::string_view kCastleDemoRomName = "orvex_castle_demo.bin";

@@ -34,11 +34,12 @@ void MainWindow::ShowMessage(std::string_view text) {
     shell_.Services.boxes.Show(text, MsgBoxButtons::OK, "Orvex");
 }
 
-bool MainWindow::Form_Unload() {
+bool MainWindow::Form_Unload(Closing how) {
     Shell& s = shell_;
     core::StartUpSettings& settings = s.Settings;
     platform::MessageBoxes& boxes = s.Services.boxes;
-    if (s.State.OnlineGameRunning) {
+    const bool asking = how == Closing::Asking;
+    if (s.State.OnlineGameRunning && asking) {
         if (boxes.Show("Exit Online Game?", MsgBoxButtons::YesNo, "Orvex") == MsgBoxResult::Yes)
             s.State.EndOnlineGameRequest = 1;
         return false;
@@ -75,7 +76,7 @@ bool MainWindow::Form_Unload() {
         writeForever(forever.Spins);
         // In full screen the question is drawn over the panel too, so an
         // edited layout is never dropped without asking.
-        if (!fullScreen || s.State.LayoutEdited) {
+        if (asking && (!fullScreen || s.State.LayoutEdited) && LayoutChanged(s.Hooks)) {
             MsgBoxResult answer = boxes.Show("Do you want to save changes to your layout?",
                                              MsgBoxButtons::YesNoCancel, "Orvex");
             if (answer == MsgBoxResult::Cancel) return false;
@@ -84,7 +85,7 @@ bool MainWindow::Form_Unload() {
         s.Clear.CurrentFolderCleanUp(s.State.InstanceNumber);
     } else {
         writeForever(forever.StoredSpins);
-        if (!fullScreen) {
+        if (!fullScreen && asking) {
             if (boxes.Show("Do you really want to exit?", MsgBoxButtons::YesNo, "Orvex") !=
                 MsgBoxResult::Yes)
                 return false;

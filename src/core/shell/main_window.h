@@ -9,6 +9,10 @@ namespace orvex::shell {
 
 class Shell;
 
+// How the window is closed: by its user, who answers its questions, or by
+// a signal to end, which asks nothing and saves no layout.
+enum class Closing { Asking, Quietly };
+
 class MainWindow {
   public:
     explicit MainWindow(Shell& shell) : shell_(shell) {}
@@ -20,7 +24,7 @@ class MainWindow {
     void EnsureLoaded();
     // False when the close was cancelled and the program goes on; true when
     // the program ends (the top-level loop then stops).
-    bool Form_Unload();
+    bool Form_Unload(Closing how = Closing::Asking);
     void ShowMessage(std::string_view text);
 
   private:

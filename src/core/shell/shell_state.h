@@ -87,6 +87,9 @@ struct ShellHooks {
 
     // Layout, boards and renderer.
     std::function<void()> saveLayout;
+    // Whether the loaded layout was edited since it was loaded or saved;
+    // unset, it always counts as edited.
+    std::function<bool()> layoutChanged;
     std::function<void()> loadState;
     std::function<void()> releaseLayoutTextures;
     std::function<void()> clearSoundTables;
@@ -106,6 +109,11 @@ struct ShellHooks {
     std::function<void()> importLamps;
     std::function<void()> refreshSideBarPositions;
 };
+
+// Whether leaving the loaded layout should ask to save it.
+inline bool LayoutChanged(const ShellHooks& hooks) {
+    return !hooks.layoutChanged || hooks.layoutChanged();
+}
 
 template <class F, class... A>
 auto Call(const std::function<F>& hook, A&&... args) {

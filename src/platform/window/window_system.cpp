@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/gfx/gl_device.h"
+#include "platform/termination.h"
 
 namespace orvex::platform::window {
 namespace {
@@ -44,6 +45,10 @@ void StartVideo() {
                 "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set");
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    // SDL's own handlers would turn SIGTERM and SIGINT into a close of the
+    // window, which asks its questions; ours end the program without them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    InstallTerminationHandlers();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0) return;
     const std::string error = SDL_GetError();
     if (named) throw std::runtime_error("SDL could not start: " + error);
@@ -155,7 +160,7 @@ bool WindowSystem::PumpEvents(const std::function<void(const SDL_Event&)>& handl
             open = false;
         if (handler) handler(event);
     }
-    return open;
+    return open && !TerminationRequested();
 }
 
 void WindowSystem::TrackPointer(const SDL_Event& event) {
@@ -180,8 +185,7 @@ void WindowSystem::NewFrame() {
     // once the window has been resized or moved; the events' own window
     // positions are right, and the panel is hit-tested with them too.
     ImGuiIO& io = ImGui::GetIO();
-    if (pointerInside_)
-        io.MousePos = ImVec2(pointer_[0], pointer_[1]);
+    if (pointerInside_) io.MousePos = ImVec2(pointer_[0], pointer_[1]);
     ImGui::NewFrame();
 }
 

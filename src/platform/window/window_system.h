@@ -42,7 +42,8 @@ class WindowSystem {
     bool DeviceAttached() const { return device_ != nullptr; }
 
     // Polls every pending event, hands it to ImGui and then to `handler`.
-    // Returns false once the window was asked to close.
+    // Returns false once the window was asked to close, or the program to
+    // end (platform/termination.h).
     bool PumpEvents(const std::function<void(const SDL_Event&)>& handler = {});
 
     void NewFrame();
