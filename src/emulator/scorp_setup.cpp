@@ -1,5 +1,6 @@
 #include "emulator/scorp_setup.h"
 
+#include "boards/common/slice_loop.h"
 #include "cpu6809/ram_image.h"
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"
@@ -25,7 +26,7 @@ void ScorpSetup::ReloadConfigWindow() {
             lamp.LampGlowTime = options.GlowTime;
         }
         emu_.Run.CyclesPerFrame =
-            scorpion::kScorpCyclesPerSecond / (options.FPSDefault > 0 ? options.FPSDefault : 60);
+            boards::FixedFrameLength(scorpion::kScorpCyclesPerSecond, options.FPSDefault);
     });
 }
 
