@@ -1,34 +1,32 @@
 #!/usr/bin/env bash
 # The program's CPU use, all threads together, under a virtual display with
 # Mesa's software renderer: 10 s on the launcher, on the front end's title
-# and main menu, and on the demo machine running at real time. It follows the scripted
-# play's steps (tests/play) to get there and reads the process's CPU time
-# from /proc before and after each stretch.
+# and main menu, and on each demo machine running at real time and left
+# idle (the program started afresh for each). It walks the front end with
+# the scripted play's helpers (tests/play), each step checked on a
+# screenshot, and reads the process's CPU time from /proc before and after
+# each stretch.
 #
-#   bash bench/cpu_usage/cpu_usage.sh [BUILD_FOLDER] [SECONDS]
+#   bash bench/cpu_usage/cpu_usage.sh [BUILD_FOLDER] [SECONDS] [DEMO...]
+#
+# DEMO names the machines to measure (mpu4 mpu3 castle scorp2 sys83 sys85
+# m1, all when none is given). The screenshots of the last run are left in
+# BUILD_FOLDER/bench/cpu_usage/.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-repo="$(cd "$here/../.." && pwd)"
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$repo/build/release}" && pwd)"
 seconds="${2:-10}"
+demos=("${@:3}")
+[ ${#demos[@]} -gt 0 ] || demos=(mpu4 mpu3 castle scorp2 sys83 sys85 m1)
 orvex="$build/src/app/orvex"
 [ -x "$orvex" ] || { echo "cpu_usage: no program at $orvex; build the release preset" >&2; exit 1; }
+artefacts="$build/bench/cpu_usage"
+name=cpu_usage
 
-if [ -z "${CPU_USAGE_DISPLAY:-}" ]; then
-  CPU_USAGE_DISPLAY=1 exec bash "$(dirname "$0")/../../scripts/with-display.sh" bash "$0" "$build" "$seconds"
-fi
-
+# The play's helpers: a virtual display of its own, a fresh program folder
+# with the packs and demo machines, start, stop and the checked clicks.
+source "$repo/tests/play/play_common.sh" "$build" "$seconds" "${demos[@]}"
 export LIBGL_ALWAYS_SOFTWARE=1
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-export ORVEX_HOME="$work/program"
-bash "$repo/scripts/install-packs.sh" "$build" > "$work/install.log"
 
 ticks=$(getconf CLK_TCK)
 # User and system time of every thread of the process, in clock ticks.
@@ -42,49 +40,41 @@ measure() {
     'BEGIN { printf "%-12s %6.1f %% of one core\n", n, 100 * d / t / s }'
 }
 
-# Panel places as in the scripted play: the panel sits below a 19-pixel
-# menu bar in a window of its own size.
-# The pointer moves first and rests: a window over the panel decides whether
-# it takes a click by where the pointer was on the frame before.
-click() {
-  xdotool mousemove --window "$wid" "$1" $((19 + $2))
-  sleep 0.3
-  xdotool click 1
-  xdotool mousemove 0 0
+# The local library's row of each demo machine, as the scripted plays find
+# them.
+library_row() {
+  case "$1" in
+    mpu4) echo 0 ;; mpu3) echo 1 ;; castle) echo 2 ;; scorp2) echo 3 ;;
+    sys83) echo 4 ;; sys85) echo 5 ;; m1) echo 6 ;;
+    *) fail "no demo machine called $1" ;;
+  esac
 }
 
 "$orvex" > "$work/orvex.log" 2>&1 &
 pid=$!
-wid=""
-for _ in $(seq 1 100); do
-  wid="$(xdotool search --onlyvisible --pid "$pid" --name '^Orvex - Version' 2>/dev/null | head -n 1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "cpu_usage: the launcher did not appear" >&2; exit 1; }
+find_launcher
 sleep 2
 measure launcher
-
-for _ in $(seq 1 60); do
-  [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] && break
-  xdotool mousemove --window "$wid" 78 152 click 1
-  sleep 1
-done
-sleep 2
+open_main
 # The intro, the title with its pulsing start button, then the main menu
 # with its corner badge.
-click 512 400
+click_until title 512 400 mean 150 "${title[@]}"
 sleep 2
 measure title
-click 512 600
+click_until main-menu 512 600 mean 130 "${menu[@]}"
 sleep 2
 measure main-menu
+stop
 
-# The local library, the demo's row, its profile: the machine runs.
-click 512 190
-sleep 2
-click 120 60
-sleep 2
-click 200 80
-sleep 5
-measure demo
+# Each demo machine from its information screen and profile 0: the panel
+# takes the place of the information screen, and the machine runs.
+for demo in "${demos[@]}"; do
+  row="$(library_row "$demo")"
+  start
+  to_info "$demo" "$row"
+  click_change "$demo-running" 200 80 "$demo-layout-info" 20 0 0 1024 768
+  sleep 5
+  shot "$demo-measured"
+  measure "demo-$demo"
+  stop
+done

@@ -200,13 +200,21 @@ App::App(platform::Environment env)
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
         GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }, sound_.get(),
                   mpu3Tone_.get(), &onlineMoney_, scorpSound_.get(), m1Sound_.get()});
-    session_->States().SetSoundChips({&soundBoard_->OKI().State, &soundBoard_->NEC().State,
-                                      &soundBoard_->YMZ().State, &soundBoard_->AY().State});
-    // The Scorpions play through chips of their own.
-    for (core::TechType tech : {core::TechType::Scorpion2, core::TechType::Scorpion1})
-        session_->States().SetBoardSoundChips(
-            tech, {&scorpSound_->OKI().State, &scorpSound_->NEC().State, &scorpSound_->YMZ().State,
-                   nullptr});
+    // Each board's saved state walks its own sound chips: the MPU4 sound
+    // board's, the M1's sample chips, the Scorpions' chips and the Scorpion
+    // 1's AY-3-8910 (the M1 and the 6800 boards keep their AY themselves).
+    savestate::SavedStates& states = session_->States();
+    states.SetBoardSoundChips(core::TechType::MPU4,
+                              {&soundBoard_->OKI().State, &soundBoard_->NEC().State,
+                               &soundBoard_->YMZ().State, &soundBoard_->AY().State});
+    states.SetBoardSoundChips(core::TechType::M1,
+                              {&m1Sound_->OKI().State, &m1Sound_->NEC().State, nullptr, nullptr});
+    states.SetBoardSoundChips(
+        core::TechType::Scorpion2,
+        {&scorpSound_->OKI().State, &scorpSound_->NEC().State, &scorpSound_->YMZ().State, nullptr});
+    states.SetBoardSoundChips(core::TechType::Scorpion1,
+                              {&scorpSound_->OKI().State, &scorpSound_->NEC().State,
+                               &scorpSound_->YMZ().State, &scorpSound_->AY().State});
     designer_ = std::make_unique<designer_views::DesignerViews>(
         emu_, boxes_,
         [this](int32_t set) -> std::string& {

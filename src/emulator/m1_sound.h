@@ -24,8 +24,8 @@ class M1SoundBoard final : public m1sys85::M1SoundChips, public sound::ChannelCh
     M1SoundBoard(const M1SoundBoard&) = delete;
     M1SoundBoard& operator=(const M1SoundBoard&) = delete;
 
-    void AYUpdate(chips::AY8910& ay) override {
-        ay.AY8912Update(sound_.Output.Audio(), sound_.Output.PSGStream, 32000,
+    void AYUpdate(chips::AY8910& ay, int32_t queueTarget) override {
+        ay.AY8912Update(sound_.Output.Audio(), sound_.Output.PSGStream, queueTarget,
                         sound_.Channels.ChannelBufferL);
     }
     int32_t SoundSystemType() const override { return sound_.Roms.SoundSystemType; }

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "boards/common/slice_loop.h"
 #include "core/common/paths.h"
 #include "core/common/status_log.h"
 #include "core/common/text_encoding.h"
@@ -677,6 +678,13 @@ void ReadLayoutText(std::string_view bytes, LayoutTargets& targets, core::ErrorL
         Reading reading{targets, errors, key, line};
         entry->second.apply(reading, fields);
     }
+    // A frame rate beyond what the boards run is held to it where it
+    // enters, so that a machine saves only states it loads again.
+    for (int32_t* fps :
+         {&targets.MPU4.FPSDefault, &targets.MPU3.FPSDefault, &targets.SYS83.FPSDefault,
+          &targets.Scorp2.FPSDefault, &targets.Scorp1.FPSDefault, &targets.M1.FPSDefault,
+          &targets.SYS85.FPSDefault})
+        *fps = boards::BoundFrameRate(*fps);
 }
 
 void ReadLayoutFile(const std::filesystem::path& folder, LayoutTargets& targets,

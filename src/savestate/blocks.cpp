@@ -40,25 +40,25 @@ void RAMBlock(StateStream& s, std::span<uint8_t> ram) {
 
 void CPU6809Block(StateStream& s, cpu6809::M6809Registers& r) {
     s.Block("CPU");
-    s.Four(r.A, 0, kByte);
-    s.Four(r.B, 0, kByte);
-    s.Four(r.dp, 0, kByte);
-    s.Four(r.X, 0, kWord);
-    s.Four(r.Y, 0, kWord);
-    s.Four(r.S, 0, kWord);
-    s.Four(r.U, 0, kWord);
-    s.Four(r.pc, 0, kWord);
+    s.Four(r.A, 0, kByte, "A");
+    s.Four(r.B, 0, kByte, "B");
+    s.Four(r.dp, 0, kByte, "dp");
+    s.Four(r.X, 0, kWord, "X");
+    s.Four(r.Y, 0, kWord, "Y");
+    s.Four(r.S, 0, kWord, "S");
+    s.Four(r.U, 0, kWord, "U");
+    s.Four(r.pc, 0, kWord, "pc");
     int32_t cc = r.ComposeCC();
-    s.Four(cc, 0, kByte);
+    s.Four(cc, 0, kByte, "CC");
     if (s.Storing()) r.DecomposeCC(cc);
     s.Fours(r.ExtraCycles);
-    s.Four(r.CwaiWait, 0, 1);
+    s.Four(r.CwaiWait, 0, 1, "CwaiWait");
     s.Fours(r.InstrCycles, r.Reserved2, r.Reserved3, r.Reserved1);
-    s.Four(r.Running, 0, 1);
+    s.Four(r.Running, 0, 1, "Running");
     s.Fours(r.Reserved4, r.Reserved5, r.Reserved6);
-    s.Four(r.SyncWait, 0, 1);
+    s.Four(r.SyncWait, 0, 1, "SyncWait");
     s.Fours(r.SliceCycles);
-    s.Four(r.TotalCycles, 0, cpu6809::kTotalCyclesWrap);
+    s.Four(r.TotalCycles, 0, cpu6809::kTotalCyclesWrap, "TotalCycles");
 }
 
 void PIAsBlock(StateStream& s, std::span<chips::PIAState> pias) {
@@ -71,7 +71,7 @@ void PIAsBlock(StateStream& s, std::span<chips::PIAState> pias) {
         const auto cells = CellsOf<chips::kPIACellCount>(pia);
         for (int32_t word : kOrder) {
             if (word <= 7)
-                s.Four(*cells[static_cast<size_t>(word)], 0, kByte);
+                s.Four(*cells[static_cast<size_t>(word)], 0, kByte, "PIA register");
             else
                 s.Four(*cells[static_cast<size_t>(word)]);
         }
@@ -92,7 +92,7 @@ void PTMsBlock(StateStream& s, std::span<chips::PTMState> ptms) {
                 int32_t& cell = *cells[static_cast<size_t>(base + n)];
                 // Counters and latches are 16-bit: the clock counts them down.
                 if (base == 8 || base == 4)
-                    s.Four(cell, 0, kWord);
+                    s.Four(cell, 0, kWord, "PTM counter");
                 else
                     s.Four(cell);
             }
@@ -119,7 +119,7 @@ void HoppersBlock(StateStream& s, chips::HopperState& h) {
     s.Block("Hoppers");
     s.Fours(h.HopperOpto, h.HopperCoinPulse, h.HopperRestartDelay, h.HopperPulseTime,
             h.HopperMotorOn, h.HopperOptoInverted, h.HopperStartDelay);
-    s.Four(h.HopperPhase, 0, 3);
+    s.Four(h.HopperPhase, 0, 3, "HopperPhase");
     s.Fours(h.HopperTimer);
 }
 
@@ -144,13 +144,13 @@ void RS232Block(StateStream& s, chips::DataPortState& p) {
     s.Two(p.PendingType);
     // The message body is not in the stream; its length and what is left of
     // it size the buffer the next body byte goes into.
-    s.Two(p.Remaining, 0, kByte);
+    s.Two(p.Remaining, 0, kByte, "Remaining");
     s.Two(p.RxParity);
     s.Four(p.SpareE);
     s.Two(p.SpareC);
     s.Two(p.LineLevelLast);
     s.Two(p.SpareD);
-    s.Two(p.BodyLength, 0, kByte);
+    s.Two(p.BodyLength, 0, kByte, "BodyLength");
     s.Two(p.Response);
     s.Two(p.RxInFrame);
     s.Two(p.LineLevel);
@@ -165,8 +165,8 @@ void SwitchesBlock(StateStream& s, machine::SwitchMatrix& switches) {
     for (int32_t profile = 0; profile < machine::kProfileCount; ++profile) {
         for (int32_t sw = 0; sw < machine::kSwitchCount; ++sw) {
             machine::SwitchRecord& r = switches.At(sw, profile);
-            s.Four(r.Strobe, 0, 7);
-            s.Four(r.Bit, 0, 7);
+            s.Four(r.Strobe, 0, 7, "Strobe");
+            s.Four(r.Bit, 0, 7, "Bit");
             s.Four(r.State);
         }
     }
@@ -230,8 +230,8 @@ void OKIBlock(StateStream& s, chips::OKISound& oki, SoundParts& sound, DecoderSl
     std::vector<int32_t>& starts = sound.Roms.OKIBankStarts;
     for (size_t slot = 0; slot < 4; ++slot) {
         if (slot == 0) {
-            s.Two(sound.Adpcm.OKISignal, -2048, 2048);
-            const int32_t index = s.Two(sound.Adpcm.OKIIndex, 0, 48);
+            s.Two(sound.Adpcm.OKISignal, -2048, 2048, "OKISignal");
+            const int32_t index = s.Two(sound.Adpcm.OKIIndex, 0, 48, "OKIIndex");
             Constant2(s, sound::OKIStepSize(std::clamp(index, 0, 48)));
         } else {
             s.Two(slots.OKISignal[slot]);
@@ -252,11 +252,11 @@ void NECBlock(StateStream& s, chips::NECSound& nec, SoundParts& sound, DecoderSl
     // state (where constant output limits once stood).
     sound::AdpcmState& adpcm = sound.Adpcm;
     chips::VisitNECBlockHead(nec, sound.SoundAlternate, adpcm.NECSample, adpcm.NECState,
-                             [&](int32_t cell, std::string_view, int32_t& field) {
+                             [&](int32_t cell, std::string_view name, int32_t& field) {
                                  if (cell == 12)
-                                     s.Four(field, -255, 255);
+                                     s.Four(field, -255, 255, name);
                                  else if (cell == 13)
-                                     s.Four(field, 0, 15);
+                                     s.Four(field, 0, 15, name);
                                  else
                                      s.Four(field);
                              });
@@ -308,9 +308,9 @@ void ReelsBlock(StateStream& s, render::LayoutModel& layout,
                 r.ReelBounceSpeed);
         // The reel's spare word carries whether it is bouncing, so a state
         // taken mid-bounce goes on bouncing.
-        s.Four(d.ReelBouncing, 0, 1);
+        s.Four(d.ReelBouncing, 0, 1, "ReelBouncing");
         s.Fours(d.ReelBounceTrigger);
-        s.Four(d.ReelBounceIndex, 0, 15);
+        s.Four(d.ReelBounceIndex, 0, 15, "ReelBounceIndex");
         s.Fours(d.ReelCoilPattern, d.ReelSinceStep, d.ReelStepInterval, d.ReelDirection,
                 r.ReelFloAbove, r.ReelFloBelow, r.ReelH, r.ReelInertia, r.ReelLampA, r.ReelLampB,
                 r.ReelLampC, r.ReelLampsEnable, r.ReelLightingStyle, r.ReelMaskSeg,
@@ -320,12 +320,12 @@ void ReelsBlock(StateStream& s, render::LayoutModel& layout,
         s.Fours(r.ReelDragActive, r.ReelSpareB, r.ReelDragMouseX, r.ReelDragMouseY,
                 r.ReelDragPosition, r.ReelSpareA, r.ReelDragStart, r.ReelDragGrabX,
                 r.ReelDragGrabY);
-        s.Four(d.ReelPhase, 0, 7);
+        s.Four(d.ReelPhase, 0, 7, "ReelPhase");
         s.Fours(d.ReelPosition, d.ReelPrevStepInterval, r.ReelPreviewLampMask);
-        s.Four(d.ReelPrevPhase, 0, 7);
+        s.Four(d.ReelPrevPhase, 0, 7, "ReelPrevPhase");
         s.Fours(d.ReelPrevSpeedCount, r.ReelReverse, d.ReelSpeedCount);
         const int32_t position = s.Four(d.ReelPositionWrapped);
-        const int32_t steps = s.Four(r.ReelSteps, 0, 100000);
+        const int32_t steps = s.Four(r.ReelSteps, 0, 100000, "ReelSteps");
         s.Require(position >= 0 && (position < steps || position < render::kDefaultReelSteps));
         s.Fours(d.ReelStopped, r.ReelStyle, r.ReelSymbolBright, r.ReelType, d.ReelRestOffset,
                 r.ReelVisSeg, r.ReelW, r.ReelX, r.ReelY, r.ReelDualColB1, r.ReelDualColG1,
@@ -349,7 +349,7 @@ void Segs7Block(StateStream& s, render::LayoutModel& layout) {
                     d.Segs7SpareA[k], d.Segs7SegStoredLevel[k], d.Segs7SegOnTimeHeld[k],
                     d.Segs7SegPrevLevel[k], d.Segs7AsLamp[k], d.Segs7SegOffTime[k],
                     d.Segs7SegOnTime[k], d.Segs7SegLit[k]);
-            s.Four(d.Segs7SegLevel[k], -63, 63);
+            s.Four(d.Segs7SegLevel[k], -63, 63, "Segs7SegLevel");
             s.Fours(d.Segs7W2[k], d.Segs7X2[k], d.Segs7Y2[k], d.Segs7Transparency[k],
                     d.Segs7Blendable[k]);
         }
@@ -360,18 +360,18 @@ void AlphaBlock(StateStream& s, render::LayoutModel& layout) {
     s.Block("Alpha");
     for (render::AlphaRecord& a : layout.Alphas) {
         s.Fours(a.AlphaBackBright, a.AlphaColourB, a.AlphaColourG, a.AlphaColourR);
-        s.Four(a.AlphaBrightness, 0, 31);
+        s.Four(a.AlphaBrightness, 0, 31, "AlphaBrightness");
         s.Fours(a.AlphaByte, a.AlphaSpareA, a.AlphaSpareB, a.AlphaClock, a.AlphaColour);
-        s.Four(a.AlphaDigitCount, 0, render::kAlphaPositions);
+        s.Four(a.AlphaDigitCount, 0, render::kAlphaPositions, "AlphaDigitCount");
         s.Fours(a.FontPicH, a.FontPicW);
-        s.Four(a.AlphaGfxType, 0, 4);
+        s.Four(a.AlphaGfxType, 0, 4, "AlphaGfxType");
         s.Fours(a.AlphaGlassBright, a.AlphaGlassExtH, a.AlphaGlassExtW, a.AlphaH);
-        s.Four(a.AlphaBitCount, 0, 7);
-        s.Four(a.AlphaCursor, 0, render::kAlphaPositions - 1);
+        s.Four(a.AlphaBitCount, 0, 7, "AlphaBitCount");
+        s.Four(a.AlphaCursor, 0, render::kAlphaPositions - 1, "AlphaCursor");
         s.Fours(a.AlphaClockPrev, a.AlphaReverse, a.AlphaVisible, a.AlphaW, a.AlphaX, a.AlphaY);
         for (int32_t& bit : a.AlphaBits) s.Four(bit);
         for (size_t k = 0; k < static_cast<size_t>(render::kAlphaPositions); ++k) {
-            s.Four(a.AlphaChars[k], 0, 63);
+            s.Four(a.AlphaChars[k], 0, 63, "AlphaChars");
             s.Fours(a.AlphaPunct[k], a.AlphaSpareChars[k]);
         }
     }
@@ -391,7 +391,7 @@ void LampsBlock(StateStream& s, render::LayoutModel& layout) {
         s.Fours(l.LampStoredLevel, l.LampLastOnTime, l.LampSpare, l.LampOnTimeHeld, l.LampFadeStep,
                 l.LampGlowStep, l.LampOffTime, l.LampLit, l.LampOnTime, l.LampPrevLevel,
                 l.LampShortCutEnable, l.LampShortCutCode);
-        s.Four(l.LampLevel, -63, 63);
+        s.Four(l.LampLevel, -63, 63, "LampLevel");
         s.Fours(l.LampTransparent, l.LampTS, l.LampW, l.LampX, l.LampY);
         for (size_t k = 0; k < static_cast<size_t>(render::kLampSlots); ++k)
             s.Fours(l.LampClassicFontBold[k], l.LampClassicFontColour[k],
@@ -425,18 +425,18 @@ void CommonTail(StateStream& s, machine::LampStrobe& st, LoopTimingParts t,
     for (size_t j = 0; j < 32; ++j) s.Fours(st.DriveByte[j], st.LatchedByte[j]);
     for (size_t j = 0; j < 8; ++j)
         s.Fours(carry.StrobeSpare[j], st.StrobeOnTime[j], st.StrobeLit[j]);
-    s.Four(st.CurrentStrobe, 0, 7);
-    s.Four(st.PreviousStrobe, 0, 7);
+    s.Four(st.CurrentStrobe, 0, 7, "CurrentStrobe");
+    s.Four(st.PreviousStrobe, 0, 7, "PreviousStrobe");
     s.Fours(st.LastStrobeChange, st.ThisStrobeChange);
     // The spare strobe word carries the first lamp of the strobe last driven:
     // the current strobe's, or an extender's, so it need not match the
     // current strobe; it only has to name the first lamp of a strobe.
-    s.Require(s.Four(st.StrobeBase, 0, 56) % 8 == 0);
+    s.Require(s.Four(st.StrobeBase, 0, 56, "StrobeBase") % 8 == 0);
     s.Fours(st.StrobeSpan, st.LastLitOnTime, st.ExtenderClock, st.PrevExtenderClock);
     s.Fours(t.FrameCycles);
-    s.Four(t.CyclesPerFrame, 0, machine::kMaxCyclesPerFrame);
+    s.Four(t.CyclesPerFrame, 0, machine::kMaxCyclesPerFrame, "CyclesPerFrame");
     s.Fours(t.Hz50Cycles, t.LoopSpareA, t.LoopSpareB, t.LoopSpareC);
-    s.Four(t.AutoSpeed, 0, 1);
+    s.Four(t.AutoSpeed, 0, 1, "AutoSpeed");
     s.Fours(t.LoopCastleA, t.LoopCastleB, t.LoopSpareD, t.SpeedWindowStart, t.SpeedWindowEnd,
             t.SpeedMHz, t.FrameCount, t.InstructionCount, t.PrizeTimer, t.PrizeTimerActive,
             t.SynthCycles);

@@ -14,11 +14,11 @@ void I8279Block(StateStream& s, chips::I8279State& k) {
     s.Block("I8279");
     for (size_t i = 0; i < k.DisplayRAM.size(); ++i) s.Fours(k.DisplayRAM[i], k.Spare17[i]);
     s.Fours(k.DisplayChanged);
-    s.Four(k.ChangedIndex, 0, 15);
+    s.Four(k.ChangedIndex, 0, 15, "ChangedIndex");
     s.Fours(k.Spare0, k.SensorAutoInc, k.DisplayAutoInc, k.Spare37, k.Spare38, k.ModeBits,
             k.ClockPrescale);
-    s.Four(k.SensorRow, 0, 7);
-    s.Four(k.DisplayAddress, 0, 15);
+    s.Four(k.SensorRow, 0, 7, "SensorRow");
+    s.Four(k.DisplayAddress, 0, 15, "DisplayAddress");
     s.Fours(k.ReadSensor, k.WriteDisplay);
 }
 
@@ -29,8 +29,8 @@ void NewDuartBlock(StateStream& s, chips::DUARTState& d) {
             d.SRB, d.IP, d.LastTicks, d.Prescale, d.OutputPins, d.TxTimerA, d.TxTimerB,
             d.TxEnabledB, d.TxEnabledA, d.RxEnabledA, d.RxEnabledB, d.TxDoneA, d.TxDoneB);
     // The ring positions index the rings.
-    s.Four(d.TxPosA, 0, chips::kDUARTRingSize - 1);
-    s.Four(d.TxPosB, 0, chips::kDUARTRingSize - 1);
+    s.Four(d.TxPosA, 0, chips::kDUARTRingSize - 1, "TxPosA");
+    s.Four(d.TxPosB, 0, chips::kDUARTRingSize - 1, "TxPosB");
     s.Fours(d.Spare33, d.Spare34, d.CTLR, d.CTUR, d.THRA, d.THRB, d.RHRA, d.RHRB);
     for (size_t i = 0; i < chips::kDUARTRingSize; ++i)
         s.Fours(d.TxRingA[i], d.Spare101[i], d.TxRingB[i], d.Spare221[i]);
@@ -47,16 +47,16 @@ void CoinsBlock(StateStream& s, int32_t& inputs, int32_t& delay, int32_t& lockou
     s.Four(carry.CoinSelected);
     for (size_t i = 0; i < carry.S10Timer.size(); ++i) {
         s.Four(carry.S10Timer[i]);
-        s.Two(carry.S10State[i], 0, 2);
+        s.Two(carry.S10State[i], 0, 2, "S10State");
     }
 }
 
 // The multiplex's first two columns, its enable, strobe, period and count.
 void LampMuxGroup(StateStream& s, m1sys85::LampMux& mux, machine::LampStrobe& strobe) {
     s.Four(mux.LampEnable);
-    s.Four(mux.Strobe, 0, 15);
+    s.Four(mux.Strobe, 0, 15, "Strobe");
     s.Fours(mux.Lamps1[0], mux.Lamps1[1]);
-    s.Four(mux.StrobePeriod, 1, machine::kMaxCyclesPerFrame);
+    s.Four(mux.StrobePeriod, 1, machine::kMaxCyclesPerFrame, "StrobePeriod");
     s.Fours(mux.StrobeCount);
     // The other columns are not in the stream. A column holds the byte the
     // machine last wrote to it, which is the byte the multiplex took at its
@@ -79,15 +79,15 @@ void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry
     m1::M1LoopCounters& loop = board.Loop();
     m1sys85::M1Config& c = emu.M1Config;
     s.Fours(latch.AlarmEnable, latch.Enable, carry.M1MuxValue, latch.PSURelay, latch.RAMEnable);
-    s.Four(emu.M1Running.Loop, 0, 1);
+    s.Four(emu.M1Running.Loop, 0, 1, "Loop");
     if (s.Storing()) emu.M1Running.Companion = emu.M1Running.Loop;
-    s.Four(latch.M1Bank, 0, 1);
+    s.Four(latch.M1Bank, 0, 1, "M1Bank");
     s.Fours(loop.TestSwitchRelease);
-    s.Four(latch.FlipPhase, 0, 1);
+    s.Four(latch.FlipPhase, 0, 1, "FlipPhase");
     s.Fours(latch.FlipCycles, latch.WatchdogCount);
     s.Fours(c.AutoSpeed, c.BackDoor, c.CashDoor, c.CashToken, c.CashTokenVal, c.CoinDelay,
             c.FadeTime);
-    s.Four(c.FPSDefault, 0, 1000);
+    s.Four(c.FPSDefault, 0, 1000, "FPSDefault");
     s.Fours(c.GlowTime, c.HopperEnable, c.HopperType, c.MinDimLevel, c.Level10, c.Level10Val,
             c.Level20, c.Level20Val, c.Level100, c.Level100Val, c.Level1002, c.Level1002Val,
             c.Token1, c.Token1Val, c.Token2, c.Token2Val, c.Spare, c.Refill, c.RS232, c.Tuppence,
@@ -115,15 +115,15 @@ void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     for (int32_t& dip : c.DIPs) s.Four(dip);
     s.Fours(c.AutoSpeed, c.AvoidDescramble, c.BackDoor, c.CashToken, c.CashTokenVal, c.CoinDelay,
             c.FadeTime);
-    s.Four(c.FPSDefault, 0, 1000);
+    s.Four(c.FPSDefault, 0, 1000, "FPSDefault");
     s.Fours(c.GlowTime, c.HopperEnable, c.HopperType, c.MinDimLevel, c.Level10, c.Level10Val,
             c.Level20, c.Level20Val, c.Level100, c.Level1002, c.Level1002Val, c.Level100Val,
             c.Token1, c.Token1Val, c.Token2, c.Token2Val, c.Refill, c.RS232, c.Tuppence,
             c.TuppenceVal);
     s.Fours(carry.SYS85Reserved[0], carry.SYS85Reserved[1]);
-    s.Four(loop.MuxRow, 0, 7);
+    s.Four(loop.MuxRow, 0, 7, "MuxRow");
     s.Fours(irq.IRQStatus, carry.SYS85Reserved[2], carry.SYS85MuxMode, carry.SYS85Reserved[3]);
-    s.Four(emu.SYS85Running.Loop, 0, 1);
+    s.Four(emu.SYS85Running.Loop, 0, 1, "Loop");
     if (s.Storing()) emu.SYS85Running.Companion = emu.SYS85Running.Loop;
     s.Fours(carry.SYS85Reserved[4], carry.SYS85HoldTimer, irq.IRQTimer);
     CommonTail(s, emu.Strobe,
@@ -159,19 +159,19 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     s.Fours(o.BackDoor, o.CoinDelay, o.FadeTime, o.CashToken, o.CashTokenVal, o.Level10,
             o.Level10Val, o.Level20, o.Level20Val, o.Level100, o.Level1002, o.Level1002Val,
             o.Level100Val, o.Token1, o.Token1Val, o.Token2, o.Token2Val, o.Tuppence, o.TuppenceVal);
-    s.Four(o.FPSDefault, 0, 1000);
+    s.Four(o.FPSDefault, 0, 1000, "FPSDefault");
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Refill, o.RS232);
     s.Fours(latches.Switch34Hold, latches.DataLatch);
     // The two reserved words carry output latches 5-8 and 9-12.
     int32_t low = PackLatches(outputs, 5);
     s.Four(low);
-    s.Four(latches.MuxSelect, 0, 7);
+    s.Four(latches.MuxSelect, 0, 7, "MuxSelect");
     // Every plug K latch at its own row.
     for (int32_t& k : latches.PlugK) s.Four(k);
-    s.Four(emu.SYS83Running.Companion, 0, 1);
+    s.Four(emu.SYS83Running.Companion, 0, 1, "Companion");
     s.Fours(latches.StatusLEDs, latches.TestSwitchHold);
     for (int32_t& input : board.Selectors().I4512Inputs) s.Four(input);
-    for (size_t n = 0; n < 5; ++n) s.Four(outputs.I4099Latches[n], 0, 0xFF);
+    for (size_t n = 0; n < 5; ++n) s.Four(outputs.I4099Latches[n], 0, 0xFF, "I4099Latches");
     s.Four(loop.NMICycles);
     int32_t high = PackLatches(outputs, 9);
     s.Four(high);

@@ -17,12 +17,12 @@ void MPU3IRQBlock(StateStream& s, mpu3::MPU3InterruptState& irq) {
 void MPU3CoinsBlock(StateStream& s, mpu3::MPU3LoopCounters& loop, CarriedWords& carry) {
     s.Block("Coins");
     s.Fours(carry.CoinInputBit, loop.CoinDelay, loop.CoinLockout);
-    s.Four(loop.CoinInProgress, 0, 1);
+    s.Four(loop.CoinInProgress, 0, 1, "CoinInProgress");
     s.Two(carry.IOSelection);
     s.Four(carry.CoinSelected);
     for (size_t i = 0; i < carry.S10Timer.size(); ++i) {
         s.Four(carry.S10Timer[i]);
-        s.Two(carry.S10State[i], 0, 2);
+        s.Two(carry.S10State[i], 0, 2, "S10State");
     }
 }
 
@@ -30,12 +30,12 @@ void MPU3CoinsBlock(StateStream& s, mpu3::MPU3LoopCounters& loop, CarriedWords& 
 // control bits travel as their own words beside the control registers.
 void ToneTimerFields(StateStream& s, chips::PTMState& p) {
     int32_t reserved = 0;
-    s.Four(p.CRBit0[1], 0, 1);
+    s.Four(p.CRBit0[1], 0, 1, "CRBit0");
     s.Four(reserved);
     for (int32_t& written : p.LatchWritten) s.Four(written);
-    s.Four(p.MSBBuffer, 0, kByte);
-    s.Four(p.CRBit0[2], 0, 1);
-    s.Four(p.Prescaler, 0, 7);
+    s.Four(p.MSBBuffer, 0, kByte, "MSBBuffer");
+    s.Four(p.CRBit0[2], 0, 1, "CRBit0");
+    s.Four(p.Prescaler, 0, 7, "Prescaler");
     s.Fours(reserved, reserved);
     s.Four(p.Status);
     s.Four(p.OutputEnableChanged[0]);
@@ -44,14 +44,14 @@ void ToneTimerFields(StateStream& s, chips::PTMState& p) {
     s.Four(reserved);
     s.Four(p.OutputEnableChanged[2]);
     s.Four(reserved);
-    s.Four(p.CRBit0[0], 0, 1);
+    s.Four(p.CRBit0[0], 0, 1, "CRBit0");
     for (size_t t = 0; t < 3; ++t) {
-        s.Four(p.CR[t], 0, kByte);
-        s.Four(p.Counter[t], 0, kWord);
-        s.Four(p.HighCount[t], 0, kByte);
+        s.Four(p.CR[t], 0, kByte, "CR");
+        s.Four(p.Counter[t], 0, kWord, "Counter");
+        s.Four(p.HighCount[t], 0, kByte, "HighCount");
         s.Fours(p.CRBit3[t], p.CRBit4[t], p.CRBit5[t], p.CRBit2[t], p.CRBit1[t], p.CRBit6[t],
                 p.Spare59[t], p.Spare62[t], p.LatchLowZero[t]);
-        s.Four(p.Latch[t], 0, kWord);
+        s.Four(p.Latch[t], 0, kWord, "Latch");
         s.Fours(reserved, reserved, p.Output[t], p.CRBit7[t], p.CRLast[t], reserved, reserved);
     }
 }
@@ -62,28 +62,28 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     mpu3::MPU3Board& board = emu.MPU3();
     s.Fours(o.AutoSpeed, o.CashDoor, o.BackDoor, o.CoinDelay, o.FadeTime, o.CashToken,
             o.CashTokenVal);
-    s.Four(o.Display, 0, 2);
+    s.Four(o.Display, 0, 2, "Display");
     s.Fours(o.Level10, o.Level10Val, o.Level20, o.Level20Val, o.Level100, o.Level1002,
             o.Level1002Val, o.Level100Val, o.Token1, o.Token1Val, o.Token2, o.Token2Val,
             o.MeterMask, o.MeterSense, carry.MPU3OptionSpare, o.TriacMask, o.TriacSense, o.Tuppence,
             o.TuppenceVal);
-    s.Four(o.FPSDefault, 0, 1000);
+    s.Four(o.FPSDefault, 0, 1000, "FPSDefault");
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Refill, o.RS232);
     int32_t reserved = 0;
     s.Fours(reserved, reserved);
-    s.Four(emu.MPU3Running.Companion, 0, 1);
+    s.Four(emu.MPU3Running.Companion, 0, 1, "Companion");
     s.Four(carry.MPU3HoldTimer);
     chips::LS138State& ls138 = board.LS138().State;
-    s.Four(ls138.LS138Select, 0, 7);
-    s.Four(ls138.RetriggerPulse, 0, 1);
+    s.Four(ls138.LS138Select, 0, 7, "LS138Select");
+    s.Four(ls138.RetriggerPulse, 0, 1, "RetriggerPulse");
     s.Four(ls138.RetriggerCount);
     mpu3::MPU3Oscillators& osc = board.Tone().Oscillators;
     s.Fours(osc.Osc1Count, osc.Osc2Count);
-    s.Four(osc.Osc2Level, 0, 1);
-    s.Four(osc.Osc2Toggled, 0, 1);
-    const int32_t level1 = s.Four(osc.Osc1Level, 0, 2);
+    s.Four(osc.Osc2Level, 0, 1, "Osc2Level");
+    s.Four(osc.Osc2Toggled, 0, 1, "Osc2Toggled");
+    const int32_t level1 = s.Four(osc.Osc1Level, 0, 2, "Osc1Level");
     s.Require(level1 != 1);
-    s.Four(osc.Osc1Toggled, 0, 1);
+    s.Four(osc.Osc1Toggled, 0, 1, "Osc1Toggled");
     s.Four(reserved);
     ToneTimerFields(s, board.Tone().MPU3Snd);
 
@@ -101,20 +101,20 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
 
 void CPU6800Block(StateStream& s, cpu6800::M6800Registers& r) {
     s.Block("CPU");
-    s.Four(r.A, 0, kByte);
-    s.Four(r.B, 0, kByte);
+    s.Four(r.A, 0, kByte, "A");
+    s.Four(r.B, 0, kByte, "B");
     s.Fours(r.ExtraCycles, r.InstrCycles, r.Spare1);
-    s.Four(r.X, 0, kWord);
+    s.Four(r.X, 0, kWord, "X");
     s.Fours(r.Spare2);
-    s.Four(r.PC, 0, kWord);
-    s.Four(r.Running, 0, 1);
-    s.Four(r.S, 0, kWord);
+    s.Four(r.PC, 0, kWord, "PC");
+    s.Four(r.Running, 0, 1, "Running");
+    s.Four(r.S, 0, kWord, "S");
     s.Fours(r.Spare3);
-    s.Four(r.TotalCycles, 0, cpu6800::kTotalCyclesLimit);
-    s.Four(r.WaiWait, 0, 1);
+    s.Four(r.TotalCycles, 0, cpu6800::kTotalCyclesLimit, "TotalCycles");
+    s.Four(r.WaiWait, 0, 1, "WaiWait");
     // Bits 6 and 7 of a 6800 CC are not flags: a stream's are dropped.
     int32_t cc = r.ComposeCC();
-    s.Four(cc, 0, kByte);
+    s.Four(cc, 0, kByte, "CC");
     if (s.Storing()) r.DecomposeCC(cc);
 }
 

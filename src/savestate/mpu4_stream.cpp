@@ -16,7 +16,7 @@ void CoinsBlock(StateStream& s, mpu4::MPU4Board& board, machine::RunControl& run
     s.Four(coins.CoinKind);
     for (mpu4::S10CoinMechState& mech : coins.S10CoinMech) {
         s.Four(mech.Timer);
-        s.Two(mech.State, 0, 2);
+        s.Two(mech.State, 0, 2, "State");
     }
 }
 
@@ -25,7 +25,7 @@ void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     mpu4::MPU4Options& o = emu.MPU4Options;
     mpu4::MPU4Board& board = emu.MPU4();
     s.Fours(o.AltBank, o.AutoSpeed, o.CashDoor, o.CoinDelay, o.FadeTime, o.FlipBank, o.FlipBank2);
-    s.Four(o.FPSDefault, 0, 1000);
+    s.Four(o.FPSDefault, 0, 1000, "FPSDefault");
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, carry.OptionBankLock, o.LampExtender,
             o.MinDimLevel, o.Link7, o.LinkGameEnable, o.LinkGameIdent, o.MarsType, o.MuxDrive,
             o.PrizeEnable, o.Refill, o.RS232, o.Seg7Extender);
@@ -35,18 +35,18 @@ void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
 
     mpu4::MPU4BankState& bank = board.Bank();
     mpu4::MPU4LoopCounters& loop = board.Loop();
-    s.Four(bank.AltBankHold, 0, 1);
+    s.Four(bank.AltBankHold, 0, 1, "AltBankHold");
     s.Fours(carry.MPU4SpareA, carry.MPU4SpareB);
     const int32_t base = s.Four(bank.BankBase);
-    s.Four(bank.BS0, 0, 3);
-    s.Four(bank.BS1, 0, 3);
-    s.Four(bank.Bank, 0, static_cast<int32_t>(core::kROMBanks) - 1);
+    s.Four(bank.BS0, 0, 3, "BS0");
+    s.Four(bank.BS1, 0, 3, "BS1");
+    s.Four(bank.Bank, 0, static_cast<int32_t>(core::kROMBanks) - 1, "Bank");
     // The alternate-bank reset leaves the base at bank 1 whatever the bank
     // number says, so the base is checked as a bank start of its own.
     s.Require(base >= 0 && base % static_cast<int32_t>(core::kROMBankSize) == 0 &&
               base < static_cast<int32_t>(core::kROMSpaceSize));
     s.Fours(carry.ViewOffsetX, carry.MPU4MuxVal);
-    s.Four(emu.MPU4Running.Loop, 0, 1);
+    s.Four(emu.MPU4Running.Loop, 0, 1, "Loop");
     if (s.Storing()) emu.MPU4Running.Companion = emu.MPU4Running.Loop;
     s.Four(loop.TestSwitchHold);
 

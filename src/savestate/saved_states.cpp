@@ -50,7 +50,6 @@ MachineParts SavedStates::Parts() {
                                                       emu_.MPU4Sound.SoundSynthType,
                                                       emu_.MPU4Sound.SoundAlternate};
     MachineParts parts{emu_, sound, Carry};
-    if (chips_.OKI != nullptr) parts.Chips = chips_;
     const auto tech = static_cast<size_t>(emu_.CurrentTech);
     if (tech < boardChips_.size()) {
         const SoundChipStates& own = boardChips_[tech];
@@ -192,7 +191,8 @@ StateOutcome SavedStates::LoadFromFile() {
     try {
         const std::filesystem::path file = StateFilePath();
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) return {false, ""};
+        if (!std::filesystem::is_regular_file(file, ec))
+            return {false, "There is no saved state for this machine: State > Save makes one."};
         const uintmax_t size = std::filesystem::file_size(file, ec);
         if (ec) throw std::system_error(ec, "reading " + file.string());
         if (size > kMaxStateFileBytes)

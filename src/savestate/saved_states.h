@@ -79,12 +79,9 @@ class SavedStates {
         board.SetSaveStateHandler([this](bool toFile) { ServeRequest(toFile); });
     }
     void ServeRequest(bool toFile);
-    // The board's sound chips, whose records the sound blocks walk; until
-    // set, the carried records stand in.
-    void SetSoundChips(const SoundChipStates& chips) { chips_ = chips; }
-    // A platform whose board has chips of its own (the Scorpions' OKI, NEC
-    // and YMZ280B): its streams walk those records; a chip it lacks keeps
-    // the carried record.
+    // The sound chips a platform's board plays through, whose records its
+    // stream walks; a chip it lacks (nullptr) travels in the carried record,
+    // so that no board's state walks another board's chip.
     void SetBoardSoundChips(core::TechType tech, const SoundChipStates& chips) {
         const auto index = static_cast<size_t>(tech);
         if (index < boardChips_.size()) boardChips_[index] = chips;
@@ -112,7 +109,6 @@ class SavedStates {
     std::unique_ptr<OwnSound> own_;
     StateOutcome lastSave_;
     int32_t saves_ = 0;
-    SoundChipStates chips_{};
     std::array<SoundChipStates, core::kTechTypeCount> boardChips_{};
 };
 

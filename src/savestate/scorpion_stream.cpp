@@ -23,15 +23,15 @@ void ScorpCoinsBlock(StateStream& s, ScorpLoopCounters& loop, CarriedWords& carr
     s.Four(carry.ScorpCoinKind);
     for (size_t i = 0; i < carry.ScorpMechTimer.size(); ++i) {
         s.Four(carry.ScorpMechTimer[i]);
-        s.Two(carry.ScorpMechState[i], 0, 2);
+        s.Two(carry.ScorpMechState[i], 0, 2, "ScorpMechState");
     }
 }
 
 template <class Config>
 void ScorpSettingsFields(StateStream& s, Config& o) {
-    s.Four(o.AutoSpeed, 0, 1);
+    s.Four(o.AutoSpeed, 0, 1, "AutoSpeed");
     s.Fours(o.BackDoor, o.CashDoor, o.CashToken, o.CashTokenVal, o.CoinDelay, o.FadeTime);
-    s.Four(o.FPSDefault, 0, 1000);
+    s.Four(o.FPSDefault, 0, 1000, "FPSDefault");
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Level10, o.Level10Val,
             o.Level20, o.Level20Val, o.Level100, o.Level1002, o.Level1002Val, o.Level100Val,
             o.Token1, o.Token1Val, o.Token2, o.Token2Val, o.MDM, o.Spare, o.Refill, o.RS232,
@@ -42,9 +42,9 @@ void ScorpSettingsFields(StateStream& s, Config& o) {
 // bytes; the program writes the columns again on its next refresh.
 void MuxGroup(StateStream& s, scorpion::LampMux& mux) {
     s.Four(mux.Enable);
-    s.Four(mux.Strobe, 0, 15);
+    s.Four(mux.Strobe, 0, 15, "Strobe");
     s.Fours(mux.ColumnA[0], mux.ColumnA[1]);
-    s.Four(mux.StrobePeriod, 1, 10000000);
+    s.Four(mux.StrobePeriod, 1, 10000000, "StrobePeriod");
     s.Four(mux.StrobeCycles);
 }
 
@@ -53,12 +53,12 @@ void AlphaGroup(StateStream& s, chips::ScorpAlphaController& alpha) {
     s.Fours(a.Character);
     // The cursor may stand off the display, where stores are refused.
     s.Fours(a.BufferPoint);
-    s.Four(a.DispMode, 0, 3);
-    s.Four(a.FlashRate, 0, 15);
+    s.Four(a.DispMode, 0, 3, "DispMode");
+    s.Four(a.FlashRate, 0, 15, "FlashRate");
     s.Fours(a.FlashTimer);
-    s.Four(a.WindowStart, 0, 15);
-    s.Four(a.WindowEnd, 0, 15);
-    s.Four(a.Special, 0, 2);
+    s.Four(a.WindowStart, 0, 15, "WindowStart");
+    s.Four(a.WindowEnd, 0, 15, "WindowEnd");
+    s.Four(a.Special, 0, 2, "Special");
     s.Fours(a.Intensity, a.FlashOn, a.CustomChar[0], a.CustomChar[1], a.UserDef, a.DotAdded,
             a.FlashAdded, a.LastPos, a.ResetLine);
     for (size_t j = 0; j < 16; ++j)
@@ -66,7 +66,7 @@ void AlphaGroup(StateStream& s, chips::ScorpAlphaController& alpha) {
     chips::Scorp1AlphaReceiver& r = alpha.Receiver;
     s.Fours(r.Data, r.LastClock, r.Clock);
     for (int32_t& bit : r.Bits) s.Four(bit);
-    s.Four(r.BitCount, 0, 7);
+    s.Four(r.BitCount, 0, 7, "BitCount");
 }
 
 void ScorpTail(StateStream& s, emulator::Emulator& emu, ScorpLoopCounters& loop,
@@ -83,7 +83,7 @@ void ScorpTail(StateStream& s, emulator::Emulator& emu, ScorpLoopCounters& loop,
 
 // The run flag is one word of the stream and two cells of the board.
 void RunFlag(StateStream& s, cpu6809::M6809Registers& r, ScorpBoardBase& board) {
-    s.Four(r.Running, 0, 1);
+    s.Four(r.Running, 0, 1, "Running");
     if (s.Storing()) board.SetRunFlag(r.Running);
 }
 
@@ -96,8 +96,7 @@ void Scorp2OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     RunFlag(s, board.CPU().regs, board);
     s.Fours(loop.TestSwitchTimer, loop.Watchdog);
     ScorpSettingsFields(s, emu.Scorp2Options);
-    // The first latch word carries the payout latch.
-    s.Fours(loop.PayoutLatch, latches.TriacLatch, latches.PayscsLatch, loop.MeterLatch,
+    s.Fours(latches.TriacLatch, loop.PayoutLatch, latches.PayscsLatch, loop.MeterLatch,
             carry.ScorpPortSpare);
     MuxGroup(s, board.Mux());
     AlphaGroup(s, emu.ScorpAlpha);
@@ -111,15 +110,15 @@ void Scorp1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     ScorpLoopCounters& loop = board.Loop();
     scorpion::Scorp1Latches& latches = board.Latches();
     s.Four(carry.ScorpSpare);
-    s.Four(latches.WriteGuard, 0, 7);
+    s.Four(latches.WriteGuard, 0, 7, "WriteGuard");
     s.Fours(latches.MuxLatch1, latches.MuxLatch2);
-    s.Four(latches.Bank, 0, 3);
+    s.Four(latches.Bank, 0, 3, "Bank");
     RunFlag(s, board.CPU().regs, board);
     s.Fours(loop.TestSwitchTimer, loop.Watchdog);
     // The settings word in UseDisplayPort's place is the Scorpion 1's copy
     // of it, which only a restored state sets.
     ScorpSettingsFields(s, emu.Scorp1Options);
-    s.Fours(loop.PayoutLatch, carry.ScorpTriac, carry.ScorpPort38, loop.MeterLatch,
+    s.Fours(carry.ScorpTriac, loop.PayoutLatch, carry.ScorpPort38, loop.MeterLatch,
             carry.ScorpPortSpare);
     MuxGroup(s, board.Mux());
     AlphaGroup(s, emu.ScorpAlpha);
@@ -153,56 +152,56 @@ void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board,
     for (uint8_t& cell : board.RAM()) s.Byte(cell);
     cpu6809::M6809Registers& r = board.CPU().regs;
     s.Block("DMD CPU");
-    s.Four(r.A, 0, 0xFF);
-    s.Four(r.B, 0, 0xFF);
-    s.Four(r.dp, 0, 0xFF);
-    s.Four(r.X, 0, 0xFFFF);
-    s.Four(r.Y, 0, 0xFFFF);
-    s.Four(r.S, 0, 0xFFFF);
-    s.Four(r.U, 0, 0xFFFF);
-    s.Four(r.pc, 0, 0xFFFF);
+    s.Four(r.A, 0, 0xFF, "A");
+    s.Four(r.B, 0, 0xFF, "B");
+    s.Four(r.dp, 0, 0xFF, "dp");
+    s.Four(r.X, 0, 0xFFFF, "X");
+    s.Four(r.Y, 0, 0xFFFF, "Y");
+    s.Four(r.S, 0, 0xFFFF, "S");
+    s.Four(r.U, 0, 0xFFFF, "U");
+    s.Four(r.pc, 0, 0xFFFF, "pc");
     int32_t cc = r.ComposeCC();
-    s.Four(cc, 0, 0xFF);
+    s.Four(cc, 0, 0xFF, "CC");
     if (s.Storing()) r.DecomposeCC(cc);
     s.Fours(r.ExtraCycles);
-    s.Four(r.CwaiWait, 0, 1);
+    s.Four(r.CwaiWait, 0, 1, "CwaiWait");
     // A waiting board counts the last step's cycles again at every turn:
     // that count must move time on.
-    s.Four(r.InstrCycles, 0, 255);
+    s.Four(r.InstrCycles, 0, 255, "InstrCycles");
     skip(3);
-    s.Four(r.Running, 0, 1);
+    s.Four(r.Running, 0, 1, "Running");
     skip(3);
-    s.Four(r.SyncWait, 0, 1);
+    s.Four(r.SyncWait, 0, 1, "SyncWait");
     // A stopped board falls behind by at most what a restart catches up.
-    s.Four(r.SliceCycles, -kMaxTurnDebt, kTurnCycles * 20);
-    s.Four(r.TotalCycles, 0, cpu6809::kTotalCyclesWrap);
+    s.Four(r.SliceCycles, -kMaxTurnDebt, kTurnCycles * 20, "SliceCycles");
+    s.Four(r.TotalCycles, 0, cpu6809::kTotalCyclesWrap, "TotalCycles");
     s.Block("DMD IRQ");
     DotMatrixInterruptState& q = board.Interrupts();
     skip(2);
-    s.Four(q.FirqRequest, 0, 1);
-    s.Four(q.DataPending, 0, 1);
-    s.Four(q.IrqRequest, 0, 1);
-    s.Four(q.NmiLatch, 0, 1);
-    s.Four(q.NmiRequest, 0, 1);
+    s.Four(q.FirqRequest, 0, 1, "FirqRequest");
+    s.Four(q.DataPending, 0, 1, "DataPending");
+    s.Four(q.IrqRequest, 0, 1, "IrqRequest");
+    s.Four(q.NmiLatch, 0, 1, "NmiLatch");
+    s.Four(q.NmiRequest, 0, 1, "NmiRequest");
     skip(3);
-    s.Four(q.NmiTimer, 0, kNmiPeriod - 1);
+    s.Four(q.NmiTimer, 0, kNmiPeriod - 1, "NmiTimer");
     s.Block("DMD options");
     DotMatrixState& b = board.State();
-    const int32_t rowByte = s.Four(b.RowByte, 0, kRowBytes - 1);
-    const int32_t row = s.Four(b.Row, 0, kRows - 1);
+    const int32_t rowByte = s.Four(b.RowByte, 0, kRowBytes - 1, "RowByte");
+    const int32_t row = s.Four(b.Row, 0, kRows - 1, "Row");
     skip(1);
-    const int32_t framePos = s.Four(b.FramePos, 0, kFrameBytes - 1);
+    const int32_t framePos = s.Four(b.FramePos, 0, kFrameBytes - 1, "FramePos");
     s.Require(framePos == row * kRowBytes + rowByte);
-    s.Four(b.ReadPos, 0, kRingSize - 1);
-    s.Four(b.Running, 0, 1);
-    s.Four(b.Status, 0, 255);
-    s.Four(b.FrameChanged, 0, 1);
-    s.Four(b.WritePos, 0, kRingSize - 1);
-    for (int32_t& cell : b.ReadBuf) s.Four(cell, 0, 255);
+    s.Four(b.ReadPos, 0, kRingSize - 1, "ReadPos");
+    s.Four(b.Running, 0, 1, "Running");
+    s.Four(b.Status, 0, 255, "Status");
+    s.Four(b.FrameChanged, 0, 1, "FrameChanged");
+    s.Four(b.WritePos, 0, kRingSize - 1, "WritePos");
+    for (int32_t& cell : b.ReadBuf) s.Four(cell, 0, 255, "ReadBuf");
     skip(1);
-    for (int32_t& cell : b.FrameBuf) s.Four(cell, 0, 255);
+    for (int32_t& cell : b.FrameBuf) s.Four(cell, 0, 255, "FrameBuf");
     skip(1);
-    for (int32_t& cell : b.Dots.DotMatrixDots) s.Four(cell, 0, 1);
+    for (int32_t& cell : b.Dots.DotMatrixDots) s.Four(cell, 0, 1, "DotMatrixDots");
     skip(1408 - kDots + 4);
     s.Fours(d.DotMatColourB, d.DotMatColourG, d.DotMatColourR, d.DotMatBorder, d.DotMatColour,
             d.DotMatGlassColourB, d.DotMatGlassColourG, d.DotMatGlassColourR, d.DotMatGlassH,

@@ -2,7 +2,7 @@
 // The saved-state stream and the one visitor that walks it. A block is a
 // function over a StateStream that names each field once with its width:
 //
-//     s.Four(reg.A, 0, 0xFF);   // a 4-byte field, valid from 0 to 255
+//     s.Four(reg.A, 0, 0xFF, "A");   // a 4-byte field, valid from 0 to 255
 //
 // The same function writes a stream, checks one, and reads one, so writer
 // and reader cannot drift. Fields are little-endian; a 4-byte field turns a
@@ -90,7 +90,7 @@ class StateStream {
     }
 
     template <class T>
-    int32_t Two(T& cell, int32_t lo = kAny, int32_t hi = kAny) {
+    int32_t Two(T& cell, int32_t lo = kAny, int32_t hi = kAny, std::string_view name = {}) {
         if (Writing()) {
             const int32_t value = ToStateLong(cell);
             Put(static_cast<uint32_t>(value), 2);
@@ -98,16 +98,16 @@ class StateStream {
         }
         if (!Has(2)) return 0;
         const int32_t value = static_cast<int16_t>(Get(2));
-        Bound(value, lo, hi);
+        Bound(value, lo, hi, name);
         Store(cell, value);
         return value;
     }
 
     // A 4-byte field; with bounds, a value outside lo..hi refuses the
-    // stream. Returns the value written or decoded, for checks that
-    // relate two fields.
+    // stream, and the refusal names the field by `name`. Returns the value
+    // written or decoded, for checks that relate two fields.
     template <class T>
-    int32_t Four(T& cell, int32_t lo = kAny, int32_t hi = kAny) {
+    int32_t Four(T& cell, int32_t lo = kAny, int32_t hi = kAny, std::string_view name = {}) {
         if (Writing()) {
             const int32_t value = ToStateLong(cell);
             Put(static_cast<uint32_t>(value), 4);
@@ -115,8 +115,8 @@ class StateStream {
         }
         if (!Has(4)) return 0;
         const auto value = static_cast<int32_t>(Get(4));
-        Bound(value, lo, hi);
-        if constexpr (std::is_same_v<T, int16_t>) Bound(value, -32768, 32767);
+        Bound(value, lo, hi, name);
+        if constexpr (std::is_same_v<T, int16_t>) Bound(value, -32768, 32767, name);
         Store(cell, value);
         return value;
     }
@@ -144,8 +144,11 @@ class StateStream {
     explicit StateStream(std::vector<uint8_t>& out) : mode_(StreamMode::Write), out_(&out) {}
     StateStream(std::span<const uint8_t> in, StreamMode mode) : mode_(mode), in_(in) {}
 
-    void Bound(int32_t value, int32_t lo, int32_t hi) {
-        if (lo != kAny && (value < lo || value > hi)) Refuse("a value out of range");
+    void Bound(int32_t value, int32_t lo, int32_t hi, std::string_view name) {
+        if (lo == kAny || (value >= lo && value <= hi)) return;
+        Refuse((name.empty() ? std::string("a value") : std::string(name)) + " of " +
+               std::to_string(value) + ", out of its range " + std::to_string(lo) + " to " +
+               std::to_string(hi) + ",");
     }
     void Put(uint32_t bits, int bytes) {
         for (int i = 0; i < bytes; ++i) out_->push_back(static_cast<uint8_t>(bits >> (8 * i)));

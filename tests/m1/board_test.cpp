@@ -56,6 +56,8 @@ TEST_F(M1BoardTest, TheTestProgramDrivesTheWholeBoard) {
     EXPECT_GT(lamps[131].LampLevel, 0);
     EXPECT_LE(lamps[132].LampLevel, 0);
     EXPECT_GE(lamps[0].LampBrightness, config.MinDimLevel);
+    EXPECT_GT(sound.ayUpdates, 0);
+    EXPECT_EQ(sound.psgQueueTarget, 64000) << "the M1 keeps a second of PSG output queued";
 
     EXPECT_NE(Board().AlphaText().find("M1 TEST"), std::string::npos) << Board().AlphaText();
     EXPECT_NE(Board().ReelStates()[0].ReelPosition, 0);

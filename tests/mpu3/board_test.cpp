@@ -96,7 +96,7 @@ TEST_F(Mpu3Board, AnUndefinedOpcodeHaltsWithTheZeroCycleLine) {
     ASSERT_TRUE(Board().Start());
     while (Board().Running()) Board().RunSlice();
     const auto& lines = emu->Log.OutPutList();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "CORE ERR: \tZERO Cycles detected C003"),
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "CORE ERR\tZERO Cycles detectedC003"),
               lines.end());
 }
 

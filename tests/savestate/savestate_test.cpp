@@ -247,10 +247,15 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
         {"unknown tech", 0, 0, 77, "unknown machine type"},
         {"format", 0, 4, 2, "format"},
         {"profile", 0, 8, 16, "profile"},
-        {"pc beyond 16 bits", 0, cpu + 7 * 4 + 2, 1, "CPU block"},
+        // A refusal names the field, its value and its range.
+        {"pc beyond 16 bits", 0, cpu + 7 * 4 + 2, 1, "it holds pc of "},
+        {"pc beyond 16 bits", 0, cpu + 7 * 4 + 2, 1, "range 0 to 65535, in the CPU block"},
+        {"PIA register beyond a byte", 0, pias + 16 * 4 + 1, 1, "PIA register of "},
         {"PIA register beyond a byte", 0, pias + 16 * 4 + 1, 1, "PIAs block"},
-        {"reel phase", 0, reels + 42 * 4, 9, "Reels block"},
-        {"strobe", 0, tail + 92 * 4, 8, "MPU4 options block"},
+        {"reel phase", 0, reels + 42 * 4, 9, "ReelPhase of 9, out of its range 0 to 7"},
+        {"strobe", 0, tail + 92 * 4, 8,
+         "CurrentStrobe of 8, out of its range 0 to 7, in the MPU4 "
+         "options block"},
     };
     // Cut at every block boundary and inside the last block.
     StateStream walk = StateStream::Checker(std::span<const uint8_t>(good).subspan(12));
@@ -318,10 +323,10 @@ TEST_F(SavedState, TheStateFileIsWrittenWholeAndReadBack) {
     m.Run(5);
     const std::filesystem::path file = m.home.Path() / "Manager" / "SaveStateDemo Layout.Ste";
     EXPECT_EQ(m.states->StateFilePath(), file);
-    // A missing file loads nothing and says nothing.
+    // A missing file loads nothing and says there is none.
     StateOutcome missing = m.states->LoadFromFile();
     EXPECT_FALSE(missing.ok);
-    EXPECT_TRUE(missing.message.empty());
+    EXPECT_EQ(missing.message, "There is no saved state for this machine: State > Save makes one.");
 
     ASSERT_TRUE(m.states->SaveToFile().ok);
     const std::vector<uint8_t> saved = m.states->BuildStream();

@@ -286,6 +286,7 @@ TEST_F(SYS85BoardTest, TheDemoGameTakesACoinAndPlays) {
     RunCycles(2500000);
     const std::string end = Board().AlphaText();
     EXPECT_TRUE(end == "WINNER          " || end == "TRY AGAIN       ") << end;
+    EXPECT_EQ(sound.psgQueueTarget, 32000) << "half the M1's";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "boards/common/slice_loop.h"
 #include "core/common/helpers.h"
 #include "cpu6303/opcode_tables.h"
 #include "debugger/disasm/disassembler_6303.h"
@@ -167,7 +168,8 @@ void CastleBoard::Retune() {
         m_.Run.CyclesPerFrame = CastleSpeedStep(m_.Run.CyclesPerFrame, ratio);
     } else {
         if (loop_.Castle1FPSDefault == 0) loop_.Castle1FPSDefault = 60;
-        m_.Run.CyclesPerFrame = kCastleCyclesPerSecond / loop_.Castle1FPSDefault;
+        m_.Run.CyclesPerFrame =
+            boards::FixedFrameLength(kCastleCyclesPerSecond, loop_.Castle1FPSDefault);
     }
 }
 

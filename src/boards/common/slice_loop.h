@@ -127,6 +127,22 @@ struct SpeedWindow {
     }
 };
 
+// The frame rates a layout or a configuration window may set: 0 (which
+// counts as 60) to 1000 frames per emulated second. A value outside is held
+// to them where it enters, so that a machine saves only states it loads.
+inline constexpr int32_t kMaxFrameRate = 1000;
+constexpr int32_t BoundFrameRate(int32_t fps) {
+    return std::clamp(fps, 0, kMaxFrameRate);
+}
+
+// The frame length of a fixed frame rate (0 counts as 60), held to the
+// range the automatic speed keeps: a slow rate on a fast board stops at the
+// longest frame.
+constexpr int32_t FixedFrameLength(int32_t cyclesPerSecond, int32_t fps) {
+    return std::clamp(cyclesPerSecond / (fps > 0 ? fps : 60), machine::kMinCyclesPerFrame,
+                      machine::kMaxCyclesPerFrame);
+}
+
 // The frame length a closed window sets: under automatic speed the ladder's
 // step from d, else the default frame rate's (60 where none is set).
 template <class Ladder>
@@ -137,7 +153,7 @@ void SetFrameLength(machine::RunControl& run, int32_t& fpsDefault, int32_t cycle
         return;
     }
     if (fpsDefault <= 0) fpsDefault = 60;
-    run.CyclesPerFrame = std::max(cyclesPerSecond / fpsDefault, 1);
+    run.CyclesPerFrame = FixedFrameLength(cyclesPerSecond, fpsDefault);
 }
 
 // The two requests a frame boundary serves: the State menu's save, and the

@@ -18,6 +18,7 @@ constexpr int32_t kSoundCycles = 1000;
 constexpr int32_t kSampleTickPasses = 50;
 constexpr int32_t kFlipLong = 18000;
 constexpr int32_t kFlipShort = 2000;
+constexpr int32_t kM1PSGQueueTarget = 2 * m1sys85::kPSGQueueTarget;
 
 }  // namespace
 
@@ -50,7 +51,7 @@ bool M1Board::Start() {
     // The configuration keeps FPSDefault above 0; a layout that gives 0 is
     // run at the loop's own default rather than divided by.
     if (m_.Config.FPSDefault <= 0) m_.Config.FPSDefault = 60;
-    m_.Run.CyclesPerFrame = std::max(kM1CyclesPerSecond / m_.Config.FPSDefault, 1);
+    m_.Run.CyclesPerFrame = boards::FixedFrameLength(kM1CyclesPerSecond, m_.Config.FPSDefault);
     m_.Running.Start();
     inLoop_ = true;
     boards::ReportStart(m_.Log, m_.Run, "m6809", "M1");
@@ -215,7 +216,7 @@ void M1Board::FirstHalf() {
         } else if (type == 2) {
             s_.Sound.RefillChannel(0);
         }
-        s_.Sound.AYUpdate(ay_);
+        s_.Sound.AYUpdate(ay_, kM1PSGQueueTarget);
         s_.Sound.YMUpdate();
     }
     if (++loop.SampleTickCount >= kSampleTickPasses) {

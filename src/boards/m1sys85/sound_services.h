@@ -15,11 +15,14 @@ class AY8910;
 
 namespace orvex::m1sys85 {
 
+// The bytes of PSG output the boards keep queued; the M1 keeps twice as many.
+inline constexpr int32_t kPSGQueueTarget = 32000;
+
 class PSGOutput {
   public:
     virtual ~PSGOutput() = default;
-    // Tops the PSG's output stream up from the chip.
-    virtual void AYUpdate(chips::AY8910& ay) = 0;
+    // Tops the PSG's output stream up from the chip to `queueTarget` bytes.
+    virtual void AYUpdate(chips::AY8910& ay, int32_t queueTarget) = 0;
 };
 
 // The M1's sample chip (OKI MSM6376 or NEC uPD7759, by the sound ROMs) and
@@ -68,7 +71,10 @@ class RecordingM1Sound final : public M1SoundChips {
         int32_t b = 0;
     };
 
-    void AYUpdate(chips::AY8910&) override { ++ayUpdates; }
+    void AYUpdate(chips::AY8910&, int32_t queueTarget) override {
+        ++ayUpdates;
+        psgQueueTarget = queueTarget;
+    }
     int32_t SoundSystemType() const override { return soundSystemType; }
     void SetRefillLevel(int32_t bytes) override { refillLevel = bytes; }
     void RefillChannel(int32_t) override {}
@@ -113,6 +119,7 @@ class RecordingM1Sound final : public M1SoundChips {
     int32_t necReady = 1, necCurrent = 0;
     bool channelPlaying = false;
     int64_t ayUpdates = 0;
+    int32_t psgQueueTarget = 0;
     // Bounded: a long headless run must not grow without limit.
     static constexpr size_t kMaxWrites = 4096;
     std::vector<Write> writes;

@@ -21,13 +21,6 @@ constexpr int32_t kCyclesPerSample = 10;
 // the tone at most one sample's cycles, and a run's share is its total.
 constexpr int32_t kMaxQuietStep = kCyclesPerSample;
 
-std::string Hex4(int32_t value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string s(4, '0');
-    for (int i = 3; i >= 0; --i, value >>= 4) s[static_cast<size_t>(i)] = kHex[value & 15];
-    return s;
-}
-
 }  // namespace
 
 MPU3Board::MPU3Board(MPU3Machine machine, MPU3Services services)
@@ -120,7 +113,7 @@ MPU3Board::PassEnd MPU3Board::Pass() {
     quietCycles_ = 0;
     FlushQuietRun();
     if (!r.WaiWait && r.InstrCycles == 0) {
-        m_.Log.OutMSG(StatusLine("CORE ERR: ", "ZERO Cycles detected " + Hex4(r.PC)), 1);
+        m_.Log.OutMSG("CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.PC), 1);
     }
     if (!r.WaiWait && DebugAfterStep()) [[unlikely]]
         RecordAfterStep();

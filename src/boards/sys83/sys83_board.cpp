@@ -87,7 +87,7 @@ SYS83Board::PassEnd SYS83Board::Pass() {
     loop.PSGCycles += r.InstrCycles;
     if (loop.PSGCycles > kSYS83PSGPeriod) {
         loop.PSGCycles -= kSYS83PSGPeriod;
-        s_.PSG.AYUpdate(ay_);
+        s_.PSG.AYUpdate(ay_, m1sys85::kPSGQueueTarget);
     }
     if (window_.Due()) Pacing();
     cpu_.Execute6800();

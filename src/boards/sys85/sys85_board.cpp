@@ -36,7 +36,7 @@ int32_t SYS85AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
 bool SYS85Board::Start() {
     if (!programLoaded_) return boards::NoProgram(m_.Log, "System 85");
     if (m_.Config.FPSDefault <= 0) m_.Config.FPSDefault = kDefaultFPS;
-    m_.Run.CyclesPerFrame = std::max(kSYS85CyclesPerSecond / m_.Config.FPSDefault, 1);
+    m_.Run.CyclesPerFrame = boards::FixedFrameLength(kSYS85CyclesPerSecond, m_.Config.FPSDefault);
     m_.Running.Start();
     inLoop_ = true;
     boards::ReportStart(m_.Log, m_.Run, "m6809", "SYS85");
@@ -76,7 +76,7 @@ SYS85Board::PassEnd SYS85Board::Pass() {
     loop.SoundCycleCount += r.InstrCycles;
     if (loop.SoundCycleCount >= kSoundCycles) {
         loop.SoundCycleCount -= kSoundCycles;
-        s_.PSG.AYUpdate(ay_);
+        s_.PSG.AYUpdate(ay_, m1sys85::kPSGQueueTarget);
     }
     boards::CountSecond(loop.SecondCycleCount, loop.FrameCounter, loop.SpeedMeterFPS,
                         kSYS85CyclesPerSecond, r.InstrCycles);

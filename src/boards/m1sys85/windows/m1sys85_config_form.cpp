@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "boards/common/slice_loop.h"
+
 namespace orvex::m1sys85 {
 
 ConfigFormModel::ConfigFormModel(Board6809 kind, const ConfigTargets& targets,
@@ -65,11 +67,9 @@ void ConfigFormModel::InstallHandlers() {
     }
     DefaultFPSTxt.SetHandler([this, m1] {
         int32_t& fps = m1 ? data_.M1.FPSDefault : data_.SYS85.FPSDefault;
-        fps = BoxNumber(DefaultFPSTxt.Value());
+        fps = boards::BoundFrameRate(BoxNumber(DefaultFPSTxt.Value()));
         if (fps == 0) fps = 60;
-        // A negative rate would give the run loop no positive frame.
-        const int32_t perSecond = m1 ? 2000000 : 1000000;
-        data_.Run.CyclesPerFrame = fps > 0 ? perSecond / fps : perSecond / 60;
+        data_.Run.CyclesPerFrame = boards::FixedFrameLength(m1 ? 2000000 : 1000000, fps);
     });
     AutoSpeedChk.SetHandler([this, m1] {
         const int32_t v = AutoSpeedChk.Value();
@@ -78,7 +78,7 @@ void ConfigFormModel::InstallHandlers() {
             data_.M1.AutoSpeed = v;
         } else {
             data_.SYS85.AutoSpeed = v;
-            data_.SYS85.FPSDefault = BoxNumber(DefaultFPSTxt.Value());
+            data_.SYS85.FPSDefault = boards::BoundFrameRate(BoxNumber(DefaultFPSTxt.Value()));
         }
     });
     MinLevelTxt.SetHandler([this, m1] {

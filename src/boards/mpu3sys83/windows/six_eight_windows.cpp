@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "boards/common/slice_loop.h"
 #include "core/common/helpers.h"
 
 namespace orvex::mpu3sys83 {
@@ -94,10 +95,10 @@ void SetPercentKey(machine::SwitchMatrix& switches, int32_t profile, int32_t ind
 template <class Options>
 void ConfigModelBase<Options>::SetFPSText(std::string_view text) {
     FPSText = std::string(text);
-    int32_t fps = ValOf(text);
-    if (fps <= 0) fps = 60;
+    int32_t fps = boards::BoundFrameRate(ValOf(text));
+    if (fps == 0) fps = 60;
     s_.Record.FPSDefault = fps;
-    s_.Run.CyclesPerFrame = 1000000 / fps;
+    s_.Run.CyclesPerFrame = boards::FixedFrameLength(1000000, fps);
 }
 
 template <class Options>
@@ -253,7 +254,7 @@ void SYS83ConfigModel::ClickDip(size_t dip, bool on) {
 void SYS83ConfigModel::ClickAuto(bool on) {
     Auto = on;
     s_.Run.AutoSpeed = s_.Record.AutoSpeed = on ? 1 : 0;
-    s_.Record.FPSDefault = ValOf(FPSText);
+    s_.Record.FPSDefault = boards::BoundFrameRate(ValOf(FPSText));
 }
 
 void SYS83IOModel::InitialiseSwitches() {

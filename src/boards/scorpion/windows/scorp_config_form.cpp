@@ -1,5 +1,7 @@
 #include "boards/scorpion/windows/scorp_config_form.h"
 
+#include "boards/common/slice_loop.h"
+
 namespace orvex::scorpion {
 
 ScorpConfigFormModel::ScorpConfigFormModel(ScorpKind kind, const ScorpConfigTargets& targets,
@@ -19,11 +21,9 @@ void ScorpConfigFormModel::InstallHandlers() {
     });
     DefaultFPSTxt.SetHandler([this] {
         int32_t& fps = settings_.FPSDefault;
-        fps = boards::BoxNumber(DefaultFPSTxt.Value());
+        fps = boards::BoundFrameRate(boards::BoxNumber(DefaultFPSTxt.Value()));
         if (fps == 0) fps = 60;
-        // A negative rate would give the run loop no positive frame; the
-        // loop's own speed window puts the rate right at its next turn.
-        t_.Run.CyclesPerFrame = kScorpCyclesPerSecond / (fps > 0 ? fps : 60);
+        t_.Run.CyclesPerFrame = boards::FixedFrameLength(kScorpCyclesPerSecond, fps);
     });
     BackBrightScroll.SetHandler([this] {
         BackBrightTxt.Set(std::to_string(BackBrightScroll.Value()));
