@@ -11,7 +11,7 @@
 #include <string>
 
 #include "boards/scorpion/windows/scorp_config_form.h"
-#include "boards/scorpion/windows/scorp_config_windows.h"
+#include "emulator/scorp_kit.h"
 #include "boards/scorpion/windows/scorp_hw_debug.h"
 #include "boards/scorpion/windows/scorp_io_form.h"
 #include "core/common/helpers.h"
@@ -67,13 +67,11 @@ TEST_F(ScorpWindowsTest, ACoinIsHeldForTheLoadedWindowsCoinDelayElseTheSettings)
         emu->CurrentTech = c.tech;
         (two ? emu->Scorp2Options.CoinDelay : emu->Scorp1Options.CoinDelay) = c.settingsDelay;
         emulator::EmulatorBoards boards(*emu);
-        std::optional<ScorpConfigWindows> windows;
-        if (c.windowLoaded) windows.emplace(*emu, boards);
-        boards.Find(c.tech)->ReloadConfigWindow();
+        if (c.windowLoaded) boards.Find(c.tech)->ReloadConfigWindow();
         if (c.box) {
-            ASSERT_TRUE(windows);
-            windows->Loaded(two ? ScorpKind::Scorpion2 : ScorpKind::Scorpion1)
-                ->CoinDelayTxt.Set(c.box);
+            ScorpConfigFormModel* model = emu->KitAs<emulator::ScorpKit>(c.tech).LoadedConfig();
+            ASSERT_NE(model, nullptr);
+            model->CoinDelayTxt.Set(c.box);
         }
         emu->DropCoin(input::CoinSignalFor(c.tech, 2, 0));
         const ScorpLoopCounters& loop = two ? emu->Scorp2().Loop() : emu->Scorp1().Loop();

@@ -16,7 +16,6 @@
 
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/windows/mpu4_config_items.h"
-#include "boards/scorpion/windows/scorp_config_windows.h"
 #include "core/common/paths.h"
 #include "core/shell/versions.h"
 #include "emulator/board_registry.h"
@@ -547,8 +546,8 @@ bool WriteState(emulator::Emulator& emu, HeadlessAudio* audio, const std::filesy
     savestate::SavedStates states(emu, audio ? &audio->Sound() : nullptr, {});
     if (audio) {
         emulator::MPU4SoundBoard& chips = audio->ChipBoard();
-        states.SetSoundChips(
-            {&chips.OKI().State, &chips.NEC().State, &chips.YMZ().State, &chips.AY().State});
+        states.SetBoardSoundChips(
+            core::TechType::MPU4, {&chips.OKI().State, &chips.NEC().State, &chips.YMZ().State, &chips.AY().State});
     }
     const std::vector<uint8_t> bytes = states.BuildStream();
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
@@ -714,7 +713,6 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
             if (audio) audio->LoadSoundROMs(data.Sound.SndRom);
         });
     emulator::EmulatorBoards boards(*emu);
-    scorpion::ScorpConfigWindows scorpWindows(*emu, boards);
     layoutfiles::LayoutLoadSave loader({*emu, data, package, instance, hooks, boards});
     loader.RomFolder = home.LibrariesROMs();
     loader.LoadLayout("1");
@@ -832,7 +830,6 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
         {.clock = &clock, .samples = audio ? &audio->Samples() : nullptr, .frames = &sink});
     emu->CurrentTech = tech;
     emulator::EmulatorBoards boards(*emu);
-    scorpion::ScorpConfigWindows scorpWindows(*emu, boards);
     emulator::BoardSetup& setup = *boards.Find(tech);
     for (const std::string& option : options) {
         switch (setup.SetOption(option)) {
