@@ -330,11 +330,14 @@ int main(int argc, char** argv) {
     try {
         for (int i = 1; i < argc; ++i) {
             std::string word = argv[i];
-            if (word == "--help" || word == "-h") {
+            // Before a command, --help and --version are the program's own;
+            // after one, --version is a layout or pack version.
+            const bool beforeCommand = args.words.empty();
+            if (beforeCommand && (word == "--help" || word == "-h")) {
                 PrintUsage();
                 return 0;
             }
-            if (word == "--version") {
+            if (beforeCommand && word == "--version") {
                 std::printf("orvex-server %s\n",
                             orvex::shell::VersionText(orvex::shell::EmulatorVersion).c_str());
                 return 0;

@@ -217,9 +217,12 @@ TEST_F(DotMatrixTest, RomImagesEndAtFFFFAndAMissingFileLeavesTheBoardOff) {
     WriteRom("odd.bin", std::vector<uint8_t>(0x3FFF, 1));
     log.ClearOutPutList();
     EXPECT_FALSE(board.LoadDotMatrixROM(folder.Path(), {"odd.bin"}));
-    EXPECT_EQ(log.LastLine(),
-              "INIT FAIL!: \tROM file odd.bin is 16,383 bytes; the dot-matrix "
-              "board takes files of 8, 16, 32 or 64 KB");
+    const std::vector<std::string>& lines = log.OutPutList();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "INIT FAIL!: \tROM file odd.bin is 16,383 bytes; the dot-matrix "
+                        "board takes files of 8, 16, 32 or 64 KB"),
+              lines.end());
+    EXPECT_EQ(log.LastLine(), "DOT Matrix Disabled");
     for (const std::string name : {"big.bin", "odd.bin", "nothere.bin", "../dmd.bin"}) {
         log.ClearOutPutList();
         EXPECT_FALSE(board.LoadDotMatrixROM(folder.Path(), {name})) << name;

@@ -62,12 +62,15 @@ TEST(DotMatrixHeadless, TheSentFrameShowsAsTheDots) {
     ASSERT_NE(ram, std::string::npos);
     EXPECT_EQ(json.substr(ram + 7 + 0x200 * 2, 2), "01");
     // The receiver counted the bytes (189) and took timer NMIs, one per 1000
-    // cycles: about 200 in three frames of 66,700 cycles.
+    // cycles of the run (the frames' length follows automatic speed).
     const size_t dmdRam = json.find("\"ram\":\"", json.find("\"dotmatrix\""));
     EXPECT_EQ(json.substr(dmdRam + 7 + 0x100 * 2, 4), "00BD");
     const int nmis = std::stoi(json.substr(dmdRam + 7 + 0x102 * 2, 4), nullptr, 16);
-    EXPECT_GE(nmis, 195);
-    EXPECT_LE(nmis, 201);
+    const size_t cyclesAt = json.find("\"cycles\":");
+    ASSERT_NE(cyclesAt, std::string::npos);
+    const int64_t thousands = std::stoll(json.substr(cyclesAt + 9)) / 1000;
+    EXPECT_GE(nmis, thousands - 5);
+    EXPECT_LE(nmis, thousands + 1);
 }
 
 TEST(DotMatrixHeadless, WithoutTheBoardDisplayBytesGoToTheAlphanumerics) {

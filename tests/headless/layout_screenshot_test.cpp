@@ -215,10 +215,10 @@ class LayoutScreenshotTest : public ::testing::Test {
 
 TEST_F(LayoutScreenshotTest, PackageRunsAndEveryComponentShows) {
     const fs::path png = root / "out.png";
-    const Run r = Headless({"--layout", package.string(), "--home", home.string(), "--frames", "10",
+    const Run r = Headless({"--layout", package.string(), "--home", home.string(), "--frames", "12",
                             "--screenshot", png.string(), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\"frames\":10,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"frames\":12,"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"text\":\"      OMED XEVRO\""), std::string::npos) << r.out;
     const size_t ram = r.out.find("\"ram\":\"");
     ASSERT_NE(ram, std::string::npos);

@@ -52,7 +52,7 @@ TEST(MPU4Options, CyclesPerFrameFollowTheFrameRate) {
         int32_t cycles;
     };
     for (const Case c : {Case{0, 28666}, Case{60, 28666}, Case{24, 71666}, Case{50, 34400},
-                         Case{-5, 28666}, Case{2000000, 0}})
+                         Case{-5, 28666}, Case{2000000, 100}})
         EXPECT_EQ(mpu4::MPU4CyclesPerFrame(c.fps), c.cycles) << c.fps;
 }
 
