@@ -12,19 +12,6 @@ using core::DecToHex;
 using core::DoDecHex16;
 using core::DoDecHex8;
 
-// Oldest (index `length`) to newest, each line ending in CR LF.
-template <class Entry, class Line>
-std::string TraceText(std::string_view header, const debugger::TraceRing<Entry>& list,
-                      int32_t length, Line line) {
-    std::string text(header);
-    text += "\r\n";
-    for (int32_t i = debugger::ClampTraceLen(length); i >= 0; --i) {
-        text += line(list.At(i));
-        text += "\r\n";
-    }
-    return text;
-}
-
 }  // namespace
 
 void RecordTrace(const cpu6809::M6809Registers& r, int32_t opcode,

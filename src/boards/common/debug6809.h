@@ -11,15 +11,26 @@
 #include <string_view>
 
 #include "cpu6809/registers.h"
+#include "debugger/state/debugger_state.h"
 
 namespace orvex::core {
 class MessageLog;
 }
-namespace orvex::debugger {
-struct DebuggerSettings;
-}
-
 namespace orvex::boards {
+
+// A trace pane's text, oldest (index `length`) to newest, each line
+// ending in CR LF.
+template <class Entry, class Line>
+std::string TraceText(std::string_view header, const debugger::TraceRing<Entry>& list,
+                      int32_t length, Line line) {
+    std::string text(header);
+    text += "\r\n";
+    for (int32_t i = debugger::ClampTraceLen(length); i >= 0; --i) {
+        text += line(list.At(i));
+        text += "\r\n";
+    }
+    return text;
+}
 
 struct ProcessorView6809 {
     int32_t TotalCyclesOut = 0;

@@ -2,6 +2,7 @@
 // trace after each of its processor's steps and the refresh that writes the
 // three trace texts from the second processor's traces.
 
+#include "boards/common/debug6809.h"
 #include "boards/dotmatrix/dotmatrix_board.h"
 #include "core/common/helpers.h"
 #include "debugger/state/debugger_state.h"
@@ -12,19 +13,7 @@ namespace {
 
 using core::DoDecHex16;
 using core::DoDecHex8;
-
-// Oldest (index `length`) to newest, each line ending in CR LF.
-template <class Entry, class Line>
-std::string TraceText(std::string_view header, const debugger::TraceRing<Entry>& list,
-                      int32_t length, Line line) {
-    std::string text(header);
-    text += "\r\n";
-    for (int32_t i = debugger::ClampTraceLen(length); i >= 0; --i) {
-        text += line(list.At(i));
-        text += "\r\n";
-    }
-    return text;
-}
+using boards::TraceText;
 
 std::string AccessLine(const debugger::TraceEntry& e, const std::string& name) {
     return DoDecHex16(e.PC) + "\t" + (e.Kind != 0 ? DoDecHex16(e.Value) : DoDecHex8(e.Value)) +
