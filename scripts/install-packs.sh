@@ -28,13 +28,21 @@ share="$staged/share/orvex"
 [ -d "$share" ] || { echo "install-packs: $build installs no share/orvex" >&2; exit 1; }
 
 # Copies file into folder under its own name, by way of a hidden partial copy.
+# A file there whose name differs only in case is an earlier installation's
+# name for the same file (a demo machine renamed since): it goes, so the
+# library lists the machine once.
 install_file() {
   local file="$1" folder="$2"
-  local name
+  local name other
   name="$(basename "$file")"
   mkdir -p "$folder"
   cp "$file" "$folder/.$name.partial"
   mv -f "$folder/.$name.partial" "$folder/$name"
+  while IFS= read -r -d '' other; do
+    [ "$(basename "$other")" = "$name" ] && continue
+    rm -f "$other"
+    echo "removed $(basename "$other"), now $name, from $folder"
+  done < <(find "$folder" -maxdepth 1 -type f -iname "$name" -print0)
   echo "installed $name into $folder"
 }
 

@@ -14,6 +14,8 @@
 ;     the seven-segment displays 0 and 1 the credits again
 ;   - triac output 0 (PIA6 port B, bit 0) lights the cabinet's marquee
 ;     while there is credit
+;   - the sound board's OKI MSM6376 plays the sound ROM's bell as a spin
+;     starts and its chord for a win
 ;   - every coin is counted on meter 0 (PIA5 port B, bit 0) and every spin
 ;     on meter 1 (bit 1): one pulse each, held long enough for an
 ;     electromechanical counter to step, one meter at a time
@@ -53,6 +55,9 @@ PIA3    EQU     $0C00           ; coins
 PIA4    EQU     $0D00           ; reels 0 and 1
 PIA5    EQU     $0E00           ; reels 2 and 3, meters
 PIA6    EQU     $0F00           ; switches, display clock
+SNDPIA  EQU     $0880           ; the sound board: the OKI MSM6376's sample
+                                ; number (port A), ST and CH2 (port B)
+SNDPTM  EQU     $08C0           ; the sound board's timer, the OKI's clock
 
         ORG     $C000
 START   LDS     #STACK
@@ -87,6 +92,26 @@ PIASET  CLR     1,X
         CLR     PIA3+2
         LDA     #$34
         STA     PIA3+3
+; The sound board: both ports outputs, CH2 high from the start.
+        CLR     SNDPIA+1
+        CLR     SNDPIA+3
+        LDA     #$FF
+        STA     SNDPIA
+        STA     SNDPIA+2
+        LDA     #$34
+        STA     SNDPIA+1
+        STA     SNDPIA+3
+        LDA     #$02
+        STA     SNDPIA+2
+; The OKI's clock from the timer latches: timer 1 6, timer 3 $A000 give
+; Int((1 x 160 + 1) / 14 + 0.5) x 1720000 / (1 x 161) = 128199 Hz, a
+; 16 kHz sample rate at the chip's divider of 8.
+        CLR     SNDPTM+2
+        LDA     #6
+        STA     SNDPTM+3
+        LDA     #$A0
+        STA     SNDPTM+6
+        CLR     SNDPTM+7
 ; Display reset line (CB2 of PIA1) high, clock (CB2 of PIA6) low.
         LDA     #$3C
         STA     PIA1+3
@@ -213,6 +238,8 @@ TRIAC   STA     PIA6+2
 
 ; Starts a spin: draws each reel's stop symbol and sets the reels turning.
 BEGINSPIN
+        LDA     #1              ; the sound ROM's bell
+        JSR     OKIPLAY
         CLR     WIN
         CLR     SPUN
         INC     SPINS
@@ -284,6 +311,19 @@ PAID    STA     WIN
         BLS     CAPPED
         LDA     #99
 CAPPED  STA     CREDITS
+        LDA     WIN
+        BEQ     NOPAY
+        LDA     #2              ; the sound ROM's chord
+        JSR     OKIPLAY
+NOPAY   RTS
+
+; Plays sample A of the sound ROM on the OKI's channel 1: the number on port
+; A, then ST raised and lowered while CH2 stays high.
+OKIPLAY STA     SNDPIA
+        LDA     #$03
+        STA     SNDPIA+2
+        LDA     #$02
+        STA     SNDPIA+2
         RTS
 
 ; One pass of the meters: a pulse owed starts once the line has been low for

@@ -1,9 +1,11 @@
 ; The Orvex M1 demo game, for our M1 board (a 32 KB ROM ending at $FFFF).
 ; A coin gives a credit; START with credit takes one and runs a lamp chase
 ; along the eight lamps of column 1, which stops on one of them and ends on
-; a win (the first lamp) or not. The display says what to do.
+; a win (the first lamp) or not, playing a note on the YM2413 while it
+; runs; START also plays the sound ROM's bell on the OKI MSM6376. The display says what to do.
 ;
 ; Lamps (column x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
+; Meters: 0 counts the coins, 1 the games.
 ; Switches: 24 START (column 3, bit 0: sensor row 1). Coins: sensor row 7.
 
 CREDIT  EQU     $0100
@@ -14,12 +16,18 @@ CHASE   EQU     $0104           ; chase lamp 0-7
 TICK    EQU     $0105           ; NMIs, free running
 WIN     EQU     $0106           ; 1 after a winning chase
 DONE    EQU     $0107           ; set by the NMI when a chase ends
+METER   EQU     $0108           ; the meter bits driven
+METEND  EQU     $0109           ; TICK at which the meter pulse ends
 STACK   EQU     $1F00
 
 KEYS0   EQU     $2030
-PSG     EQU     $2090
+PSG     EQU     $2090           ; the AY-3-8912: data, then its address
 PIA     EQU     $20A0
 LATCH   EQU     $20C0
+YMREG   EQU     $2400
+YMDATA  EQU     $2401
+OKICH2  EQU     $2406           ; a read sets CH2
+OKIST   EQU     $2420           ; the sample number, ST in bit 7
 
         ORG     $8000
 START   LDS     #STACK
@@ -59,6 +67,8 @@ NOCOIN  CMPB    COINWAS
         CMPA    #9
         BHS     COINDONE
         INC     CREDIT
+        LDA     #$01            ; the coins-in meter
+        JSR     METON
         TST     SPIN
         BNE     COINDONE
         LDX     #MSGSTART
@@ -72,9 +82,8 @@ COINDONE
         BITA    #$01
         BNE     NOSTART
         INCB
-NOSTART CMPB    STARTWAS
-        BEQ     STDONE
-        STB     STARTWAS
+; Held or pressed, START plays while a credit waits.
+NOSTART STB     STARTWAS
         TSTB
         BEQ     STDONE
         TST     SPIN
@@ -83,13 +92,28 @@ NOSTART CMPB    STARTWAS
         BEQ     STDONE
         DEC     CREDIT
         CLR     WIN
+        LDA     #$02            ; the games meter
+        JSR     METON
         LDA     TICK
         ANDA    #15
         ADDA    #24             ; 24 to 39 steps
         STA     SPIN
         LDX     #MSGLUCK
         JSR     SHOW
+        LDX     #YMSPIN
+        JSR     YM
+        LDA     #1              ; the sound ROM's bell
+        JSR     OKI
 STDONE
+; A meter pulse ends once its ticks have passed.
+        TST     METER
+        BEQ     METDONE
+        LDA     TICK
+        SUBA    METEND
+        BMI     METDONE
+        CLR     METER
+        JSR     METOUT
+METDONE
 ; The end of a chase.
         TST     DONE
         BEQ     LAMPS
@@ -99,6 +123,8 @@ STDONE
         BEQ     SHOWEND
         LDX     #MSGWIN
 SHOWEND JSR     SHOW
+        LDX     #YMOFF
+        JSR     YM
 ; Lamps: column 0 START, CREDIT, WIN; column 1 the chase.
 LAMPS   CLRA
         TST     CREDIT
@@ -119,6 +145,26 @@ NOWIN   LDX     #BITS
         BSR     SWAP
         STA     KEYS0
         JMP     MAIN
+
+; Register and value pairs at X for the YM2413, ended by $FF.
+YM      LDA     ,X+
+        CMPA    #$FF
+        BEQ     YMDONE
+        STA     YMREG
+        LDA     ,X+
+        STA     YMDATA
+        BRA     YM
+YMDONE  RTS
+
+; Plays sample A of the sound ROM on the OKI MSM6376's channel 1: CH2 high
+; (a read), then the sample number with ST low, high and low again.
+OKI     TST     OKICH2
+        STA     OKIST
+        ORA     #$80
+        STA     OKIST
+        ANDA    #$7F
+        STA     OKIST
+        RTS
 
 ; A: the lamp byte, nibbles swapped as the 8279 holds it.
 SWAP    PSHS    B
@@ -190,12 +236,36 @@ NMIDONE RTI
 
 NOINT   RTI
 
+; Drives meter bits A, with those already on, for the next 5 NMIs (50 ms).
+METON   ORA     METER
+        STA     METER
+        BSR     METOUT
+        LDA     TICK
+        ADDA    #5
+        STA     METEND
+        RTS
+
+; The meters hang on the AY-3-8912's port A: port A an output (register 7
+; bit 6, the tones and noise off), then the bits in register 14.
+METOUT  LDB     #7
+        STB     PSG+1
+        LDB     #$7F
+        STB     PSG
+        LDB     #14
+        STB     PSG+1
+        LDB     METER
+        STB     PSG
+        RTS
 BITS    FCB     $01,$02,$04,$08,$10,$20,$40,$80
 MSGIN   FCC     "ORVEX M1 DEMO   "
 MSGSTART FCC    "PRESS START     "
 MSGLUCK FCC     "GOOD LUCK       "
 MSGWIN  FCC     "WINNER          "
 MSGLOSE FCC     "TRY AGAIN       "
+; The YM2413's channel 0 while a chase runs: the organ at full volume,
+; block 4, F-number 290: 3579545 / 72 x 290 / 2^15 = 440 Hz.
+YMSPIN  FCB     $30,$80,$10,$22,$20,$19,$FF
+YMOFF   FCB     $20,$09,$FF
 
         ORG     $FFF2
         FDB     NOINT           ; SWI3

@@ -2,7 +2,8 @@
 ; START with credit takes one and runs a lamp chase along the eight lamps of
 ; strobe 1, a step about every 70 ms, which stops on one of them and ends on
 ; a win or not. The alphanumeric display says what to do, digit 0 shows the
-; credit, and a short tone sounds for each coin.
+; credit, a short tone sounds for each coin and a lower one as a chase
+; starts.
 ;
 ; Lamps (strobe x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
 ; Switches: 2 START (strobe 0, bit 2). Coins: any bit of PIA 4's port B.
@@ -43,6 +44,7 @@ CHAR    = $1A
 BITS    = $1B
 TEXT    = $1C           ; 16 bits, the message shown
 STEPDIV = $1E           ; sweeps until the next chase step
+TONEL   = $20           ; 16 bits, the tone's timer latch
 
 ; A sweep of the eight strobes takes about 1.1 ms: a chase step every 64.
 STEPSWP = 64
@@ -157,8 +159,8 @@ game    inc     TICK
         inc     CREDIT
         ldab    #60
         stab    BEEP
-        ldab    #$82
-        stab    PTMCR13
+        ldx     #$01F3          ; latch 499: 1 MHz / (2 x 500) = 1 kHz
+        jsr     tone
         tst     SPIN
         bne     .nocoin
         ldx     #press
@@ -170,10 +172,8 @@ game    inc     TICK
         bne     .start
         ldab    #$02
         stab    PTMCR13
-.start  ldaa    STARTIN
+.start  ldaa    STARTIN         ; held or pressed, START plays a credit
         beq     .nostart
-        tst     STARTWAS
-        bne     .nostart
         tst     SPIN
         bne     .nostart
         tst     CREDIT
@@ -183,6 +183,10 @@ game    inc     TICK
         andb    #$07
         addb    #24
         stab    SPIN
+        ldab    #200            ; about 220 ms of a lower tone
+        stab    BEEP
+        ldx     #$02CF          ; latch 719: 1 MHz / (2 x 720) = 694 Hz
+        jsr     tone
         ldab    #STEPSWP
         stab    STEPDIV
         ldab    #$01
@@ -221,6 +225,16 @@ game    inc     TICK
         beq     .none
         oraa    #$03
 .none   staa    LAMPS
+        rts
+
+; Timer 1 loaded with the latch in X and its output on: the tone sounds.
+tone    stx     TONEL
+        ldab    TONEL
+        stab    PTMT1H
+        ldab    TONEL+1
+        stab    PTMT1L
+        ldab    #$82
+        stab    PTMCR13
         rts
 
 ; CA2 of PIAs 1, 2 and 3 from bits 0, 1 and 2 of STROBE.

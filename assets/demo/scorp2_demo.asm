@@ -6,7 +6,8 @@
 ;
 ; Lamps (strobe x 8 + bit, bank A): 0 START, 1 CREDIT, 2 WIN, 3 COIN,
 ; 8-15 the chase. Switch 16 (column 2, bit 0) is START; the coins arrive at
-; $3FFF. The timer interrupt (every 2000 cycles) counts TICKS and is
+; $3FFF. START plays the sound ROM's bell on the YMZ280B's channel 0. The
+; timer interrupt (every 2000 cycles) counts TICKS and is
 ; acknowledged by a write at $8000, which also feeds the watchdog.
 TICKS   EQU     $0100           ; timer interrupts (word)
 CREDIT  EQU     $0102
@@ -16,7 +17,8 @@ SPIN    EQU     $0105           ; chase steps left
 CHASE   EQU     $0106           ; the chase lamp lit, 0-7
 WIN     EQU     $0107
 NEXT    EQU     $0108           ; TICKS value of the next chase step (word)
-SHOWN   EQU     $010A           ; credit last shown, $FF forces a refresh
+SHOWN   EQU     $010A           ; credit last shown
+SHOWNX  EQU     $010B           ; the message last shown (word)
 
         ORG     $C000
 START   LDS     #$1F00
@@ -26,13 +28,16 @@ START   LDS     #$1F00
         CLR     SPIN
         CLR     CHASE
         CLR     WIN
-        LDA     #$FF
-        STA     SHOWN
+        LDX     #0              ; no message shown yet
+        STX     SHOWNX
         CLR     $2900           ; the display controller reset
         LDA     #$01
         STA     $2900
         STA     $2328           ; lamp columns enabled
         STA     $2329           ; timer interrupt enabled
+        LDA     #$FF            ; the YMZ280B's key-on enabled
+        LDB     #$80
+        JSR     YMZ
         ANDCC   #$EF
 
 MAIN    JSR     COIN
@@ -60,11 +65,9 @@ COIN2   RTS
 ; steps every 60 ticks.
 PLAY    TST     SPIN
         BNE     PLAY2
-        LDA     $2302           ; switch column 2
-        ANDA    #$01
+        LDA     $2302           ; switch column 2: held or pressed, START
+        ANDA    #$01            ; plays while a credit waits
         BEQ     PLAY1
-        TST     STARTWAS
-        BNE     PLAY0
         TST     CREDIT
         BEQ     PLAY0
         DEC     CREDIT
@@ -75,6 +78,8 @@ PLAY    TST     SPIN
         STB     SPIN
         LDD     TICKS
         STD     NEXT
+        LDX     #BELL
+        JSR     YMZSET
 PLAY0   LDA     #$01
         STA     STARTWAS
         RTS
@@ -123,19 +128,57 @@ LAMPS4  STA     $2301
         RTS
 BITS    FCB     $01,$02,$04,$08,$10,$20,$40,$80
 
-; The display: cursor 15, counting down, the message and the credit digit.
-SHOW    LDA     CREDIT
+; Writes B to the YMZ280B's register A.
+YMZ     STA     $30F0
+        STB     $30F1
+        RTS
+
+; Plays the sample whose register and value pairs are at X (ended by $FF)
+; on channel 0: key off first, so that the key-on starts it again.
+YMZSET  LDA     #$01
+        CLRB
+        BSR     YMZ
+YMZSET1 LDA     ,X+
+        CMPA    #$FF
+        BEQ     YMZSET2
+        LDB     ,X+
+        BSR     YMZ
+        BRA     YMZSET1
+YMZSET2 LDA     #$01            ; key on, no loop
+        LDB     #$80
+        BRA     YMZ
+
+; The bell, sample 1 of the sound ROM (orvex-demogen writes it): bytes
+; $000140-$0013FF, pitch 92: (92 + 1) x 44100 / 256 = 16 kHz; full level,
+; centred.
+BELL    FCB     $00,92,$02,$FF,$03,$08
+        FCB     $20,$00,$40,$01,$60,$40
+        FCB     $23,$00,$43,$14,$63,$00,$FF
+
+; The display: what to do or how the game goes, and the credit digit,
+; written again when either changes: cursor 15, counting down, then the
+; characters.
+SHOW    LDX     #INSERT
+        TST     CREDIT
+        BEQ     SHOW0
+        LDX     #PRESS
+SHOW0   TST     SPIN
+        BEQ     SHOW0A
+        LDX     #LUCK
+SHOW0A  TST     WIN
+        BEQ     SHOW0B
+        LDX     #WINNER
+SHOW0B  LDA     CREDIT
+        CMPX    SHOWNX
+        BNE     SHOW0C
         CMPA    SHOWN
         BEQ     SHOW3
+SHOW0C  STX     SHOWNX
         STA     SHOWN
         LDA     #$9F
         STA     $2800
         LDA     #$A1
         STA     $2800
-        LDX     #INSERT
-        TST     CREDIT
-        BEQ     SHOW1
-        LDX     #PRESS
 SHOW1   LDA     ,X+
         BEQ     SHOW2
         STA     $2800
@@ -148,6 +191,10 @@ SHOW3   RTS
 INSERT  FCC     /INSERT COIN    /
         FCB     0
 PRESS   FCC     /PRESS START    /
+        FCB     0
+LUCK    FCC     /GOOD LUCK      /
+        FCB     0
+WINNER  FCC     /WINNER         /
         FCB     0
 
 IRQ     LDX     TICKS

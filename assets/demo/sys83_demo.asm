@@ -2,10 +2,12 @@
 ; board's ROM sockets are wired. A coin gives a credit; START with credit
 ; takes one and runs a lamp chase along the eight lamps of column 1, a step
 ; every 70 ms, which ends on a win when it stops on an even lamp. The
-; display says what to do; a coin beeps on the sound chip.
+; display says what to do; a coin beeps on the sound chip and a lower tone
+; sounds while the chase runs.
 ;
 ; Lamps (column x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
 ; Switches: 16 START ("IC23-7 Collect"); coins: switches 0 and 8-11.
+; Meters: 0 counts the coins, 1 the games.
 ; Every output goes through the data latch: store the byte at DLATCH, then
 ; touch the strobe.
 
@@ -17,6 +19,7 @@ PSGREG  = $0B03
 DLATCH  = $0B80
 LAMPS0  = $2C00         ; output latch 4: lamps 0-7
 LAMPS1  = $3000         ; output latch 5: lamps 8-15
+METERS  = $2800         ; output latch 3: meters 0-7
 STARTSW = $1007
 COINA   = $1807
 COINB   = $1403         ; 1403-1406: switches 11, 10, 9, 8
@@ -28,6 +31,7 @@ RUN     = $0013         ; chase steps left
 PREVC   = $0014
 PREVS   = $0015
 BEEP    = $0016         ; chase steps the coin beep has left
+MSTEPS  = $0017         ; chase steps the meter pulses have left
 
         * = $8000
 
@@ -55,16 +59,14 @@ main    jsr     coins
         inc     CREDIT
         ldaa    #$03            ; CREDIT lamp on
         jsr     lamp0
+        ldaa    #$01            ; the coins-in meter on
+        jsr     meter
         ldx     #psgon
         jsr     psg
         ldaa    #3
         staa    BEEP
-.start  ldaa    STARTSW
+.start  ldaa    STARTSW         ; held or pressed, START plays a credit
         anda    #$80
-        cmpa    PREVS
-        beq     .tick
-        staa    PREVS
-        tsta
         beq     .tick
         ldaa    CREDIT
         beq     .tick
@@ -78,6 +80,11 @@ main    jsr     coins
         jsr     lamp0
         ldx     #play
         jsr     text
+        ldx     #psgspin
+        jsr     psg
+        ldaa    #$03            ; the games meter on
+        jsr     meter
+        clr     BEEP
         ldaa    #21
         staa    RUN
 .tick   ldaa    TICKS
@@ -85,7 +92,16 @@ main    jsr     coins
         bcc     .step
         jmp     main
 .step   clr     TICKS
-        ldaa    BEEP
+        ldaa    MSTEPS          ; the meter pulses end after two steps
+        beq     .beep
+        dec     MSTEPS
+        bne     .beep
+        ldaa    #$00
+        jsr     meter
+        ldaa    #$02
+        jsr     meter
+        clr     MSTEPS
+.beep        ldaa    BEEP
         beq     .chase
         dec     BEEP
         bne     .chase
@@ -107,6 +123,8 @@ main    jsr     coins
         jsr     lamp1
         dec     RUN
         bne     .back
+        ldx     #psgoff
+        jsr     psg
         ldx     #insert
         jsr     text
         ldaa    CHASE
@@ -130,6 +148,13 @@ lamp0   staa    DLATCH
         rts
 lamp1   staa    DLATCH
         staa    LAMPS1
+        rts
+; A meter on or off, coded as the lamps are: 2 x meter + 1 on, + 0 off; the
+; pulse lasts two chase steps (about 140 ms).
+meter   staa    DLATCH
+        staa    METERS
+        ldaa    #2
+        staa    MSTEPS
         rts
 
 ; The text at X, 16 characters from position 0.
@@ -163,6 +188,8 @@ insert  db      ' ', 'I', 'N', 'S', 'E', 'R', 'T', ' ', 'C', 'O', 'I', 'N', ' ',
 play    db      ' ', ' ', 'G', 'O', 'O', 'D', ' ', 'L', 'U', 'C', 'K', ' ', ' ', ' ', ' ', ' ', 0
 psgon   db      0, $60, 1, 0, 7, $3E, 8, $0F, $FF
 psgoff  db      8, 0, 7, $3F, $FF
+; Channel A while the chase runs: 1 MHz / (16 x 144) = 434 Hz.
+psgspin db      0, 144, 1, 0, 7, $3E, 8, $0F, $FF
 
         * = $FFF8
         dw      irq, irq, nmi, reset

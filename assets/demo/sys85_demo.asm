@@ -2,9 +2,11 @@
 ; ending at $FFFF, scrambled by the build as the board's sockets are wired).
 ; A coin gives a credit; START with credit takes one and runs a lamp chase
 ; along the eight lamps of column 1, which stops on one of them and ends on
-; a win (the first lamp) or not. The display says what to do.
+; a win (the first lamp) or not, sounding a tone on the AY-3-8912 while it
+; runs. The display says what to do.
 ;
 ; Lamps (column x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
+; Meters: 0 counts the coins, 1 the games.
 ; Switches: 8 START (row 1, bit 0). Coins: the low nibble of row 0.
 
 CREDIT  EQU     $0100
@@ -18,11 +20,16 @@ DONE    EQU     $0107           ; set by the IRQ when a chase ends
 COL0    EQU     $0108           ; lamp column 0
 COL1    EQU     $0109           ; lamp column 1
 SLOW    EQU     $010A           ; IRQs toward the next chase step
+METER   EQU     $010B           ; the meter bits driven
+METEND  EQU     $010C           ; TICK at which the meter pulse ends
 STACK   EQU     $1F00
 
 VFD     EQU     $2400
+METERS  EQU     $2600
 MUXDATA EQU     $2A00
 MUXCTRL EQU     $2A01
+PSGDATA EQU     $3000
+PSGADDR EQU     $3200
 
         ORG     $8000
 START   LDS     #STACK
@@ -54,6 +61,8 @@ NOCOIN  CMPB    COINWAS
         CMPA    #9
         BHS     COINDONE
         INC     CREDIT
+        LDA     #$01            ; the coins-in meter
+        JSR     METON
         TST     SPIN
         BNE     COINDONE
         LDX     #MSGSTART
@@ -67,9 +76,8 @@ COINDONE
         BITA    #$01
         BNE     NOSTART
         INCB
-NOSTART CMPB    STARTWAS
-        BEQ     STDONE
-        STB     STARTWAS
+; Held or pressed, START plays while a credit waits.
+NOSTART STB     STARTWAS
         TSTB
         BEQ     STDONE
         TST     SPIN
@@ -78,13 +86,26 @@ NOSTART CMPB    STARTWAS
         BEQ     STDONE
         DEC     CREDIT
         CLR     WIN
+        LDA     #$02            ; the games meter
+        JSR     METON
         LDA     TICK
         ANDA    #15
         ADDA    #24             ; 24 to 39 steps
         STA     SPIN
         LDX     #MSGLUCK
         JSR     SHOW
+        LDX     #PSGSPIN
+        JSR     PSG
 STDONE
+; A meter pulse ends once its ticks have passed.
+        TST     METER
+        BEQ     METDONE
+        LDA     TICK
+        SUBA    METEND
+        BMI     METDONE
+        CLR     METER
+        JSR     METOUT
+METDONE
         TST     DONE
         BEQ     LAMPS
         CLR     DONE
@@ -93,6 +114,8 @@ STDONE
         BEQ     SHOWEND
         LDX     #MSGWIN
 SHOWEND JSR     SHOW
+        LDX     #PSGOFF
+        JSR     PSG
 ; Lamps: column 0 START, CREDIT, WIN; column 1 the chase. The IRQ writes
 ; them to the multiplexer.
 LAMPS   CLRA
@@ -177,12 +200,39 @@ IRQDONE RTI
 
 NOINT   RTI
 
+; Register and value pairs at X for the AY-3-8912, ended by $FF.
+PSG     LDA     ,X+
+        CMPA    #$FF
+        BEQ     PSGDONE
+        STA     PSGADDR
+        LDA     ,X+
+        STA     PSGDATA
+        BRA     PSG
+PSGDONE RTS
+
+; Drives meter bits A, with those already on, for the next 100 IRQs: the
+; board counts a pulse only after many of its meter ticks.
+METON   ORA     METER
+        STA     METER
+        BSR     METOUT
+        LDA     TICK
+        ADDA    #100
+        STA     METEND
+        RTS
+
+METOUT  LDA     METER
+        STA     METERS
+        RTS
 BITS    FCB     $01,$02,$04,$08,$10,$20,$40,$80
 MSGIN   FCC     "ORVEX SYS85 DEMO"
 MSGSTART FCC    "PRESS START     "
 MSGLUCK FCC     "GOOD LUCK       "
 MSGWIN  FCC     "WINNER          "
 MSGLOSE FCC     "TRY AGAIN       "
+; The AY-3-8912's channel A alone while a chase runs: 1 MHz / (16 x 90) =
+; 694 Hz.
+PSGSPIN FCB     0,90,1,0,7,$3E,8,$0F,$FF
+PSGOFF  FCB     8,0,7,$3F,$FF
 
         ORG     $FFF2
         FDB     NOINT           ; SWI3

@@ -76,6 +76,31 @@ void WriteSeededRecord(const fs::path& record, const std::set<std::string>& seed
         record, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The program folder's names are found without regard to case, so a file
+// this installation seeded under a name that now differs only in case (a
+// demo machine renamed since) is found as the target: it takes the new
+// name, so the library shows the name the installation gives. A file of
+// the user's own under the old name keeps it. Returns the old relative
+// name, empty when nothing was renamed.
+std::string AdoptRenamedSeed(fs::path& target, const fs::path& relative,
+                             const std::set<std::string>& seeded) {
+    const std::string wanted = relative.filename().string();
+    const std::string found = target.filename().string();
+    if (found == wanted || Lower(found) != Lower(wanted) || !Exists(target)) return {};
+    const std::string old = (relative.parent_path() / found).generic_string();
+    if (!seeded.contains(old)) return {};
+    const fs::path renamed = target.parent_path() / wanted;
+    fs::rename(target, renamed);
+    target = renamed;
+    return old;
+}
+
 }  // namespace
 
 std::optional<fs::path> SharedDataFolder(const fs::path& executable) {
@@ -144,7 +169,7 @@ SeedReport SeedProgramFolder(const fs::path& shared, const core::Paths& paths) {
             continue;
         }
         try {
-            const fs::path target = paths.Resolve(relative.generic_string());
+            fs::path target = paths.Resolve(relative.generic_string());
             if (walk->is_directory(ec)) {
                 fs::create_directories(target);
                 continue;
@@ -152,6 +177,13 @@ SeedReport SeedProgramFolder(const fs::path& shared, const core::Paths& paths) {
             if (!walk->is_regular_file(ec)) continue;
             const std::string name = relative.generic_string();
             const bool pack = IsPack(relative);
+            if (!pack) {
+                if (const std::string old = AdoptRenamedSeed(target, relative, seeded);
+                    !old.empty()) {
+                    seeded.erase(old);
+                    report.renamed.push_back(old + " -> " + name);
+                }
+            }
             const bool copy = pack ? PackNeedsCopy(walk->path(), target)
                                    : !Exists(target) && !seeded.contains(name);
             if (copy) {

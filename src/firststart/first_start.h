@@ -4,7 +4,8 @@
 // start brings the user's program folder up to date from it: missing folders
 // are made, a missing or older component or sound pack is replaced, and any
 // other file is copied only when the user has none and has never had it from
-// here (a record in the program folder lists those). Nothing is ever deleted,
+// here (a record in the program folder lists those); a file seeded under a
+// name that now differs only in case is renamed. Nothing is ever deleted,
 // and the saved states, imports and working folders are never written.
 
 #include <filesystem>
@@ -31,6 +32,8 @@ std::filesystem::path RunningExecutable();
 struct SeedReport {
     bool madeProgramFolder = false;
     std::vector<std::string> copied;  // paths relative to the program folder
+    // Seeded files renamed to the installation's new name ("old -> new").
+    std::vector<std::string> renamed;
     std::vector<std::string> errors;  // one line per file or folder that failed
 };
 

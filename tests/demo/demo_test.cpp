@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "demogen/demo_layout.h"
+#include "demogen/sound_roms.h"
 #include "headless/headless_runner.h"
 #include "layoutfiles/game_viewer.h"
 #include "platform/message_box.h"
@@ -227,7 +229,7 @@ TEST(DemoPackage, EveryDemoNamesItsMakerYearAndMachineSize) {
     platform::RecordingMessageBoxes boxes;
     layoutfiles::GameViewer viewer(kDemoDir, kDemoDir, boxes);
     viewer.ScanLayouts();
-    ASSERT_EQ(viewer.Records().size(), 7u);
+    ASSERT_EQ(viewer.Records().size(), 8u);
     for (const layoutfiles::LocalGameRecord& r : viewer.Records()) {
         SCOPED_TRACE(r.LayoutName);
         EXPECT_EQ(r.Author, "Orvex");
@@ -297,6 +299,7 @@ TEST_F(DemoTest, AHeadlessCoinReachesEveryBoard) {
         {kSYS85DemoPackageName, kSYS85DemoRomName, kMPU3DemoCreditLamp},
         {kSYS83DemoPackageName, kSYS83DemoRomName, kMPU3DemoCreditLamp},
         {kScorp2DemoPackageName, kScorp2DemoRomName, kScorp2DemoCreditLamp},
+        {kScorp1DemoPackageName, kScorp1DemoRomName, kMPU3DemoCreditLamp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.package));
@@ -363,6 +366,147 @@ TEST_F(DemoTest, Scorp2DotMatrixShowsTheGameText) {
     EXPECT_EQ(rows.substr(row6, 67), ones) << rows;
     EXPECT_EQ(rows.substr(row6 + 68, 67), ones) << rows;
     EXPECT_EQ(AlphaText(r.out), "                ");
+}
+
+}  // namespace
+}  // namespace orvex::demogen::test
+
+namespace orvex::demogen::test {
+namespace {
+
+// A 16-bit PCM WAV file's first channel, and its rate.
+struct Recording {
+    uint32_t rate = 0;
+    std::vector<float> samples;
+};
+
+Recording ReadWav(const fs::path& file) {
+    const std::vector<uint8_t> bytes = ReadAll(file);
+    const auto u32 = [&](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    Recording wav;
+    uint32_t channels = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(bytes.begin() + long(at), bytes.begin() + long(at + 4));
+        const uint32_t size = u32(at + 4);
+        const size_t body = at + 8;
+        if (body + size > bytes.size()) break;
+        if (id == "fmt ") {
+            channels = uint32_t(bytes[body + 2]) | uint32_t(bytes[body + 3]) << 8;
+            wav.rate = u32(body + 4);
+        } else if (id == "data" && channels > 0) {
+            for (size_t i = body; i + 2 * channels <= body + size; i += 2 * channels)
+                wav.samples.push_back(float(int16_t(bytes[i] | bytes[i + 1] << 8)) / 32768.0f);
+        }
+        at = body + size + (size & 1);
+    }
+    return wav;
+}
+
+// The power of one frequency over the samples (Goertzel).
+double PowerAt(const std::vector<float>& s, double hz, uint32_t rate) {
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / rate);
+    double a = 0;
+    double b = 0;
+    for (float x : s) {
+        const double c = x + k * a - b;
+        b = a;
+        a = c;
+    }
+    return (a * a + b * b - k * a * b) / double(s.size() * s.size());
+}
+
+// The power spectrum between 100 Hz and 4 kHz, in steps of 2 Hz.
+std::vector<std::pair<double, double>> Spectrum(const std::vector<float>& s, uint32_t rate) {
+    std::vector<std::pair<double, double>> powers;
+    for (double hz = 100; hz <= 4000; hz += 2) powers.emplace_back(hz, PowerAt(s, hz, rate));
+    return powers;
+}
+
+// Every demo that makes its board's own sound, played as a person would: a
+// coin, then START (held from the reset: each demo plays while it is held
+// and a credit waits). The run records what the machine plays without the
+// sound pack, so what is heard comes from the board's own chips: it must be
+// loud enough, every tone the game programs or the sound ROM's sample
+// holds must stand out of the spectrum, and the loudest must be one of
+// them. The display shows the game running, and the meters counted the
+// coin and the game (the MPU3 demo's meter port drives its credit digit).
+TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
+    fs::remove(home / "Components" / "Sound.spf");
+    // The bell of the sound ROMs at the rate each chip plays it: the OKI on
+    // the MPU4 at its timer's 128199 / 8 Hz, on the M1 at 16 kHz; the
+    // YMZ280B at (92 + 1) x 44100 / 256 Hz.
+    const double mpu4Bell = kBellHz * (128199.0 / 8) / kSampleRate;
+    const double ymzBell = kBellHz * (93 * 44100.0 / 256) / kSampleRate;
+    struct Case {
+        std::string_view package;
+        std::vector<std::string_view> roms;
+        int startSwitch;
+        std::vector<double> tones;  // what the chips play, Hz
+        std::string_view playText;  // what the display shows while the game runs
+        int meterCount;             // pulses counted on meters 0-2 together
+    };
+    const std::string_view oki = kOkiSoundRomName;
+    const Case cases[] = {
+        {kDemoPackageName, {kDemoRomName, oki}, kDemoStartSwitch, {mpu4Bell}, "ORVEX DEMO CR 00",
+         2},
+        {kMPU3DemoPackageName, {kMPU3DemoRomName}, kMPU3DemoStartSwitch, {694.4},
+         "  GOOD LUCK     ", 0},
+        {kSYS83DemoPackageName, {kSYS83DemoRomName}, kSYS83DemoStartSwitch, {434.0},
+         "  GOOD LUCK     ", 2},
+        {kSYS85DemoPackageName, {kSYS85DemoRomName}, kSYS85DemoStartSwitch, {694.4},
+         "GOOD LUCK       ", 2},
+        {kM1DemoPackageName, {kM1DemoRomName, oki}, kM1DemoStartSwitch, {kBellHz, 440.0},
+         "GOOD LUCK       ", 2},
+        {kScorp2DemoPackageName, {kScorp2DemoRomName, kYmzSoundRomName}, kScorp2DemoStartSwitch,
+         {ymzBell}, "GOOD LUCK      0", 0},
+        {kScorp1DemoPackageName, {kScorp1DemoRomName}, kScorp1DemoStartSwitch, {694.4},
+         "GOOD LUCK      0", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.package));
+        for (std::string_view rom : c.roms)
+            fs::copy_file(kDemoDir / rom, home / "Libraries" / "ROMs" / rom,
+                          fs::copy_options::overwrite_existing);
+        const fs::path wav = root / "demo.wav";
+        const Run r = Headless({"--layout", (kDemoDir / c.package).string(), "--home",
+                                home.string(), "--coin", kCoin10p, "--switch",
+                                std::to_string(c.startSwitch) + "=1", "--frames", "40",
+                                "--audio", wav.string(), "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(AlphaText(r.out), c.playText);
+        const std::vector<int> meters = IntArray(r.out, "meters");
+        ASSERT_GE(meters.size(), 3u);
+        EXPECT_EQ(meters[0] + meters[1] + meters[2], c.meterCount);
+
+        const Recording heard = ReadWav(wav);
+        ASSERT_GT(heard.rate, 0u);
+        ASSERT_GT(heard.samples.size(), heard.rate / 4);
+        double sum = 0;
+        for (float x : heard.samples) sum += double(x) * x;
+        EXPECT_GT(std::sqrt(sum / double(heard.samples.size())), 0.01);
+
+        const std::vector<std::pair<double, double>> spectrum =
+            Spectrum(heard.samples, heard.rate);
+        std::vector<double> powers;
+        for (const auto& [hz, power] : spectrum) powers.push_back(power);
+        std::nth_element(powers.begin(), powers.begin() + long(powers.size() / 2), powers.end());
+        const double median = powers[powers.size() / 2];
+        const auto near = [](double hz, double tone) { return std::abs(hz - tone) <= tone * 0.02; };
+        for (double tone : c.tones) {
+            double strongest = 0;
+            for (const auto& [hz, power] : spectrum)
+                if (near(hz, tone)) strongest = std::max(strongest, power);
+            EXPECT_GT(strongest, 100 * median) << tone << " Hz";
+        }
+        const auto peak = std::max_element(spectrum.begin(), spectrum.end(),
+                                           [](auto& a, auto& b) { return a.second < b.second; });
+        EXPECT_TRUE(std::any_of(c.tones.begin(), c.tones.end(),
+                                [&](double tone) { return near(peak->first, tone); }))
+            << "the loudest is " << peak->first << " Hz";
+    }
 }
 
 }  // namespace

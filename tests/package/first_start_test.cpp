@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace orvex::firststart {
@@ -86,6 +87,33 @@ TEST_F(FirstStartTest, AFileTheUserDeletedStaysDeletedWhileNewOnesArrive) {
     EXPECT_EQ(report.copied, (std::vector<std::string>{"Components/Sound.spf",
                                                        "Libraries/Layouts/New Demo.oxd"}));
     EXPECT_FALSE(fs::exists(home / "Libraries/Layouts/Orvex Demo.oxd"));
+}
+
+// A demo machine whose file name changed only in case since it was seeded
+// (an upgrade) is the user's copy renamed, never a second entry beside it;
+// a file of the user's own that merely looks alike is left alone.
+TEST_F(FirstStartTest, ASeededFileRenamedInCaseIsRenamedNotDoubled) {
+    const fs::path layouts = home / "Libraries/Layouts";
+    Put(shared / "Libraries/Layouts/Orvex m1 Demo.oxd", "old m1");
+    Seed();
+    fs::rename(shared / "Libraries/Layouts/Orvex m1 Demo.oxd",
+               shared / "Libraries/Layouts/Orvex M1 Demo.oxd");
+    Put(layouts / "orvex demo.OXD", "the user's own");
+    const SeedReport report = Seed();
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_TRUE(report.copied.empty());
+    EXPECT_EQ(report.renamed, (std::vector<std::string>{"Libraries/Layouts/Orvex m1 Demo.oxd -> "
+                                                        "Libraries/Layouts/Orvex M1 Demo.oxd"}));
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(layouts))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Orvex Demo.oxd", "Orvex M1 Demo.oxd", "orvex demo.OXD"}));
+    EXPECT_EQ(Get(layouts / "Orvex M1 Demo.oxd"), "old m1");
+    const SeedReport again = Seed();
+    EXPECT_TRUE(again.copied.empty());
+    EXPECT_TRUE(again.renamed.empty());
 }
 
 TEST_F(FirstStartTest, OnlyMissingOrOlderPacksAreReplacedAndUserFilesKept) {

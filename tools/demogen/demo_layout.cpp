@@ -1,5 +1,7 @@
 #include "demogen/demo_layout.h"
 
+#include "demogen/sound_roms.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -318,6 +320,8 @@ void PaintDisplayWindow(Canvas& back, const Box& b) {
 
 void WriteLayout(const fs::path& folder) {
     LayoutDraft draft(core::TechType::MPU4, kDemoLayoutName, kDemoRomName);
+    // The game's sounds, played by the sound board's OKI MSM6376.
+    draft.data.Sound.SndRom[0] = std::string(kOkiSoundRomName);
     emulator::Emulator* emu = draft.emu.get();
     render::LayoutModel& layout = draft.layout;
     layoutfiles::LayoutFileData& data = draft.data;
@@ -495,15 +499,35 @@ void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
         emu->MPU3Options.TriacMask = 255;
     } else if (m.tech == core::TechType::M1) {
         settings(emu->M1Config, 50, 115000);
+        draft.data.Sound.SndRom[0] = std::string(kOkiSoundRomName);
     } else if (m.tech == core::TechType::System83) {
         settings(emu->SYS83Options, 50, 115000);
+    } else if (m.tech == core::TechType::Scorpion1) {
+        settings(emu->Scorp1Options, 50, 115000);
+        // Our ROM is written as the processor sees it.
+        emu->Scorp1Options.MDM = 1;
+        // A win's 10p from payout output 0.
+        machine::CoinRecord& payout = emu->Solenoids.At(0, 0);
+        payout.CoinEnabled = 255;
+        payout.CoinSelect = int32_t(mpu4::MPU4SolenoidCoin::Coin10p);
     } else {
         settings(emu->SYS85Config, 40, 115000);
     }
 
+    // The games that count them: coins in, games played and (Scorpion 1)
+    // wins paid on meters 0-2.
+    const std::array<mpu4::MPU4MeterKind, 3> kinds = {
+        mpu4::MPU4MeterKind::CashIn, mpu4::MPU4MeterKind::VTP, mpu4::MPU4MeterKind::CashOut};
+    for (size_t i = 0; i < kinds.size() && m.tech != core::TechType::MPU3; ++i) {
+        machine::MeterRecord& meter = emu->Meters.At(int32_t(i), 0);
+        meter.MeterEnable = 255;
+        meter.MeterSelect = int32_t(kinds[i]);
+    }
+
     draft.PlaceAlpha(80, 255, 160);
-    // The program writes its text from the left.
-    draft.layout.Alphas[0].AlphaReverse = 1;
+    // The programs write their text from the left; the Scorpion's display
+    // controller counts its cursor down from the right.
+    draft.layout.Alphas[0].AlphaReverse = m.tech == core::TechType::Scorpion1 ? 0 : 1;
     if (m.creditDigit) draft.PlaceDigit(0);
     for (const LampPlace& p : kMPU3Lamps) draft.PlaceLamp(p.lamp, p.box);
     for (int i = 0; i < 8; ++i) draft.PlaceLamp(kMPU3DemoFirstChaseLamp + i, ChaseBox(i));
@@ -566,6 +590,7 @@ void WriteScorp2Layout(const fs::path& folder) {
     LayoutDraft draft(core::TechType::Scorpion2, kScorp2DemoLayoutName, kScorp2DemoRomName);
     render::LayoutModel& layout = draft.layout;
     draft.data.Profiles[0].DotRom[0] = std::string(kScorp2DemoDotRomName);
+    draft.data.Sound.SndRom[0] = std::string(kYmzSoundRomName);
     scorpion::Scorp2Config& options = draft.emu->Scorp2Options;
     options.FPSDefault = 50;
     options.MinDimLevel = 63;
@@ -675,6 +700,13 @@ std::string WriteSYS83DemoPackage(const fs::path& outFolder, const fs::path& fon
                              {core::TechType::System83, kSYS83DemoLayoutName, kSYS83DemoRomName,
                               "ORVEX SYSTEM 83 DEMO", kSYS83DemoStartSwitch, false},
                              kSYS83DemoPackageName);
+}
+
+std::string WriteScorp1DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
+    return WriteChasePackage(outFolder, fontFile,
+                             {core::TechType::Scorpion1, kScorp1DemoLayoutName, kScorp1DemoRomName,
+                              "ORVEX SCORPION 1 DEMO", kScorp1DemoStartSwitch, false},
+                             kScorp1DemoPackageName);
 }
 
 std::string WriteCastleDemoPackage(const fs::path& outFolder, const fs::path& fontFile) {

@@ -82,6 +82,17 @@ std::string WriteM1DemoPackage(const std::filesystem::path& outFolder,
 std::string WriteSYS85DemoPackage(const std::filesystem::path& outFolder,
                                   const std::filesystem::path& fontFile);
 
+// The Scorpion 1 demo (assets/demo/scorp1_demo.asm): the same cabinet and
+// lamps; it counts coins, games and wins on meters 0-2 and pays a win on
+// payout output 0.
+inline constexpr std::string_view kScorp1DemoPackageName = "Orvex Scorpion 1 Demo.oxd";
+inline constexpr std::string_view kScorp1DemoLayoutName = "Orvex Scorpion 1 Demo";
+inline constexpr std::string_view kScorp1DemoRomName = "orvex_scorp1_demo.bin";
+inline constexpr int kScorp1DemoStartSwitch = 16;
+
+std::string WriteScorp1DemoPackage(const std::filesystem::path& outFolder,
+                                   const std::filesystem::path& fontFile);
+
 // The System 83 demo (assets/demo/sys83_demo.asm, scrambled at build time):
 // the same cabinet and lamps.
 inline constexpr std::string_view kSYS83DemoPackageName = "Orvex System 83 Demo.oxd";

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "emulator/m1_sound.h"
+#include "emulator/mpu3_tone_stream.h"
 #include "emulator/mpu4_sound.h"
+#include "emulator/scorp_sound.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/message_box.h"
@@ -29,6 +32,10 @@ class HeadlessAudio {
                   const std::filesystem::path& work, core::ErrorList& errors);
 
     mpu4::MPU4SoundChips& Chips() { return board_; }
+    // The other boards' chips, playing into the same mixer.
+    mpu3::ToneStream& Tone() { return tone_; }
+    scorpion::ScorpSoundChips& ScorpChips() { return scorp_; }
+    m1sys85::M1SoundChips& M1Chips() { return m1_; }
     emulator::MPU4SoundBoard& ChipBoard() { return board_; }
     sound::SoundSystem& Sound() { return sound_; }
     chips::SamplePlayback& Samples() { return sound_.Output; }
@@ -47,6 +54,9 @@ class HeadlessAudio {
     sound::SoundSystem sound_;
     sound::SoundTool tool_;
     emulator::MPU4SoundBoard board_{sound_};
+    emulator::MPU3ToneStream tone_{sound_.Output};
+    emulator::ScorpSoundBoard scorp_{sound_};
+    emulator::M1SoundBoard m1_{sound_};
 };
 
 }  // namespace orvex::tools

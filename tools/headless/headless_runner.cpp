@@ -676,7 +676,10 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     emu->InstallBoardServices({.clock = &clock,
                                .sound = audio ? &audio->Chips() : nullptr,
                                .samples = audio ? &audio->Samples() : nullptr,
-                               .frames = &sink});
+                               .frames = &sink,
+                               .tone = audio ? &audio->Tone() : nullptr,
+                               .scorpSound = audio ? &audio->ScorpChips() : nullptr,
+                               .m1Sound = audio ? &audio->M1Chips() : nullptr});
 
     std::unique_ptr<ScreenshotPanel> panel;
     if (layout.screenshot) {
@@ -826,8 +829,12 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
         audio = std::make_unique<HeadlessAudio>(program.Components(), folder, temporary.Path(),
                                                 emu->Errors);
     }
-    emu->InstallBoardServices(
-        {.clock = &clock, .samples = audio ? &audio->Samples() : nullptr, .frames = &sink});
+    emu->InstallBoardServices({.clock = &clock,
+                               .samples = audio ? &audio->Samples() : nullptr,
+                               .frames = &sink,
+                               .tone = audio ? &audio->Tone() : nullptr,
+                               .scorpSound = audio ? &audio->ScorpChips() : nullptr,
+                               .m1Sound = audio ? &audio->M1Chips() : nullptr});
     emu->CurrentTech = tech;
     emulator::EmulatorBoards boards(*emu);
     emulator::BoardSetup& setup = *boards.Find(tech);
@@ -928,9 +935,9 @@ void PrintUsage(std::ostream& out) {
            "  --screenshot FILE  draws the panel after the last frame into FILE (PNG)\n"
            "  --frames N         the emulated frames to run\n"
            "  --audio FILE.wav   records what the machine plays as a 16-bit stereo WAV file,\n"
-           "                     one second per million processor cycles: on every board\n"
-           "                     the extra sounds (coin, meter clicks, payouts); on the\n"
-           "                     MPU4 also its sound ROMs' samples and sound chips\n"
+           "                     one second per million processor cycles: the extra\n"
+           "                     sounds (coin, meter clicks, payouts) and the board's own\n"
+           "                     sound chips and sound ROMs' samples\n"
            "  --state FILE       writes the machine's saved state after the last frame: the\n"
            "                     stream State > Save writes, for every board\n"
            "  --json             prints the result\n"
@@ -1163,7 +1170,10 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     emu->InstallBoardServices({.clock = &clock,
                                .sound = audio ? &audio->Chips() : nullptr,
                                .samples = audio ? &audio->Samples() : nullptr,
-                               .frames = &sink});
+                               .frames = &sink,
+                               .tone = audio ? &audio->Tone() : nullptr,
+                               .scorpSound = audio ? &audio->ScorpChips() : nullptr,
+                               .m1Sound = audio ? &audio->M1Chips() : nullptr});
     for (const std::string& option : options) {
         switch (machine::SetOptionText(emu->MPU4Options, option)) {
             case machine::OptionTextError::None: break;
