@@ -258,6 +258,27 @@ TEST_F(DemoTest, ScreenshotShowsThePanel) {
     EXPECT_GT(brightness(250, 260), 600);
     EXPECT_LT(brightness(60, 200), 300);
 }
+
+// A Scorpion 1's letters are drawn from its own display controller, as the
+// window draws them.
+TEST_F(DemoTest, ScreenshotShowsTheScorpion1Letters) {
+    fs::copy_file(kDemoDir / kScorp1DemoRomName, home / "Libraries" / "ROMs" / kScorp1DemoRomName);
+    const fs::path png = root / "scorp1.png";
+    const Run r = Headless({"--layout", (kDemoDir / kScorp1DemoPackageName).string(), "--home",
+                            home.string(), "--frames", "20", "--screenshot", png.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const platform::gfx::Image shot =
+        platform::gfx::DecodePicture(platform::gfx::ReadPictureFile(png.string()));
+    ASSERT_EQ(shot.width, 1024u);
+    int lit = 0;
+    for (uint32_t y = 96; y < 152; ++y)
+        for (uint32_t x = 224; x < 800; ++x) {
+            const uint32_t c = shot.Pixel(x, y);
+            lit += int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF) > 600;
+        }
+    // "INSERT COIN    0": hundreds of pixels of lit segments.
+    EXPECT_GT(lit, 300);
+}
 #endif
 
 }  // namespace

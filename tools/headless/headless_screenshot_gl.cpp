@@ -36,11 +36,11 @@ class GlScreenshotPanel final : public ScreenshotPanel {
     }
 
     void Write(const std::filesystem::path& png) override {
-        // The Scorpion 2's displays as the board last showed them.
-        if (emu_.CurrentTech == core::TechType::Scorpion2) {
-            displays_.SetScorpDisplay(&emu_.Scorp2().DisplayView());
-            if (emu_.DotMatrix().Enabled()) displays_.SetDotMatrix(&emu_.DotMatrix().Dots());
-        }
+        // A Scorpion's displays as the board last showed them.
+        if (emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech))
+            displays_.SetScorpDisplay(kit->CharacterDisplay());
+        if (emu_.CurrentTech == core::TechType::Scorpion2 && emu_.DotMatrix().Enabled())
+            displays_.SetDotMatrix(&emu_.DotMatrix().Dots());
         panel_.WriteScreenshot(png);
     }
 
