@@ -3,8 +3,9 @@
 # 85, System 83) as a user would, under a virtual display: the launcher's
 # "Apply and Launch", the intro, the title, the main menu, the local
 # library's row given, its information screen and profile 0; then the
-# machine runs and writes its display, a coin lights CREDIT and START plays;
-# on the System 83 its configuration and switch windows open. Each step
+# machine runs and writes its display, a coin lights CREDIT and START plays,
+# heard through the board's own sound chip; on the System 83 its
+# configuration and switch windows open. Each step
 # waits for the window to show its effect and leaves a screenshot in the
 # artefact folder.
 set -euo pipefail
@@ -16,6 +17,11 @@ machine="$5"  # for messages
 name="play-$machine"
 
 source "$(dirname "$0")/play_common.sh"
+
+# SDL's stand-in audio device plays at the pace of a real one; everything
+# played is recorded.
+export ORVEX_AUDIO_CAPTURE="$work/audio.wav"
+audio() { python3 "$here/audio.py" "$1" "$work/audio.wav" "${@:2}"; }
 
 credit=(300 512 420 568)
 
@@ -31,12 +37,30 @@ wait_change 4-coin-inserted 3-machine-running 20 "${credit[@]}"
 
 # START held as a finger would: the program takes the credit, plays, and
 # its display leaves "PRESS START" for the play's messages.
+start_at="$(audio frames)"
 at 512 665
 xdotool mousedown 1
 sleep 0.5
 xdotool mouseup 1
 xdotool mousemove 0 0
 wait_change 5-game-played 4-coin-inserted 10 "${alpha[@]}"
+
+# The game sounds its board's own chip. The recording follows the window's
+# clock while a busy machine may run the game slower, so the sound is awaited.
+heard=0
+at="$start_at"
+until=$((SECONDS + patience))
+while [ "$SECONDS" -lt "$until" ] && [ "$heard" -le 1000 ]; do
+  sleep 1
+  now="$(audio frames)"
+  [ "$now" -gt "$at" ] || continue
+  level="$(audio level "$at" "$now")"
+  [ "$level" -gt "$heard" ] && heard="$level"
+  at="$now"
+done
+cp "$work/audio.wav" "$artefacts/audio.wav"
+echo "$name: START's sound level $heard"
+[ "$heard" -gt 1000 ] || fail "START was not heard ($heard)"
 
 # The System 83's own windows over the panel: Ctrl+C its configuration
 # window, Ctrl+I its switch window.
@@ -56,4 +80,4 @@ if [ "$machine" = sys83 ]; then
   ctrl_key i
   wait_change 7-switch-window 6-config-window 5 0 0 1024 768
 fi
-echo "$name: the $machine demo took a coin and played; screenshots in $artefacts"
+echo "$name: the $machine demo took a coin and played it aloud; screenshots and the recording in $artefacts"

@@ -1,7 +1,5 @@
 #include "demogen/demo_layout.h"
 
-#include "demogen/sound_roms.h"
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "demogen/sound_roms.h"
 #include "emulator/emulator.h"
 #include "layoutfiles/layout_file.h"
 #include "layoutfiles/package.h"
@@ -514,8 +513,8 @@ void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
         settings(emu->SYS85Config, 40, 115000);
     }
 
-    // The games that count them: coins in, games played and (Scorpion 1)
-    // wins paid on meters 0-2.
+    // Coins in, games played and (Scorpion 1) wins paid on meters 0-2; the
+    // MPU3's meter port drives its credit digit instead.
     const std::array<mpu4::MPU4MeterKind, 3> kinds = {
         mpu4::MPU4MeterKind::CashIn, mpu4::MPU4MeterKind::VTP, mpu4::MPU4MeterKind::CashOut};
     for (size_t i = 0; i < kinds.size() && m.tech != core::TechType::MPU3; ++i) {
