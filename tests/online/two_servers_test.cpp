@@ -1,7 +1,8 @@
 // Two orvex-server processes on one PostgreSQL database serve one
 // community: accounts and games are the database's, chat crosses between
 // the servers, a game held through one is refused through the other, and a
-// server killed mid-game loses nothing it acknowledged.
+// server killed mid-game loses nothing it acknowledged. The operator's
+// mini-game starts run on both.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -113,6 +114,14 @@ TEST_F(TwoServers, ChatCrossesAndAGameHeldThroughOneIsRefusedThroughTheOther) {
     EXPECT_EQ(taken.status, 1) << "ann's upload let the game go";
     EXPECT_EQ(Inflate(taken.compressed, taken.stateUpperBound, 1 << 20), left);
     EXPECT_EQ(Take(ann, annId).status, 0) << "now bob holds it";
+
+    // The operator's start, taken from the database by one server, runs on
+    // both.
+    ann.Send(cm::MiniGamesEnable{annId, 1});
+    bob.Send(cm::MiniGamesEnable{bobId, 1});
+    ASSERT_EQ(a_->Tool({"start-mini-game", "spin"}), 0);
+    EXPECT_TRUE(Await<sm::StartSpin>(ann));
+    EXPECT_TRUE(Await<sm::StartSpin>(bob));
 }
 
 TEST_F(TwoServers, AServerKilledMidGameLosesNoAcknowledgedWrite) {
