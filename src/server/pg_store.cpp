@@ -60,6 +60,8 @@ static_assert(std::size(kMigrations) == PgStore::kSchemaVersion);
 // Servers moving the schema forward take turns on this advisory lock.
 constexpr int64_t kMigrationLock = 0x4f7276657831;
 constexpr const char* kChannel = "orvex";
+// Chat lines waiting to go to the other servers.
+constexpr size_t kMaxAnnounceLines = 65536;
 // A NOTIFY payload stays under 8000 bytes.
 constexpr size_t kMaxPayload = 7600;
 
@@ -451,6 +453,12 @@ PgStore::PgStore(std::string connection) : connection_(std::move(connection)), r
 }
 
 PgStore::~PgStore() {
+    {
+        std::lock_guard lock(announceMutex_);
+        stopAnnouncing_ = true;
+    }
+    announceWake_.notify_one();
+    if (announcing_.joinable()) announcing_.join();
     PQfinish(db_);
 }
 
@@ -782,9 +790,50 @@ std::vector<std::string> PgStore::TakeMiniGameStarts() {
 }
 
 void PgStore::Announce(const Broadcast& broadcast) {
-    auto lock = Connected();
-    for (const auto& payload : Payloads(run_, broadcast))
-        Run(db_, "SELECT pg_notify($1, $2)", {kChannel, payload});
+    {
+        std::lock_guard lock(announceMutex_);
+        if (!announcing_.joinable()) announcing_ = std::thread([this] { AnnounceLoop(); });
+        // A server whose database cannot keep up drops what it would tell
+        // the others rather than grow without bound.
+        if (toAnnounce_.chat.size() + broadcast.chat.size() > kMaxAnnounceLines) return;
+        toAnnounce_.chat.insert(toAnnounce_.chat.end(), broadcast.chat.begin(),
+                                broadcast.chat.end());
+        toAnnounce_.miniGameStarts.insert(toAnnounce_.miniGameStarts.end(),
+                                          broadcast.miniGameStarts.begin(),
+                                          broadcast.miniGameStarts.end());
+    }
+    announceWake_.notify_one();
+}
+
+// On a connection of its own: a NOTIFY commits, and a commit that waits
+// for the disk would hold up the writes, or the network, behind it. What
+// the other servers are told is gone with a crash anyway, so it does not
+// wait; a lost connection is made again for the next.
+void PgStore::AnnounceLoop() {
+    PGconn* db = nullptr;
+    std::unique_lock lock(announceMutex_);
+    while (true) {
+        announceWake_.wait(lock, [this] {
+            return stopAnnouncing_ || !toAnnounce_.chat.empty() ||
+                   !toAnnounce_.miniGameStarts.empty();
+        });
+        if (toAnnounce_.chat.empty() && toAnnounce_.miniGameStarts.empty()) break;
+        const Broadcast next = std::exchange(toAnnounce_, {});
+        lock.unlock();
+        try {
+            if (db && PQstatus(db) != CONNECTION_OK) PQfinish(std::exchange(db, nullptr));
+            if (!db) {
+                db = Connect(connection_);
+                Run(db, "SET synchronous_commit = off");
+            }
+            for (const auto& payload : Payloads(run_, next))
+                Run(db, "SELECT pg_notify($1, $2)", {kChannel, payload});
+        } catch (const StoreError&) {
+            PQfinish(std::exchange(db, nullptr));
+        }
+        lock.lock();
+    }
+    PQfinish(db);
 }
 
 std::unique_ptr<Subscription> PgStore::Listen(std::function<void(Broadcast)> heard) {

@@ -7,8 +7,10 @@
 // under a lock so that servers starting together take each step once.
 // Every statement is sent with its values as parameters.
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "server/store.h"
 
@@ -82,6 +84,14 @@ class PgStore final : public Store {
     // One connection: the core's reads, the sign-ins' look-ups and the
     // writes take turns on it.
     std::mutex mutex_;
+    // What is still to be told to the other servers, and the thread that
+    // tells it, started by the first announcement.
+    void AnnounceLoop();
+    std::mutex announceMutex_;
+    std::condition_variable announceWake_;
+    Broadcast toAnnounce_;
+    bool stopAnnouncing_ = false;
+    std::thread announcing_;
 };
 
 }  // namespace orvex::server

@@ -183,11 +183,7 @@ struct ServerCore::Impl {
             }
             // A start the operator asked for runs on every server; the
             // schedule's slots each server keeps itself.
-            try {
-                if (!starts.empty()) store.Announce({{}, starts});
-            } catch (const std::exception& e) {
-                log(std::string("the other servers were not told of a mini-game: ") + e.what());
-            }
+            if (!starts.empty()) store.Announce({{}, starts});
             jobs.Core([this, notices = std::move(notices), starts = std::move(starts),
                        slots = std::move(slots)]() mutable {
                 if (stopped) return;
@@ -620,10 +616,7 @@ struct ServerCore::Impl {
         for (const auto& [id, other] : sessions)
             if (other->signedIn) Deliver(*other, batch);
         if (chatToAnnounce.empty()) return;
-        Write("chat was not passed to the other servers",
-              [this, lines = std::move(chatToAnnounce)] {
-                  store.Announce({lines, {}});
-              });
+        store.Announce({std::move(chatToAnnounce), {}});
         chatToAnnounce.clear();
     }
 

@@ -155,8 +155,9 @@ class Store {
     virtual void RequestMiniGameStart(const std::string& kind) = 0;
     virtual std::vector<std::string> TakeMiniGameStarts() = 0;
 
-    // Tells the other servers on this database; a store that serves one
-    // server alone has nobody to tell.
+    // Tells the other servers on this database, without waiting for it:
+    // safe to call from the network. A store that serves one server alone
+    // has nobody to tell.
     virtual void Announce(const Broadcast& broadcast) = 0;
     // Calls `heard`, on a thread of the store's own, with what the other
     // servers announce, until the subscription goes; null where no other
