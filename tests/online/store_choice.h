@@ -69,7 +69,9 @@ class PostgresCluster {
         }
         std::sort(found.begin(), found.end());
         bin = found.back();
-        folder_ = fs::temp_directory_path() / ("orvex-pg-" + std::to_string(getpid()));
+        // /tmp, whatever $TMPDIR says: the postgres user must reach it, and
+        // a socket's path is short.
+        folder_ = fs::path("/tmp") / ("orvex-pg-" + std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         // PostgreSQL will not run as root: its own user does, in a folder
