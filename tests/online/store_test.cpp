@@ -24,7 +24,8 @@ class StoreTest : public ::testing::TestWithParam<StoreChoice> {
     void SetUp() override {
         std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(test.begin(), test.end(), '/', '-');
-        folder_ = fs::temp_directory_path() / ("orvex-store-" + std::to_string(getpid()) + "-" + test);
+        folder_ =
+            fs::temp_directory_path() / ("orvex-store-" + std::to_string(getpid()) + "-" + test);
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         if (GetParam() == StoreChoice::Postgresql) {
