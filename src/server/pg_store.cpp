@@ -739,15 +739,25 @@ void PgStore::AddGift(const GiftRecord& gift) {
     t.Commit();
 }
 
-std::vector<GiftRecord> PgStore::TakeGifts(int32_t userId) {
+std::vector<GiftRecord> PgStore::TakeGifts(const std::vector<int32_t>& userIds) {
+    if (userIds.empty()) return {};
+    // An array of numbers as the one parameter.
+    std::string ids = "{";
+    for (size_t i = 0; i < userIds.size(); ++i) {
+        if (i) ids += ',';
+        ids += std::to_string(userIds[i]);
+    }
+    ids += "}";
     auto lock = Connected();
     // One statement: a user signed in on two servers gets each notice once.
-    Result r =
-        Run(db_, "DELETE FROM gifts WHERE user_id = $1 RETURNING id, kind, amount", {userId});
+    Result r = Run(db_,
+                   "DELETE FROM gifts WHERE user_id = ANY($1::integer[]) RETURNING id, user_id, "
+                   "kind, amount",
+                   {ids});
     std::vector<GiftRecord> out;
     for (int i = 0; i < r.Rows(); ++i)
-        out.push_back({r.Int32(i, 0), userId, static_cast<uint8_t>(r.Int(i, 1)),
-                       online::Currency{r.Int(i, 2)}});
+        out.push_back({r.Int32(i, 0), r.Int32(i, 1), static_cast<uint8_t>(r.Int(i, 2)),
+                       online::Currency{r.Int(i, 3)}});
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     return out;
 }

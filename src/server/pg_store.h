@@ -62,7 +62,7 @@ class PgStore final : public Store {
     std::optional<UpdateFileRecord> Update(int32_t kind) override;
 
     void AddGift(const GiftRecord& gift) override;
-    std::vector<GiftRecord> TakeGifts(int32_t userId) override;
+    std::vector<GiftRecord> TakeGifts(const std::vector<int32_t>& userIds) override;
 
     int32_t AddMiniGame(const MiniGameSlot& slot) override;
     std::vector<MiniGameSlot> MiniGames() override;

@@ -165,13 +165,21 @@ struct ServerCore::Impl {
         // The gifts and the starts are taken out of the store: writes.
         jobs.Write([this, users] {
             std::vector<std::pair<uint64_t, std::vector<ServerMessage>>> notices;
-            for (const auto& u : users) {
-                try {
-                    auto messages = TakeGifts(u.id, u.name);
-                    if (!messages.empty()) notices.emplace_back(u.session, std::move(messages));
-                } catch (const std::exception& e) {
-                    log("gifts could not be handed out: " + std::string(e.what()));
+            try {
+                std::vector<int32_t> ids;
+                for (const auto& u : users) ids.push_back(u.id);
+                const auto gifts = store.TakeGifts(ids);
+                // Each user's notices go to one of its sessions.
+                std::set<int32_t> told;
+                for (const auto& u : users) {
+                    if (told.contains(u.id)) continue;
+                    auto messages = Notices(u.id, u.name, gifts);
+                    if (messages.empty()) continue;
+                    told.insert(u.id);
+                    notices.emplace_back(u.session, std::move(messages));
                 }
+            } catch (const std::exception& e) {
+                log("gifts could not be handed out: " + std::string(e.what()));
             }
             std::vector<std::string> starts;
             std::vector<MiniGameSlot> slots;
@@ -197,12 +205,21 @@ struct ServerCore::Impl {
 
     // Runs with the store's writes: the user's notices not yet handed out.
     std::vector<ServerMessage> TakeGifts(int32_t userId, const std::string& name) {
+        return Notices(userId, name, store.TakeGifts({userId}));
+    }
+
+    // Runs with the store's writes: the user's gifts among those taken, with
+    // the balance they leave.
+    std::vector<ServerMessage> Notices(int32_t userId, const std::string& name,
+                                       const std::vector<GiftRecord>& gifts) {
         std::vector<ServerMessage> out;
-        auto gifts = store.TakeGifts(userId);
-        if (gifts.empty()) return out;
+        if (std::none_of(gifts.begin(), gifts.end(),
+                         [&](const GiftRecord& g) { return g.userId == userId; }))
+            return out;
         auto user = store.FindUser(name);
         const online::Currency balance = user ? user->playCash : online::Currency{};
-        for (const auto& g : gifts) out.push_back(sm::Gift{g.kind, g.amount, balance});
+        for (const auto& g : gifts)
+            if (g.userId == userId) out.push_back(sm::Gift{g.kind, g.amount, balance});
         return out;
     }
 

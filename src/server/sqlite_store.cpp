@@ -410,18 +410,26 @@ void SqliteStore::AddGift(const GiftRecord& gift) {
     }
 }
 
-std::vector<GiftRecord> SqliteStore::TakeGifts(int32_t userId) {
+std::vector<GiftRecord> SqliteStore::TakeGifts(const std::vector<int32_t>& userIds) {
     std::lock_guard lock(mutex_);
     std::vector<GiftRecord> out;
-    Statement s(db_, "SELECT id, kind, amount FROM gifts WHERE user_id = ? ORDER BY id");
-    s.Bind(1, int64_t{userId});
-    while (s.Step())
-        out.push_back({static_cast<int32_t>(s.Int(0)), userId, static_cast<uint8_t>(s.Int(1)),
-                       online::Currency{s.Int(2)}});
-    for (const GiftRecord& g : out) {
-        Statement d(db_, "DELETE FROM gifts WHERE id = ?");
-        d.Bind(1, int64_t{g.id}).Step();
+    Exec("BEGIN");
+    try {
+        for (int32_t userId : userIds) {
+            Statement s(db_, "SELECT id, kind, amount FROM gifts WHERE user_id = ?");
+            s.Bind(1, int64_t{userId});
+            while (s.Step())
+                out.push_back({static_cast<int32_t>(s.Int(0)), userId,
+                               static_cast<uint8_t>(s.Int(1)), online::Currency{s.Int(2)}});
+            Statement d(db_, "DELETE FROM gifts WHERE user_id = ?");
+            d.Bind(1, int64_t{userId}).Step();
+        }
+        Exec("COMMIT");
+    } catch (...) {
+        Exec("ROLLBACK");
+        throw;
     }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     return out;
 }
 

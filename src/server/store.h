@@ -143,9 +143,9 @@ class Store {
     // Adds the amount to the user's play cash and keeps the notice until
     // TakeGifts hands it out.
     virtual void AddGift(const GiftRecord& gift) = 0;
-    // The user's notices not yet handed out, oldest first; each is handed
-    // out once.
-    virtual std::vector<GiftRecord> TakeGifts(int32_t userId) = 0;
+    // The users' notices not yet handed out, oldest first; each is handed
+    // out once. All the signed-in users at once: one statement, not one each.
+    virtual std::vector<GiftRecord> TakeGifts(const std::vector<int32_t>& userIds) = 0;
 
     virtual int32_t AddMiniGame(const MiniGameSlot& slot) = 0;
     virtual std::vector<MiniGameSlot> MiniGames() = 0;

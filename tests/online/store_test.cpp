@@ -152,11 +152,14 @@ TEST_P(StoreTest, ValuesThatLookLikeSqlAndEveryByteComeBackAsTheyWent) {
     store->AddGift({0, id, 1, online::Currency{250}});
     EXPECT_THROW(store->AddGift({0, id + 50, 0, online::Currency{1}}), StoreError);
     EXPECT_EQ(store->FindUser(name)->playCash.units, 750);
-    auto gifts = store->TakeGifts(id);
+    const int32_t other = store->AddUser("other", "hash");
+    store->AddGift({0, other, 0, online::Currency{1}});
+    auto gifts = store->TakeGifts({id, id + 1000});
     ASSERT_EQ(gifts.size(), 2u);
     EXPECT_EQ(gifts[0].amount.units, 500);
     EXPECT_EQ(gifts[1].kind, 1);
-    EXPECT_TRUE(store->TakeGifts(id).empty()) << "each handed out once";
+    EXPECT_TRUE(store->TakeGifts({id}).empty()) << "each handed out once";
+    EXPECT_EQ(store->TakeGifts({id, other}).size(), 1u) << "the other user's waited";
 
     store->RequestMiniGameStart("raffle");
     store->RequestMiniGameStart("bingo");
