@@ -14,6 +14,8 @@ packages=(
   libmp3lame-dev
   # online play: transport, TLS, server store and password hashes
   libasio-dev libssl-dev libsqlite3-dev libsodium-dev
+  # the server's shared store for several servers, and its tests' own cluster
+  libpq-dev postgresql
   # headless GL tests and scripted window tests
   xvfb xauth libgl1-mesa-dri mesa-utils xdotool openbox wmctrl x11-utils
   x11-apps

@@ -1,9 +1,13 @@
-// Load run: N clients on loopback sign in to one orvex-server and chat for a
+// Load run: N clients on loopback sign in to orvex-server and chat for a
 // while; every line must reach every client. Prints messages per second,
-// latency percentiles and the server's memory.
+// latency percentiles and the servers' memory.
 //
 //   bench_online_load [clients=200] [seconds=30] [interval-ms=250] [bench-threads=4]
-//                     [server-threads=4]
+//                     [server-threads=4] [servers=1]
+//
+// With more than one server, the servers share the PostgreSQL database named
+// by the libpq connection string in $ORVEX_LOAD_POSTGRESQL, and the clients
+// are dealt out over them in turn.
 
 #include <signal.h>
 #include <spawn.h>
@@ -27,6 +31,7 @@
 #include "online/messages.h"
 #include "platform/net/tls_client.h"
 #include "server/password.h"
+#include "server/pg_store.h"
 #include "server/sqlite_store.h"
 
 extern char** environ;
@@ -63,44 +68,83 @@ int main(int argc, char** argv) {
     int intervalMs = argc > 3 ? std::atoi(argv[3]) : 250;
     int threads = argc > 4 ? std::atoi(argv[4]) : 4;
     int serverThreads = argc > 5 ? std::atoi(argv[5]) : 4;
-    if (clients < 1 || seconds < 1 || intervalMs < 1 || threads < 1 || serverThreads < 1) return 2;
+    int servers = argc > 6 ? std::atoi(argv[6]) : 1;
+    if (clients < 1 || seconds < 1 || intervalMs < 1 || threads < 1 || serverThreads < 1 ||
+        servers < 1)
+        return 2;
     threads = std::min(threads, clients);
-
-    fs::path folder = fs::temp_directory_path() / ("orvex-load-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    fs::path conf = folder / "orvex-server.conf";
-    std::ofstream(conf) << "port = 0\ndatabase = load.db\nhash_operations = 1\n"
-                           "hash_memory_kib = 8\nmax_clients = 100000\n"
-                           "max_connections_per_address = 100000\n"
-                           "# a thousand handshakes at once on a busy machine\n"
-                           "handshake_timeout_ms = 60000\nsign_in_timeout_ms = 60000\n"
-                           "network_threads = "
-                        << serverThreads << "\n";
-    {
-        server::SqliteStore store(folder / "load.db");
-        std::string hash = server::HashPassword("pw", {1, 8 * 1024});
-        for (int i = 0; i < clients; ++i) store.AddUser("user" + std::to_string(i), hash);
+    const char* postgresql = std::getenv("ORVEX_LOAD_POSTGRESQL");
+    if (servers > 1 && !(postgresql && *postgresql)) {
+        std::fprintf(stderr, "several servers need $ORVEX_LOAD_POSTGRESQL\n");
+        return 2;
     }
 
-    int fds[2];
-    if (pipe(fds) != 0) return 1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string exe = ORVEX_SERVER_EXE, flag = "--config", confText = conf.string();
-    char* args[] = {exe.data(), flag.data(), confText.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, args, environ) != 0) return 1;
-    close(fds[1]);
-    FILE* out = fdopen(fds[0], "r");
-    char line[256] = {};
-    unsigned port = 0;
-    if (!fgets(line, sizeof line, out) ||
-        std::sscanf(line, "orvex-server listening on 127.0.0.1:%u", &port) != 1) {
-        std::fprintf(stderr, "the server did not start\n");
-        kill(pid, SIGKILL);
-        return 1;
+    fs::path folder = fs::temp_directory_path() / ("orvex-load-" + std::to_string(getpid()));
+    std::unique_ptr<server::Store> store;
+    std::string storeLines;
+    if (servers > 1) {
+        store = std::make_unique<server::PgStore>(postgresql);
+        storeLines = std::string("store = postgresql\npostgresql = ") + postgresql + "\n";
+    } else {
+        fs::create_directories(folder);
+        store = std::make_unique<server::SqliteStore>(folder / "load.db");
+        storeLines = "database = " + (folder / "load.db").string() + "\n";
+    }
+    {
+        std::string hash = server::HashPassword("pw", {1, 8 * 1024});
+        for (int i = 0; i < clients; ++i)
+            if (!store->FindUser("user" + std::to_string(i)))
+                store->AddUser("user" + std::to_string(i), hash);
+    }
+    store.reset();
+
+    std::vector<pid_t> pids;
+    std::vector<FILE*> outs;
+    std::vector<unsigned> ports;
+    for (int n = 0; n < servers; ++n) {
+        const fs::path own = folder / ("server" + std::to_string(n));
+        fs::create_directories(own);
+        const fs::path conf = own / "orvex-server.conf";
+        // Each server's own certificate goes beside its database file,
+        // which on PostgreSQL holds nothing else.
+        const std::string certificateHome =
+            servers > 1 ? "database = " + (own / "unused.db").string() + "\n" : "";
+        std::ofstream(conf) << "port = 0\n"
+                            << storeLines << certificateHome
+                            << "hash_operations = 1\n"
+                               "hash_memory_kib = 8\nmax_clients = 100000\n"
+                               "max_connections_per_address = 100000\n"
+                               "# a thousand handshakes at once on a busy machine\n"
+                               "handshake_timeout_ms = 60000\nsign_in_timeout_ms = 60000\n"
+                               "network_threads = "
+                            << serverThreads << "\n";
+        fs::permissions(conf, fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace);
+        int fds[2];
+        if (pipe(fds) != 0) return 1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        std::string exe = ORVEX_SERVER_EXE, flag = "--config", confText = conf.string();
+        char* args[] = {exe.data(), flag.data(), confText.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, args, environ) != 0) return 1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        FILE* out = fdopen(fds[0], "r");
+        char line[256] = {};
+        unsigned port = 0;
+        if (!fgets(line, sizeof line, out) ||
+            std::sscanf(line, "orvex-server listening on 127.0.0.1:%u", &port) != 1) {
+            std::fprintf(stderr, "the server did not start\n");
+            kill(pid, SIGKILL);
+            for (pid_t p : pids) kill(p, SIGKILL);
+            return 1;
+        }
+        pids.push_back(pid);
+        outs.push_back(out);
+        ports.push_back(port);
     }
 
     // The clients are shared out over threads of their own, so that the
@@ -123,7 +167,10 @@ int main(int argc, char** argv) {
         auto& latenciesMs = latencies[static_cast<size_t>(t)];
         latenciesMs.reserve(mine.size() * static_cast<size_t>(clients) *
                             static_cast<size_t>(seconds * 1000 / intervalMs + 1));
-        for (int i : mine) all[i]->net.Connect("127.0.0.1", static_cast<uint16_t>(port), {});
+        for (int i : mine)
+            all[i]->net.Connect("127.0.0.1",
+                                static_cast<uint16_t>(ports[static_cast<size_t>(i) % ports.size()]),
+                                {});
         auto pollMine = [&] {
             for (int i : mine) {
                 Client& c = *all[i];
@@ -203,8 +250,11 @@ int main(int argc, char** argv) {
     for (auto& w : workers) w.join();
     const int64_t expected = sent * signedIn;
     double elapsed = std::chrono::duration<double>(Clock::now() - chatStart).count();
-    long rss = ServerMemoryKiB(pid, "VmRSS:");
-    long peak = ServerMemoryKiB(pid, "VmHWM:");
+    long rss = 0, peak = 0;
+    for (pid_t pid : pids) {
+        rss += ServerMemoryKiB(pid, "VmRSS:");
+        peak += ServerMemoryKiB(pid, "VmHWM:");
+    }
     int lost =
         static_cast<int>(std::count_if(all.begin(), all.end(), [](auto& c) { return c->lost; }));
 
@@ -218,9 +268,10 @@ int main(int argc, char** argv) {
             static_cast<size_t>(p * static_cast<double>(latenciesMs.size())))];
     };
     std::printf(
-        "clients %d on %d bench threads, signed in %d in %.2f s, chat %d s, one line per client "
-        "every %d ms\n",
-        clients, threads, signedIn.load(), signInSeconds, seconds, intervalMs);
+        "clients %d on %d bench threads and %d server%s, signed in %d in %.2f s, chat %d s, one "
+        "line per client every %d ms\n",
+        clients, threads, servers, servers > 1 ? "s on PostgreSQL" : "", signedIn.load(),
+        signInSeconds, seconds, intervalMs);
     std::printf(
         "lines sent %lld (%.0f/s), deliveries %lld of %lld (%.0f/s), lost %lld, "
         "connections dropped %d\n",
@@ -229,12 +280,12 @@ int main(int argc, char** argv) {
         static_cast<double>(received) / elapsed, static_cast<long long>(expected - received), lost);
     std::printf("latency ms: p50 %.2f, p99 %.2f, max %.2f\n", pct(0.5), pct(0.99),
                 latenciesMs.empty() ? 0.0 : latenciesMs.back());
-    std::printf("server memory: %ld KiB now, %ld KiB peak\n", rss, peak);
+    std::printf("server memory (all servers): %ld KiB now, %ld KiB peak\n", rss, peak);
 
     all.clear();
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    fclose(out);
+    for (pid_t pid : pids) kill(pid, SIGTERM);
+    for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+    for (FILE* out : outs) fclose(out);
     fs::remove_all(folder);
     return received == expected && signedIn == clients ? 0 : 1;
 }

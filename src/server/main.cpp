@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/shell/versions.h"
 #include "server/certificate.h"
 #include "server/online_server.h"
+#include "server/pg_store.h"
 #include "server/sqlite_store.h"
 
 namespace {
@@ -47,7 +49,8 @@ Commands (the default is "serve"):
   remove user|arcade|game|mini-game ID
 
 The config file (default $XDG_CONFIG_HOME/orvex-server/orvex-server.conf, optional)
-holds "key = value" lines: listen_address, port, database, certificate,
+holds "key = value" lines: listen_address, port, store (sqlite or postgresql),
+postgresql (a libpq connection string), database, certificate,
 private_key, lowest_version, max_clients, max_connections_per_address,
 handshake_timeout_ms, sign_in_timeout_ms, max_queued_kib, max_total_queued_mib,
 network_threads, hash_threads, hash_operations, hash_memory_kib, mini_game_step_ms.
@@ -57,6 +60,9 @@ keeps its data in its data folder: $ORVEX_SERVER_HOME, else
 $XDG_DATA_HOME/orvex-server, else ~/.local/share/orvex-server. There it holds
 the database orvex-server.db and, unless the config names its own, the TLS
 certificate server.crt and key server.key it makes on its first start.
+With "store = postgresql" the data is in that PostgreSQL database instead, and
+several servers on one database serve one community; a config file holding
+the database password must be readable by its owner alone.
 
   -h, --help     print this help and exit
   --version      print the version and exit
@@ -164,8 +170,26 @@ void Log(const std::string& line) {
     std::fprintf(stderr, "orvex-server: %s\n", line.c_str());
 }
 
+std::unique_ptr<Store> OpenStore(const ServerConfig& config) {
+    if (config.store == StoreKind::Postgresql) return std::make_unique<PgStore>(config.postgresql);
+    std::filesystem::create_directories(config.database.parent_path());
+    return std::make_unique<SqliteStore>(config.database);
+}
+
+// Where the data is, for the operator; never the database password.
+std::string Describe(Store& store, const ServerConfig& config) {
+    if (auto* pg = dynamic_cast<PgStore*>(&store)) return pg->Describe();
+    return "database " + config.database.string();
+}
+
+int SchemaVersion(Store& store) {
+    if (auto* pg = dynamic_cast<PgStore*>(&store)) return pg->SchemaVersion();
+    return dynamic_cast<SqliteStore&>(store).SchemaVersion();
+}
+
 int Serve(const ServerConfig& config) {
-    SqliteStore store(config.database);
+    auto opened = OpenStore(config);
+    Store& store = *opened;
     if (config.selfSigned)
         EnsureSelfSignedCertificate(config.certificate, config.privateKey, config.listenAddress);
     OnlineServer server(store, config, Log);
@@ -179,11 +203,11 @@ int Serve(const ServerConfig& config) {
 int Run(const Args& a, const ServerConfig& config) {
     std::string command = a.words.empty() ? "serve" : a.words[0];
     if (command == "serve") return Serve(config);
-    std::filesystem::create_directories(config.database.parent_path());
-    SqliteStore store(config.database);
+    auto opened = OpenStore(config);
+    Store& store = *opened;
     if (command == "init") {
-        std::printf("database %s ready (schema %d)\n", config.database.c_str(),
-                    store.SchemaVersion());
+        std::printf("%s ready (schema %d)\n", Describe(store, config).c_str(),
+                    SchemaVersion(store));
         return 0;
     }
     if (command == "add-user") {

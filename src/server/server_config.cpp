@@ -1,5 +1,8 @@
 #include "server/server_config.h"
 
+#include <libpq-fe.h>
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -32,6 +35,26 @@ T Number(const std::string& value, T low, T high, const std::string& where) {
     if (ec != std::errc() || end != value.data() + value.size() || out < low || out > high)
         throw ConfigError(where + ": expected a number from " + std::to_string(low) + " to " +
                           std::to_string(high));
+    return out;
+}
+
+// Whether a libpq connection string parses, and whether it holds a password.
+// The parser's own complaint is never shown: it can quote the password.
+struct Connection {
+    bool parses = false;
+    bool hasPassword = false;
+};
+
+Connection Inspect(const std::string& text) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(text.c_str(), &error);
+    PQfreemem(error);
+    Connection out;
+    if (!options) return out;
+    out.parses = true;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (std::string(o->keyword) == "password" && o->val && *o->val) out.hasPassword = true;
+    PQconninfoFree(options);
     return out;
 }
 
@@ -78,7 +101,27 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist)
             c.port = Number<uint16_t>(value, 0, 65535, where);
         else if (key == "database")
             c.database = folder / value;
-        else if (key == "certificate") {
+        else if (key == "store") {
+            if (value == "sqlite")
+                c.store = StoreKind::Sqlite;
+            else if (value == "postgresql")
+                c.store = StoreKind::Postgresql;
+            else
+                throw ConfigError(where + ": the store is sqlite or postgresql");
+        } else if (key == "postgresql") {
+            const Connection connection = Inspect(value);
+            if (!connection.parses)
+                throw ConfigError(where + ": the PostgreSQL connection string does not parse");
+            // Like the data folder, a file with the database's password is
+            // its owner's alone.
+            struct stat info {};
+            if (connection.hasPassword && stat(file.c_str(), &info) == 0 &&
+                (info.st_mode & (S_IRWXG | S_IRWXO)))
+                throw ConfigError(file.string() +
+                                  " holds the database password: make it readable by its "
+                                  "owner alone (chmod 600)");
+            c.postgresql = value;
+        } else if (key == "certificate") {
             c.certificate = folder / value;
             certificateSet = true;
         } else if (key == "private_key") {
@@ -111,6 +154,9 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist)
         else
             throw ConfigError(where + ": unknown key \"" + key + "\"");
     }
+    if (c.store == StoreKind::Postgresql && c.postgresql.empty())
+        throw ConfigError(file.string() +
+                          ": store = postgresql needs a postgresql connection string");
     // A server's own certificate lives beside its database, so that two
     // servers with their own databases never share one.
     c.selfSigned = !certificateSet && !keySet;

@@ -16,9 +16,15 @@ class ConfigError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+enum class StoreKind { Sqlite, Postgresql };
+
 struct ServerConfig {
     std::string listenAddress = "127.0.0.1";
     uint16_t port = 4000;
+    // SQLite for one server on its own; PostgreSQL for several servers on
+    // one database, named by a libpq connection string.
+    StoreKind store = StoreKind::Sqlite;
+    std::string postgresql;
     std::filesystem::path database;     // default: <data folder>/orvex-server.db
     std::filesystem::path certificate;  // default: made on first start beside the database
     std::filesystem::path privateKey;
@@ -52,7 +58,8 @@ std::filesystem::path DefaultDataFolder();
 std::filesystem::path DefaultConfigFile();
 
 // The defaults with the file's values over them; paths in the file are
-// taken relative to the file's folder. Throws ConfigError naming the line.
+// taken relative to the file's folder. Throws ConfigError naming the line,
+// and when the file holds a database password that others may read.
 ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist);
 
 }  // namespace orvex::server

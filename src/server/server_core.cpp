@@ -24,6 +24,8 @@ namespace {
 
 // Wrong passwords a connection may try before it is closed.
 constexpr int kMaxLoginFailures = 5;
+// What a client may send while its game is handed over.
+constexpr size_t kMaxWaitingBytes = 1u << 20;
 // Longest chat line passed on.
 constexpr size_t kMaxChatBytes = 1024;
 // Under load, chat leaves in batches this far apart.
@@ -68,6 +70,11 @@ struct Session : std::enable_shared_from_this<Session> {
     int32_t requestNumber = 0;
     int loginFailures = 0;
     bool loginPending = false;
+    // A game is being handed over in the store: what the client sends
+    // meanwhile waits, so that it is handled in the order sent.
+    bool handingOver = false;
+    std::vector<std::vector<uint8_t>> waiting;
+    size_t waitingBytes = 0;
     bool signedIn = false;
     int32_t userId = 0;
     std::string userName;
@@ -109,21 +116,22 @@ struct ServerCore::Impl {
     CoreJobs& jobs;
     Log log;
     std::map<uint64_t, std::shared_ptr<Session>> sessions;
-    std::map<int32_t, uint64_t> heldGames;  // game id -> the session playing it
-    // Games whose last state is on its way to the store: nobody takes them
-    // over before it is there.
-    std::set<int32_t> savingGames;
     int32_t nextRequestNumber = 1;
     bool stopped = false;
     FailureLimiter byAddress{kAddressRule};
     FailureLimiter byAccount{kAccountRule};
     std::vector<uint8_t> chatBatch;  // frames not yet sent
+    // Lines said here since the last batch, for the other servers.
+    std::vector<std::string> chatToAnnounce;
     std::chrono::steady_clock::time_point lastChatFlush{};
     bool chatFlushDue = false;
     MiniGameRun mini;
     std::mt19937 rng{std::random_device{}()};
     // Each schedule slot's last start, in hours since 1970.
     std::map<int32_t, int64_t> slotStarted;
+    // The other servers on the store's database; last, so that it stops
+    // before the rest goes.
+    std::unique_ptr<Subscription> subscription;
 
     Impl(Store& store, const ServerConfig& config, CoreJobs& jobs, Log log)
         : store(store), config(config), jobs(jobs), log(std::move(log)) {}
@@ -157,13 +165,21 @@ struct ServerCore::Impl {
         // The gifts and the starts are taken out of the store: writes.
         jobs.Write([this, users] {
             std::vector<std::pair<uint64_t, std::vector<ServerMessage>>> notices;
-            for (const auto& u : users) {
-                try {
-                    auto messages = TakeGifts(u.id, u.name);
-                    if (!messages.empty()) notices.emplace_back(u.session, std::move(messages));
-                } catch (const std::exception& e) {
-                    log("gifts could not be handed out: " + std::string(e.what()));
+            try {
+                std::vector<int32_t> ids;
+                for (const auto& u : users) ids.push_back(u.id);
+                const auto gifts = store.TakeGifts(ids);
+                // Each user's notices go to one of its sessions.
+                std::set<int32_t> told;
+                for (const auto& u : users) {
+                    if (told.contains(u.id)) continue;
+                    auto messages = Notices(u.id, u.name, gifts);
+                    if (messages.empty()) continue;
+                    told.insert(u.id);
+                    notices.emplace_back(u.session, std::move(messages));
                 }
+            } catch (const std::exception& e) {
+                log("gifts could not be handed out: " + std::string(e.what()));
             }
             std::vector<std::string> starts;
             std::vector<MiniGameSlot> slots;
@@ -173,6 +189,9 @@ struct ServerCore::Impl {
             } catch (const std::exception& e) {
                 log(std::string("mini-games could not be read: ") + e.what());
             }
+            // A start the operator asked for runs on every server; the
+            // schedule's slots each server keeps itself.
+            if (!starts.empty()) store.Announce({{}, starts});
             jobs.Core([this, notices = std::move(notices), starts = std::move(starts),
                        slots = std::move(slots)]() mutable {
                 if (stopped) return;
@@ -186,12 +205,21 @@ struct ServerCore::Impl {
 
     // Runs with the store's writes: the user's notices not yet handed out.
     std::vector<ServerMessage> TakeGifts(int32_t userId, const std::string& name) {
+        return Notices(userId, name, store.TakeGifts({userId}));
+    }
+
+    // Runs with the store's writes: the user's gifts among those taken, with
+    // the balance they leave.
+    std::vector<ServerMessage> Notices(int32_t userId, const std::string& name,
+                                       const std::vector<GiftRecord>& gifts) {
         std::vector<ServerMessage> out;
-        auto gifts = store.TakeGifts(userId);
-        if (gifts.empty()) return out;
+        if (std::none_of(gifts.begin(), gifts.end(),
+                         [&](const GiftRecord& g) { return g.userId == userId; }))
+            return out;
         auto user = store.FindUser(name);
         const online::Currency balance = user ? user->playCash : online::Currency{};
-        for (const auto& g : gifts) out.push_back(sm::Gift{g.kind, g.amount, balance});
+        for (const auto& g : gifts)
+            if (g.userId == userId) out.push_back(sm::Gift{g.kind, g.amount, balance});
         return out;
     }
 
@@ -447,15 +475,29 @@ struct ServerCore::Impl {
         sessions.erase(s.id);
     }
 
+    // The hold is the store's: it goes with a write.
     void ReleaseGame(Session& s) {
-        if (s.playingGame >= 0) {
-            auto it = heldGames.find(s.playingGame);
-            if (it != heldGames.end() && it->second == s.id) heldGames.erase(it);
-        }
+        if (s.playingGame >= 0)
+            Write("game " + std::to_string(s.playingGame) + ": its hold was not let go",
+                  [this, gameId = s.playingGame, id = s.id] { store.ReleaseGame(gameId, id); });
         s.playingGame = s.playingArcade = -1;
     }
 
+    // What another server on the database passed on.
+    void Heard(const Broadcast& b) {
+        if (stopped) return;
+        for (const auto& line : b.chat) ToEveryone(line, false);
+        for (const auto& kind : b.miniGameStarts) StartMiniGame(kind);
+    }
+
     void Handle(Session& s, const std::vector<uint8_t>& bytes) {
+        if (s.handingOver) {
+            s.waitingBytes += bytes.size();
+            if (s.waitingBytes > kMaxWaitingBytes)
+                return Close(s, "sent too much while its game was handed over");
+            s.waiting.push_back(bytes);
+            return;
+        }
         std::optional<ClientMessage> message;
         try {
             message = online::DecodeClientMessage(bytes);
@@ -561,14 +603,15 @@ struct ServerCore::Impl {
         std::string said = mark == std::string::npos ? m.text : m.text.substr(mark + 2);
         if (said.empty()) return;
         if (said.size() > kMaxChatBytes) said.resize(kMaxChatBytes);
-        ToEveryone(s.userName + ":>" + said);
+        ToEveryone(s.userName + ":>" + said, true);
     }
 
     // Chat lines leave in batches: each line is encoded once, and a batch
     // is one buffer shared by every connection, one write each. A line after
     // a quiet spell leaves at once; under load, a batch at most every
-    // kChatBatch.
-    void ToEveryone(const std::string& line) {
+    // kChatBatch. A line said here goes to the other servers with the batch.
+    void ToEveryone(const std::string& line, bool saidHere) {
+        if (saidHere) chatToAnnounce.push_back(line);
         const auto frame = platform::net::EncodeFrame(online::Encode(sm::Chat{line}));
         chatBatch.insert(chatBatch.end(), frame.begin(), frame.end());
         if (chatFlushDue) return;
@@ -589,6 +632,9 @@ struct ServerCore::Impl {
         chatBatch.clear();
         for (const auto& [id, other] : sessions)
             if (other->signedIn) Deliver(*other, batch);
+        if (chatToAnnounce.empty()) return;
+        store.Announce({std::move(chatToAnnounce), {}});
+        chatToAnnounce.clear();
     }
 
     void On(Session& s, const cm::RequestArcadeList& m) {
@@ -603,12 +649,6 @@ struct ServerCore::Impl {
         Send(s, list);
     }
 
-    bool Free(int32_t gameId, const Session* asking) const {
-        if (savingGames.contains(gameId)) return false;
-        auto held = heldGames.find(gameId);
-        return held == heldGames.end() || (asking && held->second == asking->id);
-    }
-
     void On(Session& s, const cm::RequestArcadeInfo& m) {
         if (!Mine(s, m)) return;
         auto arcade = store.FindArcade(m.arcadeId);
@@ -617,7 +657,7 @@ struct ServerCore::Impl {
         sm::ArcadeGames out;
         for (const auto& g : store.Games(arcade->id))
             out.games.push_back({g.machineName, g.manufacturer, g.settings, g.layoutAuthor,
-                                 Free(g.id, nullptr) ? 1 : 0, g.techType, g.id});
+                                 g.held ? 0 : 1, g.techType, g.id});
         out.picture = arcade->picture;
         Send(s, out);
     }
@@ -682,20 +722,61 @@ struct ServerCore::Impl {
 
     void On(Session& s, const cm::RequestGameStart& m) {
         if (!Mine(s, m)) return;
-        auto g = store.FindGame(m.arcadeId, m.gameId);
-        if (!g) return;
-        const bool free = Free(g->id, &s);
-        if (free) {
-            ReleaseGame(s);
-            heldGames[g->id] = s.id;
-            s.playingArcade = g->arcadeId;
-            s.playingGame = g->id;
-            Write("game " + std::to_string(g->id) + ": a play was not counted",
-                  [this, id = g->id, when = NowOle()] { store.GamePlayed(id, when); });
+        if (!store.FindGame(m.arcadeId, m.gameId)) return;
+        s.handingOver = true;
+        // The hand-over is the store's, so that a game held through another
+        // server is refused here too; the state goes out as the hand-over
+        // found it.
+        jobs.Write([this, id = s.id, arcadeId = m.arcadeId, gameId = m.gameId, when = NowOle()] {
+            bool taken = false;
+            std::optional<GameRecord> g;
+            try {
+                taken = store.TakeGame(gameId, id, when);
+                g = store.FindGame(arcadeId, gameId);
+            } catch (const std::exception& e) {
+                log("game " + std::to_string(gameId) + " could not be handed over: " + e.what());
+            }
+            jobs.Core([this, id, taken, g = std::move(g)] { HandedOver(id, taken, g); });
+        });
+    }
+
+    void HandedOver(uint64_t id, bool taken, const std::optional<GameRecord>& g) {
+        Session* s = Find(id);
+        if (!s || stopped || !g) {
+            if (taken && g)
+                Write("game " + std::to_string(g->id) + ": its hold was not let go",
+                      [this, gameId = g->id, id] { store.ReleaseGame(gameId, id); });
+            return Resume(id);
+        }
+        if (taken) {
+            if (s->playingGame != g->id) ReleaseGame(*s);
+            s->playingArcade = g->arcadeId;
+            s->playingGame = g->id;
         }
         auto [upper, compressed] = Packed(g->state);
-        Send(s, sm::TakeOverGame{static_cast<uint8_t>(free ? 1 : 0), upper, g->onlineMode,
-                                 g->layoutVersion, std::move(compressed)});
+        Send(*s, sm::TakeOverGame{static_cast<uint8_t>(taken ? 1 : 0), upper, g->onlineMode,
+                                  g->layoutVersion, std::move(compressed)});
+        Resume(id);
+    }
+
+    // The messages that waited for a hand-over, until the next one.
+    void Resume(uint64_t id) {
+        Session* s = Find(id);
+        if (!s) return;
+        s->handingOver = false;
+        auto waiting = std::move(s->waiting);
+        s->waiting.clear();
+        s->waitingBytes = 0;
+        for (size_t i = 0; i < waiting.size(); ++i) {
+            s = Find(id);
+            if (!s) return;
+            if (s->handingOver) {
+                s->waiting.insert(s->waiting.begin(), waiting.begin() + long(i), waiting.end());
+                for (const auto& w : s->waiting) s->waitingBytes += w.size();
+                return;
+            }
+            Handle(*s, waiting[i]);
+        }
     }
 
     bool Holds(const Session& s, int32_t arcadeId, int32_t gameId) const {
@@ -712,26 +793,35 @@ struct ServerCore::Impl {
             return;
         }
         auto state = online::Inflate(m.compressed, m.stateUpperBound, kMaxStateBytes);
-        ReleaseGame(s);
         if (!state) {
+            ReleaseGame(s);
             log(s.userName + ": state for game " + std::to_string(m.gameId) +
                 " does not unpack to its length; the previous state stays");
             Send(s, sm::GameEnd{});
             return;
         }
-        savingGames.insert(m.gameId);
+        // The game stays held until its state is in: the store keeps the
+        // state and lets the game go in one step.
+        s.playingGame = s.playingArcade = -1;
         jobs.Write(
             [this, id = s.id, gameId = m.gameId, name = s.userName, state = std::move(*state)] {
-                bool saved = true;
+                bool saved = false;
                 try {
-                    store.SaveGameState(gameId, state);
+                    saved = store.SaveGameState(gameId, id, state);
+                    if (!saved)
+                        log(name + ": state for game " + std::to_string(gameId) +
+                            " was not kept: the game is no longer this user's");
                 } catch (const std::exception& e) {
-                    saved = false;
                     log(name + ": state for game " + std::to_string(gameId) +
                         " was not kept: " + e.what());
+                    try {
+                        store.ReleaseGame(gameId, id);
+                    } catch (const std::exception& again) {
+                        log("game " + std::to_string(gameId) +
+                            ": its hold was not let go: " + again.what());
+                    }
                 }
-                jobs.Core([this, id, gameId, saved] {
-                    savingGames.erase(gameId);
+                jobs.Core([this, id, saved] {
                     if (Session* s = Find(id); s && saved) Send(*s, sm::GameEnd{});
                 });
             });
@@ -836,7 +926,11 @@ struct ServerCore::Impl {
 };
 
 ServerCore::ServerCore(Store& store, const ServerConfig& config, CoreJobs& jobs, Log log)
-    : impl_(std::make_unique<Impl>(store, config, jobs, std::move(log))) {}
+    : impl_(std::make_unique<Impl>(store, config, jobs, std::move(log))) {
+    Impl* d = impl_.get();
+    d->subscription =
+        store.Listen([d](Broadcast b) { d->jobs.Core([d, b = std::move(b)] { d->Heard(b); }); });
+}
 
 ServerCore::~ServerCore() = default;
 

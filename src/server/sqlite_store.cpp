@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
+#include <random>
 #include <utility>
 
 namespace orvex::server {
@@ -40,6 +42,8 @@ constexpr const char* kMigrations[] = {
          user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
          kind INTEGER NOT NULL, amount INTEGER NOT NULL);)",
     R"(CREATE TABLE mini_game_starts(id INTEGER PRIMARY KEY, kind TEXT NOT NULL);)",
+    // "<server run>/<session>" of the session playing the game.
+    R"(ALTER TABLE games ADD COLUMN holder TEXT;)",
 };
 
 constexpr char kSeparator = '\x1f';
@@ -117,9 +121,11 @@ constexpr const char* kGameColumns =
     "id, arcade_id, machine_name, manufacturer, settings, layout_author, tech_type, layout_name, "
     "layout_version, manufacture_year, program_roms, sound_roms, dot_matrix_roms, thanks, "
     "times_played, last_played, maintenance_rating, layout_rating, online_mode, state, pence_in, "
-    "pence_out";
+    "pence_out, holder";
 
-GameRecord ReadGame(Statement& s) {
+// Only one server runs on a SQLite file: a holder from any run but this
+// one's is gone.
+GameRecord ReadGame(Statement& s, const std::string& runPrefix) {
     GameRecord g;
     g.id = static_cast<int32_t>(s.Int(0));
     g.arcadeId = static_cast<int32_t>(s.Int(1));
@@ -143,12 +149,20 @@ GameRecord ReadGame(Statement& s) {
     g.state = s.Blob(19);
     g.penceIn = s.Int(20);
     g.penceOut = s.Int(21);
+    g.held = s.Text(22).starts_with(runPrefix);
     return g;
+}
+
+std::string RunId() {
+    std::random_device random;
+    char text[17];
+    std::snprintf(text, sizeof text, "%08x%08x", random(), random());
+    return text;
 }
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::filesystem::path& file) {
+SqliteStore::SqliteStore(const std::filesystem::path& file) : runPrefix_(RunId() + "/") {
     namespace fs = std::filesystem;
     const bool onDisk = file != ":memory:";
     // The database holds every password hash: its folder is the server's
@@ -314,7 +328,7 @@ std::vector<GameRecord> SqliteStore::Games(int32_t arcadeId) {
     Statement s(db_, sql.c_str());
     s.Bind(1, int64_t{arcadeId});
     std::vector<GameRecord> out;
-    while (s.Step()) out.push_back(ReadGame(s));
+    while (s.Step()) out.push_back(ReadGame(s, runPrefix_));
     return out;
 }
 
@@ -325,20 +339,49 @@ std::optional<GameRecord> SqliteStore::FindGame(int32_t arcadeId, int32_t gameId
     Statement s(db_, sql.c_str());
     s.Bind(1, int64_t{arcadeId}).Bind(2, int64_t{gameId});
     if (!s.Step()) return std::nullopt;
-    return ReadGame(s);
+    return ReadGame(s, runPrefix_);
 }
 
-void SqliteStore::SaveGameState(int32_t gameId, const std::vector<uint8_t>& state) {
+bool SqliteStore::TakeGame(int32_t gameId, uint64_t session, online::OleDate when) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "UPDATE games SET state = ? WHERE id = ?");
-    s.Bind(1, state).Bind(2, int64_t{gameId}).Step();
+    const std::string holder = runPrefix_ + std::to_string(session);
+    Exec("BEGIN IMMEDIATE");
+    try {
+        Statement find(db_, "SELECT holder FROM games WHERE id = ?");
+        find.Bind(1, int64_t{gameId});
+        if (!find.Step()) {
+            Exec("ROLLBACK");
+            return false;
+        }
+        const std::string current = find.Text(0);
+        if (current.starts_with(runPrefix_) && current != holder) {
+            Exec("ROLLBACK");
+            return false;
+        }
+        Statement take(db_,
+                       "UPDATE games SET holder = ?, times_played = times_played + 1, "
+                       "last_played = ? WHERE id = ?");
+        take.Bind(1, holder).Bind(2, when).Bind(3, int64_t{gameId}).Step();
+        Exec("COMMIT");
+        return true;
+    } catch (...) {
+        Exec("ROLLBACK");
+        throw;
+    }
 }
 
-void SqliteStore::GamePlayed(int32_t gameId, online::OleDate when) {
+void SqliteStore::ReleaseGame(int32_t gameId, uint64_t session) {
     std::lock_guard lock(mutex_);
-    Statement s(db_,
-                "UPDATE games SET times_played = times_played + 1, last_played = ? WHERE id = ?");
-    s.Bind(1, when).Bind(2, int64_t{gameId}).Step();
+    Statement s(db_, "UPDATE games SET holder = NULL WHERE id = ? AND holder = ?");
+    s.Bind(1, int64_t{gameId}).Bind(2, runPrefix_ + std::to_string(session)).Step();
+}
+
+bool SqliteStore::SaveGameState(int32_t gameId, uint64_t session,
+                                const std::vector<uint8_t>& state) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "UPDATE games SET state = ?, holder = NULL WHERE id = ? AND holder = ?");
+    s.Bind(1, state).Bind(2, int64_t{gameId}).Bind(3, runPrefix_ + std::to_string(session)).Step();
+    return sqlite3_changes(db_) > 0;
 }
 
 void SqliteStore::AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) {
@@ -367,18 +410,26 @@ void SqliteStore::AddGift(const GiftRecord& gift) {
     }
 }
 
-std::vector<GiftRecord> SqliteStore::TakeGifts(int32_t userId) {
+std::vector<GiftRecord> SqliteStore::TakeGifts(const std::vector<int32_t>& userIds) {
     std::lock_guard lock(mutex_);
     std::vector<GiftRecord> out;
-    Statement s(db_, "SELECT id, kind, amount FROM gifts WHERE user_id = ? ORDER BY id");
-    s.Bind(1, int64_t{userId});
-    while (s.Step())
-        out.push_back({static_cast<int32_t>(s.Int(0)), userId, static_cast<uint8_t>(s.Int(1)),
-                       online::Currency{s.Int(2)}});
-    for (const GiftRecord& g : out) {
-        Statement d(db_, "DELETE FROM gifts WHERE id = ?");
-        d.Bind(1, int64_t{g.id}).Step();
+    Exec("BEGIN");
+    try {
+        for (int32_t userId : userIds) {
+            Statement s(db_, "SELECT id, kind, amount FROM gifts WHERE user_id = ?");
+            s.Bind(1, int64_t{userId});
+            while (s.Step())
+                out.push_back({static_cast<int32_t>(s.Int(0)), userId,
+                               static_cast<uint8_t>(s.Int(1)), online::Currency{s.Int(2)}});
+            Statement d(db_, "DELETE FROM gifts WHERE user_id = ?");
+            d.Bind(1, int64_t{userId}).Step();
+        }
+        Exec("COMMIT");
+    } catch (...) {
+        Exec("ROLLBACK");
+        throw;
     }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     return out;
 }
 
@@ -507,6 +558,12 @@ std::vector<std::string> SqliteStore::TakeMiniGameStarts() {
     }
     Exec("DELETE FROM mini_game_starts");
     return out;
+}
+
+void SqliteStore::Announce(const Broadcast&) {}
+
+std::unique_ptr<Subscription> SqliteStore::Listen(std::function<void(Broadcast)>) {
+    return nullptr;
 }
 
 }  // namespace orvex::server

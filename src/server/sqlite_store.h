@@ -14,11 +14,6 @@ struct sqlite3;
 
 namespace orvex::server {
 
-class StoreError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 class SqliteStore final : public Store {
   public:
     explicit SqliteStore(const std::filesystem::path& file);
@@ -26,7 +21,7 @@ class SqliteStore final : public Store {
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     int SchemaVersion();
 
     int32_t AddUser(const std::string& name, const std::string& passwordHash) override;
@@ -42,8 +37,10 @@ class SqliteStore final : public Store {
     int32_t AddGame(const GameRecord& game) override;
     std::vector<GameRecord> Games(int32_t arcadeId) override;
     std::optional<GameRecord> FindGame(int32_t arcadeId, int32_t gameId) override;
-    void SaveGameState(int32_t gameId, const std::vector<uint8_t>& state) override;
-    void GamePlayed(int32_t gameId, online::OleDate when) override;
+    bool TakeGame(int32_t gameId, uint64_t session, online::OleDate when) override;
+    void ReleaseGame(int32_t gameId, uint64_t session) override;
+    bool SaveGameState(int32_t gameId, uint64_t session,
+                       const std::vector<uint8_t>& state) override;
     void AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) override;
     bool RemoveGame(int32_t id) override;
 
@@ -56,7 +53,7 @@ class SqliteStore final : public Store {
     std::optional<UpdateFileRecord> Update(int32_t kind) override;
 
     void AddGift(const GiftRecord& gift) override;
-    std::vector<GiftRecord> TakeGifts(int32_t userId) override;
+    std::vector<GiftRecord> TakeGifts(const std::vector<int32_t>& userIds) override;
 
     int32_t AddMiniGame(const MiniGameSlot& slot) override;
     std::vector<MiniGameSlot> MiniGames() override;
@@ -64,9 +61,14 @@ class SqliteStore final : public Store {
     void RequestMiniGameStart(const std::string& kind) override;
     std::vector<std::string> TakeMiniGameStarts() override;
 
+    void Announce(const Broadcast& broadcast) override;
+    std::unique_ptr<Subscription> Listen(std::function<void(Broadcast)> heard) override;
+
   private:
     void Exec(const char* sql);
     void Migrate();
+    // "<this run>/": the holders of this server's sessions.
+    const std::string runPrefix_;
     sqlite3* db_ = nullptr;
     // The core reads on the network's strand while the writes run on a
     // thread of their own.

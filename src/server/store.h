@@ -1,16 +1,24 @@
 #pragma once
-// What the server keeps between runs, behind an interface so that another
-// database can serve later without touching the protocol or the handlers.
+// What the server keeps between runs, behind an interface: SQLite for one
+// server on its own, PostgreSQL for several servers serving one community.
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "online/messages.h"
 
 namespace orvex::server {
+
+class StoreError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 struct UserRecord {
     int32_t id = 0;
@@ -45,6 +53,8 @@ struct GameRecord {
     std::vector<uint8_t> state;  // the whole saved state last uploaded
     int64_t penceIn = 0;
     int64_t penceOut = 0;
+    // A live session, on this server or another, holds it.
+    bool held = false;
 };
 
 struct ChallengeRecord {
@@ -78,6 +88,19 @@ struct MiniGameSlot {
     int32_t minute = 0;  // minute of the hour it starts
 };
 
+// What one server tells the others on the same database: chat lines said
+// on it, and the operator's mini-game starts it took from the store.
+struct Broadcast {
+    std::vector<std::string> chat;
+    std::vector<std::string> miniGameStarts;
+};
+
+// Hearing the other servers lasts as long as this does.
+class Subscription {
+  public:
+    virtual ~Subscription() = default;
+};
+
 class Store {
   public:
     virtual ~Store() = default;
@@ -95,8 +118,16 @@ class Store {
     virtual int32_t AddGame(const GameRecord& game) = 0;
     virtual std::vector<GameRecord> Games(int32_t arcadeId) = 0;
     virtual std::optional<GameRecord> FindGame(int32_t arcadeId, int32_t gameId) = 0;
-    virtual void SaveGameState(int32_t gameId, const std::vector<uint8_t>& state) = 0;
-    virtual void GamePlayed(int32_t gameId, online::OleDate when) = 0;
+    // The shared game's hand-over, in one transaction with the game's row
+    // locked: the game goes to the session (this server's number for it)
+    // unless a live session, here or on another server, holds it, and the
+    // play is counted. False when it is held.
+    virtual bool TakeGame(int32_t gameId, uint64_t session, online::OleDate when) = 0;
+    virtual void ReleaseGame(int32_t gameId, uint64_t session) = 0;
+    // Keeps the state the holder left the game in and lets the game go, in
+    // one step; false (nothing kept) when the session no longer holds it.
+    virtual bool SaveGameState(int32_t gameId, uint64_t session,
+                               const std::vector<uint8_t>& state) = 0;
     virtual void AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) = 0;
     virtual bool RemoveGame(int32_t id) = 0;
 
@@ -112,9 +143,9 @@ class Store {
     // Adds the amount to the user's play cash and keeps the notice until
     // TakeGifts hands it out.
     virtual void AddGift(const GiftRecord& gift) = 0;
-    // The user's notices not yet handed out, oldest first; each is handed
-    // out once.
-    virtual std::vector<GiftRecord> TakeGifts(int32_t userId) = 0;
+    // The users' notices not yet handed out, oldest first; each is handed
+    // out once. All the signed-in users at once: one statement, not one each.
+    virtual std::vector<GiftRecord> TakeGifts(const std::vector<int32_t>& userIds) = 0;
 
     virtual int32_t AddMiniGame(const MiniGameSlot& slot) = 0;
     virtual std::vector<MiniGameSlot> MiniGames() = 0;
@@ -123,6 +154,15 @@ class Store {
     // running server takes it, each handed out once.
     virtual void RequestMiniGameStart(const std::string& kind) = 0;
     virtual std::vector<std::string> TakeMiniGameStarts() = 0;
+
+    // Tells the other servers on this database, without waiting for it:
+    // safe to call from the network. A store that serves one server alone
+    // has nobody to tell.
+    virtual void Announce(const Broadcast& broadcast) = 0;
+    // Calls `heard`, on a thread of the store's own, with what the other
+    // servers announce, until the subscription goes; null where no other
+    // server can be.
+    virtual std::unique_ptr<Subscription> Listen(std::function<void(Broadcast)> heard) = 0;
 };
 
 }  // namespace orvex::server

@@ -24,7 +24,9 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/net/tls_client.h"
+#include "raw_client.h"
 #include "server_process.h"
+#include "store_choice.h"
 
 extern char** environ;
 
@@ -36,6 +38,7 @@ namespace sm = server_msg;
 namespace cm = client_msg;
 using platform::net::NetEvent;
 using server_test::PumpUntil;
+using server_test::RawClient;
 using server_test::ServerProcess;
 
 struct Player {
@@ -55,14 +58,18 @@ struct Player {
     std::unique_ptr<OnlineClient> client;
 };
 
-class OnlineScenario : public ::testing::Test {
+class OnlineScenario : public ::testing::TestWithParam<server_test::StoreChoice> {
   protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("orvex-online-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        folder_ =
+            fs::temp_directory_path() / ("orvex-online-" + std::to_string(getpid()) + "-" + test);
         fs::remove_all(folder_);
-        server_ = std::make_unique<ServerProcess>(folder_ / "server");
+        std::string failure;
+        const std::string store = server_test::StoreLines(GetParam(), failure);
+        ASSERT_EQ(failure, "");
+        server_ = std::make_unique<ServerProcess>(folder_ / "server", store);
         ASSERT_EQ(server_->Tool({"init"}), 0);
         ASSERT_EQ(server_->Tool({"add-user", "ann"}, "ann-secret\n"), 0);
         ASSERT_EQ(server_->Tool({"add-user", "bob"}, "bob-secret\n"), 0);
@@ -83,7 +90,10 @@ class OnlineScenario : public ::testing::Test {
     uint16_t port_ = 0;
 };
 
-TEST_F(OnlineScenario, SignInChatToTheOtherAndTheLostLinesWhenTheServerDies) {
+INSTANTIATE_TEST_SUITE_P(Store, OnlineScenario, ::testing::Values(server_test::kTestedStore),
+                         server_test::StoreName);
+
+TEST_P(OnlineScenario, SignInChatToTheOtherAndTheLostLinesWhenTheServerDies) {
     auto ann = NewPlayer("ann");
     auto bob = NewPlayer("bob");
     ann->client->Connect("ann", "ann-secret");
@@ -122,7 +132,7 @@ TEST_F(OnlineScenario, SignInChatToTheOtherAndTheLostLinesWhenTheServerDies) {
     ann->client->Pump();
 }
 
-TEST_F(OnlineScenario, RefusedLoginsSayWhy) {
+TEST_P(OnlineScenario, RefusedLoginsSayWhy) {
     struct Case {
         const char* name;
         const char* password;
@@ -148,7 +158,7 @@ TEST_F(OnlineScenario, RefusedLoginsSayWhy) {
     }
 }
 
-TEST_F(OnlineScenario, AChangedCertificateIsRefused) {
+TEST_P(OnlineScenario, AChangedCertificateIsRefused) {
     auto p = NewPlayer("ann");
     p->settings.SaveSetting("OnlineServerPin",
                             "127.0.0.1:" + std::to_string(port_) + "=" + std::string(64, '0'));
@@ -159,7 +169,7 @@ TEST_F(OnlineScenario, AChangedCertificateIsRefused) {
     EXPECT_FALSE(p->client->SignedIn());
 }
 
-TEST_F(OnlineScenario, ConnectFailureAndTheVersionGateEndTheSignInWithTheirTexts) {
+TEST_P(OnlineScenario, ConnectFailureAndTheVersionGateEndTheSignInWithTheirTexts) {
     // A server that wants a newer emulator: the box, no login, the text.
     ServerProcess strict(folder_ / "strict");
     ASSERT_EQ(strict.Tool({"init"}), 0);
@@ -190,7 +200,7 @@ TEST_F(OnlineScenario, ConnectFailureAndTheVersionGateEndTheSignInWithTheirTexts
     EXPECT_TRUE(PumpUntil([&] { lost.client->Pump(); }, [&] { return lost.client->SignedIn(); }));
 }
 
-TEST_F(OnlineScenario, ListsDetailsLibraryCheckAndGiftsFromTheServer) {
+TEST_P(OnlineScenario, ListsDetailsLibraryCheckAndGiftsFromTheServer) {
     fs::path picture = folder_ / "pier.png";
     std::ofstream(picture) << "picture bytes";
     ASSERT_EQ(
@@ -237,7 +247,7 @@ TEST_F(OnlineScenario, ListsDetailsLibraryCheckAndGiftsFromTheServer) {
     EXPECT_TRUE(ann->Has("You have been given a gift \u00a35.00"));
 }
 
-TEST_F(OnlineScenario, APackDownloadedInChunksArrivesIdentical) {
+TEST_P(OnlineScenario, APackDownloadedInChunksArrivesIdentical) {
     std::vector<uint8_t> pack(40001);
     for (size_t i = 0; i < pack.size(); ++i) pack[i] = static_cast<uint8_t>(i * 13 + i / 999);
     fs::path update = folder_ / "new.cpf";
@@ -272,50 +282,7 @@ TEST_F(OnlineScenario, APackDownloadedInChunksArrivesIdentical) {
     EXPECT_EQ(std::distance(fs::directory_iterator(components), fs::directory_iterator()), 1);
 }
 
-// A client that speaks the protocol directly, to see every answer.
-class RawClient {
-  public:
-    explicit RawClient(uint16_t port) { net_.Connect("127.0.0.1", port, {}); }
-
-    std::optional<ServerMessage> Next() {
-        std::optional<ServerMessage> got;
-        PumpUntil([&] { net_.Poll(); },
-                  [&] {
-                      while (auto e = net_.NextEvent()) {
-                          if (e->kind == NetEvent::Kind::SessionLost) lost_ = true;
-                          if (e->kind == NetEvent::Kind::Received) {
-                              got = DecodeServerMessage(e->payload);
-                              return true;
-                          }
-                      }
-                      return lost_;
-                  });
-        return got;
-    }
-    template <class T>
-    T Expect() {
-        auto m = Next();
-        EXPECT_TRUE(m && std::holds_alternative<T>(*m)) << "expected message " << int(T::kId);
-        return m && std::holds_alternative<T>(*m) ? std::get<T>(*m) : T{};
-    }
-    void Send(const ClientMessage& m) { net_.Send(Encode(m)); }
-    void SendRaw(std::vector<uint8_t> payload) { net_.Send(std::move(payload)); }
-    int32_t SignIn(const std::string& name, const std::string& password) {
-        auto request = Expect<sm::LoginRequest>();
-        Send(cm::LoginReply{request.requestNumber, name, password});
-        return Expect<sm::LoginOk>().userId;
-    }
-    bool Lost() {
-        Next();
-        return lost_;
-    }
-
-  private:
-    platform::net::TlsClient net_;
-    bool lost_ = false;
-};
-
-TEST_F(OnlineScenario, LeavingASharedGameUploadsItsWholeStateAndTheServerEndsIt) {
+TEST_P(OnlineScenario, LeavingASharedGameUploadsItsWholeStateAndTheServerEndsIt) {
     fs::path package = folder_ / "club.oxd";
     std::ofstream(package) << "package";
     ASSERT_EQ(server_->Tool({"add-arcade", "Pier"}), 0);
@@ -352,7 +319,7 @@ TEST_F(OnlineScenario, LeavingASharedGameUploadsItsWholeStateAndTheServerEndsIt)
         << "every byte of the state, the last one too";
 }
 
-TEST_F(OnlineScenario, TheServerAnswersItsTableAndTrustsNoOtherUsersFields) {
+TEST_P(OnlineScenario, TheServerAnswersItsTableAndTrustsNoOtherUsersFields) {
     ASSERT_EQ(server_->Tool({"add-arcade", "Pier", "--host", "Host"}), 0);
     fs::path package = folder_ / "club.oxd";
     std::ofstream(package) << "package";
@@ -445,7 +412,7 @@ TEST_F(OnlineScenario, TheServerAnswersItsTableAndTrustsNoOtherUsersFields) {
     EXPECT_EQ(end.highScores[1].name, "NULL");
 }
 
-TEST_F(OnlineScenario, ABrokenClientIsDroppedAndTheOthersGoOn) {
+TEST_P(OnlineScenario, ABrokenClientIsDroppedAndTheOthersGoOn) {
     RawClient ann(port_);
     int32_t annId = ann.SignIn("ann", "ann-secret");
     struct Case {
@@ -566,7 +533,7 @@ struct TakeOverPlayer {
     FakeMachine machine;
 };
 
-TEST_F(OnlineScenario, ASharedGameHandedFromOnePlayerToTheNextKeepsEveryByte) {
+TEST_P(OnlineScenario, ASharedGameHandedFromOnePlayerToTheNextKeepsEveryByte) {
     fs::path package = folder_ / "club.oxd";
     std::ofstream(package) << "package";
     fs::path initial = folder_ / "initial.ste";
@@ -647,7 +614,7 @@ TEST_F(OnlineScenario, ASharedGameHandedFromOnePlayerToTheNextKeepsEveryByte) {
     EXPECT_EQ(bob.machine.bytes, ann.machine.bytes) << "bob's machine is ann's, byte for byte";
 }
 
-TEST_F(OnlineScenario, EachFailedTakeOverCheckAbortsWithItsTextAndPutsThePlayerBack) {
+TEST_P(OnlineScenario, EachFailedTakeOverCheckAbortsWithItsTextAndPutsThePlayerBack) {
     struct Case {
         const char* what;
         uint8_t status;
@@ -703,7 +670,7 @@ TEST_F(OnlineScenario, EachFailedTakeOverCheckAbortsWithItsTextAndPutsThePlayerB
     }
 }
 
-TEST_F(OnlineScenario, ABrokenOrOversizedTakeOverNeverStartsAMachine) {
+TEST_P(OnlineScenario, ABrokenOrOversizedTakeOverNeverStartsAMachine) {
     TakeOverPlayer p(folder_ / "crafted", port_);
     p.c().Lists.GameDetails.layoutName = "club";
     p.c().Games.SetStateCap(FakeMachine::kBytes);
@@ -746,7 +713,7 @@ TEST_F(OnlineScenario, ABrokenOrOversizedTakeOverNeverStartsAMachine) {
     EXPECT_FALSE(p.machine.locked);
 }
 
-TEST_F(OnlineScenario, AChallengeCountsItsPayoutsAndTheServerKeepsTheScore) {
+TEST_P(OnlineScenario, AChallengeCountsItsPayoutsAndTheServerKeepsTheScore) {
     fs::path package = folder_ / "club.oxd";
     std::ofstream(package) << "package";
     fs::path initial = folder_ / "initial.ste";
@@ -800,7 +767,7 @@ TEST_F(OnlineScenario, AChallengeCountsItsPayoutsAndTheServerKeepsTheScore) {
     EXPECT_FALSE(ann.machine.locked);
 }
 
-TEST_F(OnlineScenario, AFailedChallengeStartGoesBackToTheChallengeScreenAndTellsNobody) {
+TEST_P(OnlineScenario, AFailedChallengeStartGoesBackToTheChallengeScreenAndTellsNobody) {
     TakeOverPlayer p(folder_ / "crafted", port_);
     auto& d = p.c().Lists.ChallengeDetails;
     d.layoutName = "club";
@@ -861,7 +828,7 @@ int32_t FullRows(const MiniGameState& g) {
     return rows;
 }
 
-TEST_F(OnlineScenario, ABingoRoundFromTheServerMarksTheCardAndResumesTheMachine) {
+TEST_P(OnlineScenario, ABingoRoundFromTheServerMarksTheCardAndResumesTheMachine) {
     auto ann = NewPlayer("ann");
     MiniGameWatch watch;
     ann->client->Mini.SetHost(watch.Host());
@@ -914,7 +881,7 @@ TEST_F(OnlineScenario, ABingoRoundFromTheServerMarksTheCardAndResumesTheMachine)
     EXPECT_EQ(watch.resumes, 1);
 }
 
-TEST_F(OnlineScenario, TheServerPaysASpinOnlyForAPrizeTheWheelCarries) {
+TEST_P(OnlineScenario, TheServerPaysASpinOnlyForAPrizeTheWheelCarries) {
     RawClient ann(port_);
     const int32_t annId = ann.SignIn("ann", "ann-secret");
     ann.Send(cm::SpinResults{annId, Currency::FromPounds(2), 0});  // no spin yet

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "server/pg_store.h"
 #include "server/server_config.h"
 
 namespace orvex::server {
@@ -41,10 +42,8 @@ TEST(ServerConfig, DefaultsAndAFileOverThem) {
         const char* where;
     };
     const Bad bad[] = {
-        {"port = 70000\n", "bad.conf:1"},
-        {"\nport = 4x\n", "bad.conf:2"},
-        {"colour = red\n", "bad.conf:1"},
-        {"just words\n", "bad.conf:1"},
+        {"port = 70000\n", "bad.conf:1"},        {"\nport = 4x\n", "bad.conf:2"},
+        {"colour = red\n", "bad.conf:1"},        {"just words\n", "bad.conf:1"},
         {"hash_memory_kib = 1\n", "bad.conf:1"},
     };
     for (const auto& c : bad) {
@@ -55,6 +54,59 @@ TEST(ServerConfig, DefaultsAndAFileOverThem) {
         } catch (const ConfigError& e) {
             EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
         }
+    }
+    fs::remove_all(folder);
+}
+
+// The connection string may hold the database password: the file that
+// holds it is its owner's alone, and no error shows it.
+TEST(ServerConfig, APostgresqlPasswordIsKeptPrivateAndNeverShown) {
+    fs::path folder = fs::temp_directory_path() / ("orvex-pgconf-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path file = folder / "pg.conf";
+    const std::string connection = "host=" + (folder / "no-such-socket").string() +
+                                   " dbname=orvex user=orvex password=hunter2";
+    std::ofstream(file) << "store = postgresql\npostgresql = " << connection << "\n";
+    auto refused = [&](const fs::path& f) -> std::string {
+        try {
+            LoadServerConfig(f, true);
+        } catch (const ConfigError& e) {
+            return e.what();
+        }
+        return "";
+    };
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                    fs::perm_options::replace);
+    const std::string open = refused(file);
+    EXPECT_NE(open.find("chmod 600"), std::string::npos) << open;
+    EXPECT_EQ(open.find("hunter2"), std::string::npos);
+
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+    ServerConfig c = LoadServerConfig(file, true);
+    EXPECT_EQ(c.store, StoreKind::Postgresql);
+    EXPECT_EQ(c.postgresql, connection);
+    try {
+        PgStore store(c.postgresql);
+        ADD_FAILURE() << "there is no database there";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << e.what();
+    }
+
+    struct Bad {
+        const char* text;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {"postgresql = host='unterminated password=hunter2\n", "does not parse"},
+        {"store = postgresql\n", "needs a postgresql connection string"},
+        {"store = mysql\n", "sqlite or postgresql"},
+    };
+    for (const auto& b : bad) {
+        std::ofstream(folder / "bad.conf") << b.text;
+        const std::string why = refused(folder / "bad.conf");
+        EXPECT_NE(why.find(b.says), std::string::npos) << why;
+        EXPECT_EQ(why.find("hunter2"), std::string::npos) << why;
     }
     fs::remove_all(folder);
 }

@@ -1,0 +1,176 @@
+// Each store, SQLite and PostgreSQL, keeps the same things the same way:
+// the shared game's hand-over, values that look like SQL, bytes of every
+// value, and the notices each handed out once.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "server/pg_store.h"
+#include "server/sqlite_store.h"
+#include "store_choice.h"
+
+namespace orvex::server {
+namespace {
+
+namespace fs = std::filesystem;
+using server_test::StoreChoice;
+
+class StoreTest : public ::testing::TestWithParam<StoreChoice> {
+  protected:
+    void SetUp() override {
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        folder_ =
+            fs::temp_directory_path() / ("orvex-store-" + std::to_string(getpid()) + "-" + test);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        if (GetParam() == StoreChoice::Postgresql) {
+            auto& cluster = server_test::PostgresCluster::Get();
+            ASSERT_EQ(cluster.Failure(), "");
+            connection_ = cluster.NewDatabase();
+            ASSERT_NE(connection_, "");
+        }
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Another store object on the same data: another server's, or this
+    // server's after a restart.
+    std::unique_ptr<Store> Open() {
+        if (GetParam() == StoreChoice::Sqlite)
+            return std::make_unique<SqliteStore>(folder_ / "store.db");
+        return std::make_unique<PgStore>(connection_);
+    }
+
+    static int32_t AddGame(Store& store) {
+        const int32_t arcade = store.AddArcade({0, "Pier", "Host", 0, {}});
+        GameRecord g;
+        g.arcadeId = arcade;
+        g.machineName = g.layoutName = "club";
+        g.state = {1, 2, 3};
+        return store.AddGame(g);
+    }
+
+    fs::path folder_;
+    std::string connection_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Store, StoreTest, ::testing::Values(server_test::kTestedStore),
+                         server_test::StoreName);
+
+TEST_P(StoreTest, TheHandOverRefusesAHeldGameAndTheStateGoesWithTheRelease) {
+    auto store = Open();
+    const int32_t game = AddGame(*store);
+    const int32_t arcade = store->Arcades()[0].id;
+
+    EXPECT_TRUE(store->TakeGame(game, 1, 46000.5));
+    EXPECT_FALSE(store->TakeGame(game, 2, 46000.6)) << "held by session 1";
+    EXPECT_TRUE(store->TakeGame(game, 1, 46000.7)) << "its holder asks again";
+    EXPECT_TRUE(store->FindGame(arcade, game)->held);
+    EXPECT_FALSE(store->TakeGame(game + 100, 2, 46000.8)) << "no such game";
+
+    const std::vector<uint8_t> state = {0, 0xff, '\\', '\'', 0, 'x'};
+    EXPECT_FALSE(store->SaveGameState(game, 2, state)) << "only the holder's state is kept";
+    EXPECT_EQ(store->FindGame(arcade, game)->state, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(store->SaveGameState(game, 1, state));
+    auto saved = store->FindGame(arcade, game);
+    EXPECT_EQ(saved->state, state);
+    EXPECT_FALSE(saved->held) << "the save let the game go";
+    EXPECT_EQ(saved->timesPlayed, 2);
+    EXPECT_DOUBLE_EQ(saved->lastPlayed, 46000.7);
+
+    EXPECT_TRUE(store->TakeGame(game, 2, 46001.0));
+    store->ReleaseGame(game, 1);  // not its holder: nothing changes
+    EXPECT_TRUE(store->Games(arcade)[0].held);
+    store->ReleaseGame(game, 2);
+    EXPECT_FALSE(store->Games(arcade)[0].held);
+
+    // A server that goes lets its games go: once it is gone, the next
+    // server (or the same one started again) takes them.
+    EXPECT_TRUE(store->TakeGame(game, 3, 46002.0));
+    auto other = Open();
+    if (GetParam() == StoreChoice::Postgresql) {
+        EXPECT_FALSE(other->TakeGame(game, 3, 46002.1)) << "the same number on another server";
+    }
+    store.reset();
+    bool taken = false;
+    for (int i = 0; i < 500 && !(taken = other->TakeGame(game, 3, 46002.2)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(taken);
+}
+
+TEST_P(StoreTest, ValuesThatLookLikeSqlAndEveryByteComeBackAsTheyWent) {
+    auto store = Open();
+    const std::string name = "o'brien\"; DROP TABLE users; --";
+    const int32_t id = store->AddUser(name, "$argon2id$v=19$m=8,t=1,p=1$x$y");
+    EXPECT_THROW(store->AddUser(name, "again"), StoreError) << "names are unique";
+    auto user = store->FindUser(name);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->id, id);
+    EXPECT_FALSE(store->FindUser("o'brien"));
+    EXPECT_FALSE(store->FindUser("' OR '1'='1"));
+    EXPECT_EQ(store->Users().size(), 1u);
+
+    std::vector<uint8_t> picture(300);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i);
+    const int32_t arcade = store->AddArcade({0, "Pier's; --", "Host", 4, picture});
+    EXPECT_EQ(store->FindArcade(arcade)->picture, picture);
+    EXPECT_EQ(store->FindArcade(arcade)->name, "Pier's; --");
+
+    ChallengeRecord c;
+    c.arcadeId = arcade;
+    c.machineName = "first";
+    c.roms[0] = {"p'1", "s1", "NULL"};
+    c.state = picture;
+    c.endTime = 46100.25;
+    store->SetChallenge(c);
+    c.machineName = "second";  // a new challenge replaces the old
+    store->SetChallenge(c);
+    auto read = store->FindChallenge(arcade);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->machineName, "second");
+    EXPECT_EQ(read->roms[0].program, "p'1");
+    EXPECT_EQ(read->state, picture);
+    EXPECT_DOUBLE_EQ(read->endTime, 46100.25);
+
+    for (int64_t score : {300, 900, 100, 900}) store->AddScore(arcade, name, {score});
+    auto scores = store->HighScores(arcade);
+    ASSERT_EQ(scores.size(), 4u);
+    EXPECT_EQ(scores[0].score.units, 900);
+    EXPECT_EQ(scores[3].score.units, 100);
+    EXPECT_EQ(scores[0].name, name);
+
+    store->PublishUpdate({2, 7, picture});
+    store->PublishUpdate({2, 8, {9}});
+    EXPECT_EQ(store->Update(2)->version, 8);
+    EXPECT_EQ(store->Update(2)->bytes, std::vector<uint8_t>{9});
+
+    store->AddGift({0, id, 0, online::Currency{500}});
+    store->AddGift({0, id, 1, online::Currency{250}});
+    EXPECT_THROW(store->AddGift({0, id + 50, 0, online::Currency{1}}), StoreError);
+    EXPECT_EQ(store->FindUser(name)->playCash.units, 750);
+    const int32_t other = store->AddUser("other", "hash");
+    store->AddGift({0, other, 0, online::Currency{1}});
+    auto gifts = store->TakeGifts({id, id + 1000});
+    ASSERT_EQ(gifts.size(), 2u);
+    EXPECT_EQ(gifts[0].amount.units, 500);
+    EXPECT_EQ(gifts[1].kind, 1);
+    EXPECT_TRUE(store->TakeGifts({id}).empty()) << "each handed out once";
+    EXPECT_EQ(store->TakeGifts({id, other}).size(), 1u) << "the other user's waited";
+
+    store->RequestMiniGameStart("raffle");
+    store->RequestMiniGameStart("bingo");
+    EXPECT_EQ(store->TakeMiniGameStarts(), (std::vector<std::string>{"raffle", "bingo"}));
+    EXPECT_TRUE(store->TakeMiniGameStarts().empty());
+
+    EXPECT_TRUE(store->RemoveUser(id));
+    EXPECT_FALSE(store->RemoveUser(id));
+    EXPECT_TRUE(store->RemoveArcade(arcade));
+    EXPECT_FALSE(store->FindChallenge(arcade)) << "the arcade's challenge goes with it";
+}
+
+}  // namespace
+}  // namespace orvex::server

@@ -1,0 +1,165 @@
+// Two orvex-server processes on one PostgreSQL database serve one
+// community: accounts and games are the database's, chat crosses between
+// the servers, a game held through one is refused through the other, and a
+// server killed mid-game loses nothing it acknowledged. The operator's
+// mini-game starts run on both.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "online/messages.h"
+#include "raw_client.h"
+#include "server_process.h"
+#include "store_choice.h"
+
+namespace orvex::online {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sm = server_msg;
+namespace cm = client_msg;
+using server_test::RawClient;
+using server_test::ServerProcess;
+
+// The next message of that kind; others (chat, mostly) pass by.
+template <class T>
+std::optional<T> Await(RawClient& client) {
+    for (int i = 0; i < 200; ++i) {
+        auto m = client.Next();
+        if (!m) return std::nullopt;
+        if (std::holds_alternative<T>(*m)) return std::get<T>(*m);
+    }
+    return std::nullopt;
+}
+
+class TwoServers : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("orvex-two-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        std::string failure;
+        const std::string store =
+            server_test::StoreLines(server_test::StoreChoice::Postgresql, failure);
+        ASSERT_EQ(failure, "");
+        a_ = std::make_unique<ServerProcess>(folder_ / "a", store);
+        b_ = std::make_unique<ServerProcess>(folder_ / "b", store);
+        ASSERT_EQ(a_->Tool({"init"}), 0);
+        // Each server's tools write to the one community.
+        ASSERT_EQ(a_->Tool({"add-user", "ann"}, "ann-secret\n"), 0);
+        ASSERT_EQ(b_->Tool({"add-user", "bob"}, "bob-secret\n"), 0);
+        ASSERT_EQ(a_->Tool({"add-arcade", "Pier"}), 0);
+        const fs::path package = folder_ / "club.oxd";
+        std::ofstream(package) << "package";
+        ASSERT_EQ(b_->Tool({"add-game", "1", package.string()}), 0);
+        const fs::path state = folder_ / "challenge.bin";
+        std::ofstream(state) << "challenge state";
+        ASSERT_EQ(b_->Tool({"set-challenge", "1", package.string(), "--state", state.string()}), 0);
+        portA_ = a_->Start();
+        portB_ = b_->Start();
+        ASSERT_NE(portA_, 0);
+        ASSERT_NE(portB_, 0);
+    }
+    void TearDown() override {
+        a_.reset();
+        b_.reset();
+        fs::remove_all(folder_);
+    }
+
+    static sm::TakeOverGame Take(RawClient& client, int32_t userId) {
+        client.Send(cm::RequestGameStart{userId, 1, 1});
+        return Await<sm::TakeOverGame>(client).value_or(sm::TakeOverGame{});
+    }
+
+    fs::path folder_;
+    std::unique_ptr<ServerProcess> a_, b_;
+    uint16_t portA_ = 0, portB_ = 0;
+};
+
+TEST_F(TwoServers, ChatCrossesAndAGameHeldThroughOneIsRefusedThroughTheOther) {
+    RawClient ann(portA_), bob(portB_);
+    const int32_t annId = ann.SignIn("ann", "ann-secret");
+    const int32_t bobId = bob.SignIn("bob", "bob-secret");
+
+    ann.Send(cm::Chat{"hello from a"});
+    auto heard = Await<sm::Chat>(bob);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->text, "ann:>hello from a");
+    // Any bytes a client sends cross as they are.
+    const std::string odd = std::string("caf\xe9 \x01 ") + "' ; --";
+    bob.Send(cm::Chat{odd});
+    heard = Await<sm::Chat>(ann);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->text, "ann:>hello from a") << "its own line, from its own server";
+    heard = Await<sm::Chat>(ann);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->text, "bob:>" + odd);
+
+    std::vector<uint8_t> left(4000);
+    for (size_t i = 0; i < left.size(); ++i) left[i] = static_cast<uint8_t>(i * 13);
+    EXPECT_EQ(Take(ann, annId).status, 1);
+    EXPECT_EQ(Take(bob, bobId).status, 0) << "held through the other server";
+    bob.Send(cm::RequestArcadeInfo{bobId, 1});
+    auto listed = Await<sm::ArcadeGames>(bob);
+    ASSERT_TRUE(listed && listed->games.size() == 1);
+    EXPECT_EQ(listed->games[0].status, 0) << "listed as being played";
+
+    ann.Send(cm::GameState{annId, 1, 1, static_cast<int32_t>(left.size()) - 1, Deflate(left)});
+    ASSERT_TRUE(Await<sm::GameEnd>(ann));
+    auto taken = Take(bob, bobId);
+    EXPECT_EQ(taken.status, 1) << "ann's upload let the game go";
+    EXPECT_EQ(Inflate(taken.compressed, taken.stateUpperBound, 1 << 20), left);
+    EXPECT_EQ(Take(ann, annId).status, 0) << "now bob holds it";
+
+    // The operator's start, taken from the database by one server, runs on
+    // both.
+    ann.Send(cm::MiniGamesEnable{annId, 1});
+    bob.Send(cm::MiniGamesEnable{bobId, 1});
+    ASSERT_EQ(a_->Tool({"start-mini-game", "spin"}), 0);
+    EXPECT_TRUE(Await<sm::StartSpin>(ann));
+    EXPECT_TRUE(Await<sm::StartSpin>(bob));
+}
+
+TEST_F(TwoServers, AServerKilledMidGameLosesNoAcknowledgedWrite) {
+    RawClient ann(portA_);
+    const int32_t annId = ann.SignIn("ann", "ann-secret");
+
+    std::vector<uint8_t> left(2000);
+    for (size_t i = 0; i < left.size(); ++i) left[i] = static_cast<uint8_t>(i % 199);
+    ASSERT_EQ(Take(ann, annId).status, 1);
+    ann.Send(cm::GameState{annId, 1, 1, static_cast<int32_t>(left.size()) - 1, Deflate(left)});
+    ASSERT_TRUE(Await<sm::GameEnd>(ann)) << "the state is acknowledged";
+    ann.Send(cm::RequestChallengeStart{annId, 1});
+    ASSERT_TRUE(Await<sm::ChallengeStart>(ann));
+    ann.Send(cm::ChallengeTotal{annId, 1, Currency{25000}});
+    ASSERT_TRUE(Await<sm::ChallengeEnd>(ann)) << "the score is acknowledged";
+    // Ann plays on, then her server dies under her.
+    ASSERT_EQ(Take(ann, annId).status, 1);
+    ann.Send(cm::CoinIn{annId, 1, 1, 100});
+    a_->Kill();
+
+    RawClient bob(portB_);
+    const int32_t bobId = bob.SignIn("bob", "bob-secret");
+    // The dead server's hold goes with its database connection.
+    sm::TakeOverGame taken;
+    for (int i = 0; i < 100 && (taken = Take(bob, bobId)).status == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(taken.status, 1);
+    EXPECT_EQ(Inflate(taken.compressed, taken.stateUpperBound, 1 << 20), left);
+    bob.Send(cm::RequestChallengeDetails{bobId, 1});
+    auto details = Await<sm::ChallengeDetails>(bob);
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->highScores[0].name, "ann");
+    EXPECT_EQ(details->highScores[0].score, Currency{25000});
+
+    // Ann comes back through the server that lives, account and all.
+    RawClient again(portB_);
+    EXPECT_EQ(again.SignIn("ann", "ann-secret"), annId);
+}
+
+}  // namespace
+}  // namespace orvex::online
