@@ -15,7 +15,7 @@ packages=(
   # online play: transport, TLS, server store and password hashes
   libasio-dev libssl-dev libsqlite3-dev libsodium-dev
   # headless GL tests and scripted window tests
-  xvfb xauth libgl1-mesa-dri mesa-utils xdotool openbox wmctrl x11-utils
+  xvfb xauth libgl1-mesa-dri mesa-utils xdotool xclip openbox wmctrl x11-utils
   x11-apps
   # the keyring test's session bus and Secret Service
   dbus-daemon gnome-keyring

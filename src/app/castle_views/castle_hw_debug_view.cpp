@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/views/form_widgets.h"
+#include "app/views/hardware_place.h"
 #include "cpu6303/registers.h"
 #include "debugger/state/debugger_state.h"
 
@@ -40,7 +41,7 @@ void CastleHWDebugView::Draw() {
     if (!shown_ || !model_) return;
     castle::Castle1HWDebugModel& form = *model_;
     form.Poll();
-    ImGui::SetNextWindowSize(ImVec2(620, 560), ImGuiCond_FirstUseEver);
+    views::PlaceHardwareWindow();
     if (!ImGui::Begin("Castle Rev1E Hardware###Castle1HWDebugFrm", &shown_)) {
         ImGui::End();
         return;

@@ -8,6 +8,7 @@
 
 #include "app/board_views/chip_panes.h"
 #include "app/views/form_widgets.h"
+#include "app/views/hardware_place.h"
 #include "app/views/window_fit.h"
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/windows/mpu4_config_items.h"
@@ -259,7 +260,7 @@ void MPU4WindowsView::DrawIOForm() {
 void MPU4WindowsView::DrawHWDebug() {
     mpu4::MPU4HWDebugModel& form = *hwDebug_;
     form.Poll();
-    Place(ImVec2(20, 30), ImVec2(760, 700));
+    views::PlaceHardwareWindow();
     if (!ImGui::Begin("MPU4 Hardware Debugger###MPU4HWDebugFrm", &hwDebugShown_)) {
         ImGui::End();
         return;
@@ -297,13 +298,14 @@ void MPU4WindowsView::DrawHWDebug() {
     };
     constexpr ImGuiInputTextFlags hex =
         ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_CharsUppercase;
+    // Rows short enough for the window's narrowest first place beside the
+    // debugger.
     mpu4::RegisterBoxes& r = form.Registers;
     regBox("A", r.RegA, 2, hex);
     ImGui::SameLine();
     regBox("B", r.RegB, 2, hex);
     ImGui::SameLine();
     regBox("DP", r.RegDP, 2, hex);
-    ImGui::SameLine();
     regBox("CC Reg", r.DBugCC, 8, ImGuiInputTextFlags_CharsDecimal);
     ImGui::SameLine();
     ImGui::TextDisabled("EFHINZVC");
@@ -314,8 +316,8 @@ void MPU4WindowsView::DrawHWDebug() {
     regBox("U", r.RegU, 4, hex);
     ImGui::SameLine();
     regBox("S", r.RegS, 4, hex);
-    ImGui::SameLine();
     regBox("PC", r.RegPC, 4, hex);
+    ImGui::SameLine();
     regBox("Bank SWs", r.BankSw1, 1, ImGuiInputTextFlags_CharsDecimal);
     ImGui::SameLine();
     regBox("#BankSw2", r.BankSw2, 1, ImGuiInputTextFlags_CharsDecimal);
