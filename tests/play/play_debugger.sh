@@ -66,12 +66,13 @@ width, height, rows = read_xwd(open(path, "rb").read())
 def strip(y):
     row = rows[y]
     return [tuple(row[x * 3:x * 3 + 3]) for x in range(x1 + 6, min(x2, width) - 30)]
-# The title bar's middle row: one colour along it but for its caption, and
-# dark (ImGui's title colours are dark grey or dark blue).
+# The title bar's middle row: one colour along most of it but for its
+# caption, a muted blue (the theme's title colours).
 mid = strip(y1 + 9)
 common = max(set(mid), key=mid.count)
 share = mid.count(common) / max(len(mid), 1)
-print(1 if share > 0.6 and max(common) < 140 else 0)
+r, g, b = common
+print(1 if share > 0.4 and b > r and b > g and b < 200 else 0)
 PY
 }
 export PLAY_HERE="$here"
@@ -118,7 +119,66 @@ done
 # The debugger's controls and the hardware window's register boxes, in
 # window pixels from the windows' places.
 dx="${debugger[0]}"
-step_button=($((dx + 49)) 55)
-pc_check=($((dx + STEP_PC_CHECK_X)) STEP_PC_Y)
-pc_box=($((dx + STEP_PC_BOX_X)) STEP_PC_Y)
-message_box=($((dx + 8)) 66 $((dx + 600)) 80)
+step_button=($((dx + 55)) 56)
+pc_check=($((dx + 17)) 374)
+pc_box=($((dx + 70)) 374)
+hx="${hardware[0]}"
+disable_debug=($((hx + 17)) 104)
+reg_b=($((hx + 105)) 151)
+reg_s=($((hx + 315)) 197)
+reg_pc=($((hx + 60)) 220)
+enable_viewer=($((viewer[0] + 17)) $((viewer[1] + 36)))
+
+# The viewer enabled: the board's lamps, display and multiplex fill it.
+wclick "${enable_viewer[@]}"
+xdotool mousemove 0 0
+
+# "Disable Debug", ticked at start-up, silences the breaks: it is unticked
+# first, as the hardware window shows it at its top.
+wclick "${disable_debug[@]}"
+xdotool mousemove 0 0
+
+# The PC breakpoint: the main loop's address typed into the PC box, then
+# the box beside it ticked. The running machine stops there, and the
+# hardware window's PC box shows it.
+retype "${pc_box[@]}" "$main_loop"
+wclick "${pc_check[@]}"
+xdotool mousemove 0 0
+until=$((SECONDS + patience))
+pc=""
+while [ "$SECONDS" -lt "$until" ]; do
+  pc="$(read_box "${reg_pc[@]}")"
+  [ "$pc" = "$main_loop" ] && break
+  sleep 1
+done
+shot dbg-3-at-main-loop
+[ "$pc" = "$main_loop" ] || fail "the machine did not stop at the main loop's $main_loop (PC shows '$pc')"
+# The loop runs at the top of the stack.
+s_at_break="$(read_box "${reg_s[@]}")"
+[ "$s_at_break" = "07F0" ] || fail "S shows '$s_at_break' at the main loop, not 07F0"
+
+# Step three times: CLR STROBE, JSR SETSTROBE, LDB STROBE. Each press moves
+# PC on; a press the busy program lost is pressed again.
+for n in 1 2 3; do
+  before="$pc"
+  until=$((SECONDS + patience))
+  try=0
+  while [ "$SECONDS" -lt "$until" ]; do
+    [ $((try++ % 8)) -eq 0 ] && { wclick "${step_button[@]}"; xdotool mousemove 0 0; }
+    sleep 0.5
+    pc="$(read_box "${reg_pc[@]}")"
+    [ -n "$pc" ] && [ "$pc" != "$before" ] && break
+  done
+  [ "$pc" != "$before" ] || fail "Step $n left PC at $before"
+  shot "dbg-4-step-$n"
+done
+
+# After the three: PC at the instruction after LDB STROBE, B the strobe
+# just cleared, and the stack holding JSR's return address.
+[ "$pc" = "$after_three" ] || fail "three steps from $main_loop left PC at $pc, not $after_three"
+b="$(read_box "${reg_b[@]}")"
+[ "$b" = "00" ] || fail "B shows '$b' after LDB STROBE, not 00"
+s="$(read_box "${reg_s[@]}")"
+[ "$s" = "07EE" ] || fail "S shows '$s' after JSR, not 07EE"
+stop
+echo "$name: the debugger stopped the demo at $main_loop and stepped to $after_three; screenshots in $artefacts"

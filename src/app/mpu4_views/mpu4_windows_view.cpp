@@ -279,6 +279,15 @@ void MPU4WindowsView::DrawHWDebug() {
     request("Go", &mpu4::MPU4HWDebugModel::CMDGo_Click);
     ImGui::SameLine();
     request("Reset", &mpu4::MPU4HWDebugModel::CMDReset_Click);
+    // Ticked at start-up, it silences the debugger's breaks: kept in sight
+    // at the top, where the window's first place shows it.
+    bool disabled = form.DisableDbugChk.Value() != 0;
+    if (ImGui::Checkbox("Disable Debug", &disabled)) {
+        const int32_t value = disabled ? 1 : 0;
+        Later([this, value] {
+            if (hwDebug_) hwDebug_->DisableDbugChk.Set(value);
+        });
+    }
 
     Frame("MC6809CPU");
     const ImGuiInputTextFlags editable =
@@ -360,13 +369,6 @@ void MPU4WindowsView::DrawHWDebug() {
         "PIA5 Loc:0D0x -AY8913 + Reels A/B", "PIA6 Loc:0E0x - Reels C/D + Meters",
         "PIA7 Loc:0F00 - Inputs + Triacs"};
     DrawPIATable("pias", kPiaLabels, form.PIAs);
-    bool disabled = form.DisableDbugChk.Value() != 0;
-    if (ImGui::Checkbox("Disable Debug", &disabled)) {
-        const int32_t value = disabled ? 1 : 0;
-        Later([this, value] {
-            if (hwDebug_) hwDebug_->DisableDbugChk.Set(value);
-        });
-    }
     Frame("Alpha Debug");
     ShownBox("Brightness", form.BrightLevel);
     ImGui::SameLine();
