@@ -492,6 +492,9 @@ TEST(DebugWindowPlaces, WithinTheScreenAndBesideEachOther) {
                 EXPECT_GE(board.h, 200.0f);
             }
             EXPECT_EQ(overlap(debuggerPlace, secondHardware), 0.0f);
+            EXPECT_EQ(overlap(second, peripherals), 0.0f);
+            EXPECT_EQ(overlap(second, hardware), 0.0f);
+            EXPECT_GT(second.y, debuggerPlace.y);
             // Both hardware windows open show their captions.
             EXPECT_GT(secondHardware.y, hardware.y);
         }

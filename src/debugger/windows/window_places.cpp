@@ -29,21 +29,17 @@ WindowPlace DebugWindowPlace(DebugWindow window, float screenW, float screenH, f
     const float hardwareH = std::max(height - peripheralsH, std::min(height, kHardwareMinHeight));
     switch (window) {
         case DebugWindow::Debugger: return {width - debuggerW, top, debuggerW, height};
-        case DebugWindow::SecondDebugger: {
-            const float step = std::min(kCascade, width - debuggerW);
-            return {width - debuggerW - step, top + kCascade, debuggerW,
-                    std::max(height - kCascade, 1.0f)};
-        }
+        case DebugWindow::SecondDebugger:
+            return {width - debuggerW, top + std::min(kCascade, height * 0.5f), debuggerW,
+                    height - std::min(kCascade, height * 0.5f)};
         case DebugWindow::Peripherals:
             return {0.0f, top + height - peripheralsH, leftW, peripheralsH};
         case DebugWindow::Search: return {0.0f, top, leftW, std::min(height * 0.5f, 420.0f)};
         case DebugWindow::Hardware: return {0.0f, top, leftW, hardwareH};
-        // Down from the board's, and narrower by the secondary debugger's
-        // step, so that it stays beside that debugger and above the viewer.
+        // Down from the board's, so that it stays above the viewer.
         case DebugWindow::SecondHardware: {
-            const float step = std::min(kCascade, width - debuggerW);
             const float down = std::min(kCascade, hardwareH * 0.5f);
-            return {0.0f, top + down, std::max(leftW - step, 1.0f), hardwareH - down};
+            return {0.0f, top + down, leftW, hardwareH - down};
         }
     }
     return {0.0f, top, width, height};

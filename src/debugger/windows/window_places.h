@@ -10,9 +10,9 @@
 
 namespace orvex::debugger {
 
-// The secondary debugger takes the debugger's side too, set a little down
-// and in, so that with both open each shows its caption; the second
-// processor's hardware window does the same beside the board's.
+// The secondary debugger takes the debugger's side too, set a little down,
+// so that with both open each shows its caption; the second processor's
+// hardware window does the same below the board's.
 enum class DebugWindow { Debugger, SecondDebugger, Peripherals, Search, Hardware, SecondHardware };
 
 struct WindowPlace {
