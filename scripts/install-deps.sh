@@ -17,7 +17,7 @@ packages=(
   # the server's shared store for several servers, and its tests' own cluster
   libpq-dev postgresql
   # headless GL tests and scripted window tests
-  xvfb xauth libgl1-mesa-dri mesa-utils xdotool openbox wmctrl x11-utils
+  xvfb xauth libgl1-mesa-dri mesa-utils xdotool xclip openbox wmctrl x11-utils
   x11-apps
   # the keyring test's session bus and Secret Service
   dbus-daemon gnome-keyring

@@ -665,20 +665,11 @@ void App::DrawSoundWindows(views::ViewContext& context) {
     }
 }
 
-// The sample chips the loaded board plays through: the M1 and the Scorpions
-// have chips of their own, the other boards share the MPU4 sound board's.
+// The sample chips the loaded board plays through, as its kit answers; a
+// platform without a kit shows the MPU4 sound board's.
 sound::DebugChips App::DebugChipsOfBoard() const {
-    switch (emu_.CurrentTech) {
-        case core::TechType::M1:
-            return {&m1Sound_->OKI().State, &m1Sound_->NEC().State, &soundBoard_->YMZ().State};
-        case core::TechType::Scorpion2:
-        case core::TechType::Scorpion1:
-            return {&scorpSound_->OKI().State, &scorpSound_->NEC().State,
-                    &scorpSound_->YMZ().State};
-        default:
-            return {&soundBoard_->OKI().State, &soundBoard_->NEC().State,
-                    &soundBoard_->YMZ().State};
-    }
+    if (const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech)) return kit->SampleChips();
+    return soundBoard_->ChipStates();
 }
 
 int32_t App::ChipDebugIndex(std::string_view window) {

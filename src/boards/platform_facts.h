@@ -47,6 +47,19 @@ struct TestSwitch {
     int32_t Hold = 0;
 };
 
+// What the debugger's peripherals viewer shows of a board besides its
+// lamps and reels: the displays the board drives.
+struct ViewerDisplayKinds {
+    // The serial or controller-driven alphanumeric display.
+    bool Alpha = false;
+    // The seven-segment digits' levels, as the board's frame update keeps them.
+    bool Segments = false;
+    // The 21 x 65 dots of the dot-matrix board.
+    bool DotMatrix = false;
+    // The eight columns of the lamp multiplex and the on-time each holds.
+    bool MuxCounters = false;
+};
+
 struct PlatformFacts {
     core::TechType Tech = core::TechType::MPU4;
     ProcessorKind Processor = ProcessorKind::M6809;
@@ -72,6 +85,7 @@ struct PlatformFacts {
     // The profile's dot-matrix ROM loads with the program.
     bool DotMatrixROM = false;
     MemoryBlocks Memory;
+    ViewerDisplayKinds Viewer;
 };
 
 }  // namespace orvex::boards

@@ -8,6 +8,18 @@
 
 namespace orvex::chips {
 
+struct OKISound;
+struct NECSound;
+struct YMZ280BSound;
+
+// The sample chips a board plays through, as their debug windows read them;
+// a chip the board's sound lacks is null.
+struct SampleChipStates {
+    const OKISound* oki = nullptr;
+    const NECSound* nec = nullptr;
+    const YMZ280BSound* ymz = nullptr;
+};
+
 // The online session as the money-reporting devices see it.
 class OnlineMoney {
   public:

@@ -29,6 +29,7 @@ BoardKit::BoardKit(Emulator& emu, const boards::PlatformFacts& facts, RAMTiming 
 BoardKit::~BoardKit() = default;
 
 mpu4::MPU4FrameSink& BoardKit::Frames(const BoardServiceSet& services) {
+    soundBoard_ = &services.Sound;
     frames_ = std::make_unique<ResetFrames>(*this, services.Frames);
     return *frames_;
 }
@@ -80,6 +81,38 @@ bool BoardKit::HoldTestSwitch(bool second) {
 float BoardKit::ShownSpeed(bool fullScreen) const {
     if (fullScreen && facts_.FullScreenMHz > 0.0f) return facts_.FullScreenMHz;
     return machine_->Speed().ShownSpeed;
+}
+
+chips::SampleChipStates BoardKit::SampleChips() const {
+    chips::SampleChipStates chips = OwnSampleChips();
+    const chips::SampleChipStates shared =
+        soundBoard_ ? soundBoard_->ChipStates() : chips::SampleChipStates{};
+    if (!chips.oki) chips.oki = shared.oki;
+    if (!chips.nec) chips.nec = shared.nec;
+    if (!chips.ymz) chips.ymz = shared.ymz;
+    return chips;
+}
+
+void BoardKit::ViewerDisplays(ViewerPicture& picture) const {
+    const boards::ViewerDisplayKinds& kinds = facts_.Viewer;
+    picture = ViewerPicture{};
+    picture.Kinds = kinds;
+    if (kinds.Alpha) {
+        picture.AlphaText = machine_->DisplayText();
+        picture.AlphaBrightness = emu_.Layout.Alphas[0].AlphaBrightness;
+    }
+    if (kinds.Segments) {
+        for (size_t cell = 0; cell < picture.SegmentLevels.size(); ++cell)
+            picture.SegmentLevels[cell] = emu_.Layout.Segs7[cell / 8].Segs7SegLevel[cell % 8];
+    }
+    if (kinds.DotMatrix) {
+        const auto& dots = emu_.DotMatrix().Dots().DotMatrixDots;
+        for (size_t i = 0; i < dots.size(); ++i) picture.Dots[i] = dots[i] != 0 ? 1 : 0;
+    }
+    if (kinds.MuxCounters) {
+        for (size_t column = 0; column < picture.MuxCounters.size(); ++column)
+            picture.MuxCounters[column] = emu_.Strobe.StrobeOnTime[column];
+    }
 }
 
 }  // namespace orvex::emulator

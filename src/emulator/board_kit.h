@@ -5,6 +5,7 @@
 // the application, the panel keys, the timers, the debugger and the layout
 // loader reach a board only through its kit, never by its platform number.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "boards/platform_facts.h"
 #include "cpu6809/ram_image.h"
 #include "emulator/board_setup.h"
+#include "render/displays/board_views.h"
 
 namespace orvex::render {
 struct ScorpDisplayView;
@@ -27,6 +29,21 @@ namespace orvex::emulator {
 
 class Emulator;
 struct BoardServiceSet;
+
+// What the peripherals viewer shows of a board's displays: the kinds the
+// board has, and for each of them what it shows now. A kind the board lacks
+// keeps its blank value.
+struct ViewerPicture {
+    static constexpr size_t kSegmentCells = 128;  // digit x 8 + segment
+    static constexpr size_t kMuxColumns = 8;
+
+    boards::ViewerDisplayKinds Kinds;
+    std::string AlphaText;        // the 16 characters in reading order
+    int32_t AlphaBrightness = 0;  // the display's brightness code, 0-31
+    std::array<int32_t, kSegmentCells> SegmentLevels{};
+    std::array<uint8_t, render::kDotMatDots> Dots{};  // row x 65 + column; 1 lit
+    std::array<int32_t, kMuxColumns> MuxCounters{};
+};
 
 class BoardKit : public BoardSetup {
   public:
@@ -80,6 +97,14 @@ class BoardKit : public BoardSetup {
     // draws it; nullptr for a board whose displays the layout draws alone.
     virtual const render::ScorpDisplayView* CharacterDisplay() { return nullptr; }
 
+    // The sample chips the board plays through, as the chip debug windows
+    // read them: its own, and the MPU4 sound board's for any it lacks.
+    chips::SampleChipStates SampleChips() const;
+
+    // The viewer's displays: the picture filled for the kinds the facts
+    // row gives, from where the board keeps them.
+    virtual void ViewerDisplays(ViewerPicture& picture) const;
+
     // The debugger's views of the board brought up to date, as its frame
     // refresh does.
     virtual void RefreshDebugViews() {}
@@ -104,8 +129,12 @@ class BoardKit : public BoardSetup {
              cpu6809::RamBoard ram);
 
     // The services a board's construction hands on, with the frame sink
-    // that tells this kit of each reset.
+    // that tells this kit of each reset. Every Build passes its services
+    // through here, and the kit keeps the MPU4 sound board they name.
     mpu4::MPU4FrameSink& Frames(const BoardServiceSet& services);
+    // The sample chips of the board's own sound; none where it plays
+    // through the MPU4 sound board's.
+    virtual chips::SampleChipStates OwnSampleChips() const { return {}; }
     // Where a Build puts its board; the program ROM calls go through here.
     void SetMachine(std::unique_ptr<boards::ProgramBoard> board) { machine_ = std::move(board); }
 
@@ -124,6 +153,7 @@ class BoardKit : public BoardSetup {
     cpu6809::RamBoard ram_;
     std::unique_ptr<boards::ProgramBoard> machine_;
     std::unique_ptr<ResetFrames> frames_;
+    const mpu4::MPU4SoundChips* soundBoard_ = nullptr;
     std::optional<PendingRAM> pendingRAM_;
 };
 

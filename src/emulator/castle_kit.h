@@ -22,6 +22,7 @@ inline constexpr boards::PlatformFacts kCastleFacts{
     .SecondProcessor = false,
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x2000, 0x4000, 0x4000},
+    .Viewer = {.Alpha = true, .Segments = true, .MuxCounters = true},
 };
 
 class CastleKit final : public BoardKit {

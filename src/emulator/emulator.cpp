@@ -66,6 +66,11 @@ BoardKit* Emulator::KitFor(core::TechType tech) {
     return index < kits_.size() ? kits_[index].get() : nullptr;
 }
 
+const BoardKit* Emulator::KitFor(core::TechType tech) const {
+    const auto index = static_cast<size_t>(tech);
+    return index < kits_.size() ? kits_[index].get() : nullptr;
+}
+
 boards::Board* Emulator::BoardFor(core::TechType tech) {
     BoardKit* kit = KitFor(tech);
     return kit != nullptr ? &kit->Machine() : nullptr;

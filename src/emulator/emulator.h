@@ -153,6 +153,7 @@ class Emulator {
 
     // The kit of a platform; nullptr for platforms not emulated.
     BoardKit* KitFor(core::TechType tech);
+    const BoardKit* KitFor(core::TechType tech) const;
     // The board of a platform; nullptr for platforms not yet emulated.
     boards::Board* BoardFor(core::TechType tech);
     // The kit of a platform as its own class; the platform is emulated.

@@ -29,6 +29,8 @@ class M1SoundBoard final : public m1sys85::M1SoundChips, public sound::ChannelCh
                         sound_.Channels.ChannelBufferL);
     }
     int32_t SoundSystemType() const override { return sound_.Roms.SoundSystemType; }
+    // The M1 has no YMZ280B of its own.
+    chips::SampleChipStates ChipStates() const override { return {&oki_.State, &nec_.State}; }
     void SetRefillLevel(int32_t bytes) override { sound_.Channels.ChannelQueueTarget = bytes; }
     void RefillChannel(int32_t channel) override { sound_.Refill.RefillChannel(channel); }
 

@@ -26,6 +26,7 @@ inline constexpr boards::PlatformFacts kM1Facts{
     .SecondProcessor = false,
     .DotMatrixROM = false,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x2800, 0x2800},
+    .Viewer = {.Alpha = true, .Segments = true, .DotMatrix = true},
 };
 
 inline constexpr boards::PlatformFacts kSYS85Facts{
@@ -43,6 +44,7 @@ inline constexpr boards::PlatformFacts kSYS85Facts{
     .SecondProcessor = false,
     .DotMatrixROM = false,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
+    .Viewer = {.Alpha = true, .Segments = true},
 };
 
 class M1SYS85Kit final : public BoardKit {
@@ -73,9 +75,15 @@ class M1SYS85Kit final : public BoardKit {
 
   private:
     bool M1() const { return kind_ == m1sys85::Board6809::M1; }
+    // The M1 plays its samples through its own chips; the System 85
+    // through the MPU4 sound board's.
+    chips::SampleChipStates OwnSampleChips() const override {
+        return M1() && ownSound_ ? ownSound_->ChipStates() : chips::SampleChipStates{};
+    }
 
     m1sys85::Board6809 kind_;
     std::unique_ptr<m1sys85::ConfigFormModel> config_;
+    const m1sys85::M1SoundChips* ownSound_ = nullptr;
 };
 
 }  // namespace orvex::emulator

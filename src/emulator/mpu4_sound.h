@@ -31,6 +31,9 @@ class MPU4SoundBoard final : public mpu4::MPU4SoundChips, public sound::ChannelC
     MPU4SoundBoard& operator=(const MPU4SoundBoard&) = delete;
 
     int32_t SoundSystemType() const override { return sound_.Roms.SoundSystemType; }
+    chips::SampleChipStates ChipStates() const override {
+        return {&oki_.State, &nec_.State, &ymz_.State};
+    }
     void ClaimChannels() override { sound_.Refill.SetChips(this); }
     void AttachBoard(const chips::PTMState* soundPTM, core::MessageLog* log) override {
         soundPTM_ = soundPTM;

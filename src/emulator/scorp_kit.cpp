@@ -20,6 +20,7 @@ ScorpKit::ScorpKit(Emulator& emu, scorpion::ScorpKind kind)
 
 void ScorpKit::Build(const BoardServiceSet& services) {
     config_.reset();
+    ownSound_ = &services.ScorpSound;
     const scorpion::ScorpMachine machine{
         RecordsFor(emu_, Two(kind_) ? emu_.Scorp2Running : emu_.Scorp1Running), emu_.ScorpAlpha};
     const scorpion::ScorpServices boardServices{ServicesFor(services, Frames(services)),

@@ -27,6 +27,7 @@ inline constexpr boards::PlatformFacts kScorp2Facts{
     .SecondProcessor = true,
     .DotMatrixROM = true,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
+    .Viewer = {.Alpha = true, .DotMatrix = true},
 };
 
 inline constexpr boards::PlatformFacts kScorp1Facts{
@@ -44,6 +45,7 @@ inline constexpr boards::PlatformFacts kScorp1Facts{
     .SecondProcessor = false,
     .DotMatrixROM = true,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
+    .Viewer = {.Alpha = true, .DotMatrix = true},
 };
 
 class ScorpKit final : public BoardKit {
@@ -77,7 +79,12 @@ class ScorpKit final : public BoardKit {
     std::optional<int32_t> ListingPage() override;
 
   private:
+    chips::SampleChipStates OwnSampleChips() const override {
+        return ownSound_ ? ownSound_->ChipStates() : chips::SampleChipStates{};
+    }
+
     scorpion::ScorpKind kind_;
+    const scorpion::ScorpSoundChips* ownSound_ = nullptr;
     std::unique_ptr<scorpion::ScorpConfigFormModel> config_;
 };
 

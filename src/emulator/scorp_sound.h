@@ -30,6 +30,9 @@ class ScorpSoundBoard final : public scorpion::ScorpSoundChips, public sound::Ch
         claimed_ = true;
     }
     int32_t SoundSystemType() const override { return sound_.Roms.SoundSystemType; }
+    chips::SampleChipStates ChipStates() const override {
+        return {&oki_.State, &nec_.State, &ymz_.State};
+    }
 
     void NecResetChip() override { nec_.ResetChip(); }
     void NecResetLine() override { nec_.ResetLine(); }

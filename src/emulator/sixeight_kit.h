@@ -26,6 +26,7 @@ inline constexpr boards::PlatformFacts kMPU3Facts{
     .SecondProcessor = false,
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x800, 0x4000, 0x2000},
+    .Viewer = {.Alpha = true, .Segments = true, .MuxCounters = true},
 };
 
 inline constexpr boards::PlatformFacts kSYS83Facts{
@@ -43,6 +44,7 @@ inline constexpr boards::PlatformFacts kSYS83Facts{
     .SecondProcessor = false,
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x800, 0x4000, 0x4000},
+    .Viewer = {.Alpha = true, .Segments = true},
 };
 
 // What the two 6800 kits share: a window model loaded hidden on first use,

@@ -203,8 +203,11 @@ TEST_F(DebuggerGui, BreakOnTheDemosMainLoopStepThreeAndShowTheMachine) {
         ASSERT_TRUE(Drawn(name)) << name;
         OnScreen(name);
     }
-    // The viewer opens beside the debugger, never over its listing.
+    // The three open side by side: the viewer beside the debugger, never
+    // over its listing, and the hardware window beside both.
     EXPECT_EQ(Overlap(kMain, kViewer), 0.0f);
+    EXPECT_EQ(Overlap(kMain, kHardware), 0.0f);
+    EXPECT_EQ(Overlap(kHardware, kViewer), 0.0f);
     Screenshot("debugger_1_opened");
 
     hardware->HWDebug()->DisableDbugChk.Set(0);

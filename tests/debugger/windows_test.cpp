@@ -9,8 +9,8 @@
 #include "debugger/windows/memory_view.h"
 #include "debugger/windows/peripherals_viewer.h"
 #include "debugger/windows/rom_search.h"
-#include "emulator/board_registry.h"
 #include "debugger/windows/window_places.h"
+#include "emulator/board_registry.h"
 #include "mpu4/mpu4_fixture.h"
 
 namespace orvex::debugger {
@@ -452,7 +452,8 @@ TEST_F(DebuggerWindows, TheListingOpensAtTheProcessorsPC) {
 }
 
 // The debugger's windows open within the screen, the debugger beside the
-// Peripherals Viewer and the search rather than under them.
+// Peripherals Viewer, the search and the boards' hardware windows rather
+// than under them, and the hardware windows beside the viewer.
 TEST(DebugWindowPlaces, WithinTheScreenAndBesideEachOther) {
     const auto overlap = [](const WindowPlace& a, const WindowPlace& b) {
         const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
@@ -466,7 +467,11 @@ TEST(DebugWindowPlaces, WithinTheScreenAndBesideEachOther) {
         const WindowPlace peripherals = DebugWindowPlace(DebugWindow::Peripherals, w, h, 19.0f);
         const WindowPlace search = DebugWindowPlace(DebugWindow::Search, w, h, 19.0f);
         const WindowPlace second = DebugWindowPlace(DebugWindow::SecondDebugger, w, h, 19.0f);
-        for (const WindowPlace& p : {debuggerPlace, second, peripherals, search}) {
+        const WindowPlace hardware = DebugWindowPlace(DebugWindow::Hardware, w, h, 19.0f);
+        const WindowPlace secondHardware =
+            DebugWindowPlace(DebugWindow::SecondHardware, w, h, 19.0f);
+        for (const WindowPlace& p :
+             {debuggerPlace, second, peripherals, search, hardware, secondHardware}) {
             EXPECT_GE(p.x, 0.0f);
             EXPECT_GE(p.y, 19.0f);
             EXPECT_LE(p.x + p.w, w);
@@ -478,6 +483,20 @@ TEST(DebugWindowPlaces, WithinTheScreenAndBesideEachOther) {
             EXPECT_EQ(overlap(debuggerPlace, peripherals), 0.0f);
             EXPECT_EQ(overlap(debuggerPlace, search), 0.0f);
             EXPECT_EQ(overlap(peripherals, search), 0.0f);
+            // Each debug menu item's three: a debugger, its processor's
+            // hardware window and the viewer.
+            for (const auto& [debugging, board] :
+                 {std::pair{debuggerPlace, hardware}, std::pair{second, secondHardware}}) {
+                EXPECT_EQ(overlap(debugging, board), 0.0f);
+                EXPECT_EQ(overlap(peripherals, board), 0.0f);
+                EXPECT_GE(board.h, 200.0f);
+            }
+            EXPECT_EQ(overlap(debuggerPlace, secondHardware), 0.0f);
+            EXPECT_EQ(overlap(second, peripherals), 0.0f);
+            EXPECT_EQ(overlap(second, hardware), 0.0f);
+            EXPECT_GT(second.y, debuggerPlace.y);
+            // Both hardware windows open show their captions.
+            EXPECT_GT(secondHardware.y, hardware.y);
         }
     }
 }

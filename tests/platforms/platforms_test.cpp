@@ -2,8 +2,9 @@
 // reset and run reach the event pump; the brightness box stores the
 // brightness; the "Auto" box and the machine agree, also after a reset;
 // Test and Test2 press and release the board's own switches; a RAM write
-// watch and the interrupt halt boxes stop it; its full-screen speed figure
-// is its own; its windows close with the machine. A board added to the
+// watch and the interrupt halt boxes stop it; its peripherals viewer shows
+// its displays; its full-screen speed figure is its own; its windows close
+// with the machine. A board added to the
 // registry is asked all of this by adding its test program to the table.
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "core/shell/money_statistics.h"
 #include "core/shell/shell_state.h"
 #include "core/temp_folder.h"
+#include "debugger/windows/peripherals_viewer.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "platform/clock.h"
@@ -198,6 +200,52 @@ TEST_P(Platform, TheInterruptHaltBoxesHaltIt) {
         return;
     }
     EXPECT_NE(emu->Log.OutputBox().find("Called"), std::string::npos) << emu->Log.OutputBox();
+}
+
+// The viewer shows the displays the board has, each as the board drives it,
+// and none it lacks; it writes nothing while "Enable" is clear.
+TEST_P(Platform, ItsViewerShowsItsDisplays) {
+    const boards::ViewerDisplayKinds& kinds = Facts().Viewer;
+    EXPECT_TRUE(kinds.Alpha || kinds.Segments || kinds.DotMatrix || kinds.MuxCounters);
+    debugger::PeripheralsViewerModel viewer(*emu);
+    int pumps = 0;
+    RunUntil([&] { return ++pumps > 60; });
+    // A mark in each kind's source: a segment of digit 2, a dot, a
+    // multiplex column's on-time, and a second alphanumeric display placed.
+    emu->Layout.Segs7[2].Segs7SegLevel[2] = 0;
+    emu->Layout.Segs7[2].Segs7SegLevel[3] = 7;
+    emu->DotMatrix().State().Dots.DotMatrixDots[64] = 1;
+    emu->Strobe.StrobeOnTime[5] = 1234;
+    emu->Layout.Alphas[1].AlphaVisible = 1;
+    viewer.UpdatePeripherals();
+    EXPECT_EQ(viewer.AlphaDisplay[0], "ALPHA 1") << "written while disabled";
+    EXPECT_EQ(viewer.SegmentColour(19), 0) << "written while disabled";
+
+    viewer.EnableChk.Set(1);
+    viewer.UpdatePeripherals();
+    const emulator::ViewerPicture& shown = viewer.Displays;
+    if (kinds.Alpha) {
+        const std::string text = kit->Machine().DisplayText();
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(viewer.AlphaDisplay[0], text);
+        EXPECT_TRUE(viewer.SecondAlphaPlaced);
+        EXPECT_EQ(viewer.AlphaDisplay[1], text) << "the second display shows the first's";
+    } else {
+        EXPECT_EQ(viewer.AlphaDisplay[0], "ALPHA 1");
+    }
+    EXPECT_EQ(shown.Kinds.Segments, kinds.Segments);
+    EXPECT_EQ(viewer.SegmentColour(19), kinds.Segments ? viewer.kSegmentLit : 0);
+    EXPECT_EQ(viewer.SegmentColour(18), 0);
+    EXPECT_EQ(shown.Kinds.DotMatrix, kinds.DotMatrix);
+    EXPECT_EQ(shown.Dots[64], kinds.DotMatrix ? 1 : 0) << "row 0, column 64";
+    EXPECT_EQ(shown.Kinds.MuxCounters, kinds.MuxCounters);
+    EXPECT_EQ(shown.MuxCounters[5], kinds.MuxCounters ? 1234 : 0);
+
+    // Unticking freezes what it shows.
+    viewer.EnableChk.Set(0);
+    emu->Strobe.StrobeOnTime[5] = 99;
+    viewer.UpdatePeripherals();
+    EXPECT_EQ(shown.MuxCounters[5], kinds.MuxCounters ? 1234 : 0);
 }
 
 TEST_P(Platform, TheFullScreenSpeedFigureIsItsOwn) {

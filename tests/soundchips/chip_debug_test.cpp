@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "emulator/board_registry.h"
+#include "emulator/emulator.h"
+#include "emulator/m1_sound.h"
 #include "emulator/mpu4_sound.h"
+#include "emulator/scorp_sound.h"
 #include "sound/windows/chip_debug.h"
 #include "soundchips_fixture.h"
 
@@ -80,6 +84,29 @@ TEST_F(ChipDebug, BoxesShowChannelsAndChipsInTheirBases) {
     nec.Update();
     EXPECT_EQ(Box(nec, "Channel", "Tune"), "12");
     EXPECT_EQ(Box(nec, "NEC", "Busy Counter"), "0");
+}
+
+// The windows read the loaded board's sample chips as its kit answers: the
+// chips of its own sound where it has them, the MPU4 sound board's for the
+// rest, so that no board's window shows a chip as missing.
+TEST_F(ChipDebug, EveryBoardNamesTheSampleChipsItPlaysThrough) {
+    emulator::ScorpSoundBoard scorp{sound};
+    emulator::M1SoundBoard m1{sound};
+    emulator::Emulator emu(boxes);
+    emu.InstallBoardServices({.sound = &board, .scorpSound = &scorp, .m1Sound = &m1});
+    const DebugChips shared = board.ChipStates();
+    for (const emulator::BoardEntry& entry : emulator::BoardEntries()) {
+        SCOPED_TRACE(core::PlatformName(int(entry.Tech)));
+        const DebugChips chips = emu.KitFor(entry.Tech)->SampleChips();
+        const bool scorpion =
+            entry.Tech == core::TechType::Scorpion2 || entry.Tech == core::TechType::Scorpion1;
+        const bool ownOkiNec = scorpion || entry.Tech == core::TechType::M1;
+        EXPECT_EQ(chips.oki,
+                  ownOkiNec ? (scorpion ? &scorp.OKI().State : &m1.OKI().State) : shared.oki);
+        EXPECT_EQ(chips.nec,
+                  ownOkiNec ? (scorpion ? &scorp.NEC().State : &m1.NEC().State) : shared.nec);
+        EXPECT_EQ(chips.ymz, scorpion ? &scorp.YMZ().State : shared.ymz);
+    }
 }
 
 }  // namespace

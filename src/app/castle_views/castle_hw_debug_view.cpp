@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/views/form_widgets.h"
+#include "app/views/hardware_place.h"
 #include "cpu6303/registers.h"
 #include "debugger/state/debugger_state.h"
 
@@ -40,7 +41,7 @@ void CastleHWDebugView::Draw() {
     if (!shown_ || !model_) return;
     castle::Castle1HWDebugModel& form = *model_;
     form.Poll();
-    ImGui::SetNextWindowSize(ImVec2(620, 560), ImGuiCond_FirstUseEver);
+    views::PlaceHardwareWindow();
     if (!ImGui::Begin("Castle Rev1E Hardware###Castle1HWDebugFrm", &shown_)) {
         ImGui::End();
         return;
@@ -65,7 +66,15 @@ void CastleHWDebugView::Draw() {
     request("Go", &castle::Castle1HWDebugModel::CMDGo_Click);
     ImGui::SameLine();
     request("Reset", &castle::Castle1HWDebugModel::CMDReset_Click);
-    ImGui::SameLine();
+    // Ticked at start-up, it silences the debugger's breaks: kept under
+    // the run buttons, where the window's first place shows it.
+    bool disabled = form.DisableDbugChk.Value() != 0;
+    if (ImGui::Checkbox("Disable Debug", &disabled)) {
+        const int32_t value = disabled ? 1 : 0;
+        later([this, value] {
+            if (model_) model_->DisableDbugChk.Set(value);
+        });
+    }
     ShownBox("50Hz Flip  Current", form.Hz50Current);
     ImGui::SameLine();
     ShownBox("Val", form.Hz50Input);
@@ -140,13 +149,6 @@ void CastleHWDebugView::Draw() {
     ShownBox("CA2 In - Out", p.PIACA2In + " - " + p.PIACA2);
     ImGui::SameLine();
     ShownBox("CB2 In - Out", p.PIACB2In + " - " + p.PIACB2);
-    bool disabled = form.DisableDbugChk.Value() != 0;
-    if (ImGui::Checkbox("Disable Debug", &disabled)) {
-        const int32_t value = disabled ? 1 : 0;
-        later([this, value] {
-            if (model_) model_->DisableDbugChk.Set(value);
-        });
-    }
     ImGui::End();
 }
 

@@ -4,7 +4,7 @@
 //
 //   "MainDebug"          "Main Debug Suite"   the main processor's debugger
 //   "MainDebug2"         "Secondary Debug"    the second processor's debugger
-//   "PeripheralsViewer"  "Peripherals Viewer" lamps, display and reels
+//   "PeripheralsViewer"  "Peripherals Viewer" lamps, reels and the board's displays
 //   "MPU4SearchFrm"      "Search"             the ROM search
 //
 // Each draws its model and hands every change back as a command through the

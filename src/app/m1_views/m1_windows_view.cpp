@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/views/form_widgets.h"
+#include "app/views/hardware_place.h"
 #include "app/views/window_fit.h"
 #include "emulator/emulator.h"
 
@@ -103,7 +104,7 @@ void M1WindowsView::DrawHW(Board6809 kind) {
     const bool m1 = kind == Board6809::M1;
     const std::string title =
         std::string(form.Caption()) + (m1 ? "###M1HWDebugFrm" : "###SYS85HWDebugFrm");
-    Place(ImVec2(20, 30), ImVec2(560, 330));
+    views::PlaceHardwareWindow();
     if (!ImGui::Begin(title.c_str(), &slot.hwShown)) {
         ImGui::End();
         return;

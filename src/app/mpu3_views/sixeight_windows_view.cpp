@@ -8,6 +8,7 @@
 
 #include "app/board_views/chip_panes.h"
 #include "app/views/form_widgets.h"
+#include "app/views/hardware_place.h"
 #include "app/views/window_fit.h"
 #include "boards/common/windows/board_form_pieces.h"
 #include "emulator/emulator.h"
@@ -270,7 +271,7 @@ void SixEightWindowsView::DrawHW(Board6800 kind) {
     form.Poll();
     const std::string title =
         std::string(form.Caption()) + (mpu3 ? "###MPU3HWDebugFrm" : "###SYS83HWDebugFrm");
-    Place(ImVec2(20, 30), ImVec2(mpu3 ? 720.0f : 760.0f, 640));
+    views::PlaceHardwareWindow();
     if (!ImGui::Begin(title.c_str(), mpu3 ? &mpu3HWShown_ : &sys83HWShown_)) {
         ImGui::End();
         return;

@@ -8,6 +8,7 @@
 
 #include "app/board_views/chip_panes.h"
 #include "app/views/form_widgets.h"
+#include "app/views/hardware_place.h"
 #include "app/views/window_fit.h"
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/windows/mpu4_config_items.h"
@@ -259,7 +260,7 @@ void MPU4WindowsView::DrawIOForm() {
 void MPU4WindowsView::DrawHWDebug() {
     mpu4::MPU4HWDebugModel& form = *hwDebug_;
     form.Poll();
-    Place(ImVec2(20, 30), ImVec2(760, 700));
+    views::PlaceHardwareWindow();
     if (!ImGui::Begin("MPU4 Hardware Debugger###MPU4HWDebugFrm", &hwDebugShown_)) {
         ImGui::End();
         return;
@@ -278,6 +279,15 @@ void MPU4WindowsView::DrawHWDebug() {
     request("Go", &mpu4::MPU4HWDebugModel::CMDGo_Click);
     ImGui::SameLine();
     request("Reset", &mpu4::MPU4HWDebugModel::CMDReset_Click);
+    // Ticked at start-up, it silences the debugger's breaks: kept in sight
+    // at the top, where the window's first place shows it.
+    bool disabled = form.DisableDbugChk.Value() != 0;
+    if (ImGui::Checkbox("Disable Debug", &disabled)) {
+        const int32_t value = disabled ? 1 : 0;
+        Later([this, value] {
+            if (hwDebug_) hwDebug_->DisableDbugChk.Set(value);
+        });
+    }
 
     Frame("MC6809CPU");
     const ImGuiInputTextFlags editable =
@@ -297,13 +307,14 @@ void MPU4WindowsView::DrawHWDebug() {
     };
     constexpr ImGuiInputTextFlags hex =
         ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_CharsUppercase;
+    // Rows short enough for the window's narrowest first place beside the
+    // debugger.
     mpu4::RegisterBoxes& r = form.Registers;
     regBox("A", r.RegA, 2, hex);
     ImGui::SameLine();
     regBox("B", r.RegB, 2, hex);
     ImGui::SameLine();
     regBox("DP", r.RegDP, 2, hex);
-    ImGui::SameLine();
     regBox("CC Reg", r.DBugCC, 8, ImGuiInputTextFlags_CharsDecimal);
     ImGui::SameLine();
     ImGui::TextDisabled("EFHINZVC");
@@ -314,8 +325,8 @@ void MPU4WindowsView::DrawHWDebug() {
     regBox("U", r.RegU, 4, hex);
     ImGui::SameLine();
     regBox("S", r.RegS, 4, hex);
-    ImGui::SameLine();
     regBox("PC", r.RegPC, 4, hex);
+    ImGui::SameLine();
     regBox("Bank SWs", r.BankSw1, 1, ImGuiInputTextFlags_CharsDecimal);
     ImGui::SameLine();
     regBox("#BankSw2", r.BankSw2, 1, ImGuiInputTextFlags_CharsDecimal);
@@ -358,13 +369,6 @@ void MPU4WindowsView::DrawHWDebug() {
         "PIA5 Loc:0D0x -AY8913 + Reels A/B", "PIA6 Loc:0E0x - Reels C/D + Meters",
         "PIA7 Loc:0F00 - Inputs + Triacs"};
     DrawPIATable("pias", kPiaLabels, form.PIAs);
-    bool disabled = form.DisableDbugChk.Value() != 0;
-    if (ImGui::Checkbox("Disable Debug", &disabled)) {
-        const int32_t value = disabled ? 1 : 0;
-        Later([this, value] {
-            if (hwDebug_) hwDebug_->DisableDbugChk.Set(value);
-        });
-    }
     Frame("Alpha Debug");
     ShownBox("Brightness", form.BrightLevel);
     ImGui::SameLine();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/views/form_widgets.h"
+#include "app/views/hardware_place.h"
 
 namespace orvex::app::views {
 
@@ -25,7 +26,7 @@ void DotMatrixHWDebugView::Draw() {
     if (!shown_ || !model_) return;
     dotmatrix::DotMatrixHWDebugModel& form = *model_;
     form.DisplayDebug();
-    ImGui::SetNextWindowSize(ImVec2(460, 300), ImGuiCond_FirstUseEver);
+    views::PlaceHardwareWindow(true);
     if (!ImGui::Begin("Dot Matrix Display###DotMatrixHWDebugFrm", &shown_)) {
         ImGui::End();
         return;

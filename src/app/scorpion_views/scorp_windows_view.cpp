@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/views/form_widgets.h"
+#include "app/views/hardware_place.h"
 #include "emulator/emulator.h"
 
 namespace orvex::app::views {
@@ -132,7 +133,7 @@ void ScorpWindowsView::DrawHW(ScorpKind kind) {
     form.Poll();
     const bool one = kind == ScorpKind::Scorpion1;
     const std::string title = std::string(form.Caption()) + Suffix(kind, BoardWindow::HW);
-    Place(ImVec2(4, 24), ImVec2(520, 390));
+    views::PlaceHardwareWindow();
     if (!ImGui::Begin(title.c_str(), &slot.hwShown)) {
         ImGui::End();
         return;

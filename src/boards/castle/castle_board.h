@@ -116,6 +116,9 @@ class CastleBoard final : public boards::LoopBoard<CastleBoard> {
     std::span<const uint8_t> WorkRAM() const override {
         return {m_.Memory.RAMSpace.data(), kCastleRAMTop};
     }
+    // The alphanumeric display's 16 characters as the peripherals viewer
+    // mirrors them; nothing on this board writes them after a layout load.
+    std::string DisplayText() const override;
 
     // castle_rom_loader.cpp
     bool LoadCastle1ROM();

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "boards/castle/castle_board.h"
+#include "boards/common/alpha_chars.h"
 #include "chips/brightness/brightness.h"
 
 namespace orvex::castle {
@@ -65,6 +66,17 @@ void CastleBoard::Castle1LampDispUpdate() {
         m_.Errors.LogCurrentException("Castle1LampDispUpdate");
     }
     s_.Frames.Render();
+}
+
+std::string CastleBoard::DisplayText() const {
+    const render::AlphaRecord& a = m_.Layout.Alphas[0];
+    std::string text;
+    for (int32_t i = 0; i < render::kAlphaPositions; ++i) {
+        const int32_t pos = a.AlphaReverse != 0 ? i : render::kAlphaPositions - 1 - i;
+        text +=
+            boards::kAlphaChars[static_cast<size_t>(a.AlphaChars[static_cast<size_t>(pos)] & 0x3F)];
+    }
+    return text;
 }
 
 }  // namespace orvex::castle

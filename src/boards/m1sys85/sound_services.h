@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "chips/services.h"
+
 namespace orvex::chips {
 class AY8910;
 }
@@ -31,6 +33,8 @@ class M1SoundChips : public PSGOutput {
   public:
     // 0 none, 1 OKI MSM6376, 2 NEC uPD7759.
     virtual int32_t SoundSystemType() const = 0;
+    // The sample chips' records, as their debug windows read them.
+    virtual chips::SampleChipStates ChipStates() const { return {}; }
     virtual void SetRefillLevel(int32_t bytes) = 0;
     virtual void RefillChannel(int32_t channel) = 0;
 

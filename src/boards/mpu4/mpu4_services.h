@@ -27,6 +27,8 @@ class MPU4SoundChips {
 
     // 0 none, 1 OKI MSM6376, 2 NEC uPD7759: what the sound ROMs held.
     virtual int32_t SoundSystemType() const = 0;
+    // The sample chips' records, as their debug windows read them.
+    virtual chips::SampleChipStates ChipStates() const { return {}; }
 
     // The board that drives the chips: its sound PTM (the OKI's sample
     // clock) and its status log. The last board made attaches; the chips

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "chips/services.h"
+
 namespace orvex::scorpion {
 
 class ScorpSoundChips {
@@ -19,6 +21,8 @@ class ScorpSoundChips {
     virtual void ClaimChannels() {}
     // 0 none, 1 OKI, 2 NEC, 4 YMZ280B: what the sound ROMs held.
     virtual int32_t SoundSystemType() const = 0;
+    // The sample chips' records, as their debug windows read them.
+    virtual chips::SampleChipStates ChipStates() const { return {}; }
 
     virtual void NecResetChip() = 0;
     virtual void NecResetLine() = 0;

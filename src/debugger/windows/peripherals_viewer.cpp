@@ -36,10 +36,15 @@ void PeripheralsViewerModel::UpdatePeripherals() {
         LampOut[i].Level = level;
         LampOut[i].Colour = level > 0 ? 32639 + 514 * level : 0;
     }
-    if (emu_.CurrentTech == core::TechType::MPU4) {
-        AlphaDisplay[0] = emu_.MPU4().AlphaText();
-        AlphaColour = 56000 + 256 * layout.Alphas[0].AlphaBrightness;
+    if (const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech))
+        kit->ViewerDisplays(Displays);
+    else
+        Displays = emulator::ViewerPicture{};
+    if (Displays.Kinds.Alpha) {
+        AlphaDisplay[0] = AlphaDisplay[1] = Displays.AlphaText;
+        AlphaColour = 56000 + 256 * Displays.AlphaBrightness;
     }
+    SecondAlphaPlaced = layout.Alphas[1].AlphaVisible != 0;
     for (size_t i = 0; i < Reels.size() && i < layout.Reels.size(); ++i) {
         const render::ReelRecord& reel = layout.Reels[i];
         const int32_t position = reel.ReelPosition;

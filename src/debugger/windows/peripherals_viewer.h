@@ -1,18 +1,17 @@
 #pragma once
 // The model of the peripherals viewer ("Peripherals Viewer"): the machine's
-// lamps, alphanumeric display and reels as the board drives them, filled
-// only while "Enable Peripherals Viewer" is ticked, and the reel and display
-// options it switches in the layout model.
+// lamps and reels and the displays its board has (the alphanumeric
+// displays, the seven-segment cells, the dot-matrix picture, the multiplex
+// counters) as the board drives them, filled only while "Enable Peripherals
+// Viewer" is ticked, and the reel and display options it switches in the
+// layout model.
 
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "core/common/control.h"
-
-namespace orvex::emulator {
-class Emulator;
-}
+#include "emulator/board_kit.h"
 
 namespace orvex::debugger {
 
@@ -41,7 +40,18 @@ class PeripheralsViewerModel {
     std::array<LampCell, 256> LampOut{};
     std::array<std::string, 2> AlphaDisplay{"ALPHA 1", "ALPHA 2"};
     int32_t AlphaColour = 0;
+    // Whether the layout places the second display, which shows the
+    // first one's characters.
+    bool SecondAlphaPlaced = false;
     std::array<ReelCell, 6> Reels{};
+    // The board's displays as its kit last gave them: the kinds it has
+    // and their cells.
+    emulator::ViewerPicture Displays;
+    // The colour of seven-segment cell i (digit x 8 + segment): red while lit.
+    int32_t SegmentColour(size_t cell) const {
+        return Displays.SegmentLevels[cell] > 0 ? kSegmentLit : 0;
+    }
+    static constexpr int32_t kSegmentLit = 223;
     // The tool tip of lamp cell i.
     static std::string LampTip(int32_t lamp) { return "Lamp " + std::to_string(lamp); }
 

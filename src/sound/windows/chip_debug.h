@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chips/okim6376/oki_state.h"
+#include "chips/services.h"
 #include "chips/upd7759/nec_state.h"
 #include "chips/ymz280b/ymz280b_state.h"
 
@@ -34,11 +35,7 @@ struct DebugFrame {
 };
 
 // The chips' records the windows read; a missing chip shows zeros.
-struct DebugChips {
-    const chips::OKISound* oki = nullptr;
-    const chips::NECSound* nec = nullptr;
-    const chips::YMZ280BSound* ymz = nullptr;
-};
+using DebugChips = chips::SampleChipStates;
 
 class ChipDebugWindow {
   public:
