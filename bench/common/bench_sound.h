@@ -83,7 +83,7 @@ class BenchSound {
 // --toggle-collect='*RunEmulatedSecond*') sees the emulated second alone.
 template <class Board>
 [[gnu::noinline]] int64_t RunEmulatedSecond(Board& board, int32_t cyclesPerSecond, int64_t wrap,
-                          BenchSound* sound) {
+                                            BenchSound* sound) {
     int64_t second = 0;
     int32_t last = board.CPU().regs.TotalCycles;
     while (second < cyclesPerSecond) {

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "boards/m1/m1_board.h"
-#include "common/bench_sound.h"
 #include "boards/sys85/sys85_board.h"
+#include "common/bench_sound.h"
 #include "emulator/emulator.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -48,11 +48,12 @@ void BM_M1EmulatedSecond(benchmark::State& state) {
     config.FPSDefault = 50;
     m1::M1RunFlags running;
     m1::M1Board board(
-        m1::M1Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
-                  emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, running, emu->Log,
-                  emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
-                 config},
-        m1::M1Services{{s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames}, s.Sound()});
+        m1::M1Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches,
+                       emu->Meters, emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run,
+                       running, emu->Log, emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
+                      config},
+        m1::M1Services{{s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames},
+                       s.Sound()});
     board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/m1");
     board.SetProgramRomNames({"m1_test.bin", "m1_bank1.bin", "", ""});
     board.LoadM1ROM();
@@ -79,11 +80,13 @@ void BM_SYS85EmulatedSecond(benchmark::State& state) {
     config.FPSDefault = 40;
     sys85::SYS85RunFlags running;
     sys85::SYS85Board board(
-        sys85::SYS85Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
-                  emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, running, emu->Log,
-                  emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
-                 config},
-        sys85::SYS85Services{{s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames}, s.Sound()});
+        sys85::SYS85Machine{
+            {emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
+             emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, running, emu->Log,
+             emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
+            config},
+        sys85::SYS85Services{{s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames},
+                             s.Sound()});
     board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/sys85");
     board.SetProgramRomNames({"sys85_test.bin", "", "", ""});
     board.LoadSYS85ROM();

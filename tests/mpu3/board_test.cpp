@@ -96,8 +96,7 @@ TEST(Mpu3Lazy, QuietRunsMatchTheEagerBoard) {
             }
             ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
                 << "frame " << frame;
-            ASSERT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState())
-                << "frame " << frame;
+            ASSERT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState()) << "frame " << frame;
             const machine::LampStrobe& x = lazy.emu->Strobe;
             const machine::LampStrobe& y = eager.emu->Strobe;
             ASSERT_EQ(x.CurrentStrobe, y.CurrentStrobe) << "frame " << frame;

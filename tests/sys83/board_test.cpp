@@ -67,11 +67,15 @@ TEST(SYS83Descrambler, SingleBitsFollowTheSocketWiring) {
         int32_t out;
     };
     // Address bit b of the filled address reads bit kAddressLines[b].
-    for (const Case c : {Case{0x0001, 0x0008}, {0x0200, 0x0001}, {0x2000, 0x2000},
-                         {0x0004, 0x1000}, {0x8000, 0x8000}, {0xFFFF, 0xFFFF}})
+    for (const Case c : {Case{0x0001, 0x0008},
+                         {0x0200, 0x0001},
+                         {0x2000, 0x2000},
+                         {0x0004, 0x1000},
+                         {0x8000, 0x8000},
+                         {0xFFFF, 0xFFFF}})
         EXPECT_EQ(PermuteSYS83Address(c.in), c.out) << std::hex << c.in;
-    for (const Case c : {Case{0x01, 0x80}, {0x02, 0x04}, {0x20, 0x01}, {0x80, 0x02},
-                         {0xFF, 0xFF}, {0x00, 0x00}})
+    for (const Case c :
+         {Case{0x01, 0x80}, {0x02, 0x04}, {0x20, 0x01}, {0x80, 0x02}, {0xFF, 0xFF}, {0x00, 0x00}})
         EXPECT_EQ(PermuteSYS83Data(c.in), c.out) << std::hex << c.in;
     // Loaded: the byte stored at 8001 comes from 8008, at 8200 from 8001,
     // at A000 from A000, each through the data wiring.

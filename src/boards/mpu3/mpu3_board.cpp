@@ -226,8 +226,8 @@ void MPU3Board::PlanQuietRun() {
     // The run ends short of the total's wrap, so its totals need no
     // unwrapping: no instruction takes more than kLongestInstruction cycles.
     const int32_t total = r.TotalCycles;
-    quiet = std::min<int64_t>(quiet,
-                              int64_t{cpu6800::kTotalCyclesLimit} - total - kLongestInstruction);
+    quiet =
+        std::min<int64_t>(quiet, int64_t{cpu6800::kTotalCyclesLimit} - total - kLongestInstruction);
     if (quiet <= 0) return;
     quietEnd_ = total + static_cast<int32_t>(quiet);
     quietPasses_ = passes;

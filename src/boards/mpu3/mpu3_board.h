@@ -368,10 +368,10 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     chips::DeferredClock ptmClock_;
     chips::DeferredClock reelsClock_;
     int32_t reelsOptoORB_ = -1;  // PIA 3's port B as the reels last saw it
-    int32_t quietEnd_ = 0;     // the total a quiet run ends at; 0: no run planned
-    int32_t quietPasses_ = 0;  // passes it may defer
-    int32_t runStart_ = 0;     // the total the owed passes start at
-    int32_t runPasses_ = 0;    // passes owed, not yet handed over
+    int32_t quietEnd_ = 0;       // the total a quiet run ends at; 0: no run planned
+    int32_t quietPasses_ = 0;    // passes it may defer
+    int32_t runStart_ = 0;       // the total the owed passes start at
+    int32_t runPasses_ = 0;      // passes owed, not yet handed over
     bool quietIrqHeld_ = false;  // an interrupt condition stands, masked by I
     // The instruction's device accesses, the heaviest.
     enum class IoTouched : uint8_t { None, Light, Heavy };

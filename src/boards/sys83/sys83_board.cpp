@@ -231,8 +231,8 @@ void SYS83Board::QuietLoop() {
 // inside them.
 void SYS83Board::PlanFirstHalves() {
     const SYS83LoopCounters& loop = loop_;
-    firstQuietCycles_ = std::min(kSYS83PSGPeriod + 1 - loop.PSGCycles,
-                                 kSYS83CyclesPerSecond - loop.SpeedCycles);
+    firstQuietCycles_ =
+        std::min(kSYS83PSGPeriod + 1 - loop.PSGCycles, kSYS83CyclesPerSecond - loop.SpeedCycles);
     firstQuietPasses_ = window_.countdown;
 }
 
