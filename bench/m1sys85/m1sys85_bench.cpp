@@ -2,7 +2,8 @@
 // headless: the M1's lamp columns through the 8279s, the flip timer's NMI,
 // the DUART's IRQ, the switch scan and reels; the System 85's timer IRQ,
 // lamp columns, switch rows and reels. The goal is 200 emulated seconds per
-// wall second on one core.
+// wall second on one core. Each with the sound off (the stand-in chips) and
+// on (the OKI and the AY-3-8910 rendering into the mixer).
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 
 #include "boards/m1/m1_board.h"
 #include "boards/sys85/sys85_board.h"
+#include "common/bench_sound.h"
 #include "emulator/emulator.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -19,6 +21,7 @@ namespace {
 using namespace orvex;
 
 struct Services {
+    std::unique_ptr<bench::BenchSound> mixed;
     platform::RecordingMessageBoxes boxes;
     platform::FakeClock clock;
     core::SeededRandom random{99};
@@ -26,27 +29,18 @@ struct Services {
     mpu4::RecordingSamples samples;
     mpu4::RecordingStatistics stats;
     mpu4::CountingFrameSink frames;
-    m1sys85::RecordingM1Sound sound;
+    m1sys85::RecordingM1Sound recorded;
+
+    explicit Services(bool soundOn) {
+        if (soundOn) mixed = std::make_unique<bench::BenchSound>(1);
+    }
+    m1sys85::M1SoundChips& Sound() {
+        return mixed ? mixed->M1Chips() : static_cast<m1sys85::M1SoundChips&>(recorded);
+    }
 };
 
-// Runs slices until `cyclesPerSecond` cycles have passed, across the
-// processor's total wrapping back to 0.
-template <class Board>
-int64_t RunSecond(Board& board, int32_t cyclesPerSecond) {
-    int64_t second = 0;
-    int32_t last = board.CPU().regs.TotalCycles;
-    while (second < cyclesPerSecond) {
-        board.RunSlice();
-        int64_t delta = static_cast<int64_t>(board.CPU().regs.TotalCycles) - last;
-        if (delta < 0) delta += cpu6809::kTotalCyclesWrap;
-        second += delta;
-        last = board.CPU().regs.TotalCycles;
-    }
-    return second;
-}
-
 void BM_M1EmulatedSecond(benchmark::State& state) {
-    Services s;
+    Services s(state.range(0) != 0);
     auto emu = std::make_unique<emulator::Emulator>(s.boxes);
     m1sys85::M1Config config;
     config.FadeTime = 115000;
@@ -54,11 +48,12 @@ void BM_M1EmulatedSecond(benchmark::State& state) {
     config.FPSDefault = 50;
     m1::M1RunFlags running;
     m1::M1Board board(
-        m1::M1Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
-                  emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, running, emu->Log,
-                  emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
-                 config},
-        m1::M1Services{{s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames}, s.sound});
+        m1::M1Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches,
+                       emu->Meters, emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run,
+                       running, emu->Log, emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
+                      config},
+        m1::M1Services{{s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames},
+                       s.Sound()});
     board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/m1");
     board.SetProgramRomNames({"m1_test.bin", "m1_bank1.bin", "", ""});
     board.LoadM1ROM();
@@ -68,14 +63,16 @@ void BM_M1EmulatedSecond(benchmark::State& state) {
         return;
     }
     int64_t cycles = 0;
-    for (auto _ : state) cycles += RunSecond(board, m1::kM1CyclesPerSecond);
+    for (auto _ : state)
+        cycles += bench::RunEmulatedSecond(board, m1::kM1CyclesPerSecond, cpu6809::kTotalCyclesWrap,
+                                           s.mixed.get());
     state.counters["emulated_s_per_s"] = benchmark::Counter(
         static_cast<double>(cycles) / m1::kM1CyclesPerSecond, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_M1EmulatedSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_M1EmulatedSecond)->ArgName("sound")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SYS85EmulatedSecond(benchmark::State& state) {
-    Services s;
+    Services s(state.range(0) != 0);
     auto emu = std::make_unique<emulator::Emulator>(s.boxes);
     m1sys85::SYS85Config config;
     config.FadeTime = 115000;
@@ -83,11 +80,13 @@ void BM_SYS85EmulatedSecond(benchmark::State& state) {
     config.FPSDefault = 40;
     sys85::SYS85RunFlags running;
     sys85::SYS85Board board(
-        sys85::SYS85Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
-                  emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, running, emu->Log,
-                  emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
-                 config},
-        sys85::SYS85Services{{s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames}, s.sound});
+        sys85::SYS85Machine{
+            {emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches, emu->Meters,
+             emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run, running, emu->Log,
+             emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
+            config},
+        sys85::SYS85Services{{s.clock, s.random, s.boxes, s.online, s.samples, s.stats, s.frames},
+                             s.Sound()});
     board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/sys85");
     board.SetProgramRomNames({"sys85_test.bin", "", "", ""});
     board.LoadSYS85ROM();
@@ -97,10 +96,12 @@ void BM_SYS85EmulatedSecond(benchmark::State& state) {
         return;
     }
     int64_t cycles = 0;
-    for (auto _ : state) cycles += RunSecond(board, sys85::kSYS85CyclesPerSecond);
+    for (auto _ : state)
+        cycles += bench::RunEmulatedSecond(board, sys85::kSYS85CyclesPerSecond,
+                                           cpu6809::kTotalCyclesWrap, s.mixed.get());
     state.counters["emulated_s_per_s"] = benchmark::Counter(
         static_cast<double>(cycles) / sys85::kSYS85CyclesPerSecond, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SYS85EmulatedSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SYS85EmulatedSecond)->ArgName("sound")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,12 +1,14 @@
-// One emulated second of an MPU4 machine running our demo program, which
-// strobes lamps, steps reels and takes 50 Hz and PTM interrupts, headless.
-// The goal is 200 emulated seconds per wall second on one core.
+// One emulated second of an MPU4 machine, headless: our demo program, which
+// strobes lamps, steps reels and takes 50 Hz and PTM interrupts, and our AY
+// tone program. Each with the sound off (the stand-in chips) and on (the
+// AY-3-8910 rendering into the mixer). The goal is 200 emulated seconds per
+// wall second on one core.
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 
+#include "common/bench_sound.h"
 #include "emulator/emulator.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -15,41 +17,45 @@ namespace {
 
 using namespace orvex;
 
-void BM_MPU4EmulatedSecond(benchmark::State& state) {
+void MPU4Second(benchmark::State& state, const char* rom) {
+    std::unique_ptr<bench::BenchSound> sound;
+    if (state.range(0) != 0) sound = std::make_unique<bench::BenchSound>();
     platform::RecordingMessageBoxes boxes;
-    auto emu = std::make_unique<emulator::Emulator>(boxes);
     platform::FakeClock clock;
-    emu->InstallBoardServices({.clock = &clock});
+    auto emu = std::make_unique<emulator::Emulator>(boxes);
+    emu->InstallBoardServices(sound ? sound->Services(&clock)
+                                    : emulator::Emulator::BoardServices{.clock = &clock});
     emu->Debug.DebugDisabled[0] = 1;  // as the start-up sequence leaves it
     emu->MPU4Options.FPSDefault = 50;
     emu->MPU4Options.FadeTime = 50000;
     emu->MPU4Options.GlowTime = 20000;
+    if (sound) emu->MPU4Sound.SoundSynthType = 1;
     emu->MPU4Config();
     mpu4::MPU4Board& board = emu->MPU4();
     board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/mpu4");
-    board.SetProgramRomNames({"mpu4_demo.bin", "", "", ""});
+    board.SetProgramRomNames({rom, "", "", ""});
     if (!board.LoadROMs()) {
-        state.SkipWithError("mpu4_demo.bin not built");
+        state.SkipWithError("the program is not built");
         return;
     }
     board.Reset();
     board.Start();
     int64_t cycles = 0;
-    for (auto _ : state) {
-        int64_t second = 0;
-        int32_t last = board.CPU().regs.TotalCycles;
-        while (second < mpu4::kMPU4CyclesPerSecond) {
-            board.RunSlice();
-            int64_t delta = static_cast<int64_t>(board.CPU().regs.TotalCycles) - last;
-            if (delta < 0) delta += cpu6809::kTotalCyclesWrap;
-            second += delta;
-            last = board.CPU().regs.TotalCycles;
-        }
-        cycles += second;
-    }
+    for (auto _ : state)
+        cycles += bench::RunEmulatedSecond(board, mpu4::kMPU4CyclesPerSecond,
+                                           cpu6809::kTotalCyclesWrap, sound.get());
     state.counters["emulated_s_per_s"] = benchmark::Counter(
         static_cast<double>(cycles) / mpu4::kMPU4CyclesPerSecond, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MPU4EmulatedSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MPU4Second, demo, "mpu4_demo.bin")
+    ->ArgName("sound")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MPU4Second, ay_tone, "mpu4_ay_tone.bin")
+    ->ArgName("sound")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -58,17 +58,17 @@ class FamilyCore {
     void ResetCore(int32_t pc);
 
     // The operand addresses; each moves PC past the operand.
-    int32_t DirectAddress() {
+    [[gnu::always_inline]] int32_t DirectAddress() {
         const int32_t v = Read8(regs.PC);
         regs.PC = (regs.PC + 1) & 0xFFFF;
         return v;
     }
-    int32_t ExtendedAddress() {
+    [[gnu::always_inline]] int32_t ExtendedAddress() {
         const int32_t v = Read16(regs.PC);
         regs.PC = (regs.PC + 2) & 0xFFFF;
         return v;
     }
-    int32_t IndexedAddress() {
+    [[gnu::always_inline]] int32_t IndexedAddress() {
         const int32_t o = Read8(regs.PC);
         regs.PC = (regs.PC + 1) & 0xFFFF;
         return (regs.X + o) & 0xFFFF;
@@ -122,14 +122,14 @@ class FamilyCore {
     // After a shift or rotate: V is N exclusive-or the new C.
     void SetShiftV() { V() = ((N() >> 3) ^ C()) << 1; }
 
-    void Ld8(int32_t& r, int32_t ea);
-    void Ld16(int32_t& r, int32_t ea);
-    void St8(int32_t r, int32_t ea);
+    [[gnu::always_inline]] void Ld8(int32_t& r, int32_t ea);
+    [[gnu::always_inline]] void Ld16(int32_t& r, int32_t ea);
+    [[gnu::always_inline]] void St8(int32_t r, int32_t ea);
     void St16(int32_t r, int32_t ea);
     void Add8(int32_t& r, int32_t m, int32_t carry);
     int32_t Sub8(int32_t r, int32_t m, int32_t borrow);
     void CPX(int32_t ea);
-    void Logic(int32_t r);
+    [[gnu::always_inline]] void Logic(int32_t r);
     int32_t Neg(int32_t v);
     int32_t Com(int32_t v);
     int32_t Inc(int32_t v);
@@ -141,12 +141,12 @@ class FamilyCore {
     int32_t Ror(int32_t v);
     void Tst(int32_t v);
     void Clr(int32_t& r);
-    void ClrMemory(int32_t ea);
+    [[gnu::always_inline]] void ClrMemory(int32_t ea);
     template <class Op>
     void Modify(int32_t ea, Op op);
     void DAA();
-    bool Condition(int32_t code);
-    void Branch(int32_t code);
+    [[gnu::always_inline]] bool Condition(int32_t code);
+    [[gnu::always_inline]] void Branch(int32_t code);
     void Push(int32_t value);
     int32_t Pull();
     void StackReturnAddress();

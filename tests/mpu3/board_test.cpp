@@ -50,43 +50,68 @@ TEST_F(Mpu3Board, TheTestProgramDrivesLampsSwitchesInterruptsAndDisplays) {
 }
 
 // The board's quiet runs and deferred parts give, frame for frame, what
-// clocking every part every pass gives: the same state and the same lamps.
+// clocking every part every pass gives: the same state, strobe and lamps,
+// on our test program and on our demo game, whose lamp sweep runs on
+// through its PIA accesses; a coin, and START on the demo.
 TEST(Mpu3Lazy, QuietRunsMatchTheEagerBoard) {
     struct Rig : Mpu3Fixture {
         void TestBody() override {}
         using Mpu3Fixture::Board;
         using Mpu3Fixture::emu;
         using Mpu3Fixture::frames;
+        using Mpu3Fixture::Mpu3Setup;
         using Mpu3Fixture::Switch;
         using Mpu3Fixture::TestProgram;
+        void Demo() {
+            emu->MPU3Options.FadeTime = 175000;
+            emu->MPU3Options.GlowTime = 1000;
+            Mpu3Setup().ReloadConfigWindow();
+            Mpu3Setup().LoadROMs({std::filesystem::path(ORVEX_BINARY_DIR) / "demo",
+                                  {"orvex_mpu3_demo.bin", "", "", ""}});
+            Mpu3Setup().Reset();
+        }
     };
-    Rig eager;
-    Rig lazy;
-    eager.Board().SetEager(true);
-    for (Rig* rig : {&eager, &lazy}) {
-        rig->Switch(2 * 8 + 5).State = 1;
-        rig->TestProgram();
-        ASSERT_TRUE(rig->Board().Start());
-    }
-    for (int frame = 0; frame < 40; ++frame) {
-        if (frame == 10) {
-            eager.Board().InsertCoin(4);
-            lazy.Board().InsertCoin(4);
-        }
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "demo" : "test program");
+        Rig eager;
+        Rig lazy;
+        eager.Board().SetEager(true);
         for (Rig* rig : {&eager, &lazy}) {
-            const int64_t until = rig->frames.frames + 1;
-            while (rig->frames.frames < until && rig->Board().Running()) rig->Board().RunSlice();
+            if (demo) {
+                rig->Demo();
+            } else {
+                rig->Switch(2 * 8 + 5).State = 1;
+                rig->TestProgram();
+            }
+            ASSERT_TRUE(rig->Board().Start());
         }
-        ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
-            << "frame " << frame;
-        ASSERT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState()) << "frame " << frame;
-        for (size_t i = 0; i < 64; ++i) {
-            const auto& a = lazy.emu->Layout.Lamps[i];
-            const auto& b = eager.emu->Layout.Lamps[i];
-            ASSERT_EQ(a.LampOnTime, b.LampOnTime) << "lamp " << i << " frame " << frame;
-            ASSERT_EQ(a.LampOffTime, b.LampOffTime) << "lamp " << i;
-            ASSERT_EQ(a.LampOnTimeHeld, b.LampOnTimeHeld) << "lamp " << i;
-            ASSERT_EQ(a.LampLevel, b.LampLevel) << "lamp " << i;
+        for (int frame = 0; frame < 40; ++frame) {
+            for (Rig* rig : {&eager, &lazy}) {
+                if (frame == 10) rig->Board().InsertCoin(demo ? 1 : 4);
+                if (demo && frame == 22) rig->Switch(2).State = 1;
+                if (demo && frame == 24) rig->Switch(2).State = 0;
+                const int64_t until = rig->frames.frames + 1;
+                while (rig->frames.frames < until && rig->Board().Running())
+                    rig->Board().RunSlice();
+            }
+            ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
+                << "frame " << frame;
+            ASSERT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState()) << "frame " << frame;
+            const machine::LampStrobe& x = lazy.emu->Strobe;
+            const machine::LampStrobe& y = eager.emu->Strobe;
+            ASSERT_EQ(x.CurrentStrobe, y.CurrentStrobe) << "frame " << frame;
+            ASSERT_EQ(x.PreviousStrobe, y.PreviousStrobe);
+            ASSERT_EQ(x.LastStrobeChange, y.LastStrobeChange);
+            ASSERT_EQ(x.StrobeOnTime, y.StrobeOnTime);
+            ASSERT_EQ(x.StrobeCycles, y.StrobeCycles);
+            for (size_t i = 0; i < 64; ++i) {
+                const auto& a = lazy.emu->Layout.Lamps[i];
+                const auto& b = eager.emu->Layout.Lamps[i];
+                ASSERT_EQ(a.LampOnTime, b.LampOnTime) << "lamp " << i << " frame " << frame;
+                ASSERT_EQ(a.LampOffTime, b.LampOffTime) << "lamp " << i;
+                ASSERT_EQ(a.LampOnTimeHeld, b.LampOnTimeHeld) << "lamp " << i;
+                ASSERT_EQ(a.LampLevel, b.LampLevel) << "lamp " << i;
+            }
         }
     }
 }

@@ -33,7 +33,8 @@ std::filesystem::path RomFolder() {
 
 // The Emulator's own System 83 board, loaded as a layout load would.
 struct SYS83Machine {
-    explicit SYS83Machine(std::string rom = "sys83_test.bin") {
+    explicit SYS83Machine(std::string rom = "sys83_test.bin",
+                          std::filesystem::path folder = RomFolder()) {
         emu = std::make_unique<emulator::Emulator>(boxes);
         emu->InstallBoardServices({.clock = &clock});
         emu->CurrentTech = core::TechType::System83;
@@ -42,7 +43,7 @@ struct SYS83Machine {
         boards = std::make_unique<emulator::EmulatorBoards>(*emu);
         emulator::BoardSetup& setup = *boards->Find(core::TechType::System83);
         setup.ReloadConfigWindow();
-        setup.LoadROMs({RomFolder(), {rom, "", "", ""}});
+        setup.LoadROMs({std::move(folder), {rom, "", "", ""}});
         setup.Reset();
         states = std::make_unique<savestate::SavedStates>(*emu, nullptr, home.Path());
     }
@@ -66,11 +67,15 @@ TEST(SYS83Descrambler, SingleBitsFollowTheSocketWiring) {
         int32_t out;
     };
     // Address bit b of the filled address reads bit kAddressLines[b].
-    for (const Case c : {Case{0x0001, 0x0008}, {0x0200, 0x0001}, {0x2000, 0x2000},
-                         {0x0004, 0x1000}, {0x8000, 0x8000}, {0xFFFF, 0xFFFF}})
+    for (const Case c : {Case{0x0001, 0x0008},
+                         {0x0200, 0x0001},
+                         {0x2000, 0x2000},
+                         {0x0004, 0x1000},
+                         {0x8000, 0x8000},
+                         {0xFFFF, 0xFFFF}})
         EXPECT_EQ(PermuteSYS83Address(c.in), c.out) << std::hex << c.in;
-    for (const Case c : {Case{0x01, 0x80}, {0x02, 0x04}, {0x20, 0x01}, {0x80, 0x02},
-                         {0xFF, 0xFF}, {0x00, 0x00}})
+    for (const Case c :
+         {Case{0x01, 0x80}, {0x02, 0x04}, {0x20, 0x01}, {0x80, 0x02}, {0xFF, 0xFF}, {0x00, 0x00}})
         EXPECT_EQ(PermuteSYS83Data(c.in), c.out) << std::hex << c.in;
     // Loaded: the byte stored at 8001 comes from 8008, at 8200 from 8001,
     // at A000 from A000, each through the data wiring.
@@ -213,6 +218,55 @@ TEST(SYS83Peripherals, TheDisplayShowsEveryCodeThroughItsOwnTable) {
     m.Board().SYS83AlphaWrite(0x80 | 15);
     m.Board().SYS83AlphaWrite(0x21);
     EXPECT_EQ(m.Board().DisplayText().substr(0, 1), "!");
+}
+
+// The board's quiet runs give, slice for slice, what clocking every part
+// every pass gives: the same saved state, lamps, interrupts and display,
+// through a coin, the START switch and the sound chip's beeps, on our test
+// program and on our demo game.
+TEST(SYS83Lazy, QuietRunsMatchTheEagerBoard) {
+    struct Program {
+        std::string rom;
+        std::filesystem::path folder;
+    };
+    for (const Program& program :
+         {Program{"sys83_test.bin", RomFolder()},
+          Program{"orvex_sys83_demo.bin", std::filesystem::path(ORVEX_BINARY_DIR) / "demo"}}) {
+        SCOPED_TRACE(program.rom);
+        SYS83Machine eager(program.rom, program.folder);
+        SYS83Machine lazy(program.rom, program.folder);
+        eager.Board().SetEager(true);
+        for (SYS83Machine* m : {&eager, &lazy}) ASSERT_TRUE(m->Board().Start());
+        for (int32_t step = 1; step <= 60; ++step) {
+            for (SYS83Machine* m : {&eager, &lazy}) {
+                if (step == 10) m->Board().InsertCoin(1);
+                if (step == 25) m->emu->Switches.Find(16, 0)->State = 1;
+                if (step == 28) m->emu->Switches.Find(16, 0)->State = 0;
+                // Slices end at frames, which both boards reach alike.
+                while (m->Board().CPU().regs.TotalCycles < step * 20000 && m->Board().Running())
+                    m->Board().RunSlice();
+            }
+            SYS83Board& a = lazy.Board();
+            SYS83Board& b = eager.Board();
+            ASSERT_EQ(a.CPU().regs.TotalCycles, b.CPU().regs.TotalCycles) << "step " << step;
+            ASSERT_TRUE(a.SaveState() == b.SaveState()) << "step " << step;
+            ASSERT_EQ(a.NMIEntries(), b.NMIEntries());
+            ASSERT_EQ(a.IRQEntries(), b.IRQEntries());
+            ASSERT_EQ(a.DisplayText(), b.DisplayText());
+            ASSERT_EQ(a.Speed().FramesPerEmuSecond, b.Speed().FramesPerEmuSecond);
+            for (int32_t r = 0; r < 16; ++r)
+                ASSERT_EQ(a.PSG().ReadRegister(r), b.PSG().ReadRegister(r)) << "register " << r;
+            for (size_t i = 0; i < 256; ++i) {
+                const auto& x = lazy.emu->Layout.Lamps[i];
+                const auto& y = eager.emu->Layout.Lamps[i];
+                ASSERT_EQ(x.LampOnTime, y.LampOnTime) << "lamp " << i << " step " << step;
+                ASSERT_EQ(x.LampOffTime, y.LampOffTime) << "lamp " << i;
+                ASSERT_EQ(x.LampOnTimeHeld, y.LampOnTimeHeld) << "lamp " << i;
+                ASSERT_EQ(x.LampLevel, y.LampLevel) << "lamp " << i;
+            }
+        }
+        EXPECT_GT(lazy.Board().NMIEntries(), 100);
+    }
 }
 
 TEST(SYS83State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {

@@ -20,6 +20,8 @@ constexpr int32_t kCyclesPerSample = 10;
 // No instruction longer than a tone sample is deferred: then a pass hands
 // the tone at most one sample's cycles, and a run's share is its total.
 constexpr int32_t kMaxQuietStep = kCyclesPerSample;
+// SWI's 12 cycles, with room to spare.
+constexpr int32_t kLongestInstruction = 16;
 
 }  // namespace
 
@@ -62,7 +64,7 @@ boards::SliceEnd MPU3Board::RunSlice() {
     inSlice_ = true;
     watchAccesses_ = mpu3sys83::WatchesAccesses(m_.Debug);
     const auto leave = [this](boards::SliceEnd end) {
-        quietCycles_ = 0;
+        quietEnd_ = 0;
         try {
             SettleDeferred();
         } catch (...) {
@@ -95,23 +97,15 @@ void MPU3Board::StopPass() {
 // pass, so the timers that will wake it keep running.
 MPU3Board::PassEnd MPU3Board::Pass() {
     cpu6800::M6800Registers& r = cpu_.regs;
-    // A quiet run's instructions, each deferred while it touched no device
-    // and ended inside the run; the one that did not is the pass's own.
-    for (;;) {
-        if (r.WaiWait) break;
-        ioTouched_ = false;
-        cpu_.Execute6800();
-        const int32_t step = r.InstrCycles;
-        if (ioTouched_ || static_cast<uint32_t>(step - 1) >= kMaxQuietStep ||
-            step >= quietCycles_ || quietPasses_ <= 1 || (quietIrqHeld_ && !r.IFlag) || r.WaiWait)
-            break;
-        quietCycles_ -= step;
-        --quietPasses_;
-        runCycles_ += step;
-        ++runPasses_;
+    if (r.WaiWait == 0) {
+        if (quietEnd_ == 0) {
+            cpu_.Execute6800();
+        } else if (quietIrqHeld_) {
+            QuietLoop<true>();
+        } else {
+            QuietLoop<false>();
+        }
     }
-    quietCycles_ = 0;
-    FlushQuietRun();
     if (!r.WaiWait && r.InstrCycles == 0) {
         m_.Log.OutMSG("CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.PC), 1);
     }
@@ -161,20 +155,55 @@ MPU3Board::PassEnd MPU3Board::Pass() {
     return end;
 }
 
+// A quiet run's instructions, each owed while it ended inside the run and
+// made no device access but light ones; the one that did not is the pass's
+// own. The loop keeps the passes left in a register and makes one test
+// after an instruction: the run's end is a total, which a heavy access or
+// a halt drops to 0. An interrupt condition that stands masked is taken as
+// soon as I clears: only then is every instruction asked about the mask.
+template <bool kWatchMask>
+void MPU3Board::QuietLoop() {
+    cpu6800::M6800Registers& r = cpu_.regs;
+    int32_t left = quietPasses_;
+    runStart_ = r.TotalCycles;
+    runPasses_ = 0;
+    for (;;) {
+        io_ = IoTouched::None;
+        cpu_.Execute6800();
+        const int32_t step = r.InstrCycles;
+        if constexpr (kWatchMask) {
+            if (r.IFlag == 0) break;
+        }
+        const bool due = (static_cast<uint32_t>(step - 1) >= kMaxQuietStep) |
+                         (r.TotalCycles >= quietEnd_) | (left <= 1) | (r.WaiWait != 0) |
+                         (io_ != IoTouched::None);
+        if (due) [[unlikely]] {
+            if (static_cast<uint32_t>(step - 1) >= kMaxQuietStep || r.TotalCycles >= quietEnd_ ||
+                left <= 1 || r.WaiWait != 0 || io_ == IoTouched::Heavy || !QuietAfterAccess())
+                break;
+        }
+        --left;
+        ++runPasses_;
+    }
+    quietEnd_ = 0;
+    FlushQuietRun(r.TotalCycles - r.InstrCycles);
+}
+
 // Every part that counts instructions or cycles, asked how far it can go
 // before something happens: a time-out, a reel, a coin, an oscillator
 // edge, the slow tick, the tone, the speed second, the wall clock or the
 // frame. Nothing is planned while the data port works, an interrupt is
 // about to be taken or the board is single-stepped.
 void MPU3Board::PlanQuietRun() {
-    quietCycles_ = 0;
+    quietEnd_ = 0;
     // A watch halts at the access that hits it, so every instruction is a
     // pass of its own while the debugger checks accesses.
     if (watchAccesses_) return;
     const cpu6800::M6800Registers& r = cpu_.regs;
     if (!inSlice_ || eager_ || m_.Run.SingleStep || r.WaiWait || irq_.NmiPending) return;
-    // The trace and the register check look at every instruction.
-    if (DebugAfterStep()) return;
+    // The trace and the register check look at every instruction, and so
+    // do the breaks.
+    if (DebugAfterStep() || m_.Debug.MainDebugState.AnyInstructionCheck()) return;
     if (!dataLine_.Idle(pia_.PIAs[4].CA2Out)) return;
     quietIrqHeld_ = IrqConditionHolds();
     if (quietIrqHeld_ && !r.IFlag) return;
@@ -194,17 +223,24 @@ void MPU3Board::PlanQuietRun() {
     const int32_t passes =
         std::min({kMPU3PassTick - loop_.PassCount, osc.Osc1Count, window_.countdown});
     if (quiet <= 0 || passes <= 1) return;
-    quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, 1 << 30));
+    // The run ends short of the total's wrap, so its totals need no
+    // unwrapping: no instruction takes more than kLongestInstruction cycles.
+    const int32_t total = r.TotalCycles;
+    quiet =
+        std::min<int64_t>(quiet, int64_t{cpu6800::kTotalCyclesLimit} - total - kLongestInstruction);
+    if (quiet <= 0) return;
+    quietEnd_ = total + static_cast<int32_t>(quiet);
     quietPasses_ = passes;
 }
 
 // What every deferred pass would have done, done once for their total: no
 // deadline fell inside them.
-void MPU3Board::FlushQuietRun() {
+void MPU3Board::FlushQuietRun(int32_t total) {
     if (runPasses_ == 0) return;
-    const int32_t cycles = runCycles_;
+    const int32_t cycles = total - runStart_;
     const int32_t passes = runPasses_;
-    runCycles_ = runPasses_ = 0;
+    runStart_ = total;
+    runPasses_ = 0;
     ClockPTM(cycles);
     RunReels(cycles);
     if (loop_.CoinDelay > 0) {
@@ -238,7 +274,7 @@ void MPU3Board::ClearDeferred() {
     ptmClock_.Clear();
     reelsClock_.Clear();
     reelsOptoORB_ = -1;
-    quietCycles_ = quietPasses_ = runCycles_ = runPasses_ = 0;
+    quietEnd_ = quietPasses_ = runStart_ = runPasses_ = 0;
 }
 
 bool MPU3Board::IrqConditionHolds() const {
@@ -287,11 +323,21 @@ void MPU3Board::Pacing() {
     loop_.ShownSpeed = static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
 }
 
+bool MPU3Board::QuietAfterAccess() {
+    if (IrqConditionHolds() != quietIrqHeld_) return false;
+    MoveStrobe();
+    return true;
+}
+
+void MPU3Board::TrackStrobe(int32_t cycles) {
+    m_.Strobe.StrobeCycles[0] += cycles;
+    MoveStrobe();
+}
+
 // The lamp strobe the three CA2 lines select; the strobe just left gains
 // the time it was selected.
-void MPU3Board::TrackStrobe(int32_t cycles) {
+void MPU3Board::MoveStrobe() {
     machine::LampStrobe& s = m_.Strobe;
-    s.StrobeCycles[0] += cycles;
     s.PreviousStrobe = s.CurrentStrobe;
     s.CurrentStrobe = pia_.PIAs[3].CA2Out * 4 + pia_.PIAs[2].CA2Out * 2 + pia_.PIAs[1].CA2Out;
     if (s.CurrentStrobe == s.PreviousStrobe) return;

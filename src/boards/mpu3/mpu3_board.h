@@ -31,6 +31,7 @@
 //   PTM (8800)    status bit 7: interrupt source 3; every write also goes to
 //                 the tone's timer copy
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -157,6 +158,12 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     bool Start() override;
     boards::SliceEnd RunSlice() override;
     void SingleStep() override;
+    // A halt from inside an instruction (a breakpoint) ends a quiet run
+    // there, as it ends the eager pass.
+    void Stop() override {
+        m_.Running.Stop();
+        quietEnd_ = 0;
+    }
     uint8_t Peek(uint16_t address) const override;
     std::vector<boards::NamedValue> Registers() const override;
     std::vector<boards::NamedValue> Counters() const override {
@@ -266,10 +273,13 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     PassEnd Pass();
     // Quiet runs: while no part of the board can reach a deadline, an
     // instruction that touches no device only counts its cycles and its
-    // pass; the counts are handed over in one go (FlushQuietRun) before
-    // anything reads them. The eager pass stays the reference.
+    // pass; the counts are handed over in one go (FlushQuietRun, with the
+    // processor's total before the first pass not owed) before anything
+    // reads them. The eager pass stays the reference.
+    template <bool kWatchMask>
+    void QuietLoop();
     void PlanQuietRun();
-    void FlushQuietRun();
+    void FlushQuietRun(int32_t total);
     bool IrqConditionHolds() const;
     void ClearDeferred();
     void ClockPTM(int32_t cycles);
@@ -278,18 +288,32 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     void SettleReels();
     // Before anything outside the loop looks.
     void SettleDeferred() {
-        FlushQuietRun();
+        FlushQuietRun(cpu_.regs.TotalCycles);
         SettlePTM();
         SettleReels();
     }
     // Before a device access: the run so far, and the device's own part.
+    // The reels read PIA 3's port B and are driven from its port A, never
+    // from its control registers. Only PIA 1's and PIA 2's registers and
+    // PIA 3's control registers leave a quiet run's deadlines as they
+    // stood: any other access ends the run.
     void SettleFor(int32_t address) {
-        FlushQuietRun();
-        if ((address & 0xF800) == 0x8800) SettlePTM();
-        if ((address & 0xF800) == 0xA000) SettleReels();
+        FlushQuietRun(cpu_.regs.TotalCycles);
+        const int32_t block = address & 0xF800;
+        if (block == 0x8800) SettlePTM();
+        const bool control = (address & 1) != 0;
+        if (block == 0xA000 && !control) SettleReels();
+        const bool light = block == 0x9000 || block == 0x9800 || (block == 0xA000 && control);
+        io_ = std::max(io_, light ? IoTouched::Light : IoTouched::Heavy);
     }
+    // After an instruction of a quiet run that made only light accesses:
+    // true when its pass may be owed like any other. An interrupt condition
+    // the access raised or dropped ends the run; strobe lines it moved are
+    // tracked at once.
+    bool QuietAfterAccess();
     void Pacing();
     void TrackStrobe(int32_t cycles);
+    void MoveStrobe();
     PassEnd FrameWork();
     void StopPass();
     // The debugger's per-instruction work is due: the trace or the
@@ -344,12 +368,14 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     chips::DeferredClock ptmClock_;
     chips::DeferredClock reelsClock_;
     int32_t reelsOptoORB_ = -1;  // PIA 3's port B as the reels last saw it
-    int32_t quietCycles_ = 0;    // cycles a quiet run may still defer
-    int32_t quietPasses_ = 0;    // passes it may still defer
-    int32_t runCycles_ = 0;      // cycles and passes deferred, not yet handed over
-    int32_t runPasses_ = 0;
+    int32_t quietEnd_ = 0;       // the total a quiet run ends at; 0: no run planned
+    int32_t quietPasses_ = 0;    // passes it may defer
+    int32_t runStart_ = 0;       // the total the owed passes start at
+    int32_t runPasses_ = 0;      // passes owed, not yet handed over
     bool quietIrqHeld_ = false;  // an interrupt condition stands, masked by I
-    bool ioTouched_ = false;     // the instruction accessed a device
+    // The instruction's device accesses, the heaviest.
+    enum class IoTouched : uint8_t { None, Light, Heavy };
+    IoTouched io_ = IoTouched::None;
     bool inSlice_ = false;
     // The debugger checks accesses this slice (watches or traces on).
     bool watchAccesses_ = false;

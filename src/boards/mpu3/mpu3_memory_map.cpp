@@ -37,7 +37,6 @@ int32_t MPU3Board::ReadSwitchColumn(int32_t strobe) const {
 
 uint8_t MPU3Board::ReadDevice(int32_t address) noexcept {
     try {
-        ioTouched_ = true;
         SettleFor(address);
         return ReadIO(address);
     } catch (...) {
@@ -49,7 +48,6 @@ uint8_t MPU3Board::ReadDevice(int32_t address) noexcept {
 
 void MPU3Board::WriteDevice(int32_t address, int32_t value) noexcept {
     try {
-        ioTouched_ = true;
         SettleFor(address);
         WriteIO(address, value);
     } catch (...) {

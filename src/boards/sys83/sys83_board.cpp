@@ -18,6 +18,8 @@ using core::StatusLine;
 namespace {
 
 constexpr int32_t kAlphaReadySwitch = 34;
+// SWI's 12 cycles, with room to spare.
+constexpr int32_t kLongestInstruction = 16;
 
 }  // namespace
 
@@ -64,6 +66,7 @@ void SYS83Board::SingleStep() {
 
 boards::SliceEnd SYS83Board::RunSlice() {
     watchAccesses_ = mpu3sys83::WatchesAccesses(m_.Debug);
+    quietCycles_ = 0;
     return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
                              [this] { StopPass(); },
                              [this] {
@@ -78,19 +81,19 @@ void SYS83Board::StopPass() {
         inLoop_, loop_.FrameCycles, [this] { UpdateSYS83Peripherals(); }, m_.Log, "m6800");
 }
 
-// One instruction and everything the board clocks by its cycles.
+// One instruction and everything the board clocks by its cycles. The
+// first half of a pass (the second, the sound chip's refill, the clock
+// window) takes the previous instruction's cycles, the second half the
+// instruction's own.
 SYS83Board::PassEnd SYS83Board::Pass() {
     cpu6800::M6800Registers& r = cpu_.regs;
     SYS83LoopCounters& loop = loop_;
-    boards::CountSecond(loop.SpeedCycles, loop.FrameCount, loop.FramesPerEmuSecond,
-                        kSYS83CyclesPerSecond, r.InstrCycles);
-    loop.PSGCycles += r.InstrCycles;
-    if (loop.PSGCycles > kSYS83PSGPeriod) {
-        loop.PSGCycles -= kSYS83PSGPeriod;
-        s_.PSG.AYUpdate(ay_, m1sys85::kPSGQueueTarget);
+    if (quietCycles_ > 0) {
+        QuietRun();
+    } else {
+        FirstHalf();
+        cpu_.Execute6800();
     }
-    if (window_.Due()) Pacing();
-    cpu_.Execute6800();
     if (r.InstrCycles == 0) {
         m_.Log.OutMSG("CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.PC), 1);
     }
@@ -127,7 +130,181 @@ SYS83Board::PassEnd SYS83Board::Pass() {
         return boards::EndStep([this] { m_.Running.Stop(); }, m_.Run, inLoop_, loop.FrameCycles,
                                [this] { UpdateSYS83Peripherals(); });
     }
+    if (end == PassEnd::Continue) PlanQuietRun();
     return end;
+}
+
+void SYS83Board::FirstHalf() {
+    SYS83LoopCounters& loop = loop_;
+    const int32_t cycles = cpu_.regs.InstrCycles;
+    boards::CountSecond(loop.SpeedCycles, loop.FrameCount, loop.FramesPerEmuSecond,
+                        kSYS83CyclesPerSecond, cycles);
+    loop.PSGCycles += cycles;
+    if (loop.PSGCycles > kSYS83PSGPeriod) {
+        loop.PSGCycles -= kSYS83PSGPeriod;
+        s_.PSG.AYUpdate(ay_, m1sys85::kPSGQueueTarget);
+    }
+    if (window_.Due()) Pacing();
+}
+
+// Quiet runs: while no part of the second half can reach a deadline, an
+// instruction that touches no device's timing only counts its cycles and
+// its pass; the first one that does not is the pass's own. The first
+// halves are owed the same way, but a first half that reaches one of its
+// events (a refill, a second, a clock reading) is done in its place, so
+// those events never end a run. What the owed halves would have done is
+// handed over in one go (FlushQuietRun) before the pass goes on, and
+// before any device access that depends on it. The eager pass stays the
+// reference.
+//
+// The loop counts the run's cycles and passes in registers and makes one
+// test after an instruction: whatever ends a run from inside an
+// instruction (a device access that needs the time, a halt) drops the
+// run's limit to 0, so that test sees it too. A first half takes the
+// previous instruction's cycles, so the owed first halves stand one
+// instruction ahead of the owed second halves; both are counted from marks
+// on the processor's total, which an access inside an instruction sees as
+// it stood before that instruction.
+void SYS83Board::QuietRun() {
+    // An interrupt that stands masked is taken as soon as I clears: only
+    // then is every instruction asked about the mask.
+    if (quietIrqHeld_)
+        QuietLoop<true>();
+    else
+        QuietLoop<false>();
+}
+
+template <bool kWatchMask>
+void SYS83Board::QuietLoop() {
+    cpu6800::M6800Registers& r = cpu_.regs;
+    const int32_t quietPasses = quietPasses_;
+    inQuietRun_ = true;
+    runStart_ = r.TotalCycles;
+    runPasses_ = 0;
+    firstStart_ = r.TotalCycles - r.InstrCycles;
+    firstMark_ = 0;
+    int32_t run = 0;     // cycles of the owed second halves
+    int32_t passes = 0;  // owed passes
+    // Where the owed first halves reach an event, in the run's cycles and
+    // passes: the first half before the next pass holds the cycles of the
+    // last instruction run.
+    int32_t firstDue = 0, firstPassDue = 0;
+    const auto planFirst = [&](int32_t firstRun, int32_t mark) {
+        PlanFirstHalves();
+        firstDue = firstRun + firstQuietCycles_;
+        firstPassDue = std::min(quietPasses, mark + firstQuietPasses_ - 1);
+    };
+    const auto firstHalfInPlace = [&] {
+        FlushFirstHalves(r.TotalCycles - r.InstrCycles - firstStart_, passes - firstMark_);
+        FirstHalf();
+        firstStart_ = r.TotalCycles;
+        firstMark_ = passes + 1;
+        planFirst(run, firstMark_);
+        // The clock window may have moved the frame's end.
+        quietCycles_ = std::min(quietCycles_, m_.Run.CyclesPerFrame - loop_.FrameCycles);
+    };
+    planFirst(-r.InstrCycles, 0);
+    if (0 >= firstDue || 0 >= firstPassDue) firstHalfInPlace();
+    for (;;) {
+        cpu_.Execute6800();
+        const int32_t ic = r.InstrCycles;
+        if constexpr (kWatchMask) {
+            if (r.IFlag == 0) break;
+        }
+        const int32_t nextRun = run + ic;
+        const int32_t nextPasses = passes + 1;
+        const bool due = (ic <= 0) | (nextRun >= quietCycles_) | (nextRun >= firstDue) |
+                         (nextPasses >= firstPassDue);
+        if (due && (ic <= 0 || nextRun >= quietCycles_ || nextPasses >= quietPasses)) [[unlikely]]
+            break;
+        run = nextRun;
+        runPasses_ = passes = nextPasses;
+        if (due) [[unlikely]]
+            firstHalfInPlace();
+    }
+    quietCycles_ = 0;
+    inQuietRun_ = false;
+    FlushQuietRun(r.TotalCycles - r.InstrCycles);
+}
+
+// How far the first halves can be owed: no refill, second or clock reading
+// inside them.
+void SYS83Board::PlanFirstHalves() {
+    const SYS83LoopCounters& loop = loop_;
+    firstQuietCycles_ =
+        std::min(kSYS83PSGPeriod + 1 - loop.PSGCycles, kSYS83CyclesPerSecond - loop.SpeedCycles);
+    firstQuietPasses_ = window_.countdown;
+}
+
+void SYS83Board::FlushFirstHalves(int32_t cycles, int32_t passes) {
+    loop_.SpeedCycles += cycles;
+    loop_.PSGCycles += cycles;
+    window_.countdown -= passes;
+}
+
+// What every owed pass would have done, done once for their total (the
+// processor's total before the first pass not owed): no deadline fell
+// inside them and no interrupt was taken.
+void SYS83Board::FlushQuietRun(int32_t total) {
+    FlushFirstHalves(total - firstStart_, runPasses_ + 1 - firstMark_);
+    const int32_t cycles = total - runStart_;
+    const int32_t passes = runPasses_;
+    firstStart_ = runStart_ = total;
+    firstMark_ = 1;
+    runPasses_ = 0;
+    if (passes == 0) return;
+    SYS83LoopCounters& loop = loop_;
+    ptm_.ClockSYS83PTM(cycles);
+    loop.NMICycles += cycles;
+    m1sys85::StepLampMux(mux_, cycles, m_.Strobe, lampTimes_);
+    if (quietIrqHeld_) m_.Run.IrqSource = 3;
+    reels_.RunStarpointReel(cycles);
+    loop.PassCount += passes;
+    if (loop.CoinDelay > 0) {
+        loop.CoinDelay -= cycles;
+        loop.CoinLockout = kSYS83CoinLockout;
+    } else if (loop.CoinLockout > 0) {
+        loop.CoinLockout -= cycles;
+    } else {
+        loop.CoinInProgress = 0;
+    }
+    loop.FrameCycles += cycles;
+}
+
+// Every part of the second half asked how far it can go before something
+// happens: a time-out, the NMI, a lamp strobe, a reel, a coin, the frame or
+// the slow tick. Nothing is planned while the alpha-ready hold counts, an
+// NMI is to be taken, or the board is single-stepped, watched, traced,
+// checked at breakpoints or eager.
+void SYS83Board::PlanQuietRun() {
+    quietCycles_ = 0;
+    const cpu6800::M6800Registers& r = cpu_.regs;
+    const SYS83LoopCounters& loop = loop_;
+    const debugger::DebuggerState& debug = m_.Debug.MainDebugState;
+    if (eager_ || watchAccesses_ || m_.Run.SingleStep || irq_.NmiPending != 0 ||
+        latches_.Switch34Hold > 0 || (debug.STrace | debug.CoreErrors) != 0 ||
+        debug.AnyInstructionCheck())
+        return;
+    quietIrqHeld_ = (ptm_.PTMs[0].Status & 0x80) != 0;
+    if (quietIrqHeld_ && r.IFlag == 0) return;
+    int64_t quiet = ptm_.QuietCycles();
+    auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
+    until(int64_t{kSYS83NMIPeriod} - loop.NMICycles);
+    until(int64_t{mux_.StrobePeriod} - mux_.StrobeCount);
+    until(reels_.StarpointQuietCycles());
+    if (loop.CoinDelay > 0) {
+        until(loop.CoinDelay);
+    } else if (loop.CoinLockout > 0) {
+        until(loop.CoinLockout);
+    }
+    until(int64_t{m_.Run.CyclesPerFrame} - loop.FrameCycles);
+    // The run ends short of the total's wrap: no instruction takes more
+    // than kLongestInstruction cycles.
+    until(int64_t{cpu6800::kTotalCyclesLimit} - r.TotalCycles - kLongestInstruction);
+    const int32_t passes = kSYS83PassTick - loop.PassCount;
+    if (quiet <= 1 || passes <= 1) return;
+    quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, 1 << 30));
+    quietPasses_ = passes;
 }
 
 // The 20 ms wall-time window and the automatic speed: the target is 20,000
@@ -212,6 +389,7 @@ void SYS83Board::ResetSYS83() {
     step([&] {
         irq_ = SYS83InterruptState{};
         loop_ = SYS83LoopCounters{};
+        quietCycles_ = 0;
         m_.Run.CyclesPerFrame = kSYS83StartCyclesPerFrame;
         nmiEntries_ = irqEntries_ = 0;
         dataPort_ = chips::DataPortState{};
@@ -235,6 +413,7 @@ void SYS83Board::SyncReelsToLayout() {
 }
 
 void SYS83Board::PostLoad() {
+    quietCycles_ = 0;
     window_.Restart(s_.Clock);
     RebuildLampColumns();
     lampTimes_.LoadFrom(m_.Layout.Lamps);

@@ -37,6 +37,7 @@
 #include "boards/m1sys85/sound_services.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
 #include "boards/mpu3sys83/six_eight_board.h"
+#include "boards/mpu3sys83/sixeight_debug.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "chips/ay8910/ay_8910.h"
 #include "chips/dataport/data_capture_model.h"
@@ -182,6 +183,12 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     bool Start() override;
     boards::SliceEnd RunSlice() override;
     void SingleStep() override;
+    // A halt from inside an instruction (WAI, a breakpoint) ends a quiet run
+    // there, as it ends the eager pass.
+    void Stop() override {
+        m_.Running.Stop();
+        quietCycles_ = 0;
+    }
     uint8_t Peek(uint16_t address) const override;
     std::vector<boards::NamedValue> Registers() const override;
     std::vector<boards::NamedValue> Counters() const override {
@@ -272,6 +279,9 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     int64_t IRQEntries() const { return irqEntries_; }
     // The lamp columns follow their latches; a loaded state rebuilds them.
     void RebuildLampColumns();
+    // Every part clocked every pass, no quiet runs: the reference the lazy
+    // board is held to.
+    void SetEager(bool eager) { eager_ = eager; }
 
   private:
     friend struct SYS83Bus;
@@ -285,12 +295,34 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     int32_t ReelOpto(int32_t reel) const override;
 
     PassEnd Pass();
+    // A pass's first half: the second, the sound chip's refill and the
+    // clock window, on the previous instruction's cycles.
+    void FirstHalf();
+    // Quiet runs (see QuietRun in sys83_board.cpp).
+    void QuietRun();
+    template <bool kWatchMask>
+    void QuietLoop();
+    void PlanQuietRun();
+    void PlanFirstHalves();
+    void FlushFirstHalves(int32_t cycles, int32_t passes);
+    void FlushQuietRun(int32_t total);
+    // A device access whose answer or effect depends on the time: the run
+    // so far is handed over and the instruction is its pass's own.
+    void EndQuietRunHere() {
+        if (!inQuietRun_) return;
+        FlushQuietRun(cpu_.regs.TotalCycles);
+        quietCycles_ = 0;
+    }
     void Pacing();
     PassEnd FrameWork();
     void StopPass();
     bool StateFits() const;
     void SyncReelsToLayout();
 
+    // The device half of the bus, kept out of line so that RAM and ROM
+    // accesses inline into the processor.
+    [[gnu::noinline]] uint8_t ReadDevice(int32_t address) noexcept;
+    [[gnu::noinline]] void WriteDevice(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
     void WriteOutputLatch(int32_t latch, int32_t code, int32_t column);
@@ -322,15 +354,65 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     int64_t irqEntries_ = 0;
     bool inLoop_ = false;
     bool watchAccesses_ = false;
+    bool eager_ = false;
+    // The quiet run's plan and what it owes (see QuietRun). The owed cycles
+    // are counted from marks on the processor's total, which a run never
+    // carries across its wrap.
+    int32_t quietCycles_ = 0;  // 0: no run planned
+    int32_t quietPasses_ = 0;
+    int32_t firstQuietCycles_ = 0;
+    int32_t firstQuietPasses_ = 0;
+    int32_t runStart_ = 0;    // the total the owed second halves start at
+    int32_t firstStart_ = 0;  // the total the owed first halves start at
+    int32_t runPasses_ = 0;   // second halves owed
+    int32_t firstMark_ = 0;   // passes at which the owed first halves start, plus 1
+    bool inQuietRun_ = false;
+    bool quietIrqHeld_ = false;  // the PTM's interrupt stands, masked by I
 };
 
-inline uint8_t SYS83Bus::Read8(uint16_t address) noexcept {
+[[gnu::always_inline]] inline uint8_t SYS83Board::SYS83Read8(int32_t address) noexcept {
+    address &= 0xFFFF;
+    uint8_t value;
+    if (address < 0x0800)
+        value = m_.Memory.RAMSpace[static_cast<size_t>(address)];
+    else if (address >= 0x4000)
+        value = m_.Memory.ROMSpace[static_cast<size_t>(address)];
+    else
+        value = ReadDevice(address);
+    if (watchAccesses_) [[unlikely]]
+        mpu3sys83::AccessHooks(cpu_.regs, address, value, false, m_.Debug, m_.Log);
+    return value;
+}
+
+[[gnu::always_inline]] inline uint16_t SYS83Board::SYS83Read16(int32_t address) noexcept {
+    const int32_t high = SYS83Read8(address);
+    return static_cast<uint16_t>(high << 8 | SYS83Read8((address + 1) & 0xFFFF));
+}
+
+[[gnu::always_inline]] inline void SYS83Board::SYS83Write8(int32_t address,
+                                                           int32_t value) noexcept {
+    address &= 0xFFFF;
+    value &= 0xFF;
+    if (address < 0x0800)
+        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+    else if (address < 0x4000)
+        WriteDevice(address, value);
+    if (watchAccesses_) [[unlikely]]
+        mpu3sys83::AccessHooks(cpu_.regs, address, value, true, m_.Debug, m_.Log);
+}
+
+inline void SYS83Board::SYS83Write16(int32_t address, int32_t value) noexcept {
+    SYS83Write8(address, (value >> 8) & 0xFF);
+    SYS83Write8((address + 1) & 0xFFFF, value & 0xFF);
+}
+
+[[gnu::always_inline]] inline uint8_t SYS83Bus::Read8(uint16_t address) noexcept {
     return board.SYS83Read8(address);
 }
-inline uint16_t SYS83Bus::Read16(uint16_t address) noexcept {
+[[gnu::always_inline]] inline uint16_t SYS83Bus::Read16(uint16_t address) noexcept {
     return board.SYS83Read16(address);
 }
-inline void SYS83Bus::Write8(uint16_t address, uint8_t value) noexcept {
+[[gnu::always_inline]] inline void SYS83Bus::Write8(uint16_t address, uint8_t value) noexcept {
     board.SYS83Write8(address, value);
 }
 inline void SYS83Bus::Write16(uint16_t address, uint16_t value) noexcept {

@@ -107,49 +107,39 @@ std::string_view SYS83InputNameLookup(int32_t address, int32_t selector) {
     return kInputNames[static_cast<size_t>(selector)][static_cast<size_t>(address & 7)];
 }
 
-uint8_t SYS83Board::SYS83Read8(int32_t address) noexcept {
-    address &= 0xFFFF;
-    int32_t value = 0;
-    if (address < 0x0800) {
-        value = m_.Memory.RAMSpace[static_cast<size_t>(address)];
-    } else if (address >= 0x4000) {
-        value = m_.Memory.ROMSpace[static_cast<size_t>(address)];
-    } else {
-        try {
-            value = ReadIO(address);
-        } catch (...) {
-            m_.Errors.LogCurrentException("SYS83Read8");
-            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "SYS83Read8 Error"), 0);
-        }
+// What the selectors, the serial chip's fixed answers and the sound chip's
+// ports give does not depend on the time: a quiet run goes on through those
+// reads. A read of the PTM ends it.
+uint8_t SYS83Board::ReadDevice(int32_t address) noexcept {
+    try {
+        if (RegionAt(address).region == Region::IO && (address & 0x0BC0) == kPTMBlock)
+            EndQuietRunHere();
+        return ReadIO(address);
+    } catch (...) {
+        m_.Errors.LogCurrentException("SYS83Read8");
+        m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "SYS83Read8 Error"), 0);
+        return 0;
     }
-    if (watchAccesses_) mpu3sys83::AccessHooks(cpu_.regs, address, value, false, m_.Debug, m_.Log);
-    return static_cast<uint8_t>(value);
 }
 
-uint16_t SYS83Board::SYS83Read16(int32_t address) noexcept {
-    const int32_t high = SYS83Read8(address);
-    return static_cast<uint16_t>(high << 8 | SYS83Read8((address + 1) & 0xFFFF));
-}
-
-void SYS83Board::SYS83Write8(int32_t address, int32_t value) noexcept {
-    address &= 0xFFFF;
-    value &= 0xFF;
-    if (address < 0x0800) {
-        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
-    } else if (address < 0x4000) {
-        try {
-            WriteIO(address, value);
-        } catch (...) {
-            m_.Errors.LogCurrentException("SYS83Write8");
-            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "SYS83Write8 Error"), 0);
-        }
+// The data latch and the latches that only hold lamp columns (which the
+// multiplex reads at its strobes, never inside a quiet run) take their
+// writes whatever the time; any other write ends a quiet run.
+void SYS83Board::WriteDevice(int32_t address, int32_t value) noexcept {
+    try {
+        const RegionRange& range = RegionAt(address);
+        const int32_t block = address & 0x0BC0;
+        const bool lampsOnly =
+            (range.region == Region::OutputLatch &&
+             kLatchColumn[static_cast<size_t>(range.unit)] >= 0) ||
+            (range.region == Region::IO && block >= kPlugK0 + 7 * 0x40 && block < kPTMBlock);
+        if (!lampsOnly && !(range.region == Region::IO && block == kDataLatchBlock))
+            EndQuietRunHere();
+        WriteIO(address, value);
+    } catch (...) {
+        m_.Errors.LogCurrentException("SYS83Write8");
+        m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "SYS83Write8 Error"), 0);
     }
-    if (watchAccesses_) mpu3sys83::AccessHooks(cpu_.regs, address, value, true, m_.Debug, m_.Log);
-}
-
-void SYS83Board::SYS83Write16(int32_t address, int32_t value) noexcept {
-    SYS83Write8(address, (value >> 8) & 0xFF);
-    SYS83Write8((address + 1) & 0xFFFF, value & 0xFF);
 }
 
 uint8_t SYS83Board::ReadIO(int32_t address) {

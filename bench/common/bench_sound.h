@@ -1,0 +1,100 @@
+#pragma once
+// The boards' sound as a user hears it, for the board benches: every board's
+// sound chips render into the mixer (not a null device), and the mixer is
+// drained as emulated time passes, 48,000 frames per emulated second in
+// device-sized pieces, so that the chips keep their queues topped up as they
+// do with a sound card behind them.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/common/status_log.h"
+#include "emulator/emulator.h"
+#include "emulator/m1_sound.h"
+#include "emulator/mpu3_tone_stream.h"
+#include "emulator/mpu4_sound.h"
+#include "emulator/scorp_sound.h"
+#include "platform/audio/mixer.h"
+#include "platform/message_box.h"
+#include "sound/sound_system.h"
+
+namespace orvex::bench {
+
+class BenchSound {
+  public:
+    static constexpr uint32_t kMixRate = 48000;
+    static constexpr size_t kDeviceFrames = 1024;
+
+    // `soundSystem`: the sample chip a board's sound ROMs would select (0
+    // none, 1 OKI, 2 NEC).
+    explicit BenchSound(int32_t soundSystem = 0) {
+        mixer_.Init(-1, kMixRate, 0);
+        system_.Roms.SoundSystemType = soundSystem;
+        system_.Output.InitBassSound();
+    }
+
+    // Every board's sound services, on `clock`.
+    emulator::Emulator::BoardServices Services(const platform::Clock* clock) {
+        return {.clock = clock,
+                .sound = &mpu4_,
+                .samples = &system_.Output,
+                .tone = &tone_,
+                .scorpSound = &scorp_,
+                .m1Sound = &m1_};
+    }
+
+    // The M1 and System 85 boards' chips, for a board built outside the
+    // Emulator.
+    m1sys85::M1SoundChips& M1Chips() { return m1_; }
+
+    // The mixer plays what `cycles` of a board running at `cyclesPerSecond`
+    // would have played.
+    void Advance(int64_t cycles, int32_t cyclesPerSecond) {
+        owed_ += static_cast<double>(cycles) * kMixRate / cyclesPerSecond;
+        while (owed_ >= kDeviceFrames) {
+            mixer_.Pump();
+            mixer_.Render(out_.data(), kDeviceFrames);
+            owed_ -= kDeviceFrames;
+        }
+    }
+
+  private:
+    platform::audio::Mixer mixer_{platform::audio::Output::Manual};
+    sound::SoundSettings settings_;
+    std::string layoutName_;
+    platform::RecordingMessageBoxes boxes_;
+    core::ErrorList errors_{layoutName_, boxes_};
+    sound::SoundSystem system_{mixer_, settings_, {"", "", ""}, errors_};
+    emulator::MPU4SoundBoard mpu4_{system_};
+    emulator::ScorpSoundBoard scorp_{system_};
+    emulator::M1SoundBoard m1_{system_};
+    emulator::MPU3ToneStream tone_{system_.Output};
+    std::vector<int16_t> out_ = std::vector<int16_t>(2 * kDeviceFrames);
+    double owed_ = 0.0;
+};
+
+// Runs slices until `cyclesPerSecond` cycles have passed, across the
+// processor's total wrapping back to 0 at `wrap`; the sound, where there is
+// one, keeps pace slice by slice. The cycles run. Kept out of line, so
+// that an instruction count (valgrind --tool=callgrind
+// --toggle-collect='*RunEmulatedSecond*') sees the emulated second alone.
+template <class Board>
+[[gnu::noinline]] int64_t RunEmulatedSecond(Board& board, int32_t cyclesPerSecond, int64_t wrap,
+                                            BenchSound* sound) {
+    int64_t second = 0;
+    int32_t last = board.CPU().regs.TotalCycles;
+    while (second < cyclesPerSecond) {
+        board.RunSlice();
+        int64_t delta = static_cast<int64_t>(board.CPU().regs.TotalCycles) - last;
+        if (delta < 0) delta += wrap;
+        second += delta;
+        last = board.CPU().regs.TotalCycles;
+        if (sound != nullptr) sound->Advance(delta, cyclesPerSecond);
+    }
+    return second;
+}
+
+}  // namespace orvex::bench
