@@ -36,10 +36,10 @@ void BM_CastleEmulatedSecond(benchmark::State& state) {
     core::OpcodeTables opTables;
     platform::FakeClock clock;
     core::SeededRandom random;
-    mpu4::RecordingOnlineMoney online;
-    mpu4::RecordingSamples samples;
-    mpu4::RecordingStatistics stats;
-    mpu4::CountingFrameSink frames;
+    boards::RecordingOnlineMoney online;
+    boards::RecordingSamples samples;
+    boards::RecordingStatistics stats;
+    boards::CountingFrameSink frames;
     castle::CastleBoard board(
         castle::CastleMachine{tech, profile, *layout, *switches, *meters, *solenoids, meterPulses,
                               strobe, run, running, log, errors, *memory, debug, opTables},

@@ -50,7 +50,7 @@ void LampPicture(std::string_view input) {
         return;
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(input.data() + nul + 1),
                                          input.size() - nul - 1);
-    if (!fuzz::SmallPicture(bytes)) return;
+    if (!fuzz::SmallPicture(bytes, {FIF_BMP, FIF_PNG, FIF_PSD})) return;
     const artwork::DecodedPicture decoded = artwork::DecodePicture(bytes);
     if (decoded.status != artwork::DecodedPicture::Status::Loaded) return;
     artwork::LampImportKey key;

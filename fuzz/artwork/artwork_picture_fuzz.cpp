@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace orvex::artwork;
     const std::span<const uint8_t> bytes(data, size);
     ProbePngSize(bytes);
-    if (!orvex::fuzz::SmallPicture(bytes)) return 0;
+    if (!orvex::fuzz::SmallPicture(bytes, {FIF_BMP, FIF_PNG, FIF_PSD})) return 0;
     DecodedPicture decoded = DecodePicture(bytes);
     if (decoded.status != DecodedPicture::Status::Loaded) return 0;
     const Picture& p = decoded.picture;

@@ -36,8 +36,14 @@ using namespace orvex;
 constexpr int32_t kBoard = ORVEX_FUZZ_ROM_BOARD;
 constexpr int32_t kDotMatrix = -1;
 
-constexpr std::array<size_t, 9> kEpromSizes = {0x800,   0x1000,  0x2000,  0x4000, 0x8000,
-                                               0x10000, 0x20000, 0x40000, 0x80000};
+// The EPROM sizes up to 128 KB: a larger file takes the loaders' paths of a
+// 128 KB one (every bank past the second alike) at many times the cost of an
+// input. Size byte 0x7F still asks for the largest, 512 KB, so that sets the
+// board cannot hold stay in reach.
+constexpr std::array<size_t, 7> kEpromSizes = {0x800,  0x1000,  0x2000, 0x4000,
+                                               0x8000, 0x10000, 0x20000};
+constexpr uint8_t kLargestSizeByte = 0x7F;
+constexpr size_t kLargestEprom = 0x80000;
 
 struct Rig {
     Rig() {
@@ -78,9 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::array<std::string, 4> slots{};
     for (size_t f = 0; f < files; ++f) {
-        const size_t length = sizes[f] < 0x80 ? kEpromSizes[sizes[f] % kEpromSizes.size()]
-                                              : (sizes[f] - 0x80) * 517 + 1;
-        std::vector<char> bytes(length, 0);
+        const size_t length = sizes[f] == kLargestSizeByte ? kLargestEprom
+                              : sizes[f] < 0x80 ? kEpromSizes[sizes[f] % kEpromSizes.size()]
+                                                : (sizes[f] - 0x80) * 517 + 1;
+        // Kept between inputs: a fresh buffer of this size is mapped and
+        // unmapped by the allocator each time, which costs more than the load.
+        static std::vector<char> bytes;
+        bytes.assign(length, 0);
         for (size_t at = 0; bodySize > 0 && at < length; at += bodySize)
             std::memcpy(bytes.data() + at, body, std::min(bodySize, length - at));
         std::ofstream(rig.folder / ("f" + std::to_string(f) + ".bin"),

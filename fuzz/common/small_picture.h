@@ -8,17 +8,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 namespace orvex::fuzz {
 
-inline bool SmallPicture(std::span<const uint8_t> bytes, unsigned maxPixels = 256 * 256) {
+// `formats` lists the formats the reader takes (none: every format FreeImage
+// knows); asking only those spares FreeImage's costly probes of the others.
+inline bool SmallPicture(std::span<const uint8_t> bytes,
+                         std::initializer_list<FREE_IMAGE_FORMAT> formats = {},
+                         unsigned maxPixels = 256 * 256) {
     if (bytes.empty()) return false;
     FIMEMORY* memory =
         FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
     if (memory == nullptr) return false;
     bool small = false;
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, 0);
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    if (formats.size() == 0) format = FreeImage_GetFileTypeFromMemory(memory, 0);
+    for (const FREE_IMAGE_FORMAT f : formats) {
+        if (FreeImage_ValidateFromMemory(f, memory)) {
+            format = f;
+            break;
+        }
+    }
     if (format != FIF_UNKNOWN && FreeImage_FIFSupportsNoPixels(format)) {
         if (FIBITMAP* header = FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS)) {
             const uint64_t w = FreeImage_GetWidth(header);

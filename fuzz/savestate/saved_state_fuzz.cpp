@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "emulator/board_registry.h"
@@ -57,20 +58,24 @@ Rig& RigFor(size_t index) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     Rig& rig = RigFor((data[0] >> 1) % kTechs.size());
-    std::vector<uint8_t> stream;
-    if (data[0] & 1) {
-        stream.assign(data + 1, data + size);
-    } else {
-        // Patches of four bytes: a 24-bit offset into the stream, a value.
-        stream = rig.base;
-        for (size_t i = 1; i + 4 <= size; i += 4) {
-            const size_t at =
-                (size_t{data[i]} | size_t{data[i + 1]} << 8 | size_t{data[i + 2]} << 16) %
-                stream.size();
-            stream[at] = data[i + 3];
-        }
-    }
     rig.emu.Log.ClearOutPutList();
+    if (data[0] & 1) {
+        (void)rig.states.LoadStream(std::span(data + 1, size - 1));
+        return 0;
+    }
+    // Patches of four bytes: a 24-bit offset into the stream, a value. They
+    // go into the board's stream in place and come out again after the
+    // load, which spares copying the whole stream for each input.
+    std::vector<uint8_t>& stream = rig.base;
+    std::vector<std::pair<size_t, uint8_t>> undo;
+    undo.reserve(size / 4);
+    for (size_t i = 1; i + 4 <= size; i += 4) {
+        const size_t at = (size_t{data[i]} | size_t{data[i + 1]} << 8 | size_t{data[i + 2]} << 16) %
+                          stream.size();
+        undo.emplace_back(at, stream[at]);
+        stream[at] = data[i + 3];
+    }
     (void)rig.states.LoadStream(stream);
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) stream[it->first] = it->second;
     return 0;
 }

@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static sound::SoundROMState roms;
     static sound::SampleTables tables;
-    std::fill(roms.SoundROM.begin(), roms.SoundROM.end(), 0);
+    // Only what the last input placed is cleared: the other 4 MB stay zero.
+    static size_t lastBody = 0;
+    std::memset(roms.SoundROM.data(), 0, lastBody);
     // The first byte splits the rest into up to four slots.
     const int32_t slots = 1 + (data[0] & 3);
     const size_t body = std::min<size_t>(size - 1, sound::kSoundROMSize);
@@ -33,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         placed += part;
     }
     std::memcpy(roms.SoundROM.data(), data + 1, body);
+    lastBody = body;
     roms.SoundROMTotalSize = static_cast<int32_t>(body);
     sound::SoundROMLoader loader(roms, {}, {});
     (void)loader.SoundSystemText(loader.DetectSoundSystem());

@@ -29,7 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static platform::RecordingMessageBoxes boxes;
     static core::ErrorList errors{layoutName, boxes};
     errors.Clear();
-    platform::audio::Mixer mixer{platform::audio::Output::Manual};
+    // One mixer serves every input (making one allocates every voice's
+    // buffers); what an input makes in it is freed before the next.
+    static platform::audio::Mixer mixer{platform::audio::Output::Manual};
+    static const bool initialised = mixer.Init(-1, 48000, 0);
+    if (!initialised) __builtin_trap();
     sound::SampleChannelState channels;
     const sound::SoundSettings settings;
     const int32_t soundSystemType = 0;
@@ -38,5 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Entry 11 is the file written above.
     output.PlayExtraSample(11, 1.0f, 0.0f);
     output.PlayExtraSampleAt(11, 0.5f, 8000, -1.0f);
+    for (const platform::audio::Handle sample : output.ExtraSamples)
+        if (sample != 0) mixer.SampleFree(sample);
+    for (const platform::audio::Handle stream : {output.PSGStream, output.SynthStream})
+        if (stream != 0) mixer.StreamFree(stream);
     return 0;
 }

@@ -31,8 +31,14 @@ void InstallQuietOutput() {
     std::call_once(once, [] { FreeImage_SetOutputMessage(QuietOutput); });
 }
 
-bool TakenFormat(FREE_IMAGE_FORMAT f) {
-    return f == FIF_BMP || f == FIF_PNG || f == FIF_PSD;
+// The format of a picture the artwork tools take, FIF_UNKNOWN for anything
+// else. Only the taken formats are asked: asking every format FreeImage
+// knows runs its camera-raw probe, which builds a whole raw decoder for
+// each file that is no picture.
+FREE_IMAGE_FORMAT TakenFormat(FIMEMORY* memory) {
+    for (const FREE_IMAGE_FORMAT f : {FIF_BMP, FIF_PNG, FIF_PSD})
+        if (FreeImage_ValidateFromMemory(f, memory)) return f;
+    return FIF_UNKNOWN;
 }
 
 std::vector<uint8_t> Encode(const Picture& picture, FREE_IMAGE_FORMAT format, int flags) {
@@ -88,8 +94,8 @@ DecodedPicture DecodePicture(std::span<const uint8_t> bytes) {
     MemoryPtr memory(
         FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())));
     if (!memory) return result;
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
-    if (!TakenFormat(format)) return result;
+    const FREE_IMAGE_FORMAT format = TakenFormat(memory.get());
+    if (format == FIF_UNKNOWN) return result;
     result.format = static_cast<PictureFormat>(format);
     // The header first, so a picture claiming a huge size is refused before
     // its pixels are allocated.

@@ -24,10 +24,12 @@ namespace orvex::chips {
 class OnlineMoney;
 class SamplePlayback;
 }  // namespace orvex::chips
+namespace orvex::boards {
+class MoneyStatistics;
+class FrameSink;
+}  // namespace orvex::boards
 namespace orvex::mpu4 {
 class MPU4SoundChips;
-class MPU4Statistics;
-class MPU4FrameSink;
 }  // namespace orvex::mpu4
 namespace orvex::mpu3 {
 class ToneStream;
@@ -53,8 +55,8 @@ struct BoardServiceSet {
     mpu4::MPU4SoundChips& Sound;
     chips::OnlineMoney& Online;
     chips::SamplePlayback& Samples;
-    mpu4::MPU4Statistics& Statistics;
-    mpu4::MPU4FrameSink& Frames;
+    boards::MoneyStatistics& Statistics;
+    boards::FrameSink& Frames;
     mpu3::ToneStream& Tone;
     scorpion::ScorpSoundChips& ScorpSound;
     m1sys85::M1SoundChips& M1Sound;  // the M1's sample chips and YM2413; the System 85's PSG output

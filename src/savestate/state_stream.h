@@ -159,10 +159,13 @@ class StateStream {
         at_ = in_.size();
         return false;
     }
+    // Straight-line: a state is some 40,000 fields, each read twice.
     uint32_t Get(int bytes) {
-        uint32_t bits = 0;
-        for (int i = 0; i < bytes; ++i) bits |= uint32_t{in_[at_++]} << (8 * i);
-        return bits;
+        const uint8_t* p = in_.data() + at_;
+        at_ += static_cast<size_t>(bytes);
+        if (bytes == 1) return p[0];
+        if (bytes == 2) return p[0] | uint32_t{p[1]} << 8;
+        return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
     }
     template <class T>
     void Store(T& cell, int32_t value) {

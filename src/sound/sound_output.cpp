@@ -1,7 +1,8 @@
 #include "sound/sound_output.h"
 
 #include <fstream>
-#include <iterator>
+#include <system_error>
+#include <vector>
 
 #include "core/common/paths.h"
 #include "core/common/status_log.h"
@@ -31,11 +32,23 @@ audio::Handle SoundOutput::LoadExtra(int32_t entry) {
         std::shared_ptr<const audio::DecodedSound> sound;
         try {
             // The pack stores some names in another letter case.
-            std::ifstream in(core::ResolveBareName(soundsFolder_, name), std::ios::binary);
-            std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
-            if (std::optional<audio::DecodedSound> d = audio::DecodeSoundFile(image))
-                sound = std::make_shared<const audio::DecodedSound>(std::move(*d));
+            const std::filesystem::path path = core::ResolveBareName(soundsFolder_, name);
+            std::error_code ec;
+            const uintmax_t size = std::filesystem::file_size(path, ec);
+            if (!ec && size > kMaxExtraSampleFileSize) {
+                errors_.LogError("LoadExtra", core::ErrorNumber::Overflow,
+                                 path.string() + " is too large to be a sound (" +
+                                     std::to_string(size) + " bytes, at most " +
+                                     std::to_string(kMaxExtraSampleFileSize) + ")");
+            } else if (!ec) {
+                std::vector<uint8_t> image(static_cast<size_t>(size));
+                std::ifstream in(path, std::ios::binary);
+                in.read(reinterpret_cast<char*>(image.data()),
+                        static_cast<std::streamsize>(image.size()));
+                image.resize(static_cast<size_t>(in.gcount()));
+                if (std::optional<audio::DecodedSound> d = audio::DecodeSoundFile(image))
+                    sound = std::make_shared<const audio::DecodedSound>(std::move(*d));
+            }
         } catch (const std::exception&) {
         }
         // A missing or undecodable file stays missing until the next start.

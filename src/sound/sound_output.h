@@ -27,6 +27,9 @@ inline constexpr int32_t kExtraSamples = 138;
 inline constexpr uint32_t kExtraSampleMax = 20;
 inline constexpr uint32_t kPSGOutputRate = 64000;
 inline constexpr uint32_t kSynthRate = 64000;
+// The largest extra sound file read: the sound pack holds no larger element,
+// and a file past it is named in the error list and left unplayed.
+inline constexpr uintmax_t kMaxExtraSampleFileSize = 64u << 20;
 
 // The file of an extra sample entry, as the sound pack names it.
 std::string ExtraSampleFile(int32_t entry);

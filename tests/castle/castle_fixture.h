@@ -99,10 +99,10 @@ class CastleFixture : public ::testing::Test {
     core::OpcodeTables opTables;
     platform::FakeClock clock;
     core::SeededRandom random;
-    mpu4::RecordingOnlineMoney online;
-    mpu4::RecordingSamples samples;
-    mpu4::RecordingStatistics stats;
-    mpu4::CountingFrameSink frames;
+    boards::RecordingOnlineMoney online;
+    boards::RecordingSamples samples;
+    boards::RecordingStatistics stats;
+    boards::CountingFrameSink frames;
     orvex::test::TempFolder roms;
     std::unique_ptr<CastleBoard> board;
 };

@@ -64,15 +64,27 @@ TEST_F(CastleRomLoad, WordViewEndsWithTheRamByteAtZero) {
 TEST_F(CastleRomLoad, RefusedLoadsKeepTheImage) {
     WriteRom("a.bin", Filled(0x4000, 0x11));
     WriteRom("big.bin", Filled(0x10001, 0x22));
+    WriteRom("half.bin", Filled(0x8000, 0x33));
+    WriteRom("empty.bin", {});
+    const std::string folder = roms.Path().string();
     struct Row {
         std::array<std::string, 4> names;
-        const char* line;
+        std::string line;
     };
     const Row rows[] = {
         {{"a.bin", "missing.bin", "", ""}, "INIT FAIL!: \tROM File missing.bin NOT Found"},
         {{"a.bin", "", "a.bin", ""}, "INIT FAIL!: \tROM File  NOT Found"},
         {{"../a.bin", "", "", ""}, "INIT FAIL!: \tROM File ../a.bin NOT Found"},
-        {{"big.bin", "", "", ""}, "INIT FAIL!: \tROM file big.bin does not fit the Castle's 64 KB"},
+        {{"big.bin", "", "", ""},
+         "INIT FAIL!: \tROM file " + folder +
+             "/big.bin is 65,537 bytes; the Castle takes at most 65,536"},
+        {{"a.bin", "a.bin", "a.bin", "half.bin"},
+         "INIT FAIL!: \tROM file " + folder +
+             "/half.bin is 32,768 bytes; the Castle takes at most 65,536 in all, and the files "
+             "before "
+             "it hold 49,152"},
+        {{"a.bin", "empty.bin", "", ""},
+         "INIT FAIL!: \tROM file " + folder + "/empty.bin is empty"},
     };
     for (const Row& row : rows) {
         memory->ROMSpace.fill(0xEE);

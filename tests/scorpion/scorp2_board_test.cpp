@@ -149,7 +149,9 @@ TEST_F(Scorp2, TheLoaderChecksEveryFileBeforeTheImageChanges) {
         {"a path, not a file name", {"../half.bin", "", "", ""}, ""},
         {"more than the 512 KB image",
          {"big.bin", "half.bin", "", ""},
-         "INIT FAIL!: \tROM file half.bin does not fit the 512 KB image"},
+         "INIT FAIL!: \tROM file " + (roms.Path() / "half.bin").string() +
+             " is 32,768 bytes; the Scorpion 2 takes at most 524,288 in all, and the files "
+             "before it hold 524,288"},
         {"a file a byte longer than an EPROM",
          {"odd.bin", "", "", ""},
          "INIT FAIL!: \tROM file odd.bin is 32,769 bytes; " + sizes},

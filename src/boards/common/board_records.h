@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "boards/common/board_services.h"
 #include "boards/common/run_flags.h"
-#include "boards/mpu4/mpu4_services.h"
 #include "chips/services.h"
 #include "core/common/memory_images.h"
 #include "core/common/opcode_tables.h"
@@ -46,8 +46,8 @@ struct BoardServices {
     platform::MessageBoxes& Boxes;
     chips::OnlineMoney& Online;
     chips::SamplePlayback& Samples;
-    mpu4::MPU4Statistics& Statistics;
-    mpu4::MPU4FrameSink& Frames;
+    MoneyStatistics& Statistics;
+    FrameSink& Frames;
 };
 
 }  // namespace orvex::boards

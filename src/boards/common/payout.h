@@ -64,7 +64,7 @@ template <class Services, class PlayClick>
         machine::MeterRecord& meter = meters.At(i, profile);
         ++meter.MeterValue;
         const int32_t kind = meter.MeterSelect;
-        if (kind >= 1 && kind <= 4) s.Statistics.CountPulse(static_cast<mpu4::MoneyKind>(kind - 1));
+        if (kind >= 1 && kind <= 4) s.Statistics.CountPulse(static_cast<MoneyKind>(kind - 1));
         if (kind == 1 || kind == 3) {
             if (s.Online.OnlineGameRunning() && s.Online.OnlineMode() == 0) {
                 if (kind == 1) {

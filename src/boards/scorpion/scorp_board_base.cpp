@@ -4,15 +4,12 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <fstream>
-#include <system_error>
 #include <vector>
 
 #include "boards/common/access_watches.h"
 #include "boards/common/rom_files.h"
 #include "chips/descrambler/rom_descrambler.h"
 #include "core/common/helpers.h"
-#include "core/common/paths.h"
 #include "cpu6809/reset.h"
 
 namespace orvex::scorpion {
@@ -114,60 +111,13 @@ bool ScorpBoardBase::LoadScorpROM() {
     log.OutMSG(StatusLine(Level::Starting, "Loading " + boardName_ + " ROM"), 0);
     if (romNames_[0].empty()) return false;
     programLoaded_ = false;
-    int32_t highest = 0;
-    for (int32_t i = 1; i < 4; ++i)
-        if (!romNames_[static_cast<size_t>(i)].empty()) highest = i;
-    std::vector<uint8_t> image;
-    std::filesystem::path lastPath;
+    const int32_t highest = boards::LastRomSlot(romNames_);
     try {
-        for (int32_t i = 0; i <= highest; ++i) {
-            const std::string& name = romNames_[static_cast<size_t>(i)];
-            std::filesystem::path path;
-            bool found = core::IsBareFileName(name);
-            if (found) {
-                try {
-                    path = core::ResolveBareName(romFolder_, name);
-                } catch (const core::OrvexError&) {
-                    found = false;
-                }
-            }
-            std::error_code ec;
-            if (!found || !std::filesystem::is_regular_file(path, ec)) {
-                log.OutMSG(StatusLine(Level::InitFail, "ROM File NOT Found"), 0);
-                return false;
-            }
-            log.OutMSG(StatusLine(Level::Initialise, "ROM File Found"), 0);
-            const auto size = std::filesystem::file_size(path, ec);
-            if (ec || size > core::kROMSpaceSize - image.size()) {
-                log.OutMSG(StatusLine(Level::InitFail,
-                                      "ROM file " + name + " does not fit the 512 KB image"),
-                           0);
-                return false;
-            }
-            std::ifstream in(path, std::ios::binary);
-            std::vector<uint8_t> bytes(static_cast<size_t>(size));
-            if (in && !bytes.empty())
-                in.read(reinterpret_cast<char*>(bytes.data()),
-                        static_cast<std::streamsize>(bytes.size()));
-            if (!in || static_cast<size_t>(in.gcount()) != bytes.size()) {
-                log.OutMSG(StatusLine(Level::InitFail, "ROM file " + name + " cannot be read"), 0);
-                return false;
-            }
-            if (const std::string why =
-                    boards::RomSizeRefusal(name, bytes.size(), kScorpRomSizes,
-                                           boardName_ == "Scorp1" ? "Scorpion 1" : "Scorpion 2");
-                !why.empty()) {
-                log.OutMSG(StatusLine(Level::InitFail, why), 0);
-                return false;
-            }
-            romSizeKB_ = static_cast<int32_t>(bytes.size() / 1024);
-            image.insert(image.end(), bytes.begin(), bytes.end());
-            lastPath = path;
-        }
-        if (image.empty()) {
-            log.OutMSG(StatusLine(Level::InitFail, "ROM files are empty"), 0);
-            return false;
-        }
+        const auto read = boards::ReadProgramImage(
+            romFolder_, romNames_, highest, core::kROMSpaceSize,
+            boardName_ == "Scorp1" ? "Scorpion 1" : "Scorpion 2", log, romSizeKB_, kScorpRomSizes);
+        if (!read) return false;
+        const std::vector<uint8_t>& image = read->Bytes;
         core::MemoryImages& mem = m_.Memory;
         std::fill(mem.ROMSpace.begin(), mem.ROMSpace.end(), uint8_t{0});
         std::fill(mem.ROMSpace16.begin(), mem.ROMSpace16.end(), uint16_t{0});
@@ -190,7 +140,7 @@ bool ScorpBoardBase::LoadScorpROM() {
         log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
         cpu6809::Build6809ROMSpace16(mem);
         log.OutMSG(StatusLine(Level::Success, "ROMSpace16 Loaded"), 0);
-        log.OutMSG(StatusLine(Level::Success, "ROM " + lastPath.string() + " Loaded Ok"), 0);
+        log.OutMSG(StatusLine(Level::Success, "ROM " + read->LastPath.string() + " Loaded Ok"), 0);
     } catch (...) {
         m_.Errors.LogCurrentException("Load" + boardName_ + "ROM");
         return false;

@@ -213,7 +213,7 @@ void ScorpBoardBase::UpdatePeripherals() {
             const machine::MeterRecord& meter = m_.Meters.At(i, m_.CurrentProfile);
             if (meter.MeterSelect < 1 || meter.MeterSelect > 6) continue;
             const int32_t count = meter.MeterValue <= kLargestMeterCount ? meter.MeterValue : 0;
-            s_.Statistics.SetLongTerm(static_cast<mpu4::MoneyKind>(meter.MeterSelect - 1), count);
+            s_.Statistics.SetLongTerm(static_cast<boards::MoneyKind>(meter.MeterSelect - 1), count);
         }
         const chips::ScorpAlphaState& a = m_.Alpha.State;
         view_.DisplayChar = a.DisplayChar;

@@ -1,0 +1,55 @@
+// The extra sounds come from files of the sounds folder: each is read and
+// decoded once, and a file too large to be one is named in the error list
+// and left unplayed without being read, while the others still load.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/common/status_log.h"
+#include "core/temp_folder.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/sample_decode.h"
+#include "platform/message_box.h"
+#include "sound/sound_system.h"
+
+namespace orvex::sound {
+namespace {
+
+namespace audio = platform::audio;
+
+TEST(ExtraSamples, AFileOverTheCapIsNamedAndOthersStillLoad) {
+    test::TempFolder folder;
+    const std::vector<int16_t> tone(2000, 4000);
+    const std::vector<uint8_t> wav = audio::EncodeWav(tone, 1, 22050);
+    std::ofstream(folder.Path() / "Rej1.mp3", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    // Sparse: no disk is spent, and a reader that read it whole would take
+    // the whole cap in memory.
+    const std::filesystem::path big = folder.Path() / "1pd1.mp3";
+    std::ofstream(big, std::ios::binary).close();
+    std::filesystem::resize_file(big, kMaxExtraSampleFileSize + 1);
+
+    audio::Mixer mixer{audio::Output::Manual};
+    ASSERT_TRUE(mixer.Init(-1, 48000, 0));
+    SoundSettings settings;
+    std::string layoutName = "fuzz";
+    platform::RecordingMessageBoxes boxes;
+    core::ErrorList errors{layoutName, boxes};
+    SoundSystem sound(mixer, settings, {folder.Path(), folder.Path(), folder.Path()}, errors);
+    sound.Output.InitBassSound();
+
+    EXPECT_NE(sound.Output.ExtraSamples[0], 0u);   // Rej1.mp3
+    EXPECT_EQ(sound.Output.ExtraSamples[11], 0u);  // 1pd1.mp3
+    ASSERT_EQ(errors.Lines().size(), 1u);
+    const std::string& line = errors.Lines().front();
+    EXPECT_NE(line.find(big.string()), std::string::npos) << line;
+    EXPECT_NE(line.find("too large to be a sound"), std::string::npos) << line;
+
+    // Loading again asks the file no more, and says so no more.
+    sound.Output.InitBassSound();
+    EXPECT_EQ(errors.Lines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvex::sound
