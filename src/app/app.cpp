@@ -699,7 +699,8 @@ void App::CreatePanel() {
     renderer_->Status.OfflineMode = shell_->State.OfflineMode;
     displays_ = std::make_unique<render::DisplayRenderers>(
         render::DisplayContext{*device_, *textures_, emu_.Layout, emu_.View, emu_.Edit,
-                               renderer_->Filters, emu_.CurrentTech, emu_.Errors});
+                               renderer_->Filters, emu_.CurrentTech, emu_.Errors,
+                               &renderer_->ShownLamps()});
     renderer_->SetComponentRenderers(displays_.get());
     renderer_->NowDays = shell::LocalNowDays;
     renderer_->StartMessageTimer = [this](int32_t interval) {
@@ -763,7 +764,7 @@ void App::CreateDevice() {
             SDL_DisplayMode mode{};
             const int display = SDL_GetWindowDisplayIndex(window_.Window());
             if (SDL_GetCurrentDisplayMode(display >= 0 ? display : 0, &mode) == 0)
-                pacer_.SetPeriod(platform::DisplayPeriod(mode.refresh_rate));
+                displayPeriod_ = platform::DisplayPeriod(mode.refresh_rate);
         }
         CreatePanel();
     } catch (const std::exception& e) {
@@ -996,6 +997,10 @@ gfx::BackBufferPoint App::PanelPoint(float x, float y) const {
 }
 
 void App::PaceFrame() {
+    boards::Board* board = session_->Board();
+    const emulator::BoardKit* kit =
+        board != nullptr && board->Running() ? emu_.KitFor(board->Tech()) : nullptr;
+    pacer_.SetPeriod(kit != nullptr ? kit->FramePeriod() : displayPeriod_);
     const auto wait = pacer_.AfterFrame(clock_.Now());
     if (wait > platform::Clock::Duration::zero()) std::this_thread::sleep_for(wait);
 }
@@ -1009,7 +1014,7 @@ void App::WaitForWork(bool boardRunning) {
     // A running board's presents pace its slices.
     if (boardRunning) return;
     auto now = clock_.Now();
-    const auto nextTurn = turnStart_ + pacer_.Period();
+    const auto nextTurn = turnStart_ + displayPeriod_;
     if (nextTurn > now) {
         std::this_thread::sleep_for(nextTurn - now);
         now = clock_.Now();

@@ -172,7 +172,9 @@ class App {
     // A window pixel in the panel's back-buffer pixels: the inverse of the
     // mapping Present draws the panel with.
     platform::gfx::BackBufferPoint PanelPoint(float x, float y) const;
-    // Waits, after a presented frame, until the next one may start.
+    // Waits, after a presented frame, until the next one may start: a
+    // running board's next frame one of its frames later at real time, the
+    // front end's one display period later.
     void PaceFrame();
     // Whether the front end would draw what it drew last; false when forced.
     bool FrontEndUnchanged() const;
@@ -272,7 +274,8 @@ class App {
     std::vector<std::function<void()>> deferred_;
     bool presented_ = false;
     platform::gfx::GlDevice* glDevice_ = nullptr;
-    platform::FramePacer pacer_{platform::DisplayPeriod(60)};
+    platform::Clock::Duration displayPeriod_ = platform::DisplayPeriod(60);
+    platform::FramePacer pacer_{displayPeriod_};
     platform::Clock::TimePoint turnStart_{};
     // The last input or command: the windows are drawn for a while after
     // one, so ImGui settles its hover and press looks.

@@ -73,6 +73,13 @@ struct PlatformFacts {
     // The speed meter's MHz while the panel runs full screen; 0 keeps the
     // measured figure.
     float FullScreenMHz = 0.0f;
+    // The main processor's cycles in an emulated second: a frame of
+    // CyclesPerFrame cycles lasts CyclesPerFrame / CyclesPerSecond at real
+    // time.
+    int32_t CyclesPerSecond = 1000000;
+    // The frames a slice runs before the board hands the event pump its
+    // turn: one presented frame.
+    int32_t FramesPerSlice = 1;
     TestSwitch Test;
     TestSwitch Test2;
     // The debugger's "halt on IRQ" and "halt on NMI" boxes have a line to

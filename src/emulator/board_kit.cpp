@@ -1,5 +1,6 @@
 #include "emulator/board_kit.h"
 
+#include "boards/common/slice_loop.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 
@@ -113,6 +114,20 @@ void BoardKit::ViewerDisplays(ViewerPicture& picture) const {
         for (size_t column = 0; column < picture.MuxCounters.size(); ++column)
             picture.MuxCounters[column] = emu_.Strobe.StrobeOnTime[column];
     }
+}
+
+// The wall time of the speed window the boards' ladders measure.
+constexpr std::chrono::milliseconds kSpeedWindow{20};
+
+std::chrono::nanoseconds BoardKit::FramePeriod() const {
+    using std::chrono::nanoseconds;
+    constexpr int64_t kNanoseconds = 1000000000;
+    if (emu_.Run.AutoSpeed) return kSpeedWindow;
+    const int32_t set = boards::FixedFrameLength(facts_.CyclesPerSecond,
+                                                 boards::BoundFrameRate(FrameRateSetting()));
+    const int32_t length = emu_.Run.CyclesPerFrame > 0 ? emu_.Run.CyclesPerFrame : set;
+    return nanoseconds(int64_t{length} * facts_.FramesPerSlice * kNanoseconds /
+                       facts_.CyclesPerSecond);
 }
 
 }  // namespace orvex::emulator

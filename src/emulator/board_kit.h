@@ -6,6 +6,7 @@
 // loader reach a board only through its kit, never by its platform number.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -92,6 +93,17 @@ class BoardKit : public BoardSetup {
     virtual bool RequestOnlineGameEnd() { return false; }
     // The speed meter's figure while the panel runs full screen.
     float ShownSpeed(bool fullScreen) const;
+
+    // The frame rate the board's settings ask for: frames per emulated
+    // second as its layout or window set it (0 counts as 60).
+    virtual int32_t FrameRateSetting() const = 0;
+    // How far apart the running board's slices are presented. Under a
+    // fixed frame rate a slice lasts as long as its frames do at real time
+    // (the set rate's until the board has set its frame length). Under
+    // automatic speed one slice comes each speed window: the ladder counts
+    // the cycles of a window against a window's worth at real time, which
+    // only holds when each window holds the same number of slices.
+    std::chrono::nanoseconds FramePeriod() const;
 
     // The alphanumeric display controller the board feeds, as the panel
     // draws it; nullptr for a board whose displays the layout draws alone.

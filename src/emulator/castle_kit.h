@@ -15,6 +15,7 @@ inline constexpr boards::PlatformFacts kCastleFacts{
     .Windows = {"Castle1HWDebugFrm", "", "", ""},
     .CoinTiming = false,
     .FullScreenMHz = 0.0f,
+    .CyclesPerSecond = castle::kCastleCyclesPerSecond,
     .Test = {},
     .Test2 = {},
     .HaltOnIRQ = true,
@@ -41,6 +42,9 @@ class CastleKit final : public BoardKit {
                                                         : machine::OptionTextError::Name;
     }
     void RefreshDebugViews() override { Board().Castle1DisplayDebug(); }
+    int32_t FrameRateSetting() const override {
+        return static_cast<const castle::CastleBoard&>(Machine()).Loop().Castle1FPSDefault;
+    }
 };
 
 }  // namespace orvex::emulator

@@ -51,6 +51,10 @@ machine::OptionTextError M1SYS85Kit::SetOption(std::string_view text) {
                 : machine::SetOptionText(emu_.SYS85Config, text);
 }
 
+int32_t M1SYS85Kit::FrameRateSetting() const {
+    return M1() ? emu_.M1Config.FPSDefault : emu_.SYS85Config.FPSDefault;
+}
+
 bool M1SYS85Kit::RequestOnlineGameEnd() {
     if (M1())
         static_cast<m1::M1Board&>(Machine()).Loop().EndOnlineGameRequest = 1;

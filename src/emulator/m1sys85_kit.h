@@ -19,6 +19,7 @@ inline constexpr boards::PlatformFacts kM1Facts{
     .Windows = {"M1HWDebugFrm", "M1IOForm", "M1ConfigFrm", ""},
     .CoinTiming = true,
     .FullScreenMHz = 0.0f,
+    .CyclesPerSecond = m1::kM1CyclesPerSecond,
     .Test = {8, 150},
     .Test2 = {8, 2000},
     .HaltOnIRQ = true,
@@ -37,6 +38,7 @@ inline constexpr boards::PlatformFacts kSYS85Facts{
     .Windows = {"SYS85HWDebugFrm", "SYS85IOForm", "SYS85ConfigFrm", ""},
     .CoinTiming = true,
     .FullScreenMHz = 0.0f,
+    .CyclesPerSecond = sys85::kSYS85CyclesPerSecond,
     .Test = {},
     .Test2 = {},
     .HaltOnIRQ = true,
@@ -72,6 +74,7 @@ class M1SYS85Kit final : public BoardKit {
     bool RequestOnlineGameEnd() override;
     void RefreshDebugViews() override;
     std::optional<int32_t> ListingPage() override;
+    int32_t FrameRateSetting() const override;
 
   private:
     bool M1() const { return kind_ == m1sys85::Board6809::M1; }

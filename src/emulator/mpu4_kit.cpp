@@ -29,6 +29,10 @@ void MPU4Kit::ReloadConfigWindow() {
     Config();
 }
 
+int32_t MPU4Kit::FrameRateSetting() const {
+    return emu_.MPU4Options.FPSDefault;
+}
+
 machine::OptionTextError MPU4Kit::SetOption(std::string_view text) {
     return machine::SetOptionText(emu_.MPU4Options, text);
 }

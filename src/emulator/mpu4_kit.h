@@ -18,6 +18,8 @@ inline constexpr boards::PlatformFacts kMPU4Facts{
     .Windows = {"MPU4HWDebugFrm", "MPU4IOForm", "MPU4ConfigFrm", ""},
     .CoinTiming = true,
     .FullScreenMHz = 1.72f,
+    .CyclesPerSecond = mpu4::kMPU4CyclesPerSecond,
+    .FramesPerSlice = 4,
     .Test = {21, 150},
     .Test2 = {},
     .HaltOnIRQ = true,
@@ -54,6 +56,7 @@ class MPU4Kit final : public BoardKit {
     void RefreshDebugViews() override { Board().UpdateDebug(); }
     // The listing's page is the one the debugger's page box chose.
     std::optional<int32_t> ListingPage() override { return std::nullopt; }
+    int32_t FrameRateSetting() const override;
 
   private:
     std::unique_ptr<mpu4::MPU4ConfigModel> config_;

@@ -64,6 +64,10 @@ std::optional<int32_t> ScorpKit::ListingPage() {
     return bank & 3;
 }
 
+int32_t ScorpKit::FrameRateSetting() const {
+    return Two(kind_) ? emu_.Scorp2Options.FPSDefault : emu_.Scorp1Options.FPSDefault;
+}
+
 machine::OptionTextError ScorpKit::SetOption(std::string_view text) {
     return Two(kind_) ? machine::SetOptionText(emu_.Scorp2Options, text)
                       : machine::SetOptionText(emu_.Scorp1Options, text);

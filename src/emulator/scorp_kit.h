@@ -20,6 +20,7 @@ inline constexpr boards::PlatformFacts kScorp2Facts{
     .Windows = {"Scorp2HWDebugFrm", "Scorp2IOForm", "Scorp2ConfigFrm", "DotMatrixHWDebugFrm"},
     .CoinTiming = true,
     .FullScreenMHz = 2.0f,
+    .CyclesPerSecond = scorpion::kScorpCyclesPerSecond,
     .Test = {13, 150},
     .Test2 = {},
     .HaltOnIRQ = true,
@@ -38,6 +39,7 @@ inline constexpr boards::PlatformFacts kScorp1Facts{
     .Windows = {"Scorp1HWDebugFrm", "Scorp1IOForm", "Scorp1ConfigFrm", "DotMatrixHWDebugFrm"},
     .CoinTiming = true,
     .FullScreenMHz = 0.0f,
+    .CyclesPerSecond = scorpion::kScorpCyclesPerSecond,
     .Test = {5, 150},
     .Test2 = {},
     .HaltOnIRQ = true,
@@ -77,6 +79,7 @@ class ScorpKit final : public BoardKit {
     const render::ScorpDisplayView* CharacterDisplay() override { return &Board().DisplayView(); }
     void RefreshDebugViews() override { Board().DisplayDebug(); }
     std::optional<int32_t> ListingPage() override;
+    int32_t FrameRateSetting() const override;
 
   private:
     chips::SampleChipStates OwnSampleChips() const override {

@@ -27,6 +27,10 @@ machine::OptionTextError MPU3Kit::SetOption(std::string_view text) {
     return machine::SetOptionText(emu_.MPU3Options, text);
 }
 
+int32_t MPU3Kit::FrameRateSetting() const {
+    return emu_.MPU3Options.FPSDefault;
+}
+
 bool MPU3Kit::RequestOnlineGameEnd() {
     Board().Loop().EndOnlineGameRequest = 1;
     return true;
@@ -57,6 +61,10 @@ std::unique_ptr<mpu3sys83::SYS83ConfigModel> SYS83Kit::MakeConfig() {
 
 machine::OptionTextError SYS83Kit::SetOption(std::string_view text) {
     return machine::SetOptionText(emu_.SYS83Options, text);
+}
+
+int32_t SYS83Kit::FrameRateSetting() const {
+    return emu_.SYS83Options.FPSDefault;
 }
 
 std::string SYS83Kit::NameAddress(int32_t address, bool writes) const {

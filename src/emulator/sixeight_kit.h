@@ -19,6 +19,7 @@ inline constexpr boards::PlatformFacts kMPU3Facts{
     .Windows = {"MPU3HWDebugFrm", "MPU3IOForm", "MPU3ConfigFrm", ""},
     .CoinTiming = true,
     .FullScreenMHz = 0.0f,
+    .CyclesPerSecond = mpu3::kMPU3CyclesPerSecond,
     .Test = {},
     .Test2 = {},
     .HaltOnIRQ = true,
@@ -37,6 +38,7 @@ inline constexpr boards::PlatformFacts kSYS83Facts{
     .Windows = {"SYS83HWDebugFrm", "Sys83IOForm", "Sys83ConfigFrm", ""},
     .CoinTiming = true,
     .FullScreenMHz = 0.0f,
+    .CyclesPerSecond = sys83::kSYS83CyclesPerSecond,
     .Test = {25, 150},
     .Test2 = {26, 150},
     .HaltOnIRQ = true,
@@ -94,6 +96,7 @@ class MPU3Kit final : public SixEightKit<mpu3sys83::MPU3ConfigModel> {
     machine::OptionTextError SetOption(std::string_view text) override;
     bool RequestOnlineGameEnd() override;
     std::string NameAddress(int32_t address, bool writes) const override;
+    int32_t FrameRateSetting() const override;
 
   private:
     std::unique_ptr<mpu3sys83::MPU3ConfigModel> MakeConfig() override;
@@ -107,6 +110,7 @@ class SYS83Kit final : public SixEightKit<mpu3sys83::SYS83ConfigModel> {
     sys83::SYS83Board& Board() { return static_cast<sys83::SYS83Board&>(Machine()); }
     machine::OptionTextError SetOption(std::string_view text) override;
     std::string NameAddress(int32_t address, bool writes) const override;
+    int32_t FrameRateSetting() const override;
 
   private:
     std::unique_ptr<mpu3sys83::SYS83ConfigModel> MakeConfig() override;

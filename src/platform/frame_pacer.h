@@ -1,9 +1,9 @@
 #pragma once
-// Spaces presented frames at least one display period apart. Where vsync
-// holds, the present already waits for the display and the pacer never
-// sleeps; where it does not (software renderers, virtual displays, some
-// compositors) the pacer's wait is all that keeps the loop from drawing as
-// fast as it can.
+// Spaces presented frames at least one period apart: a display period, or a
+// running machine's frame at real time. Where vsync holds, the present
+// already waits for the display; where it does not (software renderers,
+// virtual displays, some compositors) the pacer's wait is all that keeps the
+// loop from drawing as fast as it can.
 
 #include <algorithm>
 #include <chrono>

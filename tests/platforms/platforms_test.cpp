@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "debugger/windows/peripherals_viewer.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "render/model/lamp_picture.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
@@ -34,23 +36,42 @@ namespace {
 using core::TechType;
 
 // Each board's own test program under tests/roms of the build tree, with
-// the options its layout would give ("NAME=VALUE").
+// the options its layout would give ("NAME=VALUE"), and its demo machine's
+// program, where it has one, with its demo layout's lamp and frame options.
 struct TestProgram {
     std::string folder;
     std::array<std::string, 4> names;
     std::vector<std::string> options;
+    std::string demo;
+    std::vector<std::string> demoOptions;
 };
+
+std::vector<std::string> DemoOptions(int32_t fps, int32_t fade) {
+    return {"FPSDefault=" + std::to_string(fps), "FadeTime=" + std::to_string(fade),
+            "GlowTime=1000", "MinDimLevel=63"};
+}
 
 const std::map<TechType, TestProgram>& TestPrograms() {
     static const std::map<TechType, TestProgram> kPrograms = {
         {TechType::MPU4, {"mpu4", {"mpu4_demo.bin", "", "", ""}}},
-        {TechType::MPU3, {"mpu3", {"mpu3_test.bin", "", "", ""}}},
-        {TechType::System83, {"sys83", {"sys83_test.bin", "", "", ""}}},
-        {TechType::Scorpion2, {"scorpion", {"scorp2_test.bin", "", "", ""}, {"MDM=1"}}},
-        {TechType::M1, {"m1", {"m1_test.bin", "m1_bank1.bin", "", ""}}},
+        {TechType::MPU3,
+         {"mpu3", {"mpu3_test.bin", "", "", ""}, {}, "orvex_mpu3_demo.bin",
+          DemoOptions(50, 175000)}},
+        {TechType::System83,
+         {"sys83", {"sys83_test.bin", "", "", ""}, {}, "orvex_sys83_demo.bin",
+          DemoOptions(50, 115000)}},
+        {TechType::Scorpion2,
+         {"scorpion", {"scorp2_test.bin", "", "", ""}, {"MDM=1"}, "orvex_scorp2_demo.bin",
+          DemoOptions(50, 115000)}},
+        {TechType::M1,
+         {"m1", {"m1_test.bin", "m1_bank1.bin", "", ""}, {}, "orvex_m1_demo.bin",
+          DemoOptions(50, 115000)}},
         {TechType::Scorpion1, {"scorpion", {"scorp1_test.bin", "", "", ""}, {"MDM=1"}}},
-        {TechType::CastleRev1E, {"castle", {"castle_test.bin", "", "", ""}}},
-        {TechType::System85, {"sys85", {"sys85_test.bin", "", "", ""}}},
+        {TechType::CastleRev1E,
+         {"castle", {"castle_test.bin", "", "", ""}, {}, "orvex_castle_demo.bin", {}}},
+        {TechType::System85,
+         {"sys85", {"sys85_test.bin", "", "", ""}, {}, "orvex_sys85_demo.bin",
+          DemoOptions(40, 115000)}},
     };
     return kPrograms;
 }
@@ -94,6 +115,20 @@ class Platform : public ::testing::TestWithParam<BoardEntry> {
         return done();
     }
     int32_t Switch(int32_t n) { return emu->Switches.At(n, emu->CurrentProfile).State; }
+    void SetAutoSpeed(bool on) {
+        if (HasWindow())
+            kit->SetAutoSpeedTicked(on);
+        else
+            emu->Run.AutoSpeed = on ? 1 : 0;
+    }
+    // One slice to the event pump, the wall clock moved past the boards'
+    // speed windows first (whose close sets a fixed rate's frame length).
+    bool Slice() {
+        clock.Advance(std::chrono::milliseconds(60));
+        for (int i = 0; i < kSliceBudget && kit->Machine().Running(); ++i)
+            if (kit->Machine().RunSlice() == boards::SliceEnd::EventPump) return true;
+        return false;
+    }
 
     platform::RecordingMessageBoxes boxes;
     platform::FakeClock clock;
@@ -254,6 +289,62 @@ TEST_P(Platform, TheFullScreenSpeedFigureIsItsOwn) {
     EXPECT_EQ(kit->ShownSpeed(false), measured);
     EXPECT_EQ(kit->ShownSpeed(true),
               Facts().FullScreenMHz > 0.0f ? Facts().FullScreenMHz : measured);
+}
+
+// Slices are presented one slice of the board apart: under a fixed frame
+// rate, as long as the slice's frames last at real time, in emulated cycles
+// and in the period the panel paces it by; under automatic speed, one each
+// speed window.
+TEST_P(Platform, ItsSlicesKeepItsFrameRate) {
+    const int32_t cyclesPerSecond = Facts().CyclesPerSecond;
+    // The frame rate as the board's settings hold it once the "Auto" box
+    // has had its say (0 counts as 60).
+    auto setRate = [&] { return kit->FrameRateSetting() > 0 ? kit->FrameRateSetting() : 60; };
+    SetAutoSpeed(true);
+    EXPECT_EQ(kit->FramePeriod(), std::chrono::milliseconds(20));
+
+    SetAutoSpeed(false);
+    const int32_t rate = setRate();
+    const auto slice =
+        std::chrono::nanoseconds(int64_t{boards::FixedFrameLength(cyclesPerSecond, rate)} *
+                                 Facts().FramesPerSlice * 1000000000 / cyclesPerSecond);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Slice()) << "no slice " << i;
+    EXPECT_EQ(kit->FramePeriod(), slice);
+    const boards::CycleCount start = kit->Machine().Cycles();
+    constexpr int kSlices = 20;
+    for (int i = 0; i < kSlices; ++i) ASSERT_TRUE(Slice()) << "no slice " << i;
+    const boards::CycleCount end = kit->Machine().Cycles();
+    const double emulated =
+        double((end.Total - start.Total + end.Wrap) % end.Wrap) / cyclesPerSecond / kSlices;
+    const double expected = std::chrono::duration<double>(slice).count();
+    EXPECT_NEAR(emulated, expected, expected / 100);
+}
+
+// A demo machine left idle draws one picture over and over, however its
+// lamp multiplex period falls against the frame.
+TEST_P(Platform, AnIdleDemoMachineDrawsOnePicture) {
+    const TestProgram& program = TestPrograms().at(GetParam().Tech);
+    if (program.demo.empty()) GTEST_SKIP() << "no demo machine";
+    for (const std::string& option : program.demoOptions)
+        ASSERT_EQ(kit->SetOption(option), machine::OptionTextError::None) << option;
+    kit->ReloadConfigWindow();
+    kit->LoadROMs({std::filesystem::path(ORVEX_BINARY_DIR) / "demo", {program.demo, "", "", ""}});
+    kit->Reset();
+    kit->Run();
+    ASSERT_TRUE(kit->Machine().Running()) << "the demo did not load";
+    SetAutoSpeed(false);
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(Slice()) << "no slice " << i;
+    render::LampPicture lamps;
+    lamps.Take(emu->Layout.Lamps);
+    const render::LayoutModel before = emu->Layout;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(Slice());
+        EXPECT_FALSE(lamps.Take(emu->Layout.Lamps)) << "slice " << i << " drew other lamps";
+    }
+    for (size_t d = 0; d < emu->Layout.Segs7.size(); ++d)
+        EXPECT_EQ(emu->Layout.Segs7[d].Segs7SegBright, before.Segs7[d].Segs7SegBright) << d;
+    for (size_t a = 0; a < emu->Layout.Alphas.size(); ++a)
+        EXPECT_EQ(emu->Layout.Alphas[a].AlphaChars, before.Alphas[a].AlphaChars) << a;
 }
 
 TEST_P(Platform, ItsWindowsCloseWhenTheMachineIsLeft) {

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "render/model/lamp_picture.h"
 #include "render/panel_fixture.h"
 
 namespace orvex::render::test {
@@ -356,6 +357,42 @@ TEST_F(CabinetLampTest, TriacLampFollowsItsPortBit) {
             EXPECT_EQ(Draws().back().vertices[0].diffuse, c.outline);
         }
     }
+}
+
+// The picture a frame draws of a lamp: brightness moving within the band a
+// multiplex phase moves it keeps the drawn one; a larger move, a lit flag
+// that flips or a brightness that stood still for two frames is drawn.
+TEST(LampPictureTest, HoldsThePhaseBandAndTakesWhatMovesOrSettles) {
+    struct Step {
+        int32_t lit;
+        double brightness;
+        bool changed;
+        double drawn;
+    };
+    const Step steps[] = {
+        {1, 247, true, 247},   // the first frame is drawn as it is
+        {1, 237, false, 247},  // the multiplex's phase moves it
+        {1, 247, false, 247},  // and back
+        {1, 233, false, 247},
+        {1, 230, true, 230},   // further than the band: drawn
+        {1, 230, false, 230},  // it stood still: drawn as it is, as it was
+        {1, 236, false, 230},
+        {1, 236, true, 236},   // settled within the band: drawn exactly
+        {0, 236, true, 236},   // the lit flag flips
+    };
+    std::array<LampRecord, kLampCount> lamps{};
+    LampPicture picture;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        lamps[7].LampLit = steps[i].lit;
+        lamps[7].LampBrightness = steps[i].brightness;
+        EXPECT_EQ(picture.Take(lamps), steps[i].changed) << "step " << i;
+        EXPECT_EQ(picture.Shown(7, lamps[7]).LampBrightness, steps[i].drawn) << "step " << i;
+        EXPECT_EQ(picture.Shown(7, lamps[7]).LampLit, steps[i].lit) << "step " << i;
+    }
+    // Outside a taken frame a lamp is drawn as its record says.
+    picture.Release();
+    lamps[7].LampBrightness = 140;
+    EXPECT_EQ(picture.Shown(7, lamps[7]).LampBrightness, 140);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class GlScreenshotPanel final : public ScreenshotPanel {
                  kScreenshotWidth, kScreenshotHeight, random_),
           displays_(render::DisplayContext{panel_.Device(), panel_.Textures(), emu.Layout, emu.View,
                                            emu.Edit, panel_.Renderer().Filters, emu.CurrentTech,
-                                           emu.Errors}) {
+                                           emu.Errors, &panel_.Renderer().ShownLamps()}) {
         panel_.Renderer().SetComponentRenderers(&displays_);
     }
 

@@ -130,8 +130,8 @@ void DisplayRenderers::NormalLightLayers(int32_t reel, const BandMember& member)
         Guard(member.name, [&] {
             std::array<TLVertex, 4>& layer = lightLayers_[size_t(k)];
             // A lamp number beyond the 256 lamps reads as a dark lamp.
-            const LampRecord* lamp = LampOrNull(lamps[size_t(k)]);
-            const bool lit = lamp != nullptr && lamp->LampLit != 0;
+            const std::optional<ShownLamp> lamp = LampOrNull(lamps[size_t(k)]);
+            const bool lit = lamp.has_value() && lamp->LampLit != 0;
             const auto& masks = ctx_.Textures.Layout.ReelLampMaskTextures;
             Bind(lit ? masks[size_t(reel)] : masks[kMaskOff]);
             const D3DColor grey =
@@ -159,10 +159,10 @@ void DisplayRenderers::NormalLightLayers(int32_t reel, const BandMember& member)
 
 void DisplayRenderers::DualColourLightLayers(int32_t reel, const BandMember& member) {
     const ReelRecord& r = ctx_.Layout.Reels[size_t(reel)];
-    const LampRecord* lampA = LampOrNull(r.ReelLampA);
-    const LampRecord* lampB = LampOrNull(r.ReelLampB);
-    const bool litA = lampA != nullptr && lampA->LampLit != 0;
-    const bool litB = lampB != nullptr && lampB->LampLit != 0;
+    const std::optional<ShownLamp> lampA = LampOrNull(r.ReelLampA);
+    const std::optional<ShownLamp> lampB = LampOrNull(r.ReelLampB);
+    const bool litA = lampA.has_value() && lampA->LampLit != 0;
+    const bool litB = lampB.has_value() && lampB->LampLit != 0;
     const ReelRect full = LightRect(r);
     const auto& masks = ctx_.Textures.Layout.ReelLampMaskTextures;
 

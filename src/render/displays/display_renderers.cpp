@@ -101,9 +101,11 @@ bool DisplayRenderers::SegInMultiSelection(int32_t record) const {
            edit.MultiSelSegs.begin() + count;
 }
 
-const LampRecord* DisplayRenderers::LampOrNull(int32_t lamp) const {
-    if (lamp < 0 || lamp >= kLampCount) return nullptr;
-    return &ctx_.Layout.Lamps[size_t(lamp)];
+std::optional<ShownLamp> DisplayRenderers::LampOrNull(int32_t lamp) const {
+    if (lamp < 0 || lamp >= kLampCount) return std::nullopt;
+    const LampRecord& record = ctx_.Layout.Lamps[size_t(lamp)];
+    if (ctx_.Lamps == nullptr) return ShownLamp{record.LampLit, record.LampBrightness};
+    return ctx_.Lamps->Shown(size_t(lamp), record);
 }
 
 }  // namespace orvex::render

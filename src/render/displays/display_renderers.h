@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/common/status_log.h"
@@ -24,6 +25,7 @@
 #include "platform/gfx/device.h"
 #include "render/displays/board_views.h"
 #include "render/model/edit_state.h"
+#include "render/model/lamp_picture.h"
 #include "render/model/layout_model.h"
 #include "render/model/view_state.h"
 #include "render/panel/component_renderers.h"
@@ -46,6 +48,8 @@ struct DisplayContext {
     const FilterSettings& Filters;
     const core::TechType& CurrentTech;
     core::ErrorList& Errors;
+    // The lamps as the panel's frame draws them; none: as their records say.
+    const LampPicture* Lamps = nullptr;
 };
 
 // The 14-segment mask of a character code; 0 for the punctuation codes 44
@@ -171,7 +175,7 @@ class DisplayRenderers final : public PanelComponentRenderers {
     bool EditingKind(EditKind kind) const;
     bool SegInMultiSelection(int32_t record) const;
     bool AlphaSetExists() const;
-    const LampRecord* LampOrNull(int32_t lamp) const;
+    std::optional<ShownLamp> LampOrNull(int32_t lamp) const;
 
     void RenderAlphaDisplay(int32_t display, bool scorpion);
     void DigitBack(std::string_view name, const Segs7Record& s);

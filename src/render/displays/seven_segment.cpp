@@ -126,8 +126,8 @@ void DisplayRenderers::RenderScorp27SegDisplay(int32_t digit) {
     };
     if (scorp_->Scorp2OptionUseDisplayPort == 0) {
         for (int32_t i = 0; i < kSegs7Slots; ++i) {
-            const LampRecord* lamp = LampOrNull(s.Segs7AsLamp[size_t(i)]);
-            if (lamp == nullptr || lamp->LampLit == 0) continue;
+            const std::optional<ShownLamp> lamp = LampOrNull(s.Segs7AsLamp[size_t(i)]);
+            if (!lamp || lamp->LampLit == 0) continue;
             const double bright = lamp->LampBrightness;
             const double level =
                 std::isnan(bright) ? 0.0 : std::clamp(std::nearbyint(bright), 0.0, 255.0);

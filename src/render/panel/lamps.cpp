@@ -36,6 +36,7 @@ int32_t ExtraLitDraws(int32_t lastLitOnTime) {
 void PanelRenderer::RenderLampFromAlphaBack(int32_t lamp) {
     if (lamp < 0 || lamp >= kLampCount) return;
     const LampRecord& l = model_.Layout.Lamps[size_t(lamp)];
+    const ShownLamp shown = lampPicture_.Shown(size_t(lamp), l);
     const LayoutSettings& settings = model_.Layout.Settings;
     const EditState& edit = model_.Edit;
 
@@ -50,14 +51,14 @@ void PanelRenderer::RenderLampFromAlphaBack(int32_t lamp) {
         l.LampX > float(settings.LayoutMachineW) || l.LampY > float(settings.LayoutMachineH);
 
     if (beyond) {
-        if (l.LampDrawType != 0 && l.LampLit != 0) {
+        if (l.LampDrawType != 0 && shown.LampLit != 0) {
             Guard(kName, [&] {
                 SetBlend(Blend::SrcColor, Blend::DestColor);
                 SetRS(RS::AlphaTestEnable, 1);
                 SetRS(RS::AlphaBlendEnable, 0);
             });
             Guard(kName, [&] {
-                uint32_t level = RoundLevel(l.LampBrightness);
+                uint32_t level = RoundLevel(shown.LampBrightness);
                 SetQuad(left, top, right, bottom, gfx::MakeARGB(0, level, level, 0));
                 Bind(textures_.Components.AlphaPicture);
                 DrawQuad();
@@ -67,13 +68,13 @@ void PanelRenderer::RenderLampFromAlphaBack(int32_t lamp) {
         return;
     } else if (l.LampDrawType == int32_t(LampDrawType::OldDX)) {
         Guard(kName, [&] {
-            uint32_t level = RoundLevel(l.LampBrightness);
+            uint32_t level = RoundLevel(shown.LampBrightness);
             SetQuad(left, top, right, bottom, gfx::MakeARGB(0, level, level, level));
-            Bind(l.LampLit != 0 ? textures_.Layout.LampTextures[size_t(lamp)]
+            Bind(shown.LampLit != 0 ? textures_.Layout.LampTextures[size_t(lamp)]
                                 : textures_.Layout.LampOffTextures[size_t(lamp)]);
             DrawQuad();
         });
-    } else if (l.LampDrawType == int32_t(LampDrawType::NewDX) && l.LampLit != 0) {
+    } else if (l.LampDrawType == int32_t(LampDrawType::NewDX) && shown.LampLit != 0) {
         Guard(kName, [&] {
             switch (l.LampBlendable) {
                 case 0: SetRS(RS::AlphaBlendEnable, 0); break;
@@ -106,7 +107,7 @@ void PanelRenderer::RenderLampFromAlphaBack(int32_t lamp) {
                 const int32_t extra = ExtraLitDraws(model_.Strobe.LastLitOnTime);
                 for (int32_t i = 0; i < extra; ++i) DrawQuad();
             } else {
-                const double bright = l.LampBrightness;
+                const double bright = shown.LampBrightness;
                 uint32_t r = RoundLevel(double(l.LampColR) / 255.0 * bright);
                 uint32_t g = RoundLevel(double(l.LampColG) / 255.0 * bright);
                 uint32_t b = RoundLevel(double(l.LampColb) / 255.0 * bright);

@@ -212,6 +212,11 @@ void PanelRenderer::Render() {
 
 void PanelRenderer::Compose() {
     LayoutModel& layout = model_.Layout;
+    lampPicture_.Take(layout.Lamps);
+    struct ReleaseLamps {
+        LampPicture& picture;
+        ~ReleaseLamps() { picture.Release(); }
+    } releaseLamps{lampPicture_};
     const ViewState& view = model_.View;
     const EditState& edit = model_.Edit;
     float machineW = float(layout.Settings.LayoutMachineW);

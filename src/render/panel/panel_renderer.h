@@ -27,6 +27,7 @@
 #include "machine/io_records.h"
 #include "platform/gfx/device.h"
 #include "render/model/edit_state.h"
+#include "render/model/lamp_picture.h"
 #include "render/model/layout_model.h"
 #include "render/model/view_state.h"
 #include "render/panel/chat_overlay.h"
@@ -129,6 +130,9 @@ class PanelRenderer {
     std::function<void(int32_t)> StartMessageTimer;
 
     void SetComponentRenderers(PanelComponentRenderers* renderers);
+    // The lamps as a composed frame draws them; the displays drawn from
+    // lamps read them here too.
+    const LampPicture& ShownLamps() const { return lampPicture_; }
 
     std::array<TLVertex, 4> QuadVertices{};
     std::array<TLVertex, 4> LineVertices{};
@@ -171,6 +175,7 @@ class PanelRenderer {
     core::Random& random_;
     PanelComponentRenderers defaultRenderers_;
     PanelComponentRenderers* renderers_ = &defaultRenderers_;
+    LampPicture lampPicture_;
 };
 
 }  // namespace orvex::render
