@@ -53,8 +53,10 @@ keep() { python3 "$here/../smoke/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.pn
 mean() { python3 "$here/region.py" mean "$work/$1.xwd" "${@:2}"; }
 diff_of() { python3 "$here/region.py" diff "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
 
-# Each wait gives up after this many seconds.
-patience=120
+# Each wait gives up after this many seconds: on a busy machine (a load
+# many times its processors) a step a quiet one takes in a second may take
+# a minute or two.
+patience="${PLAY_PATIENCE:-300}"
 
 # Dumps the window as NAME until a rectangle differs from picture BEFORE by
 # more than LIMIT (mean per channel).
