@@ -970,7 +970,11 @@ void App::RoutePanelEvent(const SDL_Event& event) {
 
 void App::FitWindowToLauncher() {
     const shell::Launcher& launcher = shell_->Launch;
-    int width = static_cast<int>(views::Pixels(launcher.Width));
+    // The window manager writes the caption across the title bar beside its
+    // buttons: the launcher is made wide enough for the whole of it (some 8
+    // pixels a character in a title bar's font, and room for the buttons).
+    const int captionWidth = 8 * static_cast<int>(launcher.Caption.size()) + 120;
+    int width = std::max(static_cast<int>(views::Pixels(launcher.Width)), captionWidth);
     int height = static_cast<int>(views::Pixels(launcher.Height));
     if (width == launcherWidth_ && height == launcherHeight_) return;
     launcherWidth_ = width;
@@ -991,9 +995,10 @@ gfx::BackBufferPoint App::PanelPoint(float x, float y) const {
     int height = 0;
     SDL_GetWindowSize(window_.Window(), &width, &height);
     const int top = glDevice_ != nullptr ? glDevice_->PresentTop() : 0;
-    return gfx::WindowToBackBuffer(gfx::PanelArea(width, height, top),
-                                   static_cast<uint32_t>(host_->Window.ResX),
-                                   static_cast<uint32_t>(host_->Window.ResY), x, y);
+    const auto backWidth = static_cast<uint32_t>(host_->Window.ResX);
+    const auto backHeight = static_cast<uint32_t>(host_->Window.ResY);
+    return gfx::WindowToBackBuffer(gfx::PanelArea(width, height, top, backWidth, backHeight),
+                                   backWidth, backHeight, x, y);
 }
 
 void App::PaceFrame() {

@@ -119,6 +119,10 @@ class GameSession::LoadHooks final : public layoutfiles::LayoutLoadHooks {
         form.SetSettingBox("JPInTxt", std::to_string(jackpotIn));
         form.SetSettingBox("PayoutInTxt", std::to_string(percentIn));
     }
+    void StartMachineStatistics(layoutfiles::DateTime longTermTime) override {
+        session_.shell_.StatisticsForm.StartShortTerm();
+        session_.shell_.Statistics.LongTerm.StoredTime = longTermTime;
+    }
     void DisableRenderTimer() override { session_.shell_.Panel.RenderTimer.SetEnabled(false); }
     layoutfiles::DateTime Now() override { return session_.shell_.Services.nowDays(); }
 

@@ -248,6 +248,7 @@ void LayoutLoadSave::LoadLayout(std::string_view folder) {
     Guarded(errors, kLoadName, [&] {
         const LayoutStatistics& stats = s_.data.Stats;
         s_.hooks.SetStatisticsBoxes(stats.StatsPopIn, stats.StatsJackpotIn, stats.StatsPercentIn);
+        s_.hooks.StartMachineStatistics(stats.MLPreviousTime);
     });
     Guarded(errors, kLoadName, [&] { s_.hooks.DisableRenderTimer(); });
     if (board != nullptr && RowOf(emu.CurrentTech))

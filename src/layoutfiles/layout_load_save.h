@@ -46,6 +46,10 @@ class LayoutLoadHooks {
     virtual void UncheckRefillSwitchMenu() = 0;
     // The statistics window's price of play, jackpot and payout boxes.
     virtual void SetStatisticsBoxes(int32_t popIn, int32_t jackpotIn, int32_t percentIn) = 0;
+    // The machine's statistics scopes follow the loaded layout: the short
+    // term starts again, and the long term goes on from the play time the
+    // layout kept.
+    virtual void StartMachineStatistics(DateTime longTermTime) = 0;
     virtual void DisableRenderTimer() = 0;
     virtual DateTime Now() = 0;
 };

@@ -168,6 +168,49 @@ TEST_F(DemoSession, StatisticsMoveAfterACoinWithoutTheWindowShown) {
     EXPECT_EQ(c.shell.Statistics.Session.CashIn, 1.0f);
 }
 
+// Nine 10p coins dropped one after another, each once the coin mechanism
+// has passed the one before and faster than the coin meter steps, are nine
+// meter pulses: 90p in each scope. The four time columns
+// each run from their own start: the machine's short term from the layout's
+// load, its long term on from the time the saved layout kept, the session
+// from the launch, and forever on from the stored time.
+class DemoStatistics : public DemoSession {
+  protected:
+    void SetUp() override {}
+    static constexpr double kMinute = 1.0 / 1440.0;
+};
+
+TEST_F(DemoStatistics, NineCoinsAreNinetyPenceAndEachScopeKeepsItsOwnTime) {
+    m.Set("SessionTime", core::StartUpSettings::SessionTimeText(120 * kMinute));
+    InstallDemo(demogen::kDemoPackageName, demogen::kDemoRomName);
+    StartFromLibrary();
+    ASSERT_EQ(c.shell.State.GameRunning, 1);
+    c.now += 10 * kMinute;
+    ASSERT_TRUE(session->SaveLayout()) << "ten minutes played, kept by the save";
+    c.shell.Panel.LeaveGame(false);
+    c.now += 5 * kMinute;
+    PlayRow0();
+    ASSERT_TRUE(session->Board()->Running());
+    c.now += 3 * kMinute;
+
+    for (int coin = 0; coin < 9; ++coin) {
+        c.emu.MPU4().InsertCoin(kMars10p);
+        ASSERT_TRUE(RunUntil([&] { return !coins.CoinInProgress(); })) << "coin " << coin;
+    }
+    ASSERT_TRUE(RunUntil([&] { return c.emu.Meters.At(0, 0).MeterValue >= 9; }))
+        << "the coin meter stepped " << c.emu.Meters.At(0, 0).MeterValue << " times, credits "
+        << int(c.emu.Memory().RAMSpace[0x100]);
+    RunFrames(20);
+    TickShell();
+    for (const char* box : {"MSCashInTxt", "MLCashInTxt", "SSCashInTxt", "SLCashInTxt"})
+        EXPECT_EQ(Box(box), "\xC2\xA3" "0.90") << box;
+    EXPECT_EQ(Box("MSSpinsPlayedTxt"), "9");
+    EXPECT_EQ(Box("MSSessionTimeTxt"), "00:03:00");
+    EXPECT_EQ(Box("MLSessionTimeTxt"), "00:13:00");
+    EXPECT_EQ(Box("SSSessionTimeTxt"), "00:18:00");
+    EXPECT_EQ(Box("SLSessionTimeTxt"), "02:18:00");
+}
+
 // Playing moves the meters and the time played, which the save keeps but
 // which are no edit: only an edit makes leaving ask, and a save answers it.
 TEST_F(DemoSession, OnlyAnEditSinceTheLoadOrTheSaveCountsAsAChange) {

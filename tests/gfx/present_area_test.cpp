@@ -10,7 +10,8 @@ namespace {
 
 // A 1024 x 768 back buffer shown in windows of several sizes, with and
 // without the menu bar's 19 rows above it: each window pixel maps to the
-// back-buffer pixel drawn there.
+// back-buffer pixel drawn there. A window of another shape shows the panel
+// with its shape kept, in the middle, between black bars.
 TEST(PresentArea, WindowPixelsMapToTheBackBufferPixelsDrawnThere) {
     struct Case {
         int w, h, top;
@@ -25,24 +26,28 @@ TEST(PresentArea, WindowPixelsMapToTheBackBufferPixelsDrawnThere) {
         {2048, 1555, 19, 1520, 1349, 760, 665},    // twice the size
         {512, 403, 19, 256, 211, 512, 384},        // half the size
         {1280, 1024, 0, 640, 512, 512, 384},       // full screen on 1280 x 1024
-        {1280, 1024, 19, 1280, 1024, 1024, 768},   // its far corner
-        {1920, 1080, 19, 0, 19, 0, 0},             // full HD, both axes stretched
-        {1920, 1080, 19, 960, 549.5f, 512, 384},
+        {1280, 1024, 0, 0, 32, 0, 0},              // 32 rows of bar above the panel
+        {1280, 1024, 0, 0, 16, 0, -12.8f},         // within the bar
+        {1280, 1024, 19, 1280, 1001, 1024, 768},   // the panel's far corner
+        {1920, 1080, 19, 252, 19, 0, 0},           // full HD: bars at both sides
+        {1920, 1080, 19, 1667, 1080, 1024, 768},
+        {1920, 1080, 19, 100, 500, -110, 348.17f}, // the left bar hits nothing
     };
     for (const Case& c : cases) {
-        const BackBufferPoint p = WindowToBackBuffer(PanelArea(c.w, c.h, c.top), 1024, 768, c.x, c.y);
+        const BackBufferPoint p = WindowToBackBuffer(PanelArea(c.w, c.h, c.top, 1024, 768), 1024, 768,
+                                                    c.x, c.y);
         EXPECT_NEAR(p.X, c.bx, 0.01f) << c.w << "x" << c.h << " at " << c.x << "," << c.y;
         EXPECT_NEAR(p.Y, c.by, 0.01f) << c.w << "x" << c.h << " at " << c.x << "," << c.y;
     }
 }
 
 TEST(PresentArea, TheMenuBarAndDegenerateWindowsMapOutsideOrSafely) {
-    const BackBufferPoint onMenu = WindowToBackBuffer(PanelArea(1024, 787, 19), 1024, 768, 100, 5);
+    const BackBufferPoint onMenu = WindowToBackBuffer(PanelArea(1024, 787, 19, 1024, 768), 1024, 768, 100, 5);
     EXPECT_LT(onMenu.Y, 0.0f) << "a point on the menu bar hits nothing on the panel";
     // A window no taller than its menu bar, or of no size at all, still gives
     // finite points.
     for (auto [w, h, top] : {std::tuple{0, 0, 19}, {100, 10, 19}, {1, 1, 0}, {640, 19, 19}}) {
-        const PresentArea area = PanelArea(w, h, top);
+        const PresentArea area = PanelArea(w, h, top, 1024, 768);
         EXPECT_GE(area.Width, 1);
         EXPECT_GE(area.Height, 1);
         const BackBufferPoint p = WindowToBackBuffer(area, 1024, 768, 5, 5);
@@ -71,7 +76,7 @@ TEST(PresentArea, AnAreaOfTheBackBufferCoversWhereItLandsOnTheWindow) {
         {1024, 787, 19, 100, 100, 100, 140, {}},
     };
     for (const Case& c : cases) {
-        const WindowRect r = BackBufferRectOnWindow(PanelArea(c.w, c.h, c.top), 1024, 768, c.h,
+        const WindowRect r = BackBufferRectOnWindow(PanelArea(c.w, c.h, c.top, 1024, 768), 1024, 768, c.h,
                                                     c.left, c.t, c.right, c.bottom);
         EXPECT_EQ(r.X, c.expected.X) << c.w << "x" << c.h << " " << c.left << "," << c.t;
         EXPECT_EQ(r.Y, c.expected.Y) << c.w << "x" << c.h << " " << c.left << "," << c.t;

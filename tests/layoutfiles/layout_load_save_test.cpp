@@ -74,6 +74,7 @@ struct FakeHooks final : LayoutLoadHooks {
         script.calls.push_back("stats " + std::to_string(pop) + " " + std::to_string(jackpot) +
                                " " + std::to_string(percent));
     }
+    void StartMachineStatistics(DateTime) override {}
     void DisableRenderTimer() override { script.calls.push_back("rendertimer"); }
     DateTime Now() override { return now; }
     Script& script;

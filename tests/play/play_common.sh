@@ -53,8 +53,10 @@ keep() { python3 "$here/../smoke/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.pn
 mean() { python3 "$here/region.py" mean "$work/$1.xwd" "${@:2}"; }
 diff_of() { python3 "$here/region.py" diff "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
 
-# Each wait gives up after this many seconds.
-patience=120
+# Each wait gives up after this many seconds: on a busy machine (a load
+# many times its processors) a step a quiet one takes in a second may take
+# a minute or two.
+patience="${PLAY_PATIENCE:-300}"
 
 # Dumps the window as NAME until a rectangle differs from picture BEFORE by
 # more than LIMIT (mean per channel).
@@ -73,20 +75,37 @@ wait_change() {
 shot() { dump "$1"; keep "$1"; }
 
 # The program draws the 1024 x 768 panel scaled onto its window below the
-# menu bar (a window of the panel's size until measured); places given to
-# `at` and `click` are the panel's own, those given to `wat` and `wclick`
-# the window's (the menu bar and tool windows).
+# menu bar, as large as fits with its shape kept and centred between black
+# bars (a window of the panel's size until measured); places given to `at`
+# and `click` are the panel's own, those given to `wat` and `wclick` the
+# window's (the menu bar and tool windows).
 export PLAY_BAR=19
 win_w=1024
 win_h=787
+panel_x=0
+panel_y=$PLAY_BAR
+panel_w=1024
+panel_h=768
 measure_window() {
-  local geometry
+  local geometry room_h wide tall
   geometry="$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')"
   win_w="${geometry%x*}"
   win_h="${geometry#*x}"
+  room_h=$((win_h - PLAY_BAR))
+  panel_w=$win_w
+  panel_h=$room_h
+  wide=$((win_w * 768))
+  tall=$((room_h * 1024))
+  if [ "$wide" -gt "$tall" ]; then
+    panel_w=$(((tall + 384) / 768))
+  elif [ "$tall" -gt "$wide" ]; then
+    panel_h=$(((wide + 512) / 1024))
+  fi
+  panel_x=$(((win_w - panel_w) / 2))
+  panel_y=$((PLAY_BAR + (room_h - panel_h) / 2))
 }
-wx() { echo $(($1 * win_w / 1024)); }
-wy() { echo $((PLAY_BAR + $2 * (win_h - PLAY_BAR) / 768)); }
+wx() { echo $((panel_x + $1 * panel_w / 1024)); }
+wy() { echo $((panel_y + $2 * panel_h / 768)); }
 at() { xdotool mousemove --window "$wid" "$(wx "$1")" "$(wy "$1" "$2")"; }
 wat() { xdotool mousemove --window "$wid" "$1" "$2"; }
 

@@ -145,10 +145,20 @@ wait_change ann-coin ann-running-settled 3 "${credit_digits[@]}"
 settled ann-as-left 2 "${credit_digits[@]}" "${alpha[@]}"
 until=$((SECONDS + patience))
 left=""
+asked=""
 while [ "$SECONDS" -lt "$until" ]; do
   at 512 300
   hold_key Escape
   sleep 1
+  # While the question shows in the middle, the window behind it stays as
+  # it was: the menu bar and the panel around the box, not greyed.
+  dump ann-asked
+  if [ -z "$asked" ] && [ "$(diff_of ann-asked ann-as-left 420 350 600 400)" -gt 10 ]; then
+    asked=1
+    keep ann-asked
+    [ "$(diff_of ann-asked ann-as-left 250 -16 280 -3 0 620 300 760)" -le 6 ] ||
+      fail "the question greyed the window behind it"
+  fi
   hold_key Return
   sleep 1
   dump ann-left

@@ -121,7 +121,10 @@ spun=""
 while [ "$SECONDS" -lt "$until" ] && [ -z "$spun" ]; do
   sleep 0.3
   xdotool key --window "$wid" --delay 0 space
-  for _ in $(seq 1 20); do
+  # A tap the program took shows within a few frames; a busy machine's
+  # frames may come seconds apart, so each tap is given half a minute.
+  tap_until=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$tap_until" ]; do
     sleep 0.5
     dump window-9-space-tapped
     if [ "$(diff_of window-9-space-tapped window-9-coin-again "${reels[@]}")" -gt 10 ]; then

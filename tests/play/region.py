@@ -13,15 +13,29 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xwd_to_png import read_xwd  # noqa: E402
 
 
+def panel_area(width, height, bar):
+    """Where the program draws the 1024 x 768 panel on a window of this size
+    below its menu bar: as large as fits with its shape kept, centred."""
+    room_h = height - bar
+    panel_w, panel_h = width, room_h
+    wide, tall = width * 768, room_h * 1024
+    if wide > tall:
+        panel_w = (tall + 384) // 768
+    elif tall > wide:
+        panel_h = (wide + 512) // 1024
+    return (width - panel_w) // 2, bar + (room_h - panel_h) // 2, panel_w, panel_h
+
+
 def to_window(width, height, x1, y1, x2, y2):
     """Panel rectangles (1024 x 768) in window pixels: the program scales the
     panel onto the window below its menu bar, whose height PLAY_BAR gives."""
     if os.environ.get("PLAY_WINDOW_PIXELS") == "1":
         return x1, y1, x2, y2
     bar = int(os.environ.get("PLAY_BAR", "0"))
-    sx, sy = width / 1024, (height - bar) / 768
-    return (int(x1 * sx), bar + int(y1 * sy), max(int(x2 * sx), int(x1 * sx) + 1),
-            max(bar + int(y2 * sy), bar + int(y1 * sy) + 1))
+    left, top, panel_w, panel_h = panel_area(width, height, bar)
+    sx, sy = panel_w / 1024, panel_h / 768
+    return (left + int(x1 * sx), top + int(y1 * sy), max(left + int(x2 * sx), left + int(x1 * sx) + 1),
+            max(top + int(y2 * sy), top + int(y1 * sy) + 1))
 
 
 def pixels(path, x1, y1, x2, y2):

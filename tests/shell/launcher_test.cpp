@@ -49,8 +49,11 @@ TEST(StartUp, FirstStartListsEveryStepAndCleansTheMissingVolumeKeys) {
     EXPECT_EQ(c.shell.State.FrontEnd.OfflineMode, 1) << "the front end greys Online Arcades";
     EXPECT_TRUE(c.shell.Launch.ApplyEnabled());
     EXPECT_EQ(c.shell.Launch.State(), Launcher::Phase::Waiting);
-    // A first start shows the reference rasterizer chosen (a missing key is 0).
-    EXPECT_EQ(c.shell.Launch.Gfx.AccelerationCombo.ListIndex, 0);
+    // A first start names the device that is made, the hardware one, and the
+    // window's size, not the stored zeros.
+    EXPECT_EQ(c.shell.Launch.Gfx.AccelerationCombo.Text(), "Hardware Acceleration (HAL)");
+    EXPECT_EQ(c.shell.Launch.Gfx.XResTxt, "1024");
+    EXPECT_EQ(c.shell.Launch.Gfx.YResTxt, "768");
     EXPECT_EQ(c.shell.State.FrontEnd.ScreenState, 5);
     EXPECT_EQ(c.shell.State.FrontEnd.Intro.CreditsPage, -2);
 }

@@ -24,6 +24,7 @@ struct QuietLoadHooks final : layoutfiles::LayoutLoadHooks {
     void UncheckDoorSwitchMenu() override {}
     void UncheckRefillSwitchMenu() override {}
     void SetStatisticsBoxes(int32_t, int32_t, int32_t) override {}
+    void StartMachineStatistics(layoutfiles::DateTime) override {}
     void DisableRenderTimer() override {}
     layoutfiles::DateTime Now() override { return 0.0; }
 };

@@ -495,6 +495,7 @@ class HeadlessLoadHooks final : public layoutfiles::LayoutLoadHooks {
     void UncheckDoorSwitchMenu() override {}
     void UncheckRefillSwitchMenu() override {}
     void SetStatisticsBoxes(int32_t, int32_t, int32_t) override {}
+    void StartMachineStatistics(layoutfiles::DateTime) override {}
     void DisableRenderTimer() override {}
     // A fixed time keeps the run's results independent of the host.
     layoutfiles::DateTime Now() override { return 0.0; }

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/shell/shell.h"
@@ -58,8 +59,11 @@ void LauncherView::Draw(ViewContext& context) {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
 
-    ImGui::BeginChild("left", ImVec2(Pixels(4545) - 12, 0), false,
-                      ImGuiWindowFlags_NoScrollbar);
+    // The log and the hardware listing take the right of a wide launcher;
+    // otherwise the choices have the whole window, made wide enough for its
+    // caption.
+    const float leftWidth = launcher.Width > shell::kLauncherWidth ? Pixels(4545) - 12 : 0.0f;
+    ImGui::BeginChild("left", ImVec2(leftWidth, 0), false, ImGuiWindowFlags_NoScrollbar);
     ImGui::PushItemWidth(150);
     if (ImGui::InputText("User Name", userName_.data(), userName_.size()))
         launcher.UserNameTxt.Set(userName_.data());
@@ -121,7 +125,9 @@ void LauncherView::Draw(ViewContext& context) {
     if (launcher.Height >= shell::kGfxShownHeight) {
         ImGui::SetCursorPos(ImVec2(8, 204));
         shell::GraphicsOptions& gfx = launcher.Gfx;
-        ImGui::PushItemWidth(170);
+        // The lists reach to the labels' room at the right, so the adapter
+        // reads in full.
+        ImGui::PushItemWidth(std::max(170.0f, ImGui::GetContentRegionAvail().x - 100.0f));
         ImGui::TextUnformatted("Graphics");
         Combo("Adapter", gfx.AdapterCombo);
         Combo("Device", gfx.AccelerationCombo);

@@ -197,7 +197,10 @@ void MainView::DrawOptions(ViewContext& context) {
     shell::EmulatorOptions& options = context.shell.Options;
     bool open = true;
     FitNextWindowToContents();
-    if (ImGui::Begin("Emulator Options", &open)) {
+    // Boxes of a fixed width: sized by the window, which is sized by them,
+    // they would leave their labels no room.
+    if (ImGui::Begin("Emulator Options", &open, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::PushItemWidth(150);
         ImGui::TextUnformatted("Online Options");
         CheckBox(context, "Running Total", options.RunningTotalChk);
         CheckBox(context, "Mini Games", options.MiniGameEnableChk);
@@ -232,6 +235,7 @@ void MainView::DrawOptions(ViewContext& context) {
         ImGui::Separator();
         ImGui::TextUnformatted("Vista/7 Aero Offset");
         CheckBox(context, "Enable", options.AeroEnableChk);
+        ImGui::PopItemWidth();
     }
     ImGui::End();
     if (!open) {

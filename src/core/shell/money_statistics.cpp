@@ -96,8 +96,10 @@ void StatisticsWindow::SetSettingBox(const std::string& box, const std::string& 
 }
 
 void StatisticsWindow::StartShortTerm() {
-    stats_.ShortTerm.Start = nowDays_();
-    stats_.ShortTerm.Elapsed = 0;
+    ShortTermScope& st = stats_.ShortTerm;
+    st.Start = nowDays_();
+    st.Elapsed = 0;
+    st.CashIn = st.CashOut = st.TokenIn = st.TokenOut = 0;
 }
 
 void StatisticsWindow::ShowMoneyColumn(const std::string& p, ScopeValues& v) {

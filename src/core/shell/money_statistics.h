@@ -109,7 +109,7 @@ class StatisticsWindow {
     void UpdateDisplay();
     void ClearCMD_Click();
 
-    // A layout was loaded: the short-term scope starts now.
+    // A layout was loaded: the short-term scope starts now, with no money.
     void StartShortTerm();
 
     // The long-term clear's machine restart, served between slices.

@@ -707,7 +707,7 @@ void GlDevice::OnPresent() {
     presentedWidth_ = w;
     presentedHeight_ = h;
     presentedTop_ = presentTop_;
-    const PresentArea area = PanelArea(w, h, top);
+    const PresentArea area = PanelArea(w, h, top, gl_->width, gl_->height);
     // Only an area changed, the window's buffer still holds the last frame
     // at this size, and the overlay stayed within the menu bar's rows (drawn
     // afresh) and the border below them, on that frame and this one.
@@ -723,9 +723,13 @@ void GlDevice::OnPresent() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The blit covers the panel's area; only the rows above it (the menu
     // bar's) need clearing, which spares a software renderer a whole-window
-    // pass at every present.
+    // pass at every present, unless bars beside or below the panel keep its
+    // shape in a window of another.
     glDisable(GL_SCISSOR_TEST);
-    if (area.Y > 0) {
+    if (area.X > 0 || area.Y + area.Height < h) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    } else if (area.Y > 0) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, h - area.Y, w, area.Y);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -755,6 +759,30 @@ void GlDevice::OnPresent() {
     if (presentHook_) presentHook_();
     SDL_GL_SwapWindow(gl_->window);
     // The hook may have changed any GL state: set everything again.
+    glReady_ = false;
+}
+
+void GlDevice::DrawPanelOnWindow() {
+    if (gl_->ownsWindow) return;
+    Flush();
+    PrepareGl();
+    GLuint source = ResolvedFramebuffer();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(gl_->window, &w, &h);
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(gl_->window, &windowW, &windowH);
+    const int top = windowH > 0 ? presentTop_ * h / windowH : presentTop_;
+    const PresentArea area = PanelArea(w, h, top, gl_->width, gl_->height);
+    const GLint bw = GLint(gl_->width), bh = GLint(gl_->height);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, bw, bh, area.X, h - area.Y, area.X + area.Width,
+                      h - area.Y - area.Height, GL_COLOR_BUFFER_BIT,
+                      (area.Width == bw && area.Height == bh) ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    // What is bound and set now is not what the device last set.
     glReady_ = false;
 }
 

@@ -55,6 +55,10 @@ class GlDevice final : public Device {
     // renderer does in a fraction of a full frame's time.
     void SetDrawArea(std::optional<PixelRect> area);
     int PresentTop() const { return presentTop_; }
+    // Scales the back buffer's last picture onto the window's framebuffer
+    // as Present does, without the hook or the swap: a box drawn in frames
+    // of its own keeps the panel behind it.
+    void DrawPanelOnWindow();
     // How far down the window, in window pixels, the overlay drawn by the
     // present hook reaches this frame; asked at every present.
     void SetOverlayBottom(std::function<float()> bottom) { overlayBottom_ = std::move(bottom); }

@@ -18,11 +18,29 @@ struct PresentArea {
     int Height = 1;
 };
 
-// The window's client area below `top` pixels of menu bar; never empty, so a
-// window squeezed to nothing still maps points somewhere.
-inline PresentArea PanelArea(int windowWidth, int windowHeight, int top) {
+// Where a back buffer of `backWidth` x `backHeight` lands in the window's
+// client area below `top` pixels of menu bar: as large as fits with its
+// shape kept, centred, the rest of the window left black. Every scaling
+// choice scales the layout by one factor in both directions, so a window of
+// another shape (maximised, full screen) must not stretch it. Never empty,
+// so a window squeezed to nothing still maps points somewhere.
+inline PresentArea PanelArea(int windowWidth, int windowHeight, int top, uint32_t backWidth,
+                             uint32_t backHeight) {
     top = std::clamp(top, 0, std::max(windowHeight - 1, 0));
-    return {0, top, std::max(windowWidth, 1), std::max(windowHeight - top, 1)};
+    const int roomW = std::max(windowWidth, 1);
+    const int roomH = std::max(windowHeight - top, 1);
+    if (backWidth == 0 || backHeight == 0) return {0, top, roomW, roomH};
+    // Widths and heights compared in whole numbers: the window of the back
+    // buffer's own size gets exactly its size, with no bar from rounding.
+    const int64_t wide = int64_t(roomW) * backHeight;
+    const int64_t tall = int64_t(roomH) * backWidth;
+    int width = roomW;
+    int height = roomH;
+    if (wide > tall)
+        width = std::max(1, static_cast<int>(std::llround(double(tall) / backHeight)));
+    else if (tall > wide)
+        height = std::max(1, static_cast<int>(std::llround(double(wide) / backWidth)));
+    return {(roomW - width) / 2, top + (roomH - height) / 2, width, height};
 }
 
 struct BackBufferPoint {

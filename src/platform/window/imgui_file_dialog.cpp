@@ -48,6 +48,7 @@ std::optional<std::filesystem::path> ImGuiFileDialog::Run(const FileDialogOption
     if (!std::filesystem::is_directory(folder_, ec)) folder_ = std::filesystem::current_path(ec);
     std::vector<Entry> entries = List(folder_, filters[filterIndex]);
     std::string label = options.title + "##orvex-file-dialog";
+    const ModalBackdrop backdrop(window_);
 
     for (;;) {
         if (!window_.PumpEvents()) return std::nullopt;

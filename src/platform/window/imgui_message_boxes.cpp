@@ -64,6 +64,7 @@ MsgBoxResult ImGuiMessageBoxes::Show(std::string_view text, MsgBoxButtons button
     std::string body(text);
     std::optional<MsgBoxResult> answer;
     bool first = true;
+    const ModalBackdrop backdrop(window_);
     while (!answer) {
         if (!window_.PumpEvents()) {
             answer = CloseAnswer(buttons);

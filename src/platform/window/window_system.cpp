@@ -79,6 +79,14 @@ WindowSystem::WindowSystem(const std::string& title, int width, int height) {
     io.IniFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui::StyleColorsClassic();
+    // Windows are solid, as the desktop's are: what lies under a window (a
+    // list, the panel's display) showing through its pages reads as part of
+    // it. A dialog leaves the window around it as it was, menu bar and all;
+    // its being modal is shown by the window taking no clicks.
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.Colors[ImGuiCol_WindowBg].w = 1.0f;
+    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
+    style.Colors[ImGuiCol_ModalWindowDimBg].w = 0.0f;
     try {
         CreateOwnContext();
     } catch (...) {
@@ -93,6 +101,7 @@ WindowSystem::WindowSystem(const std::string& title, int width, int height) {
 }
 
 WindowSystem::~WindowSystem() {
+    DropBackdrop();
     if (device_) {
         device_->SetPresentHook({});
         device_->SetOverlayBottom({});
@@ -242,10 +251,54 @@ void WindowSystem::EndModalFrame() {
     SDL_GL_GetDrawableSize(window_, &width, &height);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
     glClearColor(0.12f, 0.12f, 0.14f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (modalDepth_ > 0) {
+        if (device_) {
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            device_->DrawPanelOnWindow();
+        }
+        if (!backdropLists_.empty()) {
+            ImDrawData backdrop;
+            backdrop.Valid = true;
+            backdrop.CmdLists = backdropLists_.data();
+            backdrop.CmdListsCount = static_cast<int>(backdropLists_.size());
+            for (const ImDrawList* list : backdropLists_) {
+                backdrop.TotalVtxCount += list->VtxBuffer.Size;
+                backdrop.TotalIdxCount += list->IdxBuffer.Size;
+            }
+            backdrop.DisplayPos = backdropPos_;
+            backdrop.DisplaySize = backdropSize_;
+            backdrop.FramebufferScale = backdropScale_;
+            ImGui_ImplOpenGL3_RenderDrawData(&backdrop);
+        }
+    }
     DrawImGui();
     SDL_GL_SwapWindow(window_);
+}
+
+void WindowSystem::BeginModal() {
+    if (modalDepth_++ > 0) return;
+    // The last frame's draw lists, kept: the box's own frames replace them.
+    const ImDrawData* last = ImGui::GetDrawData();
+    if (last == nullptr || !last->Valid) return;
+    for (int n = 0; n < last->CmdListsCount; ++n)
+        backdropLists_.push_back(last->CmdLists[n]->CloneOutput());
+    backdropPos_ = last->DisplayPos;
+    backdropSize_ = last->DisplaySize;
+    backdropScale_ = last->FramebufferScale;
+}
+
+void WindowSystem::EndModal() {
+    if (modalDepth_ == 0 || --modalDepth_ > 0) return;
+    DropBackdrop();
+}
+
+void WindowSystem::DropBackdrop() {
+    for (ImDrawList* list : backdropLists_) IM_DELETE(list);
+    backdropLists_.clear();
 }
 
 void WindowSystem::WaitForEvent(int milliseconds) {

@@ -5,11 +5,13 @@
 // panel, from the device's present hook.
 
 #include <SDL.h>
+#include <imgui.h>
 
 #include <array>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orvex::platform::gfx {
 class GlDevice;
@@ -58,9 +60,15 @@ class WindowSystem {
     void EndFrame();
     // Draws the ImGui frame already ended into the bound framebuffer.
     void DrawImGui();
-    // Ends the ImGui frame and shows it alone on the window, device or not:
-    // the modal boxes and dialogs draw their own frames this way.
+    // Ends the ImGui frame and shows it on the window, device or not: the
+    // modal boxes and dialogs draw their own frames this way, over the
+    // window as it was when the box opened (BeginModal), else alone.
     void EndModalFrame();
+    // A box or dialog opens over the window: what the window shows now
+    // (panel, menu bar, tool windows) stays behind it, unchanged, until
+    // EndModal. The two come in pairs (ModalBackdrop).
+    void BeginModal();
+    void EndModal();
 
     // Sleeps until an event comes or `milliseconds` pass: the modal boxes'
     // loops idle here between frames rather than drawing as fast as they can.
@@ -73,14 +81,34 @@ class WindowSystem {
     void CreateOwnContext();
     void TrackPointer(const SDL_Event& event);
     void DestroyOwnContext();
+    void DropBackdrop();
 
     SDL_Window* window_ = nullptr;
     void* ownContext_ = nullptr;
     gfx::GlDevice* device_ = nullptr;
     bool imguiGlReady_ = false;
+    // The window's last frame when a box opened: the menu bar and tool
+    // windows it drew (the panel stays in the device's back buffer).
+    std::vector<ImDrawList*> backdropLists_;
+    ImVec2 backdropPos_{};
+    ImVec2 backdropSize_{};
+    ImVec2 backdropScale_{1.0f, 1.0f};
+    int modalDepth_ = 0;
     // The pointer in window pixels, from the last event that gave it.
     std::array<float, 2> pointer_{};
     bool pointerInside_ = false;
+};
+
+// Keeps the window's picture behind a box for as long as the box is open.
+class ModalBackdrop {
+  public:
+    explicit ModalBackdrop(WindowSystem& window) : window_(window) { window_.BeginModal(); }
+    ~ModalBackdrop() { window_.EndModal(); }
+    ModalBackdrop(const ModalBackdrop&) = delete;
+    ModalBackdrop& operator=(const ModalBackdrop&) = delete;
+
+  private:
+    WindowSystem& window_;
 };
 
 }  // namespace orvex::platform::window
