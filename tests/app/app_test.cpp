@@ -17,6 +17,7 @@
 #include "app/scorpion_views/scorp_windows_view.h"
 #include "app/shared_game_host.h"
 #include "demogen/demo_layout.h"
+#include "demogen/sound_roms.h"
 #include "input/key_codes.h"
 #include "input/panel_input.h"
 #include "layoutfiles/component_pack.h"
@@ -714,7 +715,7 @@ TEST(DemoSharedGame, TakenOverByAnotherCopyTheMachineIsTheFirstOnes) {
         auto& details = client.Lists.GameDetails;
         details.layoutName = fs::path(demogen::kDemoPackageName).stem().string();
         details.programRoms = {std::string(demogen::kDemoRomName), "NULL", "NULL", "NULL"};
-        details.soundRoms = {"NULL", "NULL", "NULL", "NULL"};
+        details.soundRoms = {std::string(demogen::kOkiSoundRomName), "NULL", "NULL", "NULL"};
         b.c.shell.State.FrontEnd.ScreenState = shell::Screen::GameInfo;
         // The screen's pictures are set before the layout loads the
         // displays' own, never over them.

@@ -73,7 +73,7 @@ TEST_F(DotMatrixWindows, PauseStepAndGoActOnTheBoardAlone) {
 // The Scorpion 2 demo with its dot-matrix board, both running.
 class DotMatrixDemo : public DotMatrixWindows {
   protected:
-    static constexpr int32_t kMainLoop = 0xC02B;  // MAIN of assets/demo/scorp2_demo.asm
+    static constexpr int32_t kMainLoop = 0xC033;  // MAIN of assets/demo/scorp2_demo.asm
 
     void SetUp() override {
         const auto demo = std::filesystem::path(ORVEX_BINARY_DIR) / "demo";

@@ -47,7 +47,7 @@ const std::map<core::TechType, BoardProgram>& Programs() {
         {core::TechType::Scorpion1,
          {{"--rom", Rom("scorpion/scorp1_test.bin"), "--option", "MDM=1"}, 2000000}},
         {core::TechType::CastleRev1E,
-         {{"--rom", Rom("castle/castle_test.bin")}, 1000000, false, false, false}},
+         {{"--rom", Rom("castle/castle_test.bin")}, 1000000, false, true, false}},
         {core::TechType::System85, {{"--rom", Rom("sys85/sys85_test.bin")}, 1000000}},
     };
     return programs;

@@ -53,7 +53,7 @@ std::vector<std::string> DemoOptions(int32_t fps, int32_t fade) {
 
 const std::map<TechType, TestProgram>& TestPrograms() {
     static const std::map<TechType, TestProgram> kPrograms = {
-        {TechType::MPU4, {"mpu4", {"mpu4_demo.bin", "", "", ""}}},
+        {TechType::MPU4, {"mpu4", {"mpu4_demo.bin", "", "", ""}, {}, "orvex_demo.bin", {}}},
         {TechType::MPU3,
          {"mpu3", {"mpu3_test.bin", "", "", ""}, {}, "orvex_mpu3_demo.bin",
           DemoOptions(50, 175000)}},
@@ -66,7 +66,9 @@ const std::map<TechType, TestProgram>& TestPrograms() {
         {TechType::M1,
          {"m1", {"m1_test.bin", "m1_bank1.bin", "", ""}, {}, "orvex_m1_demo.bin",
           DemoOptions(50, 115000)}},
-        {TechType::Scorpion1, {"scorpion", {"scorp1_test.bin", "", "", ""}, {"MDM=1"}}},
+        {TechType::Scorpion1,
+         {"scorpion", {"scorp1_test.bin", "", "", ""}, {"MDM=1"}, "orvex_scorp1_demo.bin",
+          DemoOptions(50, 115000)}},
         {TechType::CastleRev1E,
          {"castle", {"castle_test.bin", "", "", ""}, {}, "orvex_castle_demo.bin", {}}},
         {TechType::System85,

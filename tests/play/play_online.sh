@@ -38,7 +38,7 @@ EOF
 srv add-arcade "Pier Arcade" --host "Seafront" --rating 4 --picture "$work/pier.png" > /dev/null
 srv add-game 1 "$ORVEX_HOME/Libraries/Layouts/Orvex Demo.oxd" --machine "Orvex Demo" \
   --manufacturer "Orvex" --settings "10p / 5 pounds" --author "Orvex" --year 2026 --version 3 \
-  --program-rom orvex_demo.bin --thanks "Everyone Who Plays" > /dev/null
+  --program-rom orvex_demo.bin --sound-rom orvex_demo_oki.bin --thanks "Everyone Who Plays" > /dev/null
 serve
 
 # The client's server, and the remembered user name.

@@ -52,7 +52,7 @@ echo "ann-secret" | srv add-user ann > /dev/null
 echo "bob-secret" | srv add-user bob > /dev/null
 srv add-arcade "Pier Arcade" --host "Seafront" > /dev/null
 srv add-game 1 "$ORVEX_HOME/Libraries/Layouts/Orvex Demo.oxd" --machine "Orvex Demo" \
-  --manufacturer "Orvex" --program-rom orvex_demo.bin --state "$work/seed.ste" > /dev/null
+  --manufacturer "Orvex" --program-rom orvex_demo.bin --sound-rom orvex_demo_oki.bin --state "$work/seed.ste" > /dev/null
 serve
 
 # 3. Two players, each with a program folder of their own. The two windows

@@ -36,7 +36,7 @@ void CheckRegisters(const cpu6800::M6800Registers& r, const debugger::DebuggerSe
 void AccessHooks(const cpu6800::M6800Registers& r, int32_t address, int32_t value, bool write,
                  debugger::DebuggerSettings& debug, core::MessageLog& log);
 // The debugger's "IRQ" and "NMI" halt boxes at an interrupt entry: the
-// source's message in the message box, halting where the Part of the board
+// source's message in the message box, halting where the board's own rule
 // says. `sourceHalts` tells whether an IRQ of a source halts.
 void IRQEntryMessage(int32_t source, bool sourceHalts, const debugger::DebuggerSettings& debug,
                      core::MessageLog& log);
