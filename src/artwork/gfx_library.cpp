@@ -156,6 +156,12 @@ void ReadCatalogueText(std::string_view text, GfxLibraryCatalogue& cat,
             state = State::Components;
         } else if (item == "ENDCOMPONENT") {
             state = State::Outside;
+        } else if (!item.empty() && !IsCatalogueName(item)) {
+            // A name no folder could carry (a quote left open swallows line
+            // ends, a comma, a control character) would be written back as
+            // something else: it is passed over and said.
+            if (errors != nullptr)
+                errors->LogError("LoadGfxLibraryFromFile", 9, "passed over a name no folder can have");
         } else if (!item.empty()) {
             switch (state) {
                 case State::Categories:

@@ -62,6 +62,16 @@ TEST(ArtworkCatalogueTest, DamagedFilesReadWithoutIndexingPastTheLists) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(cat.SubsOf(2), std::vector<std::string>{});  // never closed: empty
     EXPECT_FALSE(errors.Lines().empty());
+
+    // A quote left open takes the line end into the name, which no writer
+    // could give back: the name is passed over, and what is read is what
+    // writing and reading again gives.
+    GfxLibraryCatalogue open;
+    ReadCatalogueText("CATAGORY\r\nReels\r\n\"Y\r", open, &boxes, &errors);
+    EXPECT_EQ(open.CatNames, std::vector<std::string>{"Reels"});
+    GfxLibraryCatalogue again;
+    ReadCatalogueText(CatalogueText(open), again, nullptr, nullptr);
+    EXPECT_EQ(CatalogueText(again), CatalogueText(open));
 }
 
 TEST(ArtworkCatalogueTest, NamesThatWouldBreakTheFileOrLeaveTheLibraryAreRefused) {
