@@ -25,10 +25,10 @@ struct Services {
     platform::RecordingMessageBoxes boxes;
     platform::FakeClock clock;
     core::SeededRandom random{99};
-    mpu4::RecordingOnlineMoney online;
-    mpu4::RecordingSamples samples;
-    mpu4::RecordingStatistics stats;
-    mpu4::CountingFrameSink frames;
+    boards::RecordingOnlineMoney online;
+    boards::RecordingSamples samples;
+    boards::RecordingStatistics stats;
+    boards::CountingFrameSink frames;
     m1sys85::RecordingM1Sound recorded;
 
     explicit Services(bool soundOn) {

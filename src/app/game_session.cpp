@@ -33,28 +33,28 @@ constexpr int32_t kShortcutPictureElement = 653 + render::kShortcutPicture;
 
 }  // namespace
 
-void ShellStatistics::CountPulse(mpu4::MoneyKind kind) {
+void ShellStatistics::CountPulse(boards::MoneyKind kind) {
     shell::MoneyStatistics& money = shell_.Statistics;
     switch (kind) {
-        case mpu4::MoneyKind::CashIn: money.AddMeterPulse(1); break;
-        case mpu4::MoneyKind::CashOut: money.AddMeterPulse(2); break;
-        case mpu4::MoneyKind::TokenIn: money.AddMeterPulse(3); break;
-        case mpu4::MoneyKind::TokenOut: money.AddMeterPulse(4); break;
-        case mpu4::MoneyKind::Refill: money.RefillMeter += 1; break;
-        case mpu4::MoneyKind::VTP: money.VTPMeter += 1; break;
+        case boards::MoneyKind::CashIn: money.AddMeterPulse(1); break;
+        case boards::MoneyKind::CashOut: money.AddMeterPulse(2); break;
+        case boards::MoneyKind::TokenIn: money.AddMeterPulse(3); break;
+        case boards::MoneyKind::TokenOut: money.AddMeterPulse(4); break;
+        case boards::MoneyKind::Refill: money.RefillMeter += 1; break;
+        case boards::MoneyKind::VTP: money.VTPMeter += 1; break;
     }
 }
 
-void ShellStatistics::SetLongTerm(mpu4::MoneyKind kind, double value) {
+void ShellStatistics::SetLongTerm(boards::MoneyKind kind, double value) {
     shell::LongTermScope& longTerm = shell_.Statistics.LongTerm;
     const auto units = static_cast<float>(value);
     switch (kind) {
-        case mpu4::MoneyKind::CashIn: longTerm.CashIn = units; break;
-        case mpu4::MoneyKind::CashOut: longTerm.CashOut = units; break;
-        case mpu4::MoneyKind::TokenIn: longTerm.TokenIn = units; break;
-        case mpu4::MoneyKind::TokenOut: longTerm.TokenOut = units; break;
-        case mpu4::MoneyKind::Refill: shell_.Statistics.RefillMeter = units; break;
-        case mpu4::MoneyKind::VTP: shell_.Statistics.VTPMeter = units; break;
+        case boards::MoneyKind::CashIn: longTerm.CashIn = units; break;
+        case boards::MoneyKind::CashOut: longTerm.CashOut = units; break;
+        case boards::MoneyKind::TokenIn: longTerm.TokenIn = units; break;
+        case boards::MoneyKind::TokenOut: longTerm.TokenOut = units; break;
+        case boards::MoneyKind::Refill: shell_.Statistics.RefillMeter = units; break;
+        case boards::MoneyKind::VTP: shell_.Statistics.VTPMeter = units; break;
     }
 }
 

@@ -47,11 +47,11 @@ namespace orvex::app {
 
 // The meter pulses and long-term counts of the machine, into the shell's
 // money statistics.
-class ShellStatistics final : public mpu4::MPU4Statistics {
+class ShellStatistics final : public boards::MoneyStatistics {
   public:
     explicit ShellStatistics(shell::Shell& shell) : shell_(shell) {}
-    void CountPulse(mpu4::MoneyKind kind) override;
-    void SetLongTerm(mpu4::MoneyKind kind, double value) override;
+    void CountPulse(boards::MoneyKind kind) override;
+    void SetLongTerm(boards::MoneyKind kind, double value) override;
 
   private:
     shell::Shell& shell_;
@@ -60,7 +60,7 @@ class ShellStatistics final : public mpu4::MPU4Statistics {
 // The end of each emulated frame draws and presents the panel; the end of a
 // reset ticks the configuration's Auto Speed box, which keeps it true to
 // the speed the reset chose, and reloads the texture filters.
-class PanelFrames final : public mpu4::MPU4FrameSink {
+class PanelFrames final : public boards::FrameSink {
   public:
     PanelFrames(emulator::Emulator& emu, shell::Shell& shell, std::function<void()> render)
         : emu_(emu), shell_(shell), render_(std::move(render)) {}

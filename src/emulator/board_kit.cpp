@@ -9,9 +9,9 @@ namespace orvex::emulator {
 // The program's frame sink, told besides of each reset of the kit's board,
 // so that the window's "Auto" box follows the speed every reset chooses
 // (the debugger's, the hardware window's and the watchdog's alike).
-class BoardKit::ResetFrames final : public mpu4::MPU4FrameSink {
+class BoardKit::ResetFrames final : public boards::FrameSink {
   public:
-    ResetFrames(BoardKit& kit, mpu4::MPU4FrameSink& next) : kit_(kit), next_(next) {}
+    ResetFrames(BoardKit& kit, boards::FrameSink& next) : kit_(kit), next_(next) {}
     void Render() override { next_.Render(); }
     void AfterReset() override {
         kit_.AfterReset();
@@ -20,7 +20,7 @@ class BoardKit::ResetFrames final : public mpu4::MPU4FrameSink {
 
   private:
     BoardKit& kit_;
-    mpu4::MPU4FrameSink& next_;
+    boards::FrameSink& next_;
 };
 
 BoardKit::BoardKit(Emulator& emu, const boards::PlatformFacts& facts, RAMTiming timing,
@@ -29,7 +29,7 @@ BoardKit::BoardKit(Emulator& emu, const boards::PlatformFacts& facts, RAMTiming 
 
 BoardKit::~BoardKit() = default;
 
-mpu4::MPU4FrameSink& BoardKit::Frames(const BoardServiceSet& services) {
+boards::FrameSink& BoardKit::Frames(const BoardServiceSet& services) {
     soundBoard_ = &services.Sound;
     frames_ = std::make_unique<ResetFrames>(*this, services.Frames);
     return *frames_;

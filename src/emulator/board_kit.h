@@ -143,7 +143,7 @@ class BoardKit : public BoardSetup {
     // The services a board's construction hands on, with the frame sink
     // that tells this kit of each reset. Every Build passes its services
     // through here, and the kit keeps the MPU4 sound board they name.
-    mpu4::MPU4FrameSink& Frames(const BoardServiceSet& services);
+    boards::FrameSink& Frames(const BoardServiceSet& services);
     // The sample chips of the board's own sound; none where it plays
     // through the MPU4 sound board's.
     virtual chips::SampleChipStates OwnSampleChips() const { return {}; }

@@ -17,7 +17,7 @@ inline boards::BoardRecords RecordsFor(Emulator& emu, boards::RunFlags& running)
 
 // `frames` is the kit's own sink, which passes each reset on to the kit.
 inline boards::BoardServices ServicesFor(const BoardServiceSet& services,
-                                         mpu4::MPU4FrameSink& frames) {
+                                         boards::FrameSink& frames) {
     return {services.Clock,   services.Random,     services.Boxes, services.Online,
             services.Samples, services.Statistics, frames};
 }

@@ -141,8 +141,8 @@ class Emulator {
         mpu4::MPU4SoundChips* sound = nullptr;
         chips::OnlineMoney* online = nullptr;
         chips::SamplePlayback* samples = nullptr;
-        mpu4::MPU4Statistics* statistics = nullptr;
-        mpu4::MPU4FrameSink* frames = nullptr;
+        boards::MoneyStatistics* statistics = nullptr;
+        boards::FrameSink* frames = nullptr;
         mpu3::ToneStream* tone = nullptr;
         scorpion::ScorpSoundChips* scorpSound = nullptr;
         m1sys85::M1SoundChips* m1Sound = nullptr;
@@ -224,10 +224,10 @@ class Emulator {
     platform::SteadyClock steadyClock_;
     core::SeededRandom seededRandom_;
     mpu4::RecordingSoundChips recordingSound_;
-    mpu4::RecordingOnlineMoney recordingOnline_;
-    mpu4::RecordingSamples recordingSamples_;
-    mpu4::RecordingStatistics recordingStatistics_;
-    mpu4::CountingFrameSink countingFrames_;
+    boards::RecordingOnlineMoney recordingOnline_;
+    boards::RecordingSamples recordingSamples_;
+    boards::RecordingStatistics recordingStatistics_;
+    boards::CountingFrameSink countingFrames_;
     mpu3::CapturedToneStream capturedTone_;
     scorpion::RecordingScorpSound recordingScorpSound_;
     m1sys85::RecordingM1Sound recordingM1Sound_;

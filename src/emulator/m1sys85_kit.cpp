@@ -12,7 +12,7 @@ M1SYS85Kit::M1SYS85Kit(Emulator& emu, m1sys85::Board6809 kind)
 
 void M1SYS85Kit::Build(const BoardServiceSet& services) {
     // The window's model works on the settings, not the board: it stays.
-    mpu4::MPU4FrameSink& frames = Frames(services);
+    boards::FrameSink& frames = Frames(services);
     ownSound_ = &services.M1Sound;
     if (M1()) {
         SetMachine(std::make_unique<m1::M1Board>(

@@ -85,10 +85,10 @@ class Mpu3Fixture : public ::testing::Test {
     platform::RecordingMessageBoxes boxes;
     platform::FakeClock clock;
     core::SeededRandom random{12345};
-    mpu4::RecordingOnlineMoney online;
-    mpu4::RecordingSamples samples;
-    mpu4::RecordingStatistics stats;
-    mpu4::CountingFrameSink frames;
+    boards::RecordingOnlineMoney online;
+    boards::RecordingSamples samples;
+    boards::RecordingStatistics stats;
+    boards::CountingFrameSink frames;
     CapturedToneStream tone;
     std::unique_ptr<emulator::Emulator> emu;
     std::unique_ptr<emulator::EmulatorBoards> boards;

@@ -18,7 +18,7 @@ TEST(AutoSpeed, LadderValues) {
 
 // Advances the fake clock 20 ms per emulated frame, as a host that draws one
 // frame per 20 ms would.
-class ClockedFrames final : public MPU4FrameSink {
+class ClockedFrames final : public boards::FrameSink {
   public:
     explicit ClockedFrames(platform::FakeClock& clock) : clock_(clock) {}
     void Render() override { clock_.Advance(std::chrono::milliseconds(20)); }

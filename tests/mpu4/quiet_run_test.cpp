@@ -21,7 +21,7 @@ namespace {
 
 // Advances the wall clock per frame and notes what each frame shows of the
 // lamps, the reels and the PTM, which must be up to date mid-slice too.
-class ClockedFrames final : public MPU4FrameSink {
+class ClockedFrames final : public boards::FrameSink {
   public:
     explicit ClockedFrames(platform::FakeClock& clock) : clock_(clock) {}
     void Render() override {

@@ -106,10 +106,10 @@ class ScorpionFixture : public ::testing::Test {
     platform::RecordingMessageBoxes boxes;
     platform::FakeClock clock;
     core::SeededRandom random{12345};
-    mpu4::RecordingOnlineMoney online;
-    mpu4::RecordingSamples samples;
-    mpu4::RecordingStatistics stats;
-    mpu4::CountingFrameSink frames;
+    boards::RecordingOnlineMoney online;
+    boards::RecordingSamples samples;
+    boards::RecordingStatistics stats;
+    boards::CountingFrameSink frames;
     RecordingScorpSound sound;
     std::unique_ptr<emulator::Emulator> emu;
 };

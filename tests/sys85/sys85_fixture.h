@@ -98,10 +98,10 @@ class SYS85Fixture : public ::testing::Test {
     platform::RecordingMessageBoxes boxes;
     platform::FakeClock clock;
     core::SeededRandom random{4321};
-    mpu4::RecordingOnlineMoney online;
-    mpu4::RecordingSamples samples;
-    mpu4::RecordingStatistics stats;
-    mpu4::CountingFrameSink frames;
+    boards::RecordingOnlineMoney online;
+    boards::RecordingSamples samples;
+    boards::RecordingStatistics stats;
+    boards::CountingFrameSink frames;
     m1sys85::RecordingM1Sound sound;
     m1sys85::SYS85Config config;
     SYS85RunFlags running;

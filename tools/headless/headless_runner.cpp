@@ -426,7 +426,7 @@ constexpr platform::Clock::Duration kFramePeriod =
 
 // Counts the emulated frames and stops the board at the last one; the stop
 // pass's own refresh is not a frame of the run, whoever stopped the board.
-class FrameLimit final : public mpu4::MPU4FrameSink {
+class FrameLimit final : public boards::FrameSink {
   public:
     FrameLimit(int64_t limit, platform::FakeClock& clock) : limit_(limit), clock_(clock) {}
     void Render() override {

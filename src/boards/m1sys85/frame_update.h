@@ -95,10 +95,10 @@ inline void RefreshSegmentLevels(render::LayoutModel& layout) {
 
 // A count of more than eight digits has no reading and leaves it as it was.
 inline void CopyLongTermMeters(const machine::MeterTable& meters, int32_t profile,
-                               mpu4::MPU4Statistics& statistics) {
-    static constexpr mpu4::MoneyKind kKinds[] = {
-        mpu4::MoneyKind::CashIn,   mpu4::MoneyKind::CashOut, mpu4::MoneyKind::TokenIn,
-        mpu4::MoneyKind::TokenOut, mpu4::MoneyKind::Refill,  mpu4::MoneyKind::VTP};
+                               boards::MoneyStatistics& statistics) {
+    static constexpr boards::MoneyKind kKinds[] = {
+        boards::MoneyKind::CashIn,   boards::MoneyKind::CashOut, boards::MoneyKind::TokenIn,
+        boards::MoneyKind::TokenOut, boards::MoneyKind::Refill,  boards::MoneyKind::VTP};
     constexpr int32_t kMaxReading = 99999999;
     for (int32_t m = 0; m < machine::kMeterCount; ++m) {
         const machine::MeterRecord& meter = meters.At(m, profile);

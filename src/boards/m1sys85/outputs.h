@@ -21,7 +21,7 @@ namespace orvex::m1sys85 {
 struct MoneyServices {
     chips::OnlineMoney& Online;
     chips::SamplePlayback& Samples;
-    mpu4::MPU4Statistics& Statistics;
+    boards::MoneyStatistics& Statistics;
     core::Random& Random;
 };
 

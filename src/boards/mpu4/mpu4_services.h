@@ -149,11 +149,9 @@ class RecordingSoundChips final : public MPU4SoundChips {
     }
 };
 
-// The services every board shares, under the names the MPU4's code and its
-// callers use.
-using MoneyKind = boards::MoneyKind;
-using MPU4Statistics = boards::MoneyStatistics;
-using MPU4FrameSink = boards::FrameSink;
+// The money kinds and the shared services' test doubles, as the MPU4's own
+// code names them.
+using boards::MoneyKind;
 using boards::CountingFrameSink;
 using boards::RecordingOnlineMoney;
 using boards::RecordingSamples;
