@@ -7,45 +7,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#include "common/bench_sound.h"
-#include "emulator/board_registry.h"
-#include "emulator/emulator.h"
-#include "platform/clock.h"
-#include "platform/message_box.h"
+#include "common/board_seconds.h"
 
 namespace {
 
 using namespace orvex;
 
 void SYS83Second(benchmark::State& state, const char* folder, const char* rom) {
-    std::unique_ptr<bench::BenchSound> sound;
-    if (state.range(0) != 0) sound = std::make_unique<bench::BenchSound>();
-    platform::RecordingMessageBoxes boxes;
-    platform::FakeClock clock;
-    auto emu = std::make_unique<emulator::Emulator>(boxes);
-    emu->InstallBoardServices(sound ? sound->Services(&clock)
-                                    : emulator::Emulator::BoardServices{.clock = &clock});
-    emu->CurrentTech = core::TechType::System83;
-    emu->SYS83Options.FadeTime = 115000;
-    emu->SYS83Options.GlowTime = 1000;
-    emulator::EmulatorBoards boards(*emu);
-    emulator::BoardSetup& setup = *boards.Find(core::TechType::System83);
-    setup.ReloadConfigWindow();
-    setup.LoadROMs({folder, {rom, "", "", ""}});
-    setup.Reset();
-    sys83::SYS83Board& board = emu->SYS83();
-    if (!board.Start()) {
-        state.SkipWithError("the program is not built");
-        return;
-    }
-    int64_t cycles = 0;
-    for (auto _ : state)
-        cycles += bench::RunEmulatedSecond(board, sys83::kSYS83CyclesPerSecond,
-                                           int64_t{cpu6800::kTotalCyclesLimit} + 1, sound.get());
-    state.counters["emulated_s_per_s"] = benchmark::Counter(
-        static_cast<double>(cycles) / sys83::kSYS83CyclesPerSecond, benchmark::Counter::kIsRate);
+    bench::EmulatedSeconds(
+        state, core::TechType::System83, {folder, rom},
+        [](emulator::Emulator& emu) {
+            emu.SYS83Options.FadeTime = 115000;
+            emu.SYS83Options.GlowTime = 1000;
+        },
+        [](emulator::Emulator& emu) -> sys83::SYS83Board& { return emu.SYS83(); },
+        sys83::kSYS83CyclesPerSecond, int64_t{cpu6800::kTotalCyclesLimit} + 1);
 }
 BENCHMARK_CAPTURE(SYS83Second, demo, ORVEX_BINARY_DIR "/demo", "orvex_sys83_demo.bin")
     ->ArgName("sound")
