@@ -15,6 +15,8 @@
 #include <thread>
 #include <utility>
 
+#include "server/store_fields.h"
+
 namespace orvex::server {
 
 namespace {
@@ -64,30 +66,6 @@ constexpr const char* kChannel = "orvex";
 constexpr size_t kMaxAnnounceLines = 65536;
 // A NOTIFY payload stays under 8000 bytes.
 constexpr size_t kMaxPayload = 7600;
-
-constexpr char kSeparator = '\x1f';
-
-std::string Join(std::span<const std::string> parts) {
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += kSeparator;
-        out += parts[i];
-    }
-    return out;
-}
-
-template <size_t N>
-std::array<std::string, N> Split(const std::string& text) {
-    std::array<std::string, N> out{};
-    size_t i = 0, start = 0;
-    while (i < N) {
-        size_t end = text.find(kSeparator, start);
-        out[i++] = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return out;
-}
 
 // One value for a statement's $n: text, or bytes sent as binary.
 class Param {
@@ -280,9 +258,9 @@ GameRecord ReadGame(const Result& r, int row) {
     g.layoutName = r.Text(row, 7);
     g.layoutVersion = r.Int32(row, 8);
     g.manufactureYear = r.Int32(row, 9);
-    g.programRoms = Split<4>(r.Text(row, 10));
-    g.soundRoms = Split<4>(r.Text(row, 11));
-    g.dotMatrixRoms = Split<4>(r.Text(row, 12));
+    g.programRoms = SplitRomList<4>(r.Text(row, 10));
+    g.soundRoms = SplitRomList<4>(r.Text(row, 11));
+    g.dotMatrixRoms = SplitRomList<4>(r.Text(row, 12));
     g.thanks = r.Text(row, 13);
     g.timesPlayed = r.Int32(row, 14);
     g.lastPlayed = r.Real(row, 15);
@@ -582,7 +560,7 @@ int32_t PgStore::AddGame(const GameRecord& g) {
                "$16,$17) RETURNING id",
                {g.arcadeId, g.machineName, g.manufacturer, g.settings, g.layoutAuthor,
                 int32_t{g.techType}, g.layoutName, g.layoutVersion, g.manufactureYear,
-                Join(g.programRoms), Join(g.soundRoms), Join(g.dotMatrixRoms), g.thanks,
+                JoinRomList(g.programRoms), JoinRomList(g.soundRoms), JoinRomList(g.dotMatrixRoms), g.thanks,
                 g.maintenanceRating, g.layoutRating, int32_t{g.onlineMode}, g.state})
         .Int32(0, 0);
 }
@@ -668,7 +646,7 @@ void PgStore::SetChallenge(const ChallengeRecord& c) {
         "roms = EXCLUDED.roms, machine_name = EXCLUDED.machine_name, settings = "
         "EXCLUDED.settings, layout_name = EXCLUDED.layout_name, state = EXCLUDED.state",
         {c.arcadeId, c.pot.units, c.endTime, c.creditAmount.units, int32_t{c.challengeMode},
-         Join(roms), c.machineName, c.settings, c.layoutName, c.state});
+         JoinRomList(roms), c.machineName, c.settings, c.layoutName, c.state});
 }
 
 std::optional<ChallengeRecord> PgStore::FindChallenge(int32_t arcadeId) {
@@ -685,7 +663,7 @@ std::optional<ChallengeRecord> PgStore::FindChallenge(int32_t arcadeId) {
     c.endTime = r.Real(0, 2);
     c.creditAmount = {r.Int(0, 3)};
     c.challengeMode = static_cast<uint8_t>(r.Int(0, 4));
-    auto roms = Split<12>(r.Text(0, 5));
+    auto roms = SplitRomList<12>(r.Text(0, 5));
     for (size_t i = 0; i < c.roms.size(); ++i)
         c.roms[i] = {roms[i * 3], roms[i * 3 + 1], roms[i * 3 + 2]};
     c.machineName = r.Text(0, 6);

@@ -8,6 +8,8 @@
 #include <random>
 #include <utility>
 
+#include "server/store_fields.h"
+
 namespace orvex::server {
 
 namespace {
@@ -45,30 +47,6 @@ constexpr const char* kMigrations[] = {
     // "<server run>/<session>" of the session playing the game.
     R"(ALTER TABLE games ADD COLUMN holder TEXT;)",
 };
-
-constexpr char kSeparator = '\x1f';
-
-std::string Join(std::span<const std::string> parts) {
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += kSeparator;
-        out += parts[i];
-    }
-    return out;
-}
-
-template <size_t N>
-std::array<std::string, N> Split(const std::string& text) {
-    std::array<std::string, N> out{};
-    size_t i = 0, start = 0;
-    while (i < N) {
-        size_t end = text.find(kSeparator, start);
-        out[i++] = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return out;
-}
 
 class Statement {
   public:
@@ -137,9 +115,9 @@ GameRecord ReadGame(Statement& s, const std::string& runPrefix) {
     g.layoutName = s.Text(7);
     g.layoutVersion = static_cast<int32_t>(s.Int(8));
     g.manufactureYear = static_cast<int32_t>(s.Int(9));
-    g.programRoms = Split<4>(s.Text(10));
-    g.soundRoms = Split<4>(s.Text(11));
-    g.dotMatrixRoms = Split<4>(s.Text(12));
+    g.programRoms = SplitRomList<4>(s.Text(10));
+    g.soundRoms = SplitRomList<4>(s.Text(11));
+    g.dotMatrixRoms = SplitRomList<4>(s.Text(12));
     g.thanks = s.Text(13);
     g.timesPlayed = static_cast<int32_t>(s.Int(14));
     g.lastPlayed = s.Real(15);
@@ -309,9 +287,9 @@ int32_t SqliteStore::AddGame(const GameRecord& g) {
         .Bind(7, g.layoutName)
         .Bind(8, int64_t{g.layoutVersion})
         .Bind(9, int64_t{g.manufactureYear})
-        .Bind(10, Join(g.programRoms))
-        .Bind(11, Join(g.soundRoms))
-        .Bind(12, Join(g.dotMatrixRoms))
+        .Bind(10, JoinRomList(g.programRoms))
+        .Bind(11, JoinRomList(g.soundRoms))
+        .Bind(12, JoinRomList(g.dotMatrixRoms))
         .Bind(13, g.thanks)
         .Bind(14, int64_t{g.maintenanceRating})
         .Bind(15, int64_t{g.layoutRating})
@@ -457,7 +435,7 @@ void SqliteStore::SetChallenge(const ChallengeRecord& c) {
         .Bind(3, c.endTime)
         .Bind(4, c.creditAmount.units)
         .Bind(5, int64_t{c.challengeMode})
-        .Bind(6, Join(roms))
+        .Bind(6, JoinRomList(roms))
         .Bind(7, c.machineName)
         .Bind(8, c.settings)
         .Bind(9, c.layoutName)
@@ -478,7 +456,7 @@ std::optional<ChallengeRecord> SqliteStore::FindChallenge(int32_t arcadeId) {
     c.endTime = s.Real(2);
     c.creditAmount = {s.Int(3)};
     c.challengeMode = static_cast<uint8_t>(s.Int(4));
-    auto roms = Split<12>(s.Text(5));
+    auto roms = SplitRomList<12>(s.Text(5));
     for (size_t i = 0; i < c.roms.size(); ++i)
         c.roms[i] = {roms[i * 3], roms[i * 3 + 1], roms[i * 3 + 2]};
     c.machineName = s.Text(6);
