@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include <GL/gl.h>
 #include <SDL.h>
 
 #include "gfx/picture_files.h"
@@ -298,6 +301,59 @@ TEST(GlDirect3DTest, ReportsTheDriverAndCreatesAWindowedDeviceOfTheClientSize) {
         device->Present();
     }
     EXPECT_EQ(hookRuns, 2);
+}
+
+// A window of another shape than the panel has bars beside it. A frame that
+// changes only an area must leave the rest of the window as the whole frame
+// before it drew it (a present that cleared the window first showed a black
+// window with only the changed area on it).
+TEST(GlDirect3DTest, AnAreaOnlyPresentKeepsTheRestOfAWindowWithBars) {
+    SdlWindow sdl;
+    ASSERT_NE(sdl.window, nullptr) << "no window (run under xvfb-run): " << SDL_GetError();
+    GlDirect3D d3d;
+    PresentParameters params;
+    auto created = d3d.CreateDevice(0, DeviceType::HAL, sdl.window,
+                                    CreateFlags::SoftwareVertexProcessing, params);
+    auto* device = static_cast<GlDevice*>(created.get());
+    SDL_ShowWindow(sdl.window);
+    SDL_SetWindowSize(sdl.window, 128, 64);
+    Image shown;
+    device->SetPresentHook([&] {
+        std::vector<uint8_t> rgba(128 * 64 * 4);
+        glReadPixels(0, 0, 128, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        shown = Image{128, 64, std::vector<D3DColor>(128 * 64)};
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 128; ++x) {
+                const uint8_t* p = &rgba[((63 - y) * 128 + x) * 4];
+                shown.pixels[y * 128 + x] = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+            }
+    });
+    device->SetVertexShader(FVF::TLVertex);
+    auto frame = [&](D3DColor colour, std::optional<PixelRect> area) {
+        device->Clear(ClearFlags::Target, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        Quad q = MakeQuad(0, 0, 96, 64, colour);
+        device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.v, sizeof(TLVertex));
+        device->EndScene();
+        device->PresentOnly(area);
+        device->Present();
+    };
+    // The window may get a fresh buffer at the first swap after a resize:
+    // whatever is copied, the panel is never left black.
+    frame(0xFF00FF00, std::nullopt);
+    ASSERT_EQ(shown.width, 128u);
+    EXPECT_PIXEL(shown, 64, 32, 0x00FF00u, 0);
+    EXPECT_PIXEL(shown, 4, 32, 0u, 0) << "a bar beside the panel";
+    frame(0xFFFF0000, PixelRect{0, 0, 8, 8});
+    EXPECT_PIXEL(shown, 64, 32, 0xFF0000u, 0) << "a whole frame copied after the resize";
+
+    // The panel sits at x 16..112; the area is its top-left 8 x 8 pixels.
+    frame(0xFF0000FF, std::nullopt);
+    frame(0xFFFF0000, PixelRect{0, 0, 8, 8});
+    EXPECT_PIXEL(shown, 19, 3, 0xFF0000u, 0) << "the changed area";
+    const D3DColor rest = device->KeepsWindowBuffer() ? 0x0000FFu : 0xFF0000u;
+    EXPECT_PIXEL(shown, 64, 32, rest, 0) << "the panel outside the area";
+    EXPECT_PIXEL(shown, 4, 32, 0u, 0) << "a bar beside the panel";
 }
 
 }  // namespace

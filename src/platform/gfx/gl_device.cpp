@@ -704,29 +704,36 @@ void GlDevice::OnPresent() {
     SDL_GetWindowSize(gl_->window, &windowW, &windowH);
     // The menu bar's rows are window pixels; a high-density drawable has more.
     const int top = windowH > 0 ? presentTop_ * h / windowH : presentTop_;
-    presentedWidth_ = w;
-    presentedHeight_ = h;
-    presentedTop_ = presentTop_;
     const PresentArea area = PanelArea(w, h, top, gl_->width, gl_->height);
     // Only an area changed, the window's buffer still holds the last frame
     // at this size, and the overlay stayed within the menu bar's rows (drawn
     // afresh) and the border below them, on that frame and this one.
     const float overlayBottom = overlayBottom_ ? overlayBottom_() : 0.0f;
     const float overlayReach = std::max(overlayBottom, presentedOverlayBottom_);
-    const bool areaOnly = presentOnly_ && gl_->keepsWindowBuffer && w == presentedWidth_ &&
-                          h == presentedHeight_ && presentTop_ == presentedTop_ &&
+    // The window system may give the window a fresh buffer at the first
+    // swap after it changed size: only a buffer two whole frames have filled
+    // at this size is trusted to hold the last picture.
+    const bool sameSize =
+        w == presentedWidth_ && h == presentedHeight_ && presentTop_ == presentedTop_;
+    if (!sameSize) wholeFramesAtSize_ = 0;
+    const bool areaOnly = presentOnly_ && gl_->keepsWindowBuffer && wholeFramesAtSize_ >= 2 &&
                           overlayReach <= float(presentTop_ + kOverlayBorderRows);
+    if (!areaOnly && wholeFramesAtSize_ < 2) ++wholeFramesAtSize_;
     const std::optional<PixelRect> changed = presentOnly_;
     presentOnly_.reset();
+    presentedWidth_ = w;
+    presentedHeight_ = h;
+    presentedTop_ = presentTop_;
     presentedOverlayBottom_ = overlayBottom;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The blit covers the panel's area; only the rows above it (the menu
     // bar's) need clearing, which spares a software renderer a whole-window
     // pass at every present, unless bars beside or below the panel keep its
-    // shape in a window of another.
+    // shape in a window of another. A frame that copies only an area keeps
+    // those bars as the last whole frame left them.
     glDisable(GL_SCISSOR_TEST);
-    if (area.X > 0 || area.Y + area.Height < h) {
+    if (!areaOnly && (area.X > 0 || area.Y + area.Height < h)) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     } else if (area.Y > 0) {
@@ -790,6 +797,10 @@ void GlDevice::OnStatesRestored() {
     Flush();
     // GL holds the states of the last frame sent, not the ones restored.
     glReady_ = false;
+}
+
+bool GlDevice::KeepsWindowBuffer() const {
+    return gl_->keepsWindowBuffer;
 }
 
 bool GlDevice::PresentNeeded() const {

@@ -69,6 +69,8 @@ class GlDevice final : public Device {
     // renderer a whole-window copy at every step of a small animation; any
     // other present copies everything.
     void PresentOnly(std::optional<PixelRect> area) { presentOnly_ = area; }
+    // Whether area-only presents copy just the area (see PresentOnly).
+    bool KeepsWindowBuffer() const;
     SDL_GLContext Context() const;
     SDL_Window* Window() const;
 
@@ -113,6 +115,7 @@ class GlDevice final : public Device {
     std::unique_ptr<GlResources> gl_;
     // The window as the last present left it.
     int presentedWidth_ = -1, presentedHeight_ = -1, presentedTop_ = -1;
+    int wholeFramesAtSize_ = 0;
     std::vector<TLVertex> batch_;
     bool batchIsLines_ = false;
     uint32_t dirty_ = kAll;
