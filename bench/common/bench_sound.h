@@ -13,10 +13,10 @@
 
 #include "core/common/status_log.h"
 #include "emulator/emulator.h"
-#include "emulator/m1_sound.h"
+#include "emulator/m1sys85_sound.h"
 #include "emulator/mpu3_tone_stream.h"
 #include "emulator/mpu4_sound.h"
-#include "emulator/scorp_sound.h"
+#include "emulator/scorpion_sound.h"
 #include "platform/audio/mixer.h"
 #include "platform/message_box.h"
 #include "sound/sound_system.h"

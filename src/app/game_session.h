@@ -14,7 +14,7 @@
 #include "boards/m1sys85/sound_services.h"
 #include "boards/mpu3/mpu3_tone.h"
 #include "boards/mpu4/mpu4_services.h"
-#include "boards/scorpion/scorp_services.h"
+#include "boards/scorpion/scorpion_services.h"
 #include "core/common/paths.h"
 #include "emulator/board_registry.h"
 #include "input/panel_host.h"

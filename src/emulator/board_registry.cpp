@@ -5,9 +5,9 @@
 #include "emulator/castle_kit.h"
 #include "emulator/emulator.h"
 #include "emulator/m1sys85_kit.h"
+#include "emulator/mpu3sys83_kit.h"
 #include "emulator/mpu4_kit.h"
-#include "emulator/scorp_kit.h"
-#include "emulator/sixeight_kit.h"
+#include "emulator/scorpion_kit.h"
 
 namespace orvex::emulator {
 

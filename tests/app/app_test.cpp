@@ -14,7 +14,7 @@
 #include "app/game_session.h"
 #include "app/online_wiring.h"
 #include "app/panel_wiring.h"
-#include "app/scorpion_views/scorp_windows_view.h"
+#include "app/scorpion_views/scorpion_windows_view.h"
 #include "app/shared_game_host.h"
 #include "demogen/demo_layout.h"
 #include "demogen/sound_roms.h"
@@ -204,7 +204,10 @@ TEST_F(DemoStatistics, NineCoinsAreNinetyPenceAndEachScopeKeepsItsOwnTime) {
     RunFrames(20);
     TickShell();
     for (const char* box : {"MSCashInTxt", "MLCashInTxt", "SSCashInTxt", "SLCashInTxt"})
-        EXPECT_EQ(Box(box), "\xC2\xA3" "0.90") << box;
+        EXPECT_EQ(Box(box),
+                  "\xC2\xA3"
+                  "0.90")
+            << box;
     EXPECT_EQ(Box("MSSpinsPlayedTxt"), "9");
     EXPECT_EQ(Box("MSSessionTimeTxt"), "00:03:00");
     EXPECT_EQ(Box("MLSessionTimeTxt"), "00:13:00");

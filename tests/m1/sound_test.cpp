@@ -11,7 +11,7 @@
 #include "core/common/random.h"
 #include "core/temp_folder.h"
 #include "emulator/emulator.h"
-#include "emulator/m1_sound.h"
+#include "emulator/m1sys85_sound.h"
 #include "m1_fixture.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/mixer.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "boards/mpu3sys83/sixeight_debug.h"
-#include "boards/mpu3sys83/windows/six_eight_windows.h"
-#include "boards/mpu3sys83/windows/sixeight_hw_debug.h"
+#include "boards/mpu3sys83/mpu3sys83_debug.h"
+#include "boards/mpu3sys83/windows/mpu3sys83_hw_debug.h"
+#include "boards/mpu3sys83/windows/mpu3sys83_windows.h"
 #include "mpu3_fixture.h"
 
 namespace orvex::mpu3::test {
@@ -20,8 +20,8 @@ TEST_F(Windows, ALayoutLoadAppliesTheKeyTheOutputKindsAndTheOptions) {
         int32_t percent;
         std::array<int32_t, 4> states;  // switches 48-51 after the load
     };
-    for (const Case c : {Case{6, {0, 1, 1, 0}}, {15, {1, 1, 1, 1}}, {0, {0, 0, 0, 0}},
-                         {-1, {1, 0, 1, 0}}}) {
+    for (const Case c :
+         {Case{6, {0, 1, 1, 0}}, {15, {1, 1, 1, 1}}, {0, {0, 0, 0, 0}}, {-1, {1, 0, 1, 0}}}) {
         // What the layout gave the switches; -1 ("Select") leaves them be.
         for (int32_t b = 0; b < 4; ++b) Switch(48 + b).State = (0b0101 >> b) & 1;
         emu->MPU4Keys.DecalPercent[0] = c.percent;

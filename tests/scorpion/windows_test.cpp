@@ -10,12 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "boards/scorpion/windows/scorp_config_form.h"
-#include "emulator/scorp_kit.h"
-#include "boards/scorpion/windows/scorp_hw_debug.h"
-#include "boards/scorpion/windows/scorp_io_form.h"
+#include "boards/scorpion/windows/scorpion_config_form.h"
+#include "boards/scorpion/windows/scorpion_hw_debug.h"
+#include "boards/scorpion/windows/scorpion_io_form.h"
 #include "core/common/helpers.h"
 #include "emulator/board_registry.h"
+#include "emulator/scorpion_kit.h"
 #include "input/coin_signals.h"
 #include "scorpion_fixture.h"
 

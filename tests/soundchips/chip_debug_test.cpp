@@ -5,9 +5,9 @@
 
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
-#include "emulator/m1_sound.h"
+#include "emulator/m1sys85_sound.h"
 #include "emulator/mpu4_sound.h"
-#include "emulator/scorp_sound.h"
+#include "emulator/scorpion_sound.h"
 #include "sound/windows/chip_debug.h"
 #include "soundchips_fixture.h"
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "boards/mpu3sys83/windows/six_eight_windows.h"
-#include "boards/mpu3sys83/windows/sixeight_hw_debug.h"
+#include "boards/mpu3sys83/windows/mpu3sys83_hw_debug.h"
+#include "boards/mpu3sys83/windows/mpu3sys83_windows.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "platform/message_box.h"
@@ -76,8 +76,8 @@ TEST_F(Windows, PercentKeyDrivesSwitches48To51) {
         int32_t index;
         std::array<int32_t, 4> states;  // switches 48-51
     };
-    for (const Case c : {Case{6, {0, 1, 1, 0}}, {15, {1, 1, 1, 1}}, {0, {0, 0, 0, 0}},
-                         {16, {0, 0, 0, 0}}}) {
+    for (const Case c :
+         {Case{6, {0, 1, 1, 0}}, {15, {1, 1, 1, 1}}, {0, {0, 0, 0, 0}}, {16, {0, 0, 0, 0}}}) {
         SetPercentKey(emu->Switches, 0, 15);
         SetPercentKey(emu->Switches, 0, c.index);
         for (int32_t b = 0; b < 4; ++b)

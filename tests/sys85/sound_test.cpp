@@ -5,7 +5,7 @@
 
 #include "core/common/random.h"
 #include "emulator/emulator.h"
-#include "emulator/m1_sound.h"
+#include "emulator/m1sys85_sound.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/clock.h"

@@ -5,7 +5,7 @@
 
 #include "boards/common/visited_state.h"
 #include "boards/mpu3sys83/auto_speed.h"
-#include "boards/mpu3sys83/sixeight_debug.h"
+#include "boards/mpu3sys83/mpu3sys83_debug.h"
 #include "core/common/helpers.h"
 #include "cpu6800/opcode_tables.h"
 #include "debugger/disasm/disassembler_6800.h"

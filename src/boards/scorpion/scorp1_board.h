@@ -10,14 +10,14 @@
 //   scorp1_board.cpp        the run loop, interrupts, reset, the state
 //   scorp1_memory_map.cpp   the address decoder, Peek and the address names
 //   scorp1_memory_map.h     the I/O registers as one table
-//   scorp_board_base.*      what both Scorpion boards share
+//   scorpion_board_base.*      what both Scorpion boards share
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "boards/scorpion/scorp_board_base.h"
+#include "boards/scorpion/scorpion_board_base.h"
 #include "boards/scorpion/scorpion_options.h"
 #include "chips/acia6850/acia_6850.h"
 #include "cpu6809/m6809.h"
@@ -145,9 +145,7 @@ class Scorp1Board final : public ScorpBoardBase {
     PassEnd Pass();
     void AfterPass() {}
     // The ROM page must name one of the four pages.
-    bool StateFits() const {
-        return SharedStateFits() && latches_.Bank >= 0 && latches_.Bank <= 3;
-    }
+    bool StateFits() const { return SharedStateFits() && latches_.Bank >= 0 && latches_.Bank <= 3; }
     const cpu6809::M6809Registers& Regs() const override { return cpu_.regs; }
     bool RefreshBoardDebug(ScorpHardwareView& view) override;
 

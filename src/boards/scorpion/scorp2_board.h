@@ -8,14 +8,14 @@
 //   scorp2_board.cpp        the run loop, interrupts, reset, the state
 //   scorp2_memory_map.cpp   the address decoder, Peek and the address names
 //   scorp2_memory_map.h     the I/O registers as one table
-//   scorp_board_base.*      what both Scorpion boards share
+//   scorpion_board_base.*      what both Scorpion boards share
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "boards/scorpion/scorp_board_base.h"
+#include "boards/scorpion/scorpion_board_base.h"
 #include "boards/scorpion/scorpion_options.h"
 #include "cpu6809/m6809.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "boards/common/payout.h"
-#include "boards/mpu3sys83/sixeight_debug.h"
+#include "boards/mpu3sys83/mpu3sys83_debug.h"
 #include "boards/sys83/sys83_board.h"
 #include "core/common/helpers.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "boards/mpu3sys83/sixeight_debug.h"
+#include "boards/mpu3sys83/mpu3sys83_debug.h"
 #include "core/common/helpers.h"
 #include "core/common/status_log.h"
 #include "core/common/vb_numbers.h"

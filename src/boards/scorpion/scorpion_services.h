@@ -2,7 +2,7 @@
 // What the Scorpion boards reach of their sound: the NEC uPD7759, the
 // YMZ280B and YM2413 of the Scorpion 2, the AY-3-8910 and OKI MSM6376 of
 // the Scorpion 1, the channel refill and the meter clicks. The program wires
-// the chips (emulator/scorp_sound.h); tests and silent runs record.
+// the chips (emulator/scorpion_sound.h); tests and silent runs record.
 
 #include <cstdint>
 #include <string>

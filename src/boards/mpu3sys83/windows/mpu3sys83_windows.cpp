@@ -1,4 +1,4 @@
-#include "boards/mpu3sys83/windows/six_eight_windows.h"
+#include "boards/mpu3sys83/windows/mpu3sys83_windows.h"
 
 #include <cctype>
 #include <cmath>
@@ -88,8 +88,7 @@ void InitialiseOutputLists(OutputLists& lists, machine::MeterTable& meters,
 
 void SetPercentKey(machine::SwitchMatrix& switches, int32_t profile, int32_t index) {
     const int32_t key = index >= 1 && index <= 15 ? index : 0;
-    for (int32_t b = 0; b < 4; ++b)
-        switches.At(48 + b, profile).State = (key >> b) & 1;
+    for (int32_t b = 0; b < 4; ++b) switches.At(48 + b, profile).State = (key >> b) & 1;
 }
 
 template <class Options>
@@ -165,7 +164,8 @@ void ConfigModelBase<Options>::InitialiseShared() {
     put(MinLevelText, s_.Record.MinDimLevel, [this](const std::string& t) { SetMinLevelText(t); });
     put(FPSText, s_.Record.FPSDefault, [this](const std::string& t) { SetFPSText(t); });
     if (s_.Settings) {
-        if ((s_.Settings->LayoutSideArt != 0) != SideArt) ClickSideArt(s_.Settings->LayoutSideArt != 0);
+        if ((s_.Settings->LayoutSideArt != 0) != SideArt)
+            ClickSideArt(s_.Settings->LayoutSideArt != 0);
         put(BackBrightText, s_.Settings->LayoutBackBright,
             [this](const std::string& t) { SetBackBrightText(t); });
     }

@@ -5,7 +5,7 @@
 
 #include "boards/common/payout.h"
 #include "boards/reel_layout_sync.h"
-#include "boards/scorpion/scorp_board_base.h"
+#include "boards/scorpion/scorpion_board_base.h"
 #include "chips/brightness/brightness.h"
 
 namespace orvex::scorpion {
@@ -142,9 +142,10 @@ void ScorpBoardBase::StoreLampTimes() {
 }
 
 void ScorpBoardBase::RunMeters() {
-    boards::RunMeterPulses(kScorpPassTick, m_, s_, [this](int32_t sample, float volume, int32_t hz) {
-        s_.Sound.PlayMeterClick(sample, volume, hz, 0.5f);
-    });
+    boards::RunMeterPulses(kScorpPassTick, m_, s_,
+                           [this](int32_t sample, float volume, int32_t hz) {
+                               s_.Sound.PlayMeterClick(sample, volume, hz, 0.5f);
+                           });
 }
 
 // The meters' coils show the latch as written, enabled or not.

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "boards/common/windows/board_form_pieces.h"
-#include "boards/scorpion/windows/scorp_kind.h"
+#include "boards/scorpion/windows/scorpion_kind.h"
 #include "core/common/control.h"
 
 namespace orvex::emulator {

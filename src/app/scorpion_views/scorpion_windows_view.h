@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "app/views/board_window_set.h"
-#include "boards/scorpion/windows/scorp_config_form.h"
-#include "boards/scorpion/windows/scorp_hw_debug.h"
-#include "boards/scorpion/windows/scorp_io_form.h"
+#include "boards/scorpion/windows/scorpion_config_form.h"
+#include "boards/scorpion/windows/scorpion_hw_debug.h"
+#include "boards/scorpion/windows/scorpion_io_form.h"
 #include "core/common/tech_type.h"
 
 namespace orvex::emulator {

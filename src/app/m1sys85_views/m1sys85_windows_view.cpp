@@ -1,4 +1,4 @@
-#include "app/m1_views/m1_windows_view.h"
+#include "app/m1sys85_views/m1sys85_windows_view.h"
 
 #include <imgui.h>
 

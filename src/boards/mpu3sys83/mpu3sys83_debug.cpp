@@ -1,4 +1,4 @@
-#include "boards/mpu3sys83/sixeight_debug.h"
+#include "boards/mpu3sys83/mpu3sys83_debug.h"
 
 #include "core/common/helpers.h"
 #include "core/common/status_log.h"

@@ -12,7 +12,7 @@
 
 #include "boards/common/loop_board.h"
 #include "boards/common/visited_state.h"
-#include "boards/mpu3sys83/sixeight_debug.h"
+#include "boards/mpu3sys83/mpu3sys83_debug.h"
 #include "cpu6800/m6800.h"
 
 namespace orvex::mpu3sys83 {

@@ -1,4 +1,4 @@
-#include "boards/mpu3sys83/windows/sixeight_hw_debug.h"
+#include "boards/mpu3sys83/windows/mpu3sys83_hw_debug.h"
 
 #include "boards/mpu3/mpu3_board.h"
 #include "boards/sys83/sys83_board.h"
@@ -140,8 +140,7 @@ void HWDebugModel::ShowSYS83() {
     for (size_t i = 0; i < PinKOut.size(); ++i) PinKOut[i] = MakeBin8(latches.PlugK[i]);
     DataLatch = MakeBin8(latches.DataLatch);
     const chips::I4099Latch& out = board.OutputLatches();
-    for (size_t i = 0; i < OutLatch.size(); ++i)
-        OutLatch[i] = MakeBin8(out.I4099Latches[i]);
+    for (size_t i = 0; i < OutLatch.size(); ++i) OutLatch[i] = MakeBin8(out.I4099Latches[i]);
     for (size_t i = 0; i < LampOut.size(); ++i)
         LampOut[i] = MakeBin8(out.I4099Latches[i + OutLatch.size()]);
     const chips::I4512& in = board.Selectors();

@@ -7,7 +7,7 @@
 
 #include "boards/scorpion/scorp1_board.h"
 #include "boards/scorpion/scorp2_board.h"
-#include "boards/scorpion/windows/scorp_config_form.h"
+#include "boards/scorpion/windows/scorpion_config_form.h"
 #include "emulator/board_kit.h"
 
 namespace orvex::emulator {

@@ -1,4 +1,4 @@
-#include "boards/scorpion/windows/scorp_config_form.h"
+#include "boards/scorpion/windows/scorpion_config_form.h"
 
 #include "boards/common/slice_loop.h"
 

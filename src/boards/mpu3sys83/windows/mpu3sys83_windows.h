@@ -152,8 +152,8 @@ class SYS83ConfigModel : public ConfigModelBase<SYS83Options> {
         render::LayoutSettings* Settings = nullptr;
     };
     explicit SYS83ConfigModel(Targets t)
-        : ConfigModelBase(Shared{t.Options, t.Run, t.Meters, t.Solenoids, t.Lamps, t.Settings,
-                                 t.Profile}),
+        : ConfigModelBase(
+              Shared{t.Options, t.Run, t.Meters, t.Solenoids, t.Lamps, t.Settings, t.Profile}),
           dipPorts_(t.DipPorts) {}
 
     // Form_Load and Form_Activate: the controls from the current values.

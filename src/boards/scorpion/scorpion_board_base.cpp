@@ -1,4 +1,4 @@
-#include "boards/scorpion/scorp_board_base.h"
+#include "boards/scorpion/scorpion_board_base.h"
 
 #include <algorithm>
 #include <array>
@@ -33,8 +33,7 @@ constexpr std::array<size_t, 7> kScorpRomSizes = {0x2000,  0x4000,  0x8000, 0x10
                                                   0x20000, 0x40000, 0x80000};
 
 // Each switch's state shifted to its bit, as the column's byte.
-int32_t ScorpSwitchColumn(const machine::SwitchMatrix& switches, int32_t profile,
-                          int32_t column) {
+int32_t ScorpSwitchColumn(const machine::SwitchMatrix& switches, int32_t profile, int32_t column) {
     int32_t value = 0;
     for (int32_t n = 0; n < 8; ++n) value |= switches.At(column * 8 + n, profile).State << n;
     return value & 0xFF;
@@ -55,12 +54,24 @@ ScorpBoardBase::ScorpBoardBase(ScorpMachine machine, ScorpServices services, Sco
 }
 
 std::vector<boards::NamedValue> ScorpRegisters(const cpu6809::M6809Registers& r) {
-    return {{"A", r.A},   {"B", r.B},   {"DP", r.dp},
-            {"X", r.X},   {"Y", r.Y},   {"U", r.U},
-            {"S", r.S},   {"PC", r.pc}, {"CC", r.ComposeCC()},
-            {"E", r.E},   {"F", r.F},   {"H", r.H},
-            {"I", r.I},   {"N", r.N},   {"Z", r.Z},
-            {"V", r.V},   {"C", r.C},   {"TotalCycles", r.TotalCycles},
+    return {{"A", r.A},
+            {"B", r.B},
+            {"DP", r.dp},
+            {"X", r.X},
+            {"Y", r.Y},
+            {"U", r.U},
+            {"S", r.S},
+            {"PC", r.pc},
+            {"CC", r.ComposeCC()},
+            {"E", r.E},
+            {"F", r.F},
+            {"H", r.H},
+            {"I", r.I},
+            {"N", r.N},
+            {"Z", r.Z},
+            {"V", r.V},
+            {"C", r.C},
+            {"TotalCycles", r.TotalCycles},
             {"InstrCycles", r.InstrCycles}};
 }
 
@@ -224,13 +235,13 @@ void ScorpBoardBase::CloseSpeedWindow(int32_t totalCycles, bool fixedShownSpeed)
     loop_.SpeedWindowStartCycles = totalCycles;
     boards::SetFrameLength(m_.Run, settings_.FPSDefault, kScorpCyclesPerSecond, d,
                            ScorpAutoSpeedStep);
-    loop_.ShownSpeed = fixedShownSpeed
-                                 ? 2.0f
-                                 : static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
+    loop_.ShownSpeed =
+        fixedShownSpeed ? 2.0f : static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
 }
 
 void ScorpBoardBase::StopPass() {
-    boards::LeaveLoop(inLoop_, loop_.FrameCycles, [this] { UpdatePeripherals(); }, m_.Log, "m6809");
+    boards::LeaveLoop(
+        inLoop_, loop_.FrameCycles, [this] { UpdatePeripherals(); }, m_.Log, "m6809");
 }
 
 void ScorpBoardBase::FrameWork() {

@@ -6,8 +6,8 @@
 // with its descrambling. Each board adds its own processor, memory map,
 // interrupts and run loop (scorp2_board.h, scorp1_board.h).
 //
-//   scorp_board_base.cpp   construction, ROM loading, speed window, state
-//   scorp_peripherals.cpp  lamps, coins, meters, payouts, frame update
+//   scorpion_board_base.cpp   construction, ROM loading, speed window, state
+//   scorpion_peripherals.cpp  lamps, coins, meters, payouts, frame update
 
 #include <array>
 #include <cstdint>
@@ -23,7 +23,7 @@
 #include "boards/common/slice_loop.h"
 #include "boards/common/switch_columns.h"
 #include "boards/common/visited_state.h"
-#include "boards/scorpion/scorp_services.h"
+#include "boards/scorpion/scorpion_services.h"
 #include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
 #include "chips/dataport/data_port_state.h"
@@ -270,7 +270,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     [[gnu::cold, gnu::noinline]] void WriteHooks(int32_t address, int32_t value);
     [[gnu::cold, gnu::noinline]] void WriteToROM(int32_t address);
 
-    // scorp_board_base.cpp
+    // scorpion_board_base.cpp
     // The program image from the profile's ROM files, descrambled unless
     // the MDM setting says otherwise. Sizes are checked before anything is
     // copied; a missing or unreadable file fails the load.
@@ -306,28 +306,27 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         const boards::SwitchColumns::Slice taken(columns_);
         // Taken once: the flags stay where they are, only their cells change.
         const boards::RunFlags& running = m_.Running;
-        return boards::RunPasses(
-            [&] { return self.cpu_.regs.Running != 0 && running.Running(); },
-            [&] { return self.Pass(); },
-            // The loop's own stop clears the machine's flags alone: a halt
-            // leaves a fitted dot-matrix board's run flags for Go.
-            [&] {
-                StopBoard(self);
-                StopPass();
-            },
-            [&] {
-                s_.Boxes.Show("An Fatal Error Occurred in the main loop",
-                              platform::MsgBoxButtons::OK, "");
-                self.Stop();
-                m_.Run.SingleStep = 0;
-                m_.Errors.LogCurrentException(boardName_ + "MainLoop");
-            },
-            [&] { self.AfterPass(); },
-            [&] {
-                ++watchdogResets_;
-                self.Reset();
-                self.Start();
-            });
+        return boards::RunPasses([&] { return self.cpu_.regs.Running != 0 && running.Running(); },
+                                 [&] { return self.Pass(); },
+                                 // The loop's own stop clears the machine's flags alone: a halt
+                                 // leaves a fitted dot-matrix board's run flags for Go.
+                                 [&] {
+                                     StopBoard(self);
+                                     StopPass();
+                                 },
+                                 [&] {
+                                     s_.Boxes.Show("An Fatal Error Occurred in the main loop",
+                                                   platform::MsgBoxButtons::OK, "");
+                                     self.Stop();
+                                     m_.Run.SingleStep = 0;
+                                     m_.Errors.LogCurrentException(boardName_ + "MainLoop");
+                                 },
+                                 [&] { self.AfterPass(); },
+                                 [&] {
+                                     ++watchdogResets_;
+                                     self.Reset();
+                                     self.Start();
+                                 });
     }
     // An interrupt entered, counted, and shown in a box first when the
     // debugger halts on its kind (unless the processor waits in CWAI).
@@ -371,7 +370,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // One frame's work; false when a game-end request stopped the board.
     void FrameWork();
 
-    // scorp_peripherals.cpp
+    // scorpion_peripherals.cpp
     void InitPeripherals();
     void StepLampStrobe(int32_t cycles) {
         mux_.StrobeCycles += cycles;

@@ -1,4 +1,4 @@
-#include "boards/scorpion/windows/scorp_hw_debug.h"
+#include "boards/scorpion/windows/scorpion_hw_debug.h"
 
 #include "core/common/helpers.h"
 #include "core/common/status_log.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "boards/mpu3/mpu3_board.h"
-#include "boards/mpu3sys83/windows/six_eight_windows.h"
+#include "boards/mpu3sys83/windows/mpu3sys83_windows.h"
 #include "boards/sys83/sys83_board.h"
 #include "emulator/board_kit.h"
 

@@ -1,4 +1,4 @@
-#include "app/scorpion_views/scorp_windows_view.h"
+#include "app/scorpion_views/scorpion_windows_view.h"
 
 #include <imgui.h>
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string_view>
 
-#include "boards/mpu3sys83/windows/six_eight_windows.h"
-#include "boards/mpu3sys83/windows/sixeight_hw_debug.h"
+#include "boards/mpu3sys83/windows/mpu3sys83_hw_debug.h"
+#include "boards/mpu3sys83/windows/mpu3sys83_windows.h"
 
 namespace orvex::emulator {
 class Emulator;

@@ -5,7 +5,7 @@
 // the channel refill at the board's sound tick and the meter clicks. The
 // board that resets claims the sample channels' end signals.
 
-#include "boards/scorpion/scorp_services.h"
+#include "boards/scorpion/scorpion_services.h"
 #include "chips/ay8910/ay_8910.h"
 #include "chips/okim6376/oki_6376.h"
 #include "chips/upd7759/nec_7759.h"

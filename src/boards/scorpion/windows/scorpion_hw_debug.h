@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "boards/common/windows/board_form_pieces.h"
-#include "boards/scorpion/scorp_board_base.h"
-#include "boards/scorpion/windows/scorp_kind.h"
+#include "boards/scorpion/scorpion_board_base.h"
+#include "boards/scorpion/windows/scorpion_kind.h"
 #include "chips/scorpalpha/scorp_alpha.h"
 #include "core/common/control.h"
 

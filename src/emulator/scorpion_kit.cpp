@@ -1,4 +1,4 @@
-#include "emulator/scorp_kit.h"
+#include "emulator/scorpion_kit.h"
 
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"

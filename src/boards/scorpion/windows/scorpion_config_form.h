@@ -14,8 +14,8 @@
 
 #include "boards/common/windows/board_form_pieces.h"
 #include "boards/mpu4/mpu4_config.h"
-#include "boards/scorpion/scorp_board_base.h"
-#include "boards/scorpion/windows/scorp_kind.h"
+#include "boards/scorpion/scorpion_board_base.h"
+#include "boards/scorpion/windows/scorpion_kind.h"
 #include "core/common/control.h"
 #include "machine/io_records.h"
 #include "render/model/layout_model.h"

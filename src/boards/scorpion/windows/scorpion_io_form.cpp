@@ -1,4 +1,4 @@
-#include "boards/scorpion/windows/scorp_io_form.h"
+#include "boards/scorpion/windows/scorpion_io_form.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "emulator/sixeight_kit.h"
+#include "emulator/mpu3sys83_kit.h"
 
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"

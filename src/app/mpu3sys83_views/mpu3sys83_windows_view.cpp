@@ -1,4 +1,4 @@
-#include "app/mpu3_views/sixeight_windows_view.h"
+#include "app/mpu3sys83_views/mpu3sys83_windows_view.h"
 
 #include <imgui.h>
 
