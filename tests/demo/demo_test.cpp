@@ -287,8 +287,9 @@ TEST_F(DemoTest, ScreenshotShowsTheScorpion1Letters) {
 namespace orvex::demogen::test {
 namespace {
 
-// The MPU3 demo loads as a layout, starts its board and asks for a coin; a
-// pressed START without credit leaves the chase dark.
+// The MPU3 demo loads as a layout, starts its board and asks for a coin,
+// showing the credit in the display's last place; a pressed START without
+// credit leaves the chase dark.
 TEST_F(DemoTest, Mpu3PackageRunsItsGame) {
     fs::copy_file(kDemoDir / kMPU3DemoRomName, home / "Libraries" / "ROMs" / kMPU3DemoRomName);
     const Run r = Headless({"--layout", (kDemoDir / kMPU3DemoPackageName).string(), "--home",
@@ -296,13 +297,11 @@ TEST_F(DemoTest, Mpu3PackageRunsItsGame) {
                             "--frames", "100", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"tech\":1"), std::string::npos);
-    EXPECT_EQ(AlphaText(r.out), "  INSERT COIN   ");
+    EXPECT_EQ(AlphaText(r.out), "  INSERT COIN  0");
     const std::vector<int> lamps = IntArray(r.out, "lamps");
     ASSERT_GE(lamps.size(), 16u);
     EXPECT_LE(lamps[kMPU3DemoStartLamp], 0);
     for (int i = 0; i < 8; ++i) EXPECT_LE(lamps[size_t(kMPU3DemoFirstChaseLamp + i)], 0);
-    // Digit 0 shows the credit, 0: bars a-f, slots 2-7.
-    EXPECT_NE(r.out.find("\"segs7\":[[0,0,1,1,1,1,1,1]"), std::string::npos);
 }
 
 // `--coin` drops a coin on whichever board the layout runs, as the panel's
@@ -453,7 +452,7 @@ std::vector<std::pair<double, double>> Spectrum(const std::vector<float>& s, uin
 // loud enough, every tone the game programs or the sound ROM's sample
 // holds must stand out of the spectrum, and the loudest must be one of
 // them. The display shows the game running, and the meters counted the
-// coin and the game (the MPU3 demo's meter port drives its credit digit).
+// coin and the game.
 TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
     fs::remove(home / "Components" / "Sound.spf");
     // The bell of the sound ROMs at the rate each chip plays it: the OKI on
@@ -474,7 +473,7 @@ TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
         {kDemoPackageName, {kDemoRomName, oki}, kDemoStartSwitch, {mpu4Bell}, "ORVEX DEMO CR 00",
          2},
         {kMPU3DemoPackageName, {kMPU3DemoRomName}, kMPU3DemoStartSwitch, {694.4},
-         "  GOOD LUCK     ", 0},
+         "  GOOD LUCK    0", 2},
         {kSYS83DemoPackageName, {kSYS83DemoRomName}, kSYS83DemoStartSwitch, {434.0},
          "  GOOD LUCK     ", 2},
         {kSYS85DemoPackageName, {kSYS85DemoRomName}, kSYS85DemoStartSwitch, {694.4},
@@ -527,6 +526,55 @@ TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
         EXPECT_TRUE(std::any_of(c.tones.begin(), c.tones.end(),
                                 [&](double tone) { return near(peak->first, tone); }))
             << "the loudest is " << peak->first << " Hz";
+    }
+}
+
+}  // namespace
+}  // namespace orvex::demogen::test
+
+namespace orvex::demogen::test {
+namespace {
+
+// A coin and START held, played to the end: the first game of every demo
+// that chases its lamps wins (as does every third after it). The win lights
+// WIN and says so, pays one 10p coin from the board's payout output 0 (its
+// own solenoid or triac line, which counts the coin and sounds it), and
+// meters 0-2 have counted the coin in, the game and the coin paid.
+TEST_F(DemoTest, EveryChaseDemoPaysItsFirstGameAndCountsItsMeters) {
+    struct Case {
+        std::string_view package;
+        std::string_view rom;
+        int startSwitch;
+        std::string_view winText;
+        int chaseStop;  // the chase lamp the win stops on
+    };
+    const Case cases[] = {
+        {kMPU3DemoPackageName, kMPU3DemoRomName, kMPU3DemoStartSwitch, "   WINNER !!   0", 7},
+        {kM1DemoPackageName, kM1DemoRomName, kM1DemoStartSwitch, "WINNER          ", 0},
+        {kSYS83DemoPackageName, kSYS83DemoRomName, kSYS83DemoStartSwitch, " INSERT COIN    ", 6},
+        {kSYS85DemoPackageName, kSYS85DemoRomName, kSYS85DemoStartSwitch, "WINNER          ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.package));
+        fs::copy_file(kDemoDir / c.rom, home / "Libraries" / "ROMs" / c.rom,
+                      fs::copy_options::overwrite_existing);
+        const Run r = Headless({"--layout", (kDemoDir / c.package).string(), "--home",
+                                home.string(), "--coin", kCoin10p, "--switch",
+                                std::to_string(c.startSwitch) + "=1", "--frames", "400", "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(AlphaText(r.out), c.winText);
+        const std::vector<int> lamps = IntArray(r.out, "lamps");
+        ASSERT_GE(lamps.size(), 16u);
+        EXPECT_GT(lamps[kMPU3DemoWinLamp], 0);
+        EXPECT_GT(lamps[size_t(kMPU3DemoFirstChaseLamp + c.chaseStop)], 0);
+        const std::vector<int> meters = IntArray(r.out, "meters");
+        ASSERT_GE(meters.size(), 4u);
+        EXPECT_EQ(std::vector<int>(meters.begin(), meters.begin() + 4),
+                  (std::vector<int>{1, 1, 1, 0}));
+        const std::vector<int> paid = IntArray(r.out, "coins_paid");
+        ASSERT_GE(paid.size(), 2u);
+        EXPECT_EQ(paid[0], 1);
+        EXPECT_EQ(paid[1], 0);
     }
 }
 
