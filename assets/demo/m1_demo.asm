@@ -97,6 +97,8 @@ NOSTART STB     STARTWAS
         BEQ     STDONE
         TST     SPIN
         BNE     STDONE
+        TST     DONE            ; the last chase's end is shown first
+        BNE     STDONE
         TST     CREDIT
         BEQ     STDONE
         DEC     CREDIT

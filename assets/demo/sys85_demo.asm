@@ -86,6 +86,8 @@ NOSTART STB     STARTWAS
         BEQ     STDONE
         TST     SPIN
         BNE     STDONE
+        TST     DONE            ; the last chase's end is shown first
+        BNE     STDONE
         TST     CREDIT
         BEQ     STDONE
         DEC     CREDIT
@@ -233,8 +235,10 @@ PSG     LDA     ,X+
         BRA     PSG
 PSGDONE RTS
 
-; Drives meter bits A, with those already on, for the next 100 IRQs: the
-; board counts a pulse only after many of its meter ticks.
+; Drives meter bits A, with those already on, for the next 100 IRQs (100
+; ms). The board ages a pulse once every 1000 instructions, not cycles, and
+; counts it at the eleventh: 11,000 instructions, about 40 ms of this
+; program, so the pulse has time to spare.
 METON   ORA     METER
         STA     METER
         BSR     METOUT

@@ -8,15 +8,23 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/common/paths.h"
 #include "demogen/demo_layout.h"
 #include "demogen/sound_roms.h"
+#include "emulator/board_registry.h"
+#include "emulator/emulator.h"
 #include "headless/headless_runner.h"
+#include "input/coin_signals.h"
 #include "layoutfiles/game_viewer.h"
+#include "layoutfiles/layout_load_save.h"
+#include "layoutfiles/package.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #ifdef ORVEX_DEMO_SCREENSHOT
 #include "platform/gfx/image.h"
@@ -575,6 +583,96 @@ TEST_F(DemoTest, EveryChaseDemoPaysItsFirstGameAndCountsItsMeters) {
         ASSERT_GE(paid.size(), 2u);
         EXPECT_EQ(paid[0], 1);
         EXPECT_EQ(paid[1], 0);
+    }
+}
+
+}  // namespace
+}  // namespace orvex::demogen::test
+
+namespace orvex::demogen::test {
+namespace {
+
+// A layout load with no window to tell.
+class NoWindowHooks final : public layoutfiles::LayoutLoadHooks {
+  public:
+    void LoadTexturesFromFiles() override {}
+    void SetMainCaption(std::string_view) override {}
+    void CreateMaps() override {}
+    void LoadSoundROMs() override {}
+    void LoadDotMatrixROMs() override {}
+    void EnableLayoutMenus() override {}
+    void UncheckDoorSwitchMenu() override {}
+    void UncheckRefillSwitchMenu() override {}
+    void SetStatisticsBoxes(int32_t, int32_t, int32_t) override {}
+    void StartMachineStatistics(layoutfiles::DateTime) override {}
+    void DisableRenderTimer() override {}
+    layoutfiles::DateTime Now() override { return 0.0; }
+};
+
+// Four coins dropped one after another on the coin slot, as a player feeds
+// them, and START held: four games, of which the first and the fourth win
+// and pay. Each demo is loaded from the library's package as the window
+// loads it.
+TEST_F(DemoTest, EveryThirdGameOfAChaseDemoWinsAgain) {
+    struct Case {
+        std::string_view package;
+        std::string_view rom;
+        int startSwitch;
+    };
+    const Case cases[] = {
+        {kMPU3DemoPackageName, kMPU3DemoRomName, kMPU3DemoStartSwitch},
+        {kM1DemoPackageName, kM1DemoRomName, kM1DemoStartSwitch},
+        {kSYS83DemoPackageName, kSYS83DemoRomName, kSYS83DemoStartSwitch},
+        {kSYS85DemoPackageName, kSYS85DemoRomName, kSYS85DemoStartSwitch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.package));
+        fs::copy_file(kDemoDir / c.rom, home / "Libraries" / "ROMs" / c.rom,
+                      fs::copy_options::overwrite_existing);
+        platform::RecordingMessageBoxes boxes;
+        emulator::Emulator emu(boxes);
+        platform::FakeClock clock;
+        emu.InstallBoardServices({.clock = &clock});
+        const core::Paths instance(root / "work");
+        instance.CreateFolders(1);
+        layoutfiles::LayoutFileData data;
+        layoutfiles::LayoutPackage package(emu.Errors);
+        ASSERT_NE(package.ExtractPackageToCurrent(kDemoDir / c.package, *instance.Current(1)), 0);
+        NoWindowHooks hooks;
+        emulator::EmulatorBoards boards(emu);
+        layoutfiles::LayoutLoadSave loader({emu, data, package, instance, hooks, boards});
+        loader.RomFolder = home / "Libraries" / "ROMs";
+        loader.LoadLayout("1");
+        boards::Board* board = emu.BoardFor(emu.CurrentTech);
+        ASSERT_TRUE(board != nullptr && board->Running());
+
+        const auto meter = [&](int32_t m) {
+            return emu.Meters.At(m, emu.CurrentProfile).MeterValue;
+        };
+        const auto paid = [&] { return emu.Solenoids.At(0, emu.CurrentProfile).CoinsPaid; };
+        // Emulated frames, not time: enough for the longest chase many times over.
+        int frames = 0;
+        const auto runUntil = [&](const std::function<bool()>& done) {
+            while (!done() && frames < 5000 && board->Running()) {
+                board->RunSlice();
+                ++frames;
+            }
+            return done();
+        };
+        emu.Switches.At(c.startSwitch, emu.CurrentProfile).State = 1;
+        for (int coin = 0; coin < 4; ++coin) {
+            emu.DropCoin(input::CoinSignalFor(emu.CurrentTech, 3, emu.MPU4Options.MarsType));
+            ASSERT_TRUE(runUntil([&] { return meter(0) == coin + 1 && !board->CoinBusy(); }))
+                << "coin " << coin;
+            // The coin line rests low a while before the next coin.
+            const int rest = frames + 5;
+            runUntil([&] { return frames >= rest; });
+        }
+        ASSERT_TRUE(runUntil([&] { return meter(1) == 4; })) << "four games";
+        EXPECT_EQ(paid(), 1) << "the second and third games lose";
+        ASSERT_TRUE(runUntil([&] { return paid() == 2 && meter(2) == 2; })) << "the fourth wins";
+        EXPECT_EQ(meter(0), 4);
+        EXPECT_EQ(meter(1), 4);
     }
 }
 
