@@ -3,9 +3,11 @@
 ; along the eight lamps of column 1, which stops on one of them and ends on
 ; a win (the first lamp) or not, playing a note on the YM2413 while it
 ; runs; START also plays the sound ROM's bell on the OKI MSM6376. The display says what to do.
+; The first game and every third after it win, and a win pays a coin.
 ;
 ; Lamps (column x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
-; Meters: 0 counts the coins, 1 the games.
+; Meters (the AY-3-8912's port A): 0 counts the coins, 1 the games, 2 the
+; coins paid. Payout: output 0 of the PIA's port B.
 ; Switches: 24 START (column 3, bit 0: sensor row 1). Coins: sensor row 7.
 
 CREDIT  EQU     $0100
@@ -18,6 +20,7 @@ WIN     EQU     $0106           ; 1 after a winning chase
 DONE    EQU     $0107           ; set by the NMI when a chase ends
 METER   EQU     $0108           ; the meter bits driven
 METEND  EQU     $0109           ; TICK at which the meter pulse ends
+DUE     EQU     $010A           ; games until the next win, 0 for this one
 STACK   EQU     $1F00
 
 KEYS0   EQU     $2030
@@ -43,6 +46,12 @@ CLRRAM  CLR     ,X+
         STA     PIA
         LDA     #$04
         STA     PIA+1
+        CLR     PIA+3           ; port B, the payout outputs, likewise
+        LDA     #$FF
+        STA     PIA+2
+        LDA     #$04
+        STA     PIA+3
+        CLR     PIA+2
         LDX     #MSGIN
         JSR     SHOW
         LDA     #1
@@ -88,16 +97,32 @@ NOSTART STB     STARTWAS
         BEQ     STDONE
         TST     SPIN
         BNE     STDONE
+        TST     DONE            ; the last chase's end is shown first
+        BNE     STDONE
         TST     CREDIT
         BEQ     STDONE
         DEC     CREDIT
         CLR     WIN
         LDA     #$02            ; the games meter
         JSR     METON
-        LDA     TICK
+        LDA     DUE             ; a win: the chase stops on lamp 0
+        BNE     PICK
+        LDA     #3
+        STA     DUE
+        LDA     CHASE
+        NEGA
+        ANDA    #7
+        BRA     STEPS
+PICK    LDA     TICK            ; else 24 to 40 steps, stopping elsewhere
         ANDA    #15
-        ADDA    #24             ; 24 to 39 steps
+        TFR     A,B
+        ADDB    CHASE
+        ANDB    #7
+        BNE     STEPS
+        INCA
+STEPS   ADDA    #24
         STA     SPIN
+        DEC     DUE
         LDX     #MSGLUCK
         JSR     SHOW
         LDX     #YMSPIN
@@ -113,6 +138,7 @@ STDONE
         BMI     METDONE
         CLR     METER
         JSR     METOUT
+        CLR     PIA+2           ; the payout output too
 METDONE
 ; The end of a chase.
         TST     DONE
@@ -121,6 +147,10 @@ METDONE
         LDX     #MSGLOSE
         TST     WIN
         BEQ     SHOWEND
+        LDA     #$01            ; a coin paid from output 0
+        STA     PIA+2
+        LDA     #$04            ; and counted on the coins-paid meter
+        JSR     METON
         LDX     #MSGWIN
 SHOWEND JSR     SHOW
         LDX     #YMOFF

@@ -1,12 +1,15 @@
 ; The Orvex MPU3 demo game, assembled with crasm. A coin gives a credit;
 ; START with credit takes one and runs a lamp chase along the eight lamps of
 ; strobe 1, a step about every 70 ms, which stops on one of them and ends on
-; a win or not. The alphanumeric display says what to do, digit 0 shows the
-; credit, a short tone sounds for each coin and a lower one as a chase
-; starts.
+; a win or not: the first game and every third after it win. A win pays a
+; coin from payout output 0. The alphanumeric display says what to do and
+; shows the credit in its last place, a short tone sounds for each coin and
+; a lower one as a chase starts.
 ;
 ; Lamps (strobe x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
 ; Switches: 2 START (strobe 0, bit 2). Coins: any bit of PIA 4's port B.
+; Meters (PIA 2's port A, the board's "Meters" display port): 0 counts the
+; coins, 1 the games, 2 the coins paid. Payout: PIA 1's port B, bit 0.
 
         cpu     6800
 
@@ -45,6 +48,13 @@ BITS    = $1B
 TEXT    = $1C           ; 16 bits, the message shown
 STEPDIV = $1E           ; sweeps until the next chase step
 TONEL   = $20           ; 16 bits, the tone's timer latch
+METER   = $22           ; the meter bits driven
+MHOLD   = $23           ; sweeps the meter and payout pulse has left
+DUE     = $24           ; games until the next win, 0 for this one
+
+; A meter pulse lasts about 220 ms: the board counts it after 18 ticks of
+; 1000 instructions.
+METSWP  = 200
 
 ; A sweep of the eight strobes takes about 1.1 ms: a chase step every 64.
 STEPSWP = 64
@@ -129,17 +139,6 @@ sweep   clr     PIA2B           ; no lamp data while the strobe moves
         bra     .lamps
 .dark   clra
 .lamps  staa    PIA2B
-        clra
-        tstb
-        bne     .digit
-        ldx     #digits
-        ldab    CREDIT
-        beq     .zero
-.add    inx
-        decb
-        bne     .add
-.zero   ldaa    0,x
-.digit  staa    PIA2A
         inc     STROBE
         ldaa    STROBE
         cmpa    #8
@@ -157,16 +156,28 @@ game    inc     TICK
         cmpb    #9
         beq     .nocoin
         inc     CREDIT
+        psha
+        ldaa    #$01            ; the coins-in meter
+        jsr     meton
         ldab    #60
         stab    BEEP
         ldx     #$01F3          ; latch 499: 1 MHz / (2 x 500) = 1 kHz
         jsr     tone
+        ldx     TEXT            ; the new credit, under the chase's message
         tst     SPIN
-        bne     .nocoin
+        bne     .shown
         ldx     #press
-        jsr     show
+.shown  jsr     show
+        pula
 .nocoin staa    COINWAS
-        tst     BEEP
+        tst     MHOLD
+        beq     .beep
+        dec     MHOLD
+        bne     .beep
+        clr     METER           ; the pulse's end: meters and payout off
+        clr     PIA2A
+        clr     PIA1B
+.beep   tst     BEEP
         beq     .start
         dec     BEEP
         bne     .start
@@ -179,10 +190,24 @@ game    inc     TICK
         tst     CREDIT
         beq     .nostart
         dec     CREDIT
-        ldab    TICK            ; 24 to 31 steps: where it stops is chance
+        psha
+        ldaa    #$02            ; the games meter
+        jsr     meton
+        pula
+        ldab    DUE             ; 31 steps stop on the last lamp: a win
+        bne     .pick
+        ldab    #3
+        stab    DUE
+        ldab    #31
+        bra     .steps
+.pick   ldab    TICK            ; 24 to 30 steps: where it stops is chance
         andb    #$07
-        addb    #24
-        stab    SPIN
+        cmpb    #$07
+        bne     .short
+        decb
+.short  addb    #24
+.steps  stab    SPIN
+        dec     DUE
         ldab    #200            ; about 220 ms of a lower tone
         stab    BEEP
         ldx     #$02CF          ; latch 719: 1 MHz / (2 x 720) = 694 Hz
@@ -215,6 +240,10 @@ game    inc     TICK
         ldaa    LAMPS
         oraa    #$04
         staa    LAMPS
+        ldaa    #$04            ; the coins-paid meter, and a coin paid
+        jsr     meton
+        ldaa    #$01
+        staa    PIA1B
         ldx     #winner
         bra     .result
 .lose   ldx     #again
@@ -225,6 +254,14 @@ game    inc     TICK
         beq     .none
         oraa    #$03
 .none   staa    LAMPS
+        rts
+
+; Drives meter bits A, with those already on, for the next METSWP sweeps.
+meton   oraa    METER
+        staa    METER
+        staa    PIA2A
+        ldab    #METSWP
+        stab    MHOLD
         rts
 
 ; Timer 1 loaded with the latch in X and its output on: the tone sounds.
@@ -256,20 +293,22 @@ select  ldab    STROBE
 .s3     staa    PIA3CA
         rts
 
-; Shows the 16 characters at X: a reset clears the display and puts the
-; cursor at the left, then each character goes out bit by bit.
-show    clr     PIA4A
+; Shows the text at X, up to its 0, and the credit digit after it: a reset
+; clears the display and puts the cursor at the left, then each character
+; goes out bit by bit. A point takes no place of its own, so a text fills
+; 15 places whatever points it holds.
+show    stx     TEXT
+        clr     PIA4A
         ldaa    #$08
         staa    PIA4A
-        ldab    #16
 .next   ldaa    0,x
-        pshb
+        beq     .last
         jsr     sendch
-        pulb
         inx
-        decb
-        bne     .next
-        rts
+        bra     .next
+.last   ldaa    CREDIT
+        adda    #'0'
+        jmp     sendch
 
 ; The character in A, six-bit code, most significant bit first: the display
 ; takes the data bit (5) on a falling clock (4); bit 3 keeps it out of reset.
@@ -288,16 +327,16 @@ sendch  anda    #$3F
         bne     .bit
         rts
 
-; Digits 0-9 for the credit. Bits 0-6 light segment slots 5, 6, 7, 4, 1, 2
-; and 3, and the panel's slots 1-7 are the bars g, f, e, d, c, b and a: the
-; bits are c, b, a, d, g, f and e.
-digits  db      $6F, $03, $5E, $1F, $33, $3D, $7D, $07, $7F, $3F
-
-insert  asc     "  INSERT COIN   "
-press   asc     "  PRESS START   "
-spinning asc    "  GOOD LUCK...  "
-winner  asc     "   WINNER !!    "
-again   asc     "   TRY AGAIN    "
+insert  asc     "  INSERT COIN  "
+        db      0
+press   asc     "  PRESS START  "
+        db      0
+spinning asc    "  GOOD LUCK...    "
+        db      0
+winner  asc     "   WINNER !!   "
+        db      0
+again   asc     "   TRY AGAIN   "
+        db      0
 
         * = $FFF8
         dw      reset, reset, reset, reset

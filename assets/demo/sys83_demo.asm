@@ -1,13 +1,15 @@
 ; The Orvex System 83 demo game, assembled with crasm and scrambled as the
 ; board's ROM sockets are wired. A coin gives a credit; START with credit
 ; takes one and runs a lamp chase along the eight lamps of column 1, a step
-; every 70 ms, which ends on a win when it stops on an even lamp. The
-; display says what to do; a coin beeps on the sound chip and a lower tone
-; sounds while the chase runs.
+; every 70 ms, which ends on a win when it stops on an even lamp: the first
+; game and every third after it win, and a win pays a coin. The display
+; says what to do; a coin beeps on the sound chip and a lower tone sounds
+; while the chase runs.
 ;
 ; Lamps (column x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
 ; Switches: 16 START ("IC23-7 Collect"); coins: switches 0 and 8-11.
-; Meters: 0 counts the coins, 1 the games.
+; Meters: 0 counts the coins, 1 the games, 2 the coins paid. Payout: output
+; 0 of output latch 0.
 ; Every output goes through the data latch: store the byte at DLATCH, then
 ; touch the strobe.
 
@@ -20,6 +22,7 @@ DLATCH  = $0B80
 LAMPS0  = $2C00         ; output latch 4: lamps 0-7
 LAMPS1  = $3000         ; output latch 5: lamps 8-15
 METERS  = $2800         ; output latch 3: meters 0-7
+PAYOUT  = $1C00         ; output latch 0: payout outputs 0-7
 STARTSW = $1007
 COINA   = $1807
 COINB   = $1403         ; 1403-1406: switches 11, 10, 9, 8
@@ -32,6 +35,7 @@ PREVC   = $0014
 PREVS   = $0015
 BEEP    = $0016         ; chase steps the coin beep has left
 MSTEPS  = $0017         ; chase steps the meter pulses have left
+DUE     = $0018         ; games until the next win, 0 for this one
 
         * = $8000
 
@@ -85,8 +89,17 @@ main    jsr     coins
         ldaa    #$03            ; the games meter on
         jsr     meter
         clr     BEEP
-        ldaa    #21
-        staa    RUN
+        clrb                    ; a win ends on an even lamp: 21 steps from
+        tst     DUE             ; an odd one, 22 from an even one; a loss
+        bne     .steps          ; the other way round
+        ldab    #3
+        stab    DUE
+        ldab    #1
+.steps  addb    CHASE
+        andb    #1
+        addb    #21
+        stab    RUN
+        dec     DUE
 .tick   ldaa    TICKS
         cmpa    #7
         bcc     .step
@@ -100,6 +113,11 @@ main    jsr     coins
         jsr     meter
         ldaa    #$02
         jsr     meter
+        ldaa    #$04
+        jsr     meter
+        ldaa    #$00            ; the payout output off
+        staa    DLATCH
+        staa    PAYOUT
         clr     MSTEPS
 .beep        ldaa    BEEP
         beq     .chase
@@ -132,6 +150,11 @@ main    jsr     coins
         bne     .back
         ldaa    #$05            ; WIN lamp on
         jsr     lamp0
+        ldaa    #$01            ; a coin paid from output 0
+        staa    DLATCH
+        staa    PAYOUT
+        ldaa    #$05            ; and counted on the coins-paid meter
+        jsr     meter
         jmp     main
 
 ; A = 80 while any coin switch is closed.

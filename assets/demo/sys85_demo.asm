@@ -3,10 +3,12 @@
 ; A coin gives a credit; START with credit takes one and runs a lamp chase
 ; along the eight lamps of column 1, which stops on one of them and ends on
 ; a win (the first lamp) or not, sounding a tone on the AY-3-8912 while it
-; runs. The display says what to do.
+; runs. The display says what to do. The first game and every third after
+; it win, and a win pays a coin.
 ;
 ; Lamps (column x 8 + bit): 0 START, 1 CREDIT, 2 WIN, 8-15 the chase.
-; Meters: 0 counts the coins, 1 the games.
+; Meters: 0 counts the coins, 1 the games, 2 the coins paid. Payout: bit 0
+; of the Triacs port.
 ; Switches: 8 START (row 1, bit 0). Coins: the low nibble of row 0.
 
 CREDIT  EQU     $0100
@@ -22,10 +24,12 @@ COL1    EQU     $0109           ; lamp column 1
 SLOW    EQU     $010A           ; IRQs toward the next chase step
 METER   EQU     $010B           ; the meter bits driven
 METEND  EQU     $010C           ; TICK at which the meter pulse ends
+DUE     EQU     $010D           ; games until the next win, 0 for this one
 STACK   EQU     $1F00
 
 VFD     EQU     $2400
 METERS  EQU     $2600
+TRIACS  EQU     $2800
 MUXDATA EQU     $2A00
 MUXCTRL EQU     $2A01
 PSGDATA EQU     $3000
@@ -82,16 +86,32 @@ NOSTART STB     STARTWAS
         BEQ     STDONE
         TST     SPIN
         BNE     STDONE
+        TST     DONE            ; the last chase's end is shown first
+        BNE     STDONE
         TST     CREDIT
         BEQ     STDONE
         DEC     CREDIT
         CLR     WIN
         LDA     #$02            ; the games meter
         JSR     METON
-        LDA     TICK
+        LDA     DUE             ; a win: the chase stops on lamp 0
+        BNE     PICK
+        LDA     #3
+        STA     DUE
+        LDA     CHASE
+        NEGA
+        ANDA    #7
+        BRA     STEPS
+PICK    LDA     TICK            ; else 24 to 40 steps, stopping elsewhere
         ANDA    #15
-        ADDA    #24             ; 24 to 39 steps
+        TFR     A,B
+        ADDB    CHASE
+        ANDB    #7
+        BNE     STEPS
+        INCA
+STEPS   ADDA    #24
         STA     SPIN
+        DEC     DUE
         LDX     #MSGLUCK
         JSR     SHOW
         LDX     #PSGSPIN
@@ -105,6 +125,7 @@ STDONE
         BMI     METDONE
         CLR     METER
         JSR     METOUT
+        CLR     TRIACS          ; the payout output too
 METDONE
         TST     DONE
         BEQ     LAMPS
@@ -112,6 +133,10 @@ METDONE
         LDX     #MSGLOSE
         TST     WIN
         BEQ     SHOWEND
+        LDA     #$01            ; a coin paid from output 0
+        STA     TRIACS
+        LDA     #$04            ; and counted on the coins-paid meter
+        JSR     METON
         LDX     #MSGWIN
 SHOWEND JSR     SHOW
         LDX     #PSGOFF
@@ -210,8 +235,10 @@ PSG     LDA     ,X+
         BRA     PSG
 PSGDONE RTS
 
-; Drives meter bits A, with those already on, for the next 100 IRQs: the
-; board counts a pulse only after many of its meter ticks.
+; Drives meter bits A, with those already on, for the next 100 IRQs (100
+; ms). The board ages a pulse once every 1000 instructions, not cycles, and
+; counts it at the eleventh: 11,000 instructions, about 40 ms of this
+; program, so the pulse has time to spare.
 METON   ORA     METER
         STA     METER
         BSR     METOUT

@@ -8,15 +8,23 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/common/paths.h"
 #include "demogen/demo_layout.h"
 #include "demogen/sound_roms.h"
+#include "emulator/board_registry.h"
+#include "emulator/emulator.h"
 #include "headless/headless_runner.h"
+#include "input/coin_signals.h"
 #include "layoutfiles/game_viewer.h"
+#include "layoutfiles/layout_load_save.h"
+#include "layoutfiles/package.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #ifdef ORVEX_DEMO_SCREENSHOT
 #include "platform/gfx/image.h"
@@ -287,8 +295,9 @@ TEST_F(DemoTest, ScreenshotShowsTheScorpion1Letters) {
 namespace orvex::demogen::test {
 namespace {
 
-// The MPU3 demo loads as a layout, starts its board and asks for a coin; a
-// pressed START without credit leaves the chase dark.
+// The MPU3 demo loads as a layout, starts its board and asks for a coin,
+// showing the credit in the display's last place; a pressed START without
+// credit leaves the chase dark.
 TEST_F(DemoTest, Mpu3PackageRunsItsGame) {
     fs::copy_file(kDemoDir / kMPU3DemoRomName, home / "Libraries" / "ROMs" / kMPU3DemoRomName);
     const Run r = Headless({"--layout", (kDemoDir / kMPU3DemoPackageName).string(), "--home",
@@ -296,13 +305,11 @@ TEST_F(DemoTest, Mpu3PackageRunsItsGame) {
                             "--frames", "100", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"tech\":1"), std::string::npos);
-    EXPECT_EQ(AlphaText(r.out), "  INSERT COIN   ");
+    EXPECT_EQ(AlphaText(r.out), "  INSERT COIN  0");
     const std::vector<int> lamps = IntArray(r.out, "lamps");
     ASSERT_GE(lamps.size(), 16u);
     EXPECT_LE(lamps[kMPU3DemoStartLamp], 0);
     for (int i = 0; i < 8; ++i) EXPECT_LE(lamps[size_t(kMPU3DemoFirstChaseLamp + i)], 0);
-    // Digit 0 shows the credit, 0: bars a-f, slots 2-7.
-    EXPECT_NE(r.out.find("\"segs7\":[[0,0,1,1,1,1,1,1]"), std::string::npos);
 }
 
 // `--coin` drops a coin on whichever board the layout runs, as the panel's
@@ -453,7 +460,7 @@ std::vector<std::pair<double, double>> Spectrum(const std::vector<float>& s, uin
 // loud enough, every tone the game programs or the sound ROM's sample
 // holds must stand out of the spectrum, and the loudest must be one of
 // them. The display shows the game running, and the meters counted the
-// coin and the game (the MPU3 demo's meter port drives its credit digit).
+// coin and the game.
 TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
     fs::remove(home / "Components" / "Sound.spf");
     // The bell of the sound ROMs at the rate each chip plays it: the OKI on
@@ -474,7 +481,7 @@ TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
         {kDemoPackageName, {kDemoRomName, oki}, kDemoStartSwitch, {mpu4Bell}, "ORVEX DEMO CR 00",
          2},
         {kMPU3DemoPackageName, {kMPU3DemoRomName}, kMPU3DemoStartSwitch, {694.4},
-         "  GOOD LUCK     ", 0},
+         "  GOOD LUCK    0", 2},
         {kSYS83DemoPackageName, {kSYS83DemoRomName}, kSYS83DemoStartSwitch, {434.0},
          "  GOOD LUCK     ", 2},
         {kSYS85DemoPackageName, {kSYS85DemoRomName}, kSYS85DemoStartSwitch, {694.4},
@@ -527,6 +534,145 @@ TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
         EXPECT_TRUE(std::any_of(c.tones.begin(), c.tones.end(),
                                 [&](double tone) { return near(peak->first, tone); }))
             << "the loudest is " << peak->first << " Hz";
+    }
+}
+
+}  // namespace
+}  // namespace orvex::demogen::test
+
+namespace orvex::demogen::test {
+namespace {
+
+// A coin and START held, played to the end: the first game of every demo
+// that chases its lamps wins (as does every third after it). The win lights
+// WIN and says so, pays one 10p coin from the board's payout output 0 (its
+// own solenoid or triac line, which counts the coin and sounds it), and
+// meters 0-2 have counted the coin in, the game and the coin paid.
+TEST_F(DemoTest, EveryChaseDemoPaysItsFirstGameAndCountsItsMeters) {
+    struct Case {
+        std::string_view package;
+        std::string_view rom;
+        int startSwitch;
+        std::string_view winText;
+        int chaseStop;  // the chase lamp the win stops on
+    };
+    const Case cases[] = {
+        {kMPU3DemoPackageName, kMPU3DemoRomName, kMPU3DemoStartSwitch, "   WINNER !!   0", 7},
+        {kM1DemoPackageName, kM1DemoRomName, kM1DemoStartSwitch, "WINNER          ", 0},
+        {kSYS83DemoPackageName, kSYS83DemoRomName, kSYS83DemoStartSwitch, " INSERT COIN    ", 6},
+        {kSYS85DemoPackageName, kSYS85DemoRomName, kSYS85DemoStartSwitch, "WINNER          ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.package));
+        fs::copy_file(kDemoDir / c.rom, home / "Libraries" / "ROMs" / c.rom,
+                      fs::copy_options::overwrite_existing);
+        const Run r = Headless({"--layout", (kDemoDir / c.package).string(), "--home",
+                                home.string(), "--coin", kCoin10p, "--switch",
+                                std::to_string(c.startSwitch) + "=1", "--frames", "400", "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(AlphaText(r.out), c.winText);
+        const std::vector<int> lamps = IntArray(r.out, "lamps");
+        ASSERT_GE(lamps.size(), 16u);
+        EXPECT_GT(lamps[kMPU3DemoWinLamp], 0);
+        EXPECT_GT(lamps[size_t(kMPU3DemoFirstChaseLamp + c.chaseStop)], 0);
+        const std::vector<int> meters = IntArray(r.out, "meters");
+        ASSERT_GE(meters.size(), 4u);
+        EXPECT_EQ(std::vector<int>(meters.begin(), meters.begin() + 4),
+                  (std::vector<int>{1, 1, 1, 0}));
+        const std::vector<int> paid = IntArray(r.out, "coins_paid");
+        ASSERT_GE(paid.size(), 2u);
+        EXPECT_EQ(paid[0], 1);
+        EXPECT_EQ(paid[1], 0);
+    }
+}
+
+}  // namespace
+}  // namespace orvex::demogen::test
+
+namespace orvex::demogen::test {
+namespace {
+
+// A layout load with no window to tell.
+class NoWindowHooks final : public layoutfiles::LayoutLoadHooks {
+  public:
+    void LoadTexturesFromFiles() override {}
+    void SetMainCaption(std::string_view) override {}
+    void CreateMaps() override {}
+    void LoadSoundROMs() override {}
+    void LoadDotMatrixROMs() override {}
+    void EnableLayoutMenus() override {}
+    void UncheckDoorSwitchMenu() override {}
+    void UncheckRefillSwitchMenu() override {}
+    void SetStatisticsBoxes(int32_t, int32_t, int32_t) override {}
+    void StartMachineStatistics(layoutfiles::DateTime) override {}
+    void DisableRenderTimer() override {}
+    layoutfiles::DateTime Now() override { return 0.0; }
+};
+
+// Four coins dropped one after another on the coin slot, as a player feeds
+// them, and START held: four games, of which the first and the fourth win
+// and pay. Each demo is loaded from the library's package as the window
+// loads it.
+TEST_F(DemoTest, EveryThirdGameOfAChaseDemoWinsAgain) {
+    struct Case {
+        std::string_view package;
+        std::string_view rom;
+        int startSwitch;
+    };
+    const Case cases[] = {
+        {kMPU3DemoPackageName, kMPU3DemoRomName, kMPU3DemoStartSwitch},
+        {kM1DemoPackageName, kM1DemoRomName, kM1DemoStartSwitch},
+        {kSYS83DemoPackageName, kSYS83DemoRomName, kSYS83DemoStartSwitch},
+        {kSYS85DemoPackageName, kSYS85DemoRomName, kSYS85DemoStartSwitch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.package));
+        fs::copy_file(kDemoDir / c.rom, home / "Libraries" / "ROMs" / c.rom,
+                      fs::copy_options::overwrite_existing);
+        platform::RecordingMessageBoxes boxes;
+        emulator::Emulator emu(boxes);
+        platform::FakeClock clock;
+        emu.InstallBoardServices({.clock = &clock});
+        const core::Paths instance(root / "work");
+        instance.CreateFolders(1);
+        layoutfiles::LayoutFileData data;
+        layoutfiles::LayoutPackage package(emu.Errors);
+        ASSERT_NE(package.ExtractPackageToCurrent(kDemoDir / c.package, *instance.Current(1)), 0);
+        NoWindowHooks hooks;
+        emulator::EmulatorBoards boards(emu);
+        layoutfiles::LayoutLoadSave loader({emu, data, package, instance, hooks, boards});
+        loader.RomFolder = home / "Libraries" / "ROMs";
+        loader.LoadLayout("1");
+        boards::Board* board = emu.BoardFor(emu.CurrentTech);
+        ASSERT_TRUE(board != nullptr && board->Running());
+
+        const auto meter = [&](int32_t m) {
+            return emu.Meters.At(m, emu.CurrentProfile).MeterValue;
+        };
+        const auto paid = [&] { return emu.Solenoids.At(0, emu.CurrentProfile).CoinsPaid; };
+        // Emulated frames, not time: enough for the longest chase many times over.
+        int frames = 0;
+        const auto runUntil = [&](const std::function<bool()>& done) {
+            while (!done() && frames < 5000 && board->Running()) {
+                board->RunSlice();
+                ++frames;
+            }
+            return done();
+        };
+        emu.Switches.At(c.startSwitch, emu.CurrentProfile).State = 1;
+        for (int coin = 0; coin < 4; ++coin) {
+            emu.DropCoin(input::CoinSignalFor(emu.CurrentTech, 3, emu.MPU4Options.MarsType));
+            ASSERT_TRUE(runUntil([&] { return meter(0) == coin + 1 && !board->CoinBusy(); }))
+                << "coin " << coin;
+            // The coin line rests low a while before the next coin.
+            const int rest = frames + 5;
+            runUntil([&] { return frames >= rest; });
+        }
+        ASSERT_TRUE(runUntil([&] { return meter(1) == 4; })) << "four games";
+        EXPECT_EQ(paid(), 1) << "the second and third games lose";
+        ASSERT_TRUE(runUntil([&] { return paid() == 2 && meter(2) == 2; })) << "the fourth wins";
+        EXPECT_EQ(meter(0), 4);
+        EXPECT_EQ(meter(1), 4);
     }
 }
 

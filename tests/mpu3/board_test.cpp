@@ -169,10 +169,11 @@ TEST_F(Mpu3Board, MeterClicksPlayAtTheirMetersRate) {
     }
 }
 
-// Our demo game as its layout sets the board up: the credit digit shows its
-// digit in the panel's segment slots (slot 1 g up to slot 7 a), and START
-// with a credit runs the chase over the lamps of strobe 1.
+// Our demo game as its layout sets the board up: the display shows the
+// credit in its last place, and START with a credit runs the chase over the
+// lamps of strobe 1; the first game wins.
 TEST_F(Mpu3Board, TheDemoGameShowsItsCreditAndLightsItsChase) {
+    emu->MPU3Options.Display = 1;
     emu->MPU3Options.FPSDefault = 50;
     emu->MPU3Options.MinDimLevel = 63;
     emu->MPU3Options.FadeTime = 175000;
@@ -184,15 +185,10 @@ TEST_F(Mpu3Board, TheDemoGameShowsItsCreditAndLightsItsChase) {
         {std::filesystem::path(ORVEX_BINARY_DIR) / "demo", {"orvex_mpu3_demo.bin", "", "", ""}});
     Mpu3Setup().Reset();
     RunFrames(10);
-    const auto slots = [&] {
-        std::array<int32_t, 8> lit{};
-        for (size_t s = 0; s < 8; ++s) lit[s] = emu->Layout.Segs7[0].Segs7SegLit[s] ? 1 : 0;
-        return lit;
-    };
-    EXPECT_EQ(slots(), (std::array<int32_t, 8>{0, 0, 1, 1, 1, 1, 1, 1})) << "0: a-f";
+    EXPECT_EQ(Board().AlphaText(), "  INSERT COIN  0");
     ASSERT_TRUE(Board().InsertCoin(1));
     RunFrames(30);
-    EXPECT_EQ(slots(), (std::array<int32_t, 8>{0, 0, 0, 0, 0, 1, 1, 0})) << "1: b and c";
+    EXPECT_EQ(Board().AlphaText(), "  PRESS START  1");
     Switch(2).State = 1;
     RunFrames(2);
     Switch(2).State = 0;
@@ -217,7 +213,8 @@ TEST_F(Mpu3Board, TheDemoGameShowsItsCreditAndLightsItsChase) {
     RunFrames(5);
     const int stop = brightest();
     EXPECT_EQ(stop, path.back());
-    EXPECT_EQ(Board().AlphaText(), stop == 15 ? "   WINNER !!    " : "   TRY AGAIN    ");
+    EXPECT_EQ(stop, 15);
+    EXPECT_EQ(Board().AlphaText(), "   WINNER !!   0");
 }
 
 TEST(AutoSpeed, TheLadderAddsItsRulesAndClamps) {

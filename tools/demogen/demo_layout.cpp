@@ -435,15 +435,14 @@ Box ChaseBox(int i) {
     return {kChaseX + i * kChaseStep, kChaseY, kChaseSize, kChaseSize};
 }
 
-// The chase machines' artwork: the MPU3 demo's, and the M1 and System 85
-// demos', which have no credit digit.
+// The chase machines: the MPU3, M1, System 83, System 85 and Scorpion 1
+// demos, which show their credit on the alphanumeric display.
 struct ChaseMachine {
     core::TechType tech;
     std::string_view layoutName;
     std::string_view romName;
     const char* title;
     int startSwitch;
-    bool creditDigit;
 };
 
 // A lamp of the lamp-chase demos: dim on the background, lit on the
@@ -475,7 +474,6 @@ void PaintChaseArtwork(const fs::path& folder, packgen::Typeface& face, const Ch
     face.DrawText(back, "1 COIN = 1 CREDIT, START RUNS THE CHASE", 48 * kTexel, 720 * kTexel, 12,
                   12, kGold, Align::Left);
     PaintDisplayWindow(back, kAlpha);
-    if (m.creditDigit) PaintDisplayWindow(back, kDigits[0]);
     WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
     WriteFile(folder / "0BackOn0.png", packgen::EncodePng(lit));
 }
@@ -494,6 +492,8 @@ void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
     };
     if (m.tech == core::TechType::MPU3) {
         settings(emu->MPU3Options, 50, 175000);
+        // PIA 2's port A drives the meters, not digits.
+        emu->MPU3Options.Display = 1;
         emu->MPU3Options.MeterMask = 255;
         emu->MPU3Options.TriacMask = 255;
     } else if (m.tech == core::TechType::M1) {
@@ -505,29 +505,27 @@ void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
         settings(emu->Scorp1Options, 50, 115000);
         // Our ROM is written as the processor sees it.
         emu->Scorp1Options.MDM = 1;
-        // A win's 10p from payout output 0.
-        machine::CoinRecord& payout = emu->Solenoids.At(0, 0);
-        payout.CoinEnabled = 255;
-        payout.CoinSelect = int32_t(mpu4::MPU4SolenoidCoin::Coin10p);
     } else {
         settings(emu->SYS85Config, 40, 115000);
     }
 
-    // Coins in, games played and (Scorpion 1) wins paid on meters 0-2; the
-    // MPU3's meter port drives its credit digit instead.
+    // Coins in, games played and coins paid on meters 0-2, and a win's 10p
+    // from payout output 0.
     const std::array<mpu4::MPU4MeterKind, 3> kinds = {
         mpu4::MPU4MeterKind::CashIn, mpu4::MPU4MeterKind::VTP, mpu4::MPU4MeterKind::CashOut};
-    for (size_t i = 0; i < kinds.size() && m.tech != core::TechType::MPU3; ++i) {
+    for (size_t i = 0; i < kinds.size(); ++i) {
         machine::MeterRecord& meter = emu->Meters.At(int32_t(i), 0);
         meter.MeterEnable = 255;
         meter.MeterSelect = int32_t(kinds[i]);
     }
+    machine::CoinRecord& payout = emu->Solenoids.At(0, 0);
+    payout.CoinEnabled = 255;
+    payout.CoinSelect = int32_t(mpu4::MPU4SolenoidCoin::Coin10p);
 
     draft.PlaceAlpha(80, 255, 160);
     // The programs write their text from the left; the Scorpion's display
     // controller counts its cursor down from the right.
     draft.layout.Alphas[0].AlphaReverse = m.tech == core::TechType::Scorpion1 ? 0 : 1;
-    if (m.creditDigit) draft.PlaceDigit(0);
     for (const LampPlace& p : kMPU3Lamps) draft.PlaceLamp(p.lamp, p.box);
     for (int i = 0; i < 8; ++i) draft.PlaceLamp(kMPU3DemoFirstChaseLamp + i, ChaseBox(i));
     draft.WireStartAndCoin(kMPU3DemoStartLamp, m.startSwitch, kMPU3DemoCoinLamp);
@@ -676,35 +674,35 @@ std::string WriteDemoPackage(const fs::path& outFolder, const fs::path& fontFile
 std::string WriteMPU3DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
     return WriteChasePackage(outFolder, fontFile,
                              {core::TechType::MPU3, kMPU3DemoLayoutName, kMPU3DemoRomName,
-                              "ORVEX MPU3 DEMO", kMPU3DemoStartSwitch, true},
+                              "ORVEX MPU3 DEMO", kMPU3DemoStartSwitch},
                              kMPU3DemoPackageName);
 }
 
 std::string WriteM1DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
     return WriteChasePackage(outFolder, fontFile,
                              {core::TechType::M1, kM1DemoLayoutName, kM1DemoRomName,
-                              "ORVEX M1 DEMO", kM1DemoStartSwitch, false},
+                              "ORVEX M1 DEMO", kM1DemoStartSwitch},
                              kM1DemoPackageName);
 }
 
 std::string WriteSYS85DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
     return WriteChasePackage(outFolder, fontFile,
                              {core::TechType::System85, kSYS85DemoLayoutName, kSYS85DemoRomName,
-                              "ORVEX SYSTEM 85 DEMO", kSYS85DemoStartSwitch, false},
+                              "ORVEX SYSTEM 85 DEMO", kSYS85DemoStartSwitch},
                              kSYS85DemoPackageName);
 }
 
 std::string WriteSYS83DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
     return WriteChasePackage(outFolder, fontFile,
                              {core::TechType::System83, kSYS83DemoLayoutName, kSYS83DemoRomName,
-                              "ORVEX SYSTEM 83 DEMO", kSYS83DemoStartSwitch, false},
+                              "ORVEX SYSTEM 83 DEMO", kSYS83DemoStartSwitch},
                              kSYS83DemoPackageName);
 }
 
 std::string WriteScorp1DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
     return WriteChasePackage(outFolder, fontFile,
                              {core::TechType::Scorpion1, kScorp1DemoLayoutName, kScorp1DemoRomName,
-                              "ORVEX SCORPION 1 DEMO", kScorp1DemoStartSwitch, false},
+                              "ORVEX SCORPION 1 DEMO", kScorp1DemoStartSwitch},
                              kScorp1DemoPackageName);
 }
 

@@ -29,8 +29,10 @@ std::string WriteDemoPackage(const std::filesystem::path& outFolder,
                              const std::filesystem::path& fontFile);
 
 // The Orvex MPU3 Demo: a small MPU3 machine (assets/demo/mpu3_demo.asm)
-// with a coin lamp, a start button, a lamp chase, the alphanumeric display
-// and a credit digit, packed into "Orvex MPU3 Demo.oxd".
+// with a coin lamp, a start button, a lamp chase and the alphanumeric
+// display, packed into "Orvex MPU3 Demo.oxd". Like the M1, System 83,
+// System 85 and Scorpion 1 demos below it counts coins, games and coins
+// paid on meters 0-2 and pays a win's coin from payout output 0.
 inline constexpr std::string_view kMPU3DemoPackageName = "Orvex MPU3 Demo.oxd";
 inline constexpr std::string_view kMPU3DemoLayoutName = "Orvex MPU3 Demo";
 inline constexpr std::string_view kMPU3DemoRomName = "orvex_mpu3_demo.bin";
@@ -83,8 +85,7 @@ std::string WriteSYS85DemoPackage(const std::filesystem::path& outFolder,
                                   const std::filesystem::path& fontFile);
 
 // The Scorpion 1 demo (assets/demo/scorp1_demo.asm): the same cabinet and
-// lamps; it counts coins, games and wins on meters 0-2 and pays a win on
-// payout output 0.
+// lamps.
 inline constexpr std::string_view kScorp1DemoPackageName = "Orvex Scorpion 1 Demo.oxd";
 inline constexpr std::string_view kScorp1DemoLayoutName = "Orvex Scorpion 1 Demo";
 inline constexpr std::string_view kScorp1DemoRomName = "orvex_scorp1_demo.bin";
