@@ -263,9 +263,9 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
     }
     const uint64_t step = voice.convertStep;
     const size_t at = voice.pending.size();
-    const auto most =
-        static_cast<size_t>(static_cast<double>(count) * static_cast<double>(kOne) /
-                            static_cast<double>(step)) + 2;
+    const auto most = static_cast<size_t>(static_cast<double>(count) * static_cast<double>(kOne) /
+                                          static_cast<double>(step)) +
+                      2;
     voice.pending.resize(at + most);
     int16_t* const first = voice.pending.data() + at;
     int16_t* out = first;
