@@ -1,4 +1,4 @@
-#include <cmath>
+#include <cstdint>
 
 #include "chips/ay8910/ay_8910.h"
 
@@ -6,8 +6,20 @@ namespace orvex::chips {
 
 namespace {
 
-int32_t Rnd(double x) {
-    return static_cast<int32_t>(std::nearbyint(x));
+// A channel's level over one output value: mix x volume / 32768 rounded
+// to nearest, halves to even, as a double's rounding gives it, in integers.
+int64_t Level(int32_t mix, int32_t volume) {
+    const int64_t x = int64_t{mix} * volume;
+    const int64_t q = x >> 15;
+    const int64_t r = x & 32767;
+    return q + ((r > 16384 || (r == 16384 && (q & 1) != 0)) ? 1 : 0);
+}
+
+// The rounded third of a whole number: a third is never a half away.
+int32_t Third(int64_t x) {
+    int64_t q = x / 3;
+    if (x % 3 < 0) --q;
+    return static_cast<int32_t>(q + (x - 3 * q == 2 ? 1 : 0));
 }
 
 // One tone channel over `next` units. Its high time is summed into `mix`
@@ -105,10 +117,8 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
                 if (s.EnvelopeC) s.VolC = s.VolE;
             }
         }
-        const double a = Rnd(static_cast<double>(s.MixA) * s.VolA / 32768.0);
-        const double b = Rnd(static_cast<double>(s.MixB) * s.VolB / 32768.0);
-        const double c = Rnd(static_cast<double>(s.MixC) * s.VolC / 32768.0);
-        out[static_cast<size_t>(k)] = static_cast<int16_t>(Rnd(a / 3 + b / 3 + c / 3));
+        out[static_cast<size_t>(k)] = static_cast<int16_t>(
+            Third(Level(s.MixA, s.VolA) + Level(s.MixB, s.VolB) + Level(s.MixC, s.VolC)));
     }
 }
 

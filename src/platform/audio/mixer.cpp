@@ -271,6 +271,17 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
     int16_t* out = first;
     uint64_t phase = voice.convertPhase;
     float before = voice.history[0], from = voice.history[1], to = voice.history[2];
+    if (before == 0.0f && from == 0.0f && to == 0.0f &&
+        std::all_of(data, data + count, [](int16_t v) { return v == 0; })) {
+        // Silence stays silence: only the position moves on. Most of what
+        // the boards' idle channels push is this.
+        const uint64_t end = static_cast<uint64_t>(count) << 32;
+        const uint64_t n = phase >= end ? 0 : (end - phase + step - 1) / step;
+        std::fill_n(first, n, int16_t{0});
+        voice.convertPhase = phase + n * step - end;
+        voice.pending.resize(at + static_cast<size_t>(n));
+        return;
+    }
     // A cubic Hermite curve through the two values either side of each gap:
     // flat to the ear up to well past the tones the boards make, and its
     // coefficients are worked out once a source value, not once an output.
@@ -280,7 +291,7 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
         const float c2 = before - 2.5f * from + 2.0f * to - 0.5f * after;
         const float c3 = 0.5f * (after - before) + 1.5f * (from - to);
         for (; phase < kOne; phase += step) {
-            const float t = static_cast<float>(phase) * 0x1p-32f;
+            const float t = static_cast<float>(static_cast<int64_t>(phase)) * 0x1p-32f;
             const float v = ((c3 * t + c2) * t + c1) * t + from;
             *out++ = ToSample(v);
         }
@@ -449,9 +460,8 @@ int64_t Mixer::StreamPutData(Handle stream, std::span<const int16_t> samples) {
 int64_t Mixer::ChannelGetData(Handle channel) const {
     const Voice* voice = VoiceOf(channel);
     if (!voice) return -1;
-    const double values = static_cast<double>(voice->ring.Size() + PendingValues(*voice));
-    const double ratio = static_cast<double>(voice->convertRate) / mixRate_;
-    return static_cast<int64_t>(std::llround(values * ratio)) * 2;
+    const uint64_t values = voice->ring.Size() + PendingValues(*voice);
+    return static_cast<int64_t>((values * voice->convertRate + mixRate_ / 2) / mixRate_) * 2;
 }
 
 bool Mixer::ChannelPlay(Handle channel, bool restart) {
