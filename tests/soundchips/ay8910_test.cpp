@@ -186,17 +186,25 @@ TEST(AY8910, EveryMixOfToneNoiseAndEnvelopeKeepsItsValues) {
             ay.WriteRegister(11, 40 + shape * 17);
             ay.WriteRegister(12, shape % 2);
             ay.WriteRegister(13, shape);
-            for (int chunk = 0; chunk < 4; ++chunk) {
+            for (int chunk = 0; chunk < 6; ++chunk) {
+                // The last two chunks silent, the chip still running.
+                if (chunk == 4)
+                    for (int32_t r = 8; r <= 10; ++r) ay.WriteRegister(r, 0);
                 ay.Render(300, buffer);
                 for (int16_t v : buffer) {
                     hash = (hash ^ static_cast<uint16_t>(v)) * 1099511628211ull;
                     sum += v;
                 }
+                const AY8910State& st = ay.State;
+                for (int32_t v : {st.CountA, st.CountB, st.CountC, st.CountN, st.OutputA,
+                                  st.OutputB, st.OutputC, st.OutputN, st.RNG, st.MixA, st.MixB,
+                                  st.MixC, st.CountE, st.CountEnv, st.MixLeft, st.MixNext})
+                    hash = (hash ^ static_cast<uint32_t>(v)) * 1099511628211ull;
             }
         }
     }
     EXPECT_GT(sum, 0);
-    EXPECT_EQ(hash, 2581952765335738115u);
+    EXPECT_EQ(hash, 10043669171699485344u);
 }
 
 TEST(AY8910, UpdateRendersOneAheadAndQueuesTheShortfall) {
