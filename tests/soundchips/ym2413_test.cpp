@@ -143,8 +143,21 @@ TEST(YM2413, EveryVoicePathKeepsItsValues) {
     run(8000);
     Write(ym, 0x0E, 0x35);
     run(8000);
+    // Every key up, then a reset and a silent stretch in which the tremolo,
+    // vibrato and noise run on unheard, then a voice and the drums again.
+    Write(ym, 0x0E, 0x00);
+    for (int ch = 0; ch < 9; ++ch) Write(ym, 0x20 + ch, 0x00);
+    run(30000);
+    ym.YMReset();
+    run(20000);
+    for (int r = 0; r < 8; ++r) Write(ym, r, user[r]);
+    Write(ym, 0x10, 0xC3);
+    Write(ym, 0x20, 0x1A);
+    Write(ym, 0x37, 0x11);
+    Write(ym, 0x0E, 0x39);
+    run(5000);
     EXPECT_GT(sounding, 60000);
-    EXPECT_EQ(hash, 2319023657322754237u);
+    EXPECT_EQ(hash, 2862970637856474074u);
 }
 
 }  // namespace

@@ -139,17 +139,38 @@ int32_t YM2413::Generate(std::array<int32_t, kYMChannels>* channelOut) {
     const int32_t amPos = s.AMCounter;
     const int32_t am = amPos < kAMPeriod / 2 ? amPos * kAMDepth * 2 / kAMPeriod
                                              : (kAMPeriod - amPos) * kAMDepth * 2 / kAMPeriod;
-    std::array<uint32_t, kYMOperators> phase10{};
-    std::array<int32_t, kYMOperators> attenuation{};
-    for (size_t i = 0; i < kYMOperators; ++i) {
+    auto advance = [&](size_t i) {
         const OpRun& r = runs_[i];
-        StepEnvelope(i, r);
         uint32_t step = r.step;
         if (r.vib) {
             const int32_t fnum = r.fnum + (r.fnum >> 7) * pm;
             step = static_cast<uint32_t>(((fnum << r.block) * r.mul2) >> 2);
         }
         s.Phase[i] = (s.Phase[i] + step) & 0x7FFFF;
+    };
+    const bool silent =
+        std::all_of(s.EnvStage.begin(), s.EnvStage.end(),
+                    [](int32_t stage) { return stage == static_cast<int32_t>(YMEnvelope::Off); }) &&
+        std::all_of(s.EnvLevel.begin(), s.EnvLevel.end(),
+                    [](int32_t level) { return level == kMaxLevel; });
+    if (silent) {
+        // Every operator at the end of its envelope: nothing sounds and no
+        // envelope moves, but the phases run on and the feedback empties.
+        for (size_t i = 0; i < kYMOperators; ++i) advance(i);
+        const size_t melodic = rhythm ? 7 : kYMChannels;
+        for (size_t c = 0; c < melodic; ++c) {
+            s.FeedbackB[c] = s.FeedbackA[c];
+            s.FeedbackA[c] = 0;
+        }
+        if (channelOut) channelOut->fill(0);
+        return 0;
+    }
+    std::array<uint32_t, kYMOperators> phase10{};
+    std::array<int32_t, kYMOperators> attenuation{};
+    for (size_t i = 0; i < kYMOperators; ++i) {
+        const OpRun& r = runs_[i];
+        StepEnvelope(i, r);
+        advance(i);
         phase10[i] = s.Phase[i] >> 9;
         const int32_t envelope = s.EnvLevel[i] >> 16;
         // An operator at the end of its envelope is silent, not merely quiet.
