@@ -263,12 +263,6 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
     }
     const uint64_t step = voice.convertStep;
     const size_t at = voice.pending.size();
-    const auto most = static_cast<size_t>(static_cast<double>(count) * static_cast<double>(kOne) /
-                                          static_cast<double>(step)) +
-                      2;
-    voice.pending.resize(at + most);
-    int16_t* const first = voice.pending.data() + at;
-    int16_t* out = first;
     uint64_t phase = voice.convertPhase;
     float before = voice.history[0], from = voice.history[1], to = voice.history[2];
     if (before == 0.0f && from == 0.0f && to == 0.0f &&
@@ -277,11 +271,16 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
         // the boards' idle channels push is this.
         const uint64_t end = static_cast<uint64_t>(count) << 32;
         const uint64_t n = phase >= end ? 0 : (end - phase + step - 1) / step;
-        std::fill_n(first, n, int16_t{0});
         voice.convertPhase = phase + n * step - end;
         voice.pending.resize(at + static_cast<size_t>(n));
         return;
     }
+    const auto most = static_cast<size_t>(static_cast<double>(count) * static_cast<double>(kOne) /
+                                          static_cast<double>(step)) +
+                      2;
+    voice.pending.resize(at + most);
+    int16_t* const first = voice.pending.data() + at;
+    int16_t* out = first;
     // A cubic Hermite curve through the two values either side of each gap:
     // flat to the ear up to well past the tones the boards make, and its
     // coefficients are worked out once a source value, not once an output.
