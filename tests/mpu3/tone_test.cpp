@@ -79,6 +79,51 @@ TEST(Tone, HeldTimersCountNothingAndSilenceIsStillPushed) {
     EXPECT_EQ(rig.tone.MPU3Snd.Counter[0], 0xFFFF);
 }
 
+// The tone's timers leap over the cycles that only count down; the result
+// must be what clocking cycle by cycle gives, in every counting mode.
+TEST(Tone, ClockingManyCyclesAtOnceMatchesCycleByCycle) {
+    struct Mode {
+        const char* what;
+        int cr1, cr2, cr3;
+        int latch;
+    };
+    const Mode modes[] = {
+        {"16-bit, outputs on", 0x82, 0x83, 0x82, 0x0005},
+        {"dual 8-bit", 0x86, 0x87, 0x86, 0x0302},
+        {"timer 3 through the prescaler", 0x82, 0x03, 0x83, 0x0001},
+        {"long latches, the prescaler", 0x82, 0x83, 0x83, 0x01F3},
+        {"interrupts enabled", 0x42, 0x43, 0x42, 0x0000},
+        {"held", 0x83, 0x01, 0x00, 0x0004},
+    };
+    for (const Mode& mode : modes) {
+        ToneRig leaping;
+        ToneRig stepping;
+        for (ToneRig* rig : {&leaping, &stepping}) {
+            MPU3Tone& tone = rig->tone;
+            tone.WriteMPU3Snd(1, mode.cr2);
+            for (int reg : {2, 4, 6}) {
+                tone.WriteMPU3Snd(reg, mode.latch >> 8);
+                tone.WriteMPU3Snd(reg + 1, mode.latch & 0xFF);
+            }
+            tone.WriteMPU3Snd(0, mode.cr1);
+            tone.WriteMPU3Snd(1, mode.cr2 & ~1);
+            tone.WriteMPU3Snd(0, mode.cr3);
+            tone.WriteMPU3Snd(1, mode.cr2);
+        }
+        for (int cycles : {1, 10, 3, 17, 10, 64, 2, 500, 9, 10, 7, 1000}) {
+            leaping.tone.ClockMPU3Snd(cycles);
+            for (int c = 0; c < cycles; ++c) stepping.tone.ClockMPU3Snd(1);
+            const chips::PTMState& a = leaping.tone.MPU3Snd;
+            const chips::PTMState& b = stepping.tone.MPU3Snd;
+            EXPECT_EQ(a.Counter, b.Counter) << mode.what;
+            EXPECT_EQ(a.HighCount, b.HighCount) << mode.what;
+            EXPECT_EQ(a.Output, b.Output) << mode.what;
+            EXPECT_EQ(a.Status, b.Status) << mode.what;
+            EXPECT_EQ(a.Prescaler, b.Prescaler) << mode.what;
+        }
+    }
+}
+
 TEST(Tone, RegisterWritesFollowTheControlBits) {
     ToneRig rig;
     // Register 0 with CR2 bit 0 clear writes CR3.

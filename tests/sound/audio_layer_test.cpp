@@ -38,6 +38,16 @@ double PeakHz(const std::vector<int16_t>& stereo, size_t channel, uint32_t rate,
     return bestHz;
 }
 
+// Sign changes of one channel over a stretch of frames: twice the cycles of
+// a clean tone, whatever its level.
+int ZeroCrossings(const std::vector<int16_t>& stereo, size_t channel, size_t firstFrame,
+                  size_t frames) {
+    int count = 0;
+    for (size_t f = firstFrame + 1; f < firstFrame + frames; ++f)
+        if ((stereo[2 * (f - 1) + channel] < 0) != (stereo[2 * f + channel] < 0)) ++count;
+    return count;
+}
+
 double Rms(const std::vector<int16_t>& stereo, size_t channel, size_t firstFrame,
            size_t frames) {
     double sum = 0;
@@ -61,18 +71,25 @@ TEST_F(AudioLayer, PushedToneComesOutAtItsPitchAndLevel) {
         uint32_t speakers;
         float volume;
         double leftGain, rightGain;
+        double hz = 1000;
     };
+    // The sample chips' 24 kHz and the tone chips' 64 kHz among them, and a
+    // rate no whole ratio of the mix's, each at a tone the boards play.
     for (const Case& c : {Case{16000, kSpeakerFront, 1.0f, 1.0, 1.0},
                           Case{24000, kSpeakerFrontLeft, 0.5f, 0.5, 0.0},
-                          Case{8000, kSpeakerFrontRight, 0.25f, 0.0, 0.25}}) {
-        SCOPED_TRACE(c.rate);
+                          Case{8000, kSpeakerFrontRight, 0.25f, 0.0, 0.25},
+                          Case{64000, kSpeakerFront, 1.0f, 1.0, 1.0},
+                          Case{44100, kSpeakerFront, 0.5f, 0.5, 0.5},
+                          Case{24000, kSpeakerFront, 1.0f, 1.0, 1.0, 4000},
+                          Case{64000, kSpeakerFront, 1.0f, 1.0, 1.0, 6000}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz source, tone " + std::to_string(c.hz));
         Mixer m{Output::Manual};
         ASSERT_TRUE(m.Init(-1, 48000, 0));
         CaptureDevice cap{m};
         const Handle stream = m.StreamCreate(c.rate, 1, c.speakers);
         ASSERT_NE(stream, 0u);
         m.ChannelSetAttribute(stream, Attribute::Volume, c.volume);
-        const std::vector<int16_t> tone = Sine(1000, c.rate, c.rate / 4, 10000);
+        const std::vector<int16_t> tone = Sine(c.hz, c.rate, c.rate / 4, 10000);
         EXPECT_GT(m.StreamPutData(stream, tone), 0);
         ASSERT_TRUE(m.ChannelPlay(stream, false));
         cap.Advance(48000 / 4);
@@ -83,8 +100,11 @@ TEST_F(AudioLayer, PushedToneComesOutAtItsPitchAndLevel) {
         EXPECT_NEAR(Rms(out, 0, 2000, 6000), full * c.leftGain, full * 0.03 + 1);
         EXPECT_NEAR(Rms(out, 1, 2000, 6000), full * c.rightGain, full * 0.03 + 1);
         const size_t loud = c.leftGain > 0 ? 0 : 1;
-        EXPECT_NEAR(PeakHz(out, loud, 48000, 950, 1050), 1000.0, 10.0);
-        // All was played but what the resampler's filter holds back.
+        EXPECT_NEAR(PeakHz(out, loud, 48000, c.hz - 50, c.hz + 50), c.hz, 2.0);
+        // 6000 frames are an eighth of a second: a quarter of the tone's
+        // cycles crossings, give or take the one at either end.
+        EXPECT_NEAR(ZeroCrossings(out, loud, 2000, 6000), c.hz / 4, 1.0);
+        // All was played but what the resampler still holds.
         EXPECT_LT(m.ChannelGetData(stream), 1200);
     }
 }

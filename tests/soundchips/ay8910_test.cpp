@@ -161,6 +161,52 @@ TEST(AY8910, OutputIsNonNegativeAndFullScaleIs20480) {
     EXPECT_GE(*std::min_element(more.begin(), more.end()), 0);
 }
 
+TEST(AY8910, EveryMixOfToneNoiseAndEnvelopeKeepsItsValues) {
+    // The renderer's values as first made, to the bit, over every board's
+    // clock, every envelope shape and the mixer's tone and noise gates, so
+    // that a faster renderer stays the same chip.
+    uint64_t hash = 14695981039346656037ull;
+    int64_t sum = 0;
+    for (const AYBoardSetup& board : {kAYOnMPU4, kAYOnSystem83, kAYOnM1}) {
+        AY8910 ay;
+        ay.AY8912_init(board);
+        std::vector<int16_t> buffer(301);
+        for (int32_t shape = 0; shape < 16; ++shape) {
+            ay.WriteRegister(0, 37 * shape + 11);
+            ay.WriteRegister(1, shape % 3);
+            ay.WriteRegister(2, 91 + 13 * shape);
+            ay.WriteRegister(3, (shape + 1) % 2);
+            ay.WriteRegister(4, 200 - 9 * shape);
+            ay.WriteRegister(5, 0);
+            ay.WriteRegister(6, 1 + shape * 2);
+            ay.WriteRegister(7, (shape * 11) & 0x3F);
+            ay.WriteRegister(8, shape % 4 == 0 ? 0x10 : shape);
+            ay.WriteRegister(9, shape % 4 == 1 ? 0x10 : 15 - shape);
+            ay.WriteRegister(10, shape % 2 == 0 ? 0x10 : 9);
+            ay.WriteRegister(11, 40 + shape * 17);
+            ay.WriteRegister(12, shape % 2);
+            ay.WriteRegister(13, shape);
+            for (int chunk = 0; chunk < 6; ++chunk) {
+                // The last two chunks silent, the chip still running.
+                if (chunk == 4)
+                    for (int32_t r = 8; r <= 10; ++r) ay.WriteRegister(r, 0);
+                ay.Render(300, buffer);
+                for (int16_t v : buffer) {
+                    hash = (hash ^ static_cast<uint16_t>(v)) * 1099511628211ull;
+                    sum += v;
+                }
+                const AY8910State& st = ay.State;
+                for (int32_t v : {st.CountA, st.CountB, st.CountC, st.CountN, st.OutputA,
+                                  st.OutputB, st.OutputC, st.OutputN, st.RNG, st.MixA, st.MixB,
+                                  st.MixC, st.CountE, st.CountEnv, st.MixLeft, st.MixNext})
+                    hash = (hash ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+            }
+        }
+    }
+    EXPECT_GT(sum, 0);
+    EXPECT_EQ(hash, 10043669171699485344u);
+}
+
 TEST(AY8910, UpdateRendersOneAheadAndQueuesTheShortfall) {
     soundchips::test::KeepingAudio audio;
     AY8910 ay;

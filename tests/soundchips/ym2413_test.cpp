@@ -104,5 +104,61 @@ TEST(YM2413, UndecodedRegistersAndResetAreQuiet) {
     for (int i = 0; i < 2000; ++i) EXPECT_EQ(ym.YMGetByte(), 0);
 }
 
+// Every voice path at once: all instruments, the user instrument with
+// tremolo, vibrato, feedback and key scaling, keys released with and
+// without sustain, then rhythm mode; the chip's values as first made, to
+// the bit, so that a faster generator stays the same chip.
+TEST(YM2413, EveryVoicePathKeepsItsValues) {
+    YM2413 ym;
+    const int user[8] = {0xE3, 0xD1, 0x9C, 0x1D, 0xA5, 0xC3, 0x43, 0x36};
+    for (int r = 0; r < 8; ++r) Write(ym, r, user[r]);
+    uint64_t hash = 14695981039346656037ull;
+    int sounding = 0;
+    auto run = [&](int samples) {
+        std::array<int32_t, kYMChannels> channels{};
+        for (int i = 0; i < samples; ++i) {
+            const int32_t total = ym.Generate(&channels);
+            sounding += total != 0;
+            for (int32_t v : channels) hash = (hash ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+            hash = (hash ^ static_cast<uint32_t>(total)) * 1099511628211ull;
+        }
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int ch = 0; ch < 9; ++ch) {
+            const int fnum = 90 + 47 * ch + 31 * pass;
+            Write(ym, 0x10 + ch, fnum & 0xFF);
+            Write(ym, 0x30 + ch, ((ch * 2 + pass * 5) % 16) << 4 | (ch + pass) % 16);
+            Write(ym, 0x20 + ch, 0x10 | (ch % 2) << 5 | ((ch + pass) % 8) << 1 | fnum >> 8);
+        }
+        run(9000);
+        for (int ch = 0; ch < 9; ch += 2) Write(ym, 0x20 + ch, (ch % 4) << 4);
+        run(15000);
+    }
+    Write(ym, 0x36, 0x21);
+    Write(ym, 0x37, 0x43);
+    Write(ym, 0x38, 0x65);
+    Write(ym, 0x0E, 0x3F);
+    run(12000);
+    Write(ym, 0x0E, 0x2A);
+    run(8000);
+    Write(ym, 0x0E, 0x35);
+    run(8000);
+    // Every key up, then a reset and a silent stretch in which the tremolo,
+    // vibrato and noise run on unheard, then a voice and the drums again.
+    Write(ym, 0x0E, 0x00);
+    for (int ch = 0; ch < 9; ++ch) Write(ym, 0x20 + ch, 0x00);
+    run(30000);
+    ym.YMReset();
+    run(20000);
+    for (int r = 0; r < 8; ++r) Write(ym, r, user[r]);
+    Write(ym, 0x10, 0xC3);
+    Write(ym, 0x20, 0x1A);
+    Write(ym, 0x37, 0x11);
+    Write(ym, 0x0E, 0x39);
+    run(5000);
+    EXPECT_GT(sounding, 60000);
+    EXPECT_EQ(hash, 2862970637856474074u);
+}
+
 }  // namespace
 }  // namespace orvex::chips

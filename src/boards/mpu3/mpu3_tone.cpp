@@ -95,32 +95,44 @@ void MPU3Tone::Warn(int32_t timer, std::string_view text) {
 
 void MPU3Tone::ClockMPU3Snd(int32_t n) {
     chips::PTMState& p = MPU3Snd;
-    for (int32_t c = 0; c < n; ++c) {
-        if (p.CRBit0[0]) continue;
-        for (int32_t t = 0; t < 3; ++t) {
-            const auto i = static_cast<size_t>(t);
-            if (!p.CRBit1[i]) {
-                Warn(t, "MPU3Snd is attempting to use external clock source");
-                continue;
-            }
-            if (p.CRBit3[i]) {
-                Warn(t, "MPU3Snd is attempting to use a measurement mode");
-                continue;
-            }
-            if (p.CRBit2[i] && p.LatchLowZero[i]) {
-                Warn(t, "MPU3Snd is attempting to use Dual 8 bit Special case mode");
-                continue;
-            }
+    if (p.CRBit0[0]) return;
+    // The timers do not clock one another, so each runs its n cycles on its
+    // own, leaping over the cycles in which it only counts down.
+    for (int32_t t = 0; t < 3; ++t) {
+        const auto i = static_cast<size_t>(t);
+        std::string_view unsupported;
+        if (!p.CRBit1[i])
+            unsupported = "MPU3Snd is attempting to use external clock source";
+        else if (p.CRBit3[i])
+            unsupported = "MPU3Snd is attempting to use a measurement mode";
+        else if (p.CRBit2[i] && p.LatchLowZero[i])
+            unsupported = "MPU3Snd is attempting to use Dual 8 bit Special case mode";
+        if (!unsupported.empty()) {
+            for (int32_t c = 0; c < n; ++c) Warn(t, unsupported);
+            continue;
+        }
+        const bool prescaled = t == 2 && p.CRBit0[2];
+        const auto toggle = [&] { p.Output[i] = p.CRBit7[i] ? (p.Output[i] ^ 1) : 0; };
+        for (int32_t left = n; left > 0;) {
+            int32_t cycles = 1;
             int32_t owed = 1;
-            if (t == 2 && p.CRBit0[2]) {
-                if (--p.Prescaler >= 0) continue;
+            if (prescaled) {
+                // One count in eight cycles gets through the prescaler.
+                if (p.Prescaler >= left) {
+                    p.Prescaler -= left;
+                    break;
+                }
+                cycles = std::max(p.Prescaler + 1, 1);
+                p.Prescaler -= cycles;
                 owed = 0;
                 while (p.Prescaler < 0) {
                     p.Prescaler += 8;
                     ++owed;
                 }
+            } else if (p.Counter[i] >= 0) {
+                cycles = owed = std::min(left, p.Counter[i] + 1);
             }
-            const auto toggle = [&] { p.Output[i] = p.CRBit7[i] ? (p.Output[i] ^ 1) : 0; };
+            left -= cycles;
             p.Counter[i] -= owed;
             if (p.Counter[i] >= 0) continue;
             if (!p.CRBit2[i]) {

@@ -1,4 +1,5 @@
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 
 #include "chips/ay8910/ay_8910.h"
 
@@ -6,8 +7,20 @@ namespace orvex::chips {
 
 namespace {
 
-int32_t Rnd(double x) {
-    return static_cast<int32_t>(std::nearbyint(x));
+// A channel's level over one output value: mix x volume / 32768 rounded
+// to nearest, halves to even, as a double's rounding gives it, in integers.
+int64_t Level(int32_t mix, int32_t volume) {
+    const int64_t x = int64_t{mix} * volume;
+    const int64_t q = x >> 15;
+    const int64_t r = x & 32767;
+    return q + ((r > 16384 || (r == 16384 && (q & 1) != 0)) ? 1 : 0);
+}
+
+// The rounded third of a whole number: a third is never a half away.
+int32_t Third(int64_t x) {
+    int64_t q = x / 3;
+    if (x % 3 < 0) --q;
+    return static_cast<int32_t>(q + (x - 3 * q == 2 ? 1 : 0));
 }
 
 // One tone channel over `next` units. Its high time is summed into `mix`
@@ -42,6 +55,19 @@ inline void Tone(int32_t gate, int32_t& count, int32_t period, int32_t& output, 
     }
 }
 
+// A tone channel over many units at once: the count and output come out as
+// `Tone` leaves them over the same units in any number of pieces, the
+// output turning once for each period the count wraps.
+void Leap(int32_t& count, int32_t period, int32_t& output, int64_t units) {
+    int64_t c = count - units;
+    if (c <= 0) {
+        const int64_t wraps = -c / period + 1;
+        c += wraps * period;
+        if ((wraps & 1) != 0) output ^= 1;
+    }
+    count = static_cast<int32_t>(c);
+}
+
 }  // namespace
 
 void AY8910::Render(int32_t n, std::span<int16_t> out) {
@@ -60,28 +86,17 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
     idle(R[7] & 2, R[9], s.CountB, s.OutputB);
     idle(R[7] & 4, R[10], s.CountC, s.OutputC);
     if ((R[7] & 0x38) == 0x38 && s.CountN <= L) s.CountN += L;
-    s.MixNoise = s.OutputN | R[7];
+    // The counters live in registers through the loop, not in the state.
+    const int32_t r7 = R[7];
+    int32_t countA = s.CountA, countB = s.CountB, countC = s.CountC, countN = s.CountN;
+    int32_t outputA = s.OutputA, outputB = s.OutputB, outputC = s.OutputC, outputN = s.OutputN;
+    const int32_t periodA = s.PeriodA, periodB = s.PeriodB, periodC = s.PeriodC;
+    const int32_t periodN = s.PeriodN;
+    int32_t rng = s.RNG;
+    int32_t mixNoise = outputN | r7;
+    int32_t mixA = s.MixA, mixB = s.MixB, mixC = s.MixC, mixLeft = s.MixLeft, mixNext = s.MixNext;
 
-    for (int32_t k = 0; k <= n && static_cast<size_t>(k) < out.size(); ++k) {
-        s.MixA = s.MixB = s.MixC = 0;
-        s.MixLeft = 32768;
-        while (s.MixLeft > 0) {
-            s.MixNext = s.CountN < s.MixLeft ? s.CountN : s.MixLeft;
-            Tone(s.MixNoise & 8, s.CountA, s.PeriodA, s.OutputA, s.MixA, s.MixNext);
-            Tone(s.MixNoise & 16, s.CountB, s.PeriodB, s.OutputB, s.MixB, s.MixNext);
-            Tone(s.MixNoise & 32, s.CountC, s.PeriodC, s.OutputC, s.MixC, s.MixNext);
-            s.CountN -= s.MixNext;
-            if (s.CountN <= 0) {
-                if ((s.RNG + 1) & 2) {
-                    s.OutputN ^= 255;
-                    s.MixNoise = s.OutputN | R[7];
-                }
-                if (s.RNG & 1) s.RNG ^= 0x28000;
-                s.RNG >>= 1;
-                s.CountN += s.PeriodN;
-            }
-            s.MixLeft -= s.MixNext;
-        }
+    auto envelope = [&s] {
         if (!s.Holding) {
             s.CountE -= 32768;
             if (s.CountE <= 0) {
@@ -105,11 +120,69 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
                 if (s.EnvelopeC) s.VolC = s.VolE;
             }
         }
-        const double a = Rnd(static_cast<double>(s.MixA) * s.VolA / 32768.0);
-        const double b = Rnd(static_cast<double>(s.MixB) * s.VolB / 32768.0);
-        const double c = Rnd(static_cast<double>(s.MixC) * s.VolC / 32768.0);
-        out[static_cast<size_t>(k)] = static_cast<int16_t>(Rnd(a / 3 + b / 3 + c / 3));
+    };
+    auto noise = [&] {
+        if ((rng + 1) & 2) {
+            outputN ^= 255;
+            mixNoise = outputN | r7;
+        }
+        if (rng & 1) rng ^= 0x28000;
+        rng >>= 1;
+        countN += periodN;
+    };
+    const int32_t values = n < 0 ? 0 : static_cast<int32_t>(std::min<size_t>(n + 1, out.size()));
+    int32_t k = 0;
+    if (values > 1 && s.VolA == 0 && s.VolB == 0 && s.VolC == 0 && !s.EnvelopeA && !s.EnvelopeB &&
+        !s.EnvelopeC && periodA > 0 && periodB > 0 && periodC > 0) {
+        // Nothing can be heard until the last value: the tones leap to it,
+        // the noise and envelope step as they would, and the last value is
+        // made in full so that the state ends as the full loop leaves it.
+        const int64_t units = int64_t{32768} * (values - 1);
+        Leap(countA, periodA, outputA, units);
+        Leap(countB, periodB, outputB, units);
+        Leap(countC, periodC, outputC, units);
+        for (; k < values - 1; ++k) {
+            for (int32_t left = 32768; left > 0;) {
+                const int32_t next = countN < left ? countN : left;
+                countN -= next;
+                if (countN <= 0) noise();
+                left -= next;
+            }
+            envelope();
+            out[static_cast<size_t>(k)] = 0;
+        }
     }
+    for (; k < values; ++k) {
+        mixA = mixB = mixC = 0;
+        mixLeft = 32768;
+        while (mixLeft > 0) {
+            mixNext = countN < mixLeft ? countN : mixLeft;
+            Tone(mixNoise & 8, countA, periodA, outputA, mixA, mixNext);
+            Tone(mixNoise & 16, countB, periodB, outputB, mixB, mixNext);
+            Tone(mixNoise & 32, countC, periodC, outputC, mixC, mixNext);
+            countN -= mixNext;
+            if (countN <= 0) noise();
+            mixLeft -= mixNext;
+        }
+        envelope();
+        out[static_cast<size_t>(k)] = static_cast<int16_t>(
+            Third(Level(mixA, s.VolA) + Level(mixB, s.VolB) + Level(mixC, s.VolC)));
+    }
+    s.CountA = countA;
+    s.CountB = countB;
+    s.CountC = countC;
+    s.CountN = countN;
+    s.OutputA = outputA;
+    s.OutputB = outputB;
+    s.OutputC = outputC;
+    s.OutputN = outputN;
+    s.RNG = rng;
+    s.MixNoise = mixNoise;
+    s.MixA = mixA;
+    s.MixB = mixB;
+    s.MixC = mixC;
+    s.MixLeft = mixLeft;
+    s.MixNext = mixNext;
 }
 
 void AY8910::AY8912Update(platform::audio::AudioLibrary& audio, platform::audio::Handle& stream,

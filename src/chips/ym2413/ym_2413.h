@@ -51,6 +51,17 @@ class YM2413 {
     struct OpParams {
         int32_t am, vib, egt, ksr, mul, ksl, tl, wave, fb, ar, dr, sl, rr;
     };
+    // What an operator's registers fix until the next write, worked out once
+    // then, not once a chip sample.
+    struct OpRun {
+        uint32_t step;  // phase step without vibrato
+        int32_t fnum, block, mul2;
+        bool vib, am;
+        int32_t wave, fb;
+        int32_t attenuation;  // total level and key scaling, 0.375 dB units
+        int32_t attackRate;   // effective
+        int32_t attackStep, decayStep, sustainStep, releaseStep, sustainLevel;
+    };
     void BuildTables();
     OpParams Params(int32_t op) const;
     YMPatch PatchOf(int32_t channel) const;
@@ -64,9 +75,8 @@ class YM2413 {
     }
     void KeyOp(int32_t op, bool on);
     void UpdateKeys();
-    void StepEnvelope(int32_t op, const OpParams& p, int32_t ch);
-    int32_t Attenuation(int32_t op, const OpParams& p, int32_t ch) const;
-    uint32_t PhaseStep(const OpParams& p, int32_t ch) const;
+    OpRun Run(int32_t op) const;
+    void StepEnvelope(size_t op, const OpRun& r);
     int32_t OpOutput(uint32_t phase10, int32_t attenuation, int32_t wave) const;
 
     // -log2 of a quarter sine wave and 2^-x, both in 1/256 of an octave.
@@ -75,8 +85,8 @@ class YM2413 {
     // Key scaling at 3 dB an octave by block x 16 + F-number bits 8-5, in
     // 0.375 dB units x 2.
     std::array<int32_t, 128> ksl_{};
-    // The operators' parameters, rebuilt after a register write.
-    std::array<OpParams, kYMOperators> params_{};
+    // The operators' settings, rebuilt after a register write.
+    std::array<OpRun, kYMOperators> runs_{};
     bool paramsStale_ = true;
     int32_t clockHz_ = kYMClock;
     int32_t rateHz_ = kYMOutputRate;

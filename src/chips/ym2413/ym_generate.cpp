@@ -44,29 +44,46 @@ void YM2413::BuildTables() {
     }
 }
 
-uint32_t YM2413::PhaseStep(const OpParams& p, int32_t ch) const {
-    int32_t fnum = FNum(ch);
-    if (p.vib)
-        fnum += (fnum >> 7) * kPMSteps[static_cast<size_t>((State.PMCounter * 8 / kPMPeriod) & 7)];
-    return static_cast<uint32_t>(((fnum << Block(ch)) * kMul2[static_cast<size_t>(p.mul)]) >> 2);
+YM2413::OpRun YM2413::Run(int32_t op) const {
+    const OpParams p = Params(op);
+    const int32_t ch = op / 2;
+    OpRun r{};
+    r.fnum = FNum(ch);
+    r.block = Block(ch);
+    r.mul2 = kMul2[static_cast<size_t>(p.mul)];
+    r.step = static_cast<uint32_t>(((r.fnum << r.block) * r.mul2) >> 2);
+    r.vib = p.vib != 0;
+    r.am = p.am != 0;
+    r.wave = p.wave;
+    r.fb = p.fb;
+    r.attenuation = p.tl;
+    if (p.ksl) {
+        const int32_t k = ksl_[static_cast<size_t>(r.block * 16 + (r.fnum >> 5))];
+        r.attenuation += p.ksl == 1 ? k / 4 : p.ksl == 2 ? k / 2 : k;  // 1.5, 3 or 6 dB an octave
+    }
+    int32_t rks = r.block * 2 + (r.fnum >> 8);
+    if (!p.ksr) rks >>= 2;
+    auto eff = [rks](int32_t rate) { return rate == 0 ? 0 : std::min(63, 4 * rate + rks); };
+    r.attackRate = eff(p.ar);
+    r.attackStep = RateStep(r.attackRate);
+    r.decayStep = RateStep(eff(p.dr));
+    r.sustainStep = p.egt ? 0 : RateStep(eff(p.rr));
+    const bool sustainOn = (State.Regs[static_cast<size_t>(0x20 + ch)] & 0x20) != 0;
+    r.releaseStep = RateStep(eff(sustainOn ? 5 : p.egt ? p.rr : 7));
+    r.sustainLevel = p.sl * 8 << 16;
+    return r;
 }
 
-void YM2413::StepEnvelope(int32_t op, const OpParams& p, int32_t ch) {
-    const auto i = static_cast<size_t>(op);
-    int32_t rks = Block(ch) * 2 + (FNum(ch) >> 8);
-    if (!p.ksr) rks >>= 2;
-    auto eff = [rks](int32_t R) { return R == 0 ? 0 : std::min(63, 4 * R + rks); };
-    int32_t& level = State.EnvLevel[i];
-    int32_t& stage = State.EnvStage[i];
-    const int32_t sustainLevel = p.sl * 8 << 16;
+void YM2413::StepEnvelope(size_t op, const OpRun& r) {
+    int32_t& level = State.EnvLevel[op];
+    int32_t& stage = State.EnvStage[op];
     switch (static_cast<YMEnvelope>(stage)) {
-        case YMEnvelope::Attack: {
-            const int32_t r = eff(p.ar);
-            if (r >= 60) {
+        case YMEnvelope::Attack:
+            if (r.attackRate >= 60) {
                 level = 0;
             } else {
                 const int64_t step =
-                    static_cast<int64_t>(RateStep(r)) * 4 * ((level >> 16) + 8) / 136;
+                    static_cast<int64_t>(r.attackStep) * 4 * ((level >> 16) + 8) / 136;
                 level -= static_cast<int32_t>(step);
             }
             if (level <= 0) {
@@ -74,47 +91,26 @@ void YM2413::StepEnvelope(int32_t op, const OpParams& p, int32_t ch) {
                 stage = static_cast<int32_t>(YMEnvelope::Decay);
             }
             break;
-        }
         case YMEnvelope::Decay:
-            level += RateStep(eff(p.dr));
-            if (level >= sustainLevel) {
-                level = sustainLevel;
+            level += r.decayStep;
+            if (level >= r.sustainLevel) {
+                level = r.sustainLevel;
                 stage = static_cast<int32_t>(YMEnvelope::Sustain);
             }
             break;
-        case YMEnvelope::Sustain:
-            if (!p.egt) level += RateStep(eff(p.rr));
-            break;
-        case YMEnvelope::Release: {
-            const bool sustainOn = (State.Regs[static_cast<size_t>(0x20 + ch)] & 0x20) != 0;
-            level += RateStep(eff(sustainOn ? 5 : p.egt ? p.rr : 7));
+        case YMEnvelope::Sustain: level += r.sustainStep; break;
+        case YMEnvelope::Release:
+            level += r.releaseStep;
             if (level >= kMaxLevel) stage = static_cast<int32_t>(YMEnvelope::Off);
             break;
-        }
         case YMEnvelope::Off:
         case YMEnvelope::Damp: level = kMaxLevel; break;
     }
     level = std::clamp(level, 0, kMaxLevel);
 }
 
-int32_t YM2413::Attenuation(int32_t op, const OpParams& p, int32_t ch) const {
-    const int32_t envelope = State.EnvLevel[static_cast<size_t>(op)] >> 16;
-    // An operator at the end of its envelope is silent, not merely quiet.
-    if (envelope >= 127) return kSilent;
-    int32_t units = envelope + p.tl;
-    if (p.ksl) {
-        const int32_t k = ksl_[static_cast<size_t>(Block(ch) * 16 + (FNum(ch) >> 5))];
-        units += p.ksl == 1 ? k / 4 : p.ksl == 2 ? k / 2 : k;  // 1.5, 3 or 6 dB an octave
-    }
-    if (p.am) {
-        const int32_t pos = State.AMCounter;
-        units += pos < kAMPeriod / 2 ? pos * kAMDepth * 2 / kAMPeriod
-                                     : (kAMPeriod - pos) * kAMDepth * 2 / kAMPeriod;
-    }
-    return std::min(units, 127) * 16;  // 0.375 dB is 16/256 of an octave
-}
-
 int32_t YM2413::OpOutput(uint32_t phase10, int32_t attenuation, int32_t wave) const {
+    if (attenuation >= kSilent) return 0;
     phase10 &= 1023;
     const bool negative = (phase10 & 512) != 0;
     if (negative && wave) return 0;
@@ -136,17 +132,52 @@ int32_t YM2413::Generate(std::array<int32_t, kYMChannels>* channelOut) {
     const bool rhythm = Rhythm();
 
     if (paramsStale_) {
-        for (int32_t op = 0; op < kYMOperators; ++op) params_[static_cast<size_t>(op)] = Params(op);
+        for (int32_t op = 0; op < kYMOperators; ++op) runs_[static_cast<size_t>(op)] = Run(op);
         paramsStale_ = false;
     }
-    const std::array<OpParams, kYMOperators>& params = params_;
+    const int32_t pm = kPMSteps[static_cast<size_t>((s.PMCounter * 8 / kPMPeriod) & 7)];
+    const int32_t amPos = s.AMCounter;
+    const int32_t am = amPos < kAMPeriod / 2 ? amPos * kAMDepth * 2 / kAMPeriod
+                                             : (kAMPeriod - amPos) * kAMDepth * 2 / kAMPeriod;
+    auto advance = [&](size_t i) {
+        const OpRun& r = runs_[i];
+        uint32_t step = r.step;
+        if (r.vib) {
+            const int32_t fnum = r.fnum + (r.fnum >> 7) * pm;
+            step = static_cast<uint32_t>(((fnum << r.block) * r.mul2) >> 2);
+        }
+        s.Phase[i] = (s.Phase[i] + step) & 0x7FFFF;
+    };
+    const bool silent =
+        std::all_of(s.EnvStage.begin(), s.EnvStage.end(),
+                    [](int32_t stage) { return stage == static_cast<int32_t>(YMEnvelope::Off); }) &&
+        std::all_of(s.EnvLevel.begin(), s.EnvLevel.end(),
+                    [](int32_t level) { return level == kMaxLevel; });
+    if (silent) {
+        // Every operator at the end of its envelope: nothing sounds and no
+        // envelope moves, but the phases run on and the feedback empties.
+        for (size_t i = 0; i < kYMOperators; ++i) advance(i);
+        const size_t melodic = rhythm ? 7 : kYMChannels;
+        for (size_t c = 0; c < melodic; ++c) {
+            s.FeedbackB[c] = s.FeedbackA[c];
+            s.FeedbackA[c] = 0;
+        }
+        if (channelOut) channelOut->fill(0);
+        return 0;
+    }
     std::array<uint32_t, kYMOperators> phase10{};
-    for (int32_t op = 0; op < kYMOperators; ++op) {
-        const auto i = static_cast<size_t>(op);
-        const int32_t ch = op / 2;
-        StepEnvelope(op, params[i], ch);
-        s.Phase[i] = (s.Phase[i] + PhaseStep(params[i], ch)) & 0x7FFFF;
+    std::array<int32_t, kYMOperators> attenuation{};
+    for (size_t i = 0; i < kYMOperators; ++i) {
+        const OpRun& r = runs_[i];
+        StepEnvelope(i, r);
+        advance(i);
         phase10[i] = s.Phase[i] >> 9;
+        const int32_t envelope = s.EnvLevel[i] >> 16;
+        // An operator at the end of its envelope is silent, not merely quiet.
+        attenuation[i] = envelope >= 127
+                             ? kSilent
+                             : std::min(envelope + r.attenuation + (r.am ? am : 0), 127) *
+                                   16;  // 0.375 dB is 16/256 of an octave
     }
     int32_t total = 0;
     auto emit = [&](int32_t ch, int32_t value) {
@@ -156,29 +187,27 @@ int32_t YM2413::Generate(std::array<int32_t, kYMChannels>* channelOut) {
     if (channelOut) channelOut->fill(0);
     const int32_t melodic = rhythm ? 7 : kYMChannels;  // channel 6 is the bass drum: two operators
     for (int32_t ch = 0; ch < melodic; ++ch) {
-        const auto m = static_cast<size_t>(2 * ch);
-        const OpParams& mp = params[m];
-        const int32_t fb =
-            mp.fb ? (s.FeedbackA[static_cast<size_t>(ch)] + s.FeedbackB[static_cast<size_t>(ch)]) >>
-                        (9 - mp.fb)
-                  : 0;
+        const auto c = static_cast<size_t>(ch);
+        const auto m = 2 * c;
+        const OpRun& mr = runs_[m];
+        const int32_t fb = mr.fb ? (s.FeedbackA[c] + s.FeedbackB[c]) >> (9 - mr.fb) : 0;
         const int32_t mod =
-            OpOutput(phase10[m] + static_cast<uint32_t>(fb), Attenuation(2 * ch, mp, ch), mp.wave);
-        s.FeedbackB[static_cast<size_t>(ch)] = s.FeedbackA[static_cast<size_t>(ch)];
-        s.FeedbackA[static_cast<size_t>(ch)] = mod;
-        const OpParams& cp = params[m + 1];
-        emit(ch, OpOutput(phase10[m + 1] + static_cast<uint32_t>(mod >> 1),
-                          Attenuation(2 * ch + 1, cp, ch), cp.wave));
+            OpOutput(phase10[m] + static_cast<uint32_t>(fb), attenuation[m], mr.wave);
+        s.FeedbackB[c] = s.FeedbackA[c];
+        s.FeedbackA[c] = mod;
+        if (attenuation[m + 1] < kSilent)
+            emit(ch, OpOutput(phase10[m + 1] + static_cast<uint32_t>(mod >> 1), attenuation[m + 1],
+                              runs_[m + 1].wave));
     }
     if (rhythm) {
         // Hi-hat and cymbal share a pitch made of both channels' phase bits.
         const uint32_t p7 = phase10[14], p8 = phase10[17];
         const int32_t bits = static_cast<int32_t>(
             (((p7 >> 2) ^ (p7 >> 7)) | (p7 >> 3) | ((p8 >> 3) ^ (p8 >> 5))) & 1);
-        emit(7, OpOutput((bits ^ noise) ? 128 : 640, Attenuation(14, params[14], 7), 0));
-        emit(7, OpOutput(phase10[15] ^ (noise ? 512u : 0u), Attenuation(15, params[15], 7), 0));
-        emit(8, OpOutput(phase10[16], Attenuation(16, params[16], 8), 0));
-        emit(8, OpOutput(bits ? 128 : 640, Attenuation(17, params[17], 8), 0));
+        emit(7, OpOutput((bits ^ noise) ? 128 : 640, attenuation[14], 0));
+        emit(7, OpOutput(phase10[15] ^ (noise ? 512u : 0u), attenuation[15], 0));
+        emit(8, OpOutput(phase10[16], attenuation[16], 0));
+        emit(8, OpOutput(bits ? 128 : 640, attenuation[17], 0));
     }
     return std::clamp(total * 2, -32768, 32767);
 }

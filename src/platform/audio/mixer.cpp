@@ -17,6 +17,9 @@ constexpr uint32_t kSampleKind = 2u;
 constexpr uint32_t kGenerationMask = 0x3FFFFu;
 constexpr size_t kRenderChunk = 1024;
 constexpr size_t kFeedChunk = 4096;
+// One source value in the interpolator's 32.32 fixed point.
+constexpr uint64_t kOne = uint64_t{1} << 32;
+constexpr std::array<int16_t, 2> kSilence{};
 // A push stream holds at most this many seconds beyond its ring.
 constexpr double kMaxPendingSeconds = 10.0;
 
@@ -31,6 +34,13 @@ uint32_t GenerationOf(Handle h) {
 }
 size_t IndexOf(Handle h) {
     return (h & 0xFFFu) - 1;
+}
+
+// Rounds half away from zero and saturates, without a call into the maths
+// library on every value.
+int16_t ToSample(float v) {
+    const float clamped = std::clamp(v, -32768.0f, 32767.0f);
+    return static_cast<int16_t>(clamped + std::copysign(0.5f, clamped));
 }
 
 float ClampRate(float hz) {
@@ -153,8 +163,6 @@ bool Mixer::Free() {
     // Closing waits for the device's callback, so nothing reads the voices after.
     CloseDevice();
     for (auto& voice : voices_) {
-        if (voice->convert) SDL_FreeAudioStream(voice->convert);
-        voice->convert = nullptr;
         voice->ring.Reset();
         voice->pending.clear();
         voice->state.store(Vacant);
@@ -206,6 +214,8 @@ Mixer::Voice* Mixer::TakeVoice(size_t& index) {
         voice.sourceDone = false;
         voice.restartWhenReleased = false;
         voice.samplePos = 0;
+        voice.convertPhase = 0;
+        voice.history = {};
         voice.volume = 1.0f;
         voice.pan = 0.0f;
         voice.order = ++order_;
@@ -238,40 +248,60 @@ void Mixer::ApplyGains(Voice& voice) {
     voice.right.store(right * volume, std::memory_order_relaxed);
 }
 
-bool Mixer::SetConversion(Voice& voice, uint32_t sourceRate) {
-    if (voice.convert && sourceRate == voice.convertRate) return true;
-    if (voice.convert) {
-        // What the old rate still holds is kept, converted at that rate.
-        SDL_AudioStreamFlush(voice.convert);
-        Convert(voice, nullptr, 0, false);
-        SDL_FreeAudioStream(voice.convert);
-    }
-    voice.convert = SDL_NewAudioStream(AUDIO_S16SYS, 1, static_cast<int>(sourceRate),
-                                       AUDIO_S16SYS, 1, static_cast<int>(mixRate_));
-    voice.convertRate = voice.convert ? sourceRate : 0;
-    voice.convertIn = voice.convertOut = 0;
-    return voice.convert != nullptr;
+void Mixer::SetConversion(Voice& voice, uint32_t sourceRate) {
+    // The position and the history carry over, so a new rate takes up
+    // where the old one left off.
+    voice.convertRate = sourceRate;
+    voice.convertStep = ((uint64_t{sourceRate} << 32) + mixRate_ / 2) / mixRate_;
 }
 
-void Mixer::Convert(Voice& voice, const int16_t* data, size_t count, bool flush) {
-    if (!voice.convert) return;
-    if (count != 0) {
-        SDL_AudioStreamPut(voice.convert, data, static_cast<int>(count * sizeof(int16_t)));
-        voice.convertIn += static_cast<double>(count);
-    }
-    if (flush) SDL_AudioStreamFlush(voice.convert);
-    const int available = SDL_AudioStreamAvailable(voice.convert);
-    if (available <= 0) return;
+void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
+    if (count == 0 || voice.convertStep == 0) return;
     if (voice.pendingPos != 0 && voice.pendingPos == voice.pending.size()) {
         voice.pending.clear();
         voice.pendingPos = 0;
     }
+    const uint64_t step = voice.convertStep;
     const size_t at = voice.pending.size();
-    voice.pending.resize(at + static_cast<size_t>(available) / sizeof(int16_t));
-    const int got = SDL_AudioStreamGet(voice.convert, voice.pending.data() + at, available);
-    const size_t values = static_cast<size_t>(std::max(got, 0)) / sizeof(int16_t);
-    voice.pending.resize(at + values);
-    voice.convertOut += static_cast<double>(values);
+    uint64_t phase = voice.convertPhase;
+    float before = voice.history[0], from = voice.history[1], to = voice.history[2];
+    if (before == 0.0f && from == 0.0f && to == 0.0f &&
+        std::all_of(data, data + count, [](int16_t v) { return v == 0; })) {
+        // Silence stays silence: only the position moves on. Most of what
+        // the boards' idle channels push is this.
+        const uint64_t end = static_cast<uint64_t>(count) << 32;
+        const uint64_t n = phase >= end ? 0 : (end - phase + step - 1) / step;
+        voice.convertPhase = phase + n * step - end;
+        voice.pending.resize(at + static_cast<size_t>(n));
+        return;
+    }
+    const auto most = static_cast<size_t>(static_cast<double>(count) * static_cast<double>(kOne) /
+                                          static_cast<double>(step)) +
+                      2;
+    voice.pending.resize(at + most);
+    int16_t* const first = voice.pending.data() + at;
+    int16_t* out = first;
+    // A cubic Hermite curve through the two values either side of each gap:
+    // flat to the ear up to well past the tones the boards make, and its
+    // coefficients are worked out once a source value, not once an output.
+    for (size_t i = 0; i < count; ++i) {
+        const float after = data[i];
+        const float c1 = 0.5f * (to - before);
+        const float c2 = before - 2.5f * from + 2.0f * to - 0.5f * after;
+        const float c3 = 0.5f * (after - before) + 1.5f * (from - to);
+        for (; phase < kOne; phase += step) {
+            const float t = static_cast<float>(static_cast<int64_t>(phase)) * 0x1p-32f;
+            const float v = ((c3 * t + c2) * t + c1) * t + from;
+            *out++ = ToSample(v);
+        }
+        phase -= kOne;
+        before = from;
+        from = to;
+        to = after;
+    }
+    voice.convertPhase = phase;
+    voice.history = {before, from, to};
+    voice.pending.resize(at + static_cast<size_t>(out - first));
 }
 
 size_t Mixer::PendingValues(const Voice& voice) const {
@@ -285,8 +315,8 @@ void Mixer::ResetSource(Voice& voice) {
     voice.samplePos = 0;
     voice.sourceDone = false;
     voice.producerDone.store(false);
-    if (voice.convert) SDL_AudioStreamClear(voice.convert);
-    voice.convertIn = voice.convertOut = 0;
+    voice.convertPhase = 0;
+    voice.history = {};
 }
 
 void Mixer::Feed(Voice& voice) {
@@ -301,7 +331,9 @@ void Mixer::Feed(Voice& voice) {
                 const size_t n = std::min(kFeedChunk, pcm.size() - voice.samplePos);
                 voice.samplePos += n;
                 voice.sourceDone = voice.samplePos >= pcm.size();
-                Convert(voice, pcm.data() + voice.samplePos - n, n, voice.sourceDone);
+                Convert(voice, pcm.data() + voice.samplePos - n, n);
+                // The curve lags two values: silence after the end plays them out.
+                if (voice.sourceDone) Convert(voice, kSilence.data(), kSilence.size());
             }
         }
     }
@@ -380,8 +412,7 @@ void Mixer::Render(int16_t* out, size_t frames) {
                 voice.ring.Size() == 0)
                 voice.state.compare_exchange_strong(state, Ended);
         }
-        for (size_t i = 0; i < n * 2; ++i)
-            out[i] = static_cast<int16_t>(std::clamp(std::lrint(mix_[i]), -32768L, 32767L));
+        for (size_t i = 0; i < n * 2; ++i) out[i] = ToSample(mix_[i]);
         if (captureOn_.load(std::memory_order_acquire) && capture_) capture_->Write(out, n * 2);
         out += n * 2;
         frames -= n;
@@ -402,10 +433,7 @@ Handle Mixer::StreamCreate(uint32_t frequency, uint32_t channels, uint32_t flags
     voice->kind = Kind::Stream;
     voice->speakers = flags & 0xFF000000u;
     voice->frequency = ClampRate(static_cast<float>(frequency));
-    if (!SetConversion(*voice, static_cast<uint32_t>(voice->frequency))) {
-        voice->state.store(Vacant);
-        return Fail(Error::Create), 0;
-    }
+    SetConversion(*voice, static_cast<uint32_t>(voice->frequency));
     ApplyGains(*voice);
     Ok();
     return VoiceHandle(index);
@@ -422,7 +450,7 @@ int64_t Mixer::StreamPutData(Handle stream, std::span<const int16_t> samples) {
     Voice* voice = VoiceOf(stream);
     if (!voice || voice->kind != Kind::Stream) return Fail(Error::BadHandle), -1;
     const auto limit = static_cast<size_t>(kMaxPendingSeconds * mixRate_);
-    if (PendingValues(*voice) < limit) Convert(*voice, samples.data(), samples.size(), false);
+    if (PendingValues(*voice) < limit) Convert(*voice, samples.data(), samples.size());
     Feed(*voice);
     Ok();
     return ChannelGetData(stream);
@@ -431,10 +459,8 @@ int64_t Mixer::StreamPutData(Handle stream, std::span<const int16_t> samples) {
 int64_t Mixer::ChannelGetData(Handle channel) const {
     const Voice* voice = VoiceOf(channel);
     if (!voice) return -1;
-    const double values = static_cast<double>(voice->ring.Size() + PendingValues(*voice));
-    const double ratio = static_cast<double>(voice->convertRate) / mixRate_;
-    const double held = std::max(0.0, voice->convertIn - voice->convertOut * ratio);
-    return static_cast<int64_t>(std::llround(values * ratio + held)) * 2;
+    const uint64_t values = voice->ring.Size() + PendingValues(*voice);
+    return static_cast<int64_t>((values * voice->convertRate + mixRate_ / 2) / mixRate_) * 2;
 }
 
 bool Mixer::ChannelPlay(Handle channel, bool restart) {
@@ -483,8 +509,7 @@ bool Mixer::ChannelSetAttribute(Handle channel, Attribute attribute, float value
         case Attribute::Pan: voice->pan = std::clamp(value, -1.0f, 1.0f); break;
         case Attribute::Frequency:
             voice->frequency = ClampRate(value);
-            if (!SetConversion(*voice, static_cast<uint32_t>(std::lround(voice->frequency))))
-                return Fail(Error::Create);
+            SetConversion(*voice, static_cast<uint32_t>(std::lround(voice->frequency)));
             break;
         default: return Fail(Error::IllegalParameter);
     }
@@ -607,12 +632,7 @@ Handle Mixer::SampleGetChannel(Handle sample, bool onlyNew) {
     voice->sampleGeneration = s->generation;
     voice->speakers = 0;
     voice->frequency = static_cast<float>(s->sound->rate);
-    if (!SetConversion(*voice, s->sound->rate)) {
-        voice->state.store(Vacant);
-        return Fail(Error::Create), 0;
-    }
-    SDL_AudioStreamClear(voice->convert);
-    voice->convertIn = voice->convertOut = 0;
+    SetConversion(*voice, s->sound->rate);
     ApplyGains(*voice);
     Ok();
     return VoiceHandle(slot);

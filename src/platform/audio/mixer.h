@@ -1,8 +1,9 @@
 #pragma once
 // Our audio library: a fixed pool of voices mixed into one stereo output.
 // A voice is a push stream or one playback of a sample. The window thread
-// converts every voice's data to the mixing rate (SDL_AudioStream) and
-// appends it to the voice's ring; the side that plays the mix (an SDL audio
+// converts every voice's data to the mixing rate (a cubic interpolator
+// stepping at the fixed ratio of the two rates) and appends it to the
+// voice's ring; the side that plays the mix (an SDL audio
 // device's thread, or the capture device on the window thread) only reads
 // the rings and a few atomics, so it never blocks and never allocates.
 // Without a usable audio device the mixer runs silent and says so once.
@@ -18,8 +19,6 @@
 
 #include "platform/audio/audio_library.h"
 #include "platform/audio/sample_decode.h"
-
-struct _SDL_AudioStream;
 
 namespace orvex::platform::audio {
 
@@ -126,12 +125,13 @@ class Mixer final : public AudioLibrary {
         float volume = 1.0f;
         float pan = 0.0f;
         float frequency = 0.0f;
+        // The interpolator: source rate, source values per mixing-rate value
+        // and the position between the middle two of the last three source
+        // values and the value still to come (both 32.32 fixed point).
         uint32_t convertRate = 0;
-        _SDL_AudioStream* convert = nullptr;
-        // Source values put into and mixing-rate values taken from the
-        // converter, for the data its filter still holds back.
-        double convertIn = 0;
-        double convertOut = 0;
+        uint64_t convertStep = 0;
+        uint64_t convertPhase = 0;
+        std::array<float, 3> history{};
         std::vector<int16_t> pending;
         size_t pendingPos = 0;
         size_t sample = 0;
@@ -157,8 +157,8 @@ class Mixer final : public AudioLibrary {
     Voice* TakeVoice(size_t& index);
     void Release(Voice& voice);
     void ApplyGains(Voice& voice);
-    bool SetConversion(Voice& voice, uint32_t sourceRate);
-    void Convert(Voice& voice, const int16_t* data, size_t count, bool flush);
+    void SetConversion(Voice& voice, uint32_t sourceRate);
+    void Convert(Voice& voice, const int16_t* data, size_t count);
     void Feed(Voice& voice);
     void ResetSource(Voice& voice);
     bool OpenDevice(uint32_t frequency, std::string& why);
