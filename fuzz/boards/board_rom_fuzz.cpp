@@ -89,10 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                 : (sizes[f] - 0x80) * 517 + 1;
         // Kept between inputs: a fresh buffer of this size is mapped and
         // unmapped by the allocator each time, which costs more than the load.
+        // The body is repeated by doubling what is filled, a few copies in
+        // place of one per body's length.
         static std::vector<char> bytes;
-        bytes.assign(length, 0);
-        for (size_t at = 0; bodySize > 0 && at < length; at += bodySize)
-            std::memcpy(bytes.data() + at, body, std::min(bodySize, length - at));
+        bytes.resize(length);
+        size_t filled = std::min(bodySize, length);
+        if (filled == 0) std::memset(bytes.data(), 0, length);
+        std::memcpy(bytes.data(), body, filled);
+        for (; filled > 0 && filled < length; filled *= 2)
+            std::memcpy(bytes.data() + filled, bytes.data(), std::min(filled, length - filled));
         std::ofstream(rig.folder / ("f" + std::to_string(f) + ".bin"),
                       std::ios::binary | std::ios::trunc)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -100,16 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     emulator::Emulator& emu = *rig.emu;
-    emu.Log.ClearOutPutList();
-    rig.boxes.shown.clear();
     if (kBoard == kDotMatrix) {
         emu.DotMatrix().LoadDotMatrixROM(rig.folder, slots);
-        return 0;
+    } else {
+        emu.Scorp1Options.MDM = option;
+        emu.Scorp2Options.MDM = option;
+        emu.SYS85Config.AvoidDescramble = option;
+        emulator::BoardSetup& setup = *rig.boards->Find(static_cast<core::TechType>(kBoard));
+        setup.LoadROMs({rig.folder, slots});
     }
-    emu.Scorp1Options.MDM = option;
-    emu.Scorp2Options.MDM = option;
-    emu.SYS85Config.AvoidDescramble = option;
-    emulator::BoardSetup& setup = *rig.boards->Find(static_cast<core::TechType>(kBoard));
-    setup.LoadROMs({rig.folder, slots});
+    // Cleared after the load, not before the next: an input that frees what
+    // it made is not run a second time for a leak check.
+    emu.Log.ClearOutPutList();
+    rig.boxes.shown.clear();
     return 0;
 }

@@ -70,8 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Rig rig;
     std::ofstream(rig.folder / "rom.bin", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    rig.log.ClearOutPutList();
-    rig.boxes.shown.clear();
     rig.debug.MainDebugState.RTrace = data[0] & 1;
     rig.debug.MainDebugState.STrace = data[0] & 2;
     if (!rig.board.LoadROMs()) __builtin_trap();
@@ -86,5 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rig.board.RunSlice();
     }
     rig.board.Castle1DisplayDebug();
+    // Cleared after the run, not before the next: an input that frees what
+    // it made is not run a second time for a leak check.
+    rig.log.ClearOutPutList();
+    rig.boxes.shown.clear();
     return 0;
 }

@@ -51,8 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(rig.folder / "rom.bin", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     emulator::Emulator& emu = *rig.emu;
-    emu.Log.ClearOutPutList();
-    rig.boxes.shown.clear();
     emu.MPU3Options.Display = data[0] % 3;
     emulator::BoardSetup& setup = *rig.boards->Find(core::TechType::MPU3);
     setup.LoadROMs({rig.folder, {"rom.bin", "", "", ""}});
@@ -66,5 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<uint8_t> state = board.SaveState();
         if (!board.LoadState(state)) __builtin_trap();
     }
+    // Cleared after the run, not before the next: an input that frees what
+    // it made is not run a second time for a leak check.
+    emu.Log.ClearOutPutList();
+    rig.boxes.shown.clear();
     return 0;
 }

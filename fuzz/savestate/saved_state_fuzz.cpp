@@ -58,9 +58,11 @@ Rig& RigFor(size_t index) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     Rig& rig = RigFor((data[0] >> 1) % kTechs.size());
-    rig.emu.Log.ClearOutPutList();
+    // The log is cleared after the load, not before the next: an input that
+    // frees what it made is not run a second time for a leak check.
     if (data[0] & 1) {
         (void)rig.states.LoadStream(std::span(data + 1, size - 1));
+        rig.emu.Log.ClearOutPutList();
         return 0;
     }
     // Patches of four bytes: a 24-bit offset into the stream, a value. They
@@ -77,5 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)rig.states.LoadStream(stream);
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) stream[it->first] = it->second;
+    rig.emu.Log.ClearOutPutList();
     return 0;
 }

@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string layoutName = "fuzz";
     static platform::RecordingMessageBoxes boxes;
     static core::ErrorList errors{layoutName, boxes};
-    errors.Clear();
     // One mixer serves every input (making one allocates every voice's
     // buffers); what an input makes in it is freed before the next.
     static platform::audio::Mixer mixer{platform::audio::Output::Manual};
@@ -46,5 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (sample != 0) mixer.SampleFree(sample);
     for (const platform::audio::Handle stream : {output.PSGStream, output.SynthStream})
         if (stream != 0) mixer.StreamFree(stream);
+    // Cleared after the input, not before the next: an input that frees
+    // what it made is not run a second time for a leak check.
+    errors.Clear();
+    boxes.shown.clear();
     return 0;
 }

@@ -35,7 +35,7 @@ constexpr int32_t kWord = 0xFFFF;
 
 void RAMBlock(StateStream& s, std::span<uint8_t> ram) {
     s.Block("RAM");
-    for (uint8_t& cell : ram) s.Byte(cell);
+    s.Bytes(ram);
 }
 
 void CPU6809Block(StateStream& s, cpu6809::M6809Registers& r) {

@@ -267,7 +267,7 @@ void SYS85Stream(StateStream& s, MachineParts& parts) {
     s.Require(s.Remaining() == 0 || s.Remaining() >= rest.size());
     if (s.Writing() || s.Remaining() >= rest.size()) {
         s.Block("RAM 0800-1FFF");
-        for (uint8_t& cell : rest) s.Byte(cell);
+        s.Bytes(rest);
     }
 }
 

@@ -149,7 +149,7 @@ void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board,
         }
     };
     s.Block("DMD RAM");
-    for (uint8_t& cell : board.RAM()) s.Byte(cell);
+    s.Bytes(board.RAM());
     cpu6809::M6809Registers& r = board.CPU().regs;
     s.Block("DMD CPU");
     s.Four(r.A, 0, 0xFF, "A");
@@ -191,7 +191,8 @@ void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board,
     const int32_t row = s.Four(b.Row, 0, kRows - 1, "Row");
     skip(1);
     const int32_t framePos = s.Four(b.FramePos, 0, kFrameBytes - 1, "FramePos");
-    s.Require(framePos == row * kRowBytes + rowByte);
+    // Wide: a refused stream's row may be any 32-bit value.
+    s.Require(int64_t{framePos} == int64_t{row} * kRowBytes + rowByte);
     s.Four(b.ReadPos, 0, kRingSize - 1, "ReadPos");
     s.Four(b.Running, 0, 1, "Running");
     s.Four(b.Status, 0, 255, "Status");

@@ -10,11 +10,12 @@
 // neighbour, and a value beyond 32 bits into 0; a 2-byte field keeps the low
 // 16 bits of that whole number; a byte field the low 8 bits.
 //
-// Loading is two passes over the same blocks: Check decodes every field and
-// tests each bounded one without storing anything, so a refused stream
+// Loading is two passes over the same blocks: Check walks every field and
+// tests the length and each bounded one without storing anything, so a refused stream
 // leaves the machine exactly as it was; Read then stores. A field given with
 // bounds is one the machine indexes or selects memory with.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +90,22 @@ class StateStream {
         }
     }
 
+    // A run of byte fields (a memory image), tested for length once when
+    // the stream holds it whole.
+    void Bytes(std::span<uint8_t> cells) {
+        if (Writing()) {
+            out_->insert(out_->end(), cells.begin(), cells.end());
+            return;
+        }
+        if (Remaining() < cells.size()) {
+            for (uint8_t& cell : cells) Byte(cell);
+            return;
+        }
+        if (Storing())
+            std::copy_n(in_.begin() + static_cast<ptrdiff_t>(at_), cells.size(), cells.begin());
+        at_ += cells.size();
+    }
+
     template <class T>
     int32_t Two(T& cell, int32_t lo = kAny, int32_t hi = kAny, std::string_view name = {}) {
         if (Writing()) {
@@ -134,10 +151,23 @@ class StateStream {
         Four(kept);
     }
 
-    // Several unbounded 4-byte fields in order.
+    // Several unbounded 4-byte fields in order. Most of a state is such
+    // runs, so a run the stream holds whole is tested for length once: a
+    // check then has nothing to test in it (no field has bounds) and steps
+    // over it, and a read stores each field.
     template <class... T>
     void Fours(T&... cells) {
-        (Four(cells), ...);
+        constexpr size_t kBytes = 4 * sizeof...(T);
+        constexpr bool kBounded = (std::is_same_v<T, int16_t> || ...);
+        if (Writing() || kBounded || Remaining() < kBytes) {
+            (Four(cells), ...);
+            return;
+        }
+        if (mode_ == StreamMode::Check) {
+            at_ += kBytes;
+            return;
+        }
+        (Store(cells, static_cast<int32_t>(Get(4))), ...);
     }
 
   private:
@@ -159,7 +189,7 @@ class StateStream {
         at_ = in_.size();
         return false;
     }
-    // Straight-line: a state is some 40,000 fields, each read twice.
+    // Straight-line: a state is some 40,000 fields.
     uint32_t Get(int bytes) {
         const uint8_t* p = in_.data() + at_;
         at_ += static_cast<size_t>(bytes);

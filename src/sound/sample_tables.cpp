@@ -221,8 +221,9 @@ void SampleDecoder::Finish(int32_t row, SampleRow& entry, bool okiOrNec, bool gr
     }
     const double total = std::max(roms_.SoundROMTotalSize, 1);
     const int32_t w = out_.mapWidth;
-    const int32_t left = Round(entry.Start * w / total);
-    const int32_t right = Round(entry.End * w / total);
+    // In floating point: a 24-bit offset times the map's width overflows 32 bits.
+    const int32_t left = Round(entry.Start * static_cast<double>(w) / total);
+    const int32_t right = Round(entry.End * static_cast<double>(w) / total);
     if (out_.placeBox) out_.placeBox(row, 120 + left, right - left);
 }
 

@@ -1,7 +1,10 @@
 #include "sound/sound_output.h"
 
 #include <fstream>
+#include <optional>
 #include <system_error>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/common/paths.h"
@@ -25,24 +28,64 @@ audio::Handle SoundOutput::CreateStream(uint32_t rate, uint32_t speakers) {
     return audio_.StreamCreate(rate, 1, speakers);
 }
 
-audio::Handle SoundOutput::LoadExtra(int32_t entry) {
+// Most of the extra sample names are absent from a folder, and finding a
+// name without regard to case lists the folder each time: the folder is
+// listed once instead. A name listed as it stands is the file; a name whose
+// rough form no entry shares names none; only the rest are looked for
+// without regard to case.
+struct SoundOutput::FolderNames {
+    explicit FolderNames(std::filesystem::path path) : folder(std::move(path)) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            rough.insert(Rough(name));
+            names.insert(std::move(name));
+        }
+        listed = !ec;
+    }
+    // Names that are equal without regard to case have the same rough form:
+    // ASCII letters in lower case and every byte past ASCII alike (folding
+    // case keeps a name's length and changes only letters).
+    static std::string Rough(std::string name) {
+        for (char& c : name) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 'A' && byte <= 'Z') c = static_cast<char>(byte + 32);
+            if (byte >= 0x80) c = static_cast<char>(0x80);
+        }
+        return name;
+    }
+    // The file `name` stands for; nothing when the folder has no such entry.
+    std::optional<std::filesystem::path> Find(const std::string& name) const {
+        if (listed && names.contains(name)) return folder / name;
+        if (listed && !rough.contains(Rough(name))) return std::nullopt;
+        // The pack stores some names in another letter case.
+        return core::ResolveBareName(folder, name);
+    }
+    std::filesystem::path folder;
+    bool listed = false;
+    std::unordered_set<std::string> names;
+    std::unordered_set<std::string> rough;
+};
+
+audio::Handle SoundOutput::LoadExtra(int32_t entry, const FolderNames& folder) {
     const std::string name = ExtraSampleFile(entry);
     auto found = decoded_.find(name);
     if (found == decoded_.end()) {
         std::shared_ptr<const audio::DecodedSound> sound;
         try {
-            // The pack stores some names in another letter case.
-            const std::filesystem::path path = core::ResolveBareName(soundsFolder_, name);
+            const std::optional<std::filesystem::path> path = folder.Find(name);
             std::error_code ec;
-            const uintmax_t size = std::filesystem::file_size(path, ec);
-            if (!ec && size > kMaxExtraSampleFileSize) {
+            const uintmax_t size = path ? std::filesystem::file_size(*path, ec) : 0;
+            const bool file = path && !ec;
+            if (file && size > kMaxExtraSampleFileSize) {
                 errors_.LogError("LoadExtra", core::ErrorNumber::Overflow,
-                                 path.string() + " is too large to be a sound (" +
+                                 path->string() + " is too large to be a sound (" +
                                      std::to_string(size) + " bytes, at most " +
                                      std::to_string(kMaxExtraSampleFileSize) + ")");
-            } else if (!ec) {
+            } else if (file) {
                 std::vector<uint8_t> image(static_cast<size_t>(size));
-                std::ifstream in(path, std::ios::binary);
+                std::ifstream in(*path, std::ios::binary);
                 in.read(reinterpret_cast<char*>(image.data()),
                         static_cast<std::streamsize>(image.size()));
                 image.resize(static_cast<size_t>(in.gcount()));
@@ -111,8 +154,9 @@ void SoundOutput::InitBassSound() {
             if (sample != 0) audio_.SampleFree(sample);
             sample = 0;
         }
+        const FolderNames folder(soundsFolder_);
         for (int32_t entry = 0; entry < kExtraSamples; ++entry)
-            ExtraSamples[static_cast<size_t>(entry)] = LoadExtra(entry);
+            ExtraSamples[static_cast<size_t>(entry)] = LoadExtra(entry, folder);
     });
     // The streams start at the user's volume, not the library's full one.
     step([&] { ApplyMachineVolume(); });

@@ -62,7 +62,9 @@ class SoundOutput final : public chips::SamplePlayback {
 
   private:
     platform::audio::Handle CreateStream(uint32_t rate, uint32_t speakers);
-    platform::audio::Handle LoadExtra(int32_t entry);
+    // The sounds folder's entry names, read once for all the extra samples.
+    struct FolderNames;
+    platform::audio::Handle LoadExtra(int32_t entry, const FolderNames& folder);
     void Play(int32_t sample, float volume, int32_t frequencyHz, float pan);
 
     platform::audio::AudioLibrary& audio_;

@@ -1,6 +1,7 @@
 // The extra sounds come from files of the sounds folder: each is read and
 // decoded once, and a file too large to be one is named in the error list
-// and left unplayed without being read, while the others still load.
+// and left unplayed without being read, while the others still load. A file
+// is found whatever the letter case of its name.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,32 @@ TEST(ExtraSamples, AFileOverTheCapIsNamedAndOthersStillLoad) {
     // Loading again asks the file no more, and says so no more.
     sound.Output.InitBassSound();
     EXPECT_EQ(errors.Lines().size(), 1u);
+}
+
+TEST(ExtraSamples, NamesAreFoundInAnyLetterCase) {
+    test::TempFolder folder;
+    const std::vector<int16_t> tone(2000, 4000);
+    const std::vector<uint8_t> wav = audio::EncodeWav(tone, 1, 22050);
+    // Entry 1 is "Rej2.mp3", 29 "Coin Out 1.mp3", 34 "click1.mp3", 45 "0-2.mp3";
+    // a name that differs in more than case ("Rej4.mp3.bak") names none.
+    for (const char* name : {"rej2.MP3", "COIN OUT 1.mp3", "click1.mp3", "Rej4.mp3.bak", "0-2.Mp3"})
+        std::ofstream(folder.Path() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.data()),
+                   static_cast<std::streamsize>(wav.size()));
+
+    audio::Mixer mixer{audio::Output::Manual};
+    ASSERT_TRUE(mixer.Init(-1, 48000, 0));
+    SoundSettings settings;
+    std::string layoutName = "fuzz";
+    platform::RecordingMessageBoxes boxes;
+    core::ErrorList errors{layoutName, boxes};
+    SoundSystem sound(mixer, settings, {folder.Path(), folder.Path(), folder.Path()}, errors);
+    sound.Output.InitBassSound();
+
+    const std::array<audio::Handle, kExtraSamples>& loaded = sound.Output.ExtraSamples;
+    for (const int32_t entry : {1, 29, 33, 34, 45}) EXPECT_NE(loaded[entry], 0u) << entry;
+    for (const int32_t entry : {0, 2, 3, 11, 24, 44, 46}) EXPECT_EQ(loaded[entry], 0u) << entry;
+    EXPECT_TRUE(errors.Lines().empty());
 }
 
 }  // namespace

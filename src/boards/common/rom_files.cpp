@@ -59,36 +59,37 @@ std::optional<std::filesystem::path> FindRomFile(const std::filesystem::path& fo
     return path;
 }
 
-std::optional<std::vector<uint8_t>> ReadRomFile(const std::filesystem::path& path, size_t used,
-                                                size_t limit, std::string_view board,
-                                                std::string& why) {
+bool AppendRomFile(const std::filesystem::path& path, size_t limit, std::string_view board,
+                   std::string& why, std::vector<uint8_t>& into) {
+    const size_t used = into.size();
     const std::string named = "ROM file " + path.string();
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) {
         why = named + " cannot be read: " + ec.message();
-        return std::nullopt;
+        return false;
     }
     if (size == 0) {
         why = named + " is empty";
-        return std::nullopt;
+        return false;
     }
     if (used > limit || size > limit - used) {
         why = named + " is " + Grouped(size) + " bytes; the " + std::string(board) +
               " takes at most " + Grouped(limit);
         if (used > 0) why += " in all, and the files before it hold " + Grouped(used);
-        return std::nullopt;
+        return false;
     }
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    into.resize(used + static_cast<size_t>(size));
     if (in) {
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        in.read(reinterpret_cast<char*>(into.data() + used), static_cast<std::streamsize>(size));
     }
-    if (!in || static_cast<size_t>(in.gcount()) != bytes.size()) {
+    if (!in || static_cast<uintmax_t>(in.gcount()) != size) {
+        into.resize(used);
         why = named + " cannot be read";
-        return std::nullopt;
+        return false;
     }
-    return bytes;
+    return true;
 }
 
 std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder,
@@ -107,16 +108,17 @@ std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder
         }
         log.OutMSG(core::StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
         std::string why;
-        const auto bytes = ReadRomFile(*path, image.Bytes.size(), limit, board, why);
-        if (bytes && !sizes.empty()) why = RomSizeRefusal(name, bytes->size(), sizes, board);
-        if (!bytes || !why.empty()) {
+        const size_t used = image.Bytes.size();
+        const bool read = AppendRomFile(*path, limit, board, why, image.Bytes);
+        const size_t size = image.Bytes.size() - used;
+        if (read && !sizes.empty()) why = RomSizeRefusal(name, size, sizes, board);
+        if (!read || !why.empty()) {
             log.OutMSG(core::StatusLine(Level::InitFail, why), 0);
             return std::nullopt;
         }
-        image.Bytes.insert(image.Bytes.end(), bytes->begin(), bytes->end());
         image.LastPath = *path;
-        image.LastSize = bytes->size();
-        sizeKB = static_cast<int32_t>(bytes->size() / 1024);
+        image.LastSize = size;
+        sizeKB = static_cast<int32_t>(size / 1024);
     }
     return image;
 }

@@ -33,12 +33,13 @@ std::optional<std::filesystem::path> FindRomFile(const std::filesystem::path& fo
 std::string RomSizeRefusal(std::string_view name, uintmax_t size, std::span<const size_t> sizes,
                            std::string_view board);
 
-// A whole file of at most `limit` bytes, the `used` bytes of the files
-// before it leaving limit - used; on failure `why` says what is wrong with
-// it, naming `board` as the one whose memory it does not fit.
-std::optional<std::vector<uint8_t>> ReadRomFile(const std::filesystem::path& path, size_t used,
-                                                size_t limit, std::string_view board,
-                                                std::string& why);
+// Appends a whole file to `into`, which holds the files before it, when the
+// two together are at most `limit` bytes (a set of files is read into one
+// image, with no copy of each). On failure `into` is as it was and `why`
+// says what is wrong with the file, naming `board` as the one whose memory
+// it does not fit.
+bool AppendRomFile(const std::filesystem::path& path, size_t limit, std::string_view board,
+                   std::string& why, std::vector<uint8_t>& into);
 
 // The program files of slots 0 to `highest`, read whole from `folder` and
 // joined in slot order, each found or not found logged; `sizeKB` follows

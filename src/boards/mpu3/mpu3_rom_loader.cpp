@@ -40,18 +40,20 @@ bool MPU3Board::LoadMPU3ROM() {
     if (image.empty()) return false;
     core::MemoryImages& mem = m_.Memory;
     std::fill_n(mem.ROMSpace.begin(), lastSize, uint8_t{0});
-    std::fill_n(mem.ROMSpace16.begin(), lastSize, uint16_t{0});
     log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
     const size_t n = image.size();
-    for (size_t a = 0x10000 - n; a < 0x10000; ++a) {
-        const uint8_t byte = image[a - (0x10000 - n)];
-        mem.ROMSpace[a] = byte;
-        if (a >= 0x8000) mem.ROMSpace[a - 0x8000] = byte;
-    }
+    // The image, then its part at 8000-FFFF again 32 KB lower (over the
+    // image's own bytes there when it is larger than 32 KB).
+    uint8_t* rom = mem.ROMSpace.data();
+    const size_t start = 0x10000 - n;
+    std::copy(image.begin(), image.end(), rom + start);
+    const size_t mirrored = std::max<size_t>(start, 0x8000);
+    std::copy(rom + mirrored, rom + 0x10000, rom + (mirrored - 0x8000));
     log.OutMSG(StatusLine(Level::Config, std::to_string(n / 1024) + "KB ROM Detected"), 0);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
-    for (size_t a = 0; a < 0xFFFF; ++a)
-        mem.ROMSpace16[a] = static_cast<uint16_t>(mem.ROMSpace[a] << 8 | mem.ROMSpace[a + 1]);
+    // Every word of 0000-FFFF is written here, so the word view needs no clearing.
+    uint16_t* words = mem.ROMSpace16.data();
+    for (size_t a = 0; a < 0xFFFF; ++a) words[a] = static_cast<uint16_t>(rom[a] << 8 | rom[a + 1]);
     mem.ROMSpace16[0xFFFF] = static_cast<uint16_t>(mem.ROMSpace[0xFFFF] << 8 | mem.RAMSpace[0]);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace16 Loaded"), 0);
     log.OutMSG(StatusLine(Level::Success, "ROM " + read->LastPath.string() + " Loaded Ok"), 0);

@@ -45,16 +45,16 @@ bool MPU4Board::LoadMPU4ROM() {
         }
         log.OutMSG(StatusLine(Level::Initialise, "ROM File Found"), 0);
         std::string why;
-        const auto bytes =
-            boards::ReadRomFile(*path, image.size(), core::kROMSpaceSize, "MPU4", why);
-        if (bytes) why = boards::RomSizeRefusal(name, bytes->size(), kMPU4RomSizes, "MPU4");
-        if (!bytes || !why.empty()) {
+        const size_t used = image.size();
+        const bool read = boards::AppendRomFile(*path, core::kROMSpaceSize, "MPU4", why, image);
+        const size_t size = image.size() - used;
+        if (read) why = boards::RomSizeRefusal(name, size, kMPU4RomSizes, "MPU4");
+        if (!read || !why.empty()) {
             log.OutMSG(kLoadError, 0);
             log.OutMSG(StatusLine(Level::InitFail, why), 0);
             return false;
         }
-        lastSizeKB = static_cast<int32_t>(bytes->size() / 1024);
-        image.insert(image.end(), bytes->begin(), bytes->end());
+        lastSizeKB = static_cast<int32_t>(size / 1024);
         lastPath = *path;
     }
     if (image.empty()) {
@@ -64,15 +64,18 @@ bool MPU4Board::LoadMPU4ROM() {
     romSizeKB_ = lastSizeKB;
 
     core::MemoryImages& mem = m_.Memory;
-    std::fill(mem.ROMSpace.begin(), mem.ROMSpace.end(), uint8_t{0});
-    std::fill(mem.ROMSpace16.begin(), mem.ROMSpace16.end(), uint16_t{0});
-    log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
     const size_t total = image.size();
+    // Only the bytes the image leaves are cleared: the whole array is
+    // megabytes, and Build6809ROMSpace16 below writes every word.
+    const size_t at = total < core::kROMBankSize ? core::kROMBankSize - total : 0;
+    std::fill_n(mem.ROMSpace.begin(), at, uint8_t{0});
+    std::fill(mem.ROMSpace.begin() + static_cast<ptrdiff_t>(at + total), mem.ROMSpace.end(),
+              uint8_t{0});
+    log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
+    std::copy(image.begin(), image.end(), mem.ROMSpace.begin() + static_cast<ptrdiff_t>(at));
     if (total < core::kROMBankSize) {
-        std::copy(image.begin(), image.end(), mem.ROMSpace.begin() + (core::kROMBankSize - total));
         log.OutMSG(StatusLine(Level::Config, "<64KB ROM detected"), 0);
     } else {
-        std::copy(image.begin(), image.end(), mem.ROMSpace.begin());
         log.OutMSG(StatusLine(Level::Config, std::to_string(total / 1024) + "KB ROM Detected"), 0);
     }
     log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);

@@ -130,17 +130,17 @@ bool ScorpBoardBase::LoadScorpROM() {
         if (!read) return false;
         const std::vector<uint8_t>& image = read->Bytes;
         core::MemoryImages& mem = m_.Memory;
-        std::fill(mem.ROMSpace.begin(), mem.ROMSpace.end(), uint8_t{0});
-        std::fill(mem.ROMSpace16.begin(), mem.ROMSpace16.end(), uint16_t{0});
-        log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
         const size_t t = image.size();
-        log.OutMSG(StatusLine(Level::Config, KBText(t) + "KB ROM Detected"), 0);
         const bool skip = settings_.MDM != 0;
-        if (t < 0x10000 && skip) {
-            std::copy(image.begin(), image.end(), mem.ROMSpace.begin() + (0x10000 - t));
-        } else {
-            std::copy(image.begin(), image.end(), mem.ROMSpace.begin());
-        }
+        // Only the bytes the image leaves are cleared: the whole array is
+        // megabytes, and Build6809ROMSpace16 below writes every word.
+        const size_t at = t < 0x10000 && skip ? 0x10000 - t : 0;
+        std::fill_n(mem.ROMSpace.begin(), at, uint8_t{0});
+        std::fill(mem.ROMSpace.begin() + static_cast<ptrdiff_t>(at + t), mem.ROMSpace.end(),
+                  uint8_t{0});
+        log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
+        log.OutMSG(StatusLine(Level::Config, KBText(t) + "KB ROM Detected"), 0);
+        std::copy(image.begin(), image.end(), mem.ROMSpace.begin() + static_cast<ptrdiff_t>(at));
         if (skip) {
             log.OutMSG(StatusLine(Level::Skipped, "ROM Descramble Skipped"), 0);
         } else {

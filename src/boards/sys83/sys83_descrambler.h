@@ -5,6 +5,7 @@
 // inverse to make scrambled images.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace orvex::sys83 {
@@ -32,13 +33,31 @@ constexpr int32_t PermuteSYS83Data(int32_t v) {
 }
 
 // The byte the processor reads at each address of 8000-FFFF, from the
-// socket image `raw` of the same 32 KB (raw[0] is the byte at 8000).
+// socket image `raw` of the same 32 KB (raw[0] is the byte at 8000). Each
+// map works line by line, so an address's source is its low byte's and its
+// high byte's sources joined: small tables in place of 24 bit tests for
+// each of 32 KB.
 template <class Image>
 void DescrambleSYS83(Image& image32k) {
+    struct Tables {
+        std::array<uint16_t, 256> low{};
+        std::array<uint16_t, 256> high{};
+        std::array<uint8_t, 256> data{};
+    };
+    static constexpr Tables kTables = [] {
+        Tables t;
+        for (int32_t v = 0; v < 256; ++v) {
+            t.low[static_cast<size_t>(v)] = static_cast<uint16_t>(PermuteSYS83Address(v));
+            t.high[static_cast<size_t>(v)] = static_cast<uint16_t>(PermuteSYS83Address(v << 8));
+            t.data[static_cast<size_t>(v)] = static_cast<uint8_t>(PermuteSYS83Data(v));
+        }
+        return t;
+    }();
     Image plain{};
-    for (int32_t a = 0x8000; a <= 0xFFFF; ++a)
-        plain[static_cast<size_t>(a - 0x8000)] = static_cast<uint8_t>(
-            PermuteSYS83Data(image32k[static_cast<size_t>(PermuteSYS83Address(a) - 0x8000)]));
+    for (size_t a = 0x8000; a <= 0xFFFF; ++a) {
+        const size_t from = size_t{kTables.low[a & 0xFF]} | kTables.high[a >> 8];
+        plain[a - 0x8000] = kTables.data[image32k[from - 0x8000]];
+    }
     image32k = plain;
 }
 

@@ -59,7 +59,6 @@ bool SYS83Board::LoadSYS83ROM() {
     if (image.empty()) return false;
     core::MemoryImages& mem = m_.Memory;
     std::fill_n(mem.ROMSpace.begin(), kSYS83ImageLimit, uint8_t{0});
-    std::fill_n(mem.ROMSpace16.begin(), kSYS83ImageLimit, uint16_t{0});
     log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
     const size_t n = image.size();
     std::copy(image.begin(), image.end(),
@@ -71,8 +70,10 @@ bool SYS83Board::LoadSYS83ROM() {
     DescrambleSYS83(*upper);
     std::copy(upper->begin(), upper->end(), mem.ROMSpace.begin() + 0x8000);
     log.OutMSG(StatusLine(Level::Success, "ROM Descrambled"), 0);
-    for (size_t a = 0; a < 0xFFFF; ++a)
-        mem.ROMSpace16[a] = static_cast<uint16_t>(mem.ROMSpace[a] << 8 | mem.ROMSpace[a + 1]);
+    // Every word of 0000-FFFF is written here, so the word view needs no clearing.
+    const uint8_t* rom = mem.ROMSpace.data();
+    uint16_t* words = mem.ROMSpace16.data();
+    for (size_t a = 0; a < 0xFFFF; ++a) words[a] = static_cast<uint16_t>(rom[a] << 8 | rom[a + 1]);
     mem.ROMSpace16[0xFFFF] = static_cast<uint16_t>(mem.ROMSpace[0xFFFF] << 8 | mem.RAMSpace[0]);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace16 Loaded"), 0);
     programLoaded_ = true;

@@ -4,6 +4,8 @@
 #include <openssl/x509.h>
 
 #include <array>
+#include <optional>
+
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 
@@ -43,7 +45,9 @@ struct TlsClient::Impl : std::enable_shared_from_this<TlsClient::Impl> {
     using Stream = asio::ssl::stream<asio::ip::tcp::socket>;
 
     asio::io_context io;
-    asio::ssl::context tls{asio::ssl::context::tls_client};
+    // Made by each Connect: a context costs more than the rest of a client,
+    // and a client that never connects needs none.
+    std::optional<asio::ssl::context> tls;
     asio::ip::tcp::resolver resolver{io};
     std::unique_ptr<Stream> stream;
     std::deque<NetEvent> events;
@@ -116,18 +120,18 @@ void TlsClient::Connect(const std::string& host, uint16_t port, const TlsTrust& 
     Close();
     d.ended = false;
     d.decoder = FrameDecoder();
-    d.tls = asio::ssl::context(asio::ssl::context::tls_client);
-    d.tls.set_options(asio::ssl::context::no_sslv2 | asio::ssl::context::no_sslv3 |
-                      asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+    d.tls.emplace(asio::ssl::context::tls_client);
+    d.tls->set_options(asio::ssl::context::no_sslv2 | asio::ssl::context::no_sslv3 |
+                       asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
     asio::error_code ec;
     if (!trust.caFile.empty()) {
-        d.tls.load_verify_file(trust.caFile, ec);
+        d.tls->load_verify_file(trust.caFile, ec);
         if (ec) return d.Fail("the CA file " + trust.caFile + " could not be read");
-        d.tls.set_verify_mode(asio::ssl::verify_peer);
+        d.tls->set_verify_mode(asio::ssl::verify_peer);
     } else {
-        d.tls.set_verify_mode(asio::ssl::verify_none);
+        d.tls->set_verify_mode(asio::ssl::verify_none);
     }
-    d.stream = std::make_unique<Impl::Stream>(d.io, d.tls);
+    d.stream = std::make_unique<Impl::Stream>(d.io, *d.tls);
     if (!trust.caFile.empty())
         d.stream->set_verify_callback(asio::ssl::host_name_verification(host));
     SSL_set_tlsext_host_name(d.stream->native_handle(), host.c_str());
