@@ -1,6 +1,6 @@
-// One emulated second of a Scorpion 1 machine running our test program,
-// headless: serial display text, lamps through the two latches, the timer
-// interrupt and an OKI sample. The board has no demo game of ours. With the
+// One emulated second of a Scorpion 1 machine running our demo game (its
+// lamp chase) and our test program, headless: serial display text, lamps
+// through the two latches, the timer interrupt and an OKI sample. With the
 // sound off (the stand-in chips) and on (the OKI and the AY-3-8910
 // rendering into the mixer). The goal is 200 emulated seconds per wall
 // second on one core.
@@ -18,7 +18,7 @@ namespace {
 
 using namespace orvex;
 
-void Scorp1Second(benchmark::State& state) {
+void Scorp1Second(benchmark::State& state, const char* folder, const char* rom) {
     std::unique_ptr<bench::BenchSound> sound;
     if (state.range(0) != 0) sound = std::make_unique<bench::BenchSound>(1);
     platform::RecordingMessageBoxes boxes;
@@ -31,10 +31,10 @@ void Scorp1Second(benchmark::State& state) {
     emu->Scorp1Options.FadeTime = 115000;
     emu->Scorp1Options.GlowTime = 1000;
     scorpion::Scorp1Board& board = emu->Scorp1();
-    board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/scorpion");
-    board.SetProgramRomNames({"scorp1_test.bin", "", "", ""});
+    board.SetRomFolder(folder);
+    board.SetProgramRomNames({rom, "", "", ""});
     if (!board.LoadROMs()) {
-        state.SkipWithError("scorp1_test.bin not built");
+        state.SkipWithError("the program is not built");
         return;
     }
     board.Reset();
@@ -46,6 +46,15 @@ void Scorp1Second(benchmark::State& state) {
     state.counters["emulated_s_per_s"] = benchmark::Counter(
         static_cast<double>(cycles) / scorpion::kScorpCyclesPerSecond, benchmark::Counter::kIsRate);
 }
-BENCHMARK(Scorp1Second)->ArgName("sound")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scorp1Second, demo, ORVEX_BINARY_DIR "/demo", "orvex_scorp1_demo.bin")
+    ->ArgName("sound")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scorp1Second, test, ORVEX_BINARY_DIR "/tests/roms/scorpion", "scorp1_test.bin")
+    ->ArgName("sound")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
+
 #include "scorpion/scorpion_fixture.h"
 
 namespace orvex::scorpion::test {
@@ -14,12 +18,13 @@ class Scorp1 : public ScorpionFixture {
     Scorp1() { emu->CurrentTech = core::TechType::Scorpion1; }
 
     Scorp1Board& Board1() { return emu->Scorp1(); }
-    void TestProgram1() {
+    void TestProgram1(const std::filesystem::path& folder = RomFolder(),
+                      const std::string& name = "scorp1_test.bin") {
         emu->Scorp1Options.MDM = 1;
         emu->Scorp1Options.FadeTime = 115000;
         emu->Scorp1Options.GlowTime = 1000;
-        Board1().SetRomFolder(RomFolder());
-        Board1().SetProgramRomNames({"scorp1_test.bin", "", "", ""});
+        Board1().SetRomFolder(folder);
+        Board1().SetProgramRomNames({name, "", "", ""});
         ASSERT_TRUE(Board1().LoadROMs());
         Board1().Reset();
     }
@@ -56,6 +61,91 @@ TEST_F(Scorp1, TheTestProgramShowsSerialTextAndPlaysAnOkiSample) {
     const auto& lamps = emu->Layout.Lamps;
     for (size_t n = 0; n < 12; ++n) EXPECT_GT(lamps[n].LampLevel, 0) << n;
     EXPECT_LE(lamps[12].LampLevel, 0);
+}
+
+// The board's quiet runs give, frame for frame, what clocking every part
+// every pass gives: the same state, interrupts, lamps and reels, with a
+// coin, the test switch, a switch change, the speed window closing and the
+// OKI's busy line read, with and without the OKI fitted, and the demo game
+// played: a coin, START, the chase, its meters and payout.
+TEST(Scorp1Lazy, QuietRunsMatchTheEagerBoard) {
+    struct Rig : Scorp1 {
+        void TestBody() override {}
+        using Scorp1::Board1;
+        using Scorp1::clock;
+        using Scorp1::emu;
+        using Scorp1::frames;
+        using Scorp1::sound;
+        using Scorp1::Switch;
+        using Scorp1::TestProgram1;
+    };
+    struct Case {
+        std::filesystem::path folder;
+        const char* program;
+        int32_t soundType;
+    };
+    const Case cases[] = {
+        {RomFolder(), "scorp1_test.bin", 0},
+        {RomFolder(), "scorp1_test.bin", 1},
+        {std::filesystem::path(ORVEX_BINARY_DIR) / "demo", "orvex_scorp1_demo.bin", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " sound " + std::to_string(c.soundType));
+        Rig eager;
+        Rig lazy;
+        eager.Board1().SetEager(true);
+        for (Rig* rig : {&eager, &lazy}) {
+            rig->sound.soundSystemType = c.soundType;
+            for (int32_t m = 0; m < 3; ++m) {
+                machine::MeterRecord& meter = rig->emu->Meters.At(m, rig->emu->CurrentProfile);
+                meter.MeterEnable = 255;
+                meter.MeterSelect = 1;
+            }
+            rig->TestProgram1(c.folder, c.program);
+            ASSERT_TRUE(rig->Board1().Start());
+        }
+        for (int frame = 0; frame < 150; ++frame) {
+            for (Rig* rig : {&eager, &lazy}) {
+                if (frame == 10) {
+                    ASSERT_TRUE(rig->Board1().InsertCoin(8, 200000));
+                }
+                if (frame == 20) rig->Board1().HoldTestSwitch(5, 30);
+                if (frame == 30) rig->Switch(6 * 8 + 3).State = 1;
+                if (frame == 40) rig->sound.okiBusy = 1;
+                if (frame == 50) rig->Switch(16).State = 1;
+                if (frame == 60) rig->Switch(16).State = 0;
+                // The speed window closes now and then, and the frame's
+                // length follows.
+                if (frame % 7 == 0) rig->clock.Advance(std::chrono::milliseconds(frame % 3 * 15));
+                const int64_t until = rig->frames.frames + 1;
+                while (rig->frames.frames < until && rig->Board1().Running())
+                    rig->Board1().RunSlice();
+            }
+            Scorp1Board& a = lazy.Board1();
+            Scorp1Board& b = eager.Board1();
+            ASSERT_EQ(a.CPU().regs.TotalCycles, b.CPU().regs.TotalCycles) << "frame " << frame;
+            ASSERT_TRUE(a.SaveState() == b.SaveState()) << "frame " << frame;
+            ASSERT_EQ(a.IrqEntries(), b.IrqEntries()) << "frame " << frame;
+            ASSERT_EQ(a.FirqEntries(), b.FirqEntries()) << "frame " << frame;
+            ASSERT_EQ(a.WatchdogResets(), b.WatchdogResets()) << "frame " << frame;
+            ASSERT_EQ(lazy.emu->Run.CyclesPerFrame, eager.emu->Run.CyclesPerFrame);
+            for (size_t i = 0; i < a.ReelStates().size(); ++i)
+                ASSERT_EQ(a.ReelStates()[i].ReelPosition, b.ReelStates()[i].ReelPosition)
+                    << "reel " << i << " frame " << frame;
+            for (size_t i = 0; i < a.ReelStates().size(); ++i)
+                ASSERT_EQ(a.ReelStates()[i].ReelSinceStep, b.ReelStates()[i].ReelSinceStep)
+                    << "reel " << i << " frame " << frame;
+            for (size_t i = 0; i < lazy.emu->Layout.Lamps.size(); ++i) {
+                const auto& x = lazy.emu->Layout.Lamps[i];
+                const auto& y = eager.emu->Layout.Lamps[i];
+                ASSERT_EQ(x.LampOnTime, y.LampOnTime) << "lamp " << i << " frame " << frame;
+                ASSERT_EQ(x.LampOffTime, y.LampOffTime) << "lamp " << i;
+                ASSERT_EQ(x.LampLevel, y.LampLevel) << "lamp " << i;
+            }
+            ASSERT_EQ(lazy.sound.writes.size(), eager.sound.writes.size()) << "frame " << frame;
+        }
+        EXPECT_GT(lazy.Board1().IrqEntries(), 0);
+        EXPECT_GT(lazy.emu->Meters.At(0, lazy.emu->CurrentProfile).MeterValue, 0);
+    }
 }
 
 TEST_F(Scorp1, TheCoinColumnAndTheMapRules) {

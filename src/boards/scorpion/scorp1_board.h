@@ -96,6 +96,10 @@ class Scorp1Board final : public ScorpBoardBase {
     bool LoadState(std::span<const uint8_t> bytes) override { return LoadBoardState(*this, bytes); }
     uint8_t Peek(uint16_t address) const override;
 
+    // Every part clocked every pass, no quiet runs: the reference the
+    // planned board is held to.
+    void SetEager(bool eager) { eager_ = eager; }
+
     // The board's state in block order: processor, interrupts, latches,
     // ACIA, lamp multiplex, loop counters, the alphanumeric controller and
     // its serial receiver, and the 8 KB of RAM.
@@ -144,6 +148,20 @@ class Scorp1Board final : public ScorpBoardBase {
 
     PassEnd Pass();
     void AfterPass() {}
+    void AfterStep(const cpu6809::M6809Registers& r);
+    void QuietRun();
+    int32_t OwedCycles() const;
+    void FlushQuietRun(int32_t cycles);
+    void PlanQuietRun();
+    // Before an access whose device the quiet run's owed cycles reach:
+    // the run so far, and the run ends after this instruction.
+    // A request the next pass would serve.
+    bool InterruptDue() const {
+        return (irq_.FIRQRequest | irq_.TimerIRQRequest | irq_.NMIPending) != 0;
+    }
+    void TouchDevice() {
+        if (inQuietRun_) FlushQuietRun(OwedCycles());
+    }
     // The ROM page must name one of the four pages.
     bool StateFits() const { return SharedStateFits() && latches_.Bank >= 0 && latches_.Bank <= 3; }
     const cpu6809::M6809Registers& Regs() const override { return cpu_.regs; }
@@ -164,6 +182,14 @@ class Scorp1Board final : public ScorpBoardBase {
     Scorp1Latches latches_;
     chips::ACIA6850 acia_;
     bool accessHooks_ = false;
+    // The quiet run's plan and what it owes (see QuietRun).
+    int32_t quietCycles_ = 0;  // 0: no run planned
+    int32_t quietPasses_ = 0;
+    int32_t runFirstCycles_ = 0;  // the instruction before the run's
+    int32_t runStartCycles_ = 0;  // the total when the run began
+    int32_t owedPasses_ = 0;
+    bool inQuietRun_ = false;  // a run owes passes; a device access ends it
+    bool eager_ = false;
 };
 
 // RAM and ROM are decided inline while the debugger looks at no access;

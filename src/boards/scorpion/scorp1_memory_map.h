@@ -61,6 +61,23 @@ inline constexpr std::array<Scorp1Register, 19> kScorp1Registers = {{
     {0x3900, Scorp1Port::Reels45, "REELS6", true},
 }};
 
+// A write the passes' clocking can see: everything but the lamp columns,
+// their latches, the ROM page and the unwired ACIA register. The board's
+// quiet run hands over what it owes before one.
+constexpr bool Scorp1PortTimed(Scorp1Port port) {
+    switch (port) {
+        case Scorp1Port::Mux1:
+        case Scorp1Port::Mux2:
+        case Scorp1Port::LampsA:
+        case Scorp1Port::LampsB:
+        case Scorp1Port::LampsAOdd:
+        case Scorp1Port::LampsBOdd:
+        case Scorp1Port::Page:
+        case Scorp1Port::Acia: return false;
+        default: return true;
+    }
+}
+
 constexpr const Scorp1Register* Scorp1RegisterAt(int32_t address) {
     for (const Scorp1Register& r : kScorp1Registers)
         if (r.address == address) return &r;
