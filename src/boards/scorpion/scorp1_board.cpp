@@ -91,8 +91,17 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
     return end;
 }
 
+namespace {
+// The Scorpion 1 never starts a new slice count, so the count runs past
+// 2^31 after some eighteen minutes at 2 MHz: it wraps as the register it
+// stands for would.
+void CountSliceCycles(int32_t& count, int32_t cycles) {
+    count = static_cast<int32_t>(static_cast<uint32_t>(count) + static_cast<uint32_t>(cycles));
+}
+}  // namespace
+
 void Scorp1Board::AfterStep(const cpu6809::M6809Registers& r) {
-    cpu_.regs.SliceCycles += r.InstrCycles;
+    CountSliceCycles(cpu_.regs.SliceCycles, r.InstrCycles);
     if (r.InstrCycles == 0)
         m_.Log.OutMSG(
             StatusLine("Scorp1 CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(r.pc)), 1);
@@ -145,7 +154,7 @@ void Scorp1Board::FlushQuietRun(int32_t cycles) {
     loop.FpsCycles += runFirstCycles_ + cycles;
     window_.countdown -= owedPasses_ + 1;
     if (owedPasses_ == 0) return;
-    cpu_.regs.SliceCycles += cycles;
+    CountSliceCycles(cpu_.regs.SliceCycles, cycles);
     irq_.TimerCycles += cycles;
     acia_.RunACIA(cycles);
     StepLampStrobe(cycles);
