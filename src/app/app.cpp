@@ -1090,6 +1090,7 @@ void App::Turn() {
                              turnStart_ - lastUiFrame_ >= seconds(1);
     if (drawWindows) {
         window_.NewFrame();
+        toolWindowKeeper_.AfterNewFrame();
         // ImGui sets the window's pointer every frame; over the panel it is the
         // one the edit-mode tools asked for.
         if (s.Main.Visible && !ImGui::GetIO().WantCaptureMouse)

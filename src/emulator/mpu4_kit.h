@@ -27,7 +27,7 @@ inline constexpr boards::PlatformFacts kMPU4Facts{
     .SecondProcessor = false,
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x800, 0x1000, 0x1000},
-    .Viewer = {.Alpha = true, .MuxCounters = true},
+    .Viewer = {.Alpha = true, .Segments = true, .MuxCounters = true},
 };
 
 class MPU4Kit final : public BoardKit {

@@ -475,23 +475,29 @@ TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
         std::vector<double> tones;  // what the chips play, Hz
         std::string_view playText;  // what the display shows while the game runs
         int meterCount;             // pulses counted on meters 0-2 together
+        double clockHz;             // the board's processor cycles a second
     };
+    // The recording lasts the run's emulated time: 60 frames are 0.67 s on
+    // the MPU4 to 0.97 s on the Scorpions. The M1 demo's note is heard only
+    // from about half a second in (the coin counted, then START), and every
+    // demo's game still runs at the end.
+    const std::string kSoundFrames = "60";
     const std::string_view oki = kOkiSoundRomName;
     const Case cases[] = {
         {kDemoPackageName, {kDemoRomName, oki}, kDemoStartSwitch, {mpu4Bell}, "ORVEX DEMO CR 00",
-         2},
+         2, 1720000},
         {kMPU3DemoPackageName, {kMPU3DemoRomName}, kMPU3DemoStartSwitch, {694.4},
-         "  GOOD LUCK    0", 2},
+         "  GOOD LUCK    0", 2, 1000000},
         {kSYS83DemoPackageName, {kSYS83DemoRomName}, kSYS83DemoStartSwitch, {434.0},
-         "  GOOD LUCK     ", 2},
+         "  GOOD LUCK     ", 2, 1000000},
         {kSYS85DemoPackageName, {kSYS85DemoRomName}, kSYS85DemoStartSwitch, {694.4},
-         "GOOD LUCK       ", 2},
+         "GOOD LUCK       ", 2, 1000000},
         {kM1DemoPackageName, {kM1DemoRomName, oki}, kM1DemoStartSwitch, {kBellHz, 440.0},
-         "GOOD LUCK       ", 2},
+         "GOOD LUCK       ", 2, 2000000},
         {kScorp2DemoPackageName, {kScorp2DemoRomName, kYmzSoundRomName}, kScorp2DemoStartSwitch,
-         {ymzBell}, "GOOD LUCK      0", 0},
+         {ymzBell}, "GOOD LUCK      0", 0, 2000000},
         {kScorp1DemoPackageName, {kScorp1DemoRomName}, kScorp1DemoStartSwitch, {694.4},
-         "GOOD LUCK      0", 2},
+         "GOOD LUCK      0", 2, 2000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.package));
@@ -501,8 +507,8 @@ TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
         const fs::path wav = root / "demo.wav";
         const Run r = Headless({"--layout", (kDemoDir / c.package).string(), "--home",
                                 home.string(), "--coin", kCoin10p, "--switch",
-                                std::to_string(c.startSwitch) + "=1", "--frames", "40",
-                                "--audio", wav.string(), "--json"});
+                                std::to_string(c.startSwitch) + "=1", "--frames",
+                                kSoundFrames, "--audio", wav.string(), "--json"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(AlphaText(r.out), c.playText);
         const std::vector<int> meters = IntArray(r.out, "meters");
@@ -511,6 +517,12 @@ TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
 
         const Recording heard = ReadWav(wav);
         ASSERT_GT(heard.rate, 0u);
+        // The recording keeps pace with the board's own clock.
+        const std::string cycles = "\"cycles\":";
+        const size_t at = r.out.find(cycles);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const double ran = std::stod(r.out.substr(at + cycles.size()));
+        EXPECT_NEAR(double(heard.samples.size()) / heard.rate, ran / c.clockHz, 0.02);
         ASSERT_GT(heard.samples.size(), heard.rate / 4);
         double sum = 0;
         for (float x : heard.samples) sum += double(x) * x;

@@ -1,3 +1,4 @@
+#include "emulator/board_kit.h"
 #include "mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -76,6 +77,27 @@ TEST_F(Outputs, SegmentWritesAndTimers) {
     EXPECT_EQ(Digit(7).Segs7SegLit[7], 1);  // the hold went below 0 on this edge
     Board().UpdateSegmentTimers();
     EXPECT_EQ(Digit(7).Segs7SegLit[7], 0);
+}
+
+// The peripherals viewer reads the levels the frame update keeps: a digit's
+// segment shows while its write holds it and goes dark once the hold ends.
+TEST_F(Outputs, TheViewerShowsTheSegmentsAFrameHolds) {
+    emulator::BoardKit& kit = *emu->KitFor(core::TechType::MPU4);
+    emulator::ViewerPicture shown;
+    emu->Strobe.CurrentStrobe = 2;
+    Board().MPU4Write8(0x0B00, 0x01);
+    Board().UpdateMPU4Peripherals();
+    kit.ViewerDisplays(shown);
+    ASSERT_TRUE(shown.Kinds.Segments);
+    EXPECT_GT(shown.SegmentLevels[2 * 8 + 7], 0);
+    EXPECT_EQ(shown.SegmentLevels[2 * 8 + 6], 0);
+
+    Board().CPU().regs.InstrCycles = 40;
+    Board().UpdateSegmentTimers();
+    Board().UpdateSegmentTimers();
+    Board().UpdateMPU4Peripherals();
+    kit.ViewerDisplays(shown);
+    EXPECT_EQ(shown.SegmentLevels[2 * 8 + 7], 0);
 }
 
 TEST_F(Outputs, MeterPulsesCountOnceAtTheEighteenthTick) {

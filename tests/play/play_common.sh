@@ -308,6 +308,7 @@ layout_menu=(162 9)
 small_io=(190 84)
 options_menu=(392 9)
 current_tech=(420 33)
+emulator_options=(420 52)
 debug_menu=(456 9)
 board1=(484 33)
 

@@ -159,6 +159,36 @@ sleep 1
 measure_window
 [ "$win_w" -gt 1100 ] || fail "the window was not maximised (${win_w}x${win_h})"
 play maximised
+
+# Options > Emulator opened in the window restored to its first size, then
+# the window maximised again: the options window stays below the menu bar,
+# whose left-hand menus read as they did before.
+wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+until=$((SECONDS + patience))
+while [ "$SECONDS" -lt "$until" ]; do
+  measure_window
+  [ "$win_w" -lt 1100 ] && break
+  sleep 0.5
+done
+[ "$win_w" -lt 1100 ] || fail "the window was not restored (${win_w}x${win_h})"
+sleep 1
+dump maximised-10-restored
+PLAY_WINDOW_PIXELS=1 open_window maximised-11-options maximised-10-restored 20 \
+  "${options_menu[@]}" "${emulator_options[@]}" 0 30 400 300
+wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+until=$((SECONDS + patience))
+while [ "$SECONDS" -lt "$until" ]; do
+  measure_window
+  [ "$win_w" -gt 1100 ] && break
+  sleep 0.5
+done
+[ "$win_w" -gt 1100 ] || fail "the window was not maximised again (${win_w}x${win_h})"
+sleep 2
+shot maximised-12-options-kept
+PLAY_WINDOW_PIXELS=1 settled maximised-12-options-kept 3 0 0 600 "$PLAY_BAR"
+bar_moved="$(PLAY_WINDOW_PIXELS=1 diff_of maximised-12-options-kept maximised-11-options \
+  0 0 600 "$PLAY_BAR")"
+[ "$bar_moved" -lt 8 ] || fail "the options window covers the menu bar (difference $bar_moved)"
 stop
 
 settings="$XDG_CONFIG_HOME/orvex/settings.ini"

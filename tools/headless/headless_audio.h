@@ -1,12 +1,14 @@
 #pragma once
 // The sound of a headless run, recorded: the capture device mixes what the
-// machine plays as emulated time passes (one second per million cycles of
-// the MPU4's processor) and writes it as a WAV file at the end. The extra
-// sounds come from the program folder's sound pack, unpacked for the run.
+// machine plays as emulated time passes (one second per second's worth of
+// cycles of the running board's processor) and writes it as a WAV file at
+// the end. The extra sounds come from the program folder's sound pack,
+// unpacked for the run.
 
 #include <filesystem>
 #include <memory>
 
+#include "boards/mpu4/mpu4_options.h"
 #include "emulator/m1sys85_sound.h"
 #include "emulator/mpu3_tone_stream.h"
 #include "emulator/mpu4_sound.h"
@@ -25,8 +27,6 @@ namespace orvex::tools {
 
 class HeadlessAudio {
   public:
-    static constexpr double kCyclesPerSecond = 1000000.0;
-
     // `components` holds the sound pack; `work` is a folder of the run's own.
     HeadlessAudio(const std::filesystem::path& components, const std::filesystem::path& romFolder,
                   const std::filesystem::path& work, core::ErrorList& errors);
@@ -43,7 +43,11 @@ class HeadlessAudio {
     void LoadSoundROMs(const std::array<std::string, 4>& names);
     // A coin as the panel inserts it is heard as one of the coin sounds.
     void PlayCoin();
-    void Advance(int64_t cycles) { capture_.AdvanceSeconds(cycles / kCyclesPerSecond); }
+    // The running board's clock, which the cycles of each slice count.
+    void SetCyclesPerSecond(int32_t cycles) { cyclesPerSecond_ = cycles; }
+    void Advance(int64_t cycles) {
+        capture_.AdvanceSeconds(static_cast<double>(cycles) / cyclesPerSecond_);
+    }
     bool Write(const std::filesystem::path& file) const { return capture_.WriteWav(file); }
 
   private:
@@ -57,6 +61,7 @@ class HeadlessAudio {
     emulator::MPU3ToneStream tone_{sound_.Output};
     emulator::ScorpSoundBoard scorp_{sound_};
     emulator::M1SoundBoard m1_{sound_};
+    int32_t cyclesPerSecond_ = mpu4::kMPU4CyclesPerSecond;
 };
 
 }  // namespace orvex::tools

@@ -18,6 +18,7 @@
 #include "boards/mpu4/windows/mpu4_config_items.h"
 #include "core/common/paths.h"
 #include "core/shell/versions.h"
+#include "emulator/board_kit.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "headless/headless_audio.h"
@@ -720,6 +721,10 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     layoutfiles::LayoutLoadSave loader({*emu, data, package, instance, hooks, boards});
     loader.RomFolder = home.LibrariesROMs();
     loader.LoadLayout("1");
+    if (audio) {
+        if (const emulator::BoardKit* kit = emu->KitFor(emu->CurrentTech))
+            audio->SetCyclesPerSecond(kit->Facts().CyclesPerSecond);
+    }
     // What the load refused is said even when the machine runs without it.
     for (const std::string& line : emu->Errors.Lines()) err << line << "\n";
 

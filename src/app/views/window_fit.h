@@ -4,6 +4,7 @@
 // resized from there.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -33,5 +34,42 @@ inline ImGuiWindowFlags PlaceFittedToContents(ImVec2 pos) {
     ImGui::SetNextWindowBgAlpha(1.0f);
     return ImGuiWindowFlags_AlwaysAutoResize;
 }
+
+// Keeps the tool windows inside the space below the menu bar when the main
+// window changes size. ImGui keeps only a corner of a window on screen, so a
+// window the new size leaves past an edge, or that a passing small size
+// pushed up over the menu bar, would stay there: each moves back inside, and
+// one larger than the space keeps its top left corner at the space's. Sizes
+// stay as they are, since a passing small size must not shrink them for
+// good. Called after a frame begins and before any window is drawn, so the
+// frame draws them in place.
+class ToolWindowKeeper {
+  public:
+    void AfterNewFrame() {
+        const ImGuiViewport* viewport = ImGui::GetMainViewport();
+        const ImVec2 size = viewport->Size;
+        const ImVec2 workPos = viewport->WorkPos;
+        const ImVec2 workEnd(workPos.x + viewport->WorkSize.x, workPos.y + viewport->WorkSize.y);
+        if (size.x <= 0.0f || size.y <= 0.0f) return;
+        if (size.x == size_.x && size.y == size_.y && workPos.y == workTop_) return;
+        size_ = size;
+        workTop_ = workPos.y;
+        constexpr ImGuiWindowFlags kNotTool = ImGuiWindowFlags_ChildWindow |
+                                              ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip |
+                                              ImGuiWindowFlags_NoTitleBar;
+        for (ImGuiWindow* window : GImGui->Windows) {
+            if ((window->Flags & kNotTool) != 0) continue;
+            const ImVec2 pos(
+                std::max(workPos.x, std::min(window->Pos.x, workEnd.x - window->Size.x)),
+                std::max(workPos.y, std::min(window->Pos.y, workEnd.y - window->Size.y)));
+            if (pos.x != window->Pos.x || pos.y != window->Pos.y)
+                ImGui::SetWindowPos(window, pos, ImGuiCond_Always);
+        }
+    }
+
+  private:
+    ImVec2 size_{0.0f, 0.0f};
+    float workTop_ = 0.0f;
+};
 
 }  // namespace orvex::app::views

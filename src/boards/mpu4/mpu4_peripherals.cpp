@@ -19,6 +19,9 @@ constexpr int32_t kMarsPattern[2][6] = {{0x80, 0x40, 0x20, 0x10, 0x08, 0x04},
 
 constexpr int32_t kMaxMeterCount = 99999999;
 
+// The top of the segment brightness rule's range.
+constexpr int32_t kHeldSegmentLevel = 15;
+
 }  // namespace
 
 std::string_view MPU4Board::AlphaCharText(int32_t code) {
@@ -100,6 +103,13 @@ void MPU4Board::UpdateMPU4Peripherals() {
             lamp.LampLit = 0;
         }
         lamp.LampPrevLevel = level;
+    }
+    // The digits' segments are lit by hold counts rather than driven time,
+    // so the level the peripherals viewer reads is the hold's: full while a
+    // write still holds the segment, dark once it has run out.
+    for (render::Segs7Record& digit : m_.Layout.Segs7) {
+        for (size_t s = 0; s < render::kSegs7Slots; ++s)
+            digit.Segs7SegLevel[s] = digit.Segs7SegLit[s] != 0 ? kHeldSegmentLevel : 0;
     }
     static constexpr MoneyKind kKinds[] = {MoneyKind::CashIn,  MoneyKind::CashOut,
                                            MoneyKind::TokenIn, MoneyKind::TokenOut,
