@@ -65,9 +65,9 @@ bool M1SYS85Kit::RequestOnlineGameEnd() {
 
 void M1SYS85Kit::RefreshDebugViews() {
     if (M1())
-        static_cast<m1::M1Board&>(Machine()).M1DisplayDebug();
+        static_cast<m1::M1Board&>(Machine()).DisplayDebug();
     else
-        static_cast<sys85::SYS85Board&>(Machine()).Sys85DisplayDebug();
+        static_cast<sys85::SYS85Board&>(Machine()).DisplayDebug();
 }
 
 // The M1's lines carry its bank bit; the System 85 has one page.

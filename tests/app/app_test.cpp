@@ -838,14 +838,14 @@ TEST(BoardCoins, APanelCoinLastsTheConfigurationWindowsCoinDelay) {
              m.emu.M1SYS85Config(Board6809::M1).CoinDelayTxt.Set(t);
          },
          [](Emu& e) { return e.M1().Loop().CoinInputs == 4; },
-         [](Emu& e, int32_t cycles) { e.M1().RunM1CoinTimer(cycles); },
+         [](Emu& e, int32_t cycles) { e.M1().RunCoinTimer(cycles); },
          [](Emu& e) { return e.M1().Loop().CoinDelay; }, 130000},
         {TechType::System85,
          [](Machine& m, const std::string& t) {
              m.emu.M1SYS85Config(Board6809::System85).CoinDelayTxt.Set(t);
          },
          [](Emu& e) { return e.SYS85().Loop().CoinInputs == 4; },
-         [](Emu& e, int32_t cycles) { e.SYS85().RunSYS85CoinTimer(cycles); },
+         [](Emu& e, int32_t cycles) { e.SYS85().RunCoinTimer(cycles); },
          [](Emu& e) { return e.SYS85().Loop().CoinDelay; }, 130000},
         // The Scorpions' coin timing is the board's own business; the
         // pulse they are given is what matters here.

@@ -221,7 +221,7 @@ TEST_F(M1WindowsTest, ApplyWritesTheBoxesAndTheRegisterCheckReportsThem) {
     ASSERT_TRUE(BootTestProgram());
     // The window shows the paused board; the user edits what it shows.
     emu.Debug.DebugDisabled[0] = 0;
-    emu.M1().M1DisplayDebug();
+    emu.M1().DisplayDebug();
     HWDebugModel form(Board6809::M1, emu);
     form.Poll();
     form.RegUnlock.Set(1);
@@ -300,7 +300,7 @@ TEST_F(M1WindowsTest, DebugRefreshShowsTraceAndFieldsOnlyWhileEnabled) {
     board.CPU().regs.I = 16;
     board.CPU().regs.F = board.CPU().regs.H = board.CPU().regs.N = 0;
     board.CPU().regs.Z = board.CPU().regs.V = board.CPU().regs.C = 0;
-    board.M1DisplayDebug();
+    board.DisplayDebug();
     HWDebugModel form(Board6809::M1, emu);
     form.Poll();
     EXPECT_EQ(form.DBugCC, "10010000");
@@ -311,7 +311,7 @@ TEST_F(M1WindowsTest, DebugRefreshShowsTraceAndFieldsOnlyWhileEnabled) {
     board.SingleStep();
     board.RunSlice();
     board.PSG().State.PortAOut = 0x81;
-    board.M1DisplayDebug();
+    board.DisplayDebug();
     EXPECT_EQ(board.HardwareView().TotalCyclesOut, shownCycles);
     IOFormModel io(Board6809::M1, emu);
     io.IOEnableIn.Set(1);

@@ -23,14 +23,7 @@ constexpr int32_t kM1PSGQueueTarget = 2 * m1sys85::kPSGQueueTarget;
 }  // namespace
 
 M1Board::M1Board(M1Machine machine, M1Services services)
-    : m_(machine),
-      s_(services),
-      cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}),
-      pia_(m_.Log),
-      hoppers_(s_.Online, s_.Samples, s_.Random),
-      reels_(std::span<chips::ReelDriveState, 6>(reelStates_), s_.Random, s_.Boxes),
-      decoder_(dataPort_, capture_, s_.Online, m_.Errors) {
-    reels_.SetStopMachine([this] { Stop(); });
+    : Base(machine, services), cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}), pia_(m_.Log) {
     // NAR rising in the OKI's timer tick requests the FIRQ, as a read of
     // 2412 finding it high does.
     s_.Sound.SetOkiReady([this] { RaiseFIRQSource(); });
@@ -44,25 +37,6 @@ M1Board::M1Board(M1Machine machine, M1Services services)
 
 int32_t M1AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
     return boards::AutoSpeedStep(cyclesPerFrame, d, 40000);
-}
-
-bool M1Board::Start() {
-    if (!programLoaded_) return boards::NoProgram(m_.Log, "M1");
-    // The configuration keeps FPSDefault above 0; a layout that gives 0 is
-    // run at the loop's own default rather than divided by.
-    if (m_.Config.FPSDefault <= 0) m_.Config.FPSDefault = 60;
-    m_.Run.CyclesPerFrame = boards::FixedFrameLength(kM1CyclesPerSecond, m_.Config.FPSDefault);
-    m_.Running.Start();
-    inLoop_ = true;
-    boards::ReportStart(m_.Log, m_.Run, "m6809", "M1");
-    window_.Restart(s_.Clock);
-    lampTimes_.LoadFrom(m_.Layout.Lamps);
-    return true;
-}
-
-void M1Board::SingleStep() {
-    m_.Run.SingleStep = 1;
-    if (!Start()) m_.Run.SingleStep = 0;
 }
 
 // A watchdog reset ends the slice where it happens; the board is reset and
@@ -85,13 +59,7 @@ boards::SliceEnd M1Board::RunSlice() {
     } unsnap{*this};
     return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
                              [this] { StopPass(); },
-                             [this] {
-                                 s_.Boxes.Show("An Fatal Error Occurred in the main loop",
-                                               platform::MsgBoxButtons::OK, "Orvex");
-                                 m_.Errors.LogCurrentException("M1MainLoop");
-                                 m_.Running.Stop();
-                                 m_.Run.SingleStep = 0;
-                             },
+                             [this] { FatalLoopError(); },
                              boards::NoHook{},
                              [this] {
                                  ++watchdogResets_;
@@ -101,11 +69,6 @@ boards::SliceEnd M1Board::RunSlice() {
                                  m_.Run.SingleStep = stepping ? 1 : 0;
                                  Start();
                              });
-}
-
-void M1Board::StopPass() {
-    boards::LeaveLoop(
-        inLoop_, loop_.FrameCycleCount, [this] { UpdateM1Peripherals(); }, m_.Log, "m6809");
 }
 
 // One instruction and everything the board clocks by its cycles. While SYNC
@@ -176,7 +139,7 @@ M1Board::PassEnd M1Board::Pass() {
 
     m1sys85::StepLampMux(mux_, ic, m_.Strobe, lampTimes_);
     ClockReels(ic);
-    if (loop.CoinDelay > 0 || loop.CoinLockout > 0 || loop.CoinBusy != 0) RunM1CoinTimer(ic);
+    if (loop.CoinDelay > 0 || loop.CoinLockout > 0 || loop.CoinBusy != 0) RunCoinTimer(ic);
 
     if (++loop.BlockCount >= kM1BlockPasses) {
         loop.BlockCount -= kM1BlockPasses;
@@ -196,8 +159,8 @@ M1Board::PassEnd M1Board::Pass() {
     if (m_.Run.SingleStep) {
         return boards::EndStep([this] { m_.Running.Stop(); }, m_.Run, inLoop_, loop.FrameCycleCount,
                                [this] {
-                                   UpdateM1Peripherals();
-                                   M1DisplayDebug();
+                                   UpdatePeripherals();
+                                   DisplayDebug();
                                });
     }
     if (end == PassEnd::Continue) PlanQuietRun();
@@ -406,27 +369,13 @@ void M1Board::PlanQuietRun() {
 
 // The 20 ms wall-time window and the automatic speed.
 void M1Board::WindowStep() {
-    if (!window_.Close(s_.Clock)) return;
-    const int32_t total = cpu_.regs.TotalCycles;
-    const int32_t d = total - loop_.WindowStartCycles;
-    loop_.WindowStartCycles = total;
-    boards::SetFrameLength(m_.Run, m_.Config.FPSDefault, kM1CyclesPerSecond, d, M1AutoSpeedStep);
-    loop_.SpeedMeterMHz = static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
+    if (!CloseWindow()) return;
     // A quiet run goes no further than the frame's new end.
     if (inQuietRun_ && quietCycles_ > 0) {
         const int64_t frameEnd =
             int64_t{RunSecondCycles()} + m_.Run.CyclesPerFrame - loop_.FrameCycleCount;
         quietCycles_ = static_cast<int32_t>(std::clamp<int64_t>(frameEnd, 0, quietCycles_));
     }
-}
-
-// Every frame ends at the event pump.
-M1Board::PassEnd M1Board::FrameWork() {
-    UpdateM1Peripherals();
-    M1DisplayDebug();
-    if (boards::ServeFrameRequests(loop_.SaveStateRequest, loop_.EndOnlineGameRequest, saveState_))
-        m_.Running.Stop();
-    return PassEnd::EventPump;
 }
 
 // At most one interrupt per call: an NMI request is taken once; a masked
@@ -446,24 +395,6 @@ void M1Board::ServiceInterrupts() {
     if (irq_.IRQLine && cpu_.regs.I == 0) DoIRQ();
 }
 
-void M1Board::DoNMI() {
-    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnNMI == 1) m_.Log.OutBoxMSG("NMI Called", 1);
-    ++nmiEntries_;
-    cpu_.EnterInterrupt(cpu6809::Interrupt::NMI);
-}
-
-void M1Board::DoIRQ() {
-    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnIRQ == 1) m_.Log.OutBoxMSG("IRQ Called", 1);
-    ++irqEntries_;
-    cpu_.EnterInterrupt(cpu6809::Interrupt::IRQ);
-}
-
-void M1Board::DoFIRQ() {
-    if (!cpu_.regs.CwaiWait && m_.Debug.HaltOnFIRQ == 1) m_.Log.OutBoxMSG("FIRQ Called", 1);
-    ++firqEntries_;
-    cpu_.EnterInterrupt(cpu6809::Interrupt::FIRQ);
-}
-
 // The power-on state. The latch (and so the ROM bank), the flip timer and
 // the loop counters are left as they are.
 void M1Board::ResetM1() {
@@ -479,7 +410,7 @@ void M1Board::ResetM1() {
         irq_ = M1IRQ{};
         m_.Log.OutMSG(StatusLine(core::LogLevel::Initialise, "m6809 M1 CPUs Reset Ok"), 0);
     });
-    step([&] { InitM1Peripherals(); });
+    step([&] { InitPeripherals(); });
     step([&] {
         m_.Debug.INITDebug();
         duart_.Reset();
@@ -517,31 +448,6 @@ void M1Board::ResetM1() {
     });
 }
 
-// The speed window is wall time, which means nothing to another run: a
-// loaded state's window starts at the load.
-void M1Board::PostLoad() {
-    lampTimes_.LoadFrom(m_.Layout.Lamps);
-    reelsClock_.Clear();
-    piaLive_ = true;
-    window_.Restart(s_.Clock);
-    SyncReelsToLayout();
-}
-
-// While no reel can stop, start or move a bounce, the reels owe their
-// cycles and take them in one go; the eager clocking per instruction is the
-// reference this keeps to.
-void M1Board::ClockReels(int32_t cycles) {
-    if (reelsClock_.Defer(cycles)) return;
-    if (const int32_t owed = reelsClock_.Take(); owed != 0) reels_.RunStarpointReel(owed);
-    reels_.RunStarpointReel(cycles);
-    reelsClock_.Reopen(reels_.StarpointQuietCycles());
-}
-
-// Before anything drives or reads a reel.
-void M1Board::SettleReels() {
-    reelsClock_.Settle([&](int32_t owed) { reels_.RunStarpointReel(owed); });
-}
-
 // A reel written inside a quiet run takes the cycles the run owes it so far
 // (FlushQuietRun hands it only the rest) ...
 void M1Board::SettleReelsInRun() {
@@ -565,73 +471,25 @@ void M1Board::BoundRunByReels() {
     quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quietCycles_, due));
 }
 
-void M1Board::SyncReelsToLayout() {
-    SettleReels();
-    for (size_t i = 0; i < reelStates_.size(); ++i)
-        boards::SyncReelWithLayout(reelStates_[i], m_.Layout.Reels[i]);
-}
-
-void M1Board::PreSave() {
-    lampTimes_.StoreTo(m_.Layout.Lamps);
-    SettleReels();
-}
-
-std::vector<boards::NamedValue> M1Board::Registers() const {
-    const cpu6809::M6809Registers& r = cpu_.regs;
-    return {{"A", r.A},
-            {"B", r.B},
-            {"DP", r.dp},
-            {"X", r.X},
-            {"Y", r.Y},
-            {"U", r.U},
-            {"S", r.S},
-            {"PC", r.pc},
-            {"CC", r.ComposeCC()},
-            {"CwaiWait", r.CwaiWait},
-            {"SyncWait", r.SyncWait},
-            {"TotalCycles", r.TotalCycles},
-            {"InstrCycles", r.InstrCycles}};
-}
-
 std::vector<boards::NamedValue> M1Board::Counters() const {
-    return {{"nmi_entries", nmiEntries_},
-            {"irq_entries", irqEntries_},
-            {"firq_entries", firqEntries_},
-            {"watchdog_resets", watchdogResets_}};
-}
-
-std::vector<uint8_t> M1Board::SaveState() {
-    PreSave();
-    std::vector<uint8_t> bytes;
-    VisitState(boards::StateWriter(bytes));
-    return bytes;
-}
-
-bool M1Board::LoadState(std::span<const uint8_t> bytes) {
-    const std::vector<uint8_t> kept = SaveState();
-    if (bytes.size() != kept.size()) return false;
-    boards::StateReader reader(bytes);
-    VisitState(reader);
-    const bool fits = !reader.Failed() && reader.AtEnd() && StateFits();
-    if (!fits) VisitState(boards::StateReader(kept));
-    PostLoad();
-    return fits;
+    std::vector<boards::NamedValue> counters = Base::Counters();
+    counters.push_back({"watchdog_resets", watchdogResets_});
+    return counters;
 }
 
 // The registers must hold what the processor itself could have put there;
 // the cells that index arrays must index them.
 bool M1Board::StateFits() const {
     const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = cpu6809::RegistersFit(cpu_.regs);
+    bool fits = SharedStateFits() && within(latch_.M1Bank, 1);
     for (const chips::I8279State& k : i8279_.I8279s)
         fits = fits && within(k.SensorRow, 7) && within(k.DisplayAddress, 15);
-    return fits && within(mux_.Strobe, 15) && within(latch_.M1Bank, 1) && mux_.StrobePeriod > 0 &&
-           within(ay_.State.RegisterLatch, 15) && within(ay_.State.LatchM1, 15);
+    return fits;
 }
 
 // The LEDs are refreshed whatever the debugger's state; the rest only while
 // debugging is enabled.
-void M1Board::M1DisplayDebug() {
+void M1Board::DisplayDebug() {
     try {
         ++view_.Refreshes;
         view_.MeterLEDs = ay_.State.PortAOut & 0xFF;

@@ -32,8 +32,7 @@
 #include "boards/common/loop_board.h"
 #include "boards/common/slice_loop.h"
 #include "boards/common/switch_columns.h"
-#include "boards/m1sys85/lamp_mux.h"
-#include "boards/m1sys85/m1sys85_debug.h"
+#include "boards/m1sys85/m1sys85_board.h"
 #include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/sound_services.h"
 #include "boards/mpu4/mpu4_services.h"
@@ -179,45 +178,39 @@ static_assert(core::CheckedCells<M1LoopCounters>() == 16);
 // in which d cycles ran (40,000 is the board's real speed). The rules add up.
 int32_t M1AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 
-class M1Board final : public boards::ProgramBoard {
+class M1Board final
+    : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Services, M1LoopCounters> {
+    using Base = M1SYS85Board<M1Board, M1Machine, M1Services, M1LoopCounters>;
+    friend Base;
+
   public:
+    static constexpr const char* kBoardName = "M1";
+    static constexpr const char* kLogName = "M1";
+    static constexpr int32_t kDefaultFPS = 60;
+    static constexpr int32_t kCyclesPerSecond = kM1CyclesPerSecond;
+    static constexpr size_t kRAMSize = kM1RAMSize;
+    static int32_t AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
+        return M1AutoSpeedStep(cyclesPerFrame, d);
+    }
+
     M1Board(M1Machine machine, M1Services services);
-    M1Board(const M1Board&) = delete;
-    M1Board& operator=(const M1Board&) = delete;
 
     // Board
     core::TechType Tech() const override { return core::TechType::M1; }
     bool LoadROMs() override { return LoadM1ROM(); }
     void Reset() override { ResetM1(); }
-    bool Start() override;
     boards::SliceEnd RunSlice() override;
-    void SingleStep() override;
     // A halt from inside an instruction (a breakpoint, an undefined opcode)
     // ends a quiet run there, as it ends the eager pass.
     void Stop() override {
         m_.Running.Stop();
         quietCycles_ = 0;
     }
-    bool Running() const override { return m_.Running.Running(); }
-    boards::SpeedReading Speed() const override {
-        return {loop_.SpeedMeterMHz, loop_.SpeedMeterFPS};
-    }
-    std::vector<boards::NamedValue> Registers() const override;
     std::vector<boards::NamedValue> Counters() const override;
-    boards::CycleCount Cycles() const override {
-        return {cpu_.regs.TotalCycles, cpu6809::kTotalCyclesWrap};
+    void PostLoad() override {
+        piaLive_ = true;
+        Base::PostLoad();
     }
-    std::span<const uint8_t> WorkRAM() const override {
-        return {m_.Memory.RAMSpace.data(), kM1RAMSize};
-    }
-    std::string DisplayText() const override { return AlphaText(); }
-    bool CoinBusy() const override { return loop_.CoinBusy != 0; }
-    // Before the saved-state stream reads the board's records, and after it
-    // has written them.
-    void PreSave() override;
-    void PostLoad() override;
-    std::vector<uint8_t> SaveState() override;
-    bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;
     void HoldTestSwitch(int32_t, int32_t blocks) override { loop_.TestSwitchRelease = blocks; }
 
@@ -244,8 +237,6 @@ class M1Board final : public boards::ProgramBoard {
         v(0, "RAMSpace", ram);
     }
 
-    void RequestSaveState() override { loop_.SaveStateRequest = 1; }
-
     // m1_rom_loader.cpp
     bool LoadM1ROM();
     int32_t ROMSizeBytes() const { return romSize_; }
@@ -253,9 +244,6 @@ class M1Board final : public boards::ProgramBoard {
     // m1_board.cpp
     void ResetM1();
     void ServiceInterrupts();
-    void DoNMI();
-    void DoIRQ();
-    void DoFIRQ();
 
     // m1_memory_map.cpp
     [[gnu::always_inline]] uint8_t M1Read8(int32_t address) noexcept;
@@ -268,59 +256,32 @@ class M1Board final : public boards::ProgramBoard {
     std::string M1PIAWriteName(int32_t reg, int32_t pia) const { return M1PIAReadName(reg, pia); }
 
     // m1_peripherals.cpp
-    void InitM1Peripherals();
     void M1AlphaSerialInput(int32_t d);
-    void RunM1CoinTimer(int32_t cycles);
     void RunM1Meters();
-    void UpdateM1Peripherals();
-    // A coin from the panel: its input bit (8, 4, 2, 1, 16 or 32) in the
-    // coin row of the switch scan for the coin delay. Refused while a coin
-    // is being taken.
-    bool InsertCoin(int32_t bit);
-    // The pulse is the signal's when it brings one (the configuration
-    // window's "Coin Delay"), else the board's own.
-    void DropCoin(const input::CoinSignal& signal) override {
-        if (signal.Kind != input::CoinSignalKind::CoinLine) return;
-        if (InsertCoin(signal.Value) && signal.Delay > 0) loop_.CoinDelay = signal.Delay;
-    }
-    // The display's 16 characters as plain text, in reading order.
-    std::string AlphaText() const;
 
     // The machine's parts, for the windows, tests and tools.
     M1CPU& CPU() { return cpu_; }
     const M1CPU& CPU() const { return cpu_; }
     M1IRQ& Interrupts() { return irq_; }
     M1Latch& Latch() { return latch_; }
-    M1LoopCounters& Loop() { return loop_; }
-    m1sys85::LampMux& Mux() { return mux_; }
     chips::I8279& Keyboard() { return i8279_; }
     chips::PIAState& PIA() { return pia_.PIAs[1]; }
     // Every PIA record, as the saved-state stream carries them.
     std::span<chips::PIAState> PIAs() { return pia_.PIAs; }
     chips::DUART68681& DUART() { return duart_; }
-    chips::AY8910& PSG() { return ay_; }
-    chips::Hoppers& Hopper() { return hoppers_; }
-    chips::DataPortState& DataPort() { return dataPort_; }
-    std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
     const M1Machine& Machine() const { return m_; }
     // Every part clocked every pass, no quiet runs: the reference the lazy
     // board is held to.
     void SetEager(bool eager) { eager_ = eager; }
-    // Interrupt entries taken and watchdog resets since the board was made.
-    int64_t NMIEntries() const { return nmiEntries_; }
-    int64_t IRQEntries() const { return irqEntries_; }
-    int64_t FIRQEntries() const { return firqEntries_; }
+    // Watchdog resets since the board was made.
     int64_t WatchdogResets() const { return watchdogResets_; }
 
     // The debug refresh: once per emulated frame, after a single step and
     // from the debugger's "Update Debug".
-    void M1DisplayDebug();
-    const m1sys85::HardwareView& HardwareView() const { return view_; }
+    void DisplayDebug();
 
   private:
     friend struct M1Bus;
-
-    using PassEnd = boards::PassEnd;
 
     // m1_board.cpp
     PassEnd Pass();
@@ -358,12 +319,7 @@ class M1Board final : public boards::ProgramBoard {
     // The second halves a quiet run owes, counted from its start.
     int32_t RunSecondCycles() const { return CyclesBetween(runStart_, cpu_.regs.TotalCycles); }
     void WindowStep();
-    PassEnd FrameWork();
-    void StopPass();
     bool StateFits() const;
-    void SyncReelsToLayout();
-    void ClockReels(int32_t cycles);
-    void SettleReels();
     void SettleReelsInRun();
     void BoundRunByReels();
 
@@ -392,43 +348,21 @@ class M1Board final : public boards::ProgramBoard {
     // through the latch, which maps them again); no page outside a slice.
     void MapReadPages();
     void UnmapReadPages() { readPages_.fill(nullptr); }
-    M1Machine m_;
-    M1Services s_;
     M1Bus bus_{*this};
     M1CPU cpu_;
     chips::PIAm6821 pia_;
     chips::I8279 i8279_;
     chips::DUART68681 duart_;
-    chips::AY8910 ay_;
-    chips::Hoppers hoppers_;
-    std::array<chips::ReelDriveState, 6> reelStates_{};
-    chips::ReelDrivers<chips::ReelDriveState> reels_;
-    // The reels take the cycles of quiet spans in one go (see ClockReels).
-    chips::DeferredClock reelsClock_;
-    chips::DataPortState dataPort_;
-    chips::DataCaptureModel capture_;
-    chips::DataPortDecoder decoder_;
     M1IRQ irq_;
     M1Latch latch_;
-    M1LoopCounters loop_;
-    m1sys85::LampMux mux_;
-    m1sys85::HardwareView view_;
-    m1sys85::LampTimes lampTimes_;
-    boards::SpeedWindow window_;
-    int64_t nmiEntries_ = 0;
-    int64_t irqEntries_ = 0;
-    int64_t firqEntries_ = 0;
     int64_t watchdogResets_ = 0;
     int32_t romSize_ = 0;
-    bool inLoop_ = false;
-    // Settled between slices, when the debugger and the sound ROMs can
-    // change: whether accesses go to the watches and traces, and the sound
+    // Settled between slices, when the sound ROMs can change: the sound
     // system the loop serves.
-    bool watchAccesses_ = false;
+    int32_t soundType_ = 0;
     // The instruction trace or register checks, which every instruction
     // answers: no quiet runs while either is on.
     bool stepChecks_ = false;
-    int32_t soundType_ = 0;
     // The PIA's per-pass line update runs while a pass could change it;
     // once a pass would keep the record as it is, it waits for the next
     // register access.

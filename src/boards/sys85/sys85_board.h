@@ -29,8 +29,7 @@
 #include "boards/common/board_records.h"
 #include "boards/common/loop_board.h"
 #include "boards/common/slice_loop.h"
-#include "boards/m1sys85/lamp_mux.h"
-#include "boards/m1sys85/m1sys85_debug.h"
+#include "boards/m1sys85/m1sys85_board.h"
 #include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/sound_services.h"
 #include "boards/mpu4/mpu4_services.h"
@@ -158,40 +157,28 @@ static_assert(core::CheckedCells<SYS85LoopCounters>() == 17);
 // The automatic-speed ladder (20,000 cycles per 20 ms is the board's speed).
 int32_t SYS85AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 
-class SYS85Board final : public boards::ProgramBoard {
+class SYS85Board final
+    : public m1sys85::M1SYS85Board<SYS85Board, SYS85Machine, SYS85Services, SYS85LoopCounters> {
+    using Base = M1SYS85Board<SYS85Board, SYS85Machine, SYS85Services, SYS85LoopCounters>;
+    friend Base;
+
   public:
+    static constexpr const char* kBoardName = "System 85";
+    static constexpr const char* kLogName = "SYS85";
+    static constexpr int32_t kDefaultFPS = 40;
+    static constexpr int32_t kCyclesPerSecond = kSYS85CyclesPerSecond;
+    static constexpr size_t kRAMSize = kSYS85RAMSize;
+    static int32_t AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
+        return SYS85AutoSpeedStep(cyclesPerFrame, d);
+    }
+
     SYS85Board(SYS85Machine machine, SYS85Services services);
-    SYS85Board(const SYS85Board&) = delete;
-    SYS85Board& operator=(const SYS85Board&) = delete;
 
     // Board
     core::TechType Tech() const override { return core::TechType::System85; }
     bool LoadROMs() override { return LoadSYS85ROM(); }
     void Reset() override { ResetSYS85(); }
-    bool Start() override;
     boards::SliceEnd RunSlice() override;
-    void SingleStep() override;
-    void Stop() override { m_.Running.Stop(); }
-    bool Running() const override { return m_.Running.Running(); }
-    boards::SpeedReading Speed() const override {
-        return {loop_.SpeedMeterMHz, loop_.SpeedMeterFPS};
-    }
-    std::vector<boards::NamedValue> Registers() const override;
-    std::vector<boards::NamedValue> Counters() const override;
-    boards::CycleCount Cycles() const override {
-        return {cpu_.regs.TotalCycles, cpu6809::kTotalCyclesWrap};
-    }
-    std::span<const uint8_t> WorkRAM() const override {
-        return {m_.Memory.RAMSpace.data(), kSYS85RAMSize};
-    }
-    std::string DisplayText() const override { return AlphaText(); }
-    bool CoinBusy() const override { return loop_.CoinBusy != 0; }
-    // Before the saved-state stream reads the board's records, and after it
-    // has written them.
-    void PreSave() override;
-    void PostLoad() override;
-    std::vector<uint8_t> SaveState() override;
-    bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;
 
     // The board's records in block order: the processor, the interrupt
@@ -211,8 +198,6 @@ class SYS85Board final : public boards::ProgramBoard {
         v(0, "RAMSpace", ram);
     }
 
-    void RequestSaveState() override { loop_.SaveStateRequest = 1; }
-
     // sys85_rom_loader.cpp
     bool LoadSYS85ROM();
 
@@ -220,9 +205,6 @@ class SYS85Board final : public boards::ProgramBoard {
     void ResetSYS85();
     void CheckInterrupts(int32_t cycles);
     void ServiceInterrupts();
-    void DoNMI();
-    void DoIRQ();
-    void DoFIRQ();
 
     // sys85_memory_map.cpp
     [[gnu::always_inline]] uint8_t SYS85Read8(int32_t address) noexcept;
@@ -236,53 +218,22 @@ class SYS85Board final : public boards::ProgramBoard {
     void RunSYS85Meters();
 
     // sys85_peripherals.cpp
-    void InitSYS85Peripherals();
     void SYS85AlphaSerialInput(int32_t value);
-    void RunSYS85CoinTimer(int32_t cycles);
-    void UpdateSYS85Peripherals();
-    // A coin from the panel: its input bit (8, 4, 2 or 1 show in switch row
-    // 0) for the coin delay. Refused while a coin is being taken.
-    bool InsertCoin(int32_t bit);
-    // The pulse is the signal's when it brings one (the configuration
-    // window's "Coin Delay"), else the board's own.
-    void DropCoin(const input::CoinSignal& signal) override {
-        if (signal.Kind != input::CoinSignalKind::CoinLine) return;
-        if (InsertCoin(signal.Value) && signal.Delay > 0) loop_.CoinDelay = signal.Delay;
-    }
-    std::string AlphaText() const;
 
     SYS85CPU& CPU() { return cpu_; }
     const SYS85CPU& CPU() const { return cpu_; }
     SYS85IRQ& Interrupts() { return irq_; }
-    SYS85LoopCounters& Loop() { return loop_; }
-    m1sys85::LampMux& Mux() { return mux_; }
-    chips::AY8910& PSG() { return ay_; }
-    chips::DataPortState& DataPort() { return dataPort_; }
-    chips::DataCaptureModel& DataCapture() { return capture_; }
-    std::array<chips::ReelDriveState, 6>& ReelStates() { return reelStates_; }
     const SYS85Machine& Machine() const { return m_; }
-    int64_t IRQEntries() const { return irqEntries_; }
-    int64_t FIRQEntries() const { return firqEntries_; }
-    int64_t NMIEntries() const { return nmiEntries_; }
 
     // The debug refresh: once per emulated frame, after a single step, at
     // the board's reset and from the debugger's "Update Debug".
-    void Sys85DisplayDebug();
-    const m1sys85::HardwareView& HardwareView() const { return view_; }
+    void DisplayDebug();
 
   private:
     friend struct SYS85Bus;
 
-    using PassEnd = boards::PassEnd;
-
     PassEnd Pass();
-    void WindowStep();
-    PassEnd FrameWork();
-    void StopPass();
     bool StateFits() const;
-    void SyncReelsToLayout();
-    void ClockReels(int32_t cycles);
-    void SettleReels();
 
     uint8_t SYS85Read8Decoded(int32_t address) noexcept;
     void SYS85Write8Decoded(int32_t address, int32_t value) noexcept;
@@ -292,32 +243,9 @@ class SYS85Board final : public boards::ProgramBoard {
     void ReadWatchesAndTrace(int32_t address, int32_t value);
     void WriteWatchesAndTrace(int32_t address, int32_t value);
 
-    SYS85Machine m_;
-    SYS85Services s_;
     SYS85Bus bus_{*this};
     SYS85CPU cpu_;
-    chips::AY8910 ay_;
-    chips::Hoppers hoppers_;
-    std::array<chips::ReelDriveState, 6> reelStates_{};
-    chips::ReelDrivers<chips::ReelDriveState> reels_;
-    // The reels take the cycles of quiet spans in one go (see ClockReels).
-    chips::DeferredClock reelsClock_;
-    chips::DataPortState dataPort_;
-    chips::DataCaptureModel capture_;
-    chips::DataPortDecoder decoder_;
     SYS85IRQ irq_;
-    SYS85LoopCounters loop_;
-    m1sys85::LampMux mux_;
-    m1sys85::HardwareView view_;
-    m1sys85::LampTimes lampTimes_;
-    boards::SpeedWindow window_;
-    int64_t irqEntries_ = 0;
-    int64_t firqEntries_ = 0;
-    int64_t nmiEntries_ = 0;
-    bool inLoop_ = false;
-    // Settled between slices, when the debugger can change: whether
-    // accesses go to the watches and traces.
-    bool watchAccesses_ = false;
 };
 
 // RAM and ROM are decided by the first two comparisons and, while nothing
