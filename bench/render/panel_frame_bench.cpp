@@ -109,7 +109,14 @@ struct BusyLayout {
         strobe.LastLitOnTime = 90000;
         view.SpeedMeterOn = 1;
     }
-    PanelModel Model() { return {layout, view, edit, strobe, tech, errors}; }
+    PanelModel Model() {
+        return {layout,
+                view,
+                edit,
+                strobe,
+                [] { return PanelDisplays{AlphaStyle::MPU4, SegStyle::MPU4}; },
+                errors};
+    }
 
     platform::RecordingMessageBoxes boxes;
     std::string layoutName = "Bench";
@@ -118,7 +125,6 @@ struct BusyLayout {
     ViewState view;
     EditState edit;
     machine::LampStrobe strobe;
-    core::TechType tech = core::TechType::MPU4;
     core::SeededRandom random{7};
 };
 

@@ -12,6 +12,7 @@
 #include "app/pack_check.h"
 #include "app/shared_game_host.h"
 #include "core/common/paths.h"
+#include "emulator/board_registry.h"
 #include "layoutfiles/sound_pack.h"
 #include "platform/gfx/gfx_error.h"
 #include "platform/termination.h"
@@ -692,15 +693,15 @@ void App::CreatePanel() {
     textures_ = std::make_unique<render::PanelTextures>(device_.get());
     renderer_ = std::make_unique<render::PanelRenderer>(
         *device_, *textures_,
-        render::PanelModel{emu_.Layout, emu_.View, emu_.Edit, emu_.Strobe, emu_.CurrentTech,
+        render::PanelModel{emu_.Layout, emu_.View, emu_.Edit, emu_.Strobe,
+                           [this] { return emulator::PanelDisplaysOf(emu_.CurrentTech); },
                            emu_.Errors},
         random_);
     renderer_->Resolution = size;
     renderer_->Status.OfflineMode = shell_->State.OfflineMode;
-    displays_ = std::make_unique<render::DisplayRenderers>(
-        render::DisplayContext{*device_, *textures_, emu_.Layout, emu_.View, emu_.Edit,
-                               renderer_->Filters, emu_.CurrentTech, emu_.Errors,
-                               &renderer_->ShownLamps()});
+    displays_ = std::make_unique<render::DisplayRenderers>(render::DisplayContext{
+        *device_, *textures_, emu_.Layout, emu_.View, emu_.Edit, renderer_->Filters,
+        emu_.CurrentTech, emu_.Errors, &renderer_->ShownLamps()});
     renderer_->SetComponentRenderers(displays_.get());
     renderer_->NowDays = shell::LocalNowDays;
     renderer_->StartMessageTimer = [this](int32_t interval) {

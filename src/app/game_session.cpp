@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/shell/shell.h"
+#include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/game_viewer.h"
@@ -61,6 +62,11 @@ void ShellStatistics::SetLongTerm(boards::MoneyKind kind, double value) {
 // The board's kit has ticked its window's Auto box already.
 void PanelFrames::AfterReset() {
     shell_.Options.LoadFilterSettings();
+}
+
+input::CoinWiring BoardCoinInput::Wiring() const {
+    const emulator::BoardEntry* entry = emulator::FindBoardEntry(emu_.CurrentTech);
+    return entry != nullptr ? entry->Facts->Coins : input::CoinWiring{};
 }
 
 bool BoardCoinInput::CoinInProgress() const {

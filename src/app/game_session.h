@@ -84,6 +84,7 @@ class BoardCoinInput final : public input::CoinInput {
     // The extra sounds the coins play; none until set.
     void SetSamples(chips::SamplePlayback* samples) { samples_ = samples; }
     bool CoinRejectFlag() const override { return false; }
+    input::CoinWiring Wiring() const override;
     bool CoinInProgress() const override;
     void SetCoinInProgress() override {}
     void SetLastCoinKind(int32_t) override {}

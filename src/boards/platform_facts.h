@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "core/common/tech_type.h"
+#include "input/coin_signals.h"
+#include "render/displays/board_views.h"
 
 namespace orvex::boards {
 
@@ -67,9 +69,9 @@ struct PlatformFacts {
     size_t RAMBytes = 0;
     size_t ROMLimit = 0;
     BoardWindowNames Windows;
-    // Whether a panel coin lasts as long as the configuration window's
-    // "Coin Delay" says.
-    bool CoinTiming = false;
+    // How its coin inputs take a panel coin, and so whether a coin lasts as
+    // long as the configuration window's "Coin Delay" says.
+    input::CoinWiring Coins;
     // The speed meter's MHz while the panel runs full screen; 0 keeps the
     // measured figure.
     float FullScreenMHz = 0.0f;
@@ -93,6 +95,8 @@ struct PlatformFacts {
     bool DotMatrixROM = false;
     MemoryBlocks Memory;
     ViewerDisplayKinds Viewer;
+    // The panel renderers that draw its displays.
+    render::PanelDisplays Panel;
 };
 
 }  // namespace orvex::boards

@@ -42,6 +42,11 @@ const BoardEntry* FindBoardEntry(core::TechType tech) {
     return it == std::end(kBoards) ? nullptr : it;
 }
 
+render::PanelDisplays PanelDisplaysOf(core::TechType tech) {
+    const BoardEntry* entry = FindBoardEntry(tech);
+    return entry != nullptr ? entry->Facts->Panel : render::PanelDisplays{};
+}
+
 BoardSetup* EmulatorBoards::Find(core::TechType tech) {
     return emu_.KitFor(tech);
 }

@@ -75,6 +75,9 @@ std::span<const BoardEntry> BoardEntries();
 // The row of a platform; nullptr for one not emulated.
 const BoardEntry* FindBoardEntry(core::TechType tech);
 
+// The displays the panel draws for a platform; none for one without a row.
+render::PanelDisplays PanelDisplaysOf(core::TechType tech);
+
 // The layout loader's view of one Emulator's kits, by platform.
 class EmulatorBoards final : public BoardDirectory {
   public:

@@ -13,7 +13,7 @@ inline constexpr boards::PlatformFacts kCastleFacts{
     .RAMBytes = 2048,
     .ROMLimit = 0x10000,
     .Windows = {"Castle1HWDebugFrm", "", "", ""},
-    .CoinTiming = false,
+    .Coins = {},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = castle::kCastleCyclesPerSecond,
     .Test = {},
@@ -24,6 +24,7 @@ inline constexpr boards::PlatformFacts kCastleFacts{
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x2000, 0x4000, 0x4000},
     .Viewer = {.Alpha = true, .Segments = true, .MuxCounters = true},
+    .Panel = {},
 };
 
 class CastleKit final : public BoardKit {

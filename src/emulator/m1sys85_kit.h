@@ -17,7 +17,7 @@ inline constexpr boards::PlatformFacts kM1Facts{
     .RAMBytes = 8192,
     .ROMLimit = core::kROMSpaceSize,
     .Windows = {"M1HWDebugFrm", "M1IOForm", "M1ConfigFrm", ""},
-    .CoinTiming = true,
+    .Coins = {input::CoinWiringKind::CoinLines, 6},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = m1::kM1CyclesPerSecond,
     .Test = {8, 150},
@@ -28,6 +28,7 @@ inline constexpr boards::PlatformFacts kM1Facts{
     .DotMatrixROM = false,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x2800, 0x2800},
     .Viewer = {.Alpha = true, .Segments = true, .DotMatrix = true},
+    .Panel = {render::AlphaStyle::MPU4, render::SegStyle::Scorp2},
 };
 
 inline constexpr boards::PlatformFacts kSYS85Facts{
@@ -36,7 +37,7 @@ inline constexpr boards::PlatformFacts kSYS85Facts{
     .RAMBytes = 8192,
     .ROMLimit = 0x10000,
     .Windows = {"SYS85HWDebugFrm", "SYS85IOForm", "SYS85ConfigFrm", ""},
-    .CoinTiming = true,
+    .Coins = {input::CoinWiringKind::CoinLines, 4},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = sys85::kSYS85CyclesPerSecond,
     .Test = {},
@@ -47,6 +48,7 @@ inline constexpr boards::PlatformFacts kSYS85Facts{
     .DotMatrixROM = false,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
     .Viewer = {.Alpha = true, .Segments = true},
+    .Panel = {render::AlphaStyle::MPU4, render::SegStyle::Scorp2},
 };
 
 class M1SYS85Kit final : public BoardKit {

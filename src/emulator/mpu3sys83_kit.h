@@ -17,7 +17,7 @@ inline constexpr boards::PlatformFacts kMPU3Facts{
     .RAMBytes = 2048,
     .ROMLimit = 0x10000,
     .Windows = {"MPU3HWDebugFrm", "MPU3IOForm", "MPU3ConfigFrm", ""},
-    .CoinTiming = true,
+    .Coins = {input::CoinWiringKind::CoinLines, 6},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = mpu3::kMPU3CyclesPerSecond,
     .Test = {},
@@ -28,6 +28,7 @@ inline constexpr boards::PlatformFacts kMPU3Facts{
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x800, 0x4000, 0x2000},
     .Viewer = {.Alpha = true, .Segments = true, .MuxCounters = true},
+    .Panel = {render::AlphaStyle::MPU4, render::SegStyle::MPU4},
 };
 
 inline constexpr boards::PlatformFacts kSYS83Facts{
@@ -36,7 +37,7 @@ inline constexpr boards::PlatformFacts kSYS83Facts{
     .RAMBytes = 2048,
     .ROMLimit = 0x10000,
     .Windows = {"SYS83HWDebugFrm", "Sys83IOForm", "Sys83ConfigFrm", ""},
-    .CoinTiming = true,
+    .Coins = {input::CoinWiringKind::CoinLines, 6},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = sys83::kSYS83CyclesPerSecond,
     .Test = {25, 150},
@@ -47,6 +48,7 @@ inline constexpr boards::PlatformFacts kSYS83Facts{
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x800, 0x4000, 0x4000},
     .Viewer = {.Alpha = true, .Segments = true},
+    .Panel = {render::AlphaStyle::MPU4, render::SegStyle::Scorp2},
 };
 
 // What the two 6800 kits share: a window model loaded hidden on first use,

@@ -16,7 +16,7 @@ inline constexpr boards::PlatformFacts kMPU4Facts{
     .RAMBytes = 2048,
     .ROMLimit = core::kROMSpaceSize,
     .Windows = {"MPU4HWDebugFrm", "MPU4IOForm", "MPU4ConfigFrm", ""},
-    .CoinTiming = true,
+    .Coins = {input::CoinWiringKind::MarsPattern, 0},
     .FullScreenMHz = 1.72f,
     .CyclesPerSecond = mpu4::kMPU4CyclesPerSecond,
     .FramesPerSlice = 4,
@@ -28,6 +28,7 @@ inline constexpr boards::PlatformFacts kMPU4Facts{
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x800, 0x1000, 0x1000},
     .Viewer = {.Alpha = true, .Segments = true, .MuxCounters = true},
+    .Panel = {render::AlphaStyle::MPU4, render::SegStyle::MPU4},
 };
 
 class MPU4Kit final : public BoardKit {

@@ -18,7 +18,7 @@ inline constexpr boards::PlatformFacts kScorp2Facts{
     .RAMBytes = 8192,
     .ROMLimit = core::kROMSpaceSize,
     .Windows = {"Scorp2HWDebugFrm", "Scorp2IOForm", "Scorp2ConfigFrm", "DotMatrixHWDebugFrm"},
-    .CoinTiming = true,
+    .Coins = {input::CoinWiringKind::CoinLines, 6},
     .FullScreenMHz = 2.0f,
     .CyclesPerSecond = scorpion::kScorpCyclesPerSecond,
     .Test = {13, 150},
@@ -29,6 +29,7 @@ inline constexpr boards::PlatformFacts kScorp2Facts{
     .DotMatrixROM = true,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
     .Viewer = {.Alpha = true, .DotMatrix = true},
+    .Panel = {render::AlphaStyle::Scorp2, render::SegStyle::Scorp2, true},
 };
 
 inline constexpr boards::PlatformFacts kScorp1Facts{
@@ -37,7 +38,7 @@ inline constexpr boards::PlatformFacts kScorp1Facts{
     .RAMBytes = 8192,
     .ROMLimit = core::kROMSpaceSize,
     .Windows = {"Scorp1HWDebugFrm", "Scorp1IOForm", "Scorp1ConfigFrm", "DotMatrixHWDebugFrm"},
-    .CoinTiming = true,
+    .Coins = {input::CoinWiringKind::CoinLines, 6},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = scorpion::kScorpCyclesPerSecond,
     .Test = {5, 150},
@@ -48,6 +49,7 @@ inline constexpr boards::PlatformFacts kScorp1Facts{
     .DotMatrixROM = true,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
     .Viewer = {.Alpha = true, .DotMatrix = true},
+    .Panel = {render::AlphaStyle::Scorp2, render::SegStyle::Scorp2},
 };
 
 class ScorpKit final : public BoardKit {

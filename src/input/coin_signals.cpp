@@ -1,5 +1,7 @@
 #include "input/coin_signals.h"
 
+#include <algorithm>
+
 namespace orvex::input {
 namespace {
 
@@ -7,24 +9,11 @@ constexpr std::array<int32_t, 6> kCoinLineValues = {8, 4, 2, 1, 16, 32};
 
 }  // namespace
 
-bool HasCoinTiming(core::TechType tech) {
-    switch (tech) {
-        case core::TechType::MPU4:
-        case core::TechType::MPU3:
-        case core::TechType::System83:
-        case core::TechType::Scorpion2:
-        case core::TechType::M1:
-        case core::TechType::Scorpion1:
-        case core::TechType::System85: return true;
-        default: return false;
-    }
-}
-
-CoinSignal CoinSignalFor(core::TechType tech, int32_t coinType, int32_t marsType) {
+CoinSignal CoinSignalFor(const CoinWiring& wiring, int32_t coinType, int32_t marsType) {
     CoinSignal signal;
     signal.CoinType = coinType;
-    switch (tech) {
-        case core::TechType::MPU4:
+    switch (wiring.Kind) {
+        case CoinWiringKind::MarsPattern:
             if (coinType >= 0 && coinType <= 5) {
                 signal.Kind = CoinSignalKind::MarsPattern;
                 signal.SetsDelay = true;
@@ -37,21 +26,17 @@ CoinSignal CoinSignalFor(core::TechType tech, int32_t coinType, int32_t marsType
                 signal.Value = coinType - 6;
             }
             break;
-        case core::TechType::MPU3:
-        case core::TechType::System83:
-        case core::TechType::Scorpion2:
-        case core::TechType::M1:
-        case core::TechType::Scorpion1:
-        case core::TechType::System85: {
+        case CoinWiringKind::CoinLines: {
             signal.SetsDelay = true;
-            const int32_t lines = tech == core::TechType::System85 ? 4 : 6;
+            const int32_t lines =
+                std::min(wiring.Lines, static_cast<int32_t>(kCoinLineValues.size()));
             if (coinType >= 0 && coinType < lines) {
                 signal.Kind = CoinSignalKind::CoinLine;
                 signal.Value = kCoinLineValues[static_cast<size_t>(coinType)];
             }
             break;
         }
-        default: break;
+        case CoinWiringKind::None: break;
     }
     return signal;
 }

@@ -1,12 +1,11 @@
 #pragma once
-// What a coin from the panel signals to each platform's coin inputs: the
-// Mars mechanism pattern or an S10 mechanism on the MPU4, the coin line bits
-// that the other boards' memory maps read.
+// What a coin from the panel signals to a board's coin inputs: the Mars
+// mechanism pattern or an S10 mechanism on a board wired as the MPU4 is, the
+// coin line bits that the other boards' memory maps read. Each board's facts
+// row says how its coin inputs are wired.
 
 #include <array>
 #include <cstdint>
-
-#include "core/common/tech_type.h"
 
 namespace orvex::input {
 
@@ -37,10 +36,22 @@ inline constexpr std::array<std::array<uint8_t, 2>, 6> MarsCoinPattern = {{
     {0x04, 0x10},
 }};
 
-// Whether the platform times coins; only these ever mark a coin in progress.
-bool HasCoinTiming(core::TechType tech);
+enum class CoinWiringKind : int32_t {
+    None,         // the board takes no panel coins
+    MarsPattern,  // coin types 0-5 through the Mars mechanism, 6-8 the S10 mechanisms
+    CoinLines,    // coin types 0 to Lines - 1 each close one coin line
+};
 
-// The signal of a coin of `coinType` (a LampCoinType) on a platform.
-CoinSignal CoinSignalFor(core::TechType tech, int32_t coinType, int32_t marsType);
+// How a board's coin inputs take a panel coin. Only a board that takes them
+// times its coins, and only such a board ever marks a coin in progress.
+struct CoinWiring {
+    CoinWiringKind Kind = CoinWiringKind::None;
+    int32_t Lines = 0;
+
+    constexpr bool Timed() const { return Kind != CoinWiringKind::None; }
+};
+
+// The signal of a coin of `coinType` (a LampCoinType) on a board so wired.
+CoinSignal CoinSignalFor(const CoinWiring& wiring, int32_t coinType, int32_t marsType);
 
 }  // namespace orvex::input

@@ -61,11 +61,11 @@ void PanelInput::InsertCoin(int32_t coinType, bool fromKey) {
     // A challenge takes no coins. Refusing before the coin is marked keeps the
     // input free, since no coin timing would ever run to clear it.
     if (host_.ChallengeActive()) return;
-    const core::TechType tech = c_.CurrentTech;
-    // Only a platform with coin timing clears the mark again.
-    if (HasCoinTiming(tech)) coins_.SetCoinInProgress();
-    coins_.SignalCoin(CoinSignalFor(tech, coinType, c_.MarsType));
-    if (tech == core::TechType::MPU4 && !fromKey) host_.RefreshSwitchWindow();
+    const CoinWiring wiring = coins_.Wiring();
+    // Only a board with coin timing clears the mark again.
+    if (wiring.Timed()) coins_.SetCoinInProgress();
+    coins_.SignalCoin(CoinSignalFor(wiring, coinType, c_.MarsType));
+    if (c_.CurrentTech == core::TechType::MPU4 && !fromKey) host_.RefreshSwitchWindow();
     coins_.PlayExtraSample(kFirstCoinSample + RandomIndex(c_.Random, kCoinSamples));
 }
 

@@ -36,6 +36,8 @@ class CoinInput {
     virtual ~CoinInput() = default;
     // The inline sound's coin-reject state: coins are bounced with a sound.
     virtual bool CoinRejectFlag() const = 0;
+    // How the running board's coin inputs take a panel coin.
+    virtual CoinWiring Wiring() const = 0;
     // A coin from the panel is still signalled or locked out.
     virtual bool CoinInProgress() const = 0;
     virtual void SetCoinInProgress() = 0;

@@ -18,6 +18,7 @@
 #include "app/shared_game_host.h"
 #include "demogen/demo_layout.h"
 #include "demogen/sound_roms.h"
+#include "emulator/board_registry.h"
 #include "input/key_codes.h"
 #include "input/panel_input.h"
 #include "layoutfiles/component_pack.h"
@@ -126,7 +127,8 @@ class DemoSession : public ::testing::Test {
     render::PanelTextures textures{&device};
     render::PanelRenderer renderer{
         device, textures,
-        render::PanelModel{c.emu.Layout, c.emu.View, c.emu.Edit, c.emu.Strobe, c.emu.CurrentTech,
+        render::PanelModel{c.emu.Layout, c.emu.View, c.emu.Edit, c.emu.Strobe,
+                           [this] { return emulator::PanelDisplaysOf(c.emu.CurrentTech); },
                            c.emu.Errors},
         random};
     app::BoardCoinInput coins{c.emu};
@@ -773,16 +775,15 @@ TEST(DemoSharedGame, TakenOverByAnotherCopyTheMachineIsTheFirstOnes) {
 // the board itself: each one takes it on its own input and reports it busy
 // until it has passed.
 TEST(BoardCoins, ACoinReachesTheRunningBoard) {
-    using core::TechType;
-    for (TechType tech : {TechType::MPU4, TechType::MPU3, TechType::System83, TechType::Scorpion2,
-                          TechType::M1, TechType::Scorpion1, TechType::System85}) {
-        SCOPED_TRACE(static_cast<int>(tech));
+    for (const emulator::BoardEntry& entry : emulator::BoardEntries()) {
+        if (!entry.Facts->Coins.Timed()) continue;
+        SCOPED_TRACE(static_cast<int>(entry.Tech));
         platform::RecordingMessageBoxes boxes;
         emulator::Emulator emu{boxes};
-        emu.CurrentTech = tech;
+        emu.CurrentTech = entry.Tech;
         app::BoardCoinInput coins{emu};
         EXPECT_FALSE(coins.CoinInProgress());
-        coins.SignalCoin(input::CoinSignalFor(tech, 1, 0));
+        coins.SignalCoin(input::CoinSignalFor(coins.Wiring(), 1, 0));
         EXPECT_TRUE(coins.CoinInProgress());
     }
 }
@@ -865,7 +866,7 @@ TEST(BoardCoins, APanelCoinLastsTheConfigurationWindowsCoinDelay) {
             Machine m;
             m.emu.CurrentTech = k.tech;
             k.setBox(m, box);
-            m.coins.SignalCoin(input::CoinSignalFor(k.tech, 1, 0));
+            m.coins.SignalCoin(input::CoinSignalFor(m.coins.Wiring(), 1, 0));
             EXPECT_TRUE(k.held(m.emu));
             const bool typed = box == std::string("5000");
             EXPECT_EQ(k.left(m.emu), typed ? 5000 : k.ownPulse);
@@ -879,7 +880,7 @@ TEST(BoardCoins, APanelCoinLastsTheConfigurationWindowsCoinDelay) {
     // Without its window loaded a board keeps its own pulse.
     Machine m;
     m.emu.CurrentTech = TechType::Scorpion2;
-    m.coins.SignalCoin(input::CoinSignalFor(TechType::Scorpion2, 1, 0));
+    m.coins.SignalCoin(input::CoinSignalFor(m.coins.Wiring(), 1, 0));
     EXPECT_EQ(m.emu.Scorp2().Loop().CoinDelay, 130000);
 }
 

@@ -80,9 +80,9 @@ TEST_F(MachineInputs, KeysNeedTheEnableValueOneAndSwitchNumbersOutsideTheMatrixA
     EXPECT_EQ(SwitchState(30), 1);
 }
 
-TEST(CoinSignals, EachPlatformAndCoinType) {
+TEST(CoinSignals, EachWiringAndCoinType) {
     struct Case {
-        TechType tech;
+        CoinWiring wiring;
         int32_t type;
         int32_t mars;
         CoinSignalKind kind;
@@ -90,33 +90,37 @@ TEST(CoinSignals, EachPlatformAndCoinType) {
         bool delay;
     };
     using K = CoinSignalKind;
+    constexpr CoinWiring kMars{CoinWiringKind::MarsPattern, 0};
+    constexpr CoinWiring kSix{CoinWiringKind::CoinLines, 6};
+    constexpr CoinWiring kFour{CoinWiringKind::CoinLines, 4};
+    constexpr CoinWiring kNone{};
     const Case cases[] = {
-        {TechType::MPU4, 0, 0, K::MarsPattern, 0x80, true},
-        {TechType::MPU4, 5, 0, K::MarsPattern, 0x04, true},
-        {TechType::MPU4, 0, 1, K::MarsPattern, 0x58, true},
-        {TechType::MPU4, 2, 1, K::MarsPattern, 0xD0, true},
-        {TechType::MPU4, 4, 1, K::MarsPattern, 0xF8, true},
-        {TechType::MPU4, 3, 7, K::MarsPattern, 0x00, true},  // unknown wiring ORs nothing
-        {TechType::MPU4, 6, 0, K::S10Mechanism, 0, false},
-        {TechType::MPU4, 8, 0, K::S10Mechanism, 2, false},
-        {TechType::MPU4, 9, 0, K::None, 0, false},
-        {TechType::MPU4, -1, 0, K::None, 0, false},
-        {TechType::MPU3, 0, 0, K::CoinLine, 8, true},
-        {TechType::System83, 3, 0, K::CoinLine, 1, true},
-        {TechType::Scorpion2, 4, 0, K::CoinLine, 16, true},
-        {TechType::M1, 5, 0, K::CoinLine, 32, true},
-        {TechType::Scorpion1, 1, 0, K::CoinLine, 4, true},
-        {TechType::Scorpion1, 6, 0, K::None, 0, true},
-        {TechType::System85, 2, 0, K::CoinLine, 2, true},
-        {TechType::System85, 4, 0, K::None, 0, true},
-        {TechType::CastleRev1E, 0, 0, K::None, 0, false},
-        {TechType::SpAce, 0, 0, K::None, 0, false},
+        {kMars, 0, 0, K::MarsPattern, 0x80, true},
+        {kMars, 5, 0, K::MarsPattern, 0x04, true},
+        {kMars, 0, 1, K::MarsPattern, 0x58, true},
+        {kMars, 2, 1, K::MarsPattern, 0xD0, true},
+        {kMars, 4, 1, K::MarsPattern, 0xF8, true},
+        {kMars, 3, 7, K::MarsPattern, 0x00, true},  // unknown wiring ORs nothing
+        {kMars, 6, 0, K::S10Mechanism, 0, false},
+        {kMars, 8, 0, K::S10Mechanism, 2, false},
+        {kMars, 9, 0, K::None, 0, false},
+        {kMars, -1, 0, K::None, 0, false},
+        {kSix, 0, 0, K::CoinLine, 8, true},
+        {kSix, 3, 0, K::CoinLine, 1, true},
+        {kSix, 4, 0, K::CoinLine, 16, true},
+        {kSix, 5, 0, K::CoinLine, 32, true},
+        {kSix, 1, 0, K::CoinLine, 4, true},
+        {kSix, 6, 0, K::None, 0, true},
+        {kFour, 2, 0, K::CoinLine, 2, true},
+        {kFour, 4, 0, K::None, 0, true},
+        {kNone, 0, 0, K::None, 0, false},
     };
     for (const Case& c : cases) {
-        const CoinSignal s = CoinSignalFor(c.tech, c.type, c.mars);
-        EXPECT_EQ(s.Kind, c.kind) << int(c.tech) << " type " << c.type;
-        EXPECT_EQ(s.Value, c.value) << int(c.tech) << " type " << c.type;
-        EXPECT_EQ(s.SetsDelay, c.delay) << int(c.tech) << " type " << c.type;
+        const CoinSignal s = CoinSignalFor(c.wiring, c.type, c.mars);
+        const int kind = int(c.wiring.Kind);
+        EXPECT_EQ(s.Kind, c.kind) << "wiring " << kind << " type " << c.type;
+        EXPECT_EQ(s.Value, c.value) << "wiring " << kind << " type " << c.type;
+        EXPECT_EQ(s.SetsDelay, c.delay) << "wiring " << kind << " type " << c.type;
     }
 }
 

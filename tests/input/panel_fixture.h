@@ -18,6 +18,21 @@
 
 namespace orvex::input::testing {
 
+// The fixture's boards wired as their facts rows wire them: the MPU4 through
+// the Mars mechanism, the Castle boards with no panel coins, the others with
+// six coin lines.
+inline CoinWiring WiringOf(const core::TechType* tech) {
+    using core::TechType;
+    if (tech == nullptr) return {};
+    switch (*tech) {
+        case TechType::MPU4: return {CoinWiringKind::MarsPattern, 0};
+        case TechType::CastleRev1E:
+        case TechType::CastleRev2A:
+        case TechType::SpAce: return {};
+        default: return {CoinWiringKind::CoinLines, 6};
+    }
+}
+
 class FakeHost final : public PanelHost {
   public:
     bool gameRunning = true;
@@ -59,7 +74,7 @@ class FakeHost final : public PanelHost {
     void SetAntiAliasStates(int32_t on) override {
         calls.push_back("AntiAlias " + std::to_string(on));
     }
-    bool PlatformWindows() const override { return tech != nullptr && HasCoinTiming(*tech); }
+    bool PlatformWindows() const override { return WiringOf(tech).Timed(); }
     bool BoardResets(bool play) const override {
         return PlatformWindows() || (!play && tech && *tech == core::TechType::CastleRev1E);
     }
@@ -106,6 +121,7 @@ class FakeHost final : public PanelHost {
 
 class FakeCoins final : public CoinInput {
   public:
+    const core::TechType* tech = nullptr;
     bool reject = false;
     bool inProgress = false;
     int32_t lastCoinKind = -1;
@@ -113,6 +129,7 @@ class FakeCoins final : public CoinInput {
     std::vector<int32_t> samples;
 
     bool CoinRejectFlag() const override { return reject; }
+    CoinWiring Wiring() const override { return WiringOf(tech); }
     bool CoinInProgress() const override { return inProgress; }
     void SetCoinInProgress() override { inProgress = true; }
     void SetLastCoinKind(int32_t coinType) override { lastCoinKind = coinType; }
@@ -142,6 +159,7 @@ class PanelFixture : public ::testing::Test {
     PanelFixture() {
         host.backBright = &layout.Settings.LayoutBackBright;
         host.tech = &tech;
+        coins.tech = &tech;
     }
 
     // A drawn lamp at canvas (x, y) of w x h.

@@ -64,14 +64,14 @@ TEST_F(FrameTest, ComponentsOfTheMachineAreaLieBehindTheBackgroundAndTheSideArea
 }
 
 struct TechCase {
-    core::TechType tech;
+    PanelDisplays displays;
     std::vector<std::string> calls;
 };
 
 class FrameTechTest : public FrameTest, public ::testing::WithParamInterface<TechCase> {};
 
 TEST_P(FrameTechTest, EachPlatformDrawsItsOwnDisplays) {
-    tech = GetParam().tech;
+    displays = GetParam().displays;
     layout.Alphas[0].AlphaX = 10;
     layout.Alphas[1].AlphaX = 1500;
     for (auto& digit : layout.Segs7) digit.Segs7Visible = 0;
@@ -83,15 +83,15 @@ TEST_P(FrameTechTest, EachPlatformDrawsItsOwnDisplays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Platforms, FrameTechTest,
-    ::testing::Values(
-        TechCase{core::TechType::MPU3,
-                 {"MPU4Alpha(0)", "MPU47Seg(5)", "MPU4LEDs(6)", "MPU4Alpha(1)"}},
-        TechCase{core::TechType::System83, {"MPU4Alpha(0)", "Scorp27Seg(5)", "MPU4Alpha(1)"}},
-        TechCase{core::TechType::Scorpion2,
-                 {"Scorp2Alpha(0)", "Scorp27Seg(5)", "DotMatrix", "Scorp2Alpha(1)"}},
-        TechCase{core::TechType::Scorpion1, {"Scorp2Alpha(0)", "Scorp27Seg(5)", "Scorp2Alpha(1)"}},
-        TechCase{core::TechType::System85, {"MPU4Alpha(0)", "Scorp27Seg(5)", "MPU4Alpha(1)"}},
-        TechCase{core::TechType::CastleRev1E, {}}, TechCase{core::TechType::SpAce, {}}));
+    ::testing::Values(TechCase{{AlphaStyle::MPU4, SegStyle::MPU4},
+                               {"MPU4Alpha(0)", "MPU47Seg(5)", "MPU4LEDs(6)", "MPU4Alpha(1)"}},
+                      TechCase{{AlphaStyle::MPU4, SegStyle::Scorp2},
+                               {"MPU4Alpha(0)", "Scorp27Seg(5)", "MPU4Alpha(1)"}},
+                      TechCase{{AlphaStyle::Scorp2, SegStyle::Scorp2, true},
+                               {"Scorp2Alpha(0)", "Scorp27Seg(5)", "DotMatrix", "Scorp2Alpha(1)"}},
+                      TechCase{{AlphaStyle::Scorp2, SegStyle::Scorp2},
+                               {"Scorp2Alpha(0)", "Scorp27Seg(5)", "Scorp2Alpha(1)"}},
+                      TechCase{{}, {}}));
 
 TEST_F(FrameTest, BackPicturePreviewReplacesThePanel) {
     textures.Layout.BackOffTexture = Tex(0xFF00FF00);

@@ -93,7 +93,8 @@ class GlPanelTest : public ::testing::Test {
     void SetUp() override {
         try {
             panel = std::make_unique<HeadlessPanel>(
-                PanelModel{layout, view, edit, strobe, tech, errors}, 256, 256, random);
+                PanelModel{layout, view, edit, strobe, [this] { return displays; }, errors}, 256,
+                256, random);
         } catch (const gfx::GfxError& e) {
             FAIL() << "no OpenGL 3.3 context (run under xvfb-run): " << e.what();
         }
@@ -113,7 +114,7 @@ class GlPanelTest : public ::testing::Test {
     ViewState view;
     EditState edit;
     machine::LampStrobe strobe;
-    core::TechType tech = core::TechType::MPU4;
+    PanelDisplays displays{AlphaStyle::MPU4, SegStyle::MPU4};
     core::SeededRandom random{99};
     TextureLoadSources sources;
     RedReel reel;

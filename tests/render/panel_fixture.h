@@ -111,12 +111,14 @@ class PanelFixture : public ::testing::Test {
     ViewState view;
     EditState edit;
     machine::LampStrobe strobe;
-    core::TechType tech = core::TechType::MPU4;
+    // The MPU4's displays.
+    PanelDisplays displays{AlphaStyle::MPU4, SegStyle::MPU4};
     gfx::RecordingDevice device{2047, 2047};
     PanelTextures textures{&device};
     core::SeededRandom random{1234};
-    PanelRenderer renderer{device, textures, PanelModel{layout, view, edit, strobe, tech, errors},
-                           random};
+    PanelRenderer renderer{
+        device, textures,
+        PanelModel{layout, view, edit, strobe, [this] { return displays; }, errors}, random};
     SpyRenderers spy{device};
 };
 

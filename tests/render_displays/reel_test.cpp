@@ -404,7 +404,12 @@ class ReelDispatchTest : public ReelTest {
     ReelDispatchTest() { panel.SetComponentRenderers(&renderers); }
     machine::LampStrobe strobe;
     core::SeededRandom random{7};
-    PanelRenderer panel{device, textures, PanelModel{layout, view, edit, strobe, tech, errors},
+    PanelRenderer panel{device, textures,
+                        PanelModel{layout, view, edit, strobe,
+                                   [] {
+                                       return PanelDisplays{AlphaStyle::MPU4, SegStyle::MPU4};
+                                   },
+                                   errors},
                         random};
 };
 

@@ -73,7 +73,7 @@ TEST_F(ScorpWindowsTest, ACoinIsHeldForTheLoadedWindowsCoinDelayElseTheSettings)
             ASSERT_NE(model, nullptr);
             model->CoinDelayTxt.Set(c.box);
         }
-        emu->DropCoin(input::CoinSignalFor(c.tech, 2, 0));
+        emu->DropCoin(input::CoinSignalFor(emulator::FindBoardEntry(c.tech)->Facts->Coins, 2, 0));
         const ScorpLoopCounters& loop = two ? emu->Scorp2().Loop() : emu->Scorp1().Loop();
         EXPECT_EQ(loop.CoinDelay, c.held)
             << (two ? "Scorpion 2" : "Scorpion 1") << (c.windowLoaded ? " with" : " without")

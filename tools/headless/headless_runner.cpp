@@ -548,8 +548,8 @@ bool WriteState(emulator::Emulator& emu, HeadlessAudio* audio, const std::filesy
     savestate::SavedStates states(emu, audio ? &audio->Sound() : nullptr, {});
     if (audio) {
         emulator::MPU4SoundBoard& chips = audio->ChipBoard();
-        states.SetBoardSoundChips(
-            core::TechType::MPU4, {&chips.OKI().State, &chips.NEC().State, &chips.YMZ().State, &chips.AY().State});
+        states.SetBoardSoundChips(core::TechType::MPU4, {&chips.OKI().State, &chips.NEC().State,
+                                                         &chips.YMZ().State, &chips.AY().State});
     }
     const std::vector<uint8_t> bytes = states.BuildStream();
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
@@ -613,8 +613,9 @@ void ApplySwitchesAndKeys(emulator::Emulator& emu, const MachineRequests& run, s
 // panel signals it (the coin delay included); false when the board has no
 // input for that kind.
 bool DropCoin(emulator::Emulator& emu, int32_t coin) {
-    const input::CoinSignal signal =
-        input::CoinSignalFor(emu.CurrentTech, coin, emu.MPU4Options.MarsType);
+    const emulator::BoardEntry* entry = emulator::FindBoardEntry(emu.CurrentTech);
+    const input::CoinWiring wiring = entry != nullptr ? entry->Facts->Coins : input::CoinWiring{};
+    const input::CoinSignal signal = input::CoinSignalFor(wiring, coin, emu.MPU4Options.MarsType);
     if (signal.Kind == input::CoinSignalKind::None) return false;
     emu.DropCoin(signal);
     return true;

@@ -1,3 +1,4 @@
+#include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "headless/headless_screenshot.h"
 #include "layoutfiles/component_pack.h"
@@ -13,7 +14,8 @@ class GlScreenshotPanel final : public ScreenshotPanel {
     GlScreenshotPanel(emulator::Emulator& emu, platform::MessageBoxes& boxes)
         : emu_(emu),
           boxes_(boxes),
-          panel_(render::PanelModel{emu.Layout, emu.View, emu.Edit, emu.Strobe, emu.CurrentTech,
+          panel_(render::PanelModel{emu.Layout, emu.View, emu.Edit, emu.Strobe,
+                                    [&emu] { return emulator::PanelDisplaysOf(emu.CurrentTech); },
                                     emu.Errors},
                  kScreenshotWidth, kScreenshotHeight, random_),
           displays_(render::DisplayContext{panel_.Device(), panel_.Textures(), emu.Layout, emu.View,

@@ -24,6 +24,18 @@ struct ScorpDisplayView {
     int32_t Scorp2OptionUseDisplayPort = 0;
 };
 
+// Which of the panel's renderers draw a board's displays. A board with the
+// MPU4's seven-segment digits has its groups of eight LEDs drawn too.
+enum class AlphaStyle { None, MPU4, Scorp2 };
+enum class SegStyle { None, MPU4, Scorp2 };
+
+struct PanelDisplays {
+    AlphaStyle Alpha = AlphaStyle::None;
+    SegStyle Segs = SegStyle::None;
+    // The dot-matrix board's picture, drawn in the machine area.
+    bool DotMatrix = false;
+};
+
 inline constexpr int32_t kDotMatDots = kDotMatRows * kDotMatColumns;
 
 struct DotMatrixView {

@@ -22,37 +22,6 @@ constexpr float kStatusLineStep = 60.0f;
 constexpr float kStatusScale = 0.6f;
 constexpr D3DColor kStatusColour = 0xFFFFFFFFu;
 
-enum class AlphaKind { None, MPU4, Scorp2 };
-enum class SegKind { None, MPU4, Scorp2 };
-
-AlphaKind AlphaRendererOf(core::TechType tech) {
-    using core::TechType;
-    switch (tech) {
-        case TechType::MPU4:
-        case TechType::MPU3:
-        case TechType::System83:
-        case TechType::M1:
-        case TechType::System85: return AlphaKind::MPU4;
-        case TechType::Scorpion2:
-        case TechType::Scorpion1: return AlphaKind::Scorp2;
-        default: return AlphaKind::None;
-    }
-}
-
-SegKind SegRendererOf(core::TechType tech) {
-    using core::TechType;
-    switch (tech) {
-        case TechType::MPU4:
-        case TechType::MPU3: return SegKind::MPU4;
-        case TechType::System83:
-        case TechType::Scorpion2:
-        case TechType::M1:
-        case TechType::Scorpion1:
-        case TechType::System85: return SegKind::Scorp2;
-        default: return SegKind::None;
-    }
-}
-
 }  // namespace
 
 TLVertex CreateTLVertex(float x, float y, float z, float rhw, D3DColor diffuse, D3DColor specular,
@@ -137,38 +106,43 @@ void PanelRenderer::Bind(const TexturePtr& texture) {
     device_.SetTexture(0, texture);
 }
 
+PanelDisplays PanelRenderer::Shown() const {
+    return model_.Displays ? model_.Displays() : PanelDisplays{};
+}
+
 void PanelRenderer::RenderDisplays(bool machineArea) {
     const LayoutModel& layout = model_.Layout;
     float machineW = float(layout.Settings.LayoutMachineW);
     auto inArea = [&](float x) { return machineArea ? x <= machineW : x > machineW; };
-    AlphaKind alpha = AlphaRendererOf(model_.CurrentTech);
-    SegKind seg = SegRendererOf(model_.CurrentTech);
+    const PanelDisplays shown = Shown();
+    const AlphaStyle alpha = shown.Alpha;
+    const SegStyle seg = shown.Segs;
 
-    if (alpha != AlphaKind::None) {
+    if (alpha != AlphaStyle::None) {
         for (int32_t d = 0; d < kAlphaCount; ++d) {
             if (!inArea(layout.Alphas[size_t(d)].AlphaX)) continue;
             Guard(kRenderError1, [&] {
-                if (alpha == AlphaKind::MPU4)
+                if (alpha == AlphaStyle::MPU4)
                     renderers_->RenderMPU4AlphaDisplay_2D(d);
                 else
                     renderers_->RenderScorp2AlphaDisplay_2D(d);
             });
         }
     }
-    if (seg != SegKind::None) {
+    if (seg != SegStyle::None) {
         for (int32_t d = 0; d < kSegs7Count; ++d) {
             const Segs7Record& digit = layout.Segs7[size_t(d)];
             if (digit.Segs7Visible != int32_t(Segs7Kind::SevenSeg) || !inArea(digit.Segs7X))
                 continue;
             Guard(kRenderError1, [&] {
-                if (seg == SegKind::MPU4)
+                if (seg == SegStyle::MPU4)
                     renderers_->RenderMPU47SegDisplay(d);
                 else
                     renderers_->RenderScorp27SegDisplay(d);
             });
         }
     }
-    if (machineArea && model_.CurrentTech == core::TechType::Scorpion2)
+    if (machineArea && shown.DotMatrix)
         Guard(kRenderError1, [&] { renderers_->RenderDotMatrix(); });
 }
 
@@ -242,9 +216,9 @@ void PanelRenderer::Compose() {
         RenderFlourescentlamp2();
         for (int32_t r = 0; r < kReelCount; ++r)
             if (layout.Reels[size_t(r)].ReelX > machineW) RenderReel_2D(r);
-        // Groups of eight LEDs exist on the two platforms that draw MPU4 digits,
+        // Groups of eight LEDs exist on the boards that draw MPU4 digits,
         // wherever they lie.
-        if (SegRendererOf(model_.CurrentTech) == SegKind::MPU4) {
+        if (Shown().Segs == SegStyle::MPU4) {
             for (int32_t d = 0; d < kSegs7Count; ++d) {
                 if (layout.Segs7[size_t(d)].Segs7Visible != int32_t(Segs7Kind::SingleLEDs))
                     continue;

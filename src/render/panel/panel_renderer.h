@@ -18,22 +18,23 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "core/common/random.h"
 #include "core/common/status_log.h"
 #include "core/common/tech_type.h"
 #include "machine/io_records.h"
 #include "platform/gfx/device.h"
+#include "render/displays/board_views.h"
 #include "render/model/edit_state.h"
+#include "render/model/font_metrics.h"
 #include "render/model/lamp_picture.h"
 #include "render/model/layout_model.h"
 #include "render/model/view_state.h"
 #include "render/panel/chat_overlay.h"
 #include "render/panel/component_renderers.h"
 #include "render/panel/filter_settings.h"
-#include "render/model/font_metrics.h"
 #include "render/panel/panel_textures.h"
 
 namespace orvex::render {
@@ -47,7 +48,8 @@ struct PanelModel {
     ViewState& View;
     EditState& Edit;
     const machine::LampStrobe& Strobe;
-    const core::TechType& CurrentTech;
+    // The displays the running board draws, asked at each frame.
+    std::function<PanelDisplays()> Displays;
     core::ErrorList& Errors;
 };
 
@@ -164,6 +166,7 @@ class PanelRenderer {
     void Bind(const TexturePtr& texture);
 
     void RenderDisplays(bool machineArea);
+    PanelDisplays Shown() const;
     void RenderStatusLines();
     void RenderFlourescentLamp(FloLampRecord& tube, std::string_view procedure);
     int32_t FlickerLevel(int32_t bright, int32_t flicker);
