@@ -347,9 +347,8 @@ TEST_F(DemoTest, AHeadlessCoinReachesEveryBoard) {
         EXPECT_LE(credit({}), 0);
         EXPECT_GT(credit({"--coin", kCoin10p}), 0);
     }
-    const Run refused = Headless({"--layout", (kDemoDir / kSYS85DemoPackageName).string(),
-                                  "--home", home.string(), "--frames", "1", "--coin",
-                                  "S10 Coin 1"});
+    const Run refused = Headless({"--layout", (kDemoDir / kSYS85DemoPackageName).string(), "--home",
+                                  home.string(), "--frames", "1", "--coin", "S10 Coin 1"});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("no coin input for coin kind 6"), std::string::npos) << refused.err;
 }
@@ -357,12 +356,10 @@ TEST_F(DemoTest, AHeadlessCoinReachesEveryBoard) {
 // The Scorpion 2 demo loads as a layout, starts its board and asks for a
 // coin; START without credit plays nothing.
 TEST_F(DemoTest, Scorp2PackageRunsItsGame) {
-    fs::copy_file(kDemoDir / kScorp2DemoRomName,
-                  home / "Libraries" / "ROMs" / kScorp2DemoRomName);
-    const Run r = Headless({"--layout", (kDemoDir / kScorp2DemoPackageName).string(), "--home",
-                            home.string(), "--switch",
-                            std::to_string(kScorp2DemoStartSwitch) + "=1", "--frames", "60",
-                            "--json"});
+    fs::copy_file(kDemoDir / kScorp2DemoRomName, home / "Libraries" / "ROMs" / kScorp2DemoRomName);
+    const Run r = Headless(
+        {"--layout", (kDemoDir / kScorp2DemoPackageName).string(), "--home", home.string(),
+         "--switch", std::to_string(kScorp2DemoStartSwitch) + "=1", "--frames", "60", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"tech\":3"), std::string::npos);
     EXPECT_EQ(AlphaText(r.out), "INSERT COIN    0");
@@ -387,7 +384,8 @@ TEST_F(DemoTest, Scorp2DotMatrixShowsTheGameText) {
     const size_t dots = r.out.find("\"dots\":[");
     ASSERT_NE(dots, std::string::npos);
     const std::string rows = r.out.substr(dots, 23 * 68);
-    const std::string glyphTop = "\"###.##...##.###.##..###......##..#..###.##..................###..\"";
+    const std::string glyphTop =
+        "\"###.##...##.###.##..###......##..#..###.##..................###..\"";
     std::string ones = glyphTop;
     for (char& c : ones) c = c == '#' ? '1' : (c == '.' ? '0' : c);
     const size_t row6 = 8 + 6 * 68;
@@ -484,20 +482,55 @@ TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
     const std::string kSoundFrames = "60";
     const std::string_view oki = kOkiSoundRomName;
     const Case cases[] = {
-        {kDemoPackageName, {kDemoRomName, oki}, kDemoStartSwitch, {mpu4Bell}, "ORVEX DEMO CR 00",
-         2, 1720000},
-        {kMPU3DemoPackageName, {kMPU3DemoRomName}, kMPU3DemoStartSwitch, {694.4},
-         "  GOOD LUCK    0", 2, 1000000},
-        {kSYS83DemoPackageName, {kSYS83DemoRomName}, kSYS83DemoStartSwitch, {434.0},
-         "  GOOD LUCK     ", 2, 1000000},
-        {kSYS85DemoPackageName, {kSYS85DemoRomName}, kSYS85DemoStartSwitch, {694.4},
-         "GOOD LUCK       ", 2, 1000000},
-        {kM1DemoPackageName, {kM1DemoRomName, oki}, kM1DemoStartSwitch, {kBellHz, 440.0},
-         "GOOD LUCK       ", 2, 2000000},
-        {kScorp2DemoPackageName, {kScorp2DemoRomName, kYmzSoundRomName}, kScorp2DemoStartSwitch,
-         {ymzBell}, "GOOD LUCK      0", 0, 2000000},
-        {kScorp1DemoPackageName, {kScorp1DemoRomName}, kScorp1DemoStartSwitch, {694.4},
-         "GOOD LUCK      0", 2, 2000000},
+        {kDemoPackageName,
+         {kDemoRomName, oki},
+         kDemoStartSwitch,
+         {mpu4Bell},
+         "ORVEX DEMO CR 00",
+         2,
+         1720000},
+        {kMPU3DemoPackageName,
+         {kMPU3DemoRomName},
+         kMPU3DemoStartSwitch,
+         {694.4},
+         "  GOOD LUCK    0",
+         2,
+         1000000},
+        {kSYS83DemoPackageName,
+         {kSYS83DemoRomName},
+         kSYS83DemoStartSwitch,
+         {434.0},
+         "  GOOD LUCK     ",
+         2,
+         1000000},
+        {kSYS85DemoPackageName,
+         {kSYS85DemoRomName},
+         kSYS85DemoStartSwitch,
+         {694.4},
+         "GOOD LUCK       ",
+         2,
+         1000000},
+        {kM1DemoPackageName,
+         {kM1DemoRomName, oki},
+         kM1DemoStartSwitch,
+         {kBellHz, 440.0},
+         "GOOD LUCK       ",
+         2,
+         2000000},
+        {kScorp2DemoPackageName,
+         {kScorp2DemoRomName, kYmzSoundRomName},
+         kScorp2DemoStartSwitch,
+         {ymzBell},
+         "GOOD LUCK      0",
+         0,
+         2000000},
+        {kScorp1DemoPackageName,
+         {kScorp1DemoRomName},
+         kScorp1DemoStartSwitch,
+         {694.4},
+         "GOOD LUCK      0",
+         2,
+         2000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.package));
@@ -505,10 +538,10 @@ TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
             fs::copy_file(kDemoDir / rom, home / "Libraries" / "ROMs" / rom,
                           fs::copy_options::overwrite_existing);
         const fs::path wav = root / "demo.wav";
-        const Run r = Headless({"--layout", (kDemoDir / c.package).string(), "--home",
-                                home.string(), "--coin", kCoin10p, "--switch",
-                                std::to_string(c.startSwitch) + "=1", "--frames",
-                                kSoundFrames, "--audio", wav.string(), "--json"});
+        const Run r =
+            Headless({"--layout", (kDemoDir / c.package).string(), "--home", home.string(),
+                      "--coin", kCoin10p, "--switch", std::to_string(c.startSwitch) + "=1",
+                      "--frames", kSoundFrames, "--audio", wav.string(), "--json"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(AlphaText(r.out), c.playText);
         const std::vector<int> meters = IntArray(r.out, "meters");
@@ -528,8 +561,7 @@ TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
         for (float x : heard.samples) sum += double(x) * x;
         EXPECT_GT(std::sqrt(sum / double(heard.samples.size())), 0.01);
 
-        const std::vector<std::pair<double, double>> spectrum =
-            Spectrum(heard.samples, heard.rate);
+        const std::vector<std::pair<double, double>> spectrum = Spectrum(heard.samples, heard.rate);
         std::vector<double> powers;
         for (const auto& [hz, power] : spectrum) powers.push_back(power);
         std::nth_element(powers.begin(), powers.begin() + long(powers.size() / 2), powers.end());
@@ -673,7 +705,9 @@ TEST_F(DemoTest, EveryThirdGameOfAChaseDemoWinsAgain) {
         };
         emu.Switches.At(c.startSwitch, emu.CurrentProfile).State = 1;
         for (int coin = 0; coin < 4; ++coin) {
-            emu.DropCoin(input::CoinSignalFor(emu.CurrentTech, 3, emu.MPU4Options.MarsType));
+            emu.DropCoin(
+                input::CoinSignalFor(emulator::FindBoardEntry(emu.CurrentTech)->Facts->Coins, 3,
+                                     emu.MPU4Options.MarsType));
             ASSERT_TRUE(runUntil([&] { return meter(0) == coin + 1 && !board->CoinBusy(); }))
                 << "coin " << coin;
             // The coin line rests low a while before the next coin.
