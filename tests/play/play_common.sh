@@ -312,6 +312,37 @@ emulator_options=(420 52)
 debug_menu=(456 9)
 board1=(484 33)
 
+# Layout > Edit Mode until "Layout Tools" covers a patch at the window's
+# right edge where the panel draws only its background (picture BEFORE shows
+# the panel without it); the window is kept as NAME. A busy program may show
+# the menu late or lose a click, and the item toggles the mode: the item is
+# clicked only while the menu shows, the menu opened only while it does not,
+# and each click is given a long while to take effect.
+edit_mode_item=(180 33)
+layout_menu_patch=(138 24 220 95)
+tools_patch=(820 19 1024 280)
+open_edit_mode() {
+  local name="$1" before="$2" until=$((SECONDS + patience)) item_until=0 menu_until=0
+  while [ "$SECONDS" -lt "$until" ]; do
+    dump "$name"
+    [ "$(diff_of "$name" "$before" "${tools_patch[@]}")" -gt 10 ] && { keep "$name"; return 0; }
+    if [ "$SECONDS" -ge "$item_until" ]; then
+      if [ "$(diff_of "$name" "$before" "${layout_menu_patch[@]}")" -gt 10 ]; then
+        [ -e "$work/$name-menu.xwd" ] || { cp "$work/$name.xwd" "$work/$name-menu.xwd"; keep "$name-menu"; }
+        wclick "${edit_mode_item[@]}"
+        xdotool mousemove 0 0
+        item_until=$((SECONDS + 20))
+      elif [ "$SECONDS" -ge "$menu_until" ]; then
+        wclick "${layout_menu[@]}"
+        menu_until=$((SECONDS + 10))
+      fi
+    fi
+    sleep 0.5
+  done
+  keep "$name"
+  fail "Layout > Edit Mode did not open Layout Tools"
+}
+
 # Opens a window from the menu bar: menu MX MY, then its item IX IY, tried
 # again while the busy program may have lost the click, until a rectangle
 # of the dump STEP differs from picture BEFORE by more than LIMIT.

@@ -14,7 +14,6 @@ name=play-designer
 source "$(dirname "$0")/play_common.sh"
 
 # The Layout menu's items and the Save Layout sub-menu, in window pixels.
-edit_mode=(180 33)
 save_layout=(180 50)
 save_orvex=(300 50)
 # The CREDIT lamp (lamp 3), lit once a coin is in: 128 x 64 at (296, 508)
@@ -42,29 +41,35 @@ click "${coin[@]}"
 wait_change designer-1-coin-inserted designer-1-machine-running 20 "${lamp_old[@]}"
 
 # Layout > Edit Mode opens "Layout Tools"; a click on the lamp selects it.
-until=$((SECONDS + patience))
-while [ "$SECONDS" -lt "$until" ]; do
-  wclick "${layout_menu[@]}"
-  dump designer-2-layout-menu
-  wclick "${edit_mode[@]}"
-  xdotool mousemove 0 0
-  sleep 2
-  dump designer-3-edit-mode
-  [ "$(diff_of designer-3-edit-mode designer-1-machine-running 700 19 1024 400)" -gt 3 ] && break
-done
-keep designer-2-layout-menu
-keep designer-3-edit-mode
-[ "$(diff_of designer-3-edit-mode designer-1-machine-running 700 19 1024 400)" -gt 3 ] ||
-  fail "Layout > Edit Mode did not open Layout Tools"
+open_edit_mode designer-3-edit-mode designer-1-machine-running
 click_change designer-4-lamp-selected "${credit_lamp[@]}" designer-3-edit-mode 5 "${lamp_frame[@]}"
 
-# The lamp tab: X moves the lamp, R G B colour it.
-retype "${box_x[@]}" "$moved_x"
-retype "${box_r[@]}" "${colour[0]}"
-retype "${box_g[@]}" "${colour[1]}"
-retype "${box_b[@]}" "${colour[2]}"
-xdotool mousemove 0 0
-wait_change designer-5-lamp-edited designer-4-lamp-selected 10 "${lamp_new[@]}"
+# Types into boxes of the lamp tab (X Y TEXT, ...) until the rectangle RECT
+# of the dump NAME differs from picture BEFORE: a busy program may lose the
+# click that focuses a box, so the edits are typed again now and then.
+edit_until() {
+  local name="$1" before="$2" rect=("$3" "$4" "$5" "$6") until=$((SECONDS + patience)) try=0 i
+  shift 6
+  local edits=("$@")
+  while [ "$SECONDS" -lt "$until" ]; do
+    if [ $((try++ % 20)) -eq 0 ]; then
+      for ((i = 0; i < ${#edits[@]}; i += 3)); do
+        retype "${edits[i]}" "${edits[i + 1]}" "${edits[i + 2]}"
+      done
+      xdotool mousemove 0 0
+    fi
+    sleep 0.5
+    dump "$name"
+    [ "$(diff_of "$name" "$before" "${rect[@]}")" -gt 10 ] && { keep "$name"; return 0; }
+  done
+  keep "$name"
+  fail "$name: the edit did not show in ${rect[*]}"
+}
+
+# The lamp tab: R G B colour the lamp, X moves it.
+edit_until designer-5-lamp-coloured designer-4-lamp-selected "${lamp_old[@]}" \
+  "${box_r[@]}" "${colour[0]}" "${box_g[@]}" "${colour[1]}" "${box_b[@]}" "${colour[2]}"
+edit_until designer-5-lamp-edited designer-4-lamp-selected "${lamp_new[@]}" "${box_x[@]}" "$moved_x"
 
 # Layout > Save Layout > Orvex writes the working folder's Layout.gam and
 # the library's package.
@@ -106,11 +111,23 @@ stop
 start
 to_demo designer-8-reloaded
 click "${coin[@]}"
-wait_change designer-8-reloaded-coin designer-8-reloaded-machine-running 20 "${lamp_new[@]}"
+# The lamp lights at its new place and, where it stood before, the
+# background shows through; a passing frame that differs everywhere (a box
+# greying the window, a window not yet drawn) is waited out.
+until=$((SECONDS + patience))
+while :; do
+  dump designer-8-reloaded-coin
+  moved="$(diff_of designer-8-reloaded-coin designer-8-reloaded-machine-running "${lamp_new[@]}")"
+  left="$(diff_of designer-8-reloaded-coin designer-1-machine-running "${lamp_old[@]}")"
+  [ "$moved" -gt 20 ] && [ "$left" -lt 10 ] && break
+  if [ "$SECONDS" -ge "$until" ]; then
+    keep designer-8-reloaded-coin
+    fail "the reloaded panel does not show the lamp moved (its new place differs by $moved, its old place by $left)"
+  fi
+  sleep 0.5
+done
+keep designer-8-reloaded-coin
 gam="$(find "$ORVEX_HOME/Current" -iname Layout.gam | head -n 1)"
 has_values "$gam" || fail "the reloaded layout lacks the lamp's new values"
-# Where the lamp stood before, the background shows through.
-[ "$(diff_of designer-8-reloaded-coin designer-1-machine-running "${lamp_old[@]}")" -lt 10 ] ||
-  fail "the reloaded panel still lights the lamp where it stood"
 stop
 echo "$name: the lamp moved and recoloured in the lamp tab was saved and reloaded; screenshots in $artefacts"

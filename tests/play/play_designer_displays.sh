@@ -15,7 +15,6 @@ name=play-designer-displays
 source "$(dirname "$0")/play_common.sh"
 
 # The Layout menu's items and the Save Layout sub-menu, in window pixels.
-edit_mode=(180 33)
 save_layout=(180 50)
 save_orvex=(300 50)
 
@@ -36,16 +35,7 @@ dm_value=111
 start
 to_demo designer-displays-1
 
-until=$((SECONDS + patience))
-while [ "$SECONDS" -lt "$until" ]; do
-  wclick "${layout_menu[@]}"
-  wclick "${edit_mode[@]}"
-  xdotool mousemove 0 0
-  sleep 2
-  dump designer-displays-2-edit-mode
-  [ "$(diff_of designer-displays-2-edit-mode designer-displays-1-machine-running 700 19 1024 400)" -gt 3 ] && break
-done
-keep designer-displays-2-edit-mode
+open_edit_mode designer-displays-2-edit-mode designer-displays-1-machine-running
 
 wclick "${tab_segs[@]}"
 sleep 1
