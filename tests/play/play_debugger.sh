@@ -41,7 +41,7 @@ grep -q '^SETSTROBE' "$repo/assets/demo/demo_game.asm" || fail "no SETSTROBE in 
 places() {
   local w="$1" h="$2" top=19
   local height=$((h - top))
-  local debugger_w=$((w - 380))
+  local debugger_w=$((w - 680))
   [ "$debugger_w" -lt 600 ] && debugger_w=600
   [ "$debugger_w" -gt 900 ] && debugger_w=900
   [ "$debugger_w" -gt "$w" ] && debugger_w="$w"

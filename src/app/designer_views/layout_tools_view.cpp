@@ -136,11 +136,15 @@ void DrawSegs(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     ImGui::EndDisabled();
     static constexpr std::array<const char*, 10> kSegsImport = {
         "Back", "Seg 0", "Seg 1", "Seg 2", "Seg 3", "Seg 4", "Seg 5", "Seg 6", "Seg 7", "Glass"};
+    // The pictures' captions are also the lamp boxes' and brightness boxes'
+    // above: under one ID a click on an option went to the box.
+    ImGui::PushID("pictures");
     for (size_t i = 0; i < kSegsImport.size(); ++i) {
         if (i % 5 != 0) ImGui::SameLine();
         if (ImGui::RadioButton(kSegsImport[i], art.SegsImportOpt == int32_t(i)))
             art.SegsImportOpt = int32_t(i);
     }
+    ImGui::PopID();
     Command(
         defer, "Import##segbmp", [&art] { art.import7Seg(art.SegsImportOpt); },
         art.import7Seg != nullptr);

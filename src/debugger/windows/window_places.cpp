@@ -7,10 +7,13 @@ namespace orvex::debugger {
 namespace {
 
 // The debugger's two panes side by side need this width to show a listing
-// line and a memory row whole; past it the rest of the screen is the left
-// side's.
+// line and a memory row whole. The left side takes what the boards'
+// hardware windows ask for (the widest, the MPU3's, is a timer row with its
+// bits spelt out), as far as the debugger's width leaves; only past that
+// does the debugger grow, up to its most.
 constexpr float kDebuggerWidth = 600.0f;
 constexpr float kDebuggerMaxWidth = 900.0f;
+constexpr float kHardwareWidth = 680.0f;
 constexpr float kLeftMinWidth = 380.0f;
 constexpr float kCascade = 28.0f;
 // Below this the hardware window's register rows no longer show; on such a
@@ -23,7 +26,7 @@ WindowPlace DebugWindowPlace(DebugWindow window, float screenW, float screenH, f
     const float width = std::max(screenW, 1.0f);
     const float height = std::max(screenH - top, 1.0f);
     const float debuggerW =
-        std::min(width, std::clamp(width - kLeftMinWidth, kDebuggerWidth, kDebuggerMaxWidth));
+        std::min(width, std::clamp(width - kHardwareWidth, kDebuggerWidth, kDebuggerMaxWidth));
     const float leftW = std::max(width - debuggerW, std::min(width, kLeftMinWidth));
     const float peripheralsH = std::min(height, std::max(height * 0.5f, 300.0f));
     const float hardwareH = std::max(height - peripheralsH, std::min(height, kHardwareMinHeight));
