@@ -356,10 +356,7 @@ void App::WireHooks() {
     };
     hooks.importLamps = [this] { artwork_->ImportLamps(); };
     hooks.refreshSwitches = [this](core::TechType tech) {
-        if (tech == core::TechType::MPU4) mpu4Windows_->RefreshSwitches();
-        m1Windows_->RefreshSwitches(tech);
-        if (tech == core::TechType::MPU3) sixEightWindows_->RefreshMPU3Switches();
-        scorpWindows_->RefreshSwitches(tech);
+        if (emulator::BoardKit* kit = emu_.KitFor(tech)) kit->RefreshSwitchWindow();
     };
     WireBoardHooks();
     WireSound();

@@ -65,7 +65,8 @@ struct ViewerDisplayKinds {
 struct PlatformFacts {
     core::TechType Tech = core::TechType::MPU4;
     ProcessorKind Processor = ProcessorKind::M6809;
-    // Work RAM as the RAM file holds it, and the largest program image.
+    // Work RAM as the RAM file holds it (0: the board keeps no RAM file),
+    // and the largest program image.
     size_t RAMBytes = 0;
     size_t ROMLimit = 0;
     BoardWindowNames Windows;

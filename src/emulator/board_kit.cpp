@@ -79,6 +79,12 @@ bool BoardKit::HoldTestSwitch(bool second) {
     return true;
 }
 
+int32_t BoardKit::LockedAddress(const debugger::DebuggerState& s,
+                                const std::array<int32_t, 6>& choices) {
+    if (s.LockMemViewToPC == 0 || s.LockToSelect < 0 || s.LockToSelect >= 6) return -1;
+    return choices[static_cast<size_t>(s.LockToSelect)];
+}
+
 float BoardKit::ShownSpeed(bool fullScreen) const {
     if (fullScreen && facts_.FullScreenMHz > 0.0f) return facts_.FullScreenMHz;
     return machine_->Speed().ShownSpeed;

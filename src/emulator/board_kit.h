@@ -9,16 +9,20 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "boards/board.h"
 #include "boards/common/loop_board.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "boards/platform_facts.h"
 #include "cpu6809/ram_image.h"
+#include "debugger/state/debugger_state.h"
 #include "emulator/board_setup.h"
 #include "render/displays/board_views.h"
 
@@ -44,6 +48,57 @@ struct ViewerPicture {
     std::array<int32_t, kSegmentCells> SegmentLevels{};
     std::array<uint8_t, render::kDotMatDots> Dots{};  // row x 65 + column; 1 lit
     std::array<int32_t, kMuxColumns> MuxCounters{};
+};
+
+// Switches > Door Switch, Cash Door and Refill Key.
+enum class CabinetItem { Door, CashDoor, Refill };
+
+// What a cabinet item works on a board: its switch, closed by a tick or
+// opened by it, and whether the board's switch window is redrawn after.
+// Switch -1: the item only ticks.
+struct CabinetSwitch {
+    int32_t Switch = -1;
+    bool ClosedWhenTicked = true;
+    bool RefreshesWindow = false;
+};
+
+// The door and refill switches a layout load sets, each with its state.
+struct CabinetStart {
+    std::vector<std::pair<int32_t, int32_t>> Doors;
+    std::vector<std::pair<int32_t, int32_t>> Refills;
+};
+
+// Where the debugger's listing stands at a board's debug refresh.
+struct DebugPosition {
+    // Moves whenever the board has a refresh to take.
+    int64_t Mark = 0;
+    // The board keeps no refresh count: the mark is the processor's place,
+    // and a refresh asked for by hand is taken even where it stands.
+    bool AsItStands = false;
+    int32_t PC = 0;
+    int32_t PageBase = 0;  // the listing's page times 0x10000
+};
+
+// The debugger's three trace panes.
+struct TracePanes {
+    std::string& Super;
+    std::string& Reads;
+    std::string& Writes;
+};
+
+// How the debugger's memory view follows the register its lock names: the
+// page and start boxes' new texts (none leaves a box) and whether the view
+// is drawn from its start afterwards.
+struct MemoryLockMove {
+    enum class Redraw {
+        None,
+        Always,
+        // Setting a changed start box draws it; an unchanged one is drawn.
+        WhenStartKept
+    };
+    std::optional<std::string> Page;
+    std::optional<std::string> Start;
+    Redraw Draw = Redraw::None;
 };
 
 class BoardKit : public BoardSetup {
@@ -93,6 +148,32 @@ class BoardKit : public BoardSetup {
     virtual bool RequestOnlineGameEnd() { return false; }
     // The speed meter's figure while the panel runs full screen.
     float ShownSpeed(bool fullScreen) const;
+    // The board's loop keeps running while the machine is stopped (the
+    // Castle's), so leaving an online game always hands it the end.
+    virtual bool LoopAlwaysRuns() const { return false; }
+
+    // Switches > Door Switch, Cash Door and Refill Key on this board, and
+    // the item's tick kept in the board's options where it keeps one.
+    virtual CabinetSwitch CabinetSwitchOf(CabinetItem item) const {
+        (void)item;
+        return {};
+    }
+    virtual void StoreCabinetTick(CabinetItem item, bool ticked) {
+        (void)item;
+        (void)ticked;
+    }
+    // The door and refill switches a layout load sets; none for a board
+    // whose load leaves them and their menus as they are.
+    virtual std::optional<CabinetStart> CabinetAtLoad() const { return std::nullopt; }
+
+    // The board's switch window redrawn after the menus, the panel's keys
+    // or the wizard changed a switch. The board's views install the redraw;
+    // without them, or for a board whose window reads the switches as they
+    // stand, nothing is redrawn.
+    std::function<void()> SwitchWindowRefresh;
+    void RefreshSwitchWindow() {
+        if (SwitchWindowRefresh) SwitchWindowRefresh();
+    }
 
     // The frame rate the board's settings ask for: frames per emulated
     // second as its layout or window set it (0 counts as 60).
@@ -124,6 +205,12 @@ class BoardKit : public BoardSetup {
     // processor has switched in; none where the debugger's page box
     // chooses it.
     virtual std::optional<int32_t> ListingPage() { return 0; }
+    // Where the debugger's listing stands, its trace panes as the board's
+    // refresh wrote them (each only where its pane is on) and how its
+    // memory view follows the lock.
+    virtual DebugPosition DebugPositionNow() = 0;
+    virtual void TakeTraces(const debugger::DebuggerState& s, TracePanes panes) = 0;
+    virtual MemoryLockMove MemoryLock(const debugger::DebuggerState& s) = 0;
     // The name of an address as the debugger's traces show it; empty when
     // the board names none.
     virtual std::string NameAddress(int32_t address, bool writes) const {
@@ -133,6 +220,19 @@ class BoardKit : public BoardSetup {
     }
 
   protected:
+    // The address the memory lock follows: the "Lock To" choice (Custom,
+    // PC, X, Y, U, S) among the board's `choices`; -1 with the lock off or
+    // where the board has no such register.
+    static int32_t LockedAddress(const debugger::DebuggerState& s,
+                                 const std::array<int32_t, 6>& choices);
+    // The trace texts a board's refresh wrote into its hardware view.
+    template <class View>
+    static void CopyTraces(const debugger::DebuggerState& s, const View& v, TracePanes panes) {
+        if (s.STrace) panes.Super = v.SuperTrace;
+        if (s.RTrace) panes.Reads = v.MemRdTrace;
+        if (s.WTrace) panes.Writes = v.MemWrTrace;
+    }
+
     // When the RAM file is read: at once, or after the next reset (the
     // boards whose reset clears RAM, so the machine starts from what it
     // saved).

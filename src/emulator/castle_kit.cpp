@@ -1,5 +1,6 @@
 #include "emulator/castle_kit.h"
 
+#include "core/common/helpers.h"
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"
 
@@ -11,6 +12,19 @@ CastleKit::CastleKit(Emulator& emu)
 void CastleKit::Build(const BoardServiceSet& services) {
     SetMachine(std::make_unique<castle::CastleBoard>(RecordsFor(emu_, emu_.CastleRunning),
                                                      ServicesFor(services, Frames(services))));
+}
+
+// The HD6303Y has no Y or U to follow; following the custom address or PC
+// leaves the page as it is.
+MemoryLockMove CastleKit::MemoryLock(const debugger::DebuggerState& s) {
+    const cpu6303::HD6303YRegisters& r = Board().CPU().regs;
+    MemoryLockMove move;
+    const int32_t address = LockedAddress(s, {s.CustomAddress, r.PC, r.X, -1, -1, r.S});
+    if (address < 0) return move;
+    if (s.LockToSelect == 2 || s.LockToSelect == 5) move.Page = std::to_string(s.LockToBank);
+    move.Start = core::DoDecHex16(address);
+    move.Draw = MemoryLockMove::Redraw::Always;
+    return move;
 }
 
 }  // namespace orvex::emulator

@@ -10,7 +10,7 @@ namespace orvex::emulator {
 inline constexpr boards::PlatformFacts kCastleFacts{
     .Tech = core::TechType::CastleRev1E,
     .Processor = boards::ProcessorKind::HD6303Y,
-    .RAMBytes = 2048,
+    .RAMBytes = 0,
     .ROMLimit = 0x10000,
     .Windows = {"Castle1HWDebugFrm", "", "", ""},
     .Coins = {},
@@ -42,7 +42,15 @@ class CastleKit final : public BoardKit {
         return text.find('=') == std::string_view::npos ? machine::OptionTextError::Form
                                                         : machine::OptionTextError::Name;
     }
+    bool LoopAlwaysRuns() const override { return true; }
     void RefreshDebugViews() override { Board().Castle1DisplayDebug(); }
+    DebugPosition DebugPositionNow() override {
+        return {Board().HardwareView().Refreshes, false, Board().CPU().regs.PC, 0};
+    }
+    void TakeTraces(const debugger::DebuggerState& s, TracePanes panes) override {
+        CopyTraces(s, Board().HardwareView(), panes);
+    }
+    MemoryLockMove MemoryLock(const debugger::DebuggerState& s) override;
     int32_t FrameRateSetting() const override {
         return static_cast<const castle::CastleBoard&>(Machine()).Loop().Castle1FPSDefault;
     }

@@ -156,56 +156,40 @@ class Emulator {
     const BoardKit* KitFor(core::TechType tech) const;
     // The board of a platform; nullptr for platforms not yet emulated.
     boards::Board* BoardFor(core::TechType tech);
-    // The kit of a platform as its own class; the platform is emulated.
+    // The kit a facts row describes, as its own class: a board's own code
+    // reaches its kit through its row, never through a platform number.
     template <class K>
-    K& KitAs(core::TechType tech) {
-        return static_cast<K&>(*KitFor(tech));
+    K& KitAs(const boards::PlatformFacts& facts) {
+        return static_cast<K&>(*KitFor(facts.Tech));
     }
-    mpu4::MPU4Board& MPU4() { return KitAs<MPU4Kit>(core::TechType::MPU4).Board(); }
-    mpu3::MPU3Board& MPU3() { return KitAs<MPU3Kit>(core::TechType::MPU3).Board(); }
-    sys83::SYS83Board& SYS83() { return KitAs<SYS83Kit>(core::TechType::System83).Board(); }
+    mpu4::MPU4Board& MPU4() { return KitAs<MPU4Kit>(kMPU4Facts).Board(); }
+    mpu3::MPU3Board& MPU3() { return KitAs<MPU3Kit>(kMPU3Facts).Board(); }
+    sys83::SYS83Board& SYS83() { return KitAs<SYS83Kit>(kSYS83Facts).Board(); }
     scorpion::Scorp2Board& Scorp2() {
-        return static_cast<scorpion::Scorp2Board&>(
-            KitAs<ScorpKit>(core::TechType::Scorpion2).Board());
+        return static_cast<scorpion::Scorp2Board&>(KitAs<ScorpKit>(kScorp2Facts).Board());
     }
     scorpion::Scorp1Board& Scorp1() {
-        return static_cast<scorpion::Scorp1Board&>(
-            KitAs<ScorpKit>(core::TechType::Scorpion1).Board());
+        return static_cast<scorpion::Scorp1Board&>(KitAs<ScorpKit>(kScorp1Facts).Board());
     }
-    m1::M1Board& M1() { return static_cast<m1::M1Board&>(*BoardFor(core::TechType::M1)); }
+    m1::M1Board& M1() { return static_cast<m1::M1Board&>(KitAs<M1SYS85Kit>(kM1Facts).Machine()); }
     sys85::SYS85Board& SYS85() {
-        return static_cast<sys85::SYS85Board&>(*BoardFor(core::TechType::System85));
+        return static_cast<sys85::SYS85Board&>(KitAs<M1SYS85Kit>(kSYS85Facts).Machine());
     }
-    castle::CastleBoard& Castle() { return KitAs<CastleKit>(core::TechType::CastleRev1E).Board(); }
+    castle::CastleBoard& Castle() { return KitAs<CastleKit>(kCastleFacts).Board(); }
 
     // The dot-matrix board a Scorpion 2 machine may carry, and the port the
     // Scorpion 2 map reaches it through. It lives as long as the emulator.
     dotmatrix::DotMatrixBoard& DotMatrix() { return *dotMatrix_; }
     scorpion::DotMatrixPort& DotMatrixPort() { return *dotMatrixPort_; }
 
-    // The configuration windows' models, which the kits own (see there).
-    mpu4::MPU4ConfigModel& MPU4Config() { return KitAs<MPU4Kit>(core::TechType::MPU4).Config(); }
-    bool MPU4ConfigLoaded() { return KitFor(core::TechType::MPU4)->ConfigLoaded(); }
-    void UnloadMPU4Config() { KitFor(core::TechType::MPU4)->UnloadConfig(); }
-    mpu3sys83::MPU3ConfigModel& MPU3Config() {
-        return KitAs<MPU3Kit>(core::TechType::MPU3).Config();
-    }
-    mpu3sys83::SYS83ConfigModel& SYS83Config() {
-        return KitAs<SYS83Kit>(core::TechType::System83).Config();
-    }
-    bool MPU3ConfigLoaded() { return KitFor(core::TechType::MPU3)->ConfigLoaded(); }
-    bool SYS83ConfigLoaded() { return KitFor(core::TechType::System83)->ConfigLoaded(); }
-    void UnloadMPU3Config() { KitFor(core::TechType::MPU3)->UnloadConfig(); }
-    void UnloadSYS83Config() { KitFor(core::TechType::System83)->UnloadConfig(); }
+    // The configuration windows' models, which the kits own (see there);
+    // whether one is loaded and its unloading are every kit's questions.
+    mpu4::MPU4ConfigModel& MPU4Config() { return KitAs<MPU4Kit>(kMPU4Facts).Config(); }
+    mpu3sys83::MPU3ConfigModel& MPU3Config() { return KitAs<MPU3Kit>(kMPU3Facts).Config(); }
+    mpu3sys83::SYS83ConfigModel& SYS83Config() { return KitAs<SYS83Kit>(kSYS83Facts).Config(); }
     m1sys85::ConfigFormModel& M1SYS85Config(m1sys85::Board6809 kind) {
-        return KitAs<M1SYS85Kit>(TechOf(kind)).Config();
+        return KitAs<M1SYS85Kit>(M1SYS85Kit::FactsOf(kind)).Config();
     }
-    bool M1SYS85ConfigLoaded(m1sys85::Board6809 kind) {
-        return KitFor(TechOf(kind))->ConfigLoaded();
-    }
-    void UnloadM1SYS85Config(m1sys85::Board6809 kind) { KitFor(TechOf(kind))->UnloadConfig(); }
-    // The M1 window's DIP boxes redraw the M1 switch window through this.
-    std::function<void()> RefreshM1SwitchWindow;
 
     // A coin from the panel (or a tool playing its part) to the running
     // board. A signal that takes the platform's coin delay is held for the
@@ -233,9 +217,6 @@ class Emulator {
     m1sys85::RecordingM1Sound recordingM1Sound_;
     // Made from the board directory, indexed by platform number.
     std::array<std::unique_ptr<BoardKit>, core::kTechTypeCount> kits_;
-    static core::TechType TechOf(m1sys85::Board6809 kind) {
-        return kind == m1sys85::Board6809::M1 ? core::TechType::M1 : core::TechType::System85;
-    }
     std::unique_ptr<dotmatrix::DotMatrixBoard> dotMatrix_;
     std::unique_ptr<scorpion::DotMatrixPort> dotMatrixPort_;
     std::function<void(core::TechType)> haltBoardHook_;

@@ -1,12 +1,13 @@
 #include "emulator/m1sys85_kit.h"
 
+#include "core/common/helpers.h"
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"
 
 namespace orvex::emulator {
 
 M1SYS85Kit::M1SYS85Kit(Emulator& emu, m1sys85::Board6809 kind)
-    : BoardKit(emu, kind == m1sys85::Board6809::M1 ? kM1Facts : kSYS85Facts, RAMTiming::AtOnce,
+    : BoardKit(emu, FactsOf(kind), RAMTiming::AtOnce,
                kind == m1sys85::Board6809::M1 ? cpu6809::RamBoard::M1 : cpu6809::RamBoard::SYS85),
       kind_(kind) {}
 
@@ -30,9 +31,8 @@ m1sys85::ConfigFormModel& M1SYS85Kit::Config() {
         const m1sys85::ConfigTargets targets{emu_.CurrentProfile, emu_.Switches, emu_.Meters,
                                              emu_.Solenoids,      emu_.MPU4Keys, emu_.M1Config,
                                              emu_.SYS85Config,    emu_.Layout,   emu_.Run};
-        config_ = std::make_unique<m1sys85::ConfigFormModel>(kind_, targets, [this] {
-            if (emu_.RefreshM1SwitchWindow) emu_.RefreshM1SwitchWindow();
-        });
+        config_ = std::make_unique<m1sys85::ConfigFormModel>(kind_, targets,
+                                                             [this] { RefreshSwitchWindow(); });
         config_->FillConfigForm();
     }
     return *config_;
@@ -74,6 +74,58 @@ void M1SYS85Kit::RefreshDebugViews() {
 std::optional<int32_t> M1SYS85Kit::ListingPage() {
     if (!M1()) return 0;
     return static_cast<m1::M1Board&>(Machine()).Latch().M1Bank;
+}
+
+// The M1's options name its door and refill switches (0: none); a door is
+// closed while its item is clear.
+CabinetSwitch M1SYS85Kit::CabinetSwitchOf(CabinetItem item) const {
+    if (!M1()) return {};
+    const m1sys85::M1Config& o = emu_.M1Config;
+    const auto named = [](int32_t number) { return number > 0 ? number : -1; };
+    switch (item) {
+        case CabinetItem::Door: return {named(o.BackDoor), false, false};
+        case CabinetItem::CashDoor: return {named(o.CashDoor), false, true};
+        case CabinetItem::Refill: return {named(o.Refill), true, true};
+    }
+    return {};
+}
+
+std::optional<CabinetStart> M1SYS85Kit::CabinetAtLoad() const {
+    if (!M1()) return std::nullopt;
+    const m1sys85::M1Config& o = emu_.M1Config;
+    CabinetStart start;
+    if (o.BackDoor != 0) start.Doors.push_back({o.BackDoor, 1});
+    if (o.CashDoor != 0) start.Doors.push_back({o.CashDoor, 1});
+    if (o.Refill != 0) start.Refills.push_back({o.Refill, 0});
+    return start;
+}
+
+DebugPosition M1SYS85Kit::DebugPositionNow() {
+    const bool m1 = M1();
+    return OnBoard([m1](auto& board) {
+        const m1sys85::HardwareView& v = board.HardwareView();
+        return DebugPosition{v.Refreshes, false, board.CPU().regs.pc & 0xFFFF,
+                             m1 ? v.Bank * 0x10000 : 0};
+    });
+}
+
+void M1SYS85Kit::TakeTraces(const debugger::DebuggerState& s, TracePanes panes) {
+    OnBoard([&](auto& board) { CopyTraces(s, board.HardwareView(), panes); });
+}
+
+// Following a register other than PC shows the lock's bank; PC shows page
+// 0. The start box always redraws, even at the same address.
+MemoryLockMove M1SYS85Kit::MemoryLock(const debugger::DebuggerState& s) {
+    MemoryLockMove move;
+    const int32_t address = OnBoard([&](auto& board) {
+        const cpu6809::M6809Registers& r = board.CPU().regs;
+        return LockedAddress(s, {-1, r.pc, r.X, r.Y, r.U, r.S});
+    });
+    if (address < 0) return move;
+    move.Page = s.LockToSelect == 1 ? std::string("0") : std::to_string(s.LockToBank);
+    move.Start = core::DoDecHex16(address);
+    move.Draw = MemoryLockMove::Redraw::WhenStartKept;
+    return move;
 }
 
 }  // namespace orvex::emulator

@@ -54,6 +54,9 @@ inline constexpr boards::PlatformFacts kSYS85Facts{
 class M1SYS85Kit final : public BoardKit {
   public:
     M1SYS85Kit(Emulator& emu, m1sys85::Board6809 kind);
+    static constexpr const boards::PlatformFacts& FactsOf(m1sys85::Board6809 kind) {
+        return kind == m1sys85::Board6809::M1 ? kM1Facts : kSYS85Facts;
+    }
 
     void Build(const BoardServiceSet& services) override;
 
@@ -74,12 +77,23 @@ class M1SYS85Kit final : public BoardKit {
     int32_t CoinDelay() const override { return config_ ? config_->CoinDelay() : 0; }
     machine::OptionTextError SetOption(std::string_view text) override;
     bool RequestOnlineGameEnd() override;
+    CabinetSwitch CabinetSwitchOf(CabinetItem item) const override;
+    std::optional<CabinetStart> CabinetAtLoad() const override;
     void RefreshDebugViews() override;
+    DebugPosition DebugPositionNow() override;
+    void TakeTraces(const debugger::DebuggerState& s, TracePanes panes) override;
+    MemoryLockMove MemoryLock(const debugger::DebuggerState& s) override;
     std::optional<int32_t> ListingPage() override;
     int32_t FrameRateSetting() const override;
 
   private:
     bool M1() const { return kind_ == m1sys85::Board6809::M1; }
+    // `f` called with the board as its own class.
+    template <class F>
+    decltype(auto) OnBoard(F&& f) {
+        if (M1()) return f(static_cast<m1::M1Board&>(Machine()));
+        return f(static_cast<sys85::SYS85Board&>(Machine()));
+    }
     // The M1 plays its samples through its own chips; the System 85
     // through the MPU4 sound board's.
     chips::SampleChipStates OwnSampleChips() const override {

@@ -1,9 +1,55 @@
 #include "emulator/mpu3sys83_kit.h"
 
+#include "boards/mpu3sys83/mpu3sys83_debug.h"
+#include "core/common/helpers.h"
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"
 
 namespace orvex::emulator {
+
+template <class Model>
+void SixEightKit<Model>::TakeTraces(const debugger::DebuggerState& s, TracePanes panes) {
+    if (s.STrace) panes.Super = mpu3sys83::InstructionTraceText(emu_.Debug);
+    const auto name = [this](bool writes) {
+        return [this, writes](int32_t a) { return NameAddress(a, writes); };
+    };
+    if (s.RTrace) panes.Reads = mpu3sys83::AccessTraceText(emu_.Debug, false, name(false));
+    if (s.WTrace) panes.Writes = mpu3sys83::AccessTraceText(emu_.Debug, true, name(true));
+}
+
+// Locked to PC the MPU3 keeps the page the user chose.
+template <class Model>
+MemoryLockMove SixEightKit<Model>::MemoryLock(const debugger::DebuggerState& s) {
+    const cpu6800::M6800Registers& r = Registers();
+    const bool banked = BankedPages();
+    MemoryLockMove move;
+    if (s.LockMemViewToPC == 0) return move;
+    const std::string page = banked ? std::to_string(s.LockToBank) : "0";
+    switch (s.LockToSelect) {
+        case 0:
+            move.Page = std::to_string(s.MemViewPage);
+            move.Start = core::DecToHex(s.CustomAddress);
+            break;
+        case 1:
+            if (!banked) move.Page = "0";
+            move.Start = core::DoDecHex16(r.PC);
+            break;
+        case 2:
+            move.Page = page;
+            move.Start = core::DoDecHex16(r.X);
+            break;
+        case 5:
+            move.Page = page;
+            move.Start = core::DoDecHex16(r.S);
+            break;
+        default: break;
+    }
+    if (s.LockToSelect <= 2 || s.LockToSelect == 5) move.Draw = MemoryLockMove::Redraw::Always;
+    return move;
+}
+
+template class SixEightKit<mpu3sys83::MPU3ConfigModel>;
+template class SixEightKit<mpu3sys83::SYS83ConfigModel>;
 
 MPU3Kit::MPU3Kit(Emulator& emu)
     : SixEightKit(emu, kMPU3Facts, RAMTiming::AfterReset, cpu6809::RamBoard::MPU3) {}
@@ -70,6 +116,16 @@ int32_t SYS83Kit::FrameRateSetting() const {
 std::string SYS83Kit::NameAddress(int32_t address, bool writes) const {
     const auto& board = static_cast<const sys83::SYS83Board&>(Machine());
     return writes ? board.SYS83WriteMemLookup(address) : board.SYS83ReadMemLookup(address);
+}
+
+// Both doors work switch 24 and keep the door state in the options.
+CabinetSwitch SYS83Kit::CabinetSwitchOf(CabinetItem item) const {
+    if (item == CabinetItem::Refill) return {};
+    return {24, true, false};
+}
+
+void SYS83Kit::StoreCabinetTick(CabinetItem item, bool ticked) {
+    if (item != CabinetItem::Refill) emu_.SYS83Options.BackDoor = ticked ? 1 : 0;
 }
 
 }  // namespace orvex::emulator

@@ -79,11 +79,21 @@ class SixEightKit : public BoardKit {
     void SetBackBright(std::string_view text) override { Config().SetBackBrightText(text); }
     int32_t CoinDelay() const override { return config_ ? config_->CoinDelay() : 0; }
     // The 6800 boards are read as they stand: their debug refresh is the
-    // debugger's own poll.
+    // debugger's own poll, whenever the processor has moved.
     void RefreshDebugViews() override {}
+    DebugPosition DebugPositionNow() override {
+        const cpu6800::M6800Registers& r = Registers();
+        return {(int64_t{r.TotalCycles} << 16) | r.PC, true, r.PC, 0};
+    }
+    void TakeTraces(const debugger::DebuggerState& s, TracePanes panes) override;
+    MemoryLockMove MemoryLock(const debugger::DebuggerState& s) override;
 
   protected:
     virtual std::unique_ptr<Model> MakeConfig() = 0;
+    virtual const cpu6800::M6800Registers& Registers() = 0;
+    // The memory view's pages are the board's banks; the System 83's
+    // memory is one page, so its lock always shows page 0.
+    virtual bool BankedPages() const = 0;
 
   private:
     std::unique_ptr<Model> config_;
@@ -102,6 +112,8 @@ class MPU3Kit final : public SixEightKit<mpu3sys83::MPU3ConfigModel> {
 
   private:
     std::unique_ptr<mpu3sys83::MPU3ConfigModel> MakeConfig() override;
+    const cpu6800::M6800Registers& Registers() override { return Board().CPU().regs; }
+    bool BankedPages() const override { return true; }
 };
 
 class SYS83Kit final : public SixEightKit<mpu3sys83::SYS83ConfigModel> {
@@ -113,9 +125,13 @@ class SYS83Kit final : public SixEightKit<mpu3sys83::SYS83ConfigModel> {
     machine::OptionTextError SetOption(std::string_view text) override;
     std::string NameAddress(int32_t address, bool writes) const override;
     int32_t FrameRateSetting() const override;
+    CabinetSwitch CabinetSwitchOf(CabinetItem item) const override;
+    void StoreCabinetTick(CabinetItem item, bool ticked) override;
 
   private:
     std::unique_ptr<mpu3sys83::SYS83ConfigModel> MakeConfig() override;
+    const cpu6800::M6800Registers& Registers() override { return Board().CPU().regs; }
+    bool BankedPages() const override { return false; }
 };
 
 }  // namespace orvex::emulator

@@ -1,5 +1,6 @@
 #include "emulator/mpu4_kit.h"
 
+#include "core/common/helpers.h"
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"
 
@@ -40,6 +41,42 @@ machine::OptionTextError MPU4Kit::SetOption(std::string_view text) {
 bool MPU4Kit::RequestOnlineGameEnd() {
     Board().Loop().EndOnlineGameRequest = 1;
     return true;
+}
+
+// Both doors work switch 23; each item keeps its own option.
+CabinetSwitch MPU4Kit::CabinetSwitchOf(CabinetItem item) const {
+    return {item == CabinetItem::Refill ? 22 : 23, true, true};
+}
+
+void MPU4Kit::StoreCabinetTick(CabinetItem item, bool ticked) {
+    mpu4::MPU4Options& o = emu_.MPU4Options;
+    const int32_t value = ticked ? 1 : 0;
+    switch (item) {
+        case CabinetItem::Door: o.BackDoor = value; return;
+        case CabinetItem::CashDoor: o.CashDoor = value; return;
+        case CabinetItem::Refill: o.Refill = value; return;
+    }
+}
+
+DebugPosition MPU4Kit::DebugPositionNow() {
+    mpu4::MPU4Board& board = Board();
+    return {board.HardwareView().Refreshes, false, board.CPU().regs.pc & 0xFFFF,
+            board.Bank().Bank * 0x10000};
+}
+
+// Following PC shows the page its bank switches select.
+MemoryLockMove MPU4Kit::MemoryLock(const debugger::DebuggerState& s) {
+    mpu4::MPU4Board& board = Board();
+    const cpu6809::M6809Registers& r = board.CPU().regs;
+    MemoryLockMove move;
+    if (s.LockMemViewToPC == 0) return move;
+    const int32_t address = LockedAddress(s, {-1, r.pc, r.X, r.Y, r.U, r.S});
+    if (s.LockToSelect == 1) move.Page = std::to_string(board.Bank().BS0 + 4 * board.Bank().BS1);
+    if (address < 0) return move;
+    if (s.LockToSelect != 1) move.Page = std::to_string(s.LockToBank);
+    move.Start = core::DoDecHex16(address);
+    move.Draw = MemoryLockMove::Redraw::Always;
+    return move;
 }
 
 }  // namespace orvex::emulator

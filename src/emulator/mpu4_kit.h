@@ -54,7 +54,17 @@ class MPU4Kit final : public BoardKit {
     }
     machine::OptionTextError SetOption(std::string_view text) override;
     bool RequestOnlineGameEnd() override;
+    CabinetSwitch CabinetSwitchOf(CabinetItem item) const override;
+    void StoreCabinetTick(CabinetItem item, bool ticked) override;
+    std::optional<CabinetStart> CabinetAtLoad() const override {
+        return CabinetStart{{{23, 0}}, {{22, 0}}};
+    }
     void RefreshDebugViews() override { Board().UpdateDebug(); }
+    DebugPosition DebugPositionNow() override;
+    void TakeTraces(const debugger::DebuggerState& s, TracePanes panes) override {
+        CopyTraces(s, Board().HardwareView(), panes);
+    }
+    MemoryLockMove MemoryLock(const debugger::DebuggerState& s) override;
     // The listing's page is the one the debugger's page box chose.
     std::optional<int32_t> ListingPage() override { return std::nullopt; }
     int32_t FrameRateSetting() const override;

@@ -1,5 +1,6 @@
 #include "emulator/scorpion_kit.h"
 
+#include "core/common/helpers.h"
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"
 
@@ -45,9 +46,7 @@ scorpion::ScorpConfigFormModel& ScorpKit::Config() {
             kind_,
             scorpion::ScorpConfigTargets{settings, emu_.CurrentProfile, emu_.Switches, emu_.Meters,
                                          emu_.Solenoids, emu_.MPU4Keys, emu_.Layout, emu_.Run},
-            [this] {
-                if (RefreshSwitchWindow) RefreshSwitchWindow();
-            });
+            [this] { RefreshSwitchWindow(); });
     }
     return *config_;
 }
@@ -71,6 +70,30 @@ int32_t ScorpKit::FrameRateSetting() const {
 machine::OptionTextError ScorpKit::SetOption(std::string_view text) {
     return Two(kind_) ? machine::SetOptionText(emu_.Scorp2Options, text)
                       : machine::SetOptionText(emu_.Scorp1Options, text);
+}
+
+// The Scorpion 2's load closes both doors and opens the refill switches.
+std::optional<CabinetStart> ScorpKit::CabinetAtLoad() const {
+    if (!Two(kind_)) return std::nullopt;
+    return CabinetStart{{{24, 1}, {25, 1}}, {{26, 0}, {13, 0}}};
+}
+
+const cpu6809::M6809Registers& ScorpKit::Registers() {
+    return Two(kind_) ? static_cast<scorpion::Scorp2Board&>(Board()).CPU().regs
+                      : static_cast<scorpion::Scorp1Board&>(Board()).CPU().regs;
+}
+
+// Locked to PC the view shows page 0; locked to another register, the
+// chosen bank.
+MemoryLockMove ScorpKit::MemoryLock(const debugger::DebuggerState& s) {
+    MemoryLockMove move;
+    if (s.LockMemViewToPC == 0 || s.LockToSelect < 1 || s.LockToSelect > 5) return move;
+    const cpu6809::M6809Registers& r = Registers();
+    const int32_t addresses[] = {r.pc, r.X, r.Y, r.U, r.S};
+    move.Page = s.LockToSelect == 1 ? "0" : std::to_string(s.LockToBank);
+    move.Start = core::DoDecHex16(addresses[s.LockToSelect - 1]);
+    move.Draw = MemoryLockMove::Redraw::Always;
+    return move;
 }
 
 }  // namespace orvex::emulator

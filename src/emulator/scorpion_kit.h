@@ -60,12 +60,11 @@ class ScorpKit final : public BoardKit {
     scorpion::ScorpBoardBase& Board() { return static_cast<scorpion::ScorpBoardBase&>(Machine()); }
 
     // The configuration window's model, loaded on first use; its percent
-    // key redraws the switch window through `RefreshSwitchWindow`.
+    // key redraws the switch window.
     scorpion::ScorpConfigFormModel& Config();
     scorpion::ScorpConfigFormModel* LoadedConfig() { return config_.get(); }
     bool ConfigLoaded() const override { return config_ != nullptr; }
     void UnloadConfig() override { config_.reset(); }
-    std::function<void()> RefreshSwitchWindow;
 
     // The window unloaded and loaded afresh, so every setting it shows is
     // passed on again.
@@ -79,11 +78,20 @@ class ScorpKit final : public BoardKit {
     int32_t CoinDelay() const override { return config_ ? config_->CoinDelay() : 0; }
     machine::OptionTextError SetOption(std::string_view text) override;
     const render::ScorpDisplayView* CharacterDisplay() override { return &Board().DisplayView(); }
+    std::optional<CabinetStart> CabinetAtLoad() const override;
     void RefreshDebugViews() override { Board().DisplayDebug(); }
+    DebugPosition DebugPositionNow() override {
+        return {Board().HardwareView().Refreshes, false, Registers().pc & 0xFFFF, 0};
+    }
+    void TakeTraces(const debugger::DebuggerState& s, TracePanes panes) override {
+        CopyTraces(s, Board().HardwareView(), panes);
+    }
+    MemoryLockMove MemoryLock(const debugger::DebuggerState& s) override;
     std::optional<int32_t> ListingPage() override;
     int32_t FrameRateSetting() const override;
 
   private:
+    const cpu6809::M6809Registers& Registers();
     chips::SampleChipStates OwnSampleChips() const override {
         return ownSound_ ? ownSound_->ChipStates() : chips::SampleChipStates{};
     }

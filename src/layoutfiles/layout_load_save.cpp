@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/common/status_log.h"
+#include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "layoutfiles/layout_file.h"
 #include "layoutfiles/package.h"
@@ -18,31 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using core::TechType;
 
-// How loading sets up each board: whether the "Auto Speed" box is ticked,
-// how many RAM cells are cleared before the RAM file (0: no RAM file at all)
-// and whether the dot-matrix board's ROMs follow the program ROMs.
-struct BoardRow {
-    TechType tech;
-    bool autoSpeed;
-    size_t ramCells;
-    bool dotMatrix;
-};
-
-constexpr std::array<BoardRow, 8> kBoardRows = {{
-    {TechType::MPU4, true, 2048, false},
-    {TechType::MPU3, true, 2048, false},
-    {TechType::System83, true, 2048, false},
-    {TechType::Scorpion2, true, 8192, true},
-    {TechType::M1, true, 8192, false},
-    {TechType::Scorpion1, true, 8192, true},
-    {TechType::CastleRev1E, false, 0, false},
-    {TechType::System85, true, 8192, false},
-}};
-
-std::optional<BoardRow> RowOf(TechType tech) {
-    for (const BoardRow& row : kBoardRows)
-        if (row.tech == tech) return row;
-    return std::nullopt;
+// The facts row of a platform with a board; nullptr for the others.
+const boards::PlatformFacts* FactsOf(TechType tech) {
+    const emulator::BoardEntry* entry = emulator::FindBoardEntry(tech);
+    return entry != nullptr ? entry->Facts : nullptr;
 }
 
 // Runs one step; a failure is logged under `name` and the caller goes on.
@@ -116,16 +96,16 @@ void LayoutLoadSave::ResetShortTermStats() {
 void LayoutLoadSave::SetUpBoard(BoardSetup* board) {
     emulator::Emulator& emu = s_.emulator;
     core::ErrorList& errors = emu.Errors;
-    const auto row = RowOf(emu.CurrentTech);
+    const boards::PlatformFacts* facts = FactsOf(emu.CurrentTech);
     const auto tech = static_cast<int32_t>(emu.CurrentTech);
-    if (!row && core::PlatformName(tech).empty()) {
+    if (facts == nullptr && core::PlatformName(tech).empty()) {
         const std::string text = "The layout's TechSelect " + std::to_string(tech) +
                                  " names no platform: the layout is loaded but not started";
         emu.Log.OutMSG(core::StatusLine(core::LogLevel::WarningBang, text), 0);
         emu.View.ShowMessage(text);
         return;
     }
-    if (!row) return;
+    if (facts == nullptr) return;
     if (board == nullptr) {
         const std::string text =
             std::string(core::PlatformName(static_cast<int32_t>(emu.CurrentTech))) +
@@ -135,7 +115,8 @@ void LayoutLoadSave::SetUpBoard(BoardSetup* board) {
         return;
     }
     Guarded(errors, kLoadName, [&] { board->ReloadConfigWindow(); });
-    if (row->autoSpeed) Guarded(errors, kLoadName, [&] { board->TickAutoSpeed(); });
+    // Only a board with a configuration window has an "Auto Speed" box.
+    if (!facts->Windows.Config.empty()) Guarded(errors, kLoadName, [&] { board->TickAutoSpeed(); });
     Guarded(errors, kLoadName, [&] {
         // The current profile's program ROMs, from the library's ROM folder.
         ProgramRoms roms{RomFolder.empty() ? s_.paths.LibrariesROMs() : RomFolder, {}};
@@ -143,7 +124,7 @@ void LayoutLoadSave::SetUpBoard(BoardSetup* board) {
         if (profile < s_.data.Profiles.size()) roms.Names = s_.data.Profiles[profile].ProRom;
         board->LoadROMs(roms);
     });
-    if (row->dotMatrix)
+    if (facts->DotMatrixROM)
         Guarded(errors, kLoadName, [&] {
             // The dot-matrix board's ROMs of the current profile, beside the
             // program's; without a first name the board is not fitted.
@@ -157,25 +138,10 @@ void LayoutLoadSave::SetUpBoard(BoardSetup* board) {
     Guarded(errors, kLoadName, [&] { s_.hooks.EnableLayoutMenus(); });
 
     // The door and refill switches of the current profile, with their menus.
-    std::vector<std::pair<int32_t, int32_t>> door;
-    std::vector<std::pair<int32_t, int32_t>> refill;
-    switch (emu.CurrentTech) {
-        case TechType::MPU4:
-            door = {{23, 0}};
-            refill = {{22, 0}};
-            break;
-        case TechType::Scorpion2:
-            door = {{24, 1}, {25, 1}};
-            refill = {{26, 0}, {13, 0}};
-            break;
-        case TechType::M1:
-            // The M1 names its switches in its options; 0 means none.
-            if (emu.M1Config.BackDoor != 0) door.push_back({emu.M1Config.BackDoor, 1});
-            if (emu.M1Config.CashDoor != 0) door.push_back({emu.M1Config.CashDoor, 1});
-            if (emu.M1Config.Refill != 0) refill.push_back({emu.M1Config.Refill, 0});
-            break;
-        default: return;
-    }
+    const emulator::BoardKit* kit = emu.KitFor(emu.CurrentTech);
+    const std::optional<emulator::CabinetStart> cabinet =
+        kit != nullptr ? kit->CabinetAtLoad() : std::nullopt;
+    if (!cabinet) return;
     const auto setSwitches = [&](const std::vector<std::pair<int32_t, int32_t>>& switches) {
         for (const auto& entry : switches) {
             const int32_t number = entry.first;
@@ -191,18 +157,19 @@ void LayoutLoadSave::SetUpBoard(BoardSetup* board) {
         }
     };
     Guarded(errors, kLoadName, [&] { s_.hooks.UncheckDoorSwitchMenu(); });
-    setSwitches(door);
+    setSwitches(cabinet->Doors);
     Guarded(errors, kLoadName, [&] { s_.hooks.UncheckRefillSwitchMenu(); });
-    setSwitches(refill);
+    setSwitches(cabinet->Refills);
 }
 
 void LayoutLoadSave::ClearRAMAndReset(BoardSetup* board) {
-    const auto row = RowOf(s_.emulator.CurrentTech);
-    if (!row || board == nullptr) return;
+    const boards::PlatformFacts* facts = FactsOf(s_.emulator.CurrentTech);
+    if (facts == nullptr || board == nullptr) return;
     core::ErrorList& errors = s_.emulator.Errors;
-    if (row->ramCells > 0) {
+    // A board with a RAM file starts from it, over cleared work RAM.
+    if (facts->RAMBytes > 0) {
         auto& ram = s_.emulator.Memory().RAMSpace;
-        std::fill_n(ram.begin(), std::min(row->ramCells, ram.size()), uint8_t{0});
+        std::fill_n(ram.begin(), std::min(facts->RAMBytes, ram.size()), uint8_t{0});
         Guarded(errors, kLoadName,
                 [&] { board->LoadRAM(WorkingFolder(), s_.emulator.CurrentProfile); });
     }
@@ -251,7 +218,7 @@ void LayoutLoadSave::LoadLayout(std::string_view folder) {
         s_.hooks.StartMachineStatistics(stats.MLPreviousTime);
     });
     Guarded(errors, kLoadName, [&] { s_.hooks.DisableRenderTimer(); });
-    if (board != nullptr && RowOf(emu.CurrentTech))
+    if (board != nullptr && FactsOf(emu.CurrentTech) != nullptr)
         Guarded(errors, kLoadName, [&] { board->Run(); });
     // After the start, which fills in the options a layout may leave unset.
     Guarded(errors, kLoadName, [&] { savedText_ = CurrentEditableText(); });
@@ -287,8 +254,8 @@ bool LayoutLoadSave::SaveLayout() {
         packagePath = LayoutPackagePath(s_.paths.ProgramFolder(), emu.LayoutFileName);
         CheckReplaceable(packagePath);
         std::optional<emulator::RAMFile> ram;
-        const auto row = RowOf(emu.CurrentTech);
-        if (row && row->ramCells > 0) {
+        const boards::PlatformFacts* facts = FactsOf(emu.CurrentTech);
+        if (facts != nullptr && facts->RAMBytes > 0) {
             if (BoardSetup* board = s_.boards.Find(emu.CurrentTech))
                 ram = board->SaveRAM(folder, emu.CurrentProfile);
         }

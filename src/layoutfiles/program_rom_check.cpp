@@ -3,9 +3,9 @@
 #include <bit>
 #include <system_error>
 
-#include "core/common/memory_images.h"
 #include "core/common/paths.h"
 #include "core/common/text_encoding.h"
+#include "emulator/board_registry.h"
 
 namespace orvex::layoutfiles {
 
@@ -38,17 +38,9 @@ std::string TakesText(TechType tech, const ProgramRomSizes& sizes) {
 }  // namespace
 
 std::optional<ProgramRomSizes> ProgramRomSizesOf(TechType tech) {
-    switch (tech) {
-        case TechType::MPU4:
-        case TechType::Scorpion2:
-        case TechType::M1:
-        case TechType::Scorpion1: return ProgramRomSizes{kSmallestRom, core::kROMSpaceSize};
-        case TechType::MPU3:
-        case TechType::System83:
-        case TechType::CastleRev1E:
-        case TechType::System85: return ProgramRomSizes{kSmallestRom, 64 * kKB};
-        default: return std::nullopt;
-    }
+    const emulator::BoardEntry* entry = emulator::FindBoardEntry(tech);
+    if (entry == nullptr) return std::nullopt;
+    return ProgramRomSizes{kSmallestRom, entry->Facts->ROMLimit};
 }
 
 std::optional<std::string> ProgramRomProblem(TechType tech, const std::filesystem::path& folder,

@@ -422,7 +422,7 @@ class M1DemoSession : public DemoSession {
 
 TEST_F(M1DemoSession, KeysReachTheConfigurationTheLoadLoadedUnseen) {
     ASSERT_EQ(c.emu.CurrentTech, core::TechType::M1);
-    ASSERT_TRUE(c.emu.M1SYS85ConfigLoaded(m1sys85::Board6809::M1));
+    ASSERT_TRUE(c.emu.KitFor(core::TechType::M1)->ConfigLoaded());
     m1sys85::ConfigFormModel& form = c.emu.M1SYS85Config(m1sys85::Board6809::M1);
     EXPECT_EQ(form.AutoSpeedChk.Value(), 1);
     EXPECT_EQ(c.emu.Run.AutoSpeed, 1);

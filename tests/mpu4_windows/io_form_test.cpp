@@ -81,10 +81,10 @@ TEST_F(IOForm, CoinButtonsOrTheirPatternIntoTheCoinPort) {
 }
 
 TEST_F(IOForm, CoinPulseComesFromTheConfigurationWindowsDelayText) {
-    EXPECT_FALSE(emu->MPU4ConfigLoaded());
+    EXPECT_FALSE(emu->KitFor(core::TechType::MPU4)->ConfigLoaded());
     emu->MPU4Options.CoinDelay = 5000;
     Form().CoinSwitch_Click(0);
-    EXPECT_TRUE(emu->MPU4ConfigLoaded());  // loaded for the delay
+    EXPECT_TRUE(emu->KitFor(core::TechType::MPU4)->ConfigLoaded());  // loaded for the delay
     EXPECT_EQ(emu->Run.CoinPulseLeft, 5000);
 
     emu->MPU4Config().CoinDelayTxt.Set("12345.5");

@@ -18,17 +18,19 @@
 #include <vector>
 
 #include "core/common/check_instances.h"
+#include "core/common/helpers.h"
 #include "core/common/paths.h"
 #include "core/shell/emulator_clear.h"
 #include "core/shell/money_statistics.h"
 #include "core/shell/shell_state.h"
 #include "core/temp_folder.h"
+#include "debugger/windows/main_debug_model.h"
 #include "debugger/windows/peripherals_viewer.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
-#include "render/model/lamp_picture.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "render/model/lamp_picture.h"
 
 namespace orvex::emulator::test {
 namespace {
@@ -55,24 +57,42 @@ const std::map<TechType, TestProgram>& TestPrograms() {
     static const std::map<TechType, TestProgram> kPrograms = {
         {TechType::MPU4, {"mpu4", {"mpu4_demo.bin", "", "", ""}, {}, "orvex_demo.bin", {}}},
         {TechType::MPU3,
-         {"mpu3", {"mpu3_test.bin", "", "", ""}, {}, "orvex_mpu3_demo.bin",
+         {"mpu3",
+          {"mpu3_test.bin", "", "", ""},
+          {},
+          "orvex_mpu3_demo.bin",
           DemoOptions(50, 175000)}},
         {TechType::System83,
-         {"sys83", {"sys83_test.bin", "", "", ""}, {}, "orvex_sys83_demo.bin",
+         {"sys83",
+          {"sys83_test.bin", "", "", ""},
+          {},
+          "orvex_sys83_demo.bin",
           DemoOptions(50, 115000)}},
         {TechType::Scorpion2,
-         {"scorpion", {"scorp2_test.bin", "", "", ""}, {"MDM=1"}, "orvex_scorp2_demo.bin",
+         {"scorpion",
+          {"scorp2_test.bin", "", "", ""},
+          {"MDM=1"},
+          "orvex_scorp2_demo.bin",
           DemoOptions(50, 115000)}},
         {TechType::M1,
-         {"m1", {"m1_test.bin", "m1_bank1.bin", "", ""}, {}, "orvex_m1_demo.bin",
+         {"m1",
+          {"m1_test.bin", "m1_bank1.bin", "", ""},
+          {},
+          "orvex_m1_demo.bin",
           DemoOptions(50, 115000)}},
         {TechType::Scorpion1,
-         {"scorpion", {"scorp1_test.bin", "", "", ""}, {"MDM=1"}, "orvex_scorp1_demo.bin",
+         {"scorpion",
+          {"scorp1_test.bin", "", "", ""},
+          {"MDM=1"},
+          "orvex_scorp1_demo.bin",
           DemoOptions(50, 115000)}},
         {TechType::CastleRev1E,
          {"castle", {"castle_test.bin", "", "", ""}, {}, "orvex_castle_demo.bin", {}}},
         {TechType::System85,
-         {"sys85", {"sys85_test.bin", "", "", ""}, {}, "orvex_sys85_demo.bin",
+         {"sys85",
+          {"sys85_test.bin", "", "", ""},
+          {},
+          "orvex_sys85_demo.bin",
           DemoOptions(40, 115000)}},
     };
     return kPrograms;
@@ -364,6 +384,82 @@ TEST_P(Platform, ItsWindowsCloseWhenTheMachineIsLeft) {
             EXPECT_NE(std::find(unloaded.begin(), unloaded.end(), window), unloaded.end())
                 << window;
     EXPECT_FALSE(kit->ConfigLoaded());
+}
+
+// At a debug refresh the debugger's listing and memory view, locked to
+// PC, follow the board's processor.
+TEST_P(Platform, ItsDebuggerFollowsItsProcessor) {
+    debugger::DisassemblyPane pane;
+    debugger::MainDebugModel model(*emu, boxes, pane, debugger::MainDebugModel::Processor::Main);
+    debugger::DebuggerState& s = model.State();
+    s.LockDisAsmToPC = 1;
+    s.LockMemViewToPC = 1;
+    s.LockToSelect = 1;
+    int pumps = 0;
+    RunUntil([&] { return ++pumps > 30; });
+    model.Refresh();
+    const DebugPosition at = kit->DebugPositionNow();
+    EXPECT_EQ(pane.DisAddress, at.PC);
+    EXPECT_EQ(pane.DisPageBase, at.PageBase);
+    EXPECT_EQ(model.MemFill.Value(), core::DoDecHex16(at.PC));
+    // Locked to S, the view follows the stack.
+    s.LockToSelect = 5;
+    RunUntil([&] { return ++pumps > 60; });
+    model.Refresh();
+    EXPECT_NE(model.MemFill.Value(), core::DoDecHex16(kit->DebugPositionNow().PC));
+}
+
+// The Switches menu's door and refill items and a layout load's cabinet
+// name switches of the board's own matrix.
+TEST_P(Platform, ItsCabinetSwitchesLieInItsMatrix) {
+    for (CabinetItem item : {CabinetItem::Door, CabinetItem::CashDoor, CabinetItem::Refill}) {
+        const CabinetSwitch sw = kit->CabinetSwitchOf(item);
+        if (sw.Switch >= 0)
+            EXPECT_NE(emu->Switches.Find(sw.Switch, emu->CurrentProfile), nullptr)
+                << static_cast<int>(item);
+    }
+    if (const std::optional<CabinetStart> start = kit->CabinetAtLoad())
+        for (const auto& list : {start->Doors, start->Refills})
+            for (const auto& [number, state] : list) {
+                EXPECT_NE(emu->Switches.Find(number, emu->CurrentProfile), nullptr) << number;
+                EXPECT_TRUE(state == 0 || state == 1) << number;
+            }
+}
+
+// Clearing the long-term statistics restarts a board that keeps a RAM file
+// with the file's cells cleared; a board without one runs on as it is.
+TEST_P(Platform, ALongTermClearRestartsItWithItsRAMCleared) {
+    shell::MoneyStatistics stats;
+    shell::ShellState state;
+    shell::ShellHooks hooks;
+    std::vector<std::string> steps;
+    hooks.stopBoard = [&](TechType) {
+        steps.emplace_back("stop");
+        kit->Machine().Stop();
+    };
+    hooks.resetBoard = [&](TechType) {
+        steps.emplace_back("reset");
+        kit->Machine().Reset();
+    };
+    hooks.runBoard = [&](TechType) {
+        steps.emplace_back("run");
+        kit->Machine().Start();
+    };
+    shell::StatisticsWindow window(stats, state, *emu, boxes, hooks, [] { return 0.0; });
+    state.GameRunning = 1;
+    const size_t ramBytes = Facts().RAMBytes;
+    auto& ram = emu->Memory().RAMSpace;
+    if (ramBytes > 0) ram[ramBytes - 1] = 0x5A;
+    window.ClearChk = {0, 0, 0, 1};
+    window.ClearCMD_Click();
+    window.ServeLongTermRestart();
+    if (ramBytes == 0) {
+        EXPECT_TRUE(steps.empty());
+        return;
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"stop", "reset", "run"}));
+    EXPECT_EQ(ram[ramBytes - 1], 0);
+    EXPECT_TRUE(kit->Machine().Running());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBoard, Platform,

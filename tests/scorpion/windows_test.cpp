@@ -69,7 +69,9 @@ TEST_F(ScorpWindowsTest, ACoinIsHeldForTheLoadedWindowsCoinDelayElseTheSettings)
         emulator::EmulatorBoards boards(*emu);
         if (c.windowLoaded) boards.Find(c.tech)->ReloadConfigWindow();
         if (c.box) {
-            ScorpConfigFormModel* model = emu->KitAs<emulator::ScorpKit>(c.tech).LoadedConfig();
+            ScorpConfigFormModel* model =
+                emu->KitAs<emulator::ScorpKit>(*emulator::FindBoardEntry(c.tech)->Facts)
+                    .LoadedConfig();
             ASSERT_NE(model, nullptr);
             model->CoinDelayTxt.Set(c.box);
         }

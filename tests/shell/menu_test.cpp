@@ -175,14 +175,10 @@ TEST_F(MenuFixture, MomentarySwitchesCloseAndTheBoardHoldsThem) {
 
 TEST_F(MenuFixture, MOneDoorsAreInvertedAndNeedASwitchNumber) {
     c.emu.CurrentTech = TechType::M1;
-    int backDoor = 0;
-    c.shell.Hooks.boardOption = [&](std::string_view name) {
-        return name == "M1OptionBackDoor" ? backDoor : 0;
-    };
     c.shell.Menu.Click(MenuItem::DoorSwitch);
     EXPECT_TRUE(c.shell.Menu.Checked(MenuItem::DoorSwitch));
     for (const auto& rec : c.emu.Switches.Elements) EXPECT_EQ(rec.State, 0);
-    backDoor = 12;
+    c.emu.M1Config.BackDoor = 12;
     c.shell.Menu.Click(MenuItem::DoorSwitch);  // unticked: set
     EXPECT_EQ(Switch(12).State, 1);
     c.shell.Menu.Click(MenuItem::DoorSwitch);  // ticked: cleared

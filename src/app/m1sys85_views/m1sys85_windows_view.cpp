@@ -31,13 +31,20 @@ M1WindowsView::M1WindowsView(emulator::Emulator& emu, m1sys85::IOFormHooks hooks
     : BoardWindowSet(kWindows, {Board6809::M1, Board6809::System85}, std::move(defer)),
       emu_(emu),
       hooks_(std::move(hooks)) {
-    emu_.RefreshM1SwitchWindow = [this] {
-        if (SlotOf(Board6809::M1).io) SlotOf(Board6809::M1).io->RefreshSwitches();
-    };
+    // A switch changed by the window's DIP boxes, the menus or the panel's
+    // keys shows on an open switch window.
+    for (Board6809 kind : Kinds())
+        Kit(kind).SwitchWindowRefresh = [this, kind] {
+            if (SlotOf(kind).io) SlotOf(kind).io->RefreshSwitches();
+        };
 }
 
 M1WindowsView::~M1WindowsView() {
-    emu_.RefreshM1SwitchWindow = nullptr;
+    for (Board6809 kind : Kinds()) Kit(kind).SwitchWindowRefresh = nullptr;
+}
+
+emulator::M1SYS85Kit& M1WindowsView::Kit(Board6809 kind) {
+    return emu_.KitAs<emulator::M1SYS85Kit>(emulator::M1SYS85Kit::FactsOf(kind));
 }
 
 bool M1WindowsView::Draws(std::string_view window) {
@@ -79,13 +86,7 @@ void M1WindowsView::Unload(std::string_view window) {
     slot.Of(name->which) = false;
     if (name->which == BoardWindow::HW) slot.hw.reset();
     if (name->which == BoardWindow::IO) slot.io.reset();
-    if (name->which == BoardWindow::Config) emu_.UnloadM1SYS85Config(name->kind);
-}
-
-void M1WindowsView::RefreshSwitches(core::TechType tech) {
-    const Board6809 kind = tech == core::TechType::M1 ? Board6809::M1 : Board6809::System85;
-    if (tech != core::TechType::M1 && tech != core::TechType::System85) return;
-    if (SlotOf(kind).io) SlotOf(kind).io->RefreshSwitches();
+    if (name->which == BoardWindow::Config) Kit(name->kind).UnloadConfig();
 }
 
 void M1WindowsView::Draw() {
@@ -93,7 +94,7 @@ void M1WindowsView::Draw() {
         M1BoardWindows& slot = SlotOf(kind);
         if (slot.hwShown && slot.hw) DrawHW(kind);
         if (slot.ioShown && slot.io) DrawIO(kind);
-        if (slot.configShown && emu_.M1SYS85ConfigLoaded(kind)) DrawConfig(kind);
+        if (slot.configShown && Kit(kind).ConfigLoaded()) DrawConfig(kind);
     }
 }
 

@@ -41,18 +41,17 @@ class M1WindowsView : public BoardWindowSet<m1sys85::Board6809, M1BoardWindows> 
     void Show(std::string_view window);
     // Hides the window and drops its model; the next Show starts afresh.
     void Unload(std::string_view window);
-    // The switch menus and keys changed a switch of this board.
-    void RefreshSwitches(core::TechType tech);
 
     void Draw();
 
     m1sys85::HWDebugModel* HWModel(m1sys85::Board6809 kind) { return SlotOf(kind).hw.get(); }
     m1sys85::IOFormModel* IOModel(m1sys85::Board6809 kind) { return SlotOf(kind).io.get(); }
     m1sys85::ConfigFormModel* ConfigModel(m1sys85::Board6809 kind) {
-        return emu_.M1SYS85ConfigLoaded(kind) ? &emu_.M1SYS85Config(kind) : nullptr;
+        return Kit(kind).ConfigLoaded() ? &emu_.M1SYS85Config(kind) : nullptr;
     }
 
   private:
+    emulator::M1SYS85Kit& Kit(m1sys85::Board6809 kind);
     m1sys85::ConfigFormModel& Config(m1sys85::Board6809 kind);
     void DrawHW(m1sys85::Board6809 kind);
     void DrawIO(m1sys85::Board6809 kind);

@@ -134,7 +134,22 @@ void SwitchTable(Form& form, int32_t count) {
 
 SixEightWindowsView::SixEightWindowsView(emulator::Emulator& emu, Hooks hooks,
                                          std::function<void(Command)> defer)
-    : emu_(emu), hooks_(std::move(hooks)), defer_(std::move(defer)) {}
+    : emu_(emu), hooks_(std::move(hooks)), defer_(std::move(defer)) {
+    // The System 83's switch window reads the switches as they stand.
+    MPU3().SwitchWindowRefresh = [this] { RefreshMPU3Switches(); };
+}
+
+SixEightWindowsView::~SixEightWindowsView() {
+    MPU3().SwitchWindowRefresh = nullptr;
+}
+
+emulator::MPU3Kit& SixEightWindowsView::MPU3() {
+    return emu_.KitAs<emulator::MPU3Kit>(emulator::kMPU3Facts);
+}
+
+emulator::SYS83Kit& SixEightWindowsView::SYS83() {
+    return emu_.KitAs<emulator::SYS83Kit>(emulator::kSYS83Facts);
+}
 
 SixEightWindowsView::Which SixEightWindowsView::Parse(std::string_view window) {
     if (window == "MPU3HWDebugFrm") return Which::MPU3HW;
@@ -226,8 +241,8 @@ void SixEightWindowsView::Unload(std::string_view window) {
     switch (which) {
         case Which::MPU3HW: mpu3HW_.reset(); break;
         case Which::SYS83HW: sys83HW_.reset(); break;
-        case Which::MPU3Config: emu_.UnloadMPU3Config(); break;
-        case Which::SYS83Config: emu_.UnloadSYS83Config(); break;
+        case Which::MPU3Config: MPU3().UnloadConfig(); break;
+        case Which::SYS83Config: SYS83().UnloadConfig(); break;
         case Which::MPU3IO: mpu3IO_.reset(); break;
         case Which::SYS83IO: sys83IO_.reset(); break;
         case Which::None: break;
@@ -259,8 +274,8 @@ void SixEightWindowsView::CoinPressed() {
 void SixEightWindowsView::Draw() {
     if (mpu3HWShown_ && mpu3HW_) DrawHW(Board6800::MPU3);
     if (sys83HWShown_ && sys83HW_) DrawHW(Board6800::System83);
-    if (mpu3ConfigShown_ && emu_.MPU3ConfigLoaded()) DrawMPU3Config();
-    if (sys83ConfigShown_ && emu_.SYS83ConfigLoaded()) DrawSYS83Config();
+    if (mpu3ConfigShown_ && MPU3().ConfigLoaded()) DrawMPU3Config();
+    if (sys83ConfigShown_ && SYS83().ConfigLoaded()) DrawSYS83Config();
     if (mpu3IOShown_ && mpu3IO_) DrawMPU3IO();
     if (sys83IOShown_ && sys83IO_) DrawSYS83IO();
 }

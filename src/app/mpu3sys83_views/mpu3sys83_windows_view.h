@@ -22,7 +22,9 @@
 
 namespace orvex::emulator {
 class Emulator;
-}
+class MPU3Kit;
+class SYS83Kit;
+}  // namespace orvex::emulator
 
 namespace orvex::app::views {
 
@@ -36,6 +38,9 @@ class SixEightWindowsView {
     };
 
     SixEightWindowsView(emulator::Emulator& emu, Hooks hooks, std::function<void(Command)> defer);
+    ~SixEightWindowsView();
+    SixEightWindowsView(const SixEightWindowsView&) = delete;
+    SixEightWindowsView& operator=(const SixEightWindowsView&) = delete;
 
     static bool Draws(std::string_view window);
     // Loads the window's model on first use; every showing re-reads the
@@ -47,9 +52,9 @@ class SixEightWindowsView {
     void Unload(std::string_view window);
     void Draw();
     void ServeRunRequests();
-    // The panel's keys or the wizard changed the MPU3's switches: the
-    // switch window loads, hidden, when it is not loaded, which names the
-    // DIP switches.
+    // The menus, the panel's keys or the wizard changed the MPU3's
+    // switches: the switch window loads, hidden, when it is not loaded,
+    // which names the DIP switches.
     void RefreshMPU3Switches();
 
     mpu3sys83::HWDebugModel* HWModel(mpu3sys83::Board6800 kind) {
@@ -57,6 +62,8 @@ class SixEightWindowsView {
     }
 
   private:
+    emulator::MPU3Kit& MPU3();
+    emulator::SYS83Kit& SYS83();
     enum class Which { MPU3HW, MPU3Config, MPU3IO, SYS83HW, SYS83Config, SYS83IO, None };
     static Which Parse(std::string_view window);
     bool& ShownFlag(Which which);

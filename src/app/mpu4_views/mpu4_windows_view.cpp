@@ -64,9 +64,17 @@ MPU4WindowsView::MPU4WindowsView(emulator::Emulator& emu, std::function<bool()> 
     : emu_(emu),
       challengeActive_(std::move(challengeActive)),
       defer_(std::move(defer)),
-      switchRects_(mpu4::kIOFormSwitches) {}
+      switchRects_(mpu4::kIOFormSwitches) {
+    Kit().SwitchWindowRefresh = [this] { RefreshSwitches(); };
+}
 
-MPU4WindowsView::~MPU4WindowsView() = default;
+MPU4WindowsView::~MPU4WindowsView() {
+    Kit().SwitchWindowRefresh = nullptr;
+}
+
+emulator::MPU4Kit& MPU4WindowsView::Kit() {
+    return emu_.KitAs<emulator::MPU4Kit>(emulator::kMPU4Facts);
+}
 
 bool MPU4WindowsView::Draws(std::string_view window) {
     return window == kMPU4IOForm || window == kMPU4HWDebugFrm || window == kMPU4ConfigFrm ||
@@ -114,7 +122,7 @@ void MPU4WindowsView::Unload(std::string_view window) {
     Hide(window);
     if (window == kMPU4IOForm) ioForm_.reset();
     if (window == kMPU4HWDebugFrm) hwDebug_.reset();
-    if (window == kMPU4ConfigFrm) emu_.UnloadMPU4Config();
+    if (window == kMPU4ConfigFrm) Kit().UnloadConfig();
     if (window == kEDCForm) {
         edc_.reset();
         edcBoard_ = nullptr;
@@ -413,14 +421,14 @@ void MPU4WindowsView::DrawConfig() {
     const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
     if (focused && !configFocused_)
         Later([this] {
-            if (emu_.MPU4ConfigLoaded()) emu_.MPU4Config().InitialiseOptionsForm();
+            if (Kit().ConfigLoaded()) emu_.MPU4Config().InitialiseOptionsForm();
         });
     configFocused_ = focused;
     // A control is named by its member (and index); the command finds it
     // again when it runs, as the emulator clear may have dropped the model.
     auto set = [this](auto member, size_t i, auto value) {
         Later([this, member, i, value] {
-            if (emu_.MPU4ConfigLoaded()) ConfigControl(emu_.MPU4Config(), member, i).Set(value);
+            if (Kit().ConfigLoaded()) ConfigControl(emu_.MPU4Config(), member, i).Set(value);
         });
     };
     auto check = [&](const char* caption, auto member, size_t i = 0) {

@@ -23,7 +23,8 @@
 
 namespace orvex::emulator {
 class Emulator;
-}
+class MPU4Kit;
+}  // namespace orvex::emulator
 
 namespace orvex::mpu4 {
 class MPU4Board;
@@ -82,6 +83,7 @@ class MPU4WindowsView {
     ItemRect SwitchBoxRect(int32_t i) const;
 
   private:
+    emulator::MPU4Kit& Kit();
     void Later(Command command) { pending_.push_back(std::move(command)); }
     mpu4::EDCFormModel& LoadEDC();
     void DrawIOForm();

@@ -50,17 +50,19 @@ ScorpWindowsView::ScorpWindowsView(emulator::Emulator& emu, scorpion::ScorpIOFor
       emu_(emu),
       hooks_(std::move(hooks)) {
     for (ScorpKind kind : Kinds())
-        // The percent key's inputs show on the switch window.
-        Kit(kind).RefreshSwitchWindow = [this, kind] { IO(kind).RefreshSwitches(); };
+        // A switch changed by the percent key, the menus or the panel's
+        // keys: the switch window is brought up to date, made hidden when
+        // it was not open yet.
+        Kit(kind).SwitchWindowRefresh = [this, kind] { IO(kind).RefreshSwitches(); };
 }
 
 ScorpWindowsView::~ScorpWindowsView() {
-    for (ScorpKind kind : Kinds()) Kit(kind).RefreshSwitchWindow = nullptr;
+    for (ScorpKind kind : Kinds()) Kit(kind).SwitchWindowRefresh = nullptr;
 }
 
 emulator::ScorpKit& ScorpWindowsView::Kit(ScorpKind kind) {
-    return emu_.KitAs<emulator::ScorpKit>(kind == ScorpKind::Scorpion2 ? core::TechType::Scorpion2
-                                                                       : core::TechType::Scorpion1);
+    return emu_.KitAs<emulator::ScorpKit>(kind == ScorpKind::Scorpion2 ? emulator::kScorp2Facts
+                                                                       : emulator::kScorp1Facts);
 }
 
 scorpion::ScorpConfigFormModel* ScorpWindowsView::ConfigModel(ScorpKind kind) {
@@ -111,11 +113,6 @@ void ScorpWindowsView::Unload(std::string_view window) {
     if (name->which == BoardWindow::HW) slot.hw.reset();
     if (name->which == BoardWindow::IO) slot.io.reset();
     if (name->which == BoardWindow::Config) Kit(name->kind).UnloadConfig();
-}
-
-void ScorpWindowsView::RefreshSwitches(core::TechType tech) {
-    if (tech == core::TechType::Scorpion2) IO(ScorpKind::Scorpion2).RefreshSwitches();
-    if (tech == core::TechType::Scorpion1) IO(ScorpKind::Scorpion1).RefreshSwitches();
 }
 
 void ScorpWindowsView::Draw() {

@@ -42,9 +42,6 @@ class ScorpWindowsView : public BoardWindowSet<scorpion::ScorpKind, ScorpBoardWi
     void Show(std::string_view window);
     // Hides the window and drops its model; the next Show starts afresh.
     void Unload(std::string_view window);
-    // The switch menus and keys changed a switch of this board: the switch
-    // window is brought up to date, made hidden when it was not open yet.
-    void RefreshSwitches(core::TechType tech);
 
     void Draw();
 

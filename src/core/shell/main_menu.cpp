@@ -67,8 +67,6 @@ constexpr std::array<BoardWindows, core::kTechTypeCount> kBoardWindows = {{
 
 constexpr BoardWindows kNoBoardWindows{};
 
-using A = CabinetSwitchAction;
-
 // Greyed from the start until the title screen is passed.
 constexpr std::array<std::string_view, 8> kHeldMenus = {
     "&Libraries", "&Layout", "&View", "&Switches", "&Options", "&Debug", "&Sound", "&About"};
@@ -109,37 +107,6 @@ const BoardWindows& BoardWindowsOf(TechType tech) {
     auto index = static_cast<int32_t>(tech);
     if (index < 0 || index >= core::kTechTypeCount) return kNoBoardWindows;
     return kBoardWindows[static_cast<size_t>(index)];
-}
-
-CabinetSwitchAction CabinetSwitchOf(MenuItem item, TechType tech) {
-    switch (tech) {
-        case TechType::MPU4:
-            switch (item) {
-                case MenuItem::DoorSwitch:
-                    return {A::Check, 23, "", "OptionBackDoor", "MPU4IOForm"};
-                case MenuItem::CashDoor: return {A::Check, 23, "", "OptionCashDoor", "MPU4IOForm"};
-                case MenuItem::RefillSwitch:
-                    return {A::Check, 22, "", "OptionRefill", "MPU4IOForm"};
-                default: return {};
-            }
-        case TechType::System83:
-            switch (item) {
-                case MenuItem::DoorSwitch:
-                case MenuItem::CashDoor: return {A::Check, 24, "", "SYS83OptionBackDoor", ""};
-                default: return {};
-            }
-        case TechType::M1:
-            switch (item) {
-                case MenuItem::DoorSwitch:
-                    return {A::CheckInverted, -1, "M1OptionBackDoor", "", ""};
-                case MenuItem::CashDoor:
-                    return {A::CheckInverted, -1, "M1OptionCashDoor", "", "M1IOForm"};
-                case MenuItem::RefillSwitch:
-                    return {A::Check, -1, "M1OptionRefill", "", "M1IOForm"};
-                default: return {};
-            }
-        default: return {};
-    }
 }
 
 MainMenu::MainMenu(emulator::Emulator& emu, ShellState& state, const ShellHooks& hooks,
@@ -299,40 +266,23 @@ void MainMenu::CabinetSwitch(MenuItem item) {
             Call(hooks_.refreshSwitches, emu_.CurrentTech);
         return;
     }
-    CabinetSwitchAction action = CabinetSwitchOf(item, emu_.CurrentTech);
-    bool ticked = Checked(item);
-    if (item == MenuItem::DoorSwitch || item == MenuItem::CashDoor ||
-        item == MenuItem::RefillSwitch) {
-        ticked = !ticked;
-        SetChecked(item, ticked);
-    }
-    if (action.kind == A::None) return;
-
-    int32_t number = action.switchNumber;
-    if (!action.switchOption.empty()) number = Call(hooks_.boardOption, action.switchOption);
-    // A board option naming no switch (0), or one beyond the matrix, changes
-    // nothing but the tick.
-    if (number <= 0 && !action.switchOption.empty()) return;
-    machine::SwitchRecord* cell = emu_.Switches.Find(number, emu_.CurrentProfile);
+    // Door Switch, Cash Door and Refill Key flip their tick.
+    const bool ticked = !Checked(item);
+    SetChecked(item, ticked);
+    emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
+    if (kit == nullptr) return;
+    const emulator::CabinetItem cabinet = item == MenuItem::DoorSwitch ? emulator::CabinetItem::Door
+                                          : item == MenuItem::CashDoor
+                                              ? emulator::CabinetItem::CashDoor
+                                              : emulator::CabinetItem::Refill;
+    // An item without a switch on this board, or whose switch lies beyond
+    // the matrix, changes nothing but the tick.
+    const emulator::CabinetSwitch sw = kit->CabinetSwitchOf(cabinet);
+    machine::SwitchRecord* cell = emu_.Switches.Find(sw.Switch, emu_.CurrentProfile);
     if (cell == nullptr) return;
-
-    switch (action.kind) {
-        case A::Check: cell->State = ticked ? 1 : 0; break;
-        case A::CheckInverted: cell->State = ticked ? 0 : 1; break;
-        case A::None: break;
-    }
-    if (!action.option.empty()) {
-        int32_t value = ticked ? 1 : 0;
-        if (action.option == "OptionBackDoor")
-            emu_.MPU4Options.BackDoor = value;
-        else if (action.option == "OptionCashDoor")
-            emu_.MPU4Options.CashDoor = value;
-        else if (action.option == "OptionRefill")
-            emu_.MPU4Options.Refill = value;
-        else
-            Call(hooks_.setBoardOption, action.option, value);
-    }
-    if (!action.refreshWindow.empty()) Call(hooks_.refreshSwitches, emu_.CurrentTech);
+    cell->State = ticked == sw.ClosedWhenTicked ? 1 : 0;
+    kit->StoreCabinetTick(cabinet, ticked);
+    if (sw.RefreshesWindow) Call(hooks_.refreshSwitches, emu_.CurrentTech);
 }
 
 void MainMenu::MenuEditSwitch_Click() {

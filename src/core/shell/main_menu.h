@@ -81,18 +81,6 @@ struct BoardWindows {
 };
 const BoardWindows& BoardWindowsOf(core::TechType tech);
 
-// What a door or refill command does on one board (Test and Test2 are the
-// board kit's).
-struct CabinetSwitchAction {
-    enum Kind { None, Check, CheckInverted };
-    Kind kind = None;
-    int32_t switchNumber = -1;       // fixed switch; -1 when an option names it
-    std::string_view switchOption;   // board option holding the switch number
-    std::string_view option;         // option set to the tick (1 / 0)
-    std::string_view refreshWindow;  // switch window refreshed afterwards
-};
-CabinetSwitchAction CabinetSwitchOf(MenuItem item, core::TechType tech);
-
 class MainMenu {
   public:
     MainMenu(emulator::Emulator& emu, ShellState& state, const ShellHooks& hooks,

@@ -217,16 +217,11 @@ void StatisticsWindow::ClearCMD_Click() {
 void StatisticsWindow::ServeLongTermRestart() {
     if (!restartPending_) return;
     restartPending_ = false;
-    size_t ramBytes = 0;
-    switch (emu_.CurrentTech) {
-        case core::TechType::MPU4:
-        case core::TechType::MPU3:
-        case core::TechType::System83: ramBytes = 2048; break;
-        case core::TechType::Scorpion2:
-        case core::TechType::M1:
-        case core::TechType::Scorpion1: ramBytes = 8192; break;
-        default: return;
-    }
+    // The restart clears the RAM file's cells: a board without one keeps
+    // running as it is.
+    const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
+    const size_t ramBytes = kit != nullptr ? kit->Facts().RAMBytes : 0;
+    if (ramBytes == 0) return;
     Call(hooks_.stopBoard, emu_.CurrentTech);
     Call(hooks_.resetBoard, emu_.CurrentTech);
     auto& ram = emu_.Memory().RAMSpace;

@@ -13,7 +13,6 @@
 
 namespace orvex::shell {
 
-using core::TechType;
 using platform::MsgBoxButtons;
 using platform::MsgBoxResult;
 
@@ -162,12 +161,9 @@ void PanelTimers::MouseWheel(int32_t mouseKeys, int32_t rotation, int32_t, int32
 }
 
 bool PanelTimers::BoardLoopRunning() const {
-    switch (emu_.CurrentTech) {
-        case TechType::CastleRev1E:
-        case TechType::CastleRev2A:
-        case TechType::SpAce: return true;
-        default: return Call(hooks_.boardRunning, emu_.CurrentTech);
-    }
+    const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
+    if (kit != nullptr && kit->LoopAlwaysRuns()) return true;
+    return Call(hooks_.boardRunning, emu_.CurrentTech);
 }
 
 void PanelTimers::ExitGame() {

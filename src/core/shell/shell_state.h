@@ -100,8 +100,6 @@ struct ShellHooks {
     std::function<bool(core::TechType)> boardRunning;
     std::function<void(core::TechType)> stopBoard;
     std::function<void(core::TechType)> refreshSwitches;
-    std::function<int32_t(std::string_view option)> boardOption;
-    std::function<void(std::string_view option, int32_t value)> setBoardOption;
     std::function<void()> renderGameFrame;
     std::function<void()> renderFrontEnd;
     std::function<void(std::string_view)> addChatLine;

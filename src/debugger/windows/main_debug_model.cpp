@@ -386,30 +386,17 @@ void MainDebugModel::Poll() {
         PollDotMatrix();
         return;
     }
-    if (processor_ == Processor::Main && emu_.CurrentTech == TechType::CastleRev1E) {
-        PollCastle();
-        return;
-    }
-    if (processor_ == Processor::Main &&
-        (emu_.CurrentTech == TechType::MPU3 || emu_.CurrentTech == TechType::System83)) {
-        PollSixEight();
-        return;
-    }
-    if (processor_ == Processor::Main &&
-        (emu_.CurrentTech == TechType::Scorpion2 || emu_.CurrentTech == TechType::Scorpion1)) {
-        PollScorpion();
-        return;
-    }
-    if (processor_ == Processor::Main &&
-        (emu_.CurrentTech == TechType::M1 || emu_.CurrentTech == TechType::System85)) {
-        PollM1SYS85();
-        return;
-    }
-    if (processor_ != Processor::Main || emu_.CurrentTech != TechType::MPU4) return;
-    mpu4::MPU4Board& board = emu_.MPU4();
+    emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
+    if (kit == nullptr) return;
+    const emulator::DebugPosition at = kit->DebugPositionNow();
     PollRefresh(
-        board.HardwareView().Refreshes, [this] { TakeRefresh(); }, board.CPU().regs.pc & 0xFFFF,
-        board.Bank().Bank * 0x10000);
+        at.Mark,
+        [this, kit] {
+            const DebuggerState& s = State();
+            kit->TakeTraces(s, {SuperTrace, MemRdTrace, MemWrTrace});
+            FollowLock(kit->MemoryLock(s));
+        },
+        at.PC, at.PageBase);
 }
 
 // The listing follows the PC whatever "Disable Debug" says; the traces and
@@ -427,138 +414,26 @@ void MainDebugModel::PollRefresh(int64_t mark, const std::function<void()>& debu
 }
 
 void MainDebugModel::Refresh() {
-    // The 6800 boards are read as they stand: forget what was last taken.
-    if (emu_.CurrentTech == TechType::MPU3 || emu_.CurrentTech == TechType::System83 ||
-        processor_ == Processor::Second)
+    emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
+    // A board read as it stands, and the second processor, are taken again
+    // even where they stand.
+    if ((kit != nullptr && kit->DebugPositionNow().AsItStands) || processor_ == Processor::Second)
         seenRefreshes_ = -1;
-    if (processor_ == Processor::Main)
-        if (emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech)) kit->RefreshDebugViews();
+    if (processor_ == Processor::Main && kit != nullptr) kit->RefreshDebugViews();
     Poll();
 }
 
-void MainDebugModel::TakeRefresh() {
-    TakeTraces(*this, emu_.MPU4().HardwareView());
-    ApplyLocks();
-}
-
-// The Castle refresh: the traces and the memory lock unless Disable Debug is
-// ticked, the listing following PC either way. The HD6303Y has no Y or U to
-// follow, and following PC leaves the page as it is.
-void MainDebugModel::PollCastle() {
-    castle::CastleBoard& board = emu_.Castle();
-    const castle::CastleHardwareView& v = board.HardwareView();
-    const cpu6303::HD6303YRegisters& r = board.CPU().regs;
-    PollRefresh(
-        v.Refreshes,
-        [this, &v, &r] {
-            const DebuggerState& s = State();
-            TakeTraces(*this, v);
-            const int32_t address = LockedAddress(s, {s.CustomAddress, r.PC, r.X, -1, -1, r.S});
-            if (address < 0) return;
-            if (s.LockToSelect == 2 || s.LockToSelect == 5)
-                MemViewPageSW.Set(std::to_string(s.LockToBank));
-            MemFill.Set(core::DoDecHex16(address));
+void MainDebugModel::FollowLock(const emulator::MemoryLockMove& move) {
+    using Redraw = emulator::MemoryLockMove::Redraw;
+    if (move.Page) MemViewPageSW.Set(*move.Page);
+    if (move.Start) {
+        if (move.Draw == Redraw::WhenStartKept && MemFill.Value() == *move.Start) {
             DrawMemoryView(MemoryBox::Start);
-        },
-        r.PC, 0);
-}
-
-// The 6800 boards' refresh, taken whenever the processor has moved: the
-// traces and the memory lock unless Disable Debug is ticked, the listing
-// following PC either way. The System 83's memory is one page, so its lock
-// always shows page 0; the MPU3 keeps the page the user chose for PC.
-void MainDebugModel::PollSixEight() {
-    const bool mpu3 = emu_.CurrentTech == TechType::MPU3;
-    const cpu6800::M6800Registers& r = mpu3 ? emu_.MPU3().CPU().regs : emu_.SYS83().CPU().regs;
-    const int64_t mark = (int64_t{r.TotalCycles} << 16) | r.PC;
-    PollRefresh(
-        mark,
-        [this, mpu3, &r] {
-            const DebuggerState& s = State();
-            if (s.STrace) SuperTrace = mpu3sys83::InstructionTraceText(emu_.Debug);
-            const auto name = [this](bool writes) {
-                return [this, writes](int32_t a) {
-                    return emu_.KitFor(emu_.CurrentTech)->NameAddress(a, writes);
-                };
-            };
-            if (s.RTrace) MemRdTrace = mpu3sys83::AccessTraceText(emu_.Debug, false, name(false));
-            if (s.WTrace) MemWrTrace = mpu3sys83::AccessTraceText(emu_.Debug, true, name(true));
-            if (s.LockMemViewToPC != 0) {
-                const std::string page = mpu3 ? std::to_string(s.LockToBank) : "0";
-                switch (s.LockToSelect) {
-                    case 0:
-                        MemViewPageSW.Set(std::to_string(s.MemViewPage));
-                        MemFill.Set(core::DecToHex(s.CustomAddress));
-                        break;
-                    case 1:
-                        if (!mpu3) MemViewPageSW.Set("0");
-                        MemFill.Set(core::DoDecHex16(r.PC));
-                        break;
-                    case 2:
-                        MemViewPageSW.Set(page);
-                        MemFill.Set(core::DoDecHex16(r.X));
-                        break;
-                    case 5:
-                        MemViewPageSW.Set(page);
-                        MemFill.Set(core::DoDecHex16(r.S));
-                        break;
-                    default: break;
-                }
-                if (s.LockToSelect <= 2 || s.LockToSelect == 5) DrawMemoryView(MemoryBox::Start);
-            }
-        },
-        r.PC, 0);
-}
-
-// The Scorpion refresh: the three trace panes and the memory lock unless
-// Disable Debug is ticked, the listing following PC either way. Locked to
-// PC the view shows page 0; locked to another register, the chosen bank.
-void MainDebugModel::PollScorpion() {
-    const bool two = emu_.CurrentTech == TechType::Scorpion2;
-    scorpion::ScorpBoardBase& board =
-        two ? static_cast<scorpion::ScorpBoardBase&>(emu_.Scorp2()) : emu_.Scorp1();
-    const scorpion::ScorpHardwareView& v = board.HardwareView();
-    const cpu6809::M6809Registers& r = two ? emu_.Scorp2().CPU().regs : emu_.Scorp1().CPU().regs;
-    PollRefresh(
-        v.Refreshes,
-        [this, &v, &r] {
-            const DebuggerState& s = State();
-            TakeTraces(*this, v);
-            if (s.LockMemViewToPC != 0 && s.LockToSelect >= 1 && s.LockToSelect <= 5) {
-                const int32_t addresses[] = {r.pc, r.X, r.Y, r.U, r.S};
-                MemViewPageSW.Set(s.LockToSelect == 1 ? "0" : std::to_string(s.LockToBank));
-                MemFill.Set(core::DoDecHex16(addresses[s.LockToSelect - 1]));
-                DrawMemoryView(MemoryBox::Start);
-            }
-        },
-        r.pc & 0xFFFF, 0);
-}
-
-// The M1 and System 85 refresh: the traces and the memory lock unless
-// Disable Debug is ticked, the listing following PC either way. Following a
-// register other than PC shows the lock's bank; PC shows page 0, and the
-// listing the M1's bank bit.
-void MainDebugModel::PollM1SYS85() {
-    const bool m1 = emu_.CurrentTech == TechType::M1;
-    const m1sys85::HardwareView& v = m1 ? emu_.M1().HardwareView() : emu_.SYS85().HardwareView();
-    const cpu6809::M6809Registers& r = m1 ? emu_.M1().CPU().regs : emu_.SYS85().CPU().regs;
-    PollRefresh(
-        v.Refreshes,
-        [this, &v, &r] {
-            const DebuggerState& s = State();
-            TakeTraces(*this, v);
-            const int32_t address = LockedAddress(s, {-1, r.pc, r.X, r.Y, r.U, r.S});
-            if (address < 0) return;
-            MemViewPageSW.Set(s.LockToSelect == 1 ? std::string("0")
-                                                  : std::to_string(s.LockToBank));
-            // The start box always redraws, even at the same address.
-            const std::string start = core::DoDecHex16(address);
-            if (MemFill.Value() == start)
-                DrawMemoryView(MemoryBox::Start);
-            else
-                MemFill.Set(start);
-        },
-        r.pc & 0xFFFF, m1 ? v.Bank * 0x10000 : 0);
+            return;
+        }
+        MemFill.Set(*move.Start);
+    }
+    if (move.Draw == Redraw::Always) DrawMemoryView(MemoryBox::Start);
 }
 
 // The dot-matrix board's refresh, taken whenever its processor has moved:
@@ -567,7 +442,8 @@ void MainDebugModel::PollM1SYS85() {
 // shows the board's one page, 0; locked to another register, the chosen
 // bank.
 void MainDebugModel::PollDotMatrix() {
-    if (emu_.CurrentTech != TechType::Scorpion2 && emu_.CurrentTech != TechType::Scorpion1) return;
+    const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
+    if (kit == nullptr || !kit->Facts().DotMatrixROM) return;
     dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
     const cpu6809::M6809Registers& r = dmd.CPU().regs;
     const int64_t mark = (int64_t{r.TotalCycles} << 16) | (r.pc & 0xFFFF);
@@ -599,23 +475,6 @@ void MainDebugModel::ListFromPC() {
 }
 
 // The MPU4 refresh's memory lock: the view follows a register.
-void MainDebugModel::ApplyLocks() {
-    const DebuggerState& s = State();
-    mpu4::MPU4Board& board = emu_.MPU4();
-    const cpu6809::M6809Registers& r = board.CPU().regs;
-    if (s.LockMemViewToPC != 0) {
-        const int32_t address = LockedAddress(s, {-1, r.pc, r.X, r.Y, r.U, r.S});
-        // Following PC shows the page its bank switches select.
-        if (s.LockToSelect == 1)
-            MemViewPageSW.Set(std::to_string(board.Bank().BS0 + 4 * board.Bank().BS1));
-        if (address >= 0) {
-            if (s.LockToSelect != 1) MemViewPageSW.Set(std::to_string(s.LockToBank));
-            MemFill.Set(core::DoDecHex16(address));
-            DrawMemoryView(MemoryBox::Start);
-        }
-    }
-}
-
 void MainDebugModel::DrawMemoryView(MemoryBox box) {
     const TechType tech = emu_.CurrentTech;
     const int32_t address = core::HexToDec(MemFill.Value());

@@ -23,7 +23,8 @@
 
 namespace orvex::emulator {
 class Emulator;
-}
+struct MemoryLockMove;
+}  // namespace orvex::emulator
 namespace orvex::platform {
 class MessageBoxes;
 }
@@ -140,18 +141,14 @@ class MainDebugModel {
     void ServeSecondRunRequests(const std::vector<DebugRunRequest>& requests);
     void WireWatchRow(WatchRow& row, MemoryWatch& watch);
     void InitialiseFromState();
-    void TakeRefresh();
     // One board's refresh, taken once per new `mark`: unless "Disable
     // Debug" is ticked, the board's traces and memory lock (`debugWork`);
     // the listing following PC (`pc` on page `page`) either way.
     void PollRefresh(int64_t mark, const std::function<void()>& debugWork, int32_t pc,
                      int32_t page);
-    void PollCastle();
-    void PollSixEight();
-    void PollScorpion();
-    void PollM1SYS85();
     void PollDotMatrix();
-    void ApplyLocks();
+    // The memory view moved as the board's lock says.
+    void FollowLock(const emulator::MemoryLockMove& move);
 
     emulator::Emulator& emu_;
     platform::MessageBoxes& boxes_;

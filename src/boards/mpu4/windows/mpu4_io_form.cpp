@@ -34,7 +34,9 @@ MPU4IOFormModel::MPU4IOFormModel(emulator::Emulator& emu, std::function<bool()> 
     MPU4Board& board = emu_.MPU4();
     seenBoardRefreshes_ = board.SwitchWindowRefreshes();
     seenDebugRefreshes_ = board.HardwareView().Refreshes;
-    seenKeyRefreshes_ = emu_.MPU4ConfigLoaded() ? emu_.MPU4Config().SwitchWindowRefreshes : 0;
+    seenKeyRefreshes_ = emu_.KitAs<emulator::MPU4Kit>(emulator::kMPU4Facts).ConfigLoaded()
+                            ? emu_.MPU4Config().SwitchWindowRefreshes
+                            : 0;
 }
 
 void MPU4IOFormModel::InitialiseSwitches() {
@@ -95,7 +97,7 @@ void MPU4IOFormModel::Poll() {
         seenBoardRefreshes_ = board.SwitchWindowRefreshes();
         refresh = true;
     }
-    if (emu_.MPU4ConfigLoaded()) {
+    if (emu_.KitAs<emulator::MPU4Kit>(emulator::kMPU4Facts).ConfigLoaded()) {
         const int64_t keys = emu_.MPU4Config().SwitchWindowRefreshes;
         if (keys != seenKeyRefreshes_) {
             seenKeyRefreshes_ = keys;
