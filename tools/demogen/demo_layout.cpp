@@ -267,6 +267,20 @@ struct LayoutDraft {
         coin.LampShortCutEnable = 1;
         coin.LampShortCutCode = 'C';
     }
+    // Coins in, games played and coins paid on meters 0-2, and a win's 10p
+    // from payout output 0.
+    void WireMetersAndPayout() {
+        const std::array<mpu4::MPU4MeterKind, 3> kinds = {
+            mpu4::MPU4MeterKind::CashIn, mpu4::MPU4MeterKind::VTP, mpu4::MPU4MeterKind::CashOut};
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            machine::MeterRecord& meter = emu->Meters.At(int32_t(i), 0);
+            meter.MeterEnable = 255;
+            meter.MeterSelect = int32_t(kinds[i]);
+        }
+        machine::CoinRecord& payout = emu->Solenoids.At(0, 0);
+        payout.CoinEnabled = 255;
+        payout.CoinSelect = int32_t(mpu4::MPU4SolenoidCoin::Coin10p);
+    }
     // The alphanumeric display in its window, in the colour's channel
     // levels (settings hold them times 63).
     void PlaceAlpha(int r, int g, int b) {
@@ -509,18 +523,7 @@ void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
         settings(emu->SYS85Config, 40, 115000);
     }
 
-    // Coins in, games played and coins paid on meters 0-2, and a win's 10p
-    // from payout output 0.
-    const std::array<mpu4::MPU4MeterKind, 3> kinds = {
-        mpu4::MPU4MeterKind::CashIn, mpu4::MPU4MeterKind::VTP, mpu4::MPU4MeterKind::CashOut};
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        machine::MeterRecord& meter = emu->Meters.At(int32_t(i), 0);
-        meter.MeterEnable = 255;
-        meter.MeterSelect = int32_t(kinds[i]);
-    }
-    machine::CoinRecord& payout = emu->Solenoids.At(0, 0);
-    payout.CoinEnabled = 255;
-    payout.CoinSelect = int32_t(mpu4::MPU4SolenoidCoin::Coin10p);
+    draft.WireMetersAndPayout();
 
     draft.PlaceAlpha(80, 255, 160);
     // The programs write their text from the left; the Scorpion's display
@@ -617,6 +620,7 @@ void WriteScorp2Layout(const fs::path& folder) {
     for (const LampPlace& p : kScorp2Lamps) draft.PlaceLamp(p.lamp, p.box);
     for (int i = 0; i < 8; ++i) draft.PlaceLamp(kScorp2DemoFirstChaseLamp + i, ChaseBox(i));
     draft.WireStartAndCoin(kScorp2DemoStartLamp, kScorp2DemoStartSwitch, kScorp2DemoCoinLamp);
+    draft.WireMetersAndPayout();
 
     draft.Save(folder);
 }
