@@ -477,8 +477,8 @@ void PaintChaseLamp(Canvas& back, Canvas& lit, packgen::Typeface& face, const Bo
 }
 
 void PaintChaseArtwork(const fs::path& folder, packgen::Typeface& face, const ChaseMachine& m) {
-    Canvas back = PaintCabinet(face, m.title, Rgba::FromBytes(20, 90, 80),
-                               Rgba::FromBytes(16, 60, 64));
+    Canvas back =
+        PaintCabinet(face, m.title, Rgba::FromBytes(20, 90, 80), Rgba::FromBytes(16, 60, 64));
     Canvas lit(kBackSize, kBackSize);
     const auto lamp = [&](const Box& b, const char* label, Rgba colour) {
         PaintChaseLamp(back, lit, face, b, label, colour);
