@@ -172,7 +172,8 @@ PULSES  TST     METER
 PULSES1 RTS
 
 ; Strobe 0: START while a credit waits, CREDIT while any, WIN, COIN while
-; a coin is seen; strobe 1: the chase lamp.
+; a coin is seen; strobe 1: the chase lamp, kept where the chase stopped
+; while its end shows and after a win.
 LAMPS   CLRB
         TST     CREDIT
         BEQ     LAMPS1
@@ -188,6 +189,8 @@ LAMPS3  STB     LAMPSA
         LDB     CHASE
         LDA     B,X
         TST     SPIN
+        BNE     LAMPS4
+        TST     REST
         BNE     LAMPS4
         TST     WIN
         BNE     LAMPS4

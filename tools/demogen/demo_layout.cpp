@@ -552,12 +552,13 @@ void WriteCastleLayout(const fs::path& folder) {
     draft.Save(folder);
 }
 
-// The Scorpion 2 demo's dot-matrix display: 65 x 21 dots of 5 pixels and
-// the glass around them.
-constexpr int kScorp2DotPitch = 5;
+// The Scorpion 2 demo's dot-matrix display: 65 x 21 dots of 6 pixels and
+// the glass around them, under the title where the other demos show their
+// alphanumeric display.
+constexpr int kScorp2DotPitch = 6;
 constexpr int kScorp2DotGlass = 8;
-constexpr Box kScorp2Dots{kMachineW / 2 - 65 * kScorp2DotPitch / 2 - kScorp2DotGlass,
-                          372 - kScorp2DotGlass, 66 * kScorp2DotPitch + 2 * kScorp2DotGlass,
+constexpr Box kScorp2Dots{kMachineW / 2 - 65 * kScorp2DotPitch / 2 - kScorp2DotGlass, kAlpha.y,
+                          66 * kScorp2DotPitch + 2 * kScorp2DotGlass,
                           22 * kScorp2DotPitch + 2 * kScorp2DotGlass};
 
 // The Scorpion 2 demo: the MPU3 demo's cabinet in its own colours.
@@ -579,8 +580,6 @@ void PaintScorp2Artwork(const fs::path& folder, packgen::Typeface& face) {
     for (int i = 0; i < 8; ++i) lamp(ChaseBox(i), "", Rgba::FromBytes(90, 200, 255));
     face.DrawText(back, "1 COIN = 1 CREDIT, START RUNS THE CHASE", 48 * kTexel, 720 * kTexel, 12,
                   12, kGold, Align::Left);
-    PaintDisplayWindow(back, kAlpha);
-    // The dot-matrix display shows through its window in the same way.
     PaintDisplayWindow(back, kScorp2Dots);
     WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
     WriteFile(folder / "0BackOn0.png", packgen::EncodePng(lit));
@@ -600,9 +599,8 @@ void WriteScorp2Layout(const fs::path& folder) {
     // Our ROM is written as the processor sees it.
     options.MDM = 1;
 
-    draft.PlaceAlpha(255, 120, 60);
-
-    // The dot-matrix display between the chase and the credit lamp.
+    // The game's text goes to the dot-matrix board the machine is fitted
+    // with: the board then has no alphanumeric display to show.
     render::DotMatRecord& dots = layout.DotMat;
     dots.DotMatW = dots.DotMatH = kScorp2DotPitch;
     dots.DotMatX = float(kScorp2Dots.x + kScorp2DotGlass);
