@@ -522,7 +522,7 @@ TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
          kScorp2DemoStartSwitch,
          {ymzBell},
          "GOOD LUCK      0",
-         0,
+         2,
          2000000},
         {kScorp1DemoPackageName,
          {kScorp1DemoRomName},
@@ -593,6 +593,9 @@ namespace {
 // own solenoid or triac line, which counts the coin and sounds it), and
 // meters 0-2 have counted the coin in, the game and the coin paid.
 TEST_F(DemoTest, EveryChaseDemoPaysItsFirstGameAndCountsItsMeters) {
+    // The Scorpion 2 demo's lamps are numbered as the other chase demos'.
+    static_assert(kScorp2DemoWinLamp == kMPU3DemoWinLamp &&
+                  kScorp2DemoFirstChaseLamp == kMPU3DemoFirstChaseLamp);
     struct Case {
         std::string_view package;
         std::string_view rom;
@@ -605,6 +608,7 @@ TEST_F(DemoTest, EveryChaseDemoPaysItsFirstGameAndCountsItsMeters) {
         {kM1DemoPackageName, kM1DemoRomName, kM1DemoStartSwitch, "WINNER          ", 0},
         {kSYS83DemoPackageName, kSYS83DemoRomName, kSYS83DemoStartSwitch, " INSERT COIN    ", 6},
         {kSYS85DemoPackageName, kSYS85DemoRomName, kSYS85DemoStartSwitch, "WINNER          ", 0},
+        {kScorp2DemoPackageName, kScorp2DemoRomName, kScorp2DemoStartSwitch, "WINNER         0", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.package));
@@ -668,6 +672,7 @@ TEST_F(DemoTest, EveryThirdGameOfAChaseDemoWinsAgain) {
         {kM1DemoPackageName, kM1DemoRomName, kM1DemoStartSwitch},
         {kSYS83DemoPackageName, kSYS83DemoRomName, kSYS83DemoStartSwitch},
         {kSYS85DemoPackageName, kSYS85DemoRomName, kSYS85DemoStartSwitch},
+        {kScorp2DemoPackageName, kScorp2DemoRomName, kScorp2DemoStartSwitch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.package));

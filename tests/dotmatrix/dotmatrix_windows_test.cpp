@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "boards/dotmatrix/dotmatrix_hw_debug.h"
 #include "debugger/windows/main_debug_model.h"
@@ -73,23 +74,40 @@ TEST_F(DotMatrixWindows, PauseStepAndGoActOnTheBoardAlone) {
 // The Scorpion 2 demo with its dot-matrix board, both running.
 class DotMatrixDemo : public DotMatrixWindows {
   protected:
-    static constexpr int32_t kMainLoop = 0xC033;  // MAIN of assets/demo/scorp2_demo.asm
+    static constexpr int32_t kMainLoop = 0xC02B;  // MAIN of assets/demo/scorp2_demo.asm
 
     void SetUp() override {
         const auto demo = std::filesystem::path(ORVEX_BINARY_DIR) / "demo";
         emu->Scorp2Options.MDM = 1;
         ASSERT_TRUE(Load(demo, {"orvex_scorp2_demo.bin", "", "", ""}));
         ASSERT_TRUE(emu->DotMatrix().LoadDotMatrixROM(demo, {"orvex_scorp2_dmd_demo.bin"}));
-        // The loop's four calls and its branch back.
+        // The loop's five calls and its branch back.
         ASSERT_EQ(Mem().ROMSpace[kMainLoop], 0xBD);
-        ASSERT_EQ(Mem().ROMSpace[kMainLoop + 12], 0x20);
-        ASSERT_EQ(Mem().ROMSpace[kMainLoop + 13], 0xF2);
+        ASSERT_EQ(Mem().ROMSpace[kMainLoop + 15], 0x20);
+        ASSERT_EQ(Mem().ROMSpace[kMainLoop + 16], 0xEF);
+        // Where the display board's interrupts enter (IRQ, NMI), read before
+        // any debug switch is on.
+        dotmatrix::DotMatrixBoard& dmd = emu->DotMatrix();
+        interruptEntries = {dmd.DotMatrixRead16(0xFFF8), dmd.DotMatrixRead16(0xFFFC)};
         Board().Reset();
         RunFrames(3);
         ASSERT_TRUE(emu->DotMatrix().CpuRunning()) << "the game started its display board";
     }
 
     int32_t DotCycles() { return emu->DotMatrix().CPU().regs.TotalCycles; }
+
+    // An interrupt's entry is no instruction, so a frame that ends on one
+    // leaves the trace a step behind the registers: run on to a frame that
+    // ends between instructions.
+    void RunFramesEndingOnAnInstruction(int64_t n) {
+        RunFrames(n);
+        for (int extra = 0;
+             extra < 8 && std::ranges::count(interruptEntries, emu->DotMatrix().CPU().regs.pc) > 0;
+             ++extra)
+            RunFrames(1);
+    }
+
+    std::array<int32_t, 2> interruptEntries{};
 };
 
 TEST_F(DotMatrixDemo, TheSecondaryDebuggerFollowsTheDotMatrixProcessor) {
@@ -102,7 +120,7 @@ TEST_F(DotMatrixDemo, TheSecondaryDebuggerFollowsTheDotMatrixProcessor) {
     second.LockDisAsmToPC.Set(1);
     second.LockMemViewToPC.Set(1);
     second.LockToSelect.Set(1);  // PC
-    RunFrames(2);
+    RunFramesEndingOnAnInstruction(2);
     second.Poll();
     const int32_t pc = dmd.CPU().regs.pc;
     const std::string hex = core::DoDecHex16(pc);

@@ -16,7 +16,7 @@ source "$(dirname "$0")/play_common.sh"
 
 # The dot-matrix display's text rows, the machine's caption and the whole
 # panel (panel pixels); the Debug menu and its second item (window pixels).
-dots=(350 402 670 452)
+dots=(340 140 680 200)
 caption=(300 20 724 60)
 debug_menu=(445 9)
 board2=(460 50)

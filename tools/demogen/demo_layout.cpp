@@ -267,6 +267,20 @@ struct LayoutDraft {
         coin.LampShortCutEnable = 1;
         coin.LampShortCutCode = 'C';
     }
+    // Coins in, games played and coins paid on meters 0-2, and a win's 10p
+    // from payout output 0.
+    void WireMetersAndPayout() {
+        const std::array<mpu4::MPU4MeterKind, 3> kinds = {
+            mpu4::MPU4MeterKind::CashIn, mpu4::MPU4MeterKind::VTP, mpu4::MPU4MeterKind::CashOut};
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            machine::MeterRecord& meter = emu->Meters.At(int32_t(i), 0);
+            meter.MeterEnable = 255;
+            meter.MeterSelect = int32_t(kinds[i]);
+        }
+        machine::CoinRecord& payout = emu->Solenoids.At(0, 0);
+        payout.CoinEnabled = 255;
+        payout.CoinSelect = int32_t(mpu4::MPU4SolenoidCoin::Coin10p);
+    }
     // The alphanumeric display in its window, in the colour's channel
     // levels (settings hold them times 63).
     void PlaceAlpha(int r, int g, int b) {
@@ -463,8 +477,8 @@ void PaintChaseLamp(Canvas& back, Canvas& lit, packgen::Typeface& face, const Bo
 }
 
 void PaintChaseArtwork(const fs::path& folder, packgen::Typeface& face, const ChaseMachine& m) {
-    Canvas back = PaintCabinet(face, m.title, Rgba::FromBytes(20, 90, 80),
-                               Rgba::FromBytes(16, 60, 64));
+    Canvas back =
+        PaintCabinet(face, m.title, Rgba::FromBytes(20, 90, 80), Rgba::FromBytes(16, 60, 64));
     Canvas lit(kBackSize, kBackSize);
     const auto lamp = [&](const Box& b, const char* label, Rgba colour) {
         PaintChaseLamp(back, lit, face, b, label, colour);
@@ -509,18 +523,7 @@ void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
         settings(emu->SYS85Config, 40, 115000);
     }
 
-    // Coins in, games played and coins paid on meters 0-2, and a win's 10p
-    // from payout output 0.
-    const std::array<mpu4::MPU4MeterKind, 3> kinds = {
-        mpu4::MPU4MeterKind::CashIn, mpu4::MPU4MeterKind::VTP, mpu4::MPU4MeterKind::CashOut};
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        machine::MeterRecord& meter = emu->Meters.At(int32_t(i), 0);
-        meter.MeterEnable = 255;
-        meter.MeterSelect = int32_t(kinds[i]);
-    }
-    machine::CoinRecord& payout = emu->Solenoids.At(0, 0);
-    payout.CoinEnabled = 255;
-    payout.CoinSelect = int32_t(mpu4::MPU4SolenoidCoin::Coin10p);
+    draft.WireMetersAndPayout();
 
     draft.PlaceAlpha(80, 255, 160);
     // The programs write their text from the left; the Scorpion's display
@@ -549,12 +552,13 @@ void WriteCastleLayout(const fs::path& folder) {
     draft.Save(folder);
 }
 
-// The Scorpion 2 demo's dot-matrix display: 65 x 21 dots of 5 pixels and
-// the glass around them.
-constexpr int kScorp2DotPitch = 5;
+// The Scorpion 2 demo's dot-matrix display: 65 x 21 dots of 6 pixels and
+// the glass around them, under the title where the other demos show their
+// alphanumeric display.
+constexpr int kScorp2DotPitch = 6;
 constexpr int kScorp2DotGlass = 8;
-constexpr Box kScorp2Dots{kMachineW / 2 - 65 * kScorp2DotPitch / 2 - kScorp2DotGlass,
-                          372 - kScorp2DotGlass, 66 * kScorp2DotPitch + 2 * kScorp2DotGlass,
+constexpr Box kScorp2Dots{kMachineW / 2 - 65 * kScorp2DotPitch / 2 - kScorp2DotGlass, kAlpha.y,
+                          66 * kScorp2DotPitch + 2 * kScorp2DotGlass,
                           22 * kScorp2DotPitch + 2 * kScorp2DotGlass};
 
 // The Scorpion 2 demo: the MPU3 demo's cabinet in its own colours.
@@ -576,8 +580,6 @@ void PaintScorp2Artwork(const fs::path& folder, packgen::Typeface& face) {
     for (int i = 0; i < 8; ++i) lamp(ChaseBox(i), "", Rgba::FromBytes(90, 200, 255));
     face.DrawText(back, "1 COIN = 1 CREDIT, START RUNS THE CHASE", 48 * kTexel, 720 * kTexel, 12,
                   12, kGold, Align::Left);
-    PaintDisplayWindow(back, kAlpha);
-    // The dot-matrix display shows through its window in the same way.
     PaintDisplayWindow(back, kScorp2Dots);
     WriteFile(folder / "0BackOff.png", packgen::EncodePng(back));
     WriteFile(folder / "0BackOn0.png", packgen::EncodePng(lit));
@@ -597,9 +599,8 @@ void WriteScorp2Layout(const fs::path& folder) {
     // Our ROM is written as the processor sees it.
     options.MDM = 1;
 
-    draft.PlaceAlpha(255, 120, 60);
-
-    // The dot-matrix display between the chase and the credit lamp.
+    // The game's text goes to the dot-matrix board the machine is fitted
+    // with: the board then has no alphanumeric display to show.
     render::DotMatRecord& dots = layout.DotMat;
     dots.DotMatW = dots.DotMatH = kScorp2DotPitch;
     dots.DotMatX = float(kScorp2Dots.x + kScorp2DotGlass);
@@ -617,6 +618,7 @@ void WriteScorp2Layout(const fs::path& folder) {
     for (const LampPlace& p : kScorp2Lamps) draft.PlaceLamp(p.lamp, p.box);
     for (int i = 0; i < 8; ++i) draft.PlaceLamp(kScorp2DemoFirstChaseLamp + i, ChaseBox(i));
     draft.WireStartAndCoin(kScorp2DemoStartLamp, kScorp2DemoStartSwitch, kScorp2DemoCoinLamp);
+    draft.WireMetersAndPayout();
 
     draft.Save(folder);
 }

@@ -48,8 +48,9 @@ std::string WriteMPU3DemoPackage(const std::filesystem::path& outFolder,
 
 // The Orvex Scorpion 2 Demo: a small Scorpion 2 machine
 // (assets/demo/scorp2_demo.asm) with a coin lamp, a start button, a lamp
-// chase and the alphanumeric display, packed into "Orvex Scorpion 2
-// Demo.oxd".
+// chase and a dot-matrix display, packed into "Orvex Scorpion 2
+// Demo.oxd". Like the chase demos below it counts coins, games and coins
+// paid on meters 0-2 and pays a win's coin from payout output 0.
 inline constexpr std::string_view kScorp2DemoPackageName = "Orvex Scorpion 2 Demo.oxd";
 inline constexpr std::string_view kScorp2DemoLayoutName = "Orvex Scorpion 2 Demo";
 inline constexpr std::string_view kScorp2DemoRomName = "orvex_scorp2_demo.bin";
