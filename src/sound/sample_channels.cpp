@@ -31,8 +31,10 @@ void SampleChannels::UpdateSound(int32_t channel, int32_t steps) {
     if (channel < 0 || channel >= kSampleChannels || steps <= 0) return;
     const int32_t n = steps;
     // Reused between calls: the refill allocates only when a block grows.
-    s_.ChannelBufferL.assign(static_cast<size_t>(4 * n + 1), 0);
-    s_.ChannelBufferR.assign(static_cast<size_t>(4 * n + 1), 0);
+    // The decode writes at most the 2n values pushed and leaves the rest of
+    // them silent.
+    s_.ChannelBufferL.assign(static_cast<size_t>(2 * n), 0);
+    s_.ChannelBufferR.assign(static_cast<size_t>(2 * n), 0);
     const auto i = static_cast<size_t>(channel);
     if (s_.Inline.Playing[i] > 0) {
         const int32_t type = roms_.SoundSystemType;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <span>
+#include <vector>
 
 #include "chips/ym2413/ym_2413.h"
 
@@ -158,6 +161,52 @@ TEST(YM2413, EveryVoicePathKeepsItsValues) {
     run(5000);
     EXPECT_GT(sounding, 60000);
     EXPECT_EQ(hash, 2862970637856474074u);
+}
+
+}  // namespace
+}  // namespace orvex::chips
+
+namespace orvex::chips {
+namespace {
+
+// A chip that falls silent and is keyed again: the values in blocks (which
+// leap over the silence) and one by one come out alike, and so does the
+// state the silence leaves for the next note, vibrato phases included.
+TEST(YM2413, SilenceInBlocksLeavesTheChipAsValueByValue) {
+    YM2413 blocks;
+    YM2413 single;
+    // Vibrato on both operators, a fast release, feedback, a high pitch.
+    const int user[8] = {0x61, 0x61, 0x05, 0x07, 0xF0, 0xF0, 0x0F, 0x0F};
+    for (YM2413* ym : {&blocks, &single}) {
+        for (int r = 0; r < 8; ++r) Write(*ym, r, user[r]);
+        Write(*ym, 0x10, 0xA0);
+        Write(*ym, 0x20, 0x1B);
+    }
+    std::vector<int16_t> a;
+    std::vector<int16_t> b;
+    auto run = [&](size_t values) {
+        const size_t at = a.size();
+        a.resize(at + values);
+        blocks.YMGetBytes(std::span<int16_t>(a.data() + at, values));
+        for (size_t i = 0; i < values; ++i) b.push_back(single.YMGetByte());
+    };
+    for (int note = 0; note < 3; ++note) {
+        run(3000);
+        for (YM2413* ym : {&blocks, &single}) Write(*ym, 0x20, 0x0B);
+        // Released; then long silences, across the vibrato's eighths.
+        for (size_t values : {5000u, 1u, 2u, 977u, 40000u, 12345u}) run(values);
+        for (YM2413* ym : {&blocks, &single}) Write(*ym, 0x20, 0x1B);
+    }
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(std::any_of(a.begin(), a.end(), [](int16_t v) { return v != 0; }));
+    EXPECT_EQ(blocks.State.Phase, single.State.Phase);
+    EXPECT_EQ(blocks.State.NoiseRNG, single.State.NoiseRNG);
+    EXPECT_EQ(blocks.State.AMCounter, single.State.AMCounter);
+    EXPECT_EQ(blocks.State.PMCounter, single.State.PMCounter);
+    EXPECT_EQ(blocks.State.EnvCounter, single.State.EnvCounter);
+    EXPECT_EQ(blocks.State.FeedbackA, single.State.FeedbackA);
+    EXPECT_EQ(blocks.State.FeedbackB, single.State.FeedbackB);
+    EXPECT_EQ(blocks.State.ResampleAccumulator, single.State.ResampleAccumulator);
 }
 
 }  // namespace

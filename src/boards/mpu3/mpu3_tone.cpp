@@ -108,7 +108,10 @@ void MPU3Tone::ClockMPU3Snd(int32_t n) {
         else if (p.CRBit2[i] && p.LatchLowZero[i])
             unsupported = "MPU3Snd is attempting to use Dual 8 bit Special case mode";
         if (!unsupported.empty()) {
-            for (int32_t c = 0; c < n; ++c) Warn(t, unsupported);
+            // Warned once a cycle, and only with the timer's interrupt or
+            // output on.
+            if (p.CR[i] & 0xC0)
+                for (int32_t c = 0; c < n; ++c) Warn(t, unsupported);
             continue;
         }
         const bool prescaled = t == 2 && p.CRBit0[2];
@@ -153,6 +156,25 @@ void MPU3Tone::ClockMPU3Snd(int32_t n) {
     }
 }
 
+int64_t MPU3Tone::CyclesUnchanged() const {
+    constexpr int64_t kNever = int64_t{1} << 40;
+    const chips::PTMState& p = MPU3Snd;
+    if (p.CRBit0[0]) return kNever;
+    int64_t soonest = kNever;
+    for (size_t i = 0; i < 3; ++i) {
+        // A timer in a mode the model does not clock, or whose output is
+        // not heard, changes nothing the speaker gives.
+        if (!p.CRBit7[i] || !p.CRBit1[i] || p.CRBit3[i] || (p.CRBit2[i] && p.LatchLowZero[i]))
+            continue;
+        // Each count takes a cycle at least (eight through the prescaler).
+        const bool prescaled = i == 2 && p.CRBit0[2];
+        const int64_t cycles =
+            p.Counter[i] < 0 || (prescaled && p.Prescaler < 0) ? 1 : int64_t{p.Counter[i]} + 1;
+        soonest = std::min(soonest, cycles);
+    }
+    return soonest;
+}
+
 int16_t MPU3Tone::Sample(int32_t cb2) const {
     const chips::PTMState& p = MPU3Snd;
     int32_t s = cb2 != 0 ? 1 : 0;
@@ -176,10 +198,21 @@ void MPU3Tone::MPU3SoundUpdate(int32_t cyclesPerSample, int32_t cb2) {
             stream_->Play();
         }
         const int64_t need = kToneQueueTarget - std::max<int64_t>(queued, 0);
-        buffer_.assign(static_cast<size_t>(need), 0);
-        for (int64_t i = 0; i < need; ++i) {
+        buffer_.resize(static_cast<size_t>(need));
+        for (int64_t i = 0; i < need;) {
+            // The samples before the next underflow repeat the level the
+            // speaker has now: they are clocked at once.
+            const int64_t same =
+                std::min(need - i, (CyclesUnchanged() - 1) / std::max(cyclesPerSample, 1));
+            if (same > 0) {
+                const int16_t level = Sample(cb2);
+                ClockMPU3Snd(static_cast<int32_t>(same * cyclesPerSample));
+                std::fill_n(buffer_.begin() + i, same, level);
+                i += same;
+                if (i == need) break;
+            }
             ClockMPU3Snd(cyclesPerSample);
-            buffer_[static_cast<size_t>(i)] = Sample(cb2);
+            buffer_[static_cast<size_t>(i++)] = Sample(cb2);
         }
         // The sample after the last pushed one is clocked but not kept.
         ClockMPU3Snd(cyclesPerSample);

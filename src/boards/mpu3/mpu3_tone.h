@@ -115,6 +115,9 @@ class MPU3Tone {
     void ReloadMPU3SndCounter(int32_t timer);
     void UpdateMPU3SndIRQ();
     void Warn(int32_t timer, std::string_view text);
+    // Cycles that surely pass before the speaker level can change: no
+    // timer whose output is heard reaches its underflow sooner.
+    int64_t CyclesUnchanged() const;
 
     core::MessageLog& log_;
     core::ErrorList& errors_;

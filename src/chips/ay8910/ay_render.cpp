@@ -130,6 +130,12 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
         rng >>= 1;
         countN += periodN;
     };
+    // The noise over one output value, from a count above 0, stepping where
+    // the count runs out as the pieces of the full loop do.
+    auto noiseOverValue = [&] {
+        countN -= 32768;
+        while (countN <= 0) noise();
+    };
     const int32_t values = n < 0 ? 0 : static_cast<int32_t>(std::min<size_t>(n + 1, out.size()));
     int32_t k = 0;
     if (values > 1 && s.VolA == 0 && s.VolB == 0 && s.VolC == 0 && !s.EnvelopeA && !s.EnvelopeB &&
@@ -142,24 +148,63 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
         Leap(countB, periodB, outputB, units);
         Leap(countC, periodC, outputC, units);
         for (; k < values - 1; ++k) {
-            for (int32_t left = 32768; left > 0;) {
-                const int32_t next = countN < left ? countN : left;
-                countN -= next;
-                if (countN <= 0) noise();
-                left -= next;
+            if (countN > 0 && periodN > 0) {
+                noiseOverValue();
+            } else {
+                for (int32_t left = 32768; left > 0;) {
+                    const int32_t next = countN < left ? countN : left;
+                    countN -= next;
+                    if (countN <= 0) noise();
+                    left -= next;
+                }
             }
             envelope();
             out[static_cast<size_t>(k)] = 0;
         }
     }
+    if ((r7 & 0x38) == 0x38 && countN > 0 && periodN > 0 && k < values) {
+        // No channel hears the noise: each tone takes the value's units in
+        // one piece (a tone's count, output and high time come out alike
+        // over any pieces), and the noise steps as it would. The last
+        // value's last piece is kept as the loop below keeps it.
+        int32_t start = countN;
+        for (; k < values; ++k) {
+            mixA = mixB = mixC = 0;
+            Tone(1, countA, periodA, outputA, mixA, 32768);
+            Tone(1, countB, periodB, outputB, mixB, 32768);
+            Tone(1, countC, periodC, outputC, mixC, 32768);
+            start = countN;
+            noiseOverValue();
+            envelope();
+            out[static_cast<size_t>(k)] = static_cast<int16_t>(
+                Third(Level(mixA, s.VolA) + Level(mixB, s.VolB) + Level(mixC, s.VolC)));
+        }
+        // The noise stepped where its count from `start` met a multiple of
+        // its period at or before the value's end.
+        mixLeft = 0;
+        const int32_t fires = start > 32768 ? 0 : (32768 - start) / periodN + 1;
+        if (fires == 0) {
+            mixNext = 32768;
+        } else {
+            const int32_t lastFire = start + (fires - 1) * periodN;
+            mixNext = lastFire < 32768 ? 32768 - lastFire : fires > 1 ? periodN : start;
+        }
+    }
+    // Otherwise a channel that does not hear the noise still takes each
+    // value's units in one piece; only those that hear it stop where it
+    // steps.
+    const bool noiseA = (r7 & 8) == 0, noiseB = (r7 & 16) == 0, noiseC = (r7 & 32) == 0;
     for (; k < values; ++k) {
         mixA = mixB = mixC = 0;
+        if (!noiseA) Tone(1, countA, periodA, outputA, mixA, 32768);
+        if (!noiseB) Tone(1, countB, periodB, outputB, mixB, 32768);
+        if (!noiseC) Tone(1, countC, periodC, outputC, mixC, 32768);
         mixLeft = 32768;
         while (mixLeft > 0) {
             mixNext = countN < mixLeft ? countN : mixLeft;
-            Tone(mixNoise & 8, countA, periodA, outputA, mixA, mixNext);
-            Tone(mixNoise & 16, countB, periodB, outputB, mixB, mixNext);
-            Tone(mixNoise & 32, countC, periodC, outputC, mixC, mixNext);
+            if (noiseA) Tone(mixNoise & 8, countA, periodA, outputA, mixA, mixNext);
+            if (noiseB) Tone(mixNoise & 16, countB, periodB, outputB, mixB, mixNext);
+            if (noiseC) Tone(mixNoise & 32, countC, periodC, outputC, mixC, mixNext);
             countN -= mixNext;
             if (countN <= 0) noise();
             mixLeft -= mixNext;
@@ -202,7 +247,8 @@ void AY8910::AY8912Update(platform::audio::AudioLibrary& audio, platform::audio:
         }
         audio.ChannelPlay(stream, true);
     }
-    buffer.assign(static_cast<size_t>(2 * n + 1), 0);
+    // Render writes every value it is asked for: nothing needs clearing first.
+    if (buffer.size() < static_cast<size_t>(n + 1)) buffer.resize(static_cast<size_t>(n + 1));
     Render(n, buffer);
     if (stream != 0)
         audio.StreamPutData(stream,

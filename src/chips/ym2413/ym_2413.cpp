@@ -149,6 +149,30 @@ int16_t YM2413::YMGetByte() {
     return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
 }
 
+void YM2413::YMGetBytes(std::span<int16_t> out) {
+    const int64_t chipSample = 72LL * rateHz_;
+    YM2413State& s = State;
+    bool silent = Silent();
+    for (size_t k = 0; k < out.size(); ++k) {
+        if (silent && s.PreviousSample == 0 && s.NextSample == 0 && s.ResampleAccumulator >= 0) {
+            // Nothing sounds until the next register write: every value
+            // left is 0, and the chip samples that pass meanwhile are
+            // counted from the resampler's position, which stays in
+            // [0, chipSample) between values.
+            const auto values = static_cast<int64_t>(out.size() - k);
+            const int64_t last = s.ResampleAccumulator + (values - 1) * int64_t{clockHz_};
+            const int64_t samples = last / chipSample;
+            SkipSilence(samples);
+            s.ResampleAccumulator = last - samples * chipSample + clockHz_;
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(k), out.end(), int16_t{0});
+            return;
+        }
+        out[k] = YMGetByte();
+        // A chip whose envelopes have all ended stays silent.
+        silent = silent || Silent();
+    }
+}
+
 void YM2413::YM2413Update(platform::audio::AudioLibrary& audio, platform::audio::Handle& stream,
                           std::vector<int16_t>& buffer) {
     namespace a = platform::audio;
@@ -167,8 +191,8 @@ void YM2413::YM2413Update(platform::audio::AudioLibrary& audio, platform::audio:
         }
         audio.ChannelPlay(stream, true);
     }
-    buffer.assign(static_cast<size_t>(2 * n + 1), 0);
-    for (int32_t k = 0; k <= n; ++k) buffer[static_cast<size_t>(k)] = YMGetByte();
+    if (buffer.size() < static_cast<size_t>(n + 1)) buffer.resize(static_cast<size_t>(n + 1));
+    YMGetBytes(std::span<int16_t>(buffer.data(), static_cast<size_t>(n + 1)));
     if (stream != 0)
         audio.StreamPutData(stream,
                             std::span<const int16_t>(buffer.data(), static_cast<size_t>(n)));

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "chips/ym2413/ym2413_state.h"
@@ -35,6 +36,9 @@ class YM2413 {
     void YMWriteData(int32_t value);
     // The next output value at the output rate.
     int16_t YMGetByte();
+    // The next out.size() output values, as as many YMGetByte calls give
+    // them; a silent chip leaps over them.
+    void YMGetBytes(std::span<int16_t> out);
 
     // Tops the synth stream up to 32000 bytes as the boards' sound tick asks.
     void YM2413Update(platform::audio::AudioLibrary& audio, platform::audio::Handle& stream,
@@ -76,6 +80,11 @@ class YM2413 {
     void KeyOp(int32_t op, bool on);
     void UpdateKeys();
     OpRun Run(int32_t op) const;
+    // Every operator at the end of its envelope.
+    bool Silent() const;
+    // `samples` chip samples of a silent chip at once, as Generate leaves
+    // them one by one.
+    void SkipSilence(int64_t samples);
     void StepEnvelope(size_t op, const OpRun& r);
     int32_t OpOutput(uint32_t phase10, int32_t attenuation, int32_t wave) const;
 

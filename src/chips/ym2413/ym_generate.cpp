@@ -25,6 +25,17 @@ constexpr int32_t RateStep(int32_t r) {
     return r < 4 ? 0 : (((4 + (r & 3)) << (r >> 2)) * 17) >> 5;
 }
 
+// An operator's phase step at vibrato step `pm`.
+uint32_t PhaseStep(const auto& r, int32_t pm) {
+    if (!r.vib) return r.step;
+    const int32_t fnum = r.fnum + (r.fnum >> 7) * pm;
+    return static_cast<uint32_t>(((fnum << r.block) * r.mul2) >> 2);
+}
+
+uint32_t NextNoise(uint32_t rng) {
+    return (rng >> 1) ^ ((rng & 1) ? 0x400181u : 0u);
+}
+
 }  // namespace
 
 void YM2413::BuildTables() {
@@ -122,12 +133,52 @@ int32_t YM2413::OpOutput(uint32_t phase10, int32_t attenuation, int32_t wave) co
     return negative ? -amplitude : amplitude;
 }
 
+bool YM2413::Silent() const {
+    const YM2413State& s = State;
+    return std::all_of(
+               s.EnvStage.begin(), s.EnvStage.end(),
+               [](int32_t stage) { return stage == static_cast<int32_t>(YMEnvelope::Off); }) &&
+           std::all_of(s.EnvLevel.begin(), s.EnvLevel.end(),
+                       [](int32_t level) { return level == kMaxLevel; });
+}
+
+void YM2413::SkipSilence(int64_t samples) {
+    if (samples <= 0) return;
+    YM2413State& s = State;
+    if (paramsStale_) {
+        for (int32_t op = 0; op < kYMOperators; ++op) runs_[static_cast<size_t>(op)] = Run(op);
+        paramsStale_ = false;
+    }
+    // The vibrato step holds for an eighth of its period: the phases leap
+    // from one eighth to the next.
+    for (int64_t left = samples; left > 0;) {
+        const int32_t first = (s.PMCounter + 1) % kPMPeriod;
+        const int32_t eighth = first * 8 / kPMPeriod;
+        const int32_t end = ((eighth + 1) * kPMPeriod + 7) / 8;
+        const int64_t run = std::min<int64_t>(left, end - first);
+        const int32_t pm = kPMSteps[static_cast<size_t>(eighth & 7)];
+        for (size_t i = 0; i < kYMOperators; ++i)
+            s.Phase[i] = static_cast<uint32_t>(
+                (s.Phase[i] + static_cast<uint64_t>(run) * PhaseStep(runs_[i], pm)) & 0x7FFFF);
+        s.PMCounter = static_cast<int32_t>(first + run - 1);
+        left -= run;
+    }
+    s.AMCounter = static_cast<int32_t>((s.AMCounter + samples) % kAMPeriod);
+    s.EnvCounter += static_cast<uint32_t>(samples);
+    for (int64_t i = 0; i < samples; ++i) s.NoiseRNG = NextNoise(s.NoiseRNG);
+    const size_t melodic = Rhythm() ? 7 : kYMChannels;
+    for (size_t c = 0; c < melodic; ++c) {
+        s.FeedbackB[c] = samples == 1 ? s.FeedbackA[c] : 0;
+        s.FeedbackA[c] = 0;
+    }
+}
+
 int32_t YM2413::Generate(std::array<int32_t, kYMChannels>* channelOut) {
     YM2413State& s = State;
     s.AMCounter = (s.AMCounter + 1) % kAMPeriod;
     s.PMCounter = (s.PMCounter + 1) % kPMPeriod;
     ++s.EnvCounter;
-    s.NoiseRNG = (s.NoiseRNG >> 1) ^ ((s.NoiseRNG & 1) ? 0x400181u : 0u);
+    s.NoiseRNG = NextNoise(s.NoiseRNG);
     const int32_t noise = static_cast<int32_t>(s.NoiseRNG & 1);
     const bool rhythm = Rhythm();
 
@@ -139,21 +190,8 @@ int32_t YM2413::Generate(std::array<int32_t, kYMChannels>* channelOut) {
     const int32_t amPos = s.AMCounter;
     const int32_t am = amPos < kAMPeriod / 2 ? amPos * kAMDepth * 2 / kAMPeriod
                                              : (kAMPeriod - amPos) * kAMDepth * 2 / kAMPeriod;
-    auto advance = [&](size_t i) {
-        const OpRun& r = runs_[i];
-        uint32_t step = r.step;
-        if (r.vib) {
-            const int32_t fnum = r.fnum + (r.fnum >> 7) * pm;
-            step = static_cast<uint32_t>(((fnum << r.block) * r.mul2) >> 2);
-        }
-        s.Phase[i] = (s.Phase[i] + step) & 0x7FFFF;
-    };
-    const bool silent =
-        std::all_of(s.EnvStage.begin(), s.EnvStage.end(),
-                    [](int32_t stage) { return stage == static_cast<int32_t>(YMEnvelope::Off); }) &&
-        std::all_of(s.EnvLevel.begin(), s.EnvLevel.end(),
-                    [](int32_t level) { return level == kMaxLevel; });
-    if (silent) {
+    auto advance = [&](size_t i) { s.Phase[i] = (s.Phase[i] + PhaseStep(runs_[i], pm)) & 0x7FFFF; };
+    if (Silent()) {
         // Every operator at the end of its envelope: nothing sounds and no
         // envelope moves, but the phases run on and the feedback empties.
         for (size_t i = 0; i < kYMOperators; ++i) advance(i);

@@ -59,7 +59,11 @@ size_t SampleRing::Write(const int16_t* data, size_t count) {
     const size_t w = write_.load(std::memory_order_relaxed);
     const size_t r = read_.load(std::memory_order_acquire);
     const size_t n = std::min(count, data_.size() - (w - r));
-    for (size_t i = 0; i < n; ++i) data_[(w + i) & mask_] = data[i];
+    // Up to the end of the storage, then on from its start.
+    const size_t at = w & mask_;
+    const size_t first = std::min(n, data_.size() - at);
+    std::copy_n(data, first, data_.data() + at);
+    std::copy_n(data + first, n - first, data_.data());
     write_.store(w + n, std::memory_order_release);
     return n;
 }
@@ -68,7 +72,10 @@ size_t SampleRing::Read(int16_t* out, size_t count) {
     const size_t r = read_.load(std::memory_order_relaxed);
     const size_t w = write_.load(std::memory_order_acquire);
     const size_t n = std::min(count, w - r);
-    for (size_t i = 0; i < n; ++i) out[i] = data_[(r + i) & mask_];
+    const size_t at = r & mask_;
+    const size_t first = std::min(n, data_.size() - at);
+    std::copy_n(data_.data() + at, first, out);
+    std::copy_n(data_.data(), n - first, out + first);
     read_.store(r + n, std::memory_order_release);
     return n;
 }
@@ -219,6 +226,7 @@ Mixer::Voice* Mixer::TakeVoice(size_t& index) {
         voice.volume = 1.0f;
         voice.pan = 0.0f;
         voice.order = ++order_;
+        voice.askedValues = ~uint64_t{0};
         voice.state.store(Idle, std::memory_order_release);
         return &voice;
     }
@@ -403,10 +411,16 @@ void Mixer::Render(int16_t* out, size_t frames) {
             const size_t got = voice.ring.Read(scratch_.data(), n);
             const float left = voice.left.load(std::memory_order_relaxed);
             const float right = voice.right.load(std::memory_order_relaxed);
-            for (size_t i = 0; i < got; ++i) {
-                const float v = scratch_[i];
-                mix_[2 * i] += v * left;
-                mix_[2 * i + 1] += v * right;
+            // Silence adds nothing: most of what the idle chips and
+            // channels queue is silence, and looking is cheaper than mixing.
+            int16_t heard = 0;
+            for (size_t i = 0; i < got; ++i) heard |= scratch_[i];
+            if (heard != 0) {
+                for (size_t i = 0; i < got; ++i) {
+                    const float v = scratch_[i];
+                    mix_[2 * i] += v * left;
+                    mix_[2 * i + 1] += v * right;
+                }
             }
             if (got < n && voice.producerDone.load(std::memory_order_acquire) &&
                 voice.ring.Size() == 0)
@@ -460,7 +474,15 @@ int64_t Mixer::ChannelGetData(Handle channel) const {
     const Voice* voice = VoiceOf(channel);
     if (!voice) return -1;
     const uint64_t values = voice->ring.Size() + PendingValues(*voice);
-    return static_cast<int64_t>((values * voice->convertRate + mixRate_ / 2) / mixRate_) * 2;
+    // The boards ask far more often than the queue moves: the last answer
+    // is kept, and the division is worked out again only when it does.
+    if (values != voice->askedValues || voice->convertRate != voice->askedRate) {
+        voice->askedValues = values;
+        voice->askedRate = voice->convertRate;
+        voice->askedBytes =
+            static_cast<int64_t>((values * voice->convertRate + mixRate_ / 2) / mixRate_) * 2;
+    }
+    return voice->askedBytes;
 }
 
 bool Mixer::ChannelPlay(Handle channel, bool restart) {

@@ -140,6 +140,10 @@ class Mixer final : public AudioLibrary {
         bool sourceDone = false;
         bool restartWhenReleased = false;
         uint64_t order = 0;
+        // ChannelGetData's last answer and what it was worked out from.
+        mutable uint64_t askedValues = ~uint64_t{0};
+        mutable uint32_t askedRate = 0;
+        mutable int64_t askedBytes = 0;
     };
     struct Sample {
         std::shared_ptr<const DecodedSound> sound;
