@@ -265,8 +265,12 @@ void Mixer::SetConversion(Voice& voice, uint32_t sourceRate) {
 
 void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
     if (count == 0 || voice.convertStep == 0) return;
-    if (voice.pendingPos != 0 && voice.pendingPos == voice.pending.size()) {
-        voice.pending.clear();
+    // What the ring has taken goes once it is at least what waits: a ring
+    // that drains about as fast as it is fed would otherwise leave the
+    // buffer growing, each growth a fresh stretch of memory to fault in.
+    if (voice.pendingPos != 0 && voice.pendingPos >= voice.pending.size() - voice.pendingPos) {
+        voice.pending.erase(voice.pending.begin(),
+                            voice.pending.begin() + static_cast<std::ptrdiff_t>(voice.pendingPos));
         voice.pendingPos = 0;
     }
     const uint64_t step = voice.convertStep;
