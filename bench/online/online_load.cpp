@@ -1,6 +1,7 @@
 // Load run: N clients on loopback sign in to orvex-server and chat for a
 // while; every line must reach every client. Prints messages per second,
-// latency percentiles and the servers' memory.
+// latency percentiles, the servers' CPU time per million deliveries and
+// their memory.
 //
 //   bench_online_load [clients=200] [seconds=30] [interval-ms=250] [bench-threads=4]
 //                     [server-threads=4] [servers=1]
@@ -19,11 +20,14 @@
 #include <barrier>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +62,28 @@ long ServerMemoryKiB(pid_t pid, const char* field) {
     while (std::getline(in, line))
         if (line.starts_with(field)) return std::stol(line.substr(std::strlen(field) + 1));
     return -1;
+}
+
+// The servers' CPU time (user and system) so far, in seconds: what a
+// delivery costs whatever else the machine is doing.
+double ServerCpuSeconds(const std::vector<pid_t>& pids) {
+    double total = 0;
+    for (pid_t pid : pids) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The fields after the command name, which may hold spaces.
+        auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) utime = std::stoull(field);
+            if (i == 15) stime = std::stoull(field);
+        }
+        total += static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    return total;
 }
 
 }  // namespace
@@ -159,6 +185,7 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     Clock::time_point chatStart, chatEnd;
     double signInSeconds = 0;
+    double cpuAtChatStart = 0;
     std::mutex phase;
 
     auto work = [&](int t) {
@@ -171,11 +198,14 @@ int main(int argc, char** argv) {
             all[i]->net.Connect("127.0.0.1",
                                 static_cast<uint16_t>(ports[static_cast<size_t>(i) % ports.size()]),
                                 {});
+        // Returns how many events came in.
         auto pollMine = [&] {
+            int64_t events = 0;
             for (int i : mine) {
                 Client& c = *all[i];
                 c.net.Poll();
                 while (auto e = c.net.NextEvent()) {
+                    ++events;
                     if (e->kind == platform::net::NetEvent::Kind::SessionLost) c.lost = true;
                     if (e->kind != platform::net::NetEvent::Kind::Received) continue;
                     auto m = online::DecodeServerMessage(e->payload);
@@ -200,6 +230,7 @@ int main(int argc, char** argv) {
                     }
                 }
             }
+            return events;
         };
         // Everyone signs in first, so that every line has every client
         // listening.
@@ -215,6 +246,7 @@ int main(int argc, char** argv) {
                 chatStart = Clock::now();
                 chatEnd = chatStart + std::chrono::seconds(seconds);
                 signInSeconds = std::chrono::duration<double>(chatStart - start).count();
+                cpuAtChatStart = ServerCpuSeconds(pids);
             }
         }
         for (int i : mine)
@@ -234,7 +266,9 @@ int main(int argc, char** argv) {
                 ++sent;
                 c.nextSend += std::chrono::milliseconds(intervalMs);
             }
-            pollMine();
+            // A quiet pass rests a moment, so that spinning clients take no
+            // time from the server on a busy machine.
+            if (pollMine() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         chatBarrier.arrive_and_wait();
         // Drain: every line to every signed-in client, for at most 30 s more.
@@ -250,6 +284,7 @@ int main(int argc, char** argv) {
     for (auto& w : workers) w.join();
     const int64_t expected = sent * signedIn;
     double elapsed = std::chrono::duration<double>(Clock::now() - chatStart).count();
+    const double chatCpu = ServerCpuSeconds(pids) - cpuAtChatStart;
     long rss = 0, peak = 0;
     for (pid_t pid : pids) {
         rss += ServerMemoryKiB(pid, "VmRSS:");
@@ -280,6 +315,12 @@ int main(int argc, char** argv) {
         static_cast<double>(received) / elapsed, static_cast<long long>(expected - received), lost);
     std::printf("latency ms: p50 %.2f, p99 %.2f, max %.2f\n", pct(0.5), pct(0.99),
                 latenciesMs.empty() ? 0.0 : latenciesMs.back());
+    std::printf("server CPU (all servers) during chat and drain: %.2f s, %.2f s per million "
+                "deliveries\n",
+                chatCpu, received > 0 ? chatCpu * 1e6 / static_cast<double>(received) : 0.0);
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("machine load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     std::printf("server memory (all servers): %ld KiB now, %ld KiB peak\n", rss, peak);
 
     all.clear();

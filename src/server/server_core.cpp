@@ -28,8 +28,14 @@ constexpr int kMaxLoginFailures = 5;
 constexpr size_t kMaxWaitingBytes = 1u << 20;
 // Longest chat line passed on.
 constexpr size_t kMaxChatBytes = 1024;
-// Under load, chat leaves in batches this far apart.
+// Under load, chat leaves in batches at least this far apart...
 constexpr auto kChatBatch = std::chrono::milliseconds(10);
+// ...and further apart for a large audience: each batch is one TLS write
+// and one send per signed-in user, and those sends, not the lines in them,
+// are what fan-out costs. This many a second keeps a thousand listeners
+// within about a core on a busy machine while adding at most a batch's
+// spacing (20 ms at a thousand) to a line's way.
+constexpr int64_t kChatWritesPerSecond = 50'000;
 
 // Failed sign-ins, kept across reconnects. An address (a household, an
 // office behind one router) gets more free tries than one account, and
@@ -124,6 +130,7 @@ struct ServerCore::Impl {
     // Lines said here since the last batch, for the other servers.
     std::vector<std::string> chatToAnnounce;
     std::chrono::steady_clock::time_point lastChatFlush{};
+    std::chrono::steady_clock::duration chatSpacing = kChatBatch;
     bool chatFlushDue = false;
     MiniGameRun mini;
     std::mt19937 rng{std::random_device{}()};
@@ -616,9 +623,9 @@ struct ServerCore::Impl {
         chatBatch.insert(chatBatch.end(), frame.begin(), frame.end());
         if (chatFlushDue) return;
         const auto now = std::chrono::steady_clock::now();
-        if (now - lastChatFlush >= kChatBatch) return FlushChat();
+        if (now - lastChatFlush >= chatSpacing) return FlushChat();
         chatFlushDue = true;
-        jobs.After(std::chrono::ceil<std::chrono::milliseconds>(lastChatFlush + kChatBatch - now),
+        jobs.After(std::chrono::ceil<std::chrono::milliseconds>(lastChatFlush + chatSpacing - now),
                    [this] {
                        chatFlushDue = false;
                        if (!stopped) FlushChat();
@@ -630,8 +637,14 @@ struct ServerCore::Impl {
         if (chatBatch.empty()) return;
         const Frame batch = std::make_shared<const std::vector<uint8_t>>(std::move(chatBatch));
         chatBatch.clear();
+        int64_t audience = 0;
         for (const auto& [id, other] : sessions)
-            if (other->signedIn) Deliver(*other, batch);
+            if (other->signedIn && !other->closed) {
+                other->link->Deliver(batch);
+                ++audience;
+            }
+        chatSpacing = std::max<std::chrono::steady_clock::duration>(
+            kChatBatch, std::chrono::microseconds(audience * 1'000'000 / kChatWritesPerSecond));
         if (chatToAnnounce.empty()) return;
         store.Announce({std::move(chatToAnnounce), {}});
         chatToAnnounce.clear();
