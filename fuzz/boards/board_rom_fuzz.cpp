@@ -19,11 +19,11 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/write_file.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "platform/clock.h"
@@ -98,9 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(bytes.data(), body, filled);
         for (; filled > 0 && filled < length; filled *= 2)
             std::memcpy(bytes.data() + filled, bytes.data(), std::min(filled, length - filled));
-        std::ofstream(rig.folder / ("f" + std::to_string(f) + ".bin"),
-                      std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        fuzz::WriteFile(rig.folder / ("f" + std::to_string(f) + ".bin"), bytes.data(),
+                        bytes.size());
         slots[f] = SlotName(names[f], f);
     }
 

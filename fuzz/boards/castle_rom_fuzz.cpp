@@ -10,11 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "boards/castle/castle_board.h"
+#include "common/write_file.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
@@ -68,8 +68,7 @@ struct Rig {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > 0x10000) return 0;
     static Rig rig;
-    std::ofstream(rig.folder / "rom.bin", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz::WriteFile(rig.folder / "rom.bin", data, size);
     rig.debug.MainDebugState.RTrace = data[0] & 1;
     rig.debug.MainDebugState.STrace = data[0] & 2;
     if (!rig.board.LoadROMs()) __builtin_trap();

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/write_file.h"
 #include "core/common/paths.h"
 #include "firststart/first_start.h"
 
@@ -30,19 +31,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream(shared / "Components" / "Components.cpf", std::ios::binary)
             << std::string{char(~0x27), char(~0x38), 'x'};
         std::ofstream(shared / "Libraries" / "Layouts" / "Demo.oxd", std::ios::binary) << "demo";
+        fs::remove_all(program);
+        fs::create_directories(program / "Components");
         return true;
     }();
     (void)made;
-    fs::remove_all(program);
-    fs::create_directories(program / "Components");
+    // The folders the first start makes stay from one input to the next, as
+    // they do for the user after the first run: making them afresh each time
+    // spent the run in the file system. The files it reads or writes go.
+    for (const fs::path& file : {program / ".seeded", program / "Components" / "Components.cpf",
+                                 program / "Libraries" / "Layouts" / "Demo.oxd"})
+        fs::remove(file);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const size_t nul = std::min(text.find('\0'), text.size());
-    std::ofstream(program / ".seeded", std::ios::binary).write(text.data(), std::streamsize(nul));
-    if (nul < text.size()) {
-        const std::string_view pack = text.substr(nul + 1);
-        std::ofstream(program / "Components" / "Components.cpf", std::ios::binary)
-            .write(pack.data(), std::streamsize(pack.size()));
-    }
+    orvex::fuzz::WriteFile(program / ".seeded", data, nul);
+    if (nul < size)
+        orvex::fuzz::WriteFile(program / "Components" / "Components.cpf", data + nul + 1,
+                               size - nul - 1);
     const orvex::core::Paths paths(program);
     (void)orvex::firststart::SeedProgramFolder(shared, paths);
     for (const auto& entry : fs::directory_iterator(root))

@@ -5,11 +5,22 @@
 #include <cstdint>
 #include <span>
 
+#include <FreeImage.h>
+
 #include "common/small_picture.h"
 #include "platform/gfx/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
+    // LibRaw's probe builds a decoder of half a megabyte for every byte
+    // string no other format claims, which made most of each run. A camera's
+    // raw file is no layout picture, and the reader takes the same paths for
+    // every format FreeImage decodes: the others keep its coverage.
+    static const bool noRaw = [] {
+        FreeImage_SetPluginEnabled(FIF_RAW, FALSE);
+        return true;
+    }();
+    (void)noRaw;
     // The first bytes choose the asked size and filter, as texture loads do.
     const uint32_t width = data[0] % 65;
     const uint32_t height = data[1] % 65;

@@ -1,11 +1,11 @@
 // The server's session handling over whatever clients send, in sequence:
-// up to four sessions against a fresh in-memory store with users, an
-// arcade, a shared game, a challenge and an update file. Each step of the
-// input is one byte (which session, and what happens), then for a message a
-// two-byte length and the message. Sign-ins, lists, games, chat,
-// challenges and mini-games all run; the slow work runs at once, and the
-// mini-games' timers when the input says. Whatever the server sends must be
-// a message its own client reads.
+// up to four sessions against an in-memory store that each input finds
+// filled the same way, with users, an arcade, a shared game, a challenge
+// and an update file. Each step of the input is one byte (which session,
+// and what happens), then for a message a two-byte length and the message.
+// Sign-ins, lists, games, chat, challenges and mini-games all run; the slow
+// work runs at once, and the mini-games' timers when the input says.
+// Whatever the server sends must be a message its own client reads.
 
 #include <cstddef>
 #include <cstdint>
@@ -85,11 +85,7 @@ void Fill(server::Store& store) {
 
 constexpr const char* kMiniGames[] = {"bingo", "raffle", "spin"};
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    server::SqliteStore store(":memory:");
-    Fill(store);
+void Run(server::SqliteStore& store, std::span<const uint8_t> rest) {
     server::ServerConfig config;
     InlineJobs jobs;
     server::ServerCore core(store, config, jobs, [](const std::string&) {});
@@ -103,14 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (size_t i = 0; i < 4; ++i) open(i);
 
-    std::span<const uint8_t> rest(data, size);
     for (int steps = 0; !rest.empty() && steps < 512; ++steps) {
         const uint8_t op = rest[0];
         rest = rest.subspan(1);
         const size_t who = op & 3;
         switch (op >> 2 & 3) {
             case 0: {  // a message from that session
-                if (rest.size() < 2) return 0;
+                if (rest.size() < 2) return;
                 const size_t length = std::min<size_t>(rest[0] | (rest[1] << 8), rest.size() - 2);
                 rest = rest.subspan(2);
                 if (length > 0)
@@ -131,5 +126,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     core.Stop();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Building the schema and the records costs more than most inputs: it
+    // is done once, and each input leaves the store as it found it. Putting
+    // it back afterwards rather than before frees what the input had SQLite
+    // allocate within the input, which the leak check counts on.
+    static server::SqliteStore store(":memory:");
+    static const std::vector<uint8_t> filled = [] {
+        Fill(store);
+        return store.Snapshot();
+    }();
+    Run(store, {data, size});
+    store.Restore(filled);
     return 0;
 }

@@ -118,7 +118,10 @@ fs::path RunningExecutable() {
 }
 
 std::optional<int32_t> PackFileVersion(const fs::path& pack) {
-    std::ifstream in(pack, std::ios::binary);
+    // Two bytes are read: a stream buffer would cost more than the read.
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);
+    in.open(pack, std::ios::binary);
     std::array<uint8_t, 2> head{};
     if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
     layoutfiles::InvertBytes(head);

@@ -171,8 +171,15 @@ class StateStream {
     }
 
   private:
-    explicit StateStream(std::vector<uint8_t>& out) : mode_(StreamMode::Write), out_(&out) {}
-    StateStream(std::span<const uint8_t> in, StreamMode mode) : mode_(mode), in_(in) {}
+    // Room for a board's blocks from the start: growing the marks one block
+    // at a time moved them all several times in each check and read.
+    static constexpr size_t kBlocksAtStart = 64;
+    explicit StateStream(std::vector<uint8_t>& out) : mode_(StreamMode::Write), out_(&out) {
+        blocks_.reserve(kBlocksAtStart);
+    }
+    StateStream(std::span<const uint8_t> in, StreamMode mode) : mode_(mode), in_(in) {
+        blocks_.reserve(kBlocksAtStart);
+    }
 
     void Bound(int32_t value, int32_t lo, int32_t hi, std::string_view name) {
         if (lo == kAny || (value >= lo && value <= hi)) return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -48,13 +49,25 @@ constexpr const char* kMigrations[] = {
     R"(ALTER TABLE games ADD COLUMN holder TEXT;)",
 };
 
+// Each text is prepared once and kept with the connection: parsing a
+// statement costs more than running most of them. The store never holds two
+// statements of one text at a time, so an idle one of that text is free.
 class Statement {
   public:
     Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+            if (!sqlite3_stmt_busy(s) && std::strcmp(sqlite3_sql(s), sql) == 0) {
+                stmt_ = s;
+                return;
+            }
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
+            SQLITE_OK)
             throw StoreError(sqlite3_errmsg(db));
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
     Statement& Bind(int i, int64_t v) {
         sqlite3_bind_int64(stmt_, i, v);
         return *this;
@@ -169,6 +182,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : runPrefix_(RunId()
 }
 
 SqliteStore::~SqliteStore() {
+    while (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(s);
     sqlite3_close(db_);
 }
 
@@ -186,6 +200,28 @@ int SqliteStore::SchemaVersion() {
     Statement s(db_, "PRAGMA user_version");
     s.Step();
     return static_cast<int>(s.Int(0));
+}
+
+std::vector<uint8_t> SqliteStore::Snapshot() {
+    std::lock_guard lock(mutex_);
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(db_, "main", &size, 0);
+    if (bytes == nullptr) throw StoreError("cannot copy the database");
+    std::vector<uint8_t> snapshot(bytes, bytes + size);
+    sqlite3_free(bytes);
+    return snapshot;
+}
+
+void SqliteStore::Restore(std::span<const uint8_t> snapshot) {
+    std::lock_guard lock(mutex_);
+    // SQLite owns the copy, and frees it itself should it fail to read it.
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(snapshot.size()));
+    if (bytes == nullptr) throw StoreError("out of memory");
+    std::memcpy(bytes, snapshot.data(), snapshot.size());
+    if (sqlite3_deserialize(
+            db_, "main", bytes, sqlite3_int64(snapshot.size()), sqlite3_int64(snapshot.size()),
+            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+        throw StoreError(std::string("cannot restore the database: ") + sqlite3_errmsg(db_));
 }
 
 void SqliteStore::Migrate() {

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "server/store.h"
 
@@ -23,6 +25,12 @@ class SqliteStore final : public Store {
 
     static constexpr int kSchemaVersion = 4;
     int SchemaVersion();
+    // The whole database as bytes, and back: a run that starts many times
+    // from one filled store (a fuzz target) fills it once and restores the
+    // copy, rather than building the schema and the records each time.
+    // Restore leaves the database in memory, so it is for ":memory:" stores.
+    std::vector<uint8_t> Snapshot();
+    void Restore(std::span<const uint8_t> snapshot);
 
     int32_t AddUser(const std::string& name, const std::string& passwordHash) override;
     std::optional<UserRecord> FindUser(const std::string& name) override;

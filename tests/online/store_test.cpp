@@ -172,5 +172,21 @@ TEST_P(StoreTest, ValuesThatLookLikeSqlAndEveryByteComeBackAsTheyWent) {
     EXPECT_FALSE(store->FindChallenge(arcade)) << "the arcade's challenge goes with it";
 }
 
+// A fuzz run fills one in-memory store and restores its snapshot after each
+// input: whatever the input changed is gone, and the store goes on working.
+TEST(SqliteStoreSnapshot, RestoreTakesBackEveryChangeSinceTheSnapshot) {
+    SqliteStore store(":memory:");
+    store.AddUser("ann", "hash");
+    const std::vector<uint8_t> snapshot = store.Snapshot();
+    store.AddUser("bob", "hash");
+    ASSERT_TRUE(store.RemoveUser(store.FindUser("ann")->id));
+    store.Restore(snapshot);
+    EXPECT_TRUE(store.FindUser("ann"));
+    EXPECT_FALSE(store.FindUser("bob"));
+    store.AddUser("bob", "hash");
+    EXPECT_EQ(store.Users().size(), 2u);
+    EXPECT_EQ(store.SchemaVersion(), SqliteStore::kSchemaVersion);
+}
+
 }  // namespace
 }  // namespace orvex::server

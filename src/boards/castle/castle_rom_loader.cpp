@@ -51,16 +51,22 @@ bool CastleBoard::LoadCastle1ROM() {
     }
     const std::vector<uint8_t>& image = read->Bytes;
     core::MemoryImages& mem = m_.Memory;
-    std::fill_n(mem.ROMSpace.begin(), kCastleImageLimit, uint8_t{0});
-    std::fill_n(mem.ROMSpace16.begin(), kCastleImageLimit, uint16_t{0});
+    // Only the first bank is the Castle's; the banks above are left alone.
+    // Below the image every byte, and so every word, is zero: the words are
+    // built from the bytes only from the last one before the image on.
+    const size_t start = kCastleImageLimit - image.size();
+    const size_t firstWord = start == 0 ? 0 : start - 1;
+    std::fill_n(mem.ROMSpace.begin(), start, uint8_t{0});
+    std::fill_n(mem.ROMSpace16.begin(), firstWord, uint16_t{0});
     log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
     std::copy(image.begin(), image.end(),
-              mem.ROMSpace.begin() + static_cast<std::ptrdiff_t>(kCastleImageLimit - image.size()));
+              mem.ROMSpace.begin() + static_cast<std::ptrdiff_t>(start));
     log.OutMSG(StatusLine(Level::Config, KilobyteText(image.size()) + "KB ROM Detected"), 0);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
-    // Only the first bank is the Castle's; the banks above are left alone.
-    for (size_t a = 0; a + 1 < kCastleImageLimit; ++a)
-        mem.ROMSpace16[a] = static_cast<uint16_t>(mem.ROMSpace[a] << 8 | mem.ROMSpace[a + 1]);
+    const uint8_t* bytes = mem.ROMSpace.data();
+    uint16_t* words = mem.ROMSpace16.data();
+    for (size_t a = firstWord; a + 1 < kCastleImageLimit; ++a)
+        words[a] = static_cast<uint16_t>(bytes[a] << 8 | bytes[a + 1]);
     // The word at the end of the processor's space takes its low byte from
     // address 0000, as the processor's own wrap-around does.
     mem.ROMSpace16[0xFFFF] = static_cast<uint16_t>(mem.ROMSpace[0xFFFF] << 8 | mem.RAMSpace[0]);

@@ -79,7 +79,11 @@ bool AppendRomFile(const std::filesystem::path& path, size_t limit, std::string_
         if (used > 0) why += " in all, and the files before it hold " + Grouped(used);
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    // One read of the whole file into its place: a stream buffer between
+    // would only be filled and copied again.
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);
+    in.open(path, std::ios::binary);
     into.resize(used + static_cast<size_t>(size));
     if (in) {
         in.read(reinterpret_cast<char*>(into.data() + used), static_cast<std::streamsize>(size));

@@ -39,18 +39,23 @@ std::optional<JoinedImage> JoinRomFiles(const std::filesystem::path& folder,
             lines.TooLarge(name);
             return std::nullopt;
         }
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        if (in && !bytes.empty())
-            in.read(reinterpret_cast<char*>(bytes.data()),
-                    static_cast<std::streamsize>(bytes.size()));
-        if (!in || static_cast<size_t>(in.gcount()) != bytes.size()) {
+        // One read of the whole file into its place in the image: a stream
+        // buffer or a copy of the file between would only be filled and
+        // copied again.
+        std::ifstream in;
+        in.rdbuf()->pubsetbuf(nullptr, 0);
+        in.open(path, std::ios::binary);
+        const size_t used = image.Bytes.size();
+        image.Bytes.resize(used + static_cast<size_t>(size));
+        if (in && size > 0)
+            in.read(reinterpret_cast<char*>(image.Bytes.data() + used),
+                    static_cast<std::streamsize>(size));
+        if (!in || static_cast<uintmax_t>(in.gcount()) != size) {
             lines.Unreadable(name);
             return std::nullopt;
         }
-        image.Bytes.insert(image.Bytes.end(), bytes.begin(), bytes.end());
         image.LastPath = path;
-        image.Files.emplace_back(name, bytes.size());
+        image.Files.emplace_back(name, static_cast<size_t>(size));
     }
     return image;
 }
