@@ -169,8 +169,15 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : runPrefix_(RunId()
         throw StoreError("cannot open the database " + file.string() + ": " + why);
     }
     sqlite3_busy_timeout(db_, 5000);
-    Exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
-    Migrate();
+    try {
+        Exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+        Migrate();
+    } catch (...) {
+        // No destructor runs for a store that never finished its set-up.
+        while (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(s);
+        sqlite3_close(db_);
+        throw;
+    }
     if (onDisk)
         for (const char* suffix : {"", "-wal", "-shm"}) {
             const fs::path part = file.string() + suffix;
