@@ -18,8 +18,8 @@
 #include "emulator/emulator.h"
 #include "emulator/board_registry.h"
 #include "platform/clock.h"
-#include "savestate/saved_states.h"
 #include "platform/message_box.h"
+#include "savestate/saved_states.h"
 
 namespace {
 
