@@ -19,6 +19,7 @@
 #include "emulator/board_registry.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "savestate/saved_states.h"
 
 namespace {
 
@@ -35,12 +36,14 @@ struct Rig {
         emu->InstallBoardServices({.clock = &clock});
         emu->CurrentTech = core::TechType::MPU3;
         boards = std::make_unique<emulator::EmulatorBoards>(*emu);
+        states = std::make_unique<savestate::SavedStates>(*emu, nullptr, folder);
     }
     std::filesystem::path folder;
     platform::RecordingMessageBoxes boxes;
     platform::FakeClock clock;
     std::unique_ptr<emulator::Emulator> emu = std::make_unique<emulator::Emulator>(boxes);
     std::unique_ptr<emulator::EmulatorBoards> boards;
+    std::unique_ptr<savestate::SavedStates> states;
 };
 
 }  // namespace
@@ -61,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (board.Running()) board.RunSlice();
         board.Stop();
         board.RunSlice();
-        const std::vector<uint8_t> state = board.SaveState();
-        if (!board.LoadState(state)) __builtin_trap();
+        const std::vector<uint8_t> state = rig.states->BuildStream();
+        if (!rig.states->LoadStream(state).ok) __builtin_trap();
     }
     // Cleared after the run, not before the next: an input that frees what
     // it made is not run a second time for a leak check.

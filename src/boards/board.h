@@ -66,18 +66,12 @@ class Board {
     virtual void Stop() = 0;
     virtual bool Running() const = 0;
 
-    // The board's state between slices, as its parts' visits give it in
-    // block order (the saved-state stream wraps it). SaveState settles every
-    // deferred part first; LoadState takes a state only when the whole of it
-    // fits this board, leaves the board as it was otherwise, and marks
-    // everything derived from the state stale.
-    virtual std::vector<uint8_t> SaveState() = 0;
-    // The saved-state stream reads and writes the board's records itself:
-    // before it writes, the board settles what it owes them; after it read,
-    // the board marks what it derives from them stale.
+    // The board's saved state is its platform's saved-state stream, which
+    // reads and writes the board's records itself: before it writes, the
+    // board settles what it owes them; after it read, the board marks what
+    // it derives from them stale.
     virtual void PreSave() {}
     virtual void PostLoad() {}
-    virtual bool LoadState(std::span<const uint8_t> bytes) = 0;
     // What the board calls at the frame boundary after a save was asked
     // for (toFile: the State menu's save, else the end of an online game).
     virtual void SetSaveStateHandler(std::function<void(bool toFile)> handler) { (void)handler; }

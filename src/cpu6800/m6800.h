@@ -21,16 +21,6 @@
 
 namespace orvex::cpu6800 {
 
-// Whether a restored register record holds what the processor itself could
-// have put there: bytes and words in range, each flag 0 or its weight.
-inline bool RegistersFit(const M6800Registers& r) {
-    using core::Within;
-    return Within(r.A, 0xFF) && Within(r.B, 0xFF) && Within(r.X, 0xFFFF) &&
-           Within(r.S, 0xFFFF) && Within(r.PC, 0xFFFF) &&
-           Within(r.TotalCycles, kTotalCyclesLimit) && Within(r.WaiWait, 1) &&
-           core::FlagsFit(r.HFlag, r.IFlag, r.NFlag, r.ZFlag, r.VFlag, r.CFlag);
-}
-
 template <M6800Bus Bus, class Traits = Mpu3Traits>
 class M6800 : public FamilyCore<Bus, Traits> {
   public:

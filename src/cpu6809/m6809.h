@@ -37,17 +37,6 @@ namespace orvex::cpu6809 {
 // TotalCycles is kept below this by one subtraction per step.
 inline constexpr int32_t kTotalCyclesWrap = 36'400'000;
 
-// Whether a restored register record holds what the processor itself could
-// have put there: bytes and words in range, each flag 0 or its weight.
-inline bool RegistersFit(const M6809Registers& r) {
-    using core::Within;
-    return Within(r.A, 0xFF) && Within(r.B, 0xFF) && Within(r.dp, 0xFF) && Within(r.X, 0xFFFF) &&
-           Within(r.Y, 0xFFFF) && Within(r.U, 0xFFFF) && Within(r.S, 0xFFFF) &&
-           Within(r.pc, 0xFFFF) && Within(r.TotalCycles, kTotalCyclesWrap) &&
-           Within(r.CwaiWait, 1) && Within(r.SyncWait, 1) &&
-           core::FlagsFit(r.E, r.F, r.H, r.I, r.N, r.Z, r.V, r.C);
-}
-
 // The vectors, each a big-endian word: the four both families share and
 // the 6809's own three.
 namespace Vector {

@@ -24,22 +24,5 @@ TEST(SplitFlags, EachCellTakesItsOwnBitFromTheTopDown) {
     EXPECT_EQ(carry, ConditionFlag::C);
 }
 
-// A cell fits when it holds 0 or its own weight, and only then.
-TEST(FlagsFit, EveryCellMustHoldZeroOrItsWeight) {
-    EXPECT_TRUE(FlagsFit(0x20, 0x10, 0x08, 0x04, 0x02, 0x01));
-    EXPECT_TRUE(FlagsFit(0, 0, 0, 0, 0, 0));
-    EXPECT_TRUE(FlagsFit(0x80, 0, 0x20, 0, 0x08, 0, 0x02, 0));
-    for (size_t bad = 0; bad < 6; ++bad) {
-        const int32_t weight = 0x20 >> bad;
-        for (int32_t value : {1, -1, 0x40, weight << 1, weight | 0x80}) {
-            if (value == weight) continue;
-            std::array<int32_t, 6> c{};
-            c[bad] = value;
-            EXPECT_FALSE(FlagsFit(c[0], c[1], c[2], c[3], c[4], c[5]))
-                << "cell " << bad << " holding " << value;
-        }
-    }
-}
-
 }  // namespace
 }  // namespace orvex::core

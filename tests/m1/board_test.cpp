@@ -5,9 +5,12 @@
 #include <tuple>
 
 #include "m1/m1_fixture.h"
+#include "savestate/machine_stream.h"
 
 namespace orvex::m1::test {
 namespace {
+
+using orvex::test::MachineStream;
 
 class M1BoardTest : public M1Fixture {};
 
@@ -122,7 +125,7 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
             ASSERT_EQ(lazy.Mem().RAMSpace[kSwitchRows + 1], frame == 19 ? 0xDF : 0xFF)
                 << "switch 29 as the program scanned it, frame " << frame;
         }
-        ASSERT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState()) << "frame " << frame;
+        ASSERT_TRUE(MachineStream(*lazy.emu) == MachineStream(*eager.emu)) << "frame " << frame;
         ASSERT_EQ(lazy.Board().NMIEntries(), eager.Board().NMIEntries()) << "frame " << frame;
         ASSERT_EQ(lazy.Board().IRQEntries(), eager.Board().IRQEntries()) << "frame " << frame;
         ASSERT_EQ(lazy.Board().FIRQEntries(), eager.Board().FIRQEntries()) << "frame " << frame;
@@ -159,6 +162,7 @@ TEST(M1Lazy, AMaskedInterruptIsTakenWhereTheMaskClears) {
     struct Rig : M1Fixture {
         void TestBody() override {}
         using M1Fixture::Board;
+        using M1Fixture::emu;
         using M1Fixture::Program;
     };
     // The DUART's timer asks for the IRQ after 100 cycles while the reset's
@@ -187,7 +191,7 @@ TEST(M1Lazy, AMaskedInterruptIsTakenWhereTheMaskClears) {
         lazy.Board().RunSlice();
         ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles);
         EXPECT_EQ(lazy.Board().IRQEntries(), eager.Board().IRQEntries()) << "slice " << slice;
-        EXPECT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState()) << "slice " << slice;
+        EXPECT_TRUE(MachineStream(*lazy.emu) == MachineStream(*eager.emu)) << "slice " << slice;
     }
     EXPECT_GT(lazy.Board().IRQEntries(), 0);
 }
@@ -222,7 +226,7 @@ TEST(M1Halt, AQuietRunStopsAtTheInstructionThatHalts) {
     EXPECT_LT(stopped.TotalCycles, kBreakAt + 20);
     EXPECT_EQ(stopped.TotalCycles, eager.Board().CPU().regs.TotalCycles);
     EXPECT_EQ(stopped.pc, eager.Board().CPU().regs.pc);
-    EXPECT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState());
+    EXPECT_TRUE(MachineStream(*lazy.emu) == MachineStream(*eager.emu));
 }
 
 // A program that writes the watchdog once is reset 50 blocks of 1000 passes
@@ -241,12 +245,7 @@ TEST_F(M1BoardTest, TheWatchdogResetsOnceBetweenSlices) {
             code.insert(code.end(), {0x12, 0x12, 0x12});
         }
         code.insert(code.end(), {0x20, 0xFE});
-        board = std::make_unique<M1Board>(
-            M1Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches,
-                       emu->Meters, emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run,
-                       running, emu->Log, emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
-                      config},
-            M1Services{{clock, random, boxes, online, samples, stats, frames}, sound});
+        Rebuild();
         Mem().RAMSpace[0x1000] = 0;
         Program(code);
         ASSERT_TRUE(Board().Start());
@@ -345,22 +344,6 @@ TEST_F(M1BoardTest, FilesOfNoEpromSizeAreRefused) {
         EXPECT_EQ(emu->Log.LastLine(), "INIT FAIL!: \t" + message);
         EXPECT_EQ(Mem().ROMSpace[0], 0x77) << message;
     }
-}
-
-TEST_F(M1BoardTest, SaveLoadSaveIsByteIdenticalAndBadStatesAreRefused) {
-    TestProgram();
-    RunFrames(10);
-    const std::vector<uint8_t> first = Board().SaveState();
-    RunFrames(5);
-    ASSERT_NE(Board().SaveState(), first);
-    ASSERT_TRUE(Board().LoadState(first));
-    EXPECT_EQ(Board().SaveState(), first);
-    const std::vector<uint8_t> kept = Board().SaveState();
-    EXPECT_FALSE(Board().LoadState(std::span(first).first(first.size() - 1)));
-    std::vector<uint8_t> bad = first;
-    bad[17 * 4 + 2] = 1;  // pc above 0xFFFF
-    EXPECT_FALSE(Board().LoadState(bad));
-    EXPECT_EQ(Board().SaveState(), kept);
 }
 
 // The demo game: a coin lights CREDIT and START, START runs the chase and

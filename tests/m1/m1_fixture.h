@@ -1,7 +1,6 @@
 #pragma once
-// An M1 board over a fresh Emulator's records, on recording services and a
-// clock that only moves when a test moves it, with helpers to place a
-// program.
+// A fresh Emulator's own M1 board, on recording services and a clock that
+// only moves when a test moves it, with helpers to place a program.
 
 #include <gtest/gtest.h>
 
@@ -32,22 +31,27 @@ inline bool Logged(const emulator::Emulator& emu, const std::string& line) {
 class M1Fixture : public ::testing::Test {
   protected:
     M1Fixture() {
-        emu = std::make_unique<emulator::Emulator>(boxes);
         emu->CurrentTech = core::TechType::M1;
         config.FadeTime = 115000;
         config.GlowTime = 1000;
         config.MinDimLevel = 63;
         config.CoinDelay = 130000;
         config.FPSDefault = 50;
-        board = std::make_unique<M1Board>(
-            M1Machine{{emu->CurrentTech, emu->CurrentProfile, emu->Layout, emu->Switches,
-                       emu->Meters, emu->Solenoids, emu->MeterPulses, emu->Strobe, emu->Run,
-                       running, emu->Log, emu->Errors, emu->Memory(), emu->Debug, emu->OpTables},
-                      config},
-            M1Services{{clock, random, boxes, online, samples, stats, frames}, sound});
+        Rebuild();
     }
 
-    M1Board& Board() { return *board; }
+    // The board made afresh on the fixture's services.
+    void Rebuild() {
+        emu->InstallBoardServices({.clock = &clock,
+                                   .random = &random,
+                                   .online = &online,
+                                   .samples = &samples,
+                                   .statistics = &stats,
+                                   .frames = &frames,
+                                   .m1Sound = &sound});
+    }
+
+    M1Board& Board() { return emu->M1(); }
     core::MemoryImages& Mem() { return emu->Memory(); }
     machine::SwitchRecord& Switch(int32_t s) { return emu->Switches.At(s, emu->CurrentProfile); }
     int32_t RamWord(int32_t a) const {
@@ -111,10 +115,8 @@ class M1Fixture : public ::testing::Test {
     boards::RecordingStatistics stats;
     boards::CountingFrameSink frames;
     m1sys85::RecordingM1Sound sound;
-    m1sys85::M1Config config;
-    M1RunFlags running;
-    std::unique_ptr<emulator::Emulator> emu;
-    std::unique_ptr<M1Board> board;
+    std::unique_ptr<emulator::Emulator> emu = std::make_unique<emulator::Emulator>(boxes);
+    m1sys85::M1Config& config = emu->M1Config;
 };
 
 }  // namespace orvex::m1::test

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core/temp_folder.h"
 #include "emulator/board_registry.h"
@@ -83,10 +84,13 @@ TEST(M1State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
     // The M1 options block follows RAM, CPU and the 24-byte interrupt block;
     // the bank bit is its seventh field.
     const size_t bank = 12 + 8192 + 88 + 24 + 6 * 4;
-    for (const size_t at : {bank, kept.size() - 1}) {
+    // The program counter is the CPU block's eighth word.
+    const size_t pc = 12 + 8192 + 7 * 4 + 2;
+    for (const auto& [at, value] :
+         {std::pair{bank, 2}, std::pair{pc, 1}, std::pair{kept.size(), 0}}) {
         std::vector<uint8_t> bad = kept;
-        if (at == bank) {
-            bad[at] = 2;
+        if (at < bad.size()) {
+            bad[at] = static_cast<uint8_t>(value);
         } else {
             bad.pop_back();
         }

@@ -13,6 +13,7 @@
 #include "debugger/windows/main_debug_model.h"
 #include "headless/headless_runner.h"
 #include "mpu3/mpu3_fixture.h"
+#include "savestate/machine_stream.h"
 
 namespace orvex::mpu3::test {
 namespace {
@@ -96,7 +97,9 @@ TEST(Mpu3Lazy, QuietRunsMatchTheEagerBoard) {
             }
             ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
                 << "frame " << frame;
-            ASSERT_TRUE(lazy.Board().SaveState() == eager.Board().SaveState()) << "frame " << frame;
+            ASSERT_TRUE(orvex::test::MachineStream(*lazy.emu) ==
+                        orvex::test::MachineStream(*eager.emu))
+                << "frame " << frame;
             const machine::LampStrobe& x = lazy.emu->Strobe;
             const machine::LampStrobe& y = eager.emu->Strobe;
             ASSERT_EQ(x.CurrentStrobe, y.CurrentStrobe) << "frame " << frame;
@@ -267,27 +270,6 @@ TEST_F(Mpu3Board, TheRamFileTakesEffectAfterTheReset) {
     // A reset without a RAM file to read clears RAM.
     Mpu3Setup().Reset();
     EXPECT_EQ(Mem().RAMSpace[0x123], 0);
-}
-
-TEST_F(Mpu3Board, SaveLoadSaveIsByteIdenticalAndBadStatesAreRefused) {
-    TestProgram();
-    RunFrames(5);
-    const std::vector<uint8_t> first = Board().SaveState();
-    RunFrames(3);
-    ASSERT_NE(Board().SaveState(), first);
-    ASSERT_TRUE(Board().LoadState(first));
-    const std::vector<uint8_t> again = Board().SaveState();
-    ASSERT_EQ(again.size(), first.size());
-    EXPECT_TRUE(again == first) << "first difference at byte "
-                                << std::mismatch(again.begin(), again.end(), first.begin()).first -
-                                       again.begin();
-    // The wrong length, or a register out of its range, leaves the board.
-    const std::vector<uint8_t> kept = Board().SaveState();
-    EXPECT_FALSE(Board().LoadState(std::span(first).first(first.size() - 1)));
-    std::vector<uint8_t> bad = first;
-    bad[12 * 4 + 2] = 1;  // PC above 0xFFFF
-    EXPECT_FALSE(Board().LoadState(bad));
-    EXPECT_EQ(Board().SaveState(), kept);
 }
 
 TEST(Headless, Tech1RunsTheTestProgramAndPrintsItsState) {

@@ -1,7 +1,6 @@
-// The board's state as its records' visits give it: each record walked with
-// the one visitor, a save and load that round-trips and runs on as the
-// original does, a refused state that changes nothing, and a debugger read
-// that leaves the devices as they were.
+// The board's state records: each record walked with the one visitor, and a
+// debugger read that leaves the devices as they were. The saved state
+// itself is the stream's (tests/savestate).
 
 #include <gtest/gtest.h>
 
@@ -89,78 +88,7 @@ const std::vector<uint8_t> kTimerProgram = {
     0x3B,                          //      RTI
 };
 
-// A second machine beside the test's own.
-class SecondMachine : public Mpu4Fixture {
-  public:
-    using Mpu4Fixture::Board;
-    using Mpu4Fixture::Program;
-    void TestBody() override {}
-};
-
-class BoardState : public Mpu4Fixture {
-  protected:
-    void Run(int32_t slices) {
-        for (int32_t i = 0; i < slices; ++i) Board().RunSlice();
-    }
-};
-
-TEST_F(BoardState, SavedStateLoadsIntoAnotherBoardThatRunsOnAlike) {
-    Program(kTimerProgram, 0xC02D);
-    ASSERT_TRUE(Board().Start());
-    Run(12);
-    const std::vector<uint8_t> saved = Board().SaveState();
-    EXPECT_EQ(Board().SaveState(), saved);
-    EXPECT_GT(Mem().RAMSpace[0x100], 0) << "the timer never interrupted";
-
-    SecondMachine other;
-    other.Program(kTimerProgram, 0xC02D);
-    // Loading is served between slices of a running board (a start clears
-    // the synthesiser count).
-    ASSERT_TRUE(other.Board().Start());
-    ASSERT_TRUE(other.Board().LoadState(saved));
-    EXPECT_EQ(other.Board().SaveState(), saved);
-    for (int32_t slice = 0; slice < 12; ++slice) {
-        Board().RunSlice();
-        other.Board().RunSlice();
-        const std::vector<uint8_t> a = Board().SaveState();
-        const std::vector<uint8_t> b = other.Board().SaveState();
-        ASSERT_EQ(a.size(), b.size());
-        const auto at = std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
-        ASSERT_EQ(at, static_cast<ptrdiff_t>(a.size()))
-            << "byte " << at << " after slice " << slice;
-    }
-}
-
-TEST_F(BoardState, AStateThatDoesNotFitChangesNothing) {
-    Program(kTimerProgram, 0xC02D);
-    ASSERT_TRUE(Board().Start());
-    Run(3);
-    const std::vector<uint8_t> good = Board().SaveState();
-    // The bank block follows the processor (29 cells), 7 PIAs and 2 PTMs.
-    const size_t bank = 4 * (29 + 7 * 37 + 2 * 79);
-    const size_t pcCell = 4 * 17;
-    struct Case {
-        const char* name;
-        size_t at;  // byte to change; npos: drop the last byte
-        uint8_t value;
-    };
-    const Case cases[] = {
-        {"short", std::string::npos, 0},
-        {"bank beyond the image", bank + 8, 9},
-        {"bank base off its bank", bank + 12, 0x34},
-        {"pc beyond 16 bits", pcCell + 2, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<uint8_t> bad = good;
-        if (c.at == std::string::npos)
-            bad.pop_back();
-        else
-            bad[c.at] = c.value;
-        EXPECT_FALSE(Board().LoadState(bad));
-        EXPECT_EQ(Board().SaveState(), good);
-    }
-}
+class BoardState : public Mpu4Fixture {};
 
 // A read through the decoder clears a PIA's interrupt flags and a PTM's
 // pending status; Peek gives the same byte and leaves both.

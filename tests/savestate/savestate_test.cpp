@@ -267,6 +267,14 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
     for (const BlockMark& mark : walk.Blocks()) names.push_back(mark.name);
     for (size_t i = 1; i < walk.Blocks().size(); ++i)
         cases.push_back({names[i].c_str(), 12 + walk.Blocks()[i].offset, 0, 0, "its end"});
+    // The bank latches select ROM: the bank number names one of the image's
+    // banks, and the base starts one.
+    const auto options = std::find(names.begin(), names.end(), "MPU4 options") - names.begin();
+    const size_t bankBase = 12 + walk.Blocks()[static_cast<size_t>(options)].offset +
+                            4 * (7 + 1 + 15 + 4 + m.emu->MPU4Options.S10Delay.size() +
+                                 m.emu->MPU4Options.S10Switches.size() + 3);
+    cases.push_back({"bank beyond the image", 0, bankBase + 12, 9, "Bank of 9"});
+    cases.push_back({"bank base off its bank", 0, bankBase + 1, 0x34, "do not fit together"});
     cases.push_back({"inside Decals", kMPU4StreamBytes - 1, 0, 0, "its end in the Decals block"});
 
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "savestate/machine_stream.h"
 #include "scorpion/scorpion_fixture.h"
 
 namespace orvex::scorpion::test {
@@ -123,7 +124,9 @@ TEST(Scorp1Lazy, QuietRunsMatchTheEagerBoard) {
             Scorp1Board& a = lazy.Board1();
             Scorp1Board& b = eager.Board1();
             ASSERT_EQ(a.CPU().regs.TotalCycles, b.CPU().regs.TotalCycles) << "frame " << frame;
-            ASSERT_TRUE(a.SaveState() == b.SaveState()) << "frame " << frame;
+            ASSERT_TRUE(orvex::test::MachineStream(*lazy.emu) ==
+                        orvex::test::MachineStream(*eager.emu))
+                << "frame " << frame;
             ASSERT_EQ(a.IrqEntries(), b.IrqEntries()) << "frame " << frame;
             ASSERT_EQ(a.FirqEntries(), b.FirqEntries()) << "frame " << frame;
             ASSERT_EQ(a.WatchdogResets(), b.WatchdogResets()) << "frame " << frame;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "savestate/machine_stream.h"
 #include "scorpion/scorpion_fixture.h"
 
 namespace orvex::scorpion::test {
@@ -91,7 +92,9 @@ TEST(Scorp2Lazy, QuietRunsMatchTheEagerBoard) {
             Scorp2Board& a = lazy.Board();
             Scorp2Board& b = eager.Board();
             ASSERT_EQ(a.CPU().regs.TotalCycles, b.CPU().regs.TotalCycles) << "frame " << frame;
-            ASSERT_TRUE(a.SaveState() == b.SaveState()) << "frame " << frame;
+            ASSERT_TRUE(orvex::test::MachineStream(*lazy.emu) ==
+                        orvex::test::MachineStream(*eager.emu))
+                << "frame " << frame;
             ASSERT_EQ(a.IrqEntries(), b.IrqEntries()) << "frame " << frame;
             ASSERT_EQ(a.FirqEntries(), b.FirqEntries()) << "frame " << frame;
             ASSERT_EQ(a.WatchdogResets(), b.WatchdogResets()) << "frame " << frame;

@@ -21,6 +21,7 @@
 #include "emulator/emulator.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "savestate/machine_stream.h"
 #include "savestate/saved_states.h"
 #include "savestate/tech_streams.h"
 
@@ -249,7 +250,9 @@ TEST(SYS83Lazy, QuietRunsMatchTheEagerBoard) {
             SYS83Board& a = lazy.Board();
             SYS83Board& b = eager.Board();
             ASSERT_EQ(a.CPU().regs.TotalCycles, b.CPU().regs.TotalCycles) << "step " << step;
-            ASSERT_TRUE(a.SaveState() == b.SaveState()) << "step " << step;
+            ASSERT_TRUE(orvex::test::MachineStream(*lazy.emu) ==
+                        orvex::test::MachineStream(*eager.emu))
+                << "step " << step;
             ASSERT_EQ(a.NMIEntries(), b.NMIEntries());
             ASSERT_EQ(a.IRQEntries(), b.IRQEntries());
             ASSERT_EQ(a.DisplayText(), b.DisplayText());

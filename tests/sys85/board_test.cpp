@@ -254,21 +254,6 @@ TEST_F(SYS85BoardTest, FilesOfNoEpromSizeAreRefused) {
     }
 }
 
-TEST_F(SYS85BoardTest, SaveLoadSaveIsByteIdenticalAndCarriesAllRam) {
-    TestProgram();
-    RunCycles(200000);
-    Mem().RAMSpace[0x1FFF] = 0x77;
-    const std::vector<uint8_t> first = Board().SaveState();
-    RunCycles(300000);
-    Mem().RAMSpace[0x1FFF] = 0;
-    ASSERT_TRUE(Board().LoadState(first));
-    EXPECT_EQ(Mem().RAMSpace[0x1FFF], 0x77);
-    EXPECT_EQ(Board().SaveState(), first);
-    std::vector<uint8_t> bad = first;
-    bad[17 * 4 + 2] = 1;
-    EXPECT_FALSE(Board().LoadState(bad));
-}
-
 TEST_F(SYS85BoardTest, TheDemoGameTakesACoinAndPlays) {
     emu->Layout.Alphas[0].AlphaReverse = 1;
     Load(std::filesystem::path(ORVEX_BINARY_DIR) / "demo", {"orvex_sys85_demo.bin", "", "", ""});

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core/temp_folder.h"
 #include "emulator/board_registry.h"
@@ -89,11 +90,14 @@ TEST(SYS85State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
     const std::vector<uint8_t> kept = m.states->BuildStream();
     // The switch row is the 48th field of the options block, which ends
     // 752 + 24 bytes before the RS232 (68) and Decals (13,568) blocks.
-    const size_t bank = savestate::kSYS85StreamBytes - 13568 - 68 - 1000 + 188;
-    for (const size_t at : {bank, kept.size() - 1}) {
+    const size_t row = savestate::kSYS85StreamBytes - 13568 - 68 - 1000 + 188;
+    // The program counter is the CPU block's eighth word.
+    const size_t pc = 12 + 2048 + 7 * 4 + 2;
+    for (const auto& [at, value] :
+         {std::pair{row, 8}, std::pair{pc, 1}, std::pair{kept.size(), 0}}) {
         std::vector<uint8_t> bad = kept;
-        if (at == bank) {
-            bad[at] = 8;
+        if (at < bad.size()) {
+            bad[at] = static_cast<uint8_t>(value);
         } else {
             bad.pop_back();
         }

@@ -101,8 +101,6 @@ class CastleBoard final : public boards::LoopBoard<CastleBoard> {
     void SingleStep() override;
     // The board keeps no saved state: its loop keeps no save request.
     bool SavesState() const override { return false; }
-    std::vector<uint8_t> SaveState() override { return {}; }
-    bool LoadState(std::span<const uint8_t>) override { return false; }
     uint8_t Peek(uint16_t address) const override;
     std::vector<boards::NamedValue> Registers() const override;
     std::vector<boards::NamedValue> Counters() const override {

@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "boards/reel_layout_sync.h"
-#include "boards/state_bytes.h"
 #include "core/common/helpers.h"
 #include "cpu6809/opcode_tables.h"
 
@@ -475,16 +474,6 @@ std::vector<boards::NamedValue> M1Board::Counters() const {
     std::vector<boards::NamedValue> counters = Base::Counters();
     counters.push_back({"watchdog_resets", watchdogResets_});
     return counters;
-}
-
-// The registers must hold what the processor itself could have put there;
-// the cells that index arrays must index them.
-bool M1Board::StateFits() const {
-    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = SharedStateFits() && within(latch_.M1Bank, 1);
-    for (const chips::I8279State& k : i8279_.I8279s)
-        fits = fits && within(k.SensorRow, 7) && within(k.DisplayAddress, 15);
-    return fits;
 }
 
 // The LEDs are refreshed whatever the debugger's state; the rest only while

@@ -214,29 +214,6 @@ class M1Board final
     uint8_t Peek(uint16_t address) const override;
     void HoldTestSwitch(int32_t, int32_t blocks) override { loop_.TestSwitchRelease = blocks; }
 
-    // The board's records in block order: the processor, the interrupt
-    // state, the latch, the loop counters, the lamp multiplex, the 8279s,
-    // the PIA, the DUART, the PSG, the M1 hopper and the 8 KB of RAM.
-    template <class Visitor>
-    void VisitState(Visitor&& v) {
-        cpu_.regs.Visit(v);
-        irq_.Visit(v);
-        latch_.Visit(v);
-        loop_.Visit(v);
-        mux_.Visit(v);
-        for (chips::I8279State& k : i8279_.I8279s)
-            chips::VisitI8279Cells(k, [&](int32_t cell, int32_t& f) { v(cell, "I8279", f); });
-        pia_.PIAs[1].Visit(v);
-        chips::VisitDUARTCells(duart_.State,
-                               [&](int32_t cell, int32_t& f) { v(cell, "DUART", f); });
-        // The PSG's step is derived from its clock, which every reset sets.
-        ay_.State.Visit([&](int32_t cell, std::string_view name, auto& f) {
-            if constexpr (!std::is_same_v<std::decay_t<decltype(f)>, double>) v(cell, name, f);
-        });
-        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kM1RAMSize);
-        v(0, "RAMSpace", ram);
-    }
-
     // m1_rom_loader.cpp
     bool LoadM1ROM();
     int32_t ROMSizeBytes() const { return romSize_; }
@@ -319,7 +296,6 @@ class M1Board final
     // The second halves a quiet run owes, counted from its start.
     int32_t RunSecondCycles() const { return CyclesBetween(runStart_, cpu_.regs.TotalCycles); }
     void WindowStep();
-    bool StateFits() const;
     void SettleReelsInRun();
     void BoundRunByReels();
 

@@ -31,7 +31,6 @@
 #include "boards/m1sys85/m1sys85_debug.h"
 #include "boards/m1sys85/outputs.h"
 #include "boards/reel_layout_sync.h"
-#include "boards/state_bytes.h"
 #include "chips/ay8910/ay_8910.h"
 #include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
@@ -128,22 +127,6 @@ class M1SYS85Board : public boards::ProgramBoard {
         reelsClock_.Clear();
         window_.Restart(s_.Clock);
         SyncReelsToLayout();
-    }
-    std::vector<uint8_t> SaveState() override {
-        PreSave();
-        std::vector<uint8_t> bytes;
-        Self().VisitState(boards::StateWriter(bytes));
-        return bytes;
-    }
-    bool LoadState(std::span<const uint8_t> bytes) override {
-        const std::vector<uint8_t> kept = SaveState();
-        if (bytes.size() != kept.size()) return false;
-        boards::StateReader reader(bytes);
-        Self().VisitState(reader);
-        const bool fits = !reader.Failed() && reader.AtEnd() && Self().StateFits();
-        if (!fits) Self().VisitState(boards::StateReader(kept));
-        PostLoad();
-        return fits;
     }
     void RequestSaveState() override { loop_.SaveStateRequest = 1; }
     // The pulse is the signal's when it brings one (the configuration
@@ -297,14 +280,6 @@ class M1SYS85Board : public boards::ProgramBoard {
         SettleReels();
         for (size_t i = 0; i < reelStates_.size(); ++i)
             boards::SyncReelWithLayout(reelStates_[i], m_.Layout.Reels[i]);
-    }
-    // The registers must hold what the processor itself could have put
-    // there; the shared cells that index arrays must index them.
-    bool SharedStateFits() const {
-        const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-        return cpu6809::RegistersFit(Self().cpu_.regs) && within(mux_.Strobe, 15) &&
-               mux_.StrobePeriod > 0 && within(ay_.State.RegisterLatch, 15) &&
-               within(ay_.State.LatchM1, 15);
     }
 
     Machine m_;

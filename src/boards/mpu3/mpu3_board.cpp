@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "boards/common/visited_state.h"
 #include "boards/mpu3sys83/auto_speed.h"
 #include "boards/mpu3sys83/mpu3sys83_debug.h"
 #include "core/common/helpers.h"
@@ -449,14 +448,6 @@ void MPU3Board::PostLoad() {
     window_.Restart(s_.Clock);
     LoadLampTimes();
     SyncReelsToLayout();
-}
-
-// The registers must hold what the processor itself could have put there;
-// counters and latches run from any value.
-bool MPU3Board::StateFits() const {
-    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = cpu6800::RegistersFit(cpu_.regs);
-    return fits && within(m_.Strobe.CurrentStrobe, 7) && within(tone_.MPU3Snd.Prescaler, 7);
 }
 
 std::vector<boards::NamedValue> MPU3Board::Registers() const {

@@ -171,23 +171,6 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     }
     std::string DisplayText() const override { return AlphaText(); }
 
-    // The board's state records in block order: the processor, the four
-    // PIAs, the PTM, the interrupt block, the tone's timer copy and the
-    // oscillators, the LS138, the loop counters and the 2 KB of RAM.
-    template <class Visitor>
-    void VisitState(Visitor&& v) {
-        cpu_.regs.Visit(v);
-        for (size_t i = 1; i <= 4; ++i) pia_.PIAs[i].Visit(v);
-        ptm_.PTMs[0].Visit(v);
-        irq_.Visit(v);
-        tone_.MPU3Snd.Visit(v);
-        tone_.Oscillators.Visit(v);
-        ls138_.State.Visit(v);
-        loop_.Visit(v);
-        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kMPU3RAMSize);
-        v(0, "RAMSpace", ram);
-    }
-
     // Settles the deferred parts and puts the lamp times back into the
     // lamp records.
     void PreSave() override {
@@ -323,7 +306,6 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     }
     void LoadLampTimes();
     void StoreLampTimes();
-    bool StateFits() const;
     void SyncReelsToLayout();
 
     // mpu3_memory_map.cpp

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "boards/common/loop_board.h"
-#include "boards/common/visited_state.h"
 #include "boards/mpu3sys83/mpu3sys83_debug.h"
 #include "cpu6800/m6800.h"
 
@@ -27,16 +26,6 @@ class SixEightBoard : public boards::LoopBoard<Derived> {
         return {Self().m_.Memory.RAMSpace.data(), RAMSize};
     }
     bool CoinBusy() const override { return Self().loop_.CoinInProgress != 0; }
-
-    std::vector<uint8_t> SaveState() override {
-        Self().PreSave();
-        return boards::SaveVisitedState([this](auto& v) { Self().VisitState(v); });
-    }
-    bool LoadState(std::span<const uint8_t> bytes) override {
-        return boards::LoadVisitedState(
-            bytes, SaveState(), [this](auto& v) { Self().VisitState(v); },
-            [this] { return Self().StateFits(); }, [this] { Self().PostLoad(); });
-    }
 
   protected:
     // The registers as the debugger lists them; `ccHigh` is or-ed into the

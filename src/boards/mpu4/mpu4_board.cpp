@@ -5,7 +5,6 @@
 #include <span>
 
 #include "boards/common/slice_loop.h"
-#include "boards/common/visited_state.h"
 #include "core/common/helpers.h"
 #include "cpu6809/opcode_tables.h"
 
@@ -138,29 +137,6 @@ void MPU4Board::PostLoad() {
     reelsClock_.Clear();
     clockCountdown_ = 0;
     loop_.WindowStart = s_.Clock.Now();
-}
-
-std::vector<uint8_t> MPU4Board::SaveState() {
-    PreSave();
-    return boards::SaveVisitedState([this](auto& v) { VisitState(v); });
-}
-
-bool MPU4Board::LoadState(std::span<const uint8_t> bytes) {
-    return boards::LoadVisitedState(
-        bytes, SaveState(), [this](auto& v) { VisitState(v); }, [this] { return StateFits(); },
-        [this] { PostLoad(); });
-}
-
-// The fields that select memory or bound a register must hold what the
-// board itself could have put there; the rest are counters and latches any
-// value of which the board runs from.
-bool MPU4Board::StateFits() const {
-    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = cpu6809::RegistersFit(cpu_.regs);
-    return fits && within(bank_.Bank, static_cast<int32_t>(core::kROMBanks) - 1) &&
-           bank_.BankBase >= 0 && bank_.BankBase % static_cast<int32_t>(core::kROMBankSize) == 0 &&
-           bank_.BankBase < static_cast<int32_t>(core::kROMSpaceSize) && within(bank_.BS0, 3) &&
-           within(bank_.BS1, 3);
 }
 
 int32_t AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {

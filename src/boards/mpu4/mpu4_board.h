@@ -208,8 +208,6 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     boards::SliceEnd RunSlice() override;
     void SingleStep() override;
     void HoldTestSwitch(int32_t, int32_t ticks) override { loop_.TestSwitchHold = ticks; }
-    std::vector<uint8_t> SaveState() override;
-    bool LoadState(std::span<const uint8_t> bytes) override;
     uint8_t Peek(uint16_t address) const override;
     std::vector<boards::NamedValue> Registers() const override;
     boards::CycleCount Cycles() const override {
@@ -221,19 +219,6 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     std::string DisplayText() const override { return AlphaText(); }
     bool CoinBusy() const override { return coins_.CoinBusy != 0; }
 
-    // The board's state records in block order: the processor, the seven
-    // PIAs, the two PTMs, the bank latches, the loop counters and the 2 KB
-    // of RAM. Walked between slices, after PreSave.
-    template <class Visitor>
-    void VisitState(Visitor&& v) {
-        cpu_.regs.Visit(v);
-        for (chips::PIAState& p : pia_.PIAs) p.Visit(v);
-        for (chips::PTMState& p : ptm_.PTMs) p.Visit(v);
-        bank_.Visit(v);
-        loop_.Visit(v);
-        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kMPU4RAMSize);
-        v(0, "RAMSpace", ram);
-    }
     // Clocks every deferred part by what it owes and ends a quiet run, so
     // that the records hold what stepping instruction by instruction gives.
     void PreSave() override;
@@ -378,8 +363,6 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     void WriteDevice(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     uint8_t HopperPortRead(int32_t address) const;
-    // Whether loaded records hold values the board can run from.
-    bool StateFits() const;
     void WriteIO(int32_t address, int32_t value);
     void WriteOtherIO(int32_t address, int32_t value);
     void WriteBankLatch(int32_t latch, int32_t value);

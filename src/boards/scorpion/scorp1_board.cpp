@@ -1,9 +1,5 @@
 #include "boards/scorpion/scorp1_board.h"
 
-#include <algorithm>
-
-#include "boards/state_bytes.h"
-#include "chips/okim6376/oki_state.h"
 #include "core/common/helpers.h"
 #include "cpu6809/opcode_tables.h"
 
@@ -11,40 +7,15 @@ namespace orvex::scorpion {
 
 using core::StatusLine;
 
-namespace {
-
-constexpr int32_t kSoundTick = 500;
-
-}  // namespace
-
 Scorp1Board::Scorp1Board(ScorpMachine machine, ScorpServices services, Scorp1Config& config)
     : ScorpBoardBase(machine, services, ScorpSettings::Of(config), "Scorp1"),
       config_(config),
       cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}) {}
 
-boards::SliceEnd Scorp1Board::RunSlice() {
-    quietCycles_ = 0;
-    return RunBoardSlice(*this);
-}
-
 Scorp1Board::PassEnd Scorp1Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
     ScorpLoopCounters& loop = loop_;
-    if (quietCycles_ > 0) {
-        QuietRun();
-        AfterStep(r);
-    } else {
-        boards::CountSecond(loop.FpsCycles, loop.FrameCount, loop.FramesPerEmuSecond,
-                            kScorpCyclesPerSecond, r.InstrCycles);
-        Pacing(r.TotalCycles, false);
-        if (!cpu_.IsWaiting()) {
-            cpu_.Execute6809();
-            AfterStep(r);
-            if ((m_.Debug.MainDebugState.STrace | m_.Debug.MainDebugState.CoreErrors) != 0)
-                [[unlikely]]
-                InstructionDebug(r);
-        }
-    }
+    StepProcessor(*this);
     const int32_t ic = r.InstrCycles;
     CheckInterrupts();
     acia_.RunACIA(ic);
@@ -87,7 +58,7 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
         return boards::EndStep([this] { Stop(); }, m_.Run, inLoop_, loop.FrameCycles,
                                [this] { UpdatePeripherals(); });
     }
-    if (end == PassEnd::Continue) PlanQuietRun();
+    if (end == PassEnd::Continue) PlanQuietRun(*this);
     return end;
 }
 
@@ -107,104 +78,13 @@ void Scorp1Board::AfterStep(const cpu6809::M6809Registers& r) {
             StatusLine("Scorp1 CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(r.pc)), 1);
 }
 
-// Quiet runs: while no part of the board can reach a deadline, an
-// instruction that leaves no interrupt to take and reaches no device whose
-// state the passes clock only counts its pass; the first one that does not
-// is the pass's own. What the owed passes would have done is handed over in
-// one go (FlushQuietRun) before its pass goes on, and before an access to
-// such a device. The eager pass stays the reference.
-void Scorp1Board::QuietRun() {
-    cpu6809::M6809Registers& r = cpu_.regs;
-    // The first halves' owed cycles (the second and the speed window)
-    // include the previous instruction's; the second halves' do not. Both
-    // stay under the plan.
-    runFirstCycles_ = r.InstrCycles;
-    runStartCycles_ = r.TotalCycles;
-    owedPasses_ = 0;
-    inQuietRun_ = true;
-    const int32_t cycleRoom = quietCycles_ - r.InstrCycles;
-    const int32_t passRoom = quietPasses_ - 2;
-    int32_t owed = 0;
-    for (;;) {
-        cpu_.Execute6809();
-        const int32_t ic = r.InstrCycles;
-        if (!inQuietRun_ || ic <= 0 || owed + ic >= cycleRoom || owedPasses_ >= passRoom ||
-            cpu_.IsWaiting() || r.Running == 0 || InterruptDue())
-            break;
-        owed += ic;
-        ++owedPasses_;
-    }
-    quietCycles_ = 0;
-    if (inQuietRun_) FlushQuietRun(owed);
-}
-
-// The cycles of the owed instructions while one more is under way.
-int32_t Scorp1Board::OwedCycles() const {
-    int32_t owed = cpu_.regs.TotalCycles - runStartCycles_;
-    if (owed < 0) owed += cpu6809::kTotalCyclesWrap;
-    return owed;
-}
-
-// What every owed pass would have done, done once for their total: no
-// deadline fell inside them, no request was raised and every line stayed
-// low.
-void Scorp1Board::FlushQuietRun(int32_t cycles) {
-    inQuietRun_ = false;
-    ScorpLoopCounters& loop = loop_;
-    loop.FpsCycles += runFirstCycles_ + cycles;
-    window_.countdown -= owedPasses_ + 1;
-    if (owedPasses_ == 0) return;
+// The owed passes' share of the Scorpion 1's own parts: no request was
+// raised and every line stayed low.
+void Scorp1Board::FlushOwnParts(int32_t cycles) {
     CountSliceCycles(cpu_.regs.SliceCycles, cycles);
     irq_.TimerCycles += cycles;
     acia_.RunACIA(cycles);
-    StepLampStrobe(cycles);
-    m_.Alpha.RunAlphaFlash(cycles);
     if (soundType_ == 1) s_.Sound.OkiTick(cycles);
-    RunCoinMechs(cycles);
-    loop.SoundTickCycles += cycles;
-    loop.InstructionCount += owedPasses_;
-    loop.FrameCycles += cycles;
-}
-
-// Every part asked how far it can go before something happens: the speed
-// second, the clock window, the timer, the ACIA's countdowns, a lamp
-// strobe, the sound tick, the OKI's timers, the display's flash, the coin,
-// the slow tick and the frame. Nothing is planned while a line or request
-// is up, a reel moves, the NEC chip is clocked, the processor waits, or the
-// board is single-stepped, watched, traced or eager.
-void Scorp1Board::PlanQuietRun() {
-    quietCycles_ = 0;
-    const cpu6809::M6809Registers& r = cpu_.regs;
-    const ScorpLoopCounters& loop = loop_;
-    const debugger::DebuggerState& debug = m_.Debug.MainDebugState;
-    if (eager_ || accessHooks_ || m_.Run.SingleStep || cpu_.IsWaiting() || !reelsSettled_ ||
-        soundType_ == 2 || (debug.STrace | debug.CoreErrors) != 0 || InterruptDue() ||
-        (irq_.IRQLine | irq_.FIRQLine | irq_.PrevIRQLine | irq_.PrevFIRQLine) != 0)
-        return;
-    int64_t quiet = int64_t{kScorpCyclesPerSecond} - loop.FpsCycles;
-    auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
-    until(int64_t{kScorpTimerPeriod} - irq_.TimerCycles);
-    if (acia_.State.TxCountdown != 0) until(acia_.State.TxCountdown);
-    if (acia_.State.DelayCountdown != 0) until(acia_.State.DelayCountdown);
-    until(int64_t{mux_.StrobePeriod} - mux_.StrobeCycles);
-    until(int64_t{kSoundTick} - loop.SoundTickCycles);
-    if (soundType_ == 1) {
-        if (const chips::OKISound* oki = s_.Sound.ChipStates().oki; oki != nullptr) {
-            if (oki->NARTimer > 0) until(oki->NARTimer);
-            if (oki->BusyTimer > 0) until(oki->BusyTimer);
-        }
-    }
-    if (m_.Alpha.State.FlashRate != 0) until(m_.Alpha.State.FlashTimer);
-    if (loop.CoinDelay > 0) {
-        until(loop.CoinDelay);
-    } else if (loop.CoinLockout > 0) {
-        until(loop.CoinLockout);
-    }
-    until(int64_t{m_.Run.CyclesPerFrame} - loop.FrameCycles);
-    const int32_t passes = std::min(window_.countdown, kScorpPassTick - loop.InstructionCount);
-    if (quiet <= r.InstrCycles || passes <= 1) return;
-    quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, 1 << 30));
-    quietPasses_ = passes;
 }
 
 // Each line is 1 only during its own service, and an interrupt is taken on

@@ -20,6 +20,7 @@
 #include "boards/scorpion/scorpion_board_base.h"
 #include "boards/scorpion/scorpion_options.h"
 #include "chips/acia6850/acia_6850.h"
+#include "chips/okim6376/oki_state.h"
 #include "cpu6809/m6809.h"
 
 namespace orvex::scorpion {
@@ -89,34 +90,10 @@ class Scorp1Board final : public ScorpBoardBase {
     bool LoadROMs() override { return LoadScorpROM(); }
     void Reset() override { ResetScorp1(); }
     bool Start() override { return StartBoard(*this); }
-    boards::SliceEnd RunSlice() override;
+    boards::SliceEnd RunSlice() override { return RunBoardSlice(*this); }
     void SingleStep() override { StepBoard(*this); }
     void Stop() override { StopBoard(*this); }
-    std::vector<uint8_t> SaveState() override { return SaveBoardState(*this); }
-    bool LoadState(std::span<const uint8_t> bytes) override { return LoadBoardState(*this, bytes); }
     uint8_t Peek(uint16_t address) const override;
-
-    // Every part clocked every pass, no quiet runs: the reference the
-    // planned board is held to.
-    void SetEager(bool eager) { eager_ = eager; }
-
-    // The board's state in block order: processor, interrupts, latches,
-    // ACIA, lamp multiplex, loop counters, the alphanumeric controller and
-    // its serial receiver, and the 8 KB of RAM.
-    template <class Visitor>
-    void VisitState(Visitor&& v) {
-        cpu_.regs.Visit(v);
-        irq_.Visit(v);
-        latches_.Visit(v);
-        chips::VisitACIACells(acia_.State,
-                              [&](int32_t cell, int32_t& field) { v(cell, "ACIA", field); });
-        mux_.Visit(v);
-        loop_.Visit(v);
-        m_.Alpha.State.Visit(v);
-        m_.Alpha.Receiver.Visit(v);
-        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kScorpRAMSize);
-        v(0, "RAMSpace", ram);
-    }
 
     // scorp1_board.cpp
     void ResetScorp1();
@@ -149,21 +126,31 @@ class Scorp1Board final : public ScorpBoardBase {
     PassEnd Pass();
     void AfterPass() {}
     void AfterStep(const cpu6809::M6809Registers& r);
-    void QuietRun();
-    int32_t OwedCycles() const;
-    void FlushQuietRun(int32_t cycles);
-    void PlanQuietRun();
-    // Before an access whose device the quiet run's owed cycles reach:
-    // the run so far, and the run ends after this instruction.
+    // The quiet run's share of the board (see ScorpBoardBase::QuietRun).
+    static constexpr int32_t kSoundTick = 500;
+    static bool QuietStepFits(int32_t) { return true; }
     // A request the next pass would serve.
     bool InterruptDue() const {
         return (irq_.FIRQRequest | irq_.TimerIRQRequest | irq_.NMIPending) != 0;
     }
-    void TouchDevice() {
-        if (inQuietRun_) FlushQuietRun(OwedCycles());
+    // Nothing is planned while a line is up; the timer, the ACIA's
+    // countdowns and the OKI's timers are deadlines.
+    template <class Until>
+    bool PlanOwnParts(Until&& until) const {
+        if ((irq_.IRQLine | irq_.FIRQLine | irq_.PrevIRQLine | irq_.PrevFIRQLine) != 0)
+            return false;
+        until(int64_t{kScorpTimerPeriod} - irq_.TimerCycles);
+        if (acia_.State.TxCountdown != 0) until(acia_.State.TxCountdown);
+        if (acia_.State.DelayCountdown != 0) until(acia_.State.DelayCountdown);
+        if (soundType_ == 1) {
+            if (const chips::OKISound* oki = s_.Sound.ChipStates().oki; oki != nullptr) {
+                if (oki->NARTimer > 0) until(oki->NARTimer);
+                if (oki->BusyTimer > 0) until(oki->BusyTimer);
+            }
+        }
+        return true;
     }
-    // The ROM page must name one of the four pages.
-    bool StateFits() const { return SharedStateFits() && latches_.Bank >= 0 && latches_.Bank <= 3; }
+    void FlushOwnParts(int32_t cycles);
     const cpu6809::M6809Registers& Regs() const override { return cpu_.regs; }
     bool RefreshBoardDebug(ScorpHardwareView& view) override;
 
@@ -181,15 +168,6 @@ class Scorp1Board final : public ScorpBoardBase {
     Scorp1InterruptState irq_;
     Scorp1Latches latches_;
     chips::ACIA6850 acia_;
-    bool accessHooks_ = false;
-    // The quiet run's plan and what it owes (see QuietRun).
-    int32_t quietCycles_ = 0;  // 0: no run planned
-    int32_t quietPasses_ = 0;
-    int32_t runFirstCycles_ = 0;  // the instruction before the run's
-    int32_t runStartCycles_ = 0;  // the total when the run began
-    int32_t owedPasses_ = 0;
-    bool inQuietRun_ = false;  // a run owes passes; a device access ends it
-    bool eager_ = false;
 };
 
 // RAM and ROM are decided inline while the debugger looks at no access;

@@ -54,7 +54,7 @@ void Scorp1Board::SlowWrite8(int32_t address, int32_t value) noexcept {
 uint8_t Scorp1Board::ReadIO(int32_t address) {
     if (address >= 0x3A98 && address <= 0x3A9B)
         return static_cast<uint8_t>(s_.Random.Rnd() * 255.0f);
-    if (address == 0x3801) TouchDevice();
+    if (address == 0x3801) TouchDevice(*this);
     return PortValue(address);
 }
 
@@ -86,7 +86,7 @@ uint8_t Scorp1Board::PortValue(int32_t address) const {
 void Scorp1Board::WriteIO(int32_t address, int32_t value) {
     const Scorp1Register* reg = Scorp1RegisterAt(address);
     if (reg == nullptr) return;
-    if (Scorp1PortTimed(reg->port)) TouchDevice();
+    if (Scorp1PortTimed(reg->port)) TouchDevice(*this);
     int32_t& guard = latches_.WriteGuard;
     const bool oki = s_.Sound.SoundSystemType() == 1;
     auto mux1Cell = [&] { return static_cast<size_t>(2 * (latches_.MuxLatch1 & 7)); };

@@ -104,36 +104,15 @@ class Scorp2Board final : public ScorpBoardBase {
     bool LoadROMs() override { return LoadScorpROM(); }
     void Reset() override { ResetScorp2(); }
     bool Start() override { return StartBoard(*this); }
-    boards::SliceEnd RunSlice() override;
+    boards::SliceEnd RunSlice() override { return RunBoardSlice(*this); }
     void SingleStep() override { StepBoard(*this); }
     void Stop() override {
         StopBoard(*this);
         if (dotMatrix_ != nullptr) dotMatrix_->Stop();
     }
-    std::vector<uint8_t> SaveState() override { return SaveBoardState(*this); }
-    bool LoadState(std::span<const uint8_t> bytes) override { return LoadBoardState(*this, bytes); }
     uint8_t Peek(uint16_t address) const override;
 
-    // The board's state in block order: processor, interrupts, latches,
-    // lamp multiplex, loop counters, the alphanumeric controller, reels and
-    // the 8 KB of RAM.
-    template <class Visitor>
-    void VisitState(Visitor&& v) {
-        cpu_.regs.Visit(v);
-        irq_.Visit(v);
-        latches_.Visit(v);
-        mux_.Visit(v);
-        loop_.Visit(v);
-        m_.Alpha.State.Visit(v);
-        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kScorpRAMSize);
-        v(0, "RAMSpace", ram);
-    }
-
     void SetDotMatrixPort(DotMatrixPort* port) { dotMatrix_ = port; }
-    // Every part clocked every pass, no quiet runs: the reference the
-    // planned board is held to.
-    void SetEager(bool eager) { eager_ = eager; }
-
     // scorp2_board.cpp
     void ResetScorp2();
     void CheckInterrupts();
@@ -161,22 +140,32 @@ class Scorp2Board final : public ScorpBoardBase {
     PassEnd Pass();
     void AfterPass();
     void AfterStep(const cpu6809::M6809Registers& r);
-    void QuietRun();
-    int32_t OwedCycles() const;
-    void FlushQuietRun(int32_t cycles);
-    void PlanQuietRun();
+    // The two processors take turns of at least this many cycles.
+    static constexpr int32_t kSliceCycles = 50;
+    // The quiet run's share of the board (see ScorpBoardBase::QuietRun).
+    static constexpr int32_t kSoundTick = 10000;
+    // A pass as long as a turn ends the run.
+    static bool QuietStepFits(int32_t cycles) { return cycles < kSliceCycles; }
     // An interrupt the next pass would take or a request it would serve.
-    bool InterruptDue(const cpu6809::M6809Registers& r) const {
+    bool InterruptDue() const {
+        const cpu6809::M6809Registers& r = cpu_.regs;
         return irq_.FIRQRequest != 0 || irq_.NMIPending != 0 ||
                (irq_.TimerIRQRequest != 0 &&
                 ((irq_.FIRQLine != 0 && r.F == 0) || (r.I == 0 && irq_.TimerIRQEnable != 0)));
     }
-    // Before an access whose device the quiet run's owed cycles reach:
-    // the run so far, and the run ends after this instruction.
-    void TouchDevice() {
-        if (inQuietRun_) FlushQuietRun(OwedCycles());
+    // The timer and a fitted dot-matrix board's turn are deadlines. The
+    // turn after this pass leaves the slice count below 50; the owed passes
+    // are summed on that.
+    template <class Until>
+    bool PlanOwnParts(Until&& until) const {
+        const int32_t count = cpu_.regs.SliceCycles;
+        const int32_t slice = count >= kSliceCycles ? count - kSliceCycles : count;
+        if (slice < 0 || slice >= kSliceCycles) return false;
+        until(int64_t{kScorpTimerPeriod} - irq_.TimerCycles);
+        if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) until(kSliceCycles - slice);
+        return true;
     }
-    bool StateFits() const { return SharedStateFits(); }
+    void FlushOwnParts(int32_t cycles);
     const cpu6809::M6809Registers& Regs() const override { return cpu_.regs; }
     bool RefreshBoardDebug(ScorpHardwareView& view) override;
 
@@ -191,16 +180,6 @@ class Scorp2Board final : public ScorpBoardBase {
     Scorp2InterruptState irq_;
     Scorp2Latches latches_;
     DotMatrixPort* dotMatrix_ = nullptr;
-    // The debugger's watches or traces are on: every access is looked at.
-    bool accessHooks_ = false;
-    // The quiet run's plan and what it owes (see QuietRun).
-    int32_t quietCycles_ = 0;  // 0: no run planned
-    int32_t quietPasses_ = 0;
-    int32_t runFirstCycles_ = 0;  // the instruction before the run's
-    int32_t runStartCycles_ = 0;  // the total when the run began
-    int32_t owedPasses_ = 0;
-    bool inQuietRun_ = false;  // a run owes passes; a device access ends it
-    bool eager_ = false;
 };
 
 // RAM and ROM are decided inline while the debugger looks at no access;

@@ -86,7 +86,7 @@ uint8_t Scorp2Board::ReadIO(int32_t address) {
         default: break;
     }
     if ((address & 0xFFF0) == 0x30F0) {
-        TouchDevice();
+        TouchDevice(*this);
         return static_cast<uint8_t>((address & 1) ? s_.Sound.YmzReadStatus()
                                                   : s_.Sound.YmzReadMemory());
     }
@@ -96,7 +96,7 @@ uint8_t Scorp2Board::ReadIO(int32_t address) {
 void Scorp2Board::WriteIO(int32_t address, int32_t value) {
     const Scorp2WriteRegister* reg = Scorp2WriteRegisterAt(address);
     if (reg == nullptr) return;
-    if (Scorp2PortTimed(reg->port)) TouchDevice();
+    if (Scorp2PortTimed(reg->port)) TouchDevice(*this);
     switch (reg->port) {
         case Scorp2Port::Reels01:
             WriteReel(value >> 4, 1);

@@ -181,16 +181,9 @@ void ScorpBoardBase::WriteToROM(int32_t address) {
                   1);
 }
 
-bool ScorpBoardBase::SharedStateFits() const {
-    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    const chips::ScorpAlphaState& a = m_.Alpha.State;
-    return cpu6809::RegistersFit(Regs()) && within(mux_.Strobe, 15) && mux_.StrobePeriod > 0 &&
-           within(a.WindowStart, 15) && within(a.WindowEnd, 15) && within(a.DispMode, 3) &&
-           within(a.Special, 2) && within(a.FlashRate, 15);
-}
-
 void ScorpBoardBase::PostLoad() {
     window_.Restart(s_.Clock);
+    reelsSettled_ = false;
     SyncReelsToLayout();
 }
 

@@ -9,6 +9,7 @@
 //   scorpion_board_base.cpp   construction, ROM loading, speed window, state
 //   scorpion_peripherals.cpp  lamps, coins, meters, payouts, frame update
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +23,6 @@
 #include "boards/common/loop_board.h"
 #include "boards/common/slice_loop.h"
 #include "boards/common/switch_columns.h"
-#include "boards/common/visited_state.h"
 #include "boards/scorpion/scorpion_services.h"
 #include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
@@ -198,16 +198,13 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     }
     // The run flags follow the processor's run cell when a state is loaded.
     void SetRunFlag(int32_t running) { m_.Running.Loop = m_.Running.Companion = running; }
-    // After the saved-state stream restored the board: the speed window
-    // starts afresh and the reels show their restored positions.
-    void AfterStateLoad() {
-        window_.Restart(s_.Clock);
-        reelsSettled_ = false;
-        SyncReelsToLayout();
-    }
 
     // Serves the end of an online game at the next frame boundary.
     void RequestGameEnd() { loop_.GameEndRequest = 1; }
+
+    // Every part clocked every pass, no quiet runs: the reference the
+    // planned board is held to.
+    void SetEager(bool eager) { eager_ = eager; }
 
     // A coin from the panel: its bit in the coin input for `delay` cycles.
     // Refused while a coin is being inserted.
@@ -299,8 +296,8 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     }
     template <class Self>
     boards::SliceEnd RunBoardSlice(Self& self) {
-        self.accessHooks_ =
-            m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+        quietCycles_ = 0;
+        accessHooks_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
         soundType_ = s_.Sound.SoundSystemType();
         LoadLampTimes();
         const boards::SwitchColumns::Slice taken(columns_);
@@ -328,6 +325,123 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
                                      self.Start();
                                  });
     }
+    // The head of a pass: the owed passes of a planned quiet run and the
+    // instruction that ends it, or else the speed second, the clock window
+    // and one instruction.
+    template <class Self>
+    void StepProcessor(Self& self) {
+        cpu6809::M6809Registers& r = self.cpu_.regs;
+        if (quietCycles_ > 0) {
+            QuietRun(self);
+            self.AfterStep(r);
+            return;
+        }
+        boards::CountSecond(loop_.FpsCycles, loop_.FrameCount, loop_.FramesPerEmuSecond,
+                            kScorpCyclesPerSecond, r.InstrCycles);
+        Pacing(r.TotalCycles, false);
+        if (self.cpu_.IsWaiting()) return;
+        self.cpu_.Execute6809();
+        self.AfterStep(r);
+        if ((m_.Debug.MainDebugState.STrace | m_.Debug.MainDebugState.CoreErrors) != 0) [[unlikely]]
+            InstructionDebug(r);
+    }
+
+    // Quiet runs: while no part of the board can reach a deadline, an
+    // instruction that leaves no interrupt to take and reaches no device
+    // whose state the passes clock only counts its pass; the first one that
+    // does not is the pass's own. What the owed passes would have done is
+    // handed over in one go (FlushQuietRun) before its pass goes on, and
+    // before an access to such a device (TouchDevice). The eager pass stays
+    // the reference. The board gives what differs: whether an instruction's
+    // cycles fit a quiet pass (QuietStepFits), a request the next pass
+    // would serve (InterruptDue), its own parts' deadlines (PlanOwnParts,
+    // false when no run may start) and their share of the flush
+    // (FlushOwnParts), and its sound tick's period (kSoundTick).
+    template <class Self>
+    void QuietRun(Self& self) {
+        cpu6809::M6809Registers& r = self.cpu_.regs;
+        // The first halves' owed cycles (the second and the speed window)
+        // include the previous instruction's; the second halves' do not.
+        // Both stay under the plan.
+        runFirstCycles_ = r.InstrCycles;
+        runStartCycles_ = r.TotalCycles;
+        owedPasses_ = 0;
+        inQuietRun_ = true;
+        const int32_t cycleRoom = quietCycles_ - r.InstrCycles;
+        const int32_t passRoom = quietPasses_ - 2;
+        int32_t owed = 0;
+        for (;;) {
+            self.cpu_.Execute6809();
+            const int32_t ic = r.InstrCycles;
+            if (!inQuietRun_ || ic <= 0 || !self.QuietStepFits(ic) || owed + ic >= cycleRoom ||
+                owedPasses_ >= passRoom || self.cpu_.IsWaiting() || r.Running == 0 ||
+                self.InterruptDue())
+                break;
+            owed += ic;
+            ++owedPasses_;
+        }
+        quietCycles_ = 0;
+        if (inQuietRun_) FlushQuietRun(self, owed);
+    }
+    // Before an access whose device the quiet run's owed cycles reach: the
+    // run so far, and the run ends after this instruction.
+    template <class Self>
+    void TouchDevice(Self& self) {
+        if (!inQuietRun_) return;
+        // The cycles of the owed instructions while one more is under way.
+        int32_t owed = self.cpu_.regs.TotalCycles - runStartCycles_;
+        if (owed < 0) owed += cpu6809::kTotalCyclesWrap;
+        FlushQuietRun(self, owed);
+    }
+    // What every owed pass would have done, done once for their total: no
+    // deadline fell inside them and no interrupt was taken.
+    template <class Self>
+    void FlushQuietRun(Self& self, int32_t cycles) {
+        inQuietRun_ = false;
+        loop_.FpsCycles += runFirstCycles_ + cycles;
+        window_.countdown -= owedPasses_ + 1;
+        if (owedPasses_ == 0) return;
+        self.FlushOwnParts(cycles);
+        StepLampStrobe(cycles);
+        m_.Alpha.RunAlphaFlash(cycles);
+        RunCoinMechs(cycles);
+        loop_.SoundTickCycles += cycles;
+        loop_.InstructionCount += owedPasses_;
+        loop_.FrameCycles += cycles;
+    }
+    // Every part asked how far it can go before something happens: the
+    // speed second, the board's own parts, a lamp strobe, the sound tick,
+    // the display's flash, the coin, the slow tick, the frame and the clock
+    // window. Nothing is planned while a request is to be served, a reel
+    // moves, the NEC chip is clocked, the processor waits, or the board is
+    // single-stepped, watched, traced or eager.
+    template <class Self>
+    void PlanQuietRun(Self& self) {
+        quietCycles_ = 0;
+        const cpu6809::M6809Registers& r = self.cpu_.regs;
+        const debugger::DebuggerState& debug = m_.Debug.MainDebugState;
+        if (eager_ || accessHooks_ || m_.Run.SingleStep || self.cpu_.IsWaiting() ||
+            !reelsSettled_ || soundType_ == 2 || (debug.STrace | debug.CoreErrors) != 0 ||
+            self.InterruptDue())
+            return;
+        int64_t quiet = int64_t{kScorpCyclesPerSecond} - loop_.FpsCycles;
+        const auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
+        if (!self.PlanOwnParts(until)) return;
+        until(int64_t{mux_.StrobePeriod} - mux_.StrobeCycles);
+        until(int64_t{Self::kSoundTick} - loop_.SoundTickCycles);
+        if (m_.Alpha.State.FlashRate != 0) until(m_.Alpha.State.FlashTimer);
+        if (loop_.CoinDelay > 0) {
+            until(loop_.CoinDelay);
+        } else if (loop_.CoinLockout > 0) {
+            until(loop_.CoinLockout);
+        }
+        until(int64_t{m_.Run.CyclesPerFrame} - loop_.FrameCycles);
+        const int32_t passes = std::min(window_.countdown, kScorpPassTick - loop_.InstructionCount);
+        if (quiet <= r.InstrCycles || passes <= 1) return;
+        quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, 1 << 30));
+        quietPasses_ = passes;
+    }
+
     // An interrupt entered, counted, and shown in a box first when the
     // debugger halts on its kind (unless the processor waits in CWAI).
     template <class CPU>
@@ -346,20 +460,9 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         if (!cpu.regs.CwaiWait && halt == 1) m_.Log.OutBoxMSG(box, 1);
         cpu.EnterInterrupt(kind);
     }
-    template <class Self>
-    std::vector<uint8_t> SaveBoardState(Self& self) {
-        return boards::SaveVisitedState([&](auto& v) { self.VisitState(v); });
-    }
-    template <class Self>
-    bool LoadBoardState(Self& self, std::span<const uint8_t> bytes) {
-        return boards::LoadVisitedState(
-            bytes, SaveBoardState(self), [&](auto& v) { self.VisitState(v); },
-            [&] { return self.StateFits(); }, [&] { PostLoad(); });
-    }
-    // What both boards' states must hold: registers the processor could
-    // have put there and controller indexes that name positions; counters
-    // run from any value.
-    bool SharedStateFits() const;
+    // After the saved-state stream restored the board: the speed window
+    // starts afresh, the restored reels are clocked again until they have
+    // settled, and they show their restored positions.
     void PostLoad() override;
     // The 20 ms window; the wall clock is read every few passes.
     void Pacing(int32_t totalCycles, bool fixedShownSpeed) {
@@ -442,6 +545,16 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     ScorpHardwareView debugView_;
     bool inLoop_ = false;
     bool reelsSettled_ = false;
+    // The debugger's watches or traces are on: every access is looked at.
+    bool accessHooks_ = false;
+    // The quiet run's plan and what it owes (see QuietRun).
+    int32_t quietCycles_ = 0;  // 0: no run planned
+    int32_t quietPasses_ = 0;
+    int32_t runFirstCycles_ = 0;  // the instruction before the run's
+    int32_t runStartCycles_ = 0;  // the total when the run began
+    int32_t owedPasses_ = 0;
+    bool inQuietRun_ = false;  // a run owes passes; a device access ends it
+    bool eager_ = false;
     int32_t soundType_ = 0;  // the sound ROMs' system, fixed while a slice runs
     int64_t irqEntries_ = 0;
     int64_t firqEntries_ = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "boards/common/visited_state.h"
 #include "boards/mpu3sys83/auto_speed.h"
 #include "boards/mpu3sys83/mpu3sys83_debug.h"
 #include "boards/reel_layout_sync.h"
@@ -418,12 +417,6 @@ void SYS83Board::PostLoad() {
     RebuildLampColumns();
     lampTimes_.LoadFrom(m_.Layout.Lamps);
     SyncReelsToLayout();
-}
-
-bool SYS83Board::StateFits() const {
-    const auto within = [](int32_t value, int32_t top) { return value >= 0 && value <= top; };
-    bool fits = cpu6800::RegistersFit(cpu_.regs);
-    return fits && within(mux_.Strobe, 15);
 }
 
 std::vector<boards::NamedValue> SYS83Board::Registers() const {

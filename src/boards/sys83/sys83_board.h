@@ -204,21 +204,6 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
         latches_.TestSwitchHold = ticks;
     }
 
-    // The board's state records in block order.
-    template <class Visitor>
-    void VisitState(Visitor&& v) {
-        cpu_.regs.Visit(v);
-        irq_.Visit(v);
-        latches_.Visit(v);
-        loop_.Visit(v);
-        mux_.Visit(v);
-        core::VisitEach(v, 0, "I4099Latches", latch4099_.I4099Latches);
-        core::VisitEach(v, 0, "I4512Inputs", selectors_.I4512Inputs);
-        ptm_.PTMs[0].Visit(v);
-        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kSYS83RAMSize);
-        v(0, "RAMSpace", ram);
-    }
-
     // sys83_rom_loader.cpp
     bool LoadSYS83ROM();
 
@@ -316,7 +301,6 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     void Pacing();
     PassEnd FrameWork();
     void StopPass();
-    bool StateFits() const;
     void SyncReelsToLayout();
 
     // The device half of the bus, kept out of line so that RAM and ROM

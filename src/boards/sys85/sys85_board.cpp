@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "boards/reel_layout_sync.h"
-#include "boards/state_bytes.h"
 #include "core/common/helpers.h"
 #include "cpu6809/opcode_tables.h"
 
@@ -146,10 +145,6 @@ void SYS85Board::ResetSYS85() {
     });
     step([&] { ay_.AY8912_init(chips::kAYOnSystem85); });
     DisplayDebug();
-}
-
-bool SYS85Board::StateFits() const {
-    return SharedStateFits() && loop_.MuxRow >= 0 && loop_.MuxRow <= 7;
 }
 
 // The LEDs are refreshed whatever the debugger's state; the rest only while

@@ -181,23 +181,6 @@ class SYS85Board final
     boards::SliceEnd RunSlice() override;
     uint8_t Peek(uint16_t address) const override;
 
-    // The board's records in block order: the processor, the interrupt
-    // state, the loop counters, the lamp multiplex, the PSG and the whole
-    // 8 KB of RAM.
-    template <class Visitor>
-    void VisitState(Visitor&& v) {
-        cpu_.regs.Visit(v);
-        irq_.Visit(v);
-        loop_.Visit(v);
-        mux_.Visit(v);
-        // The PSG's step is derived from its clock, which every reset sets.
-        ay_.State.Visit([&](int32_t cell, std::string_view name, auto& f) {
-            if constexpr (!std::is_same_v<std::decay_t<decltype(f)>, double>) v(cell, name, f);
-        });
-        std::span<uint8_t> ram(m_.Memory.RAMSpace.data(), kSYS85RAMSize);
-        v(0, "RAMSpace", ram);
-    }
-
     // sys85_rom_loader.cpp
     bool LoadSYS85ROM();
 
@@ -233,7 +216,6 @@ class SYS85Board final
     friend struct SYS85Bus;
 
     PassEnd Pass();
-    bool StateFits() const;
 
     uint8_t SYS85Read8Decoded(int32_t address) noexcept;
     void SYS85Write8Decoded(int32_t address, int32_t value) noexcept;

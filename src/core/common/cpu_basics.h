@@ -33,22 +33,6 @@ constexpr void SplitFlags(int32_t cc, Cells&... cells) {
     ((cells = cc & (weight >>= 1)), ...);
 }
 
-// Whether every flag cell, named as SplitFlags names them, holds 0 or its
-// weight.
-template <class... Cells>
-constexpr bool FlagsFit(Cells... cells) {
-    int32_t weight = 1 << sizeof...(Cells);
-    bool fits = true;
-    ((weight >>= 1, fits = fits && (cells == 0 || cells == weight)), ...);
-    return fits;
-}
-
-// Whether a restored register holds a value its processor could have put
-// there.
-constexpr bool Within(int32_t value, int32_t top) {
-    return value >= 0 && value <= top;
-}
-
 // The vectors both families share, each a big-endian word.
 namespace CommonVector {
 inline constexpr uint16_t IRQ = 0xFFF8;

@@ -1,0 +1,91 @@
+// One emulated second of a Scorpion machine, headless: our demo game and our
+// test program, each with the sound off (the stand-in chips) and on (the
+// board's chips rendering into the mixer). The Scorpion 2's demo runs its
+// attract mode, and its test program pages the ROM, strobes 16 lamp
+// columns, reads the switch columns and takes the timer interrupt every 2000
+// cycles; the Scorpion 1's demo runs its lamp chase, and its test program
+// sends serial display text, drives lamps through the two latches, takes the
+// timer interrupt and plays an OKI sample (with the AY-3-8910 beside it when
+// the sound is on). The goal is 200 emulated seconds per wall second on one
+// core. The target's ORVEX_BENCH_TECH names the board.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "common/bench_sound.h"
+#include "emulator/emulator.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+
+namespace {
+
+using namespace orvex;
+
+template <class Board>
+void ScorpionSecond(benchmark::State& state, core::TechType tech, const char* folder,
+                    const char* rom) {
+    std::unique_ptr<bench::BenchSound> sound;
+    if (state.range(0) != 0) sound = std::make_unique<bench::BenchSound>(1);
+    platform::RecordingMessageBoxes boxes;
+    platform::FakeClock clock;
+    auto emu = std::make_unique<emulator::Emulator>(boxes);
+    emu->InstallBoardServices(sound ? sound->Services(&clock)
+                                    : emulator::Emulator::BoardServices{.clock = &clock});
+    emu->CurrentTech = tech;
+    emulator::BoardKit& kit = *emu->KitFor(tech);
+    for (const char* option : {"MDM=1", "FadeTime=115000", "GlowTime=1000"}) kit.SetOption(option);
+    auto& board = static_cast<Board&>(kit.Machine());
+    board.SetRomFolder(folder);
+    board.SetProgramRomNames({rom, "", "", ""});
+    if (!board.LoadROMs()) {
+        state.SkipWithError("the program is not built");
+        return;
+    }
+    board.Reset();
+    board.Start();
+    int64_t cycles = 0;
+    for (auto _ : state)
+        cycles += bench::RunEmulatedSecond(board, scorpion::kScorpCyclesPerSecond,
+                                           cpu6809::kTotalCyclesWrap, sound.get());
+    state.counters["emulated_s_per_s"] = benchmark::Counter(
+        static_cast<double>(cycles) / scorpion::kScorpCyclesPerSecond, benchmark::Counter::kIsRate);
+}
+
+struct ScorpionBench {
+    core::TechType tech;
+    const char* name;
+    const char* demo;
+    const char* test;
+    void (*second)(benchmark::State&, core::TechType, const char*, const char*);
+};
+
+constexpr ScorpionBench kBenches[] = {
+    {core::TechType::Scorpion2, "Scorp2Second", "orvex_scorp2_demo.bin", "scorp2_test.bin",
+     &ScorpionSecond<scorpion::Scorp2Board>},
+    {core::TechType::Scorpion1, "Scorp1Second", "orvex_scorp1_demo.bin", "scorp1_test.bin",
+     &ScorpionSecond<scorpion::Scorp1Board>},
+};
+
+[[maybe_unused]] const bool kRegistered = [] {
+    for (const ScorpionBench& bench : kBenches) {
+        if (bench.tech != core::TechType::ORVEX_BENCH_TECH) continue;
+        const std::pair<const char*, std::pair<const char*, const char*>> programs[] = {
+            {"demo", {ORVEX_BINARY_DIR "/demo", bench.demo}},
+            {"test", {ORVEX_BINARY_DIR "/tests/roms/scorpion", bench.test}},
+        };
+        for (const auto& [program, where] : programs) {
+            benchmark::RegisterBenchmark((std::string(bench.name) + "/" + program).c_str(),
+                                         bench.second, bench.tech, where.first, where.second)
+                ->ArgName("sound")
+                ->Arg(0)
+                ->Arg(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
+
+}  // namespace
