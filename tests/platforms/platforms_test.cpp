@@ -252,8 +252,9 @@ TEST_P(Platform, TheInterruptHaltBoxesHaltIt) {
         // Only a program that takes an interrupt can be stopped by one.
         for (const boards::NamedValue& counter : kit->Machine().Counters())
             if (counter.Name.find("irq") != std::string_view::npos ||
-                counter.Name.find("nmi") != std::string_view::npos)
+                counter.Name.find("nmi") != std::string_view::npos) {
                 EXPECT_EQ(counter.Value, 0) << counter.Name << " taken without a halt";
+            }
         return;
     }
     EXPECT_NE(emu->Log.OutputBox().find("Called"), std::string::npos) << emu->Log.OutputBox();
@@ -380,9 +381,10 @@ TEST_P(Platform, ItsWindowsCloseWhenTheMachineIsLeft) {
     shell::EmulatorClear clear(*emu, stats, paths, debugList, emu->Errors, hooks);
     clear.ClearEmulator();
     for (std::string_view window : Facts().Windows.All())
-        if (!window.empty())
+        if (!window.empty()) {
             EXPECT_NE(std::find(unloaded.begin(), unloaded.end(), window), unloaded.end())
                 << window;
+        }
     EXPECT_FALSE(kit->ConfigLoaded());
 }
 
@@ -414,9 +416,10 @@ TEST_P(Platform, ItsDebuggerFollowsItsProcessor) {
 TEST_P(Platform, ItsCabinetSwitchesLieInItsMatrix) {
     for (CabinetItem item : {CabinetItem::Door, CabinetItem::CashDoor, CabinetItem::Refill}) {
         const CabinetSwitch sw = kit->CabinetSwitchOf(item);
-        if (sw.Switch >= 0)
+        if (sw.Switch >= 0) {
             EXPECT_NE(emu->Switches.Find(sw.Switch, emu->CurrentProfile), nullptr)
                 << static_cast<int>(item);
+        }
     }
     if (const std::optional<CabinetStart> start = kit->CabinetAtLoad())
         for (const auto& list : {start->Doors, start->Refills})
