@@ -267,6 +267,39 @@ retype() {
   xdotool type --delay 50 "$3"
 }
 
+# The text of the box at window pixel X Y, read by selecting it and copying
+# it, as a user would, then reading the clipboard.
+read_box() {
+  local x="$1" y="$2" text="" try
+  for try in 1 2 3 4 5 6; do
+    printf '' | xclip -selection clipboard
+    wclick "$x" "$y"
+    xdotool keydown ctrl
+    sleep 0.1
+    hold_key a
+    hold_key c
+    xdotool keyup ctrl
+    sleep 0.3
+    text="$(xclip -o -selection clipboard 2>/dev/null || true)"
+    [ -n "$text" ] && break
+  done
+  xdotool mousemove 0 0
+  echo "$text"
+}
+
+# Types TEXT into the box at window pixel X Y until the box reads it back:
+# a busy program may lose the click that focuses the box or the keys after.
+set_box() {
+  local x="$1" y="$2" text="$3" until=$((SECONDS + patience)) got=""
+  while [ "$SECONDS" -lt "$until" ]; do
+    retype "$x" "$y" "$text"
+    sleep 0.5
+    got="$(read_box "$x" "$y")"
+    [ "$got" = "$text" ] && return 0
+  done
+  fail "the box at $x $y reads '$got', not '$text'"
+}
+
 # The library row (from 0) of the layout package FILE in the program
 # folder: the library lists its packages in the byte order of their names.
 library_row() {
@@ -288,6 +321,14 @@ to_info() {
   click_until "$p-layout-info" 120 $((60 + 38 * row)) yellow 50 "${info[@]}"
 }
 
+# The dump NAME shows the demo's panel drawn with its display lit: the
+# display bright and the panel's dark backdrop beside the reels (a window
+# still blank while the layout loads is bright everywhere).
+backdrop=(850 420 1000 600)
+drawn() {
+  [ "$(mean "$1" "${alpha[@]}")" -gt 40 ] && [ "$(mean "$1" "${backdrop[@]}")" -lt 150 ]
+}
+
 # From the intro to the running demo machine with its display lit.
 to_demo() {
   local p="$1" until
@@ -296,11 +337,11 @@ to_demo() {
   until=$((SECONDS + patience))
   while [ "$SECONDS" -lt "$until" ]; do
     dump "$p-machine-running"
-    [ "$(mean "$p-machine-running" "${alpha[@]}")" -gt 40 ] && break
+    drawn "$p-machine-running" && break
     sleep 0.5
   done
   keep "$p-machine-running"
-  [ "$(mean "$p-machine-running" "${alpha[@]}")" -gt 40 ] || fail "the machine's display stayed dark"
+  drawn "$p-machine-running" || fail "the machine's display stayed dark"
 }
 
 # The menus on the menu bar and the board windows' items, in window pixels.

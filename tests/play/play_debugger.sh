@@ -77,26 +77,8 @@ PY
 }
 export PLAY_HERE="$here"
 
-# The hardware window's register boxes (window pixels, set once its place
-# is known): each is read by selecting its text and copying it, as a user
-# would, then reading the clipboard.
-read_box() {
-  local x="$1" y="$2" text="" try
-  for try in 1 2 3 4 5 6; do
-    printf '' | xclip -selection clipboard
-    wclick "$x" "$y"
-    xdotool keydown ctrl
-    sleep 0.1
-    hold_key a
-    hold_key c
-    xdotool keyup ctrl
-    sleep 0.3
-    text="$(xclip -o -selection clipboard 2>/dev/null || true)"
-    [ -n "$text" ] && break
-  done
-  xdotool mousemove 0 0
-  echo "$text"
-}
+# The hardware window's register boxes are window pixels, set once its
+# place is known; `read_box` reads them.
 
 start
 measure_window

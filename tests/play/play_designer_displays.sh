@@ -129,6 +129,22 @@ import_picture() {
   fail "$name: the dialog's $file did not reach $target"
 }
 
+# Clicks the tab button at window pixel X Y, again while the busy program
+# lost the click, until the tab's body in "Layout Tools" changes (each use
+# here opens another tab than the one showing).
+open_tab() {
+  local x="$1" y="$2" until=$((SECONDS + patience)) try=0
+  dump tab-before
+  while [ "$SECONDS" -lt "$until" ]; do
+    [ $((try++ % 8)) -eq 0 ] && { wclick "$x" "$y"; xdotool mousemove 0 0; }
+    sleep 0.5
+    dump tab
+    [ "$(PLAY_WINDOW_PIXELS=1 diff_of tab tab-before 700 320 1000 700)" -gt 5 ] && { sleep 1; return 0; }
+  done
+  keep tab
+  fail "the tab at $x $y did not open"
+}
+
 # 1 when two pictures show the same: the program writes an imported
 # seven-segment picture afresh.
 same() { python3 "$here/same_png.py" "$1" "$2"; }
@@ -144,28 +160,21 @@ to_demo designer-displays-1
 
 open_edit_mode designer-displays-2-edit-mode designer-displays-1-machine-running
 
-wclick "${tab_segs[@]}"
-sleep 1
+open_tab "${tab_segs[@]}"
 shot designer-displays-3-segs
-retype "${segs_x[@]}" "$segs_value"
-sleep 0.5
+set_box "${segs_x[@]}" "$segs_value"
 shot designer-displays-3-segs-edited
-wclick "${tab_disp[@]}"
-sleep 1
-retype "${disp_x[@]}" "$disp_value"
-sleep 0.5
+open_tab "${tab_disp[@]}"
+set_box "${disp_x[@]}" "$disp_value"
 shot designer-displays-4-disp-edited
-wclick "${tab_dm[@]}"
-sleep 1
-retype "${dm_x[@]}" "$dm_value"
-sleep 0.5
+open_tab "${tab_dm[@]}"
+set_box "${dm_x[@]}" "$dm_value"
 shot designer-displays-5-dm-edited
 xdotool mousemove 0 0
 
 # The Segs tab's pictures: the glass imported, the back imported and then
 # deleted, the digits showing each change.
-wclick "${tab_segs[@]}"
-sleep 1
+open_tab "${tab_segs[@]}"
 wat 860 600
 for _ in $(seq 1 25); do
   xdotool click 5
@@ -196,8 +205,7 @@ PLAY_WINDOW_PIXELS=1 wait_change designer-displays-6-segs-back-deleted designer-
 # The Disp tab's Import: the alphanumeric background (ticked as the window
 # opens) and segment 1.
 dy="$(tools_dy)"
-wclick "${tab_disp[0]}" $((tab_disp[1] + dy))
-sleep 1
+open_tab "${tab_disp[0]}" $((tab_disp[1] + dy))
 dump before-alpha-import
 until=$((SECONDS + patience))
 try=0
