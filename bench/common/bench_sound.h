@@ -5,6 +5,8 @@
 // device-sized pieces, so that the chips keep their queues topped up as they
 // do with a sound card behind them.
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -95,6 +97,32 @@ template <class Board>
         if (sound != nullptr) sound->Advance(delta, cyclesPerSecond);
     }
     return second;
+}
+
+// One emulated second per iteration of a started board; the figure is
+// emulated seconds per wall second.
+template <class Board>
+void CountEmulatedSeconds(benchmark::State& state, Board& board, int32_t cyclesPerSecond,
+                          int64_t wrap, BenchSound* sound) {
+    int64_t cycles = 0;
+    for (auto _ : state) cycles += RunEmulatedSecond(board, cyclesPerSecond, wrap, sound);
+    state.counters["emulated_s_per_s"] = benchmark::Counter(
+        static_cast<double>(cycles) / cyclesPerSecond, benchmark::Counter::kIsRate);
+}
+
+// The board's program ROM loaded from FOLDER, then reset and started;
+// false (the benchmark skipped) when the program is not built.
+template <class Board>
+bool StartProgram(benchmark::State& state, Board& board, const char* folder, const char* rom) {
+    board.SetRomFolder(folder);
+    board.SetProgramRomNames({rom, "", "", ""});
+    if (!board.LoadROMs()) {
+        state.SkipWithError("the program is not built");
+        return false;
+    }
+    board.Reset();
+    board.Start();
+    return true;
 }
 
 }  // namespace orvex::bench

@@ -47,10 +47,7 @@ void EmulatedSeconds(benchmark::State& state, core::TechType tech, BoardProgram 
         state.SkipWithError("the program is not built");
         return;
     }
-    int64_t cycles = 0;
-    for (auto _ : state) cycles += RunEmulatedSecond(running, cyclesPerSecond, wrap, sound.get());
-    state.counters["emulated_s_per_s"] = benchmark::Counter(
-        static_cast<double>(cycles) / cyclesPerSecond, benchmark::Counter::kIsRate);
+    CountEmulatedSeconds(state, running, cyclesPerSecond, wrap, sound.get());
 }
 
 }  // namespace orvex::bench

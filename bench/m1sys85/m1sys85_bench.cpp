@@ -62,12 +62,8 @@ void BM_M1EmulatedSecond(benchmark::State& state) {
         state.SkipWithError("m1_test.bin not built");
         return;
     }
-    int64_t cycles = 0;
-    for (auto _ : state)
-        cycles += bench::RunEmulatedSecond(board, m1::kM1CyclesPerSecond, cpu6809::kTotalCyclesWrap,
-                                           s.mixed.get());
-    state.counters["emulated_s_per_s"] = benchmark::Counter(
-        static_cast<double>(cycles) / m1::kM1CyclesPerSecond, benchmark::Counter::kIsRate);
+    bench::CountEmulatedSeconds(state, board, m1::kM1CyclesPerSecond, cpu6809::kTotalCyclesWrap,
+                                s.mixed.get());
 }
 BENCHMARK(BM_M1EmulatedSecond)->ArgName("sound")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -95,12 +91,8 @@ void BM_SYS85EmulatedSecond(benchmark::State& state) {
         state.SkipWithError("sys85_test.bin not built");
         return;
     }
-    int64_t cycles = 0;
-    for (auto _ : state)
-        cycles += bench::RunEmulatedSecond(board, sys85::kSYS85CyclesPerSecond,
-                                           cpu6809::kTotalCyclesWrap, s.mixed.get());
-    state.counters["emulated_s_per_s"] = benchmark::Counter(
-        static_cast<double>(cycles) / sys85::kSYS85CyclesPerSecond, benchmark::Counter::kIsRate);
+    bench::CountEmulatedSeconds(state, board, sys85::kSYS85CyclesPerSecond, cpu6809::kTotalCyclesWrap,
+                                s.mixed.get());
 }
 BENCHMARK(BM_SYS85EmulatedSecond)->ArgName("sound")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

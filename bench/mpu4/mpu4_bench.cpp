@@ -32,20 +32,9 @@ void MPU4Second(benchmark::State& state, const char* rom) {
     if (sound) emu->MPU4Sound.SoundSynthType = 1;
     emu->MPU4Config();
     mpu4::MPU4Board& board = emu->MPU4();
-    board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/mpu4");
-    board.SetProgramRomNames({rom, "", "", ""});
-    if (!board.LoadROMs()) {
-        state.SkipWithError("the program is not built");
-        return;
-    }
-    board.Reset();
-    board.Start();
-    int64_t cycles = 0;
-    for (auto _ : state)
-        cycles += bench::RunEmulatedSecond(board, mpu4::kMPU4CyclesPerSecond,
-                                           cpu6809::kTotalCyclesWrap, sound.get());
-    state.counters["emulated_s_per_s"] = benchmark::Counter(
-        static_cast<double>(cycles) / mpu4::kMPU4CyclesPerSecond, benchmark::Counter::kIsRate);
+    if (!bench::StartProgram(state, board, ORVEX_BINARY_DIR "/tests/roms/mpu4", rom)) return;
+    bench::CountEmulatedSeconds(state, board, mpu4::kMPU4CyclesPerSecond,
+                                cpu6809::kTotalCyclesWrap, sound.get());
 }
 BENCHMARK_CAPTURE(MPU4Second, demo, "mpu4_demo.bin")
     ->ArgName("sound")

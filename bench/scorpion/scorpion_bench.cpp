@@ -38,20 +38,9 @@ void ScorpionSecond(benchmark::State& state, core::TechType tech, const char* fo
     emulator::BoardKit& kit = *emu->KitFor(tech);
     for (const char* option : {"MDM=1", "FadeTime=115000", "GlowTime=1000"}) kit.SetOption(option);
     auto& board = static_cast<Board&>(kit.Machine());
-    board.SetRomFolder(folder);
-    board.SetProgramRomNames({rom, "", "", ""});
-    if (!board.LoadROMs()) {
-        state.SkipWithError("the program is not built");
-        return;
-    }
-    board.Reset();
-    board.Start();
-    int64_t cycles = 0;
-    for (auto _ : state)
-        cycles += bench::RunEmulatedSecond(board, scorpion::kScorpCyclesPerSecond,
-                                           cpu6809::kTotalCyclesWrap, sound.get());
-    state.counters["emulated_s_per_s"] = benchmark::Counter(
-        static_cast<double>(cycles) / scorpion::kScorpCyclesPerSecond, benchmark::Counter::kIsRate);
+    if (!bench::StartProgram(state, board, folder, rom)) return;
+    bench::CountEmulatedSeconds(state, board, scorpion::kScorpCyclesPerSecond,
+                                cpu6809::kTotalCyclesWrap, sound.get());
 }
 
 struct ScorpionBench {
