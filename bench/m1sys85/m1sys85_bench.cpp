@@ -91,8 +91,8 @@ void BM_SYS85EmulatedSecond(benchmark::State& state) {
         state.SkipWithError("sys85_test.bin not built");
         return;
     }
-    bench::CountEmulatedSeconds(state, board, sys85::kSYS85CyclesPerSecond, cpu6809::kTotalCyclesWrap,
-                                s.mixed.get());
+    bench::CountEmulatedSeconds(state, board, sys85::kSYS85CyclesPerSecond,
+                                cpu6809::kTotalCyclesWrap, s.mixed.get());
 }
 BENCHMARK(BM_SYS85EmulatedSecond)->ArgName("sound")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
