@@ -3,7 +3,7 @@
 // latency percentiles, the servers' CPU time per million deliveries and
 // their memory.
 //
-//   bench_online_load [clients=200] [seconds=30] [interval-ms=250] [bench-threads=4]
+//   bench_online_load [clients=200] [seconds=30] [interval-ms=250] [bench-threads=8]
 //                     [server-threads=4] [servers=1]
 //
 // With more than one server, the servers share the PostgreSQL database named
@@ -12,28 +12,34 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <asio.hpp>
+#include <asio/ssl.hpp>
 #include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "online/messages.h"
-#include "platform/net/tls_client.h"
+#include "platform/net/frame_codec.h"
 #include "server/password.h"
 #include "server/pg_store.h"
 #include "server/sqlite_store.h"
@@ -46,14 +52,43 @@ namespace fs = std::filesystem;
 using namespace orvex;
 using Clock = std::chrono::steady_clock;
 
+// No message the bench is sent comes near this.
+constexpr uint32_t kMaxFrame = 16u << 20;
+
 struct Client {
-    platform::net::TlsClient net;
-    int32_t userId = 0;
+    Client(asio::io_context& io, asio::ssl::context& tls, int index)
+        : stream(io, tls), timer(io), index(index) {
+        // Record buffers kept between reads, not allocated for each one.
+        SSL_clear_mode(stream.native_handle(), SSL_MODE_RELEASE_BUFFERS);
+    }
+
+    asio::ssl::stream<asio::ip::tcp::socket> stream;
+    asio::steady_timer timer;
+    const int index;
+    bool open = false;
     bool signedIn = false;
     bool lost = false;
-    int64_t received = 0;
-    int64_t sent = 0;
+    bool writing = false;
+    std::deque<std::vector<uint8_t>> writes;
+    // Received bytes not yet read as frames; grows for a frame larger than it.
+    std::vector<uint8_t> in = std::vector<uint8_t>(65536);
+    size_t have = 0;
     Clock::time_point nextSend;
+
+    void Send(const std::vector<uint8_t>& payload) {
+        writes.push_back(platform::net::EncodeFrame(payload));
+        Write();
+    }
+    void Write() {
+        if (!open || writing || writes.empty()) return;
+        writing = true;
+        asio::async_write(stream, asio::buffer(writes.front()),
+                          [this](asio::error_code ec, size_t) {
+                              writing = false;
+                              writes.pop_front();
+                              if (!ec) Write();
+                          });
+    }
 };
 
 long ServerMemoryKiB(pid_t pid, const char* field) {
@@ -86,13 +121,23 @@ double ServerCpuSeconds(const std::vector<pid_t>& pids) {
     return total;
 }
 
+// The bench's own CPU time so far, every thread's, in seconds.
+double OwnCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int clients = argc > 1 ? std::atoi(argv[1]) : 200;
     int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
     int intervalMs = argc > 3 ? std::atoi(argv[3]) : 250;
-    int threads = argc > 4 ? std::atoi(argv[4]) : 4;
+    int threads = argc > 4 ? std::atoi(argv[4]) : 8;
     int serverThreads = argc > 5 ? std::atoi(argv[5]) : 4;
     int servers = argc > 6 ? std::atoi(argv[6]) : 1;
     if (clients < 1 || seconds < 1 || intervalMs < 1 || threads < 1 || serverThreads < 1 ||
@@ -173,72 +218,110 @@ int main(int argc, char** argv) {
         ports.push_back(port);
     }
 
-    // The clients are shared out over threads of their own, so that the
-    // bench is not what tops out first.
-    std::vector<std::unique_ptr<Client>> all;
-    for (int i = 0; i < clients; ++i) all.push_back(std::make_unique<Client>());
-    std::atomic<int> signedIn{0};
+    // The clients are shared out over threads of their own, each thread
+    // waiting on all of its clients at once, and a frame is read where it
+    // lies in the receive buffer: the bench must not be what tops out first.
+    std::atomic<int> signedIn{0}, lost{0};
     std::atomic<int64_t> sent{0}, received{0};
-    std::atomic<bool> chatOver{false};
     std::vector<std::vector<double>> latencies(static_cast<size_t>(threads));
     std::barrier signedInBarrier(threads), chatBarrier(threads);
     const auto start = Clock::now();
     Clock::time_point chatStart, chatEnd;
     double signInSeconds = 0;
     double cpuAtChatStart = 0;
+    double benchCpuAtChatStart = 0;
     std::mutex phase;
 
     auto work = [&](int t) {
-        std::vector<int> mine;
-        for (int i = t; i < clients; i += threads) mine.push_back(i);
+        asio::io_context io(1);
+        asio::ssl::context tls(asio::ssl::context::tls_client);
+        tls.set_verify_mode(asio::ssl::verify_none);
+        std::vector<std::unique_ptr<Client>> mine;
+        bool finished = false;  // the bench's own closing is no lost connection
         auto& latenciesMs = latencies[static_cast<size_t>(t)];
-        latenciesMs.reserve(mine.size() * static_cast<size_t>(clients) *
+        latenciesMs.reserve(static_cast<size_t>(clients / threads + 1) *
+                            static_cast<size_t>(clients) *
                             static_cast<size_t>(seconds * 1000 / intervalMs + 1));
-        for (int i : mine)
-            all[i]->net.Connect("127.0.0.1",
-                                static_cast<uint16_t>(ports[static_cast<size_t>(i) % ports.size()]),
-                                {});
-        // Returns how many events came in.
-        auto pollMine = [&] {
-            int64_t events = 0;
-            for (int i : mine) {
-                Client& c = *all[i];
-                c.net.Poll();
-                while (auto e = c.net.NextEvent()) {
-                    ++events;
-                    if (e->kind == platform::net::NetEvent::Kind::SessionLost) c.lost = true;
-                    if (e->kind != platform::net::NetEvent::Kind::Received) continue;
-                    auto m = online::DecodeServerMessage(e->payload);
-                    if (!m) continue;
-                    if (auto* req = std::get_if<online::server_msg::LoginRequest>(&*m)) {
-                        c.net.Send(
-                            online::Encode(online::ClientMessage{online::client_msg::LoginReply{
-                                req->requestNumber, "user" + std::to_string(i), "pw"}}));
-                    } else if (auto* ok = std::get_if<online::server_msg::LoginOk>(&*m)) {
-                        c.userId = ok->userId;
-                        c.signedIn = true;
-                        ++signedIn;
-                    } else if (auto* chat = std::get_if<online::server_msg::Chat>(&*m)) {
-                        auto mark = chat->text.find(":>");
-                        long long sentAt = std::atoll(chat->text.c_str() + mark + 2);
-                        auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                       Clock::now().time_since_epoch())
-                                       .count();
-                        latenciesMs.push_back(static_cast<double>(now - sentAt) / 1e6);
-                        ++c.received;
-                        ++received;
-                    }
-                }
-            }
-            return events;
+        const auto nowNs = [] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       Clock::now().time_since_epoch())
+                .count();
         };
+        // One message from the server, read in place.
+        auto handle = [&](Client& c, std::span<const uint8_t> payload) {
+            auto m = online::DecodeServerMessage(payload);
+            if (!m) return;
+            if (auto* chat = std::get_if<online::server_msg::Chat>(&*m)) {
+                auto mark = chat->text.find(":>");
+                long long sentAt = std::atoll(chat->text.c_str() + mark + 2);
+                latenciesMs.push_back(static_cast<double>(nowNs() - sentAt) / 1e6);
+                ++received;
+            } else if (auto* req = std::get_if<online::server_msg::LoginRequest>(&*m)) {
+                c.Send(online::Encode(online::ClientMessage{online::client_msg::LoginReply{
+                    req->requestNumber, "user" + std::to_string(c.index), "pw"}}));
+            } else if (std::holds_alternative<online::server_msg::LoginOk>(*m)) {
+                c.signedIn = true;
+                ++signedIn;
+            }
+        };
+        std::function<void(Client&)> read = [&](Client& c) {
+            c.stream.async_read_some(
+                asio::buffer(c.in.data() + c.have, c.in.size() - c.have),
+                [&, cp = &c](asio::error_code ec, size_t n) {
+                    Client& c = *cp;
+                    if (ec) {
+                        if (!c.lost && !finished) ++lost;
+                        c.lost = true;
+                        return;
+                    }
+                    c.have += n;
+                    size_t at = 0;
+                    while (c.have - at >= 4) {
+                        uint32_t size = 0;
+                        for (int i = 0; i < 4; ++i)
+                            size |= static_cast<uint32_t>(c.in[at + static_cast<size_t>(i)])
+                                    << (8 * i);
+                        if (size > kMaxFrame) {
+                            ++lost;
+                            c.lost = true;
+                            return;
+                        }
+                        if (c.have - at - 4 < size) {
+                            if (c.in.size() < 4 + size) c.in.resize(4 + size);
+                            break;
+                        }
+                        handle(c, {c.in.data() + at + 4, size});
+                        at += 4 + size;
+                    }
+                    std::memmove(c.in.data(), c.in.data() + at, c.have - at);
+                    c.have -= at;
+                    read(c);
+                });
+        };
+        for (int i = t; i < clients; i += threads) {
+            mine.push_back(std::make_unique<Client>(io, tls, i));
+            Client& c = *mine.back();
+            asio::ip::tcp::endpoint server(
+                asio::ip::make_address("127.0.0.1"),
+                static_cast<uint16_t>(ports[static_cast<size_t>(i) % ports.size()]));
+            c.stream.lowest_layer().async_connect(server, [&, cp = &c](asio::error_code ec) {
+                Client& c = *cp;
+                if (ec) return;
+                c.stream.lowest_layer().set_option(asio::ip::tcp::no_delay(true), ec);
+                c.stream.async_handshake(asio::ssl::stream_base::client,
+                                         [&, cp](asio::error_code ec) {
+                                             if (ec) return;
+                                             cp->open = true;
+                                             read(*cp);
+                                             cp->Write();
+                                         });
+            });
+        }
         // Everyone signs in first, so that every line has every client
         // listening.
         auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < deadline && signedIn < clients) {
-            pollMine();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        while (Clock::now() < deadline && signedIn < clients)
+            io.run_for(std::chrono::milliseconds(5));
         signedInBarrier.arrive_and_wait();
         {
             std::lock_guard lock(phase);
@@ -247,37 +330,42 @@ int main(int argc, char** argv) {
                 chatEnd = chatStart + std::chrono::seconds(seconds);
                 signInSeconds = std::chrono::duration<double>(chatStart - start).count();
                 cpuAtChatStart = ServerCpuSeconds(pids);
+                benchCpuAtChatStart = OwnCpuSeconds();
             }
         }
-        for (int i : mine)
-            all[i]->nextSend =
-                chatStart + std::chrono::microseconds(1000LL * intervalMs * i / clients);
-        while (Clock::now() < chatEnd) {
-            auto now = Clock::now();
-            for (int i : mine) {
-                Client& c = *all[i];
-                if (!c.signedIn || now < c.nextSend) continue;
-                auto ns =
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch())
-                        .count();
-                c.net.Send(online::Encode(
-                    online::ClientMessage{online::client_msg::Chat{"x:>" + std::to_string(ns)}}));
-                ++c.sent;
+        std::function<void(Client&)> say = [&](Client& c) {
+            c.timer.expires_at(c.nextSend);
+            c.timer.async_wait([&, cp = &c](asio::error_code ec) {
+                Client& c = *cp;
+                // A line due before the end but late to run is not said:
+                // the drain counts on every line being said before it.
+                if (ec || c.lost || Clock::now() >= chatEnd) return;
+                c.Send(online::Encode(online::ClientMessage{
+                    online::client_msg::Chat{"x:>" + std::to_string(nowNs())}}));
                 ++sent;
                 c.nextSend += std::chrono::milliseconds(intervalMs);
-            }
-            // A quiet pass rests a moment, so that spinning clients take no
-            // time from the server on a busy machine.
-            if (pollMine() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                say(c);
+            });
+        };
+        for (auto& c : mine) {
+            c->nextSend =
+                chatStart + std::chrono::microseconds(1000LL * intervalMs * c->index / clients);
+            if (c->signedIn) say(*c);
         }
+        while (Clock::now() < chatEnd) io.run_until(chatEnd);
         chatBarrier.arrive_and_wait();
         // Drain: every line to every signed-in client, for at most 30 s more.
         const int64_t expected = sent * signedIn;
         auto drainEnd = Clock::now() + std::chrono::seconds(30);
-        while (Clock::now() < drainEnd && received < expected) {
-            pollMine();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        while (Clock::now() < drainEnd && received < expected)
+            io.run_for(std::chrono::milliseconds(5));
+        finished = true;
+        for (auto& c : mine) {
+            asio::error_code ignored;
+            c->stream.lowest_layer().close(ignored);
         }
+        io.poll();
+        mine.clear();
     };
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) workers.emplace_back(work, t);
@@ -285,13 +373,12 @@ int main(int argc, char** argv) {
     const int64_t expected = sent * signedIn;
     double elapsed = std::chrono::duration<double>(Clock::now() - chatStart).count();
     const double chatCpu = ServerCpuSeconds(pids) - cpuAtChatStart;
+    const double benchCpu = OwnCpuSeconds() - benchCpuAtChatStart;
     long rss = 0, peak = 0;
     for (pid_t pid : pids) {
         rss += ServerMemoryKiB(pid, "VmRSS:");
         peak += ServerMemoryKiB(pid, "VmHWM:");
     }
-    int lost =
-        static_cast<int>(std::count_if(all.begin(), all.end(), [](auto& c) { return c->lost; }));
 
     std::vector<double> latenciesMs;
     for (auto& part : latencies) latenciesMs.insert(latenciesMs.end(), part.begin(), part.end());
@@ -312,18 +399,21 @@ int main(int argc, char** argv) {
         "connections dropped %d\n",
         static_cast<long long>(sent.load()), static_cast<double>(sent) / seconds,
         static_cast<long long>(received.load()), static_cast<long long>(expected),
-        static_cast<double>(received) / elapsed, static_cast<long long>(expected - received), lost);
+        static_cast<double>(received) / elapsed, static_cast<long long>(expected - received),
+        lost.load());
     std::printf("latency ms: p50 %.2f, p99 %.2f, max %.2f\n", pct(0.5), pct(0.99),
                 latenciesMs.empty() ? 0.0 : latenciesMs.back());
-    std::printf("server CPU (all servers) during chat and drain: %.2f s, %.2f s per million "
-                "deliveries\n",
-                chatCpu, received > 0 ? chatCpu * 1e6 / static_cast<double>(received) : 0.0);
+    std::printf(
+        "server CPU (all servers) during chat and drain: %.2f s, %.2f s per million "
+        "deliveries\n",
+        chatCpu, received > 0 ? chatCpu * 1e6 / static_cast<double>(received) : 0.0);
+    std::printf("bench CPU during chat and drain: %.2f s, %.2f s per million deliveries\n",
+                benchCpu, received > 0 ? benchCpu * 1e6 / static_cast<double>(received) : 0.0);
     double load[3] = {};
     if (getloadavg(load, 3) == 3)
         std::printf("machine load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     std::printf("server memory (all servers): %ld KiB now, %ld KiB peak\n", rss, peak);
 
-    all.clear();
     for (pid_t pid : pids) kill(pid, SIGTERM);
     for (pid_t pid : pids) waitpid(pid, nullptr, 0);
     for (FILE* out : outs) fclose(out);

@@ -105,7 +105,11 @@ void Run(server::SqliteStore& store, std::span<const uint8_t> rest) {
         const size_t who = op & 3;
         switch (op >> 2 & 3) {
             case 0: {  // a message from that session
-                if (rest.size() < 2) return;
+                // A step cut short ends the input; the core still stops.
+                if (rest.size() < 2) {
+                    rest = {};
+                    break;
+                }
                 const size_t length = std::min<size_t>(rest[0] | (rest[1] << 8), rest.size() - 2);
                 rest = rest.subspan(2);
                 if (length > 0)

@@ -1,5 +1,9 @@
 #include "server/online_server.h"
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <signal.h>
+
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 #include <atomic>
@@ -57,6 +61,9 @@ struct OnlineServer::Impl : CoreJobs {
           log(std::move(log)),
           core(store, config, *this, this->log),
           hashPool(static_cast<size_t>(config.hashThreads)) {
+        // OpenSSL writes to the sockets itself, and a write to a client that
+        // has gone must be an error, not the end of the process.
+        signal(SIGPIPE, SIG_IGN);
         tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
                         asio::ssl::context::no_tlsv1_1);
@@ -110,19 +117,26 @@ struct OnlineServer::Impl : CoreJobs {
     void Stop();
 };
 
+// TLS runs straight on the socket: OpenSSL reads and writes the descriptor
+// itself and the connection waits for readiness when it would block. A
+// batch is then one SSL_write and one send, with none of the copying and
+// handler hops of a layered TLS stream; the sends are what fan-out costs.
 struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Connection> {
-    using Stream = asio::ssl::stream<asio::ip::tcp::socket>;
+    using Socket = asio::ip::tcp::socket;
 
-    Connection(Impl& server, asio::ip::tcp::socket socket, std::string address)
+    Connection(Impl& server, Socket socket, std::string address)
         : server(server),
-          stream(std::move(socket), server.tls),
-          timer(stream.get_executor()),
+          socket(std::move(socket)),
+          timer(this->socket.get_executor()),
+          ssl(SSL_new(server.tls.native_handle())),
           address(std::move(address)),
           addressKey(AddressKey(this->address)) {}
+    ~Connection() { SSL_free(ssl); }
 
     Impl& server;
-    Stream stream;
+    Socket socket;
     asio::steady_timer timer;
+    SSL* const ssl;
     const std::string address;
     const std::string addressKey;
     std::string peer;
@@ -144,20 +158,59 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
     std::vector<Frame> inFlight;
     size_t inFlightBytes = 0;
     std::vector<uint8_t> batch;
+    asio::const_buffer pending;  // what SSL_write is to be given again
 
     void Start() {
         asio::error_code ec;
-        auto endpoint = stream.lowest_layer().remote_endpoint(ec);
+        auto endpoint = socket.remote_endpoint(ec);
         peer = ec ? "?" : address + ":" + std::to_string(endpoint.port());
-        stream.lowest_layer().set_option(asio::ip::tcp::no_delay(true), ec);
+        socket.set_option(asio::ip::tcp::no_delay(true), ec);
+        socket.non_blocking(true, ec);
+        if (!ssl || ec || SSL_set_fd(ssl, socket.native_handle()) != 1)
+            return Fail("could not start TLS");
+        SSL_set_accept_state(ssl);
+        // A write that would block is retried from another buffer address
+        // once the batch has been copied on.
+        SSL_set_mode(ssl, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
         Deadline(connected + std::chrono::milliseconds(server.config.handshakeMs),
                  "no TLS handshake in time");
-        stream.async_handshake(asio::ssl::stream_base::server,
-                               [self = shared_from_this()](asio::error_code ec) {
-                                   if (self->closed) return;
-                                   if (ec) return self->Fail("");
-                                   self->Handshaken();
-                               });
+        Handshake();
+    }
+
+    // What an SSL call that returned `result` waits for: a socket wait
+    // then `retry`, or false when the connection is over. OpenSSL's error
+    // queue is the thread's, so each call starts from an empty one.
+    bool Await(int result, std::function<void()> retry) {
+        const int error = SSL_get_error(ssl, result);
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) return false;
+        socket.async_wait(
+            error == SSL_ERROR_WANT_READ ? Socket::wait_read : Socket::wait_write,
+            [self = shared_from_this(), retry = std::move(retry)](asio::error_code ec) {
+                if (self->closed) return;
+                if (ec) return self->Fail("");
+                retry();
+            });
+        return true;
+    }
+
+    void Handshake() {
+        ERR_clear_error();
+        const int result = SSL_do_handshake(ssl);
+        if (result == 1) return Handshaken();
+        if (!Await(result, [this] { Handshake(); })) Fail("");
+    }
+
+    // Why an SSL call that returned `result` ended the connection, for the
+    // log; empty when the client simply went away, which is no news.
+    std::string Failure(int result) {
+        const int error = SSL_get_error(ssl, result);
+        const unsigned long reason = ERR_peek_error();
+        ERR_clear_error();
+        if (error == SSL_ERROR_ZERO_RETURN || error == SSL_ERROR_SYSCALL ||
+            ERR_GET_REASON(reason) == SSL_R_UNEXPECTED_EOF_WHILE_READING)
+            return "";
+        const char* text = ERR_reason_error_string(reason);
+        return std::string("TLS: ") + (text ? text : "failed");
     }
 
     void Handshaken() {
@@ -167,7 +220,7 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
         opened = true;
         asio::post(server.coreStrand, [self = shared_from_this()] {
             self->server.core.Open(self->session, self, self->address, self->peer);
-            asio::post(self->stream.get_executor(), [self] { self->Read(); });
+            asio::post(self->socket.get_executor(), [self] { self->Read(); });
         });
     }
 
@@ -178,26 +231,27 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
         });
     }
 
+    // On the connection's strand: everything the client sent so far; the
+    // next read waits until the core has handled it.
     void Read() {
         if (closed) return;
-        stream.async_read_some(
-            asio::buffer(readBuffer), [self = shared_from_this()](asio::error_code ec, size_t n) {
-                if (self->closed) return;
-                // A client that simply goes away is no news for the log.
-                bool quiet = ec == asio::error::eof || ec == asio::ssl::error::stream_truncated ||
-                             ec == asio::error::operation_aborted ||
-                             ec == asio::error::connection_reset;
-                if (ec) return self->Fail(quiet ? "" : ec.message());
-                if (!self->decoder.Feed({self->readBuffer.data(), n}))
-                    return self->Fail("frame over the size cap");
-                std::vector<std::vector<uint8_t>> payloads;
-                while (auto payload = self->decoder.Next()) payloads.push_back(std::move(*payload));
-                if (payloads.empty()) return self->Read();
-                asio::post(self->server.coreStrand, [self, payloads = std::move(payloads)] {
-                    self->server.core.Receive(self->session, payloads);
-                    asio::post(self->stream.get_executor(), [self] { self->Read(); });
-                });
-            });
+        std::vector<std::vector<uint8_t>> payloads;
+        for (;;) {
+            ERR_clear_error();
+            const int n = SSL_read(ssl, readBuffer.data(), static_cast<int>(readBuffer.size()));
+            if (n <= 0) {
+                if (!Await(n, [this] { Read(); })) Fail(Failure(n));
+                return;
+            }
+            if (!decoder.Feed({readBuffer.data(), static_cast<size_t>(n)}))
+                return Fail("frame over the size cap");
+            while (auto payload = decoder.Next()) payloads.push_back(std::move(*payload));
+            if (!payloads.empty()) break;
+        }
+        asio::post(server.coreStrand, [self = shared_from_this(), payloads = std::move(payloads)] {
+            self->server.core.Receive(self->session, payloads);
+            asio::post(self->socket.get_executor(), [self] { self->Read(); });
+        });
     }
 
     // From the core's strand. A client whose unsent output would pass its
@@ -212,7 +266,7 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
         if (queuedBytes > 0 &&
             (queuedBytes + bytes > perClient || server.totalQueued + bytes > total)) {
             closing = true;
-            asio::post(stream.get_executor(), [self = shared_from_this(), waiting = queuedBytes] {
+            asio::post(socket.get_executor(), [self = shared_from_this(), waiting = queuedBytes] {
                 self->Fail("reads too slowly: " + std::to_string(waiting / 1024) +
                            " KiB unsent; dropped");
             });
@@ -223,12 +277,12 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
         server.totalQueued += bytes;
         if (!writing) {
             writing = true;
-            asio::post(stream.get_executor(), [self = shared_from_this()] { self->Write(); });
+            asio::post(socket.get_executor(), [self = shared_from_this()] { self->Write(); });
         }
     }
 
     void Close() override {
-        asio::post(stream.get_executor(), [self = shared_from_this()] {
+        asio::post(socket.get_executor(), [self = shared_from_this()] {
             std::unique_lock lock(self->out);
             if (self->closed) return;
             self->closing = true;
@@ -241,47 +295,62 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
 
     void SignedIn() override {
         signedIn = true;
-        asio::post(stream.get_executor(), [self = shared_from_this()] { self->timer.cancel(); });
+        asio::post(socket.get_executor(), [self = shared_from_this()] { self->timer.cancel(); });
     }
 
     // On the connection's strand: everything queued so far leaves in one
     // write; a lone frame is written from the buffer the others share.
     void Write() {
-        {
-            std::lock_guard lock(out);
-            if (closed) return;
-            if (queue.empty()) {
-                writing = false;
-                if (closing)
-                    asio::post(stream.get_executor(),
-                               [self = shared_from_this()] { self->Fail(""); });
-                return;
-            }
-            inFlight.swap(queue);
-            queue.clear();
-        }
-        inFlightBytes = 0;
-        for (const auto& f : inFlight) inFlightBytes += f->size();
-        asio::const_buffer buffer;
-        if (inFlight.size() == 1) {
-            buffer = asio::buffer(*inFlight.front());
-        } else {
-            batch.clear();
-            batch.reserve(inFlightBytes);
-            for (const auto& f : inFlight) batch.insert(batch.end(), f->begin(), f->end());
-            buffer = asio::buffer(batch);
-        }
-        asio::async_write(stream, buffer, [self = shared_from_this()](asio::error_code ec, size_t) {
+        for (;;) {
             {
-                std::lock_guard lock(self->out);
-                self->queuedBytes -= self->inFlightBytes;
-                self->server.totalQueued -= self->inFlightBytes;
-                self->inFlightBytes = 0;
-                self->inFlight.clear();
+                std::lock_guard lock(out);
+                if (closed) return;
+                if (queue.empty()) {
+                    writing = false;
+                    if (closing)
+                        asio::post(socket.get_executor(),
+                                   [self = shared_from_this()] { self->Fail(""); });
+                    return;
+                }
+                inFlight.swap(queue);
+                queue.clear();
             }
-            if (ec) return self->Fail(self->closing ? "" : ec.message());
-            self->Write();
-        });
+            inFlightBytes = 0;
+            for (const auto& f : inFlight) inFlightBytes += f->size();
+            if (inFlight.size() == 1) {
+                pending = asio::buffer(*inFlight.front());
+            } else {
+                batch.clear();
+                batch.reserve(inFlightBytes);
+                for (const auto& f : inFlight) batch.insert(batch.end(), f->begin(), f->end());
+                pending = asio::buffer(batch);
+            }
+            if (!Send()) return;
+        }
+    }
+
+    // Gives the batch to OpenSSL; true when it has all gone, else the rest
+    // follows when the socket can take it.
+    bool Send() {
+        ERR_clear_error();
+        const int result = SSL_write(ssl, pending.data(), static_cast<int>(pending.size()));
+        if (result > 0) {
+            Sent();
+            return true;
+        }
+        if (!Await(result, [this] {
+                if (Send()) Write();
+            }))
+            Fail(closing ? "" : Failure(result));
+        return false;
+    }
+
+    void Sent() {
+        std::lock_guard lock(out);
+        queuedBytes -= inFlightBytes;
+        server.totalQueued -= inFlightBytes;
+        inFlightBytes = 0;
+        inFlight.clear();
     }
 
     // On the connection's strand: the end, whoever asked for it.
@@ -290,13 +359,15 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
             std::lock_guard lock(out);
             if (closed) return;
             closed = true;
-            server.totalQueued -= queuedBytes - inFlightBytes;
-            queuedBytes = inFlightBytes;
+            server.totalQueued -= queuedBytes;
+            queuedBytes = 0;
+            inFlightBytes = 0;
             queue.clear();
+            inFlight.clear();
         }
         timer.cancel();
         asio::error_code ignored;
-        stream.lowest_layer().close(ignored);
+        socket.close(ignored);
         server.Leave(addressKey);
         if (opened)
             asio::post(server.coreStrand, [self = shared_from_this(), why] {
@@ -326,7 +397,7 @@ void OnlineServer::Impl::Accept() {
                 } else {
                     ++connections;
                     auto c = std::make_shared<Connection>(*this, std::move(socket), address);
-                    asio::dispatch(c->stream.get_executor(), [c] { c->Start(); });
+                    asio::dispatch(c->socket.get_executor(), [c] { c->Start(); });
                 }
             }
             Accept();

@@ -3,7 +3,7 @@
 // "serve" runs until the test kills it.
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,22 +22,34 @@ namespace orvex::server_test {
 
 namespace fs = std::filesystem;
 
+// Starts `args` with `in` as its standard input and `out` as its standard
+// output (-1: the test's own), closing `closeInChild` there. The child is
+// killed when the test binary dies, however it dies, so a crashed or
+// timed-out test leaves no server behind. The death signal follows the
+// thread that forks: the tests start their servers from the main thread.
+inline pid_t Spawn(std::vector<std::string> args, int in, int out, int closeInChild) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // Only async-signal-safe calls from here to the exec.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+    if (in >= 0 && dup2(in, 0) < 0) _exit(127);
+    if (out >= 0 && dup2(out, 1) < 0) _exit(127);
+    if (closeInChild >= 0) close(closeInChild);
+    execve(argv[0], argv.data(), environ);
+    _exit(127);
+}
+
 // Runs `args` with `input` on its standard input; its exit status.
 inline int RunTool(std::vector<std::string> args, const std::string& input) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = Spawn(std::move(args), fds[0], -1, fds[1]);
     close(fds[0]);
-    if (rc != 0) {
+    if (pid < 0) {
         close(fds[1]);
         return -1;
     }
@@ -74,17 +86,10 @@ class ServerProcess {
     uint16_t Start() {
         int fds[2];
         if (pipe(fds) != 0) return 0;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::string exe = ORVEX_SERVER_EXE, flag = "--config", conf = config_.string(),
-                    serve = "serve";
-        char* argv[] = {exe.data(), flag.data(), conf.data(), serve.data(), nullptr};
-        int rc = posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = Spawn({ORVEX_SERVER_EXE, "--config", config_.string(), "serve"}, -1, fds[1], fds[0]);
         close(fds[1]);
-        if (rc != 0) {
+        if (pid_ < 0) {
+            pid_ = 0;
             close(fds[0]);
             return 0;
         }
