@@ -38,10 +38,11 @@ void Guarded(core::ErrorList& errors, std::string_view name, Step&& step) {
 constexpr std::string_view kLoadName = "LoadLayout";
 
 // Lines of Layout.gam that playing moves: the meters' and hoppers' counts,
-// the switches' states and the time played. They are saved with the layout
-// but are no edit of it.
-constexpr std::array<std::string_view, 4> kPlayedKeys = {"MLPreviousTime", "MeterValue",
-                                                         "CoinsPaid", "SwitchVal"};
+// the switches' states and the time played, and the alpha display's colour
+// word, which the panel's first frame works out again from its red, green
+// and blue. They are saved with the layout but are no edit of it.
+constexpr std::array<std::string_view, 5> kPlayedKeys = {"MLPreviousTime", "MeterValue",
+                                                         "CoinsPaid", "SwitchVal", "AlphaColour"};
 
 // The layout text without the played lines.
 std::string EditableText(std::string_view text) {

@@ -228,6 +228,9 @@ TEST_F(DemoSession, OnlyAnEditSinceTheLoadOrTheSaveCountsAsAChange) {
     ASSERT_TRUE(RunUntil([&] { return c.emu.Meters.At(1, 0).MeterValue >= 1; }));
     TickShell();
     EXPECT_FALSE(session->LayoutChanged()) << "a coin and a game are no edit";
+    // The panel's frames work the alpha colour word out from its parts.
+    c.emu.Layout.Alphas[0].AlphaColour = -14772481;
+    EXPECT_FALSE(session->LayoutChanged()) << "a drawn frame is no edit";
 
     c.emu.Layout.Lamps[0].LampColR = 12.0f;
     EXPECT_TRUE(session->LayoutChanged());

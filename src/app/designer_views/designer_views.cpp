@@ -1,6 +1,7 @@
 #include "app/designer_views/designer_views.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "emulator/emulator.h"
 
@@ -47,9 +48,12 @@ bool DesignerViews::Shown(std::string_view window) const {
 }
 
 void DesignerViews::Draw() {
-    const ImGuiViewport* view = ImGui::GetMainViewport();
-    const float right = view->WorkPos.x + view->WorkSize.x;
-    float top = view->WorkPos.y;
+    // The work area as this frame's menu bar leaves it: the viewport's own
+    // lags a frame, and the first frame after a dialog (whose frames draw no
+    // menu bar) would dock the windows up over the bar's place.
+    const ImRect work = static_cast<ImGuiViewportP*>(ImGui::GetMainViewport())->GetBuildWorkRect();
+    const float right = work.Max.x;
+    float top = work.Min.y;
     if (helpersShown_) {
         DrawLayoutHelpers(helpers_, question_, defer_, right, top);
         top += 250.0f;
