@@ -698,7 +698,8 @@ void App::CreatePanel() {
     renderer_->Status.OfflineMode = shell_->State.OfflineMode;
     displays_ = std::make_unique<render::DisplayRenderers>(render::DisplayContext{
         *device_, *textures_, emu_.Layout, emu_.View, emu_.Edit, renderer_->Filters,
-        emu_.CurrentTech, emu_.Errors, &renderer_->ShownLamps()});
+        [this] { return emulator::PanelDisplaysOf(emu_.CurrentTech); }, emu_.Errors,
+        &renderer_->ShownLamps()});
     renderer_->SetComponentRenderers(displays_.get());
     renderer_->NowDays = shell::LocalNowDays;
     renderer_->StartMessageTimer = [this](int32_t interval) {

@@ -4,6 +4,7 @@
 #include "app/designer_views/designer_views.h"
 #include "core/shell/main_menu.h"
 #include "core/shell/shell.h"
+#include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "online/online_client.h"
 #include "render/panel/chat_overlay.h"
@@ -68,13 +69,13 @@ void ShellPanelHost::RefreshSwitchWindow() {
 }
 
 void ShellPanelHost::ShowConfigWindow() {
-    const std::string_view window = shell::BoardWindowsOf(shell_.Emu.CurrentTech).config;
+    const std::string_view window = shell::BoardWindowsOf(shell_.Emu.CurrentTech).Config;
     if (!window.empty() && Call(shell_.Hooks.windowAvailable, window))
         Call(shell_.Hooks.showWindow, window, std::string_view{});
 }
 
 void ShellPanelHost::ShowSwitchWindow() {
-    const std::string_view window = shell::BoardWindowsOf(shell_.Emu.CurrentTech).io;
+    const std::string_view window = shell::BoardWindowsOf(shell_.Emu.CurrentTech).IO;
     if (!window.empty() && Call(shell_.Hooks.windowAvailable, window))
         Call(shell_.Hooks.showWindow, window, std::string_view{});
 }
@@ -87,6 +88,12 @@ void ShellPanelHost::WriteBackBrightBox(std::string_view text) {
 bool ShellPanelHost::PlatformWindows() const {
     const emulator::BoardKit* kit = CurrentKit(shell_);
     return kit != nullptr && !kit->Facts().Windows.Config.empty();
+}
+
+std::string_view ShellPanelHost::TechResetText(bool playMode) const {
+    const boards::PlatformFacts* facts = emulator::PlatformFactsOf(shell_.Emu.CurrentTech);
+    if (facts == nullptr) return {};
+    return playMode ? facts->Reset.Play : facts->Reset.Edit;
 }
 
 bool ShellPanelHost::BoardResets(bool playMode) const {

@@ -61,6 +61,7 @@ class ShellPanelHost final : public input::PanelHost {
     // Every frame sets the anti-aliasing states from the view.
     void SetAntiAliasStates(int32_t) override {}
     bool PlatformWindows() const override;
+    std::string_view TechResetText(bool playMode) const override;
     bool BoardResets(bool playMode) const override;
     bool AutoSpeedTicked() const override;
     void SetAutoSpeedTicked(bool ticked) override;

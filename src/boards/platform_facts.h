@@ -38,8 +38,38 @@ struct BoardWindowNames {
     // The companion processor's hardware window (the dot-matrix board's,
     // the Castle's second processor).
     std::string_view SecondHardware;
+    // Debug > System Board 1 and 2: the debugger windows' captions; no
+    // second caption, no System Board 2.
+    std::string_view DebugCaption;
+    std::string_view SecondCaption;
+    // Layout > Small IO Viewer redraws the switch window after showing it.
+    bool IORefreshesSwitches = false;
 
     std::array<std::string_view, 4> All() const { return {Hardware, IO, Config, SecondHardware}; }
+};
+
+// Ctrl+R's log texts in play and in edit mode; empty where the key does
+// nothing in that mode.
+struct ResetTexts {
+    std::string_view Play;
+    std::string_view Edit;
+};
+
+// What the new-layout wizard's finish gives a board's layout.
+struct WizardDefaults {
+    // The finish sets the board's lamp options and the reels' and lamps'
+    // values below; a board without them keeps what the build left.
+    bool Finishes = false;
+    int32_t OptoS = 0;
+    int32_t OptoE = 0;
+    int32_t BounceSpeed = 0;
+    int32_t FadeTime = 0;
+    int32_t GlowTime = 0;
+    // The board's switch window is redrawn after the finish.
+    bool RefreshesSwitches = false;
+    // Each digit's segment lamps counted down from its decimal point's.
+    bool ReversedDigits = false;
+    int32_t ReelOffset = 0;
 };
 
 // Switches > Test and Test2: the switch pressed and how many of the board
@@ -96,6 +126,15 @@ struct PlatformFacts {
     bool DotMatrixROM = false;
     MemoryBlocks Memory;
     ViewerDisplayKinds Viewer;
+    ResetTexts Reset;
+    WizardDefaults Wizard;
+    // The designer names a lamp's switch by its strobe and data line.
+    bool StrobeSwitchNames = false;
+    // The machine reads the layout's stake, jackpot and percent key plugs.
+    bool KeyPlugs = false;
+    // The option (set to 1) that loads a program without the board's
+    // descrambling; empty where the board descrambles none.
+    std::string_view PlainProgramOption;
     // The panel renderers that draw its displays.
     render::PanelDisplays Panel;
 };

@@ -24,8 +24,9 @@ std::string ScorpSwitchCaption(int32_t entry) {
 }
 
 LayoutToolsModel::LayoutToolsModel(render::LayoutModel& layout, render::EditState& edit,
-                                   const core::TechType& tech, platform::MessageBoxes& boxes)
-    : layout_(layout), edit_(edit), tech_(tech), boxes_(boxes) {
+                                   std::function<bool()> strobeSwitches,
+                                   platform::MessageBoxes& boxes)
+    : layout_(layout), edit_(edit), strobeSwitches_(std::move(strobeSwitches)), boxes_(boxes) {
     WireLamp();
     WireSegs();
     WireReel();

@@ -8,10 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "core/common/tech_type.h"
 #include "designer/number_box.h"
 #include "render/model/edit_state.h"
 #include "render/model/layout_model.h"
@@ -129,8 +129,10 @@ struct BackPanel {
 
 class LayoutToolsModel {
   public:
+    // `strobeSwitches` tells whether the layout's board names a lamp's
+    // switch by strobe and data line.
     LayoutToolsModel(render::LayoutModel& layout, render::EditState& edit,
-                     const core::TechType& tech, platform::MessageBoxes& boxes);
+                     std::function<bool()> strobeSwitches, platform::MessageBoxes& boxes);
     LayoutToolsModel(const LayoutToolsModel&) = delete;
     LayoutToolsModel& operator=(const LayoutToolsModel&) = delete;
 
@@ -208,7 +210,7 @@ class LayoutToolsModel {
 
     render::LayoutModel& layout_;
     render::EditState& edit_;
-    const core::TechType& tech_;
+    std::function<bool()> strobeSwitches_;
     platform::MessageBoxes& boxes_;
 };
 

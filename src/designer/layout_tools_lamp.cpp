@@ -14,10 +14,6 @@ constexpr NumberRule kColour{NumberRule::Single, Range::Rewrite, 0.0, 255.0};
 // record never takes another.
 constexpr NumberRule kSwitch{NumberRule::Whole, Range::Hold, 0.0, 63.0};
 
-bool Scorpion(core::TechType tech) {
-    return tech == core::TechType::Scorpion2 || tech == core::TechType::Scorpion1;
-}
-
 }  // namespace
 
 void LayoutToolsModel::WireLamp() {
@@ -122,11 +118,10 @@ void LayoutToolsModel::LoadLamp(bool tabSwitch) {
     p.LampR.Set(SingleShown(CurrentLamp().LampColR));
     p.LampG.Set(SingleShown(CurrentLamp().LampColG));
     p.LampB.Set(SingleShown(CurrentLamp().LampColb));
-    if (!tabSwitch) {
-        p.ScorpSwitchShown = Scorpion(tech_);
-        return;
-    }
-    p.ScorpSwitchShown = tech_ == core::TechType::Scorpion2;
+    // Every board that names its switches by strobe shows the list, on a
+    // tab switch as on a lamp's load.
+    p.ScorpSwitchShown = strobeSwitches_();
+    if (!tabSwitch) return;
     if (p.ScorpSwitchShown) {
         const render::LampRecord& lamp = CurrentLamp();
         if (lamp.LampButtonEnable != 0 && lamp.LampButtonValue >= 0 && lamp.LampButtonValue <= 63)

@@ -40,15 +40,12 @@ void Clamp(TextBox& box, double high) {
     BindNumber(box, {NumberRule::Single, Range::Rewrite, 0.0, high}, [](double) {});
 }
 
-bool Scorpion(core::TechType tech) {
-    return tech == core::TechType::Scorpion2 || tech == core::TechType::Scorpion1;
-}
-
 }  // namespace
 
-QuickSettingsModel::QuickSettingsModel(render::LayoutModel& layout, const core::TechType& tech,
+QuickSettingsModel::QuickSettingsModel(render::LayoutModel& layout,
+                                       std::function<bool()> strobeSwitches,
                                        platform::MessageBoxes& boxes, core::ErrorList& errors)
-    : layout_(layout), tech_(tech), boxes_(boxes), errors_(errors) {
+    : layout_(layout), strobeSwitches_(std::move(strobeSwitches)), boxes_(boxes), errors_(errors) {
     for (TextBox* box : {&Lamps.LampXTxt, &Lamps.LampYTxt, &Lamps.LampHTxt, &Lamps.LampWTxt})
         Clamp(*box, 4096.0);
     for (TextBox* box : {&Lamps.LampR, &Lamps.LampG, &Lamps.LampB}) Clamp(*box, 255.0);
@@ -78,7 +75,7 @@ void QuickSettingsModel::ChooseToolSet() {
         case 0:
             top(StartNumTxt, render::kLampCount - 1);
             top(EndNumTxt, render::kLampCount - 1);
-            ScorpSwitchShown = Scorpion(tech_);
+            ScorpSwitchShown = strobeSwitches_();
             break;
         case 1:
             top(StartNumTxt, render::kSegs7Count - 1);
@@ -140,7 +137,7 @@ void QuickSettingsModel::ApplyLamps() {
     if (!ReadRange(render::kLampCount - 1, start, end)) return;
     QuickLampSet& q = Lamps;
     bool success = true;
-    const bool scorpion = Scorpion(tech_);
+    const bool scorpion = strobeSwitches_();
     for (int32_t p = 0; p < kLampProperties; ++p) {
         if (q.Change[static_cast<size_t>(p)].Value() == 0) continue;
         for (int32_t n = start; n <= end; ++n) {

@@ -6,10 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "core/common/tech_type.h"
 #include "designer/number_box.h"
 #include "render/model/layout_model.h"
 
@@ -78,7 +78,9 @@ struct QuickReelSet {
 
 class QuickSettingsModel {
   public:
-    QuickSettingsModel(render::LayoutModel& layout, const core::TechType& tech,
+    // `strobeSwitches` tells whether the layout's board names a lamp's
+    // switch by strobe and data line.
+    QuickSettingsModel(render::LayoutModel& layout, std::function<bool()> strobeSwitches,
                        platform::MessageBoxes& boxes, core::ErrorList& errors);
     QuickSettingsModel(const QuickSettingsModel&) = delete;
     QuickSettingsModel& operator=(const QuickSettingsModel&) = delete;
@@ -106,7 +108,7 @@ class QuickSettingsModel {
     void ReelLightingFrames();
 
     render::LayoutModel& layout_;
-    const core::TechType& tech_;
+    std::function<bool()> strobeSwitches_;
     platform::MessageBoxes& boxes_;
     core::ErrorList& errors_;
 };

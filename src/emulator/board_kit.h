@@ -146,6 +146,13 @@ class BoardKit : public BoardSetup {
     // frame boundary is asked to; false for the others, which the caller
     // serves between slices.
     virtual bool RequestOnlineGameEnd() { return false; }
+    // The new-layout wizard's finish sets the board's lamp options as its
+    // facts row's wizard defaults say; a board without them keeps its own.
+    virtual void ApplyWizardOptions() {}
+    // A loaded saved state has been stored: the board brings up to date
+    // what the layout shows of it beyond the state.
+    virtual void AfterStateLoad() {}
+
     // The speed meter's figure while the panel runs full screen.
     float ShownSpeed(bool fullScreen) const;
     // The board's loop keeps running while the machine is stopped (the
@@ -247,6 +254,14 @@ class BoardKit : public BoardSetup {
     // The sample chips of the board's own sound; none where it plays
     // through the MPU4 sound board's.
     virtual chips::SampleChipStates OwnSampleChips() const { return {}; }
+    // The lamp options every board's wizard finish sets alike.
+    template <class Options>
+    void SetWizardLampOptions(Options& o) const {
+        o.CoinDelay = 130000;
+        o.MinDimLevel = 63;
+        o.GlowTime = facts_.Wizard.GlowTime;
+        o.FadeTime = facts_.Wizard.FadeTime;
+    }
     // Where a Build puts its board; the program ROM calls go through here.
     void SetMachine(std::unique_ptr<boards::ProgramBoard> board) { machine_ = std::move(board); }
 

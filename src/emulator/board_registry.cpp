@@ -30,6 +30,17 @@ constexpr BoardEntry kBoards[] = {
     {core::TechType::System85, &kSYS85Facts, Make<M1SYS85Kit, m1sys85::Board6809::System85>},
 };
 
+// The platforms a layout may name without a board to run: only their
+// debugger captions and Ctrl+R's edit-mode texts.
+constexpr boards::PlatformFacts kNamedOnly[] = {
+    {.Tech = core::TechType::CastleRev2A,
+     .Windows = {.DebugCaption = "Castle Rev 2A Debug Suite"},
+     .Reset = {"", "Castle Rev 2A Tech Reset..."}},
+    {.Tech = core::TechType::SpAce,
+     .Windows = {.DebugCaption = "SPACE Debug Suite"},
+     .Reset = {"", "sp.ACE Tech Reset..."}},
+};
+
 }  // namespace
 
 std::span<const BoardEntry> BoardEntries() {
@@ -40,6 +51,14 @@ const BoardEntry* FindBoardEntry(core::TechType tech) {
     const auto* it = std::find_if(std::begin(kBoards), std::end(kBoards),
                                   [tech](const BoardEntry& e) { return e.Tech == tech; });
     return it == std::end(kBoards) ? nullptr : it;
+}
+
+const boards::PlatformFacts* PlatformFactsOf(core::TechType tech) {
+    if (const BoardEntry* entry = FindBoardEntry(tech)) return entry->Facts;
+    const auto* it =
+        std::find_if(std::begin(kNamedOnly), std::end(kNamedOnly),
+                     [tech](const boards::PlatformFacts& f) { return f.Tech == tech; });
+    return it == std::end(kNamedOnly) ? nullptr : it;
 }
 
 render::PanelDisplays PanelDisplaysOf(core::TechType tech) {

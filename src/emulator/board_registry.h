@@ -75,6 +75,11 @@ std::span<const BoardEntry> BoardEntries();
 // The row of a platform; nullptr for one not emulated.
 const BoardEntry* FindBoardEntry(core::TechType tech);
 
+// The facts of a platform: its row's, or for a platform a layout may name
+// that no board here emulates, the names its menus and keys still show;
+// nullptr for any other number.
+const boards::PlatformFacts* PlatformFactsOf(core::TechType tech);
+
 // The displays the panel draws for a platform; none for one without a row.
 render::PanelDisplays PanelDisplaysOf(core::TechType tech);
 

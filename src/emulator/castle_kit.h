@@ -12,7 +12,13 @@ inline constexpr boards::PlatformFacts kCastleFacts{
     .Processor = boards::ProcessorKind::HD6303Y,
     .RAMBytes = 0,
     .ROMLimit = 0x10000,
-    .Windows = {"Castle1HWDebugFrm", "", "", ""},
+    .Windows = {.Hardware = "Castle1HWDebugFrm",
+                .IO = "",
+                .Config = "",
+                .SecondHardware = "",
+                .DebugCaption = "Castle Rev 1E CPU1 Debug Suite",
+                .SecondCaption = "Castle Rev 1E CPU2 Debug Suite",
+                .IORefreshesSwitches = false},
     .Coins = {},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = castle::kCastleCyclesPerSecond,
@@ -24,6 +30,7 @@ inline constexpr boards::PlatformFacts kCastleFacts{
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x2000, 0x4000, 0x4000},
     .Viewer = {.Alpha = true, .Segments = true, .MuxCounters = true},
+    .Reset = {"", "Castle Rev 1E Tech Reset..."},
     .Panel = {},
 };
 

@@ -55,6 +55,13 @@ int32_t M1SYS85Kit::FrameRateSetting() const {
     return M1() ? emu_.M1Config.FPSDefault : emu_.SYS85Config.FPSDefault;
 }
 
+void M1SYS85Kit::ApplyWizardOptions() {
+    if (M1())
+        SetWizardLampOptions(emu_.M1Config);
+    else
+        SetWizardLampOptions(emu_.SYS85Config);
+}
+
 bool M1SYS85Kit::RequestOnlineGameEnd() {
     if (M1())
         static_cast<m1::M1Board&>(Machine()).Loop().EndOnlineGameRequest = 1;

@@ -16,7 +16,13 @@ inline constexpr boards::PlatformFacts kM1Facts{
     .Processor = boards::ProcessorKind::M6809,
     .RAMBytes = 8192,
     .ROMLimit = core::kROMSpaceSize,
-    .Windows = {"M1HWDebugFrm", "M1IOForm", "M1ConfigFrm", ""},
+    .Windows = {.Hardware = "M1HWDebugFrm",
+                .IO = "M1IOForm",
+                .Config = "M1ConfigFrm",
+                .SecondHardware = "",
+                .DebugCaption = "Maygay M1 Debug Suite",
+                .SecondCaption = "",
+                .IORefreshesSwitches = false},
     .Coins = {input::CoinWiringKind::CoinLines, 6},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = m1::kM1CyclesPerSecond,
@@ -28,6 +34,16 @@ inline constexpr boards::PlatformFacts kM1Facts{
     .DotMatrixROM = false,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x2800, 0x2800},
     .Viewer = {.Alpha = true, .Segments = true, .DotMatrix = true},
+    .Reset = {"Maygay M1 Tech Reset...", "Maygay M1 Tech Reset..."},
+    .Wizard = {.Finishes = true,
+               .OptoS = 6,
+               .OptoE = 8,
+               .BounceSpeed = 2800,
+               .FadeTime = 115000,
+               .GlowTime = 1000,
+               .RefreshesSwitches = true,
+               .ReversedDigits = false,
+               .ReelOffset = 0},
     .Panel = {render::AlphaStyle::MPU4, render::SegStyle::Scorp2},
 };
 
@@ -36,7 +52,13 @@ inline constexpr boards::PlatformFacts kSYS85Facts{
     .Processor = boards::ProcessorKind::M6809,
     .RAMBytes = 8192,
     .ROMLimit = 0x10000,
-    .Windows = {"SYS85HWDebugFrm", "SYS85IOForm", "SYS85ConfigFrm", ""},
+    .Windows = {.Hardware = "SYS85HWDebugFrm",
+                .IO = "SYS85IOForm",
+                .Config = "SYS85ConfigFrm",
+                .SecondHardware = "",
+                .DebugCaption = "System 85 Debug Suite",
+                .SecondCaption = "",
+                .IORefreshesSwitches = true},
     .Coins = {input::CoinWiringKind::CoinLines, 4},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = sys85::kSYS85CyclesPerSecond,
@@ -48,6 +70,16 @@ inline constexpr boards::PlatformFacts kSYS85Facts{
     .DotMatrixROM = false,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
     .Viewer = {.Alpha = true, .Segments = true},
+    .Reset = {"System 85 Tech Reset...", "BFM System 85 Tech Reset..."},
+    .Wizard = {.Finishes = true,
+               .OptoS = 6,
+               .OptoE = 8,
+               .BounceSpeed = 2800,
+               .FadeTime = 115000,
+               .GlowTime = 1000,
+               .RefreshesSwitches = false,
+               .ReversedDigits = true,
+               .ReelOffset = 0},
     .Panel = {render::AlphaStyle::MPU4, render::SegStyle::Scorp2},
 };
 
@@ -85,6 +117,7 @@ class M1SYS85Kit final : public BoardKit {
     MemoryLockMove MemoryLock(const debugger::DebuggerState& s) override;
     std::optional<int32_t> ListingPage() override;
     int32_t FrameRateSetting() const override;
+    void ApplyWizardOptions() override;
 
   private:
     bool M1() const { return kind_ == m1sys85::Board6809::M1; }

@@ -77,6 +77,14 @@ int32_t MPU3Kit::FrameRateSetting() const {
     return emu_.MPU3Options.FPSDefault;
 }
 
+void MPU3Kit::ApplyWizardOptions() {
+    mpu3sys83::MPU3Options& o = emu_.MPU3Options;
+    SetWizardLampOptions(o);
+    o.MeterMask = o.TriacMask = 255;
+    o.MeterSense = o.TriacSense = 0;
+    o.Display = 0;
+}
+
 bool MPU3Kit::RequestOnlineGameEnd() {
     Board().Loop().EndOnlineGameRequest = 1;
     return true;
@@ -111,6 +119,10 @@ machine::OptionTextError SYS83Kit::SetOption(std::string_view text) {
 
 int32_t SYS83Kit::FrameRateSetting() const {
     return emu_.SYS83Options.FPSDefault;
+}
+
+void SYS83Kit::ApplyWizardOptions() {
+    SetWizardLampOptions(emu_.SYS83Options);
 }
 
 std::string SYS83Kit::NameAddress(int32_t address, bool writes) const {

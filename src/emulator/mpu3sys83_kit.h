@@ -16,7 +16,13 @@ inline constexpr boards::PlatformFacts kMPU3Facts{
     .Processor = boards::ProcessorKind::M6800,
     .RAMBytes = 2048,
     .ROMLimit = 0x10000,
-    .Windows = {"MPU3HWDebugFrm", "MPU3IOForm", "MPU3ConfigFrm", ""},
+    .Windows = {.Hardware = "MPU3HWDebugFrm",
+                .IO = "MPU3IOForm",
+                .Config = "MPU3ConfigFrm",
+                .SecondHardware = "",
+                .DebugCaption = "Barcrest MPU3 Debug Suite",
+                .SecondCaption = "",
+                .IORefreshesSwitches = true},
     .Coins = {input::CoinWiringKind::CoinLines, 6},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = mpu3::kMPU3CyclesPerSecond,
@@ -28,7 +34,19 @@ inline constexpr boards::PlatformFacts kMPU3Facts{
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x800, 0x4000, 0x2000},
     .Viewer = {.Alpha = true, .Segments = true, .MuxCounters = true},
-    .Panel = {render::AlphaStyle::MPU4, render::SegStyle::MPU4},
+    .Reset = {"MPU3 Tech Reset...", "Barcrest MPU3 Tech Reset..."},
+    .Wizard = {.Finishes = true,
+               .OptoS = 4,
+               .OptoE = 7,
+               .BounceSpeed = 1400,
+               .FadeTime = 175000,
+               .GlowTime = 25000,
+               .RefreshesSwitches = true,
+               .ReversedDigits = false,
+               .ReelOffset = 0},
+    .Panel = {.Alpha = render::AlphaStyle::MPU4,
+              .Segs = render::SegStyle::MPU4,
+              .ReelsTurnBack = true},
 };
 
 inline constexpr boards::PlatformFacts kSYS83Facts{
@@ -36,7 +54,13 @@ inline constexpr boards::PlatformFacts kSYS83Facts{
     .Processor = boards::ProcessorKind::M6800,
     .RAMBytes = 2048,
     .ROMLimit = 0x10000,
-    .Windows = {"SYS83HWDebugFrm", "Sys83IOForm", "Sys83ConfigFrm", ""},
+    .Windows = {.Hardware = "SYS83HWDebugFrm",
+                .IO = "Sys83IOForm",
+                .Config = "Sys83ConfigFrm",
+                .SecondHardware = "",
+                .DebugCaption = "BellFruit System 83 Debug Suite",
+                .SecondCaption = "",
+                .IORefreshesSwitches = false},
     .Coins = {input::CoinWiringKind::CoinLines, 6},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = sys83::kSYS83CyclesPerSecond,
@@ -48,6 +72,16 @@ inline constexpr boards::PlatformFacts kSYS83Facts{
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x800, 0x4000, 0x4000},
     .Viewer = {.Alpha = true, .Segments = true},
+    .Reset = {"BFM System 83 Tech Reset...", "BFM System 83 Tech Reset..."},
+    .Wizard = {.Finishes = true,
+               .OptoS = 6,
+               .OptoE = 8,
+               .BounceSpeed = 1400,
+               .FadeTime = 115000,
+               .GlowTime = 1000,
+               .RefreshesSwitches = false,
+               .ReversedDigits = false,
+               .ReelOffset = 0},
     .Panel = {render::AlphaStyle::MPU4, render::SegStyle::Scorp2},
 };
 
@@ -109,6 +143,7 @@ class MPU3Kit final : public SixEightKit<mpu3sys83::MPU3ConfigModel> {
     bool RequestOnlineGameEnd() override;
     std::string NameAddress(int32_t address, bool writes) const override;
     int32_t FrameRateSetting() const override;
+    void ApplyWizardOptions() override;
 
   private:
     std::unique_ptr<mpu3sys83::MPU3ConfigModel> MakeConfig() override;
@@ -125,6 +160,7 @@ class SYS83Kit final : public SixEightKit<mpu3sys83::SYS83ConfigModel> {
     machine::OptionTextError SetOption(std::string_view text) override;
     std::string NameAddress(int32_t address, bool writes) const override;
     int32_t FrameRateSetting() const override;
+    void ApplyWizardOptions() override;
     CabinetSwitch CabinetSwitchOf(CabinetItem item) const override;
     void StoreCabinetTick(CabinetItem item, bool ticked) override;
 

@@ -34,6 +34,16 @@ int32_t MPU4Kit::FrameRateSetting() const {
     return emu_.MPU4Options.FPSDefault;
 }
 
+void MPU4Kit::ApplyWizardOptions() {
+    SetWizardLampOptions(emu_.MPU4Options);
+    emu_.MPU4Options.MuxDrive = 1;
+}
+
+// A restored state's reels show at once, not after the board's next frame.
+void MPU4Kit::AfterStateLoad() {
+    emu_.MPU4().SyncReelsToLayout();
+}
+
 machine::OptionTextError MPU4Kit::SetOption(std::string_view text) {
     return machine::SetOptionText(emu_.MPU4Options, text);
 }

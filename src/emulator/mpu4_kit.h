@@ -15,7 +15,13 @@ inline constexpr boards::PlatformFacts kMPU4Facts{
     .Processor = boards::ProcessorKind::M6809,
     .RAMBytes = 2048,
     .ROMLimit = core::kROMSpaceSize,
-    .Windows = {"MPU4HWDebugFrm", "MPU4IOForm", "MPU4ConfigFrm", ""},
+    .Windows = {.Hardware = "MPU4HWDebugFrm",
+                .IO = "MPU4IOForm",
+                .Config = "MPU4ConfigFrm",
+                .SecondHardware = "",
+                .DebugCaption = "Barcrest MPU4 Debug Suite",
+                .SecondCaption = "",
+                .IORefreshesSwitches = true},
     .Coins = {input::CoinWiringKind::MarsPattern, 0},
     .FullScreenMHz = 1.72f,
     .CyclesPerSecond = mpu4::kMPU4CyclesPerSecond,
@@ -28,6 +34,17 @@ inline constexpr boards::PlatformFacts kMPU4Facts{
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x800, 0x1000, 0x1000},
     .Viewer = {.Alpha = true, .Segments = true, .MuxCounters = true},
+    .Reset = {"MPU4 Tech Reset...", "Barcrest MPU4 Tech Reset..."},
+    .Wizard = {.Finishes = true,
+               .OptoS = 0,
+               .OptoE = 3,
+               .BounceSpeed = 2800,
+               .FadeTime = 175000,
+               .GlowTime = 25000,
+               .RefreshesSwitches = true,
+               .ReversedDigits = false,
+               .ReelOffset = 0},
+    .KeyPlugs = true,
     .Panel = {render::AlphaStyle::MPU4, render::SegStyle::MPU4},
 };
 
@@ -68,6 +85,8 @@ class MPU4Kit final : public BoardKit {
     // The listing's page is the one the debugger's page box chose.
     std::optional<int32_t> ListingPage() override { return std::nullopt; }
     int32_t FrameRateSetting() const override;
+    void ApplyWizardOptions() override;
+    void AfterStateLoad() override;
 
   private:
     std::unique_ptr<mpu4::MPU4ConfigModel> config_;

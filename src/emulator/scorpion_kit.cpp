@@ -67,6 +67,13 @@ int32_t ScorpKit::FrameRateSetting() const {
     return Two(kind_) ? emu_.Scorp2Options.FPSDefault : emu_.Scorp1Options.FPSDefault;
 }
 
+void ScorpKit::ApplyWizardOptions() {
+    if (Two(kind_))
+        SetWizardLampOptions(emu_.Scorp2Options);
+    else
+        SetWizardLampOptions(emu_.Scorp1Options);
+}
+
 machine::OptionTextError ScorpKit::SetOption(std::string_view text) {
     return Two(kind_) ? machine::SetOptionText(emu_.Scorp2Options, text)
                       : machine::SetOptionText(emu_.Scorp1Options, text);

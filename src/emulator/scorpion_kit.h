@@ -17,7 +17,13 @@ inline constexpr boards::PlatformFacts kScorp2Facts{
     .Processor = boards::ProcessorKind::M6809,
     .RAMBytes = 8192,
     .ROMLimit = core::kROMSpaceSize,
-    .Windows = {"Scorp2HWDebugFrm", "Scorp2IOForm", "Scorp2ConfigFrm", "DotMatrixHWDebugFrm"},
+    .Windows = {.Hardware = "Scorp2HWDebugFrm",
+                .IO = "Scorp2IOForm",
+                .Config = "Scorp2ConfigFrm",
+                .SecondHardware = "DotMatrixHWDebugFrm",
+                .DebugCaption = "BFM Scorpion 2 Debug Suite",
+                .SecondCaption = "Dot Matrix Debug",
+                .IORefreshesSwitches = false},
     .Coins = {input::CoinWiringKind::CoinLines, 6},
     .FullScreenMHz = 2.0f,
     .CyclesPerSecond = scorpion::kScorpCyclesPerSecond,
@@ -29,6 +35,18 @@ inline constexpr boards::PlatformFacts kScorp2Facts{
     .DotMatrixROM = true,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
     .Viewer = {.Alpha = true, .DotMatrix = true},
+    .Reset = {"Scorpion 2 Tech Reset...", "BFM Scorpion 2 Tech Reset..."},
+    .Wizard = {.Finishes = true,
+               .OptoS = 6,
+               .OptoE = 8,
+               .BounceSpeed = 2800,
+               .FadeTime = 115000,
+               .GlowTime = 1000,
+               .RefreshesSwitches = true,
+               .ReversedDigits = true,
+               .ReelOffset = -13},
+    .StrobeSwitchNames = true,
+    .PlainProgramOption = "MDM",
     .Panel = {render::AlphaStyle::Scorp2, render::SegStyle::Scorp2, true},
 };
 
@@ -37,7 +55,13 @@ inline constexpr boards::PlatformFacts kScorp1Facts{
     .Processor = boards::ProcessorKind::M6809,
     .RAMBytes = 8192,
     .ROMLimit = core::kROMSpaceSize,
-    .Windows = {"Scorp1HWDebugFrm", "Scorp1IOForm", "Scorp1ConfigFrm", "DotMatrixHWDebugFrm"},
+    .Windows = {.Hardware = "Scorp1HWDebugFrm",
+                .IO = "Scorp1IOForm",
+                .Config = "Scorp1ConfigFrm",
+                .SecondHardware = "DotMatrixHWDebugFrm",
+                .DebugCaption = "BFM Scorpion 1 Debug Suite",
+                .SecondCaption = "Dot Matrix Debug",
+                .IORefreshesSwitches = false},
     .Coins = {input::CoinWiringKind::CoinLines, 6},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = scorpion::kScorpCyclesPerSecond,
@@ -49,6 +73,18 @@ inline constexpr boards::PlatformFacts kScorp1Facts{
     .DotMatrixROM = true,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
     .Viewer = {.Alpha = true, .DotMatrix = true},
+    .Reset = {"BFM Scorpion 1 Tech Reset...", "BFM Scorpion 1 Tech Reset..."},
+    .Wizard = {.Finishes = true,
+               .OptoS = 6,
+               .OptoE = 8,
+               .BounceSpeed = 2800,
+               .FadeTime = 115000,
+               .GlowTime = 1000,
+               .RefreshesSwitches = true,
+               .ReversedDigits = true,
+               .ReelOffset = -13},
+    .StrobeSwitchNames = true,
+    .PlainProgramOption = "MDM",
     .Panel = {render::AlphaStyle::Scorp2, render::SegStyle::Scorp2},
 };
 
@@ -89,6 +125,7 @@ class ScorpKit final : public BoardKit {
     MemoryLockMove MemoryLock(const debugger::DebuggerState& s) override;
     std::optional<int32_t> ListingPage() override;
     int32_t FrameRateSetting() const override;
+    void ApplyWizardOptions() override;
 
   private:
     const cpu6809::M6809Registers& Registers();

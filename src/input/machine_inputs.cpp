@@ -65,7 +65,9 @@ void PanelInput::InsertCoin(int32_t coinType, bool fromKey) {
     // Only a board with coin timing clears the mark again.
     if (wiring.Timed()) coins_.SetCoinInProgress();
     coins_.SignalCoin(CoinSignalFor(wiring, coinType, c_.MarsType));
-    if (c_.CurrentTech == core::TechType::MPU4 && !fromKey) host_.RefreshSwitchWindow();
+    // A board wired as the MPU4 closes switches for its S10 coins, which its
+    // switch window shows after a click.
+    if (wiring.Kind == CoinWiringKind::MarsPattern && !fromKey) host_.RefreshSwitchWindow();
     coins_.PlayExtraSample(kFirstCoinSample + RandomIndex(c_.Random, kCoinSamples));
 }
 

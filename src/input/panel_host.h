@@ -75,6 +75,9 @@ class PanelHost {
     // Ctrl keys; the platform-window calls name the current platform's.
     // Whether the current platform has configuration and switch windows.
     virtual bool PlatformWindows() const = 0;
+    // Ctrl+R's log text on the current platform in this mode; empty where
+    // the key does nothing.
+    virtual std::string_view TechResetText(bool playMode) const = 0;
     // Whether Ctrl+R resets the current platform's board in this mode.
     virtual bool BoardResets(bool playMode) const = 0;
     virtual bool AutoSpeedTicked() const = 0;

@@ -25,25 +25,6 @@ constexpr std::array<std::string_view, 3> kAlphaFilterMessages = {
 constexpr std::array<std::string_view, 2> kSegFilterMessages = {"7 Segment Filtering: No Skip",
                                                                 "7 Segment Filtering: Skipping"};
 
-// Ctrl+R's log texts by platform, play mode then edit mode; empty where the
-// key does nothing in that mode.
-struct ResetText {
-    std::string_view play;
-    std::string_view edit;
-};
-constexpr std::array<ResetText, core::kTechTypeCount> kResetTexts = {{
-    {"MPU4 Tech Reset...", "Barcrest MPU4 Tech Reset..."},
-    {"MPU3 Tech Reset...", "Barcrest MPU3 Tech Reset..."},
-    {"BFM System 83 Tech Reset...", "BFM System 83 Tech Reset..."},
-    {"Scorpion 2 Tech Reset...", "BFM Scorpion 2 Tech Reset..."},
-    {"Maygay M1 Tech Reset...", "Maygay M1 Tech Reset..."},
-    {"BFM Scorpion 1 Tech Reset...", "BFM Scorpion 1 Tech Reset..."},
-    {"", "Castle Rev 1E Tech Reset..."},
-    {"", "Castle Rev 2A Tech Reset..."},
-    {"", "sp.ACE Tech Reset..."},
-    {"System 85 Tech Reset...", "BFM System 85 Tech Reset..."},
-}};
-
 int32_t CycleNext(int32_t value, int32_t last) {
     const int32_t next = value + 1;
     return next > last || next < 0 ? 0 : next;
@@ -290,10 +271,8 @@ void PanelInput::PauseOrRestart() {
 }
 
 void PanelInput::TechReset() {
-    const auto tech = static_cast<size_t>(c_.CurrentTech);
-    if (tech >= kResetTexts.size()) return;
     const bool play = c_.Edit.EditMode == 0;
-    const std::string_view text = play ? kResetTexts[tech].play : kResetTexts[tech].edit;
+    const std::string_view text = host_.TechResetText(play);
     if (text.empty()) return;
     c_.Log.OutMSG("MODE: \t\t" + std::string(text), 0);
     if (!host_.BoardResets(play)) return;

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -163,6 +164,67 @@ void AddRecord(KeyMap& map, Locate<Rec> locate,
     AddKeyedRecord<Rec>(map, OwnKey<Rec>, std::move(locate), board);
 }
 
+// The MPU4 option block; the other boards keep theirs beside their records.
+constexpr std::array<std::string_view, 27> kMPU4OptionOrder = {
+    "S10Switches",  "S10Delay",  "MarsType",       "HopperEnable",  "HopperType", "FPSDefault",
+    "MinDimLevel",  "AltBank",   "AutoSpeed",      "AuxInv1",       "AuxInv2",    "BackDoor",
+    "CashDoor",     "CoinDelay", "FlipBank",       "FlipBank2",     "FadeTime",   "GlowTime",
+    "LampExtender", "Link7",     "LinkGameEnable", "LinkGameIdent", "MuxDrive",   "ReelExtender",
+    "Refill",       "RS232",     "Seg7Extender"};
+
+// A board's option block: the board whose layouts carry it, its record
+// among the targets and the order the writer gives its lines.
+template <class Rec>
+struct OptionBlock {
+    core::TechType board;
+    Rec& (*record)(LayoutTargets&);
+    std::span<const std::string_view> order;
+};
+
+// Every board's block, in the order the reader learns their keys.
+const auto& OptionBlocks() {
+    using core::TechType;
+    using T = LayoutTargets;
+    static const auto blocks =
+        std::tuple{OptionBlock<mpu4::MPU4Options>{TechType::MPU4, [](T & t) -> auto& {return t.MPU4;
+}
+, kMPU4OptionOrder
+}  // namespace
+, OptionBlock<mpu3sys83::MPU3Options>{TechType::MPU3, [](T& t) -> auto& {return t.MPU3;
+}  // namespace orvex::layoutfiles
+, mpu3sys83::MPU3OptionWriteOrder()
+}
+, OptionBlock<mpu3sys83::SYS83Options>{TechType::System83, [](T& t) -> auto& {return t.SYS83;
+}
+, mpu3sys83::SYS83OptionWriteOrder()
+}
+, OptionBlock<scorpion::Scorp2Config>{TechType::Scorpion2, [](T& t) -> auto& {return t.Scorp2;
+}
+, scorpion::Scorp2OptionWriteOrder()
+}
+, OptionBlock<m1sys85::M1Config>{TechType::M1, [](T& t) -> auto& {return t.M1;
+}
+, m1sys85::M1OptionWriteOrder()
+}
+, OptionBlock<scorpion::Scorp1Config>{TechType::Scorpion1, [](T& t) -> auto& {return t.Scorp1;
+}
+, scorpion::Scorp1OptionWriteOrder()
+}
+, OptionBlock<m1sys85::SYS85Config>{TechType::System85, [](T& t) -> auto& {return t.SYS85;
+}
+, m1sys85::SYS85OptionWriteOrder()
+}
+,
+}
+;
+return blocks;
+}
+
+template <class F>
+void ForEachOptionBlock(F f) {
+    std::apply([&f](const auto&... block) { (f(block), ...); }, OptionBlocks());
+}
+
 KeyMap BuildKeyMap() {
     using core::TechType;
     KeyMap map;
@@ -202,20 +264,10 @@ KeyMap BuildKeyMap() {
     AddRecord<machine::CoinRecord>(map,
                                    [](T& t, const I& i) { return t.Solenoids.Find(i[1], i[0]); });
 
-    AddRecord<mpu4::MPU4Options>(
-        map, [](T& t, const I&) { return &t.MPU4; }, TechType::MPU4);
-    AddRecord<mpu3sys83::MPU3Options>(
-        map, [](T& t, const I&) { return &t.MPU3; }, TechType::MPU3);
-    AddRecord<mpu3sys83::SYS83Options>(
-        map, [](T& t, const I&) { return &t.SYS83; }, TechType::System83);
-    AddRecord<scorpion::Scorp2Config>(
-        map, [](T& t, const I&) { return &t.Scorp2; }, TechType::Scorpion2);
-    AddRecord<m1sys85::M1Config>(
-        map, [](T& t, const I&) { return &t.M1; }, TechType::M1);
-    AddRecord<scorpion::Scorp1Config>(
-        map, [](T& t, const I&) { return &t.Scorp1; }, TechType::Scorpion1);
-    AddRecord<m1sys85::SYS85Config>(
-        map, [](T& t, const I&) { return &t.SYS85; }, TechType::System85);
+    ForEachOptionBlock([&map]<class Rec>(const OptionBlock<Rec>& block) {
+        AddRecord<Rec>(
+            map, [record = block.record](T& t, const I&) { return &record(t); }, block.board);
+    });
     // A sound ROM is looked up in the ROM folder as a program ROM is: a name
     // that is no bare file name there never reaches the sound loader.
     After(map, "SndRom", [](Reading& r, Fields fields) {
@@ -468,13 +520,6 @@ constexpr std::array<WriteItem, 19> kSegs7Order = {{{"Segs7GlassBright"},
                                                     {"Segs7H2", true},
                                                     {"Segs7W2", true},
                                                     {"Segs7BG", true}}};
-// The MPU4 option block; the other boards keep theirs beside their records.
-constexpr std::array<std::string_view, 27> kMPU4OptionOrder = {
-    "S10Switches",  "S10Delay",  "MarsType",       "HopperEnable",  "HopperType", "FPSDefault",
-    "MinDimLevel",  "AltBank",   "AutoSpeed",      "AuxInv1",       "AuxInv2",    "BackDoor",
-    "CashDoor",     "CoinDelay", "FlipBank",       "FlipBank2",     "FadeTime",   "GlowTime",
-    "LampExtender", "Link7",     "LinkGameEnable", "LinkGameIdent", "MuxDrive",   "ReelExtender",
-    "Refill",       "RS232",     "Seg7Extender"};
 
 static_assert(NamesKnown<render::LayoutSettings>(kLayoutNameOrder));
 static_assert(NamesKnown<render::LayoutSettings>(kSettingsOrder));
@@ -565,26 +610,9 @@ void WriteOptions(LineWriter& out, Rec& record, std::span<const std::string_view
 }
 
 void WriteOptionBlock(LineWriter& out, LayoutTargets& t) {
-    switch (t.CurrentTech) {
-        case core::TechType::MPU4: WriteOptions(out, t.MPU4, kMPU4OptionOrder); break;
-        case core::TechType::MPU3:
-            WriteOptions(out, t.MPU3, mpu3sys83::MPU3OptionWriteOrder());
-            break;
-        case core::TechType::System83:
-            WriteOptions(out, t.SYS83, mpu3sys83::SYS83OptionWriteOrder());
-            break;
-        case core::TechType::Scorpion2:
-            WriteOptions(out, t.Scorp2, scorpion::Scorp2OptionWriteOrder());
-            break;
-        case core::TechType::M1: WriteOptions(out, t.M1, m1sys85::M1OptionWriteOrder()); break;
-        case core::TechType::Scorpion1:
-            WriteOptions(out, t.Scorp1, scorpion::Scorp1OptionWriteOrder());
-            break;
-        case core::TechType::System85:
-            WriteOptions(out, t.SYS85, m1sys85::SYS85OptionWriteOrder());
-            break;
-        default: break;
-    }
+    ForEachOptionBlock([&]<class Rec>(const OptionBlock<Rec>& block) {
+        if (block.board == t.CurrentTech) WriteOptions(out, block.record(t), block.order);
+    });
 }
 
 }  // namespace
@@ -680,11 +708,10 @@ void ReadLayoutText(std::string_view bytes, LayoutTargets& targets, core::ErrorL
     }
     // A frame rate beyond what the boards run is held to it where it
     // enters, so that a machine saves only states it loads again.
-    for (int32_t* fps :
-         {&targets.MPU4.FPSDefault, &targets.MPU3.FPSDefault, &targets.SYS83.FPSDefault,
-          &targets.Scorp2.FPSDefault, &targets.Scorp1.FPSDefault, &targets.M1.FPSDefault,
-          &targets.SYS85.FPSDefault})
-        *fps = boards::BoundFrameRate(*fps);
+    ForEachOptionBlock([&targets]<class Rec>(const OptionBlock<Rec>& block) {
+        int32_t& fps = block.record(targets).FPSDefault;
+        fps = boards::BoundFrameRate(fps);
+    });
 }
 
 void ReadLayoutFile(const std::filesystem::path& folder, LayoutTargets& targets,

@@ -88,17 +88,4 @@ void MPU4Stream(StateStream& s, MachineParts& parts) {
                     carry.DecalSpare, emu.Meters, emu.Solenoids});
 }
 
-StreamFunction StreamFor(core::TechType tech) {
-    switch (tech) {
-        case core::TechType::MPU4: return &MPU4Stream;
-        case core::TechType::MPU3: return &MPU3Stream;
-        case core::TechType::System83: return &SYS83Stream;
-        case core::TechType::M1: return &M1Stream;
-        case core::TechType::System85: return &SYS85Stream;
-        case core::TechType::Scorpion2: return &Scorp2Stream;
-        case core::TechType::Scorpion1: return &Scorp1Stream;
-        default: return nullptr;
-    }
-}
-
 }  // namespace orvex::savestate

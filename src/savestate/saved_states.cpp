@@ -129,7 +129,7 @@ StateOutcome SavedStates::LoadStream(std::span<const uint8_t> bytes) {
     stream(read, parts);
     emu_.CurrentProfile = profile;
     board->PostLoad();
-    if (emu_.CurrentTech == core::TechType::MPU4) emu_.MPU4().SyncReelsToLayout();
+    if (emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech)) kit->AfterStateLoad();
     return {true, "State loaded."};
 }
 

@@ -20,8 +20,8 @@
 //    block names it.
 //  - Before a save the board settles every deferred part (PreSave); after a
 //    load it marks what it derives from the state stale (PostLoad).
-//  - A board adds its sequence here as one function and an entry in
-//    StreamFor, beside the MPU4's.
+//  - A board adds its sequence here as one function and a row in the
+//    stream table (stream_table.cpp).
 
 #include <cstdint>
 #include <span>

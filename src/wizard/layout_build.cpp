@@ -11,6 +11,7 @@
 #include "artwork/lamp_map.h"
 #include "core/common/status_log.h"
 #include "core/common/vb_numbers.h"
+#include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "layoutfiles/layout_data.h"
 #include "wizard/rom_library.h"
@@ -18,7 +19,6 @@
 namespace orvex::wizard {
 
 namespace fs = std::filesystem;
-using core::TechType;
 
 namespace {
 
@@ -59,24 +59,6 @@ constexpr std::array<RomSlot, 12> kRomSlotTable = {{
     {RomKind::DotMatrix, 3, "DMROM3", false, "Imported Dot Matrix ROM4",
      "Dot Matrix ROM4 Import not requested/failed"},
 }};
-
-// The platform defaults of the finish, by tech type.
-struct PlatformDefaults {
-    int32_t optoS, optoE, bounceSpeed, fadeTime, glowTime;
-};
-
-std::optional<PlatformDefaults> DefaultsOf(TechType tech) {
-    switch (tech) {
-        case TechType::MPU4: return PlatformDefaults{0, 3, 2800, 175000, 25000};
-        case TechType::MPU3: return PlatformDefaults{4, 7, 1400, 175000, 25000};
-        case TechType::System83: return PlatformDefaults{6, 8, 1400, 115000, 1000};
-        case TechType::Scorpion2:
-        case TechType::M1:
-        case TechType::Scorpion1:
-        case TechType::System85: return PlatformDefaults{6, 8, 2800, 115000, 1000};
-        default: return std::nullopt;
-    }
-}
 
 class Build {
   public:
@@ -161,8 +143,9 @@ class Build {
             Log("no year of manufacture was picked", core::ErrorNumber::TypeMismatch);
         Line("Set Manufcature Year");
         settings.LayoutTechName = ListText(WizardTechList, a_.TechCombo);
-        if (a_.TechCombo >= 0 && a_.TechCombo < core::kTechTypeCount)
-            emu_.CurrentTech = static_cast<TechType>(a_.TechCombo);
+        // The list holds the platforms in platform-number order.
+        if (a_.TechCombo >= 0 && size_t(a_.TechCombo) < WizardTechList.size())
+            emu_.CurrentTech = static_cast<core::TechType>(a_.TechCombo);
         else
             Log("no tech type was picked", core::ErrorNumber::SubscriptOutOfRange);
         Line("Set Tech");
@@ -361,10 +344,15 @@ class Build {
         }
     }
 
+    // The wizard's defaults of the chosen board; none for a platform no
+    // board here runs.
+    boards::WizardDefaults Defaults() const {
+        const boards::PlatformFacts* facts = emulator::PlatformFactsOf(emu_.CurrentTech);
+        return facts != nullptr ? facts->Wizard : boards::WizardDefaults{};
+    }
+
     void DefaultDigits() {
-        const TechType tech = emu_.CurrentTech;
-        const bool reversed = tech == TechType::Scorpion2 || tech == TechType::Scorpion1 ||
-                              tech == TechType::System85;
+        const bool reversed = Defaults().ReversedDigits;
         int32_t n = 0;
         for (render::Segs7Record& digit : layout_.Segs7) {
             digit.Segs7Visible = int32_t(render::Segs7Kind::SevenSeg);
@@ -441,7 +429,7 @@ class Build {
     }
 
     void DefaultReels() {
-        const TechType tech = emu_.CurrentTech;
+        const int32_t offset = Defaults().ReelOffset;
         const float y = paths_.WizardHasDotMatrix
                             ? layout_.DotMat.DotMatY + 21.0f * float(layout_.DotMat.DotMatH) + 24
                             : layout_.Alphas[0].AlphaY + float(layout_.Alphas[0].AlphaH) + 4;
@@ -469,7 +457,7 @@ class Build {
             reel.ReelLampsEnable = 1;
             reel.ReelMaxOnBright = 40;
             reel.ReelMinOnBright = 0;
-            reel.ReelOffset = tech == TechType::Scorpion2 || tech == TechType::Scorpion1 ? -13 : 0;
+            reel.ReelOffset = offset;
             reel.ReelReverse = 0;
             reel.ReelSymbolBright = 255;
             reel.ReelSelected = 0;
@@ -486,57 +474,23 @@ class Build {
         layout_.Settings.LayoutBackBright = 255;
     }
 
-    template <class Options>
-    static void SetLampOptions(Options& o, int32_t glow, int32_t fade) {
-        o.CoinDelay = 130000;
-        o.MinDimLevel = 63;
-        o.GlowTime = glow;
-        o.FadeTime = fade;
-    }
-
     void PlatformSettings() {
-        const TechType tech = emu_.CurrentTech;
-        bool refresh = true;
-        switch (tech) {
-            case TechType::MPU4:
-                SetLampOptions(emu_.MPU4Options, 25000, 175000);
-                emu_.MPU4Options.MuxDrive = 1;
-                break;
-            case TechType::MPU3: {
-                mpu3sys83::MPU3Options& o = emu_.MPU3Options;
-                SetLampOptions(o, 25000, 175000);
-                o.MeterMask = o.TriacMask = 255;
-                o.MeterSense = o.TriacSense = 0;
-                o.Display = 0;
-                break;
-            }
-            case TechType::System83:
-                SetLampOptions(emu_.SYS83Options, 1000, 115000);
-                refresh = false;
-                break;
-            case TechType::Scorpion2: SetLampOptions(emu_.Scorp2Options, 1000, 115000); break;
-            case TechType::M1: SetLampOptions(emu_.M1Config, 1000, 115000); break;
-            case TechType::Scorpion1: SetLampOptions(emu_.Scorp1Options, 1000, 115000); break;
-            case TechType::System85:
-                SetLampOptions(emu_.SYS85Config, 1000, 115000);
-                refresh = false;
-                break;
-            default: return;
-        }
-        if (refresh && s_.refreshSwitches) s_.refreshSwitches(tech);
-        const std::optional<PlatformDefaults> d = DefaultsOf(tech);
-        if (!d) return;
+        const boards::WizardDefaults d = Defaults();
+        emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
+        if (!d.Finishes || kit == nullptr) return;
+        kit->ApplyWizardOptions();
+        if (d.RefreshesSwitches && s_.refreshSwitches) s_.refreshSwitches(emu_.CurrentTech);
         for (render::ReelRecord& reel : layout_.Reels) {
-            reel.ReelOptoS = d->optoS;
-            reel.ReelOptoE = d->optoE;
+            reel.ReelOptoS = d.OptoS;
+            reel.ReelOptoE = d.OptoE;
             reel.ReelBounceMax = 6;
             reel.ReelBounceMin = 2;
             reel.ReelBounceMaxOffset = 1;
-            reel.ReelBounceSpeed = d->bounceSpeed;
+            reel.ReelBounceSpeed = d.BounceSpeed;
         }
         for (render::LampRecord& lamp : layout_.Lamps) {
-            lamp.LampFadeTime = d->fadeTime;
-            lamp.LampGlowTime = d->glowTime;
+            lamp.LampFadeTime = d.FadeTime;
+            lamp.LampGlowTime = d.GlowTime;
         }
     }
 

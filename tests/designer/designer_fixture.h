@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "core/common/status_log.h"
@@ -18,7 +19,8 @@ namespace orvex::designer::test {
 struct DesignerFixture : ::testing::Test {
     render::LayoutModel layout;
     render::EditState edit;
-    core::TechType tech = core::TechType::MPU4;
+    // The layout's board names a lamp's switch by strobe and data line.
+    bool strobeSwitches = false;
     platform::RecordingMessageBoxes boxes;
     machine::SwitchMatrix switches;
     int32_t profile = 0;
@@ -26,6 +28,9 @@ struct DesignerFixture : ::testing::Test {
     std::string layoutName = "Designer";
     core::ErrorList errors{layoutName, boxes};
 
+    std::function<bool()> Strobe() {
+        return [this] { return strobeSwitches; };
+    }
     std::string LastMessage() const { return boxes.shown.empty() ? "" : boxes.shown.back().text; }
 };
 

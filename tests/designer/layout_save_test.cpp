@@ -37,12 +37,14 @@ struct Machine {
 
 void EditThroughWindows(Machine& m) {
     emulator::Emulator& e = *m.emu;
-    LayoutToolsModel tools(e.Layout, e.Edit, e.CurrentTech, m.boxes);
+    LayoutToolsModel tools(
+        e.Layout, e.Edit, [] { return false; }, m.boxes);
     LayoutHelpersModel helpers(
         {e.Layout, e.Edit, e.Switches, e.CurrentProfile,
          [&m](int32_t set) -> std::string& { return m.data.Profiles[size_t(set)].DecalName; },
          m.boxes});
-    QuickSettingsModel quick(e.Layout, e.CurrentTech, m.boxes, e.Errors);
+    QuickSettingsModel quick(
+        e.Layout, [] { return false; }, m.boxes, e.Errors);
 
     tools.FrameSelect(0);
     tools.Lamp.LampNumTxt.Set("12");

@@ -9,7 +9,7 @@ namespace {
 using Quick = DesignerFixture;
 
 TEST_F(Quick, RangesAreCheckedAndHeldToTheirTable) {
-    QuickSettingsModel m(layout, tech, boxes, errors);
+    QuickSettingsModel m(layout, Strobe(), boxes, errors);
     m.Lamps.Change[2].Set(1);
     m.Lamps.LampHTxt.Set("30");
     m.StartNumTxt = "5";
@@ -43,7 +43,7 @@ TEST_F(Quick, RangesAreCheckedAndHeldToTheirTable) {
 }
 
 TEST_F(Quick, NothingTickedStillReportsSuccess) {
-    QuickSettingsModel m(layout, tech, boxes, errors);
+    QuickSettingsModel m(layout, Strobe(), boxes, errors);
     const render::LayoutModel before = layout;
     m.ApplyLamps();
     EXPECT_EQ(m.OutputLabel, "Changes applied successfully");
@@ -51,7 +51,7 @@ TEST_F(Quick, NothingTickedStillReportsSuccess) {
 }
 
 TEST_F(Quick, LampListWithoutAChoiceStopsAfterTheEarlierProperties) {
-    QuickSettingsModel m(layout, tech, boxes, errors);
+    QuickSettingsModel m(layout, Strobe(), boxes, errors);
     m.StartNumTxt = "0";
     m.EndNumTxt = "9";
     m.Lamps.Change[0].Set(1);
@@ -67,7 +67,7 @@ TEST_F(Quick, LampListWithoutAChoiceStopsAfterTheEarlierProperties) {
 }
 
 TEST_F(Quick, LampBoxesClampAndTheShortcutShowsItsCode) {
-    QuickSettingsModel m(layout, tech, boxes, errors);
+    QuickSettingsModel m(layout, Strobe(), boxes, errors);
     m.Lamps.LampXTxt.Set("5000");
     EXPECT_EQ(m.Lamps.LampXTxt.Value(), "4096");
     m.Lamps.LampButtonNumTxt.Set("70");
@@ -82,8 +82,8 @@ TEST_F(Quick, LampBoxesClampAndTheShortcutShowsItsCode) {
 }
 
 TEST_F(Quick, ScorpionSwitchComesFromTheStrobeList) {
-    tech = core::TechType::Scorpion1;
-    QuickSettingsModel m(layout, tech, boxes, errors);
+    strobeSwitches = true;
+    QuickSettingsModel m(layout, Strobe(), boxes, errors);
     EXPECT_TRUE(m.ScorpSwitchShown);
     m.Lamps.Change[10].Set(1);
     m.StartNumTxt = m.EndNumTxt = "0";
@@ -99,7 +99,7 @@ TEST_F(Quick, ScorpionSwitchComesFromTheStrobeList) {
 TEST_F(Quick, LedGroupsTakeEachLedOfTheRange) {
     layout.Segs7[1].Segs7Visible = 2;
     layout.Segs7[2].Segs7Visible = 1;
-    QuickSettingsModel m(layout, tech, boxes, errors);
+    QuickSettingsModel m(layout, Strobe(), boxes, errors);
     m.ToolsSelectCombo.Set(1);
     m.StartNumTxt = "1";
     m.EndNumTxt = "2";
@@ -118,7 +118,7 @@ TEST_F(Quick, LedGroupsTakeEachLedOfTheRange) {
 }
 
 TEST_F(Quick, StrictReelBoxesFailPerReelAndTheRestIsWritten) {
-    QuickSettingsModel m(layout, tech, boxes, errors);
+    QuickSettingsModel m(layout, Strobe(), boxes, errors);
     m.ToolsSelectCombo.Set(2);
     m.StartNumTxt = "0";
     m.EndNumTxt = "5";

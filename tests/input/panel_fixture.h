@@ -12,6 +12,7 @@
 
 #include "core/common/random.h"
 #include "core/common/status_log.h"
+#include "emulator/board_registry.h"
 #include "input/coin_signals.h"
 #include "input/panel_input.h"
 #include "platform/message_box.h"
@@ -75,6 +76,11 @@ class FakeHost final : public PanelHost {
         calls.push_back("AntiAlias " + std::to_string(on));
     }
     bool PlatformWindows() const override { return WiringOf(tech).Timed(); }
+    std::string_view TechResetText(bool play) const override {
+        const boards::PlatformFacts* facts = tech ? emulator::PlatformFactsOf(*tech) : nullptr;
+        if (facts == nullptr) return {};
+        return play ? facts->Reset.Play : facts->Reset.Edit;
+    }
     bool BoardResets(bool play) const override {
         return PlatformWindows() || (!play && tech && *tech == core::TechType::CastleRev1E);
     }

@@ -244,10 +244,7 @@ TEST_F(AlphaTest, EditFrameOnlyWhenEditingDisplaysWithEachRenderersTestState) {
 
 class ScorpAlphaTest : public AlphaTest {
   protected:
-    ScorpAlphaTest() {
-        renderers.SetScorpDisplay(&controller);
-        tech = core::TechType::Scorpion2;
-    }
+    ScorpAlphaTest() { renderers.SetScorpDisplay(&controller); }
     ScorpDisplayView controller;
 };
 

@@ -93,11 +93,10 @@ class DisplaysFixture : public ::testing::Test {
     ViewState view;
     EditState edit;
     FilterSettings filters;
-    core::TechType tech = core::TechType::MPU4;
     gfx::RecordingDevice device{1024, 768};
     PanelTextures textures{&device};
-    DisplayRenderers renderers{
-        DisplayContext{device, textures, layout, view, edit, filters, tech, errors}};
+    DisplayRenderers renderers{DisplayContext{device, textures, layout, view, edit, filters,
+                                              [] { return PanelDisplays{}; }, errors}};
 
   private:
     static std::string Label(std::string prefix, size_t number) {

@@ -24,7 +24,6 @@ class DotMatrixTest : public DisplaysFixture {
         d.DotMatGlassColourB = 64;
         d.DotMatGlassW = 3;
         d.DotMatGlassH = 2;
-        tech = core::TechType::Scorpion2;
         renderers.SetDotMatrix(&board);
     }
 

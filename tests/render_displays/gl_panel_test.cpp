@@ -48,7 +48,8 @@ class GlPanelTest : public ::testing::Test {
             filters.Segs7Filter = gfx::TexFilter::Point;
         textures.SetDevice(device.get());
         renderers = std::make_unique<DisplayRenderers>(
-            DisplayContext{*device, textures, layout, view, edit, filters, tech, errors});
+            DisplayContext{*device, textures, layout, view, edit, filters,
+                           [] { return PanelDisplays{}; }, errors});
         BuildLayout();
     }
 
@@ -148,7 +149,6 @@ class GlPanelTest : public ::testing::Test {
     ViewState view;
     EditState edit;
     FilterSettings filters;
-    core::TechType tech = core::TechType::MPU4;
     PanelTextures textures;
     DotMatrixView dots;
     std::unique_ptr<DisplayRenderers> renderers;

@@ -19,7 +19,7 @@ namespace Blend = gfx::Blend;
 TEST(ReelPosition, DrawPositionCases) {
     struct Case {
         const char* what;
-        bool mpu3;
+        bool turnsBack;
         int32_t steps, position, stepCount, reverse, offset, drag, dragPosition;
         int32_t expected;
     };
@@ -46,7 +46,7 @@ TEST(ReelPosition, DrawPositionCases) {
         r.ReelOffset = c.offset;
         r.ReelDragActive = c.drag;
         r.ReelDragPosition = c.dragPosition;
-        EXPECT_EQ(ReelDrawPositionOf(r, c.mpu3), c.expected) << c.what;
+        EXPECT_EQ(ReelDrawPositionOf(r, c.turnsBack), c.expected) << c.what;
     }
 }
 

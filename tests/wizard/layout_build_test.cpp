@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "artwork/image_toolkit.h"
+#include "emulator/board_registry.h"
 #include "headless/headless_runner.h"
 #include "layoutfiles/layout_file.h"
 #include "layoutfiles/package.h"
@@ -117,6 +118,53 @@ TEST_F(LayoutBuild, PackageHasTheDefaultPlacesAndRunsHeadless) {
     EXPECT_EQ(status, 0) << err.str();
     EXPECT_NE(out.str().find("\"lamps\""), std::string::npos) << out.str();
 }
+
+// Every board of the registry: the build gives the layout the board's own
+// wizard defaults and options, and the saved layout reads back as that
+// board's.
+class WizardBoard : public LayoutBuild,
+                    public ::testing::WithParamInterface<emulator::BoardEntry> {};
+
+TEST_P(WizardBoard, TheBuildGivesTheBoardItsDefaults) {
+    GoTo(P::Classic11, false);
+    form->Answers.TechCombo = static_cast<int32_t>(GetParam().Tech);
+    form->Ok();
+    ASSERT_TRUE(form->TakeBuildRequest());
+    const BuildResult result = RunBuild();
+    ASSERT_TRUE(result.saved) << result.why;
+    const boards::WizardDefaults& w = GetParam().Facts->Wizard;
+    EXPECT_EQ(switchRefreshes, w.RefreshesSwitches ? 1 : 0);
+    if (w.Finishes) {
+        EXPECT_EQ(emu->Layout.Lamps[200].LampFadeTime, w.FadeTime);
+        EXPECT_EQ(emu->Layout.Lamps[200].LampGlowTime, w.GlowTime);
+    }
+
+    platform::RecordingMessageBoxes freshBoxes;
+    emulator::Emulator fresh(freshBoxes);
+    layoutfiles::LayoutFileData freshData;
+    ReadBack(fresh, freshData);
+    EXPECT_EQ(fresh.CurrentTech, GetParam().Tech);
+    const render::LayoutModel& l = fresh.Layout;
+    for (const render::ReelRecord& reel : l.Reels) {
+        EXPECT_EQ(reel.ReelOffset, w.ReelOffset);
+        if (w.Finishes) {
+            EXPECT_EQ(reel.ReelOptoS, w.OptoS);
+            EXPECT_EQ(reel.ReelOptoE, w.OptoE);
+            EXPECT_EQ(reel.ReelBounceSpeed, w.BounceSpeed);
+        }
+    }
+    // Digit 1's segments: counted up from lamp 8, or down from its point's.
+    EXPECT_EQ(l.Segs7[1].Segs7AsLamp[1], w.ReversedDigits ? 15 : 9);
+    // The board's option block carries the wizard's coin delay.
+    layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(fresh, freshData, 0);
+    const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
+    EXPECT_EQ(text.find("CoinDelay, 130000\r\n") != std::string::npos, w.Finishes) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, WizardBoard, ::testing::ValuesIn(emulator::BoardEntries()),
+                         [](const ::testing::TestParamInfo<emulator::BoardEntry>& info) {
+                             return "Tech" + std::to_string(static_cast<int32_t>(info.param.Tech));
+                         });
 
 TEST_F(LayoutBuild, SideAreaStaysOnTheCanvas) {
     GoTo(P::Classic11, false);

@@ -125,6 +125,7 @@ BuildResult WizardFixture::RunBuild() {
     services.instanceNumber = 1;
     services.boxes = &boxes;
     services.saveLayout = [&loader] { return loader.SaveLayout(); };
+    services.refreshSwitches = [this](core::TechType) { ++switchRefreshes; };
     return ClassicWizardCommon(form->Answers, romPaths, services, form->MakeLayoutList);
 }
 

@@ -80,6 +80,8 @@ class WizardFixture : public ::testing::Test {
     WizardRomPaths romPaths;
     RecordingRomTarget roms;
     bool gameRunning = false;
+    // The times the build asked for the board's switch window to be redrawn.
+    int32_t switchRefreshes = 0;
     std::unique_ptr<WizardForm> form;
 };
 

@@ -457,6 +457,16 @@ struct ChaseMachine {
     std::string_view romName;
     const char* title;
     int startSwitch;
+    // The lamps are multiplexed: a slow fade keeps a driven lamp lit between
+    // its turns (eight strobes on the MPU3, sixteen columns on the others).
+    int32_t fps = 50;
+    int32_t fadeTime = 115000;
+    // The board's own options beside those, as NAME=VALUE.
+    std::vector<std::string_view> options;
+    std::string_view soundRom;
+    // The programs write their text from the left; a display controller
+    // that counts its cursor down from the right takes the text unreversed.
+    int32_t alphaReverse = 1;
 };
 
 // A lamp of the lamp-chase demos: dim on the background, lit on the
@@ -492,43 +502,28 @@ void PaintChaseArtwork(const fs::path& folder, packgen::Typeface& face, const Ch
     WriteFile(folder / "0BackOn0.png", packgen::EncodePng(lit));
 }
 
+// An option every board the demos run on takes; a refusal is a fault of
+// the demo tables.
+void SetDemoOption(emulator::BoardKit& kit, std::string_view option) {
+    if (kit.SetOption(option) != machine::OptionTextError::None)
+        throw std::runtime_error("demo option refused: " + std::string(option));
+}
+
 void WriteChaseLayout(const fs::path& folder, const ChaseMachine& m) {
     LayoutDraft draft(m.tech, m.layoutName, m.romName);
     emulator::Emulator* emu = draft.emu.get();
-    // The lamps are multiplexed: a slow fade keeps a driven lamp lit between
-    // its turns (eight strobes on the MPU3, sixteen columns on the others).
-    const auto settings = [](auto& options, int32_t fps, int32_t fade) {
-        options.FPSDefault = fps;
-        options.MinDimLevel = 63;
-        options.CoinDelay = 130000;
-        options.FadeTime = fade;
-        options.GlowTime = 1000;
-    };
-    if (m.tech == core::TechType::MPU3) {
-        settings(emu->MPU3Options, 50, 175000);
-        // PIA 2's port A drives the meters, not digits.
-        emu->MPU3Options.Display = 1;
-        emu->MPU3Options.MeterMask = 255;
-        emu->MPU3Options.TriacMask = 255;
-    } else if (m.tech == core::TechType::M1) {
-        settings(emu->M1Config, 50, 115000);
-        draft.data.Sound.SndRom[0] = std::string(kOkiSoundRomName);
-    } else if (m.tech == core::TechType::System83) {
-        settings(emu->SYS83Options, 50, 115000);
-    } else if (m.tech == core::TechType::Scorpion1) {
-        settings(emu->Scorp1Options, 50, 115000);
-        // Our ROM is written as the processor sees it.
-        emu->Scorp1Options.MDM = 1;
-    } else {
-        settings(emu->SYS85Config, 40, 115000);
-    }
+    emulator::BoardKit& kit = *emu->KitFor(m.tech);
+    const std::string settings[] = {"FPSDefault=" + std::to_string(m.fps), "MinDimLevel=63",
+                                    "CoinDelay=130000", "FadeTime=" + std::to_string(m.fadeTime),
+                                    "GlowTime=1000"};
+    for (const std::string& option : settings) SetDemoOption(kit, option);
+    for (const std::string_view option : m.options) SetDemoOption(kit, option);
+    if (!m.soundRom.empty()) draft.data.Sound.SndRom[0] = std::string(m.soundRom);
 
     draft.WireMetersAndPayout();
 
     draft.PlaceAlpha(80, 255, 160);
-    // The programs write their text from the left; the Scorpion's display
-    // controller counts its cursor down from the right.
-    draft.layout.Alphas[0].AlphaReverse = m.tech == core::TechType::Scorpion1 ? 0 : 1;
+    draft.layout.Alphas[0].AlphaReverse = m.alphaReverse;
     for (const LampPlace& p : kMPU3Lamps) draft.PlaceLamp(p.lamp, p.box);
     for (int i = 0; i < 8; ++i) draft.PlaceLamp(kMPU3DemoFirstChaseLamp + i, ChaseBox(i));
     draft.WireStartAndCoin(kMPU3DemoStartLamp, m.startSwitch, kMPU3DemoCoinLamp);
@@ -675,22 +670,36 @@ std::string WriteDemoPackage(const fs::path& outFolder, const fs::path& fontFile
 
 std::string WriteMPU3DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
     return WriteChasePackage(outFolder, fontFile,
-                             {core::TechType::MPU3, kMPU3DemoLayoutName, kMPU3DemoRomName,
-                              "ORVEX MPU3 DEMO", kMPU3DemoStartSwitch},
+                             {core::TechType::MPU3,
+                              kMPU3DemoLayoutName,
+                              kMPU3DemoRomName,
+                              "ORVEX MPU3 DEMO",
+                              kMPU3DemoStartSwitch,
+                              50,
+                              175000,
+                              // PIA 2's port A drives the meters, not digits.
+                              {"Display=1", "MeterMask=255", "TriacMask=255"}},
                              kMPU3DemoPackageName);
 }
 
 std::string WriteM1DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
     return WriteChasePackage(outFolder, fontFile,
-                             {core::TechType::M1, kM1DemoLayoutName, kM1DemoRomName,
-                              "ORVEX M1 DEMO", kM1DemoStartSwitch},
+                             {core::TechType::M1,
+                              kM1DemoLayoutName,
+                              kM1DemoRomName,
+                              "ORVEX M1 DEMO",
+                              kM1DemoStartSwitch,
+                              50,
+                              115000,
+                              {},
+                              kOkiSoundRomName},
                              kM1DemoPackageName);
 }
 
 std::string WriteSYS85DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
     return WriteChasePackage(outFolder, fontFile,
                              {core::TechType::System85, kSYS85DemoLayoutName, kSYS85DemoRomName,
-                              "ORVEX SYSTEM 85 DEMO", kSYS85DemoStartSwitch},
+                              "ORVEX SYSTEM 85 DEMO", kSYS85DemoStartSwitch, 40},
                              kSYS85DemoPackageName);
 }
 
@@ -703,8 +712,17 @@ std::string WriteSYS83DemoPackage(const fs::path& outFolder, const fs::path& fon
 
 std::string WriteScorp1DemoPackage(const fs::path& outFolder, const fs::path& fontFile) {
     return WriteChasePackage(outFolder, fontFile,
-                             {core::TechType::Scorpion1, kScorp1DemoLayoutName, kScorp1DemoRomName,
-                              "ORVEX SCORPION 1 DEMO", kScorp1DemoStartSwitch},
+                             {core::TechType::Scorpion1,
+                              kScorp1DemoLayoutName,
+                              kScorp1DemoRomName,
+                              "ORVEX SCORPION 1 DEMO",
+                              kScorp1DemoStartSwitch,
+                              50,
+                              115000,
+                              // Our ROM is written as the processor sees it.
+                              {"MDM=1"},
+                              {},
+                              0},
                              kScorp1DemoPackageName);
 }
 

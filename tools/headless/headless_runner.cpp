@@ -386,9 +386,10 @@ void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Bo
     const render::AlphaRecord& alpha = emu.Layout.Alphas[0];
     const std::string text = board.DisplayText();
     if (!text.empty()) {
-        const bool scorpion = emu.CurrentTech == core::TechType::Scorpion2 ||
-                              emu.CurrentTech == core::TechType::Scorpion1;
-        const std::string positions = scorpion
+        // A board with its own display controller lays its positions out.
+        emulator::BoardKit* kit = emu.KitFor(emu.CurrentTech);
+        const bool controller = kit != nullptr && kit->CharacterDisplay() != nullptr;
+        const std::string positions = controller
                                           ? scorpion::ScorpAlphaLine(emu.ScorpAlpha.State, true)
                                           : PositionsOf(text, alpha.AlphaReverse != 0);
         out << ",\"alpha\":{\"text\":" << JsonString(text)
@@ -410,7 +411,8 @@ void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Bo
     for (int32_t sw = 0; sw < machine::kSwitchCount; ++sw)
         out << (sw ? "," : "") << emu.Switches.At(sw, profile).State;
     out << "]";
-    if (emu.CurrentTech == core::TechType::Scorpion2) PrintDotMatrixJson(out, emu.DotMatrix());
+    if (emulator::PanelDisplaysOf(emu.CurrentTech).DotMatrix)
+        PrintDotMatrixJson(out, emu.DotMatrix());
     out << ",\"ram\":\"";
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (const uint8_t b : board.WorkRAM()) out << kHex[b >> 4] << kHex[b & 15];
@@ -729,16 +731,18 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     // What the load refused is said even when the machine runs without it.
     for (const std::string& line : emu->Errors.Lines()) err << line << "\n";
 
+    // The MPU4 runs on the path that reports its chips one by one; every
+    // other board through its interface.
     boards::Board* running = emu->BoardFor(emu->CurrentTech);
-    if (emu->CurrentTech != core::TechType::MPU4 && running && running->Running()) {
+    auto* mpu4Board = dynamic_cast<mpu4::MPU4Board*>(running);
+    if (mpu4Board == nullptr && running && running->Running()) {
         for (const auto& [sw, state] : run.switches)
             emu->Switches.At(static_cast<int32_t>(sw), emu->CurrentProfile).State = state != 0;
         const int status = RunBoardMachine(*emu, *running, boxes, sink, run, out, err, audio.get());
         if (panel) panel->Write(*layout.screenshot);
         return status;
     }
-    mpu4::MPU4Board& board = emu->MPU4();
-    if (emu->CurrentTech != core::TechType::MPU4 || !board.Running()) {
+    if (mpu4Board == nullptr || !mpu4Board->Running()) {
         err << "orvex-headless: the layout's machine did not start\n";
         for (const std::string& line : emu->Log.OutPutList()) err << line << "\n";
         return 1;
@@ -887,10 +891,12 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
         return 1;
     }
     const int status = RunBoardMachine(*emu, board, boxes, sink, run, out, err, audio.get());
-    const bool scorpion = tech == core::TechType::Scorpion2 || tech == core::TechType::Scorpion1;
-    if (status == 3 && scorpion && !OptionValue(options, "MDM"))
-        err << "orvex-headless: note: a Scorpion program that is not scrambled (our test "
-               "programs and demos) runs only with --option MDM=1, which their layouts set\n";
+    const std::string_view plain = emu->KitFor(tech)->Facts().PlainProgramOption;
+    if (status == 3 && !plain.empty() && !OptionValue(options, plain))
+        err << "orvex-headless: note: a " << core::PlatformName(static_cast<int32_t>(tech))
+            << " program that is not scrambled (our test programs and demos) runs only with "
+               "--option "
+            << plain << "=1, which their layouts set\n";
     return status;
 }
 
@@ -1152,11 +1158,12 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         names[i] = roms[i].filename().string();
     }
-    if (entry->Tech != core::TechType::MPU4) {
+    // The MPU4, whose key plugs the run sets, runs on its own path below.
+    if (!entry->Facts->KeyPlugs) {
         if (std::any_of(run.keys.begin(), run.keys.end(),
                         [](const auto& k) { return k.has_value(); }))
             return usage("the key plugs --stake, --jackpot and --percent are the MPU4's");
-        if (dmdRom && entry->Tech != core::TechType::Scorpion2)
+        if (dmdRom && !entry->Facts->SecondProcessor)
             return usage("--dmd-rom goes with --tech 3 (Scorpion 2)");
         return RunBoard(entry->Tech, folder, names, dmdRom, options, meters, payouts, run, out,
                         err);

@@ -18,9 +18,11 @@ class GlScreenshotPanel final : public ScreenshotPanel {
                                     [&emu] { return emulator::PanelDisplaysOf(emu.CurrentTech); },
                                     emu.Errors},
                  kScreenshotWidth, kScreenshotHeight, random_),
-          displays_(render::DisplayContext{panel_.Device(), panel_.Textures(), emu.Layout, emu.View,
-                                           emu.Edit, panel_.Renderer().Filters, emu.CurrentTech,
-                                           emu.Errors, &panel_.Renderer().ShownLamps()}) {
+          displays_(
+              render::DisplayContext{panel_.Device(), panel_.Textures(), emu.Layout, emu.View,
+                                     emu.Edit, panel_.Renderer().Filters,
+                                     [&emu] { return emulator::PanelDisplaysOf(emu.CurrentTech); },
+                                     emu.Errors, &panel_.Renderer().ShownLamps()}) {
         panel_.Renderer().SetComponentRenderers(&displays_);
     }
 
@@ -41,7 +43,7 @@ class GlScreenshotPanel final : public ScreenshotPanel {
         // A Scorpion's displays as the board last showed them.
         if (emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech))
             displays_.SetScorpDisplay(kit->CharacterDisplay());
-        if (emu_.CurrentTech == core::TechType::Scorpion2 && emu_.DotMatrix().Enabled())
+        if (emulator::PanelDisplaysOf(emu_.CurrentTech).DotMatrix && emu_.DotMatrix().Enabled())
             displays_.SetDotMatrix(&emu_.DotMatrix().Dots());
         panel_.WriteScreenshot(png);
     }

@@ -3,16 +3,26 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 
 namespace orvex::app::designer_views {
+namespace {
+
+bool StrobeSwitchNames(const emulator::Emulator& emu) {
+    const boards::PlatformFacts* facts = emulator::PlatformFactsOf(emu.CurrentTech);
+    return facts != nullptr && facts->StrobeSwitchNames;
+}
+
+}  // namespace
 
 DesignerViews::DesignerViews(emulator::Emulator& emu, platform::MessageBoxes& boxes,
                              std::function<std::string&(int32_t)> decalName, Defer defer)
     : emu_(emu),
       boxes_(boxes),
       defer_(std::move(defer)),
-      tools_(emu.Layout, emu.Edit, emu.CurrentTech, boxes),
+      tools_(
+          emu.Layout, emu.Edit, [&emu] { return StrobeSwitchNames(emu); }, boxes),
       helpers_(
           {emu.Layout, emu.Edit, emu.Switches, emu.CurrentProfile, std::move(decalName), boxes}) {}
 
@@ -29,8 +39,8 @@ void DesignerViews::Show(std::string_view window) {
         helpersShown_ = true;
         helpers_.FrameSelect(0);
     } else if (window == designer::kQuickSettingsFrm && !quick_) {
-        quick_ = std::make_unique<designer::QuickSettingsModel>(emu_.Layout, emu_.CurrentTech,
-                                                                boxes_, emu_.Errors);
+        quick_ = std::make_unique<designer::QuickSettingsModel>(
+            emu_.Layout, [this] { return StrobeSwitchNames(emu_); }, boxes_, emu_.Errors);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/shell/services.h"
+#include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "render/model/edit_state.h"
 
@@ -48,25 +49,6 @@ const std::vector<MenuEntry> kMenuBar = {
 
 namespace {
 
-constexpr std::array<BoardWindows, core::kTechTypeCount> kBoardWindows = {{
-    {"MPU4HWDebugFrm", "Barcrest MPU4 Debug Suite", "", "", "MPU4ConfigFrm", "MPU4IOForm", true},
-    {"MPU3HWDebugFrm", "Barcrest MPU3 Debug Suite", "", "", "MPU3ConfigFrm", "MPU3IOForm", true},
-    {"SYS83HWDebugFrm", "BellFruit System 83 Debug Suite", "", "", "Sys83ConfigFrm", "Sys83IOForm",
-     false},
-    {"Scorp2HWDebugFrm", "BFM Scorpion 2 Debug Suite", "DotMatrixHWDebugFrm", "Dot Matrix Debug",
-     "Scorp2ConfigFrm", "Scorp2IOForm", false},
-    {"M1HWDebugFrm", "Maygay M1 Debug Suite", "", "", "M1ConfigFrm", "M1IOForm", false},
-    {"Scorp1HWDebugFrm", "BFM Scorpion 1 Debug Suite", "DotMatrixHWDebugFrm", "Dot Matrix Debug",
-     "Scorp1ConfigFrm", "Scorp1IOForm", false},
-    {"Castle1HWDebugFrm", "Castle Rev 1E CPU1 Debug Suite", "", "Castle Rev 1E CPU2 Debug Suite",
-     "", "", false},
-    {"", "Castle Rev 2A Debug Suite", "", "", "", "", false},
-    {"", "SPACE Debug Suite", "", "", "", "", false},
-    {"SYS85HWDebugFrm", "System 85 Debug Suite", "", "", "SYS85ConfigFrm", "SYS85IOForm", true},
-}};
-
-constexpr BoardWindows kNoBoardWindows{};
-
 // Greyed from the start until the title screen is passed.
 constexpr std::array<std::string_view, 8> kHeldMenus = {
     "&Libraries", "&Layout", "&View", "&Switches", "&Options", "&Debug", "&Sound", "&About"};
@@ -103,10 +85,9 @@ void MainMenu::UnlockMenus() {
     onlineLocked_ = false;
 }
 
-const BoardWindows& BoardWindowsOf(TechType tech) {
-    auto index = static_cast<int32_t>(tech);
-    if (index < 0 || index >= core::kTechTypeCount) return kNoBoardWindows;
-    return kBoardWindows[static_cast<size_t>(index)];
+boards::BoardWindowNames BoardWindowsOf(TechType tech) {
+    const boards::PlatformFacts* facts = emulator::PlatformFactsOf(tech);
+    return facts != nullptr ? facts->Windows : boards::BoardWindowNames{};
 }
 
 MainMenu::MainMenu(emulator::Emulator& emu, ShellState& state, const ShellHooks& hooks,
@@ -126,7 +107,7 @@ bool MainMenu::Enabled(MenuItem item) const {
     auto available = [&](std::string_view window) {
         return !window.empty() && Call(hooks_.windowAvailable, window);
     };
-    const BoardWindows& board = BoardWindowsOf(emu_.CurrentTech);
+    const boards::BoardWindowNames board = BoardWindowsOf(emu_.CurrentTech);
     switch (item) {
         // "ROM Library" has no command of its own.
         case MenuItem::ROMManager: return false;
@@ -151,11 +132,11 @@ bool MainMenu::Enabled(MenuItem item) const {
         }
         case MenuItem::BlackRemove: return hooks_.removeBlackFromFile != nullptr;
         case MenuItem::LampImport: return hooks_.importLamps != nullptr;
-        case MenuItem::Board1: return available(board.hardwareDebug) || available("MainDebug");
+        case MenuItem::Board1: return available(board.Hardware) || available("MainDebug");
         // Only the boards with a second processor have a second debugger.
-        case MenuItem::Board2: return !board.board2Caption.empty() && available("MainDebug2");
-        case MenuItem::CurrentTech: return available(board.config);
-        case MenuItem::SmallIO: return available(board.io);
+        case MenuItem::Board2: return !board.SecondCaption.empty() && available("MainDebug2");
+        case MenuItem::CurrentTech: return available(board.Config);
+        case MenuItem::SmallIO: return available(board.IO);
         case MenuItem::SoundDebug:
             return available("OKI6376Debug") || available("NEC7759Debug") ||
                    available("YMZ280Debug");
@@ -225,23 +206,23 @@ void MainMenu::Click(MenuItem item) {
 }
 
 void MainMenu::ShowBoardWindow(MenuItem item) {
-    const BoardWindows& board = BoardWindowsOf(emu_.CurrentTech);
+    const boards::BoardWindowNames board = BoardWindowsOf(emu_.CurrentTech);
     switch (item) {
-        case MenuItem::CurrentTech: ShowWindow(board.config); return;
+        case MenuItem::CurrentTech: ShowWindow(board.Config); return;
         case MenuItem::SmallIO:
-            if (board.io.empty()) return;
-            ShowWindow(board.io);
-            if (board.ioRefreshSwitches) Call(hooks_.refreshSwitches, emu_.CurrentTech);
+            if (board.IO.empty()) return;
+            ShowWindow(board.IO);
+            if (board.IORefreshesSwitches) Call(hooks_.refreshSwitches, emu_.CurrentTech);
             return;
         case MenuItem::Board1:
-            ShowWindow(board.hardwareDebug);
-            ShowWindow("MainDebug", board.debugCaption);
+            ShowWindow(board.Hardware);
+            ShowWindow("MainDebug", board.DebugCaption);
             ShowWindow("PeripheralsViewer");
             return;
         case MenuItem::Board2:
-            if (board.board2Caption.empty()) return;
-            ShowWindow(board.board2Hardware);
-            ShowWindow("MainDebug2", board.board2Caption);
+            if (board.SecondCaption.empty()) return;
+            ShowWindow(board.SecondHardware);
+            ShowWindow("MainDebug2", board.SecondCaption);
             ShowWindow("PeripheralsViewer");
             return;
         default: return;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "boards/platform_facts.h"
 #include "core/common/tech_type.h"
 #include "core/shell/shell_state.h"
 
@@ -68,18 +69,9 @@ struct MenuEntry {
 // The bar in order.
 extern const std::vector<MenuEntry> kMenuBar;
 
-// Per-board windows of "System Board 1", "System Board 2", "Current Tech" and
-// "Small IO Viewer"; empty names where the board has none.
-struct BoardWindows {
-    std::string_view hardwareDebug;
-    std::string_view debugCaption;
-    std::string_view board2Hardware;
-    std::string_view board2Caption;
-    std::string_view config;
-    std::string_view io;
-    bool ioRefreshSwitches;
-};
-const BoardWindows& BoardWindowsOf(core::TechType tech);
+// The windows of "System Board 1", "System Board 2", "Current Tech" and
+// "Small IO Viewer" on a platform; empty names where it has none.
+boards::BoardWindowNames BoardWindowsOf(core::TechType tech);
 
 class MainMenu {
   public:

@@ -34,6 +34,9 @@ struct PanelDisplays {
     SegStyle Segs = SegStyle::None;
     // The dot-matrix board's picture, drawn in the machine area.
     bool DotMatrix = false;
+    // The board's reels turn the other way: the sense of a reel's
+    // ReelReverse swaps.
+    bool ReelsTurnBack = false;
 };
 
 inline constexpr int32_t kDotMatDots = kDotMatRows * kDotMatColumns;

@@ -17,11 +17,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
 #include "core/common/status_log.h"
-#include "core/common/tech_type.h"
 #include "platform/gfx/device.h"
 #include "render/displays/board_views.h"
 #include "render/model/edit_state.h"
@@ -46,7 +46,8 @@ struct DisplayContext {
     const ViewState& View;
     const EditState& Edit;
     const FilterSettings& Filters;
-    const core::TechType& CurrentTech;
+    // The displays of the board the layout runs on, as they are now.
+    std::function<PanelDisplays()> Board;
     core::ErrorList& Errors;
     // The lamps as the panel's frame draws them; none: as their records say.
     const LampPicture* Lamps = nullptr;
@@ -70,7 +71,7 @@ D3DColor AlphaDiffuse(int32_t colourWord, int32_t level);
 D3DColor Grey(int32_t level);
 
 // The draw position P of a band reel in steps, before the steps fix.
-int32_t ReelDrawPositionOf(const ReelRecord& reel, bool mpu3);
+int32_t ReelDrawPositionOf(const ReelRecord& reel, bool turnsBack);
 
 // The part of the band picture a reel window shows, along the band.
 struct BandWindow {

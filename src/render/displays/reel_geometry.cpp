@@ -24,15 +24,14 @@ int32_t Sub(int32_t a, int32_t b) {
 
 }  // namespace
 
-int32_t ReelDrawPositionOf(const ReelRecord& reel, bool mpu3) {
+int32_t ReelDrawPositionOf(const ReelRecord& reel, bool turnsBack) {
     const int32_t n = reel.ReelSteps;
     const int32_t last = Sub(n, 1);
     const bool reverse = reel.ReelReverse != 0;
     int32_t p;
     if (reel.ReelDragActive != 0) {
         p = reverse ? Sub(last, reel.ReelDragPosition) : reel.ReelDragPosition;
-    } else if (mpu3) {
-        // The MPU3's reels turn the other way: the sense of ReelReverse swaps.
+    } else if (turnsBack) {
         p = reverse ? reel.ReelPosition : Sub(last, reel.ReelStepCount);
     } else {
         p = reverse ? Sub(last, reel.ReelStepCount) : reel.ReelPosition;
@@ -55,8 +54,8 @@ BandWindow BandWindowOf(int32_t steps, int32_t position, int32_t bounce, int32_t
 
 void DisplayRenderers::GetReelDrawPosition(int32_t reel) {
     if (reel < 0 || reel >= kReelCount) return;
-    reelDrawPosition_ = ReelDrawPositionOf(ctx_.Layout.Reels[size_t(reel)],
-                                           ctx_.CurrentTech == core::TechType::MPU3);
+    const bool turnsBack = ctx_.Board && ctx_.Board().ReelsTurnBack;
+    reelDrawPosition_ = ReelDrawPositionOf(ctx_.Layout.Reels[size_t(reel)], turnsBack);
 }
 
 void DisplayRenderers::BandQuad(const ReelRecord& r, BandAxis axis, D3DColor diffuse) {
