@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "chips/ay8910/ay_8910.h"
 #include "soundchips_fixture.h"
@@ -205,6 +207,45 @@ TEST(AY8910, EveryMixOfToneNoiseAndEnvelopeKeepsItsValues) {
     }
     EXPECT_GT(sum, 0);
     EXPECT_EQ(hash, 10043669171699485344u);
+}
+
+TEST(AY8910, SilentBlocksStepTheNoiseAsValueByValue) {
+    // A block nothing is heard in leaps the noise register over its
+    // values; the noise must end where stepping value by value leaves it,
+    // from any register a saved state can bring. (The idle tones' counts
+    // are moved on by each block's length, so they are not compared.)
+    struct Case {
+        AYBoardSetup board;
+        int32_t mixer, noisePeriod, rng;
+    };
+    const Case cases[] = {
+        {kAYOnScorpion1, 0x00, 0, 1},       // reset: the noise at its fastest
+        {kAYOnMPU4, 0x07, 31, 0x1ABCD},     // tones off, noise on
+        {kAYOnM1, 0x30, 5, 0x1FFFF},        // channel A hears the noise
+        {kAYOnSystem83, 0x1E, 1, -12345},   // a register no chip makes
+        {kAYOnMPU3, 0x00, 17, 0x7FFFFFFF},  // nor this
+        {kAYOnSystem85, 0x00, 2, 0},        // a stuck register
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rng);
+        AY8910 block, single;
+        for (AY8910* ay : {&block, &single}) {
+            ay->AY8912_init(c.board);
+            ay->WriteRegister(6, c.noisePeriod);
+            ay->WriteRegister(7, c.mixer);
+            ay->State.RNG = c.rng;
+        }
+        std::vector<int16_t> out(8001);
+        for (int32_t n : {7999, 0, 1, 2500, 3}) {
+            block.Render(n, out);
+            for (int32_t i = 0; i <= n; ++i) single.Render(0, out);
+            const AY8910State& a = block.State;
+            const AY8910State& b = single.State;
+            EXPECT_EQ(std::tie(a.RNG, a.OutputN, a.CountN, a.MixNoise, a.MixLeft, a.MixNext),
+                      std::tie(b.RNG, b.OutputN, b.CountN, b.MixNoise, b.MixLeft, b.MixNext))
+                << n;
+        }
+    }
 }
 
 TEST(AY8910, UpdateRendersOneAheadAndQueuesTheShortfall) {
