@@ -124,6 +124,23 @@ TEST_F(AudioLayer, QueuedBytesCountSourceDataUntilPlayed) {
     EXPECT_EQ(mixer.ErrorGetCode(), Error::BadHandle);
 }
 
+TEST_F(AudioLayer, SilenceLongerThanTheRingKeepsItsPlaceBeforeATone) {
+    // A second of silence at a low rate is more of the mix than a voice's
+    // ring holds; the tone pushed after it plays when the second is over.
+    const Handle stream = mixer.StreamCreate(8000, 1, kSpeakerFront);
+    mixer.StreamPutData(stream, std::vector<int16_t>(4000));
+    mixer.StreamPutData(stream, std::vector<int16_t>(4000));
+    mixer.StreamPutData(stream, Sine(500, 8000, 2000, 10000));
+    EXPECT_NEAR(static_cast<double>(mixer.ChannelGetData(stream)), 20000, 16);
+    mixer.ChannelPlay(stream, false);
+    capture.AdvanceSeconds(1.25);
+    const auto& out = capture.Frames();
+    ASSERT_GE(out.size(), 2u * 60000);
+    EXPECT_EQ(Rms(out, 0, 0, 47990), 0.0);
+    EXPECT_NEAR(Rms(out, 0, 50000, 8000), 10000 / std::numbers::sqrt2, 300);
+    EXPECT_LT(mixer.ChannelGetData(stream), 100);
+}
+
 TEST_F(AudioLayer, TwentyFirstPlaybackReplacesTheOldest) {
     const std::vector<uint8_t> wav = EncodeWav(Sine(500, 22050, 22050, 8000), 1, 22050);
     const Handle sample = mixer.SampleLoad(wav, 20, kSampleOverrideOldest);

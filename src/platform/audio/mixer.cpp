@@ -68,6 +68,18 @@ size_t SampleRing::Write(const int16_t* data, size_t count) {
     return n;
 }
 
+size_t SampleRing::WriteSilence(size_t count) {
+    const size_t w = write_.load(std::memory_order_relaxed);
+    const size_t r = read_.load(std::memory_order_acquire);
+    const size_t n = std::min(count, data_.size() - (w - r));
+    const size_t at = w & mask_;
+    const size_t first = std::min(n, data_.size() - at);
+    std::fill_n(data_.data() + at, first, int16_t{0});
+    std::fill_n(data_.data(), n - first, int16_t{0});
+    write_.store(w + n, std::memory_order_release);
+    return n;
+}
+
 size_t SampleRing::Read(int16_t* out, size_t count) {
     const size_t r = read_.load(std::memory_order_relaxed);
     const size_t w = write_.load(std::memory_order_acquire);
@@ -172,6 +184,7 @@ bool Mixer::Free() {
     for (auto& voice : voices_) {
         voice->ring.Reset();
         voice->pending.clear();
+        voice->pendingSilence = 0;
         voice->state.store(Vacant);
     }
     for (Sample& s : samples_) s.sound.reset();
@@ -217,6 +230,7 @@ Mixer::Voice* Mixer::TakeVoice(size_t& index) {
         voice.ring.Reset();
         voice.pending.clear();
         voice.pendingPos = 0;
+        voice.pendingSilence = 0;
         voice.producerDone.store(false);
         voice.sourceDone = false;
         voice.restartWhenReleased = false;
@@ -274,7 +288,6 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
         voice.pendingPos = 0;
     }
     const uint64_t step = voice.convertStep;
-    const size_t at = voice.pending.size();
     uint64_t phase = voice.convertPhase;
     float before = voice.history[0], from = voice.history[1], to = voice.history[2];
     if (before == 0.0f && from == 0.0f && to == 0.0f &&
@@ -284,9 +297,13 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
         const uint64_t end = static_cast<uint64_t>(count) << 32;
         const uint64_t n = phase >= end ? 0 : (end - phase + step - 1) / step;
         voice.convertPhase = phase + n * step - end;
-        voice.pending.resize(at + static_cast<size_t>(n));
+        voice.pendingSilence += static_cast<size_t>(n);
         return;
     }
+    // Silence still waiting goes ahead of what this brings.
+    voice.pending.resize(voice.pending.size() + voice.pendingSilence);
+    voice.pendingSilence = 0;
+    const size_t at = voice.pending.size();
     const auto most = static_cast<size_t>(static_cast<double>(count) * static_cast<double>(kOne) /
                                           static_cast<double>(step)) +
                       2;
@@ -317,13 +334,14 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
 }
 
 size_t Mixer::PendingValues(const Voice& voice) const {
-    return voice.pending.size() - voice.pendingPos;
+    return voice.pending.size() - voice.pendingPos + voice.pendingSilence;
 }
 
 void Mixer::ResetSource(Voice& voice) {
     voice.ring.Reset();
     voice.pending.clear();
     voice.pendingPos = 0;
+    voice.pendingSilence = 0;
     voice.samplePos = 0;
     voice.sourceDone = false;
     voice.producerDone.store(false);
@@ -349,10 +367,11 @@ void Mixer::Feed(Voice& voice) {
             }
         }
     }
-    const size_t moved =
-        voice.ring.Write(voice.pending.data() + voice.pendingPos, PendingValues(voice));
-    voice.pendingPos += moved;
-    if (voice.pendingPos == voice.pending.size()) {
+    voice.pendingPos += voice.ring.Write(voice.pending.data() + voice.pendingPos,
+                                         voice.pending.size() - voice.pendingPos);
+    if (voice.pendingPos == voice.pending.size())
+        voice.pendingSilence -= voice.ring.WriteSilence(voice.pendingSilence);
+    if (PendingValues(voice) == 0) {
         voice.pending.clear();
         voice.pendingPos = 0;
         if (voice.kind == Kind::SampleChannel && voice.sourceDone)
