@@ -315,6 +315,19 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
     // coefficients are worked out once a source value, not once an output.
     for (size_t i = 0; i < count; ++i) {
         const float after = data[i];
+        if (before == from && from == to && to == after) {
+            // Where all four values are one, the curve is that value to the
+            // bit, and stays it while the values that follow are the same:
+            // most of a square wave is such a run.
+            size_t end = i + 1;
+            while (end < count && data[end] == data[i]) ++end;
+            const uint64_t span = static_cast<uint64_t>(end - i) << 32;
+            const uint64_t n = phase >= span ? 0 : (span - phase + step - 1) / step;
+            out = std::fill_n(out, n, ToSample(from));
+            phase = phase + n * step - span;
+            i = end - 1;
+            continue;
+        }
         const float c1 = 0.5f * (to - before);
         const float c2 = before - 2.5f * from + 2.0f * to - 0.5f * after;
         const float c3 = 0.5f * (after - before) + 1.5f * (from - to);
@@ -421,7 +434,9 @@ void Mixer::Pump() {
 void Mixer::Render(int16_t* out, size_t frames) {
     while (frames != 0) {
         const size_t n = std::min(frames, kRenderChunk);
-        std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(n * 2), 0.0f);
+        // The sum starts at the first voice heard; with none, the piece is
+        // silence.
+        bool anyHeard = false;
         for (auto& pointer : voices_) {
             Voice& voice = *pointer;
             uint8_t state = voice.state.load(std::memory_order_acquire);
@@ -439,6 +454,10 @@ void Mixer::Render(int16_t* out, size_t frames) {
             int16_t heard = 0;
             for (size_t i = 0; i < got; ++i) heard |= scratch_[i];
             if (heard != 0) {
+                if (!anyHeard)
+                    std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(n * 2),
+                              0.0f);
+                anyHeard = true;
                 for (size_t i = 0; i < got; ++i) {
                     const float v = scratch_[i];
                     mix_[2 * i] += v * left;
@@ -449,7 +468,10 @@ void Mixer::Render(int16_t* out, size_t frames) {
                 voice.ring.Size() == 0)
                 voice.state.compare_exchange_strong(state, Ended);
         }
-        for (size_t i = 0; i < n * 2; ++i) out[i] = ToSample(mix_[i]);
+        if (anyHeard)
+            for (size_t i = 0; i < n * 2; ++i) out[i] = ToSample(mix_[i]);
+        else
+            std::fill_n(out, n * 2, int16_t{0});
         if (captureOn_.load(std::memory_order_acquire) && capture_) capture_->Write(out, n * 2);
         out += n * 2;
         frames -= n;
