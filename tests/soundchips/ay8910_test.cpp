@@ -209,6 +209,42 @@ TEST(AY8910, EveryMixOfToneNoiseAndEnvelopeKeepsItsValues) {
     EXPECT_EQ(hash, 10043669171699485344u);
 }
 
+TEST(AY8910, SteadyTonesKeepTheirValues) {
+    // Tones no channel's noise reaches, as the boards' test programs and
+    // melodies play them: long and short periods, full and part volume, the
+    // envelope running and held, pinned to the values as first made.
+    uint64_t hash = 14695981039346656037ull;
+    for (const AYBoardSetup& board : {kAYOnMPU4, kAYOnSystem83, kAYOnM1}) {
+        AY8910 ay;
+        ay.AY8912_init(board);
+        std::vector<int16_t> buffer(2001);
+        for (int32_t tone = 0; tone < 8; ++tone) {
+            ay.WriteRegister(0, 1 + 61 * tone);
+            ay.WriteRegister(1, tone % 2);
+            ay.WriteRegister(2, 7 + 23 * tone);
+            ay.WriteRegister(3, tone / 3);
+            ay.WriteRegister(4, 255 - 30 * tone);
+            ay.WriteRegister(7, 0x38 | (tone & 7) | (tone == 5 ? 0x06 : 0));
+            ay.WriteRegister(8, 15 - tone);
+            ay.WriteRegister(9, tone % 3 == 0 ? 0x10 : 2 * tone);
+            ay.WriteRegister(10, 9);
+            ay.WriteRegister(11, 3 + 40 * tone);
+            ay.WriteRegister(13, tone * 2);
+            for (int32_t n : {2000, 1, 0, 777, 2000}) {
+                ay.Render(n, buffer);
+                for (int32_t i = 0; i <= n; ++i)
+                    hash = (hash ^ static_cast<uint16_t>(buffer[static_cast<size_t>(i)])) *
+                           1099511628211ull;
+                const AY8910State& st = ay.State;
+                for (int32_t v : {st.CountA, st.CountB, st.CountC, st.OutputA, st.OutputB,
+                                  st.OutputC, st.MixA, st.MixB, st.MixC, st.CountE, st.Holding})
+                    hash = (hash ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+            }
+        }
+    }
+    EXPECT_EQ(hash, 8506697692943560800u);
+}
+
 TEST(AY8910, SilentBlocksStepTheNoiseAsValueByValue) {
     // A block nothing is heard in leaps the noise register over its
     // values; the noise must end where stepping value by value leaves it,

@@ -229,7 +229,25 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
         const int32_t start = countN;
         noiseOverValue();
         mixNoise = outputN | r7;
-        for (; k < values; ++k) {
+        while (k < values) {
+            // Values in which no tone turns, with the envelope held, are all
+            // one level: they are made at once, short of the last value.
+            const int32_t still =
+                s.Holding ? std::min({(countA - 1) / 32768, (countB - 1) / 32768,
+                                      (countC - 1) / 32768, values - 1 - k})
+                          : 0;
+            if (still > 0) {
+                const auto high = [](int32_t output) { return output == 1 ? 32768 : 0; };
+                const auto level = static_cast<int16_t>(
+                    Third(Level(high(outputA), s.VolA) + Level(high(outputB), s.VolB) +
+                          Level(high(outputC), s.VolC)));
+                std::fill_n(out.begin() + k, still, level);
+                countA -= still * 32768;
+                countB -= still * 32768;
+                countC -= still * 32768;
+                k += still;
+                continue;
+            }
             mixA = mixB = mixC = 0;
             Tone(1, countA, periodA, outputA, mixA, 32768);
             Tone(1, countB, periodB, outputB, mixB, 32768);
@@ -237,6 +255,7 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
             envelope();
             out[static_cast<size_t>(k)] = static_cast<int16_t>(
                 Third(Level(mixA, s.VolA) + Level(mixB, s.VolB) + Level(mixC, s.VolC)));
+            ++k;
         }
         // The noise stepped where its count from `start` met a multiple of
         // its period at or before the value's end.
