@@ -279,6 +279,32 @@ TEST_F(DebuggerWindows, ListingFollowsTheBoxesAndTheLock) {
     EXPECT_NE(main->DisasmOut.find(":C004\t8603\t\tLDA\t#$03"), std::string::npos);
 }
 
+// With "Lock to PC" off, steps and refreshes leave the listing where the
+// user put it.
+TEST_F(DebuggerWindows, UnlockedListingStaysWhereItWasPut) {
+    Program(kLoads);
+    main->DisLength.Set("1");
+    main->DisAddr.Set("C004");
+    const std::string listing = main->DisasmOut;
+    ASSERT_NE(listing.find(":C004\t8603\t\tLDA\t#$03"), std::string::npos) << listing;
+    for (int32_t disabled : {0, 1}) {
+        emu->Debug.DebugDisabled[0] = disabled;
+        main->CMDStep_Click();
+        main->ServeRunRequests();
+        Board().UpdateDebug();
+        main->Refresh();
+    }
+    EXPECT_EQ(Board().CPU().regs.pc, 0xC004);
+    EXPECT_EQ(State().LockDisAsmToPC, 0);
+    EXPECT_EQ(main->DisAddr.Value(), "C004");
+    EXPECT_EQ(main->DisasmOut, listing);
+    main->DisAddr.Set("C000");
+    main->CMDStep_Click();
+    main->ServeRunRequests();
+    main->Refresh();
+    EXPECT_NE(main->DisasmOut.find(":C000\t8601\t\tLDA\t#$01"), std::string::npos);
+}
+
 TEST_F(DebuggerWindows, ClearsAskFirstAndClearThePlatformsRAM) {
     struct Case {
         core::TechType tech;

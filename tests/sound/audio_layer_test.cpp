@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <span>
 
 #include "packgen/sound_art.h"
 #include "platform/audio/capture_device.h"
@@ -122,6 +123,44 @@ TEST_F(AudioLayer, QueuedBytesCountSourceDataUntilPlayed) {
     EXPECT_EQ(mixer.ChannelGetData(stream), -1);
     EXPECT_EQ(mixer.StreamPutData(stream, std::vector<int16_t>(4)), -1);
     EXPECT_EQ(mixer.ErrorGetCode(), Error::BadHandle);
+}
+
+TEST_F(AudioLayer, SquareWaveKeepsItsLevelsAndItsTime) {
+    // The flat halves of a square wave pass the resampler as runs; each
+    // half stays at its level to the bit and in its place over a second.
+    const Handle stream = mixer.StreamCreate(64000, 1, kSpeakerFront);
+    std::vector<int16_t> square(64000);
+    for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 160) % 2 == 0 ? 8000 : -8000;
+    for (size_t at = 0; at < square.size(); at += 4000)
+        mixer.StreamPutData(stream, std::span<const int16_t>(square.data() + at, 4000));
+    mixer.ChannelPlay(stream, false);
+    capture.AdvanceSeconds(1.0);
+    const auto& out = capture.Frames();
+    ASSERT_EQ(out.size(), 2u * 48000);
+    // 160 values at 64 kHz are 120 frames at 48 kHz; the middle of each half.
+    for (size_t half = 0; half < 399; ++half) {
+        const int16_t level = half % 2 == 0 ? 8000 : -8000;
+        for (size_t f = 120 * half + 20; f < 120 * half + 100; ++f)
+            ASSERT_EQ(out[2 * f], level) << "frame " << f;
+    }
+    EXPECT_EQ(ZeroCrossings(out, 0, 0, 48000), 399);
+}
+
+TEST_F(AudioLayer, SilenceLongerThanTheRingKeepsItsPlaceBeforeATone) {
+    // A second of silence at a low rate is more of the mix than a voice's
+    // ring holds; the tone pushed after it plays when the second is over.
+    const Handle stream = mixer.StreamCreate(8000, 1, kSpeakerFront);
+    mixer.StreamPutData(stream, std::vector<int16_t>(4000));
+    mixer.StreamPutData(stream, std::vector<int16_t>(4000));
+    mixer.StreamPutData(stream, Sine(500, 8000, 2000, 10000));
+    EXPECT_NEAR(static_cast<double>(mixer.ChannelGetData(stream)), 20000, 16);
+    mixer.ChannelPlay(stream, false);
+    capture.AdvanceSeconds(1.25);
+    const auto& out = capture.Frames();
+    ASSERT_GE(out.size(), 2u * 60000);
+    EXPECT_EQ(Rms(out, 0, 0, 47990), 0.0);
+    EXPECT_NEAR(Rms(out, 0, 50000, 8000), 10000 / std::numbers::sqrt2, 300);
+    EXPECT_LT(mixer.ChannelGetData(stream), 100);
 }
 
 TEST_F(AudioLayer, TwentyFirstPlaybackReplacesTheOldest) {

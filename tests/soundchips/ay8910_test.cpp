@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "chips/ay8910/ay_8910.h"
 #include "soundchips_fixture.h"
@@ -205,6 +207,81 @@ TEST(AY8910, EveryMixOfToneNoiseAndEnvelopeKeepsItsValues) {
     }
     EXPECT_GT(sum, 0);
     EXPECT_EQ(hash, 10043669171699485344u);
+}
+
+TEST(AY8910, SteadyTonesKeepTheirValues) {
+    // Tones no channel's noise reaches, as the boards' test programs and
+    // melodies play them: long and short periods, full and part volume, the
+    // envelope running and held, pinned to the values as first made.
+    uint64_t hash = 14695981039346656037ull;
+    for (const AYBoardSetup& board : {kAYOnMPU4, kAYOnSystem83, kAYOnM1}) {
+        AY8910 ay;
+        ay.AY8912_init(board);
+        std::vector<int16_t> buffer(2001);
+        for (int32_t tone = 0; tone < 8; ++tone) {
+            ay.WriteRegister(0, 1 + 61 * tone);
+            ay.WriteRegister(1, tone % 2);
+            ay.WriteRegister(2, 7 + 23 * tone);
+            ay.WriteRegister(3, tone / 3);
+            ay.WriteRegister(4, 255 - 30 * tone);
+            ay.WriteRegister(7, 0x38 | (tone & 7) | (tone == 5 ? 0x06 : 0));
+            ay.WriteRegister(8, 15 - tone);
+            ay.WriteRegister(9, tone % 3 == 0 ? 0x10 : 2 * tone);
+            ay.WriteRegister(10, 9);
+            ay.WriteRegister(11, 3 + 40 * tone);
+            ay.WriteRegister(13, tone * 2);
+            for (int32_t n : {2000, 1, 0, 777, 2000}) {
+                ay.Render(n, buffer);
+                for (int32_t i = 0; i <= n; ++i)
+                    hash = (hash ^ static_cast<uint16_t>(buffer[static_cast<size_t>(i)])) *
+                           1099511628211ull;
+                const AY8910State& st = ay.State;
+                for (int32_t v : {st.CountA, st.CountB, st.CountC, st.OutputA, st.OutputB,
+                                  st.OutputC, st.MixA, st.MixB, st.MixC, st.CountE, st.Holding})
+                    hash = (hash ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+            }
+        }
+    }
+    EXPECT_EQ(hash, 8506697692943560800u);
+}
+
+TEST(AY8910, SilentBlocksStepTheNoiseAsValueByValue) {
+    // A block nothing is heard in leaps the noise register over its
+    // values; the noise must end where stepping value by value leaves it,
+    // from any register a saved state can bring. (The idle tones' counts
+    // are moved on by each block's length, so they are not compared.)
+    struct Case {
+        AYBoardSetup board;
+        int32_t mixer, noisePeriod, rng;
+    };
+    const Case cases[] = {
+        {kAYOnScorpion1, 0x00, 0, 1},       // reset: the noise at its fastest
+        {kAYOnMPU4, 0x07, 31, 0x1ABCD},     // tones off, noise on
+        {kAYOnM1, 0x30, 5, 0x1FFFF},        // channel A hears the noise
+        {kAYOnSystem83, 0x1E, 1, -12345},   // a register no chip makes
+        {kAYOnMPU3, 0x00, 17, 0x7FFFFFFF},  // nor this
+        {kAYOnSystem85, 0x00, 2, 0},        // a stuck register
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rng);
+        AY8910 block, single;
+        for (AY8910* ay : {&block, &single}) {
+            ay->AY8912_init(c.board);
+            ay->WriteRegister(6, c.noisePeriod);
+            ay->WriteRegister(7, c.mixer);
+            ay->State.RNG = c.rng;
+        }
+        std::vector<int16_t> out(8001);
+        for (int32_t n : {7999, 0, 1, 2500, 3}) {
+            block.Render(n, out);
+            for (int32_t i = 0; i <= n; ++i) single.Render(0, out);
+            const AY8910State& a = block.State;
+            const AY8910State& b = single.State;
+            EXPECT_EQ(std::tie(a.RNG, a.OutputN, a.CountN, a.MixNoise, a.MixLeft, a.MixNext),
+                      std::tie(b.RNG, b.OutputN, b.CountN, b.MixNoise, b.MixLeft, b.MixNext))
+                << n;
+        }
+    }
 }
 
 TEST(AY8910, UpdateRendersOneAheadAndQueuesTheShortfall) {

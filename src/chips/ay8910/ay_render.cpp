@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "chips/ay8910/ay_8910.h"
@@ -66,6 +67,59 @@ void Leap(int32_t& count, int32_t period, int32_t& output, int64_t units) {
         if ((wraps & 1) != 0) output ^= 1;
     }
     count = static_cast<int32_t>(c);
+}
+
+// The noise generator as a linear map over two-valued bits: bits 0-31 hold
+// the shift register (an int32 shifted arithmetically, so that any value a
+// saved state brings steps as it would), bit 32 whether the output has
+// turned an odd number of times. One step turns the output when the
+// register's two low bits differ (the bit 1 of the register plus one),
+// feeds the low bit back into bits 17 and 15 and shifts.
+constexpr uint64_t NoiseStep(uint64_t v) {
+    const auto reg = static_cast<uint32_t>(v);
+    const uint32_t low = reg & 1;
+    const uint64_t turned = ((v >> 32) ^ low ^ (reg >> 1)) & 1;
+    const uint32_t fed = reg ^ (low != 0 ? 0x28000u : 0u);
+    return uint64_t{(fed >> 1) | (fed & 0x80000000u)} | turned << 32;
+}
+
+using NoiseMatrix = std::array<uint64_t, 33>;  // the image of each bit
+
+constexpr uint64_t Apply(const NoiseMatrix& m, uint64_t v) {
+    uint64_t r = 0;
+    for (size_t j = 0; j < m.size(); ++j)
+        if ((v >> j) & 1) r ^= m[j];
+    return r;
+}
+
+// The map of 2^i steps, for every i a run of steps can need.
+constexpr std::array<NoiseMatrix, 48> MakeNoisePowers() {
+    std::array<NoiseMatrix, 48> powers{};
+    for (size_t j = 0; j < 33; ++j) powers[0][j] = NoiseStep(uint64_t{1} << j);
+    for (size_t i = 1; i < powers.size(); ++i)
+        for (size_t j = 0; j < 33; ++j) powers[i][j] = Apply(powers[i - 1], powers[i - 1][j]);
+    return powers;
+}
+constexpr std::array<NoiseMatrix, 48> kNoisePowers = MakeNoisePowers();
+static_assert(Apply(kNoisePowers[0], 3) == NoiseStep(3));
+
+// The noise over `units` no channel hears: the register and output stepped
+// as many times as the count runs out, in a few dozen operations whatever
+// the number of steps, and the count left as the steps leave it. `count`
+// and `period` above 0.
+void LeapNoise(int32_t& count, int32_t period, int32_t& rng, int32_t& output, int64_t units) {
+    int64_t c = count - units;
+    int64_t steps = 0;
+    if (c <= 0) {
+        steps = -c / period + 1;
+        c += steps * period;
+    }
+    count = static_cast<int32_t>(c);
+    uint64_t v = static_cast<uint32_t>(rng);
+    for (size_t i = 0; steps != 0; ++i, steps >>= 1)
+        if (steps & 1) v = Apply(kNoisePowers[i], v);
+    rng = static_cast<int32_t>(static_cast<uint32_t>(v));
+    if ((v >> 32) & 1) output ^= 255;
 }
 
 }  // namespace
@@ -140,17 +194,19 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
     int32_t k = 0;
     if (values > 1 && s.VolA == 0 && s.VolB == 0 && s.VolC == 0 && !s.EnvelopeA && !s.EnvelopeB &&
         !s.EnvelopeC && periodA > 0 && periodB > 0 && periodC > 0) {
-        // Nothing can be heard until the last value: the tones leap to it,
-        // the noise and envelope step as they would, and the last value is
-        // made in full so that the state ends as the full loop leaves it.
+        // Nothing can be heard until the last value: the tones and the
+        // noise leap to it, the envelope steps as it would, and the last
+        // value is made in full so that the state ends as the full loop
+        // leaves it.
         const int64_t units = int64_t{32768} * (values - 1);
         Leap(countA, periodA, outputA, units);
         Leap(countB, periodB, outputB, units);
         Leap(countC, periodC, outputC, units);
-        for (; k < values - 1; ++k) {
-            if (countN > 0 && periodN > 0) {
-                noiseOverValue();
-            } else {
+        if (countN > 0 && periodN > 0) {
+            LeapNoise(countN, periodN, rng, outputN, units);
+            mixNoise = outputN | r7;
+        } else {
+            for (int32_t value = 0; value < values - 1; ++value) {
                 for (int32_t left = 32768; left > 0;) {
                     const int32_t next = countN < left ? countN : left;
                     countN -= next;
@@ -158,26 +214,48 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
                     left -= next;
                 }
             }
-            envelope();
-            out[static_cast<size_t>(k)] = 0;
         }
+        // Only a register write ends a hold.
+        for (int32_t value = 0; value < values - 1 && !s.Holding; ++value) envelope();
+        std::fill_n(out.begin(), values - 1, int16_t{0});
+        k = values - 1;
     }
     if ((r7 & 0x38) == 0x38 && countN > 0 && periodN > 0 && k < values) {
         // No channel hears the noise: each tone takes the value's units in
         // one piece (a tone's count, output and high time come out alike
-        // over any pieces), and the noise steps as it would. The last
-        // value's last piece is kept as the loop below keeps it.
-        int32_t start = countN;
-        for (; k < values; ++k) {
+        // over any pieces), and the noise leaps to the last value and steps
+        // through it, whose last piece is kept as the loop below keeps it.
+        LeapNoise(countN, periodN, rng, outputN, int64_t{32768} * (values - 1 - k));
+        const int32_t start = countN;
+        noiseOverValue();
+        mixNoise = outputN | r7;
+        while (k < values) {
+            // Values in which no tone turns, with the envelope held, are all
+            // one level: they are made at once, short of the last value.
+            const int32_t still =
+                s.Holding ? std::min({(countA - 1) / 32768, (countB - 1) / 32768,
+                                      (countC - 1) / 32768, values - 1 - k})
+                          : 0;
+            if (still > 0) {
+                const auto high = [](int32_t output) { return output == 1 ? 32768 : 0; };
+                const auto level = static_cast<int16_t>(
+                    Third(Level(high(outputA), s.VolA) + Level(high(outputB), s.VolB) +
+                          Level(high(outputC), s.VolC)));
+                std::fill_n(out.begin() + k, still, level);
+                countA -= still * 32768;
+                countB -= still * 32768;
+                countC -= still * 32768;
+                k += still;
+                continue;
+            }
             mixA = mixB = mixC = 0;
             Tone(1, countA, periodA, outputA, mixA, 32768);
             Tone(1, countB, periodB, outputB, mixB, 32768);
             Tone(1, countC, periodC, outputC, mixC, 32768);
-            start = countN;
-            noiseOverValue();
             envelope();
             out[static_cast<size_t>(k)] = static_cast<int16_t>(
                 Third(Level(mixA, s.VolA) + Level(mixB, s.VolB) + Level(mixC, s.VolC)));
+            ++k;
         }
         // The noise stepped where its count from `start` met a multiple of
         // its period at or before the value's end.

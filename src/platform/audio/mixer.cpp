@@ -68,6 +68,18 @@ size_t SampleRing::Write(const int16_t* data, size_t count) {
     return n;
 }
 
+size_t SampleRing::WriteSilence(size_t count) {
+    const size_t w = write_.load(std::memory_order_relaxed);
+    const size_t r = read_.load(std::memory_order_acquire);
+    const size_t n = std::min(count, data_.size() - (w - r));
+    const size_t at = w & mask_;
+    const size_t first = std::min(n, data_.size() - at);
+    std::fill_n(data_.data() + at, first, int16_t{0});
+    std::fill_n(data_.data(), n - first, int16_t{0});
+    write_.store(w + n, std::memory_order_release);
+    return n;
+}
+
 size_t SampleRing::Read(int16_t* out, size_t count) {
     const size_t r = read_.load(std::memory_order_relaxed);
     const size_t w = write_.load(std::memory_order_acquire);
@@ -172,6 +184,7 @@ bool Mixer::Free() {
     for (auto& voice : voices_) {
         voice->ring.Reset();
         voice->pending.clear();
+        voice->pendingSilence = 0;
         voice->state.store(Vacant);
     }
     for (Sample& s : samples_) s.sound.reset();
@@ -217,6 +230,7 @@ Mixer::Voice* Mixer::TakeVoice(size_t& index) {
         voice.ring.Reset();
         voice.pending.clear();
         voice.pendingPos = 0;
+        voice.pendingSilence = 0;
         voice.producerDone.store(false);
         voice.sourceDone = false;
         voice.restartWhenReleased = false;
@@ -274,7 +288,6 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
         voice.pendingPos = 0;
     }
     const uint64_t step = voice.convertStep;
-    const size_t at = voice.pending.size();
     uint64_t phase = voice.convertPhase;
     float before = voice.history[0], from = voice.history[1], to = voice.history[2];
     if (before == 0.0f && from == 0.0f && to == 0.0f &&
@@ -284,9 +297,13 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
         const uint64_t end = static_cast<uint64_t>(count) << 32;
         const uint64_t n = phase >= end ? 0 : (end - phase + step - 1) / step;
         voice.convertPhase = phase + n * step - end;
-        voice.pending.resize(at + static_cast<size_t>(n));
+        voice.pendingSilence += static_cast<size_t>(n);
         return;
     }
+    // Silence still waiting goes ahead of what this brings.
+    voice.pending.resize(voice.pending.size() + voice.pendingSilence);
+    voice.pendingSilence = 0;
+    const size_t at = voice.pending.size();
     const auto most = static_cast<size_t>(static_cast<double>(count) * static_cast<double>(kOne) /
                                           static_cast<double>(step)) +
                       2;
@@ -298,6 +315,19 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
     // coefficients are worked out once a source value, not once an output.
     for (size_t i = 0; i < count; ++i) {
         const float after = data[i];
+        if (before == from && from == to && to == after) {
+            // Where all four values are one, the curve is that value to the
+            // bit, and stays it while the values that follow are the same:
+            // most of a square wave is such a run.
+            size_t end = i + 1;
+            while (end < count && data[end] == data[i]) ++end;
+            const uint64_t span = static_cast<uint64_t>(end - i) << 32;
+            const uint64_t n = phase >= span ? 0 : (span - phase + step - 1) / step;
+            out = std::fill_n(out, n, ToSample(from));
+            phase = phase + n * step - span;
+            i = end - 1;
+            continue;
+        }
         const float c1 = 0.5f * (to - before);
         const float c2 = before - 2.5f * from + 2.0f * to - 0.5f * after;
         const float c3 = 0.5f * (after - before) + 1.5f * (from - to);
@@ -317,13 +347,14 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
 }
 
 size_t Mixer::PendingValues(const Voice& voice) const {
-    return voice.pending.size() - voice.pendingPos;
+    return voice.pending.size() - voice.pendingPos + voice.pendingSilence;
 }
 
 void Mixer::ResetSource(Voice& voice) {
     voice.ring.Reset();
     voice.pending.clear();
     voice.pendingPos = 0;
+    voice.pendingSilence = 0;
     voice.samplePos = 0;
     voice.sourceDone = false;
     voice.producerDone.store(false);
@@ -349,10 +380,11 @@ void Mixer::Feed(Voice& voice) {
             }
         }
     }
-    const size_t moved =
-        voice.ring.Write(voice.pending.data() + voice.pendingPos, PendingValues(voice));
-    voice.pendingPos += moved;
-    if (voice.pendingPos == voice.pending.size()) {
+    voice.pendingPos += voice.ring.Write(voice.pending.data() + voice.pendingPos,
+                                         voice.pending.size() - voice.pendingPos);
+    if (voice.pendingPos == voice.pending.size())
+        voice.pendingSilence -= voice.ring.WriteSilence(voice.pendingSilence);
+    if (PendingValues(voice) == 0) {
         voice.pending.clear();
         voice.pendingPos = 0;
         if (voice.kind == Kind::SampleChannel && voice.sourceDone)
@@ -402,7 +434,9 @@ void Mixer::Pump() {
 void Mixer::Render(int16_t* out, size_t frames) {
     while (frames != 0) {
         const size_t n = std::min(frames, kRenderChunk);
-        std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(n * 2), 0.0f);
+        // The sum starts at the first voice heard; with none, the piece is
+        // silence.
+        bool anyHeard = false;
         for (auto& pointer : voices_) {
             Voice& voice = *pointer;
             uint8_t state = voice.state.load(std::memory_order_acquire);
@@ -420,6 +454,10 @@ void Mixer::Render(int16_t* out, size_t frames) {
             int16_t heard = 0;
             for (size_t i = 0; i < got; ++i) heard |= scratch_[i];
             if (heard != 0) {
+                if (!anyHeard)
+                    std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(n * 2),
+                              0.0f);
+                anyHeard = true;
                 for (size_t i = 0; i < got; ++i) {
                     const float v = scratch_[i];
                     mix_[2 * i] += v * left;
@@ -430,7 +468,10 @@ void Mixer::Render(int16_t* out, size_t frames) {
                 voice.ring.Size() == 0)
                 voice.state.compare_exchange_strong(state, Ended);
         }
-        for (size_t i = 0; i < n * 2; ++i) out[i] = ToSample(mix_[i]);
+        if (anyHeard)
+            for (size_t i = 0; i < n * 2; ++i) out[i] = ToSample(mix_[i]);
+        else
+            std::fill_n(out, n * 2, int16_t{0});
         if (captureOn_.load(std::memory_order_acquire) && capture_) capture_->Write(out, n * 2);
         out += n * 2;
         frames -= n;

@@ -27,6 +27,7 @@ class SampleRing {
   public:
     explicit SampleRing(size_t capacity);
     size_t Write(const int16_t* data, size_t count);
+    size_t WriteSilence(size_t count);
     size_t Read(int16_t* out, size_t count);
     size_t Size() const;
     size_t Space() const { return data_.size() - Size(); }
@@ -134,6 +135,9 @@ class Mixer final : public AudioLibrary {
         std::array<float, 3> history{};
         std::vector<int16_t> pending;
         size_t pendingPos = 0;
+        // Silence waiting after `pending`, kept as a count: a stream at a
+        // low rate turns a few values of silence into seconds of the mix.
+        size_t pendingSilence = 0;
         size_t sample = 0;
         uint32_t sampleGeneration = 0;
         size_t samplePos = 0;
