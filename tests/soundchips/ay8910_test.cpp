@@ -163,6 +163,22 @@ TEST(AY8910, OutputIsNonNegativeAndFullScaleIs20480) {
     EXPECT_GE(*std::min_element(more.begin(), more.end()), 0);
 }
 
+// A saved state from a file may hold periods no register write gives: the
+// chip renders silence and returns instead of stepping for ever.
+TEST(AY8910, APeriodOfZeroFromAStateRendersSilence) {
+    for (int32_t AY8910State::*period :
+         {&AY8910State::PeriodA, &AY8910State::PeriodN, &AY8910State::PeriodE}) {
+        AY8910 ay;
+        ay.AY8912_init(kAYOnMPU4);
+        ay.WriteRegister(7, 0x00);
+        ay.WriteRegister(8, 0x1F);
+        ay.State.*period = 0;
+        std::vector<int16_t> buffer(101, 7);
+        ay.Render(100, buffer);
+        EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), 101);
+    }
+}
+
 TEST(AY8910, EveryMixOfToneNoiseAndEnvelopeKeepsItsValues) {
     // The renderer's values as first made, to the bit, over every board's
     // clock, every envelope shape and the mixer's tone and noise gates, so

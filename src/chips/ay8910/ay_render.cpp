@@ -126,6 +126,13 @@ void LeapNoise(int32_t& count, int32_t period, int32_t& rng, int32_t& output, in
 
 void AY8910::Render(int32_t n, std::span<int16_t> out) {
     AY8910State& s = State;
+    // No register write leaves a period at 0, but a saved state read from a
+    // file may hold one, and stepping by it would never end: such a chip
+    // stays silent and as it is until a write sets its periods.
+    if (s.PeriodA <= 0 || s.PeriodB <= 0 || s.PeriodC <= 0 || s.PeriodN <= 0 || s.PeriodE <= 0) {
+        std::fill_n(out.begin(), std::min<size_t>(n < 0 ? 0 : size_t(n) + 1, out.size()), 0);
+        return;
+    }
     const auto& R = s.Regs;
     const int32_t L = n * 32768;
     auto idle = [L](int32_t toneOff, int32_t volume, int32_t& count, int32_t& output) {
@@ -232,15 +239,14 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
         while (k < values) {
             // Values in which no tone turns, with the envelope held, are all
             // one level: they are made at once, short of the last value.
-            const int32_t still =
-                s.Holding ? std::min({(countA - 1) / 32768, (countB - 1) / 32768,
-                                      (countC - 1) / 32768, values - 1 - k})
-                          : 0;
+            const int32_t still = s.Holding ? std::min({(countA - 1) / 32768, (countB - 1) / 32768,
+                                                        (countC - 1) / 32768, values - 1 - k})
+                                            : 0;
             if (still > 0) {
                 const auto high = [](int32_t output) { return output == 1 ? 32768 : 0; };
-                const auto level = static_cast<int16_t>(
-                    Third(Level(high(outputA), s.VolA) + Level(high(outputB), s.VolB) +
-                          Level(high(outputC), s.VolC)));
+                const auto level = static_cast<int16_t>(Third(Level(high(outputA), s.VolA) +
+                                                              Level(high(outputB), s.VolB) +
+                                                              Level(high(outputC), s.VolC)));
                 std::fill_n(out.begin() + k, still, level);
                 countA -= still * 32768;
                 countB -= still * 32768;
