@@ -16,9 +16,6 @@
 #include "core/common/status_log.h"
 #include "emulator/emulator.h"
 #include "emulator/m1sys85_sound.h"
-#include "emulator/mpu3_tone_stream.h"
-#include "emulator/mpu4_sound.h"
-#include "emulator/scorpion_sound.h"
 #include "platform/audio/mixer.h"
 #include "platform/message_box.h"
 #include "sound/sound_system.h"
@@ -38,14 +35,10 @@ class BenchSound {
         system_.Output.InitBassSound();
     }
 
-    // Every board's sound services, on `clock`.
+    // Every board's sound services, on `clock`: each kit makes its board's
+    // sound on this sound side.
     emulator::Emulator::BoardServices Services(const platform::Clock* clock) {
-        return {.clock = clock,
-                .sound = &mpu4_,
-                .samples = &system_.Output,
-                .tone = &tone_,
-                .scorpSound = &scorp_,
-                .m1Sound = &m1_};
+        return {.clock = clock, .sound = &system_, .samples = &system_.Output};
     }
 
     // The M1 and System 85 boards' chips, for a board built outside the
@@ -70,10 +63,7 @@ class BenchSound {
     platform::RecordingMessageBoxes boxes_;
     core::ErrorList errors_{layoutName_, boxes_};
     sound::SoundSystem system_{mixer_, settings_, {"", "", ""}, errors_};
-    emulator::MPU4SoundBoard mpu4_{system_};
-    emulator::ScorpSoundBoard scorp_{system_};
     emulator::M1SoundBoard m1_{system_};
-    emulator::MPU3ToneStream tone_{system_.Output};
     std::vector<int16_t> out_ = std::vector<int16_t>(2 * kDeviceFrames);
     double owed_ = 0.0;
 };

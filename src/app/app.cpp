@@ -125,16 +125,12 @@ App::App(platform::Environment env)
     soundTool_ = std::make_unique<sound::SoundTool>(*sound_, boxes_);
     volume_ = std::make_unique<sound::VolumeForm>(shell_->State.Volumes,
                                                   [this] { sound_->Output.ApplyMachineVolume(); });
-    soundBoard_ = std::make_unique<emulator::MPU4SoundBoard>(*sound_);
-    scorpSound_ = std::make_unique<emulator::ScorpSoundBoard>(*sound_);
-    m1Sound_ = std::make_unique<emulator::M1SoundBoard>(*sound_);
+    // Each window reads the loaded board's chips, as its kit gives them
+    // when the window is shown and drawn.
     for (size_t i = 0; i < chipDebug_.size(); ++i) {
         chipDebug_[i] = std::make_unique<sound::ChipDebugWindow>(
             static_cast<sound::ChipDebugWindow::Kind>(i), *sound_, sound_->DebugFlags);
-        chipDebug_[i]->SetChips(
-            {&soundBoard_->OKI().State, &soundBoard_->NEC().State, &soundBoard_->YMZ().State});
     }
-    mpu3Tone_ = std::make_unique<emulator::MPU3ToneStream>(sound_->Output);
     coins_.SetSamples(&sound_->Output);
     host_ = std::make_unique<ShellPanelHost>(*shell_);
     host_->SetMuteBoxes = [this](bool muted) {
@@ -199,23 +195,7 @@ App::App(platform::Environment env)
                      RouteTo(*debuggerViews_)};
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
-        GameSound{soundBoard_.get(), &sound_->Output, [this] { LoadSoundROMs(); }, sound_.get(),
-                  mpu3Tone_.get(), &onlineMoney_, scorpSound_.get(), m1Sound_.get()});
-    // Each board's saved state walks its own sound chips: the MPU4 sound
-    // board's, the M1's sample chips, the Scorpions' chips and the Scorpion
-    // 1's AY-3-8910 (the M1 and the 6800 boards keep their AY themselves).
-    savestate::SavedStates& states = session_->States();
-    states.SetBoardSoundChips(core::TechType::MPU4,
-                              {&soundBoard_->OKI().State, &soundBoard_->NEC().State,
-                               &soundBoard_->YMZ().State, &soundBoard_->AY().State});
-    states.SetBoardSoundChips(core::TechType::M1,
-                              {&m1Sound_->OKI().State, &m1Sound_->NEC().State, nullptr, nullptr});
-    states.SetBoardSoundChips(
-        core::TechType::Scorpion2,
-        {&scorpSound_->OKI().State, &scorpSound_->NEC().State, &scorpSound_->YMZ().State, nullptr});
-    states.SetBoardSoundChips(core::TechType::Scorpion1,
-                              {&scorpSound_->OKI().State, &scorpSound_->NEC().State,
-                               &scorpSound_->YMZ().State, &scorpSound_->AY().State});
+        GameSound{&sound_->Output, [this] { LoadSoundROMs(); }, sound_.get(), &onlineMoney_});
     designer_ = std::make_unique<designer_views::DesignerViews>(
         emu_, boxes_,
         [this](int32_t set) -> std::string& {
@@ -663,11 +643,11 @@ void App::DrawSoundWindows(views::ViewContext& context) {
     }
 }
 
-// The sample chips the loaded board plays through, as its kit answers; a
-// platform without a kit shows the MPU4 sound board's.
+// The sample chips the loaded board plays through, as its kit answers; none
+// for a platform without a kit.
 sound::DebugChips App::DebugChipsOfBoard() const {
     if (const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech)) return kit->SampleChips();
-    return soundBoard_->ChipStates();
+    return {};
 }
 
 int32_t App::ChipDebugIndex(std::string_view window) {

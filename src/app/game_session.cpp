@@ -151,19 +151,20 @@ GameSession::GameSession(emulator::Emulator& emu, shell::Shell& shell,
       hooks_(std::make_unique<LoadHooks>(*this)),
       loader_({emu, data_, package_, paths_, *hooks_, boards_}),
       states_(emu, sound_.system, paths_.ProgramFolder()) {
-    emu_.InstallBoardServices({.sound = sound_.chips,
+    emu_.InstallBoardServices({.sound = sound_.system,
                                .online = sound_.online,
                                .samples = sound_.samples,
                                .statistics = &statistics_,
-                               .frames = &frames_,
-                               .tone = sound_.tone,
-                               .scorpSound = sound_.scorpChips,
-                               .m1Sound = sound_.m1Chips});
+                               .frames = &frames_});
     states_.Attach(emu_.MPU4());
     states_.Attach(emu_.MPU3());
 }
 
-GameSession::~GameSession() = default;
+// The boards leave the session's services, and the sound each kit made on
+// the program's sound side, which may go before the Emulator does.
+GameSession::~GameSession() {
+    emu_.InstallBoardServices({});
+}
 
 void GameSession::SetPanel(render::PanelTextures* textures, render::WindowSize window) {
     textures_ = textures;

@@ -11,10 +11,7 @@
 #include <memory>
 
 #include "boards/board.h"
-#include "boards/m1sys85/sound_services.h"
-#include "boards/mpu3/mpu3_tone.h"
-#include "boards/mpu4/mpu4_services.h"
-#include "boards/scorpion/scorpion_services.h"
+#include "boards/common/board_services.h"
 #include "core/common/paths.h"
 #include "emulator/board_registry.h"
 #include "input/panel_host.h"
@@ -98,20 +95,17 @@ class BoardCoinInput final : public input::CoinInput {
     chips::SamplePlayback* samples_ = nullptr;
 };
 
-// The sound side as a game uses it: the board's sound chips, the extra
-// sounds, and the sound ROM step of the layout load.
+// The sound side as a game uses it: the extra sounds, the sound ROM step of
+// the layout load and the sound side itself.
 struct GameSound {
-    mpu4::MPU4SoundChips* chips = nullptr;
     chips::SamplePlayback* samples = nullptr;
     std::function<void()> loadSoundROMs;
-    // The sound state a saved state carries; null keeps it in the states.
+    // The sound state a saved state carries, on which each board's kit
+    // makes its sound; null keeps the state in the states and has every
+    // board record its sound.
     sound::SoundSystem* system = nullptr;
-    mpu3::ToneStream* tone = nullptr;
     // The online session's money side; null keeps the Emulator's stand-in.
     chips::OnlineMoney* online = nullptr;
-    scorpion::ScorpSoundChips* scorpChips = nullptr;
-    // The M1's sample chips and YM2413, and both 6809 boards' PSG output.
-    m1sys85::M1SoundChips* m1Chips = nullptr;
 };
 
 class GameSession {

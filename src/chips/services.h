@@ -11,6 +11,7 @@ namespace orvex::chips {
 struct OKISound;
 struct NECSound;
 struct YMZ280BSound;
+struct AY8910State;
 
 // The sample chips a board plays through, as their debug windows read them;
 // a chip the board's sound lacks is null.
@@ -18,6 +19,16 @@ struct SampleChipStates {
     const OKISound* oki = nullptr;
     const NECSound* nec = nullptr;
     const YMZ280BSound* ymz = nullptr;
+};
+
+// The sound chips' records a saved state walks, as the board's sound keeps
+// them; a chip it keeps none of is null and travels in the stream's carried
+// record instead.
+struct SoundChipRecords {
+    OKISound* OKI = nullptr;
+    NECSound* NEC = nullptr;
+    YMZ280BSound* YMZ = nullptr;
+    AY8910State* AY = nullptr;
 };
 
 // The online session as the money-reporting devices see it.

@@ -30,7 +30,6 @@ BoardKit::BoardKit(Emulator& emu, const boards::PlatformFacts& facts, RAMTiming 
 BoardKit::~BoardKit() = default;
 
 boards::FrameSink& BoardKit::Frames(const BoardServiceSet& services) {
-    soundBoard_ = &services.Sound;
     frames_ = std::make_unique<ResetFrames>(*this, services.Frames);
     return *frames_;
 }
@@ -88,16 +87,6 @@ int32_t BoardKit::LockedAddress(const debugger::DebuggerState& s,
 float BoardKit::ShownSpeed(bool fullScreen) const {
     if (fullScreen && facts_.FullScreenMHz > 0.0f) return facts_.FullScreenMHz;
     return machine_->Speed().ShownSpeed;
-}
-
-chips::SampleChipStates BoardKit::SampleChips() const {
-    chips::SampleChipStates chips = OwnSampleChips();
-    const chips::SampleChipStates shared =
-        soundBoard_ ? soundBoard_->ChipStates() : chips::SampleChipStates{};
-    if (!chips.oki) chips.oki = shared.oki;
-    if (!chips.nec) chips.nec = shared.nec;
-    if (!chips.ymz) chips.ymz = shared.ymz;
-    return chips;
 }
 
 void BoardKit::ViewerDisplays(ViewerPicture& picture) const {

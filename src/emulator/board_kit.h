@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/common/board_services.h"
+#include "boards/common/board_sound.h"
 #include "boards/common/loop_board.h"
-#include "boards/mpu4/mpu4_services.h"
 #include "boards/platform_facts.h"
 #include "cpu6809/ram_image.h"
 #include "debugger/state/debugger_state.h"
@@ -28,6 +29,9 @@
 
 namespace orvex::render {
 struct ScorpDisplayView;
+}
+namespace orvex::sound {
+class SoundSystem;
 }
 
 namespace orvex::emulator {
@@ -198,8 +202,16 @@ class BoardKit : public BoardSetup {
     virtual const render::ScorpDisplayView* CharacterDisplay() { return nullptr; }
 
     // The sample chips the board plays through, as the chip debug windows
-    // read them: its own, and the MPU4 sound board's for any it lacks.
-    chips::SampleChipStates SampleChips() const;
+    // read them; a chip the board lacks is null. They belong to the board's
+    // sound, which the next Build makes anew.
+    chips::SampleChipStates SampleChips() const {
+        return sound_ ? sound_->ChipStates() : chips::SampleChipStates{};
+    }
+    // The sound chips' records the board's saved state walks; a chip the
+    // board's sound keeps none of travels in the stream's carried record.
+    virtual chips::SoundChipRecords SavedSoundChips() {
+        return sound_ ? sound_->Records() : chips::SoundChipRecords{};
+    }
 
     // The viewer's displays: the picture filled for the kinds the facts
     // row gives, from where the board keeps them.
@@ -249,11 +261,30 @@ class BoardKit : public BoardSetup {
 
     // The services a board's construction hands on, with the frame sink
     // that tells this kit of each reset. Every Build passes its services
-    // through here, and the kit keeps the MPU4 sound board they name.
+    // through here.
     boards::FrameSink& Frames(const BoardServiceSet& services);
-    // The sample chips of the board's own sound; none where it plays
-    // through the MPU4 sound board's.
-    virtual chips::SampleChipStates OwnSampleChips() const { return {}; }
+    // The board's sound, of its own kind `Chips`: the one the services give
+    // where it is of that kind, else made by `make` on the program's sound
+    // side, else a `StandIn` that records. The kit keeps what it makes
+    // until its next Build.
+    template <class Chips, class StandIn, class Make>
+    Chips& MakeSound(const BoardServiceSet& services, Make make) {
+        if (auto* given = dynamic_cast<Chips*>(services.GivenSound)) {
+            ownSound_.reset();
+            sound_ = given;
+            return *given;
+        }
+        std::unique_ptr<Chips> made;
+        if (services.Sound != nullptr) {
+            made = make(*services.Sound);
+        } else {
+            made = std::make_unique<StandIn>();
+        }
+        Chips& chips = *made;
+        ownSound_ = std::move(made);
+        sound_ = &chips;
+        return chips;
+    }
     // The lamp options every board's wizard finish sets alike.
     template <class Options>
     void SetWizardLampOptions(Options& o) const {
@@ -280,7 +311,8 @@ class BoardKit : public BoardSetup {
     cpu6809::RamBoard ram_;
     std::unique_ptr<boards::ProgramBoard> machine_;
     std::unique_ptr<ResetFrames> frames_;
-    const mpu4::MPU4SoundChips* soundBoard_ = nullptr;
+    std::unique_ptr<boards::BoardSound> ownSound_;
+    boards::BoardSound* sound_ = nullptr;
     std::optional<PendingRAM> pendingRAM_;
 };
 

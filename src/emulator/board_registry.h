@@ -27,18 +27,10 @@ class SamplePlayback;
 namespace orvex::boards {
 class MoneyStatistics;
 class FrameSink;
+class BoardSound;
 }  // namespace orvex::boards
-namespace orvex::mpu4 {
-class MPU4SoundChips;
-}  // namespace orvex::mpu4
-namespace orvex::mpu3 {
-class ToneStream;
-}
-namespace orvex::scorpion {
-class ScorpSoundChips;
-}  // namespace orvex::scorpion
-namespace orvex::m1sys85 {
-class M1SoundChips;
+namespace orvex::sound {
+class SoundSystem;
 }
 
 namespace orvex::emulator {
@@ -52,14 +44,16 @@ struct BoardServiceSet {
     const platform::Clock& Clock;
     core::Random& Random;
     platform::MessageBoxes& Boxes;
-    mpu4::MPU4SoundChips& Sound;
     chips::OnlineMoney& Online;
     chips::SamplePlayback& Samples;
     boards::MoneyStatistics& Statistics;
     boards::FrameSink& Frames;
-    mpu3::ToneStream& Tone;
-    scorpion::ScorpSoundChips& ScorpSound;
-    m1sys85::M1SoundChips& M1Sound;  // the M1's sample chips and YM2413; the System 85's PSG output
+    // The program's sound side, on which each kit makes its board's sound;
+    // null: every board records its sound.
+    sound::SoundSystem* Sound;
+    // A board's sound given in place of the one its kit makes; only the kit
+    // whose board plays through its kind takes it.
+    boards::BoardSound* GivenSound;
 };
 
 struct BoardEntry {

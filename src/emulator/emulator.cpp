@@ -39,14 +39,12 @@ void Emulator::InstallBoardServices(const BoardServices& services) {
     const BoardServiceSet set{services.clock ? *services.clock : steadyClock_,
                               services.random ? *services.random : seededRandom_,
                               boxes_,
-                              services.sound ? *services.sound : recordingSound_,
                               services.online ? *services.online : recordingOnline_,
                               services.samples ? *services.samples : recordingSamples_,
                               services.statistics ? *services.statistics : recordingStatistics_,
                               services.frames ? *services.frames : countingFrames_,
-                              services.tone ? *services.tone : capturedTone_,
-                              services.scorpSound ? *services.scorpSound : recordingScorpSound_,
-                              services.m1Sound ? *services.m1Sound : recordingM1Sound_};
+                              services.sound,
+                              services.boardSound};
     for (auto& kit : kits_)
         if (kit) kit->Build(set);
 }

@@ -19,7 +19,6 @@
 #include "boards/dotmatrix/dotmatrix_board.h"
 #include "boards/m1/m1_board.h"
 #include "boards/m1sys85/m1sys85_options.h"
-#include "boards/m1sys85/sound_services.h"
 #include "boards/m1sys85/windows/m1sys85_config_form.h"
 #include "boards/mpu3/mpu3_board.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
@@ -54,6 +53,9 @@
 namespace orvex::platform {
 class MessageBoxes;
 }
+namespace orvex::sound {
+class SoundSystem;
+}
 
 namespace orvex::emulator {
 
@@ -84,7 +86,7 @@ class Emulator {
     mpu4::MPU4Options MPU4Options;
     mpu4::MPU4RunFlags MPU4Running;
     mpu4::MPU4SoundSettings MPU4Sound;
-    mpu4::MPU4KeyChoices MPU4Keys;
+    boards::KeyChoices MPU4Keys;
 
     mpu3sys83::MPU3Options MPU3Options;
     mpu3::MPU3RunFlags MPU3Running;
@@ -134,18 +136,19 @@ class Emulator {
 
     // The services a board reaches outside the machine. Until the program
     // installs its own, the Emulator's stand-ins serve: a steady clock, a
-    // seeded generator and recording sound, money, statistics and frames.
+    // seeded generator and recording money, statistics and frames. Each
+    // kit makes its board's sound on the program's sound side, or records
+    // it without one; a sound given here (tests and benchmarks look into
+    // it) serves the board it fits in place of the kit's own.
     struct BoardServices {
         const platform::Clock* clock = nullptr;
         core::Random* random = nullptr;
-        mpu4::MPU4SoundChips* sound = nullptr;
+        sound::SoundSystem* sound = nullptr;
         chips::OnlineMoney* online = nullptr;
         chips::SamplePlayback* samples = nullptr;
         boards::MoneyStatistics* statistics = nullptr;
         boards::FrameSink* frames = nullptr;
-        mpu3::ToneStream* tone = nullptr;
-        scorpion::ScorpSoundChips* scorpSound = nullptr;
-        m1sys85::M1SoundChips* m1Sound = nullptr;
+        boards::BoardSound* boardSound = nullptr;
     };
     // Rebuilds the boards on the given services; null entries keep the
     // stand-ins. The boards' own state starts afresh.
@@ -207,14 +210,10 @@ class Emulator {
     platform::MessageBoxes& boxes_;
     platform::SteadyClock steadyClock_;
     core::SeededRandom seededRandom_;
-    mpu4::RecordingSoundChips recordingSound_;
     boards::RecordingOnlineMoney recordingOnline_;
     boards::RecordingSamples recordingSamples_;
     boards::RecordingStatistics recordingStatistics_;
     boards::CountingFrameSink countingFrames_;
-    mpu3::CapturedToneStream capturedTone_;
-    scorpion::RecordingScorpSound recordingScorpSound_;
-    m1sys85::RecordingM1Sound recordingM1Sound_;
     // Made from the board directory, indexed by platform number.
     std::array<std::unique_ptr<BoardKit>, core::kTechTypeCount> kits_;
     std::unique_ptr<dotmatrix::DotMatrixBoard> dotMatrix_;

@@ -3,6 +3,8 @@
 #include "core/common/helpers.h"
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_sound.h"
+#include "emulator/psg_sound_output.h"
 
 namespace orvex::emulator {
 
@@ -14,15 +16,18 @@ M1SYS85Kit::M1SYS85Kit(Emulator& emu, m1sys85::Board6809 kind)
 void M1SYS85Kit::Build(const BoardServiceSet& services) {
     // The window's model works on the settings, not the board: it stays.
     boards::FrameSink& frames = Frames(services);
-    ownSound_ = &services.M1Sound;
     if (M1()) {
+        m1sys85::M1SoundChips& sound = MakeSound<m1sys85::M1SoundChips, m1sys85::RecordingM1Sound>(
+            services, [](auto& system) { return std::make_unique<M1SoundBoard>(system); });
         SetMachine(std::make_unique<m1::M1Board>(
             m1::M1Machine{RecordsFor(emu_, emu_.M1Running), emu_.M1Config},
-            m1::M1Services{ServicesFor(services, frames), services.M1Sound}));
+            m1::M1Services{ServicesFor(services, frames), sound}));
     } else {
+        boards::PSGOutput& psg = MakeSound<boards::PSGOutput, boards::RecordingPSG>(
+            services, [](auto& system) { return std::make_unique<PSGSoundOutput>(system); });
         SetMachine(std::make_unique<sys85::SYS85Board>(
             sys85::SYS85Machine{RecordsFor(emu_, emu_.SYS85Running), emu_.SYS85Config},
-            sys85::SYS85Services{ServicesFor(services, frames), services.M1Sound}));
+            sys85::SYS85Services{ServicesFor(services, frames), psg}));
     }
 }
 

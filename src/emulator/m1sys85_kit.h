@@ -127,15 +127,8 @@ class M1SYS85Kit final : public BoardKit {
         if (M1()) return f(static_cast<m1::M1Board&>(Machine()));
         return f(static_cast<sys85::SYS85Board&>(Machine()));
     }
-    // The M1 plays its samples through its own chips; the System 85
-    // through the MPU4 sound board's.
-    chips::SampleChipStates OwnSampleChips() const override {
-        return M1() && ownSound_ ? ownSound_->ChipStates() : chips::SampleChipStates{};
-    }
-
     m1sys85::Board6809 kind_;
     std::unique_ptr<m1sys85::ConfigFormModel> config_;
-    const m1sys85::M1SoundChips* ownSound_ = nullptr;
 };
 
 }  // namespace orvex::emulator

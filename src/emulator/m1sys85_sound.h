@@ -1,15 +1,14 @@
 #pragma once
-// The M1 and System 85 sound as the program has it: the M1's OKI MSM6376 or
-// NEC uPD7759 (by the sound ROMs) and its YM2413, and both boards' AY-3-8912
-// output, playing into the sound side's channels and streams. The boards
-// keep their AY chips themselves; this side only renders them. The M1's
-// reset claims the sample channels' end signals for its chips.
+// The M1's sound as the program has it: its OKI MSM6376 or NEC uPD7759 (by
+// the sound ROMs) and its YM2413, and the output of the AY-3-8912 the board
+// keeps itself, playing into the sound side's channels and streams. The
+// M1's reset claims the sample channels' end signals for its chips.
 
 #include "boards/m1sys85/sound_services.h"
-#include "chips/ay8910/ay_8910.h"
 #include "chips/okim6376/oki_6376.h"
 #include "chips/upd7759/nec_7759.h"
 #include "chips/ym2413/ym_2413.h"
+#include "emulator/psg_sound_output.h"
 #include "sound/sound_system.h"
 
 namespace orvex::emulator {
@@ -17,20 +16,18 @@ namespace orvex::emulator {
 class M1SoundBoard final : public m1sys85::M1SoundChips, public sound::ChannelChips {
   public:
     explicit M1SoundBoard(sound::SoundSystem& sound)
-        : sound_(sound), oki_(chips::OKIBoard::M1, sound), nec_(sound) {}
-    ~M1SoundBoard() override {
-        if (claimed_) sound_.Refill.SetChips(nullptr);
-    }
+        : sound_(sound), psg_(sound), oki_(chips::OKIBoard::M1, sound), nec_(sound) {}
+    ~M1SoundBoard() override { sound_.Refill.ReleaseChips(this); }
     M1SoundBoard(const M1SoundBoard&) = delete;
     M1SoundBoard& operator=(const M1SoundBoard&) = delete;
 
     void AYUpdate(chips::AY8910& ay, int32_t queueTarget) override {
-        ay.AY8912Update(sound_.Output.Audio(), sound_.Output.PSGStream, queueTarget,
-                        sound_.Channels.ChannelBufferL);
+        psg_.AYUpdate(ay, queueTarget);
     }
     int32_t SoundSystemType() const override { return sound_.Roms.SoundSystemType; }
     // The M1 has no YMZ280B of its own.
     chips::SampleChipStates ChipStates() const override { return {&oki_.State, &nec_.State}; }
+    chips::SoundChipRecords Records() override { return {&oki_.State, &nec_.State}; }
     void SetRefillLevel(int32_t bytes) override { sound_.Channels.ChannelQueueTarget = bytes; }
     void RefillChannel(int32_t channel) override { sound_.Refill.RefillChannel(channel); }
 
@@ -94,16 +91,13 @@ class M1SoundBoard final : public m1sys85::M1SoundChips, public sound::ChannelCh
     chips::NEC7759& NEC() { return nec_; }
 
   private:
-    void Claim() {
-        sound_.Refill.SetChips(this);
-        claimed_ = true;
-    }
+    void Claim() { sound_.Refill.SetChips(this); }
 
     sound::SoundSystem& sound_;
+    PSGSoundOutput psg_;
     chips::YM2413 ym_;
     chips::OKI6376 oki_;
     chips::NEC7759 nec_;
-    bool claimed_ = false;
 };
 
 }  // namespace orvex::emulator

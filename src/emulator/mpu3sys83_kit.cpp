@@ -4,6 +4,8 @@
 #include "core/common/helpers.h"
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu3_tone_stream.h"
+#include "emulator/psg_sound_output.h"
 
 namespace orvex::emulator {
 
@@ -57,7 +59,9 @@ MPU3Kit::MPU3Kit(Emulator& emu)
 void MPU3Kit::Build(const BoardServiceSet& services) {
     UnloadConfig();
     const mpu3::MPU3Machine machine{RecordsFor(emu_, emu_.MPU3Running), emu_.MPU3Options};
-    const mpu3::MPU3Services mpu3Services{ServicesFor(services, Frames(services)), services.Tone};
+    mpu3::ToneStream& tone = MakeSound<mpu3::ToneStream, mpu3::CapturedToneStream>(
+        services, [](auto& system) { return std::make_unique<MPU3ToneStream>(system.Output); });
+    const mpu3::MPU3Services mpu3Services{ServicesFor(services, Frames(services)), tone};
     SetMachine(std::make_unique<mpu3::MPU3Board>(machine, mpu3Services));
 }
 
@@ -102,8 +106,9 @@ void SYS83Kit::Build(const BoardServiceSet& services) {
     UnloadConfig();
     const sys83::SYS83Machine machine{RecordsFor(emu_, emu_.SYS83Running), emu_.SYS83Options,
                                       emu_.SYS83DipPorts};
-    const sys83::SYS83Services boardServices{ServicesFor(services, Frames(services)),
-                                             services.M1Sound};
+    boards::PSGOutput& psg = MakeSound<boards::PSGOutput, boards::RecordingPSG>(
+        services, [](auto& system) { return std::make_unique<PSGSoundOutput>(system); });
+    const sys83::SYS83Services boardServices{ServicesFor(services, Frames(services)), psg};
     SetMachine(std::make_unique<sys83::SYS83Board>(machine, boardServices));
 }
 

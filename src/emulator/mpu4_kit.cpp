@@ -3,6 +3,7 @@
 #include "core/common/helpers.h"
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_sound.h"
 
 namespace orvex::emulator {
 
@@ -13,7 +14,9 @@ void MPU4Kit::Build(const BoardServiceSet& services) {
     config_.reset();
     const mpu4::MPU4Machine machine{RecordsFor(emu_, emu_.MPU4Running), emu_.MPU4Options,
                                     emu_.MPU4Sound};
-    const mpu4::MPU4Services mpu4Services{ServicesFor(services, Frames(services)), services.Sound};
+    mpu4::MPU4SoundChips& sound = MakeSound<mpu4::MPU4SoundChips, mpu4::RecordingSoundChips>(
+        services, [](auto& system) { return std::make_unique<MPU4SoundBoard>(system); });
+    const mpu4::MPU4Services mpu4Services{ServicesFor(services, Frames(services)), sound};
     SetMachine(std::make_unique<mpu4::MPU4Board>(machine, mpu4Services));
 }
 

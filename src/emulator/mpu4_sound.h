@@ -26,13 +26,16 @@ class MPU4SoundBoard final : public mpu4::MPU4SoundChips, public sound::ChannelC
             return chips::OKIClockFromPTM(soundPTM_->Latch[2], soundPTM_->Latch[0]);
         });
     }
-    ~MPU4SoundBoard() override { sound_.Refill.SetChips(nullptr); }
+    ~MPU4SoundBoard() override { sound_.Refill.ReleaseChips(this); }
     MPU4SoundBoard(const MPU4SoundBoard&) = delete;
     MPU4SoundBoard& operator=(const MPU4SoundBoard&) = delete;
 
     int32_t SoundSystemType() const override { return sound_.Roms.SoundSystemType; }
     chips::SampleChipStates ChipStates() const override {
         return {&oki_.State, &nec_.State, &ymz_.State};
+    }
+    chips::SoundChipRecords Records() override {
+        return {&oki_.State, &nec_.State, &ymz_.State, &ay_.State};
     }
     void ClaimChannels() override { sound_.Refill.SetChips(this); }
     void AttachBoard(const chips::PTMState* soundPTM, core::MessageLog* log) override {

@@ -3,6 +3,7 @@
 #include "core/common/helpers.h"
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"
+#include "emulator/scorpion_sound.h"
 
 namespace orvex::emulator {
 
@@ -21,11 +22,12 @@ ScorpKit::ScorpKit(Emulator& emu, scorpion::ScorpKind kind)
 
 void ScorpKit::Build(const BoardServiceSet& services) {
     config_.reset();
-    ownSound_ = &services.ScorpSound;
+    scorpion::ScorpSoundChips& sound =
+        MakeSound<scorpion::ScorpSoundChips, scorpion::RecordingScorpSound>(
+            services, [](auto& system) { return std::make_unique<ScorpSoundBoard>(system); });
     const scorpion::ScorpMachine machine{
         RecordsFor(emu_, Two(kind_) ? emu_.Scorp2Running : emu_.Scorp1Running), emu_.ScorpAlpha};
-    const scorpion::ScorpServices boardServices{ServicesFor(services, Frames(services)),
-                                                services.ScorpSound};
+    const scorpion::ScorpServices boardServices{ServicesFor(services, Frames(services)), sound};
     if (Two(kind_)) {
         auto board =
             std::make_unique<scorpion::Scorp2Board>(machine, boardServices, emu_.Scorp2Options);
@@ -35,6 +37,14 @@ void ScorpKit::Build(const BoardServiceSet& services) {
         SetMachine(
             std::make_unique<scorpion::Scorp1Board>(machine, boardServices, emu_.Scorp1Options));
     }
+}
+
+// The Scorpion 2 plays no AY-3-8910: its stream's PSG block is the carried
+// record, whatever the sound it shares with the Scorpion 1 keeps.
+chips::SoundChipRecords ScorpKit::SavedSoundChips() {
+    chips::SoundChipRecords records = BoardKit::SavedSoundChips();
+    if (Two(kind_)) records.AY = nullptr;
+    return records;
 }
 
 scorpion::ScorpConfigFormModel& ScorpKit::Config() {

@@ -126,15 +126,12 @@ class ScorpKit final : public BoardKit {
     std::optional<int32_t> ListingPage() override;
     int32_t FrameRateSetting() const override;
     void ApplyWizardOptions() override;
+    chips::SoundChipRecords SavedSoundChips() override;
 
   private:
     const cpu6809::M6809Registers& Registers();
-    chips::SampleChipStates OwnSampleChips() const override {
-        return ownSound_ ? ownSound_->ChipStates() : chips::SampleChipStates{};
-    }
 
     scorpion::ScorpKind kind_;
-    const scorpion::ScorpSoundChips* ownSound_ = nullptr;
     std::unique_ptr<scorpion::ScorpConfigFormModel> config_;
 };
 

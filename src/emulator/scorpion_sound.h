@@ -19,19 +19,17 @@ class ScorpSoundBoard final : public scorpion::ScorpSoundChips, public sound::Ch
   public:
     explicit ScorpSoundBoard(sound::SoundSystem& sound)
         : sound_(sound), oki_(chips::OKIBoard::Scorpion1, sound), nec_(sound), ymz_(sound) {}
-    ~ScorpSoundBoard() override {
-        if (claimed_) sound_.Refill.SetChips(nullptr);
-    }
+    ~ScorpSoundBoard() override { sound_.Refill.ReleaseChips(this); }
     ScorpSoundBoard(const ScorpSoundBoard&) = delete;
     ScorpSoundBoard& operator=(const ScorpSoundBoard&) = delete;
 
-    void ClaimChannels() override {
-        sound_.Refill.SetChips(this);
-        claimed_ = true;
-    }
+    void ClaimChannels() override { sound_.Refill.SetChips(this); }
     int32_t SoundSystemType() const override { return sound_.Roms.SoundSystemType; }
     chips::SampleChipStates ChipStates() const override {
         return {&oki_.State, &nec_.State, &ymz_.State};
+    }
+    chips::SoundChipRecords Records() override {
+        return {&oki_.State, &nec_.State, &ymz_.State, &ay_.State};
     }
 
     void NecResetChip() override { nec_.ResetChip(); }
@@ -116,7 +114,6 @@ class ScorpSoundBoard final : public scorpion::ScorpSoundChips, public sound::Ch
     chips::OKI6376 oki_;
     chips::NEC7759 nec_;
     chips::YMZ280B ymz_;
-    bool claimed_ = false;
 };
 
 }  // namespace orvex::emulator

@@ -252,7 +252,7 @@ KeyMap BuildKeyMap() {
     AddRecord<render::LayoutSettings>(map, [](T& t, const I&) { return &t.Layout.Settings; });
     AddRecord<LayoutSoundSettings>(map, [](T& t, const I&) { return &t.Data.Sound; });
     AddRecord<mpu4::MPU4SoundSettings>(map, [](T& t, const I&) { return &t.MPU4Sound; });
-    AddRecord<mpu4::MPU4KeyChoices>(map, [](T& t, const I&) { return &t.MPU4Keys; });
+    AddRecord<boards::KeyChoices>(map, [](T& t, const I&) { return &t.MPU4Keys; });
     AddRecord<LayoutStatistics>(map, [](T& t, const I&) { return &t.Data.Stats; });
     AddRecord<LayoutProfile>(map,
                              [](T& t, const I& i) { return ElementAt(t.Data.Profiles, i[0]); });
@@ -645,7 +645,7 @@ std::string WriteLayoutText(LayoutTargets& targets, DateTime playingTime) {
         if (profile.DecalName.empty() || profile.DecalName == "0") profile.DecalName = "Empty";
         WriteRecord(out, profile, Index(p), kProfileNameOrder, ownKey);
         for (const std::string_view name : kProfileKeyOrder) {
-            const auto* f = machine::FindFieldByName<mpu4::MPU4KeyChoices>(name);
+            const auto* f = machine::FindFieldByName<boards::KeyChoices>(name);
             out.Line(f->key, Index(p), ValueText(f->element(targets.MPU4Keys, p), false));
         }
         WriteRecord(out, profile, Index(p), kProfileRomOrder, ownKey);

@@ -50,9 +50,10 @@ MachineParts SavedStates::Parts() {
                                                       emu_.MPU4Sound.SoundSynthType,
                                                       emu_.MPU4Sound.SoundAlternate};
     MachineParts parts{emu_, sound, Carry};
-    const auto tech = static_cast<size_t>(emu_.CurrentTech);
-    if (tech < boardChips_.size()) {
-        const SoundChipStates& own = boardChips_[tech];
+    // The running board's own chips, so that no board's state walks another
+    // board's chip; those its sound lacks travel in the carried records.
+    if (emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech)) {
+        const chips::SoundChipRecords own = kit->SavedSoundChips();
         if (own.OKI != nullptr) parts.Chips.OKI = own.OKI;
         if (own.NEC != nullptr) parts.Chips.NEC = own.NEC;
         if (own.YMZ != nullptr) parts.Chips.YMZ = own.YMZ;

@@ -79,13 +79,6 @@ class SavedStates {
         board.SetSaveStateHandler([this](bool toFile) { ServeRequest(toFile); });
     }
     void ServeRequest(bool toFile);
-    // The sound chips a platform's board plays through, whose records its
-    // stream walks; a chip it lacks (nullptr) travels in the carried record,
-    // so that no board's state walks another board's chip.
-    void SetBoardSoundChips(core::TechType tech, const SoundChipStates& chips) {
-        const auto index = static_cast<size_t>(tech);
-        if (index < boardChips_.size()) boardChips_[index] = chips;
-    }
 
     const StateOutcome& LastSave() const { return lastSave_; }
     // How many file saves the handler has served.
@@ -109,7 +102,6 @@ class SavedStates {
     std::unique_ptr<OwnSound> own_;
     StateOutcome lastSave_;
     int32_t saves_ = 0;
-    std::array<SoundChipStates, core::kTechTypeCount> boardChips_{};
 };
 
 }  // namespace orvex::savestate

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <span>
 
+#include "chips/services.h"
 #include "core/common/tech_type.h"
 #include "savestate/blocks.h"
 
@@ -38,21 +39,14 @@ struct M6800Registers;
 
 namespace orvex::savestate {
 
-// The sound chips' records a stream walks: the board's chips where the
-// program has them, else the carried ones.
-struct SoundChipStates {
-    chips::OKISound* OKI = nullptr;
-    chips::NECSound* NEC = nullptr;
-    chips::YMZ280BSound* YMZ = nullptr;
-    chips::AY8910State* AY = nullptr;
-};
-
 // Everything a tech type's blocks walk.
 struct MachineParts {
     emulator::Emulator& Emu;
     SoundParts Sound;
     CarriedWords& Carry;
-    SoundChipStates Chips{&Carry.OKI, &Carry.NEC, &Carry.YMZ, &Carry.AY};
+    // The sound chips' records the stream walks: the board's chips where
+    // its sound keeps them, else the carried ones.
+    chips::SoundChipRecords Chips{&Carry.OKI, &Carry.NEC, &Carry.YMZ, &Carry.AY};
 };
 
 // RAM (2048), CPU, PIAs, PTMs, ACIA, DUART, Hoppers, Coins, RS232, Inline
@@ -106,8 +100,8 @@ void CPU6800Block(StateStream& s, cpu6800::M6800Registers& r);
 // The longest stream of any tech type, which bounds a state received from
 // the online server before its machine is known.
 inline constexpr size_t kLargestStreamBytes =
-    std::max({kMPU4StreamBytes, kM1StreamBytes, kSYS85StreamBytes + kSYS85RAMTrailerBytes, kMPU3StreamBytes,
-              kScorp2StreamBytes, kScorp1StreamBytes, kSYS83StreamBytes});
+    std::max({kMPU4StreamBytes, kM1StreamBytes, kSYS85StreamBytes + kSYS85RAMTrailerBytes,
+              kMPU3StreamBytes, kScorp2StreamBytes, kScorp1StreamBytes, kSYS83StreamBytes});
 
 using StreamFunction = void (*)(StateStream&, MachineParts&);
 // The blocks of a tech type this program runs; nullptr for the others.

@@ -31,13 +31,21 @@ class ChannelChips {
 
 class SampleChannels {
   public:
-    SampleChannels(SampleChannelState& state, const SoundROMState& roms,
-                   const SampleTables& tables, AdpcmState& adpcm, const SoundSettings& settings,
-                   SoundOutput& output)
-        : s_(state), roms_(roms), tables_(tables), adpcm_(adpcm), settings_(settings),
+    SampleChannels(SampleChannelState& state, const SoundROMState& roms, const SampleTables& tables,
+                   AdpcmState& adpcm, const SoundSettings& settings, SoundOutput& output)
+        : s_(state),
+          roms_(roms),
+          tables_(tables),
+          adpcm_(adpcm),
+          settings_(settings),
           output_(output) {}
 
     void SetChips(ChannelChips* chips) { chips_ = chips; }
+    // Chips going away give up the signals, unless another board's chips
+    // have taken them since.
+    void ReleaseChips(const ChannelChips* chips) {
+        if (chips_ == chips) chips_ = nullptr;
+    }
 
     void RefillChannel(int32_t channel);
     void UpdateSound(int32_t channel, int32_t steps);

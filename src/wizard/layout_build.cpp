@@ -102,7 +102,7 @@ class Build {
         emu_.Solenoids = machine::SolenoidTable{};
         emu_.MPU4Options = mpu4::MPU4Options{};
         emu_.MPU4Sound = mpu4::MPU4SoundSettings{};
-        emu_.MPU4Keys = mpu4::MPU4KeyChoices{};
+        emu_.MPU4Keys = boards::KeyChoices{};
         emu_.MPU3Options = mpu3sys83::MPU3Options{};
         s_.data = layoutfiles::LayoutFileData{};
         emu_.CurrentProfile = 0;

@@ -48,7 +48,7 @@ class M1Fixture : public ::testing::Test {
                                    .samples = &samples,
                                    .statistics = &stats,
                                    .frames = &frames,
-                                   .m1Sound = &sound});
+                                   .boardSound = &sound});
     }
 
     M1Board& Board() { return emu->M1(); }

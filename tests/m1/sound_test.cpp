@@ -27,7 +27,7 @@ struct SoundingM1 {
     explicit SoundingM1(audio::AudioLibrary& library)
         : sound(library, settings, {"/nonexistent", "/nonexistent", "/nonexistent"}, errors) {
         emu.CurrentTech = core::TechType::M1;
-        emu.InstallBoardServices({.clock = &clock, .random = &random, .m1Sound = &chips});
+        emu.InstallBoardServices({.clock = &clock, .random = &random, .boardSound = &chips});
     }
     bool Boot() {
         M1Board& board = emu.M1();

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/temp_folder.h"
-#include "emulator/emulator.h"
 #include "emulator/board_registry.h"
+#include "emulator/emulator.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
@@ -33,7 +33,7 @@ class Mpu3Fixture : public ::testing::Test {
                                    .samples = &samples,
                                    .statistics = &stats,
                                    .frames = &frames,
-                                   .tone = &tone});
+                                   .boardSound = &tone});
         emu->CurrentTech = core::TechType::MPU3;
         boards = std::make_unique<emulator::EmulatorBoards>(*emu);
     }

@@ -24,11 +24,11 @@ class Mpu4Fixture : public ::testing::Test {
         emu = std::make_unique<emulator::Emulator>(boxes);
         emu->InstallBoardServices({.clock = &clock,
                                    .random = &random,
-                                   .sound = &sound,
                                    .online = &online,
                                    .samples = &samples,
                                    .statistics = &stats,
-                                   .frames = &frames});
+                                   .frames = &frames,
+                                   .boardSound = &sound});
     }
 
     MPU4Board& Board() { return emu->MPU4(); }

@@ -57,7 +57,7 @@ class ScorpionFixture : public ::testing::Test {
                                    .samples = &samples,
                                    .statistics = &stats,
                                    .frames = &frames,
-                                   .scorpSound = &sound});
+                                   .boardSound = &sound});
         emu->CurrentTech = core::TechType::Scorpion2;
     }
 

@@ -77,26 +77,35 @@ TEST_F(ScorpState, AWindowOutsideTheDisplayIsRefused) {
     EXPECT_EQ(states->BuildStream(), before);
 }
 
-// A Scorpion's stream walks the records of the Scorpion's own sound chips,
-// not those of the MPU4's chips, and a load puts them back there.
+// A Scorpion's stream walks the records of the sound chips its board's
+// sound keeps, not those of another board's chips, and a load puts them
+// back there; the Scorpion 2's stream leaves the AY-3-8910 it lacks to the
+// carried record.
 TEST_F(ScorpState, TheStreamCarriesTheBoardsOwnSoundChips) {
+    class KeptChips final : public RecordingScorpSound {
+      public:
+        chips::SoundChipRecords Records() override { return {&oki, &nec, &ymz, &ay}; }
+        chips::OKISound oki;
+        chips::NECSound nec;
+        chips::YMZ280BSound ymz;
+        chips::AY8910State ay;
+    } kept;
+    emu->InstallBoardServices({.clock = &clock, .frames = &frames, .boardSound = &kept});
     TestProgram("scorp2_test.bin");
-    chips::OKISound oki;
-    chips::NECSound nec;
-    chips::YMZ280BSound ymz;
-    states->SetBoardSoundChips(core::TechType::Scorpion2, {&oki, &nec, &ymz, nullptr});
     const std::vector<uint8_t> plain = RunAndSave(Board(), 2);
     Board().Stop();
     Board().RunSlice();
-    oki.Bank = 1;
+    kept.oki.Bank = 1;
     const std::vector<uint8_t> own = states->BuildStream();
     EXPECT_NE(own, plain);
-    oki.Bank = 0;
+    kept.oki.Bank = 0;
     const savestate::StateOutcome outcome = states->LoadStream(own);
     ASSERT_TRUE(outcome.ok) << outcome.message;
-    EXPECT_EQ(oki.Bank, 1);
+    EXPECT_EQ(kept.oki.Bank, 1);
     EXPECT_EQ(states->Carry.OKI.Bank, 0) << "the carried record is left alone";
     EXPECT_EQ(states->BuildStream(), own);
+    EXPECT_EQ(emu->KitFor(core::TechType::Scorpion2)->SavedSoundChips().AY, nullptr);
+    EXPECT_EQ(emu->KitFor(core::TechType::Scorpion1)->SavedSoundChips().AY, &kept.ay);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(ScorpWindowsTest, ACoinIsHeldForTheLoadedWindowsCoinDelayElseTheSettings)
                          {core::TechType::Scorpion1, true, 90000, nullptr, 200000}}) {
         const bool two = c.tech == core::TechType::Scorpion2;
         emu = std::make_unique<emulator::Emulator>(boxes);
-        emu->InstallBoardServices({.clock = &clock, .frames = &frames, .scorpSound = &sound});
+        emu->InstallBoardServices({.clock = &clock, .frames = &frames, .boardSound = &sound});
         emu->CurrentTech = c.tech;
         (two ? emu->Scorp2Options.CoinDelay : emu->Scorp1Options.CoinDelay) = c.settingsDelay;
         emulator::EmulatorBoards boards(*emu);

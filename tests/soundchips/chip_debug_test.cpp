@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
-#include "emulator/m1sys85_sound.h"
 #include "emulator/mpu4_sound.h"
-#include "emulator/scorpion_sound.h"
 #include "sound/windows/chip_debug.h"
 #include "soundchips_fixture.h"
 
@@ -87,26 +88,42 @@ TEST_F(ChipDebug, BoxesShowChannelsAndChipsInTheirBases) {
 }
 
 // The windows read the loaded board's sample chips as its kit answers: the
-// chips of its own sound where it has them, the MPU4 sound board's for the
-// rest, so that no board's window shows a chip as missing.
+// chips of the sound the kit made on the sound side, whose records the
+// board's saved state walks. A chip the board lacks is none, never another
+// board's.
 TEST_F(ChipDebug, EveryBoardNamesTheSampleChipsItPlaysThrough) {
-    emulator::ScorpSoundBoard scorp{sound};
-    emulator::M1SoundBoard m1{sound};
     emulator::Emulator emu(boxes);
-    emu.InstallBoardServices({.sound = &board, .scorpSound = &scorp, .m1Sound = &m1});
-    const DebugChips shared = board.ChipStates();
+    emu.InstallBoardServices({.sound = &sound});
+    struct Chips {
+        core::TechType tech;
+        bool oki, nec, ymz;
+    };
+    const Chips withChips[] = {
+        {core::TechType::MPU4, true, true, true},
+        {core::TechType::Scorpion2, true, true, true},
+        {core::TechType::Scorpion1, true, true, true},
+        {core::TechType::M1, true, true, false},
+    };
+    std::vector<const chips::OKISound*> okis;
     for (const emulator::BoardEntry& entry : emulator::BoardEntries()) {
         SCOPED_TRACE(core::PlatformName(int(entry.Tech)));
-        const DebugChips chips = emu.KitFor(entry.Tech)->SampleChips();
-        const bool scorpion =
-            entry.Tech == core::TechType::Scorpion2 || entry.Tech == core::TechType::Scorpion1;
-        const bool ownOkiNec = scorpion || entry.Tech == core::TechType::M1;
-        EXPECT_EQ(chips.oki,
-                  ownOkiNec ? (scorpion ? &scorp.OKI().State : &m1.OKI().State) : shared.oki);
-        EXPECT_EQ(chips.nec,
-                  ownOkiNec ? (scorpion ? &scorp.NEC().State : &m1.NEC().State) : shared.nec);
-        EXPECT_EQ(chips.ymz, scorpion ? &scorp.YMZ().State : shared.ymz);
+        emulator::BoardKit& kit = *emu.KitFor(entry.Tech);
+        const DebugChips shown = kit.SampleChips();
+        const chips::SoundChipRecords saved = kit.SavedSoundChips();
+        Chips has{entry.Tech, false, false, false};
+        for (const Chips& c : withChips)
+            if (c.tech == entry.Tech) has = c;
+        EXPECT_EQ(shown.oki != nullptr, has.oki);
+        EXPECT_EQ(shown.nec != nullptr, has.nec);
+        EXPECT_EQ(shown.ymz != nullptr, has.ymz);
+        EXPECT_EQ(shown.oki, saved.OKI);
+        EXPECT_EQ(shown.nec, saved.NEC);
+        EXPECT_EQ(shown.ymz, saved.YMZ);
+        if (shown.oki) okis.push_back(shown.oki);
     }
+    std::sort(okis.begin(), okis.end());
+    EXPECT_EQ(std::adjacent_find(okis.begin(), okis.end()), okis.end())
+        << "two boards show one chip";
 }
 
 }  // namespace

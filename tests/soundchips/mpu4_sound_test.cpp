@@ -28,7 +28,7 @@ namespace {
 struct Machine {
     Machine(platform::audio::AudioLibrary& audio, const std::filesystem::path& roms)
         : sound(audio, settings, {roms, roms, roms}, errors) {
-        emu.InstallBoardServices({.clock = &clock, .random = &random, .sound = &chips});
+        emu.InstallBoardServices({.clock = &clock, .random = &random, .boardSound = &chips});
     }
     bool Load(const std::string& program) {
         mpu4::MPU4Board& board = emu.MPU4();

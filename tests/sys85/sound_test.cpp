@@ -32,7 +32,7 @@ TEST(SYS85Sound, TheTestProgramsToneReachesTheMix) {
     core::SeededRandom random{7};
     emulator::Emulator emu{boxes};
     emu.CurrentTech = core::TechType::System85;
-    emu.InstallBoardServices({.clock = &clock, .random = &random, .m1Sound = &chips});
+    emu.InstallBoardServices({.clock = &clock, .random = &random, .boardSound = &chips});
 
     SYS85Board& board = emu.SYS85();
     board.SetRomFolder(RomFolder());

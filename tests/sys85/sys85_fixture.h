@@ -102,7 +102,7 @@ class SYS85Fixture : public ::testing::Test {
     boards::RecordingSamples samples;
     boards::RecordingStatistics stats;
     boards::CountingFrameSink frames;
-    m1sys85::RecordingM1Sound sound;
+    boards::RecordingPSG sound;
     m1sys85::SYS85Config config;
     SYS85RunFlags running;
     std::unique_ptr<emulator::Emulator> emu;

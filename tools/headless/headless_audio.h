@@ -9,10 +9,6 @@
 #include <memory>
 
 #include "boards/mpu4/mpu4_options.h"
-#include "emulator/m1sys85_sound.h"
-#include "emulator/mpu3_tone_stream.h"
-#include "emulator/mpu4_sound.h"
-#include "emulator/scorpion_sound.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/message_box.h"
@@ -31,12 +27,7 @@ class HeadlessAudio {
     HeadlessAudio(const std::filesystem::path& components, const std::filesystem::path& romFolder,
                   const std::filesystem::path& work, core::ErrorList& errors);
 
-    mpu4::MPU4SoundChips& Chips() { return board_; }
-    // The other boards' chips, playing into the same mixer.
-    mpu3::ToneStream& Tone() { return tone_; }
-    scorpion::ScorpSoundChips& ScorpChips() { return scorp_; }
-    m1sys85::M1SoundChips& M1Chips() { return m1_; }
-    emulator::MPU4SoundBoard& ChipBoard() { return board_; }
+    // The sound side, on which each board's kit makes its sound.
     sound::SoundSystem& Sound() { return sound_; }
     chips::SamplePlayback& Samples() { return sound_.Output; }
     // The layout load's sound ROM step.
@@ -57,10 +48,6 @@ class HeadlessAudio {
     sound::SoundSettings settings_;
     sound::SoundSystem sound_;
     sound::SoundTool tool_;
-    emulator::MPU4SoundBoard board_{sound_};
-    emulator::MPU3ToneStream tone_{sound_.Output};
-    emulator::ScorpSoundBoard scorp_{sound_};
-    emulator::M1SoundBoard m1_{sound_};
     int32_t cyclesPerSecond_ = mpu4::kMPU4CyclesPerSecond;
 };
 

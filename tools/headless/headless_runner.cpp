@@ -532,6 +532,13 @@ int64_t RunFrames(mpu4::MPU4Board& board, FrameLimit& sink, int64_t frames, Head
     return cycles;
 }
 
+// The boards' sound lives on the run's recorded sound side, which goes
+// before the Emulator does: the boards leave it first.
+struct SoundLeave {
+    emulator::Emulator& emu;
+    ~SoundLeave() { emu.InstallBoardServices({}); }
+};
+
 // What the command line asks of the machine once it is loaded.
 struct MachineRequests {
     std::vector<std::pair<int64_t, int64_t>> switches;
@@ -548,11 +555,6 @@ struct MachineRequests {
 bool WriteState(emulator::Emulator& emu, HeadlessAudio* audio, const std::filesystem::path& file,
                 std::ostream& err) {
     savestate::SavedStates states(emu, audio ? &audio->Sound() : nullptr, {});
-    if (audio) {
-        emulator::MPU4SoundBoard& chips = audio->ChipBoard();
-        states.SetBoardSoundChips(core::TechType::MPU4, {&chips.OKI().State, &chips.NEC().State,
-                                                         &chips.YMZ().State, &chips.AY().State});
-    }
     const std::vector<uint8_t> bytes = states.BuildStream();
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
     stream.write(reinterpret_cast<const char*>(bytes.data()),
@@ -679,12 +681,10 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
         audio = std::make_unique<HeadlessAudio>(home.Components(), home.LibrariesROMs(),
                                                 temporary.Path() / "audio", emu->Errors);
     emu->InstallBoardServices({.clock = &clock,
-                               .sound = audio ? &audio->Chips() : nullptr,
+                               .sound = audio ? &audio->Sound() : nullptr,
                                .samples = audio ? &audio->Samples() : nullptr,
-                               .frames = &sink,
-                               .tone = audio ? &audio->Tone() : nullptr,
-                               .scorpSound = audio ? &audio->ScorpChips() : nullptr,
-                               .m1Sound = audio ? &audio->M1Chips() : nullptr});
+                               .frames = &sink});
+    const SoundLeave leave{*emu};
 
     std::unique_ptr<ScreenshotPanel> panel;
     if (layout.screenshot) {
@@ -841,11 +841,10 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
                                                 emu->Errors);
     }
     emu->InstallBoardServices({.clock = &clock,
+                               .sound = audio ? &audio->Sound() : nullptr,
                                .samples = audio ? &audio->Samples() : nullptr,
-                               .frames = &sink,
-                               .tone = audio ? &audio->Tone() : nullptr,
-                               .scorpSound = audio ? &audio->ScorpChips() : nullptr,
-                               .m1Sound = audio ? &audio->M1Chips() : nullptr});
+                               .frames = &sink});
+    const SoundLeave leave{*emu};
     emu->CurrentTech = tech;
     emulator::EmulatorBoards boards(*emu);
     emulator::BoardSetup& setup = *boards.Find(tech);
@@ -1183,12 +1182,10 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
                                                 emu->Errors);
     }
     emu->InstallBoardServices({.clock = &clock,
-                               .sound = audio ? &audio->Chips() : nullptr,
+                               .sound = audio ? &audio->Sound() : nullptr,
                                .samples = audio ? &audio->Samples() : nullptr,
-                               .frames = &sink,
-                               .tone = audio ? &audio->Tone() : nullptr,
-                               .scorpSound = audio ? &audio->ScorpChips() : nullptr,
-                               .m1Sound = audio ? &audio->M1Chips() : nullptr});
+                               .frames = &sink});
+    const SoundLeave leave{*emu};
     for (const std::string& option : options) {
         switch (machine::SetOptionText(emu->MPU4Options, option)) {
             case machine::OptionTextError::None: break;

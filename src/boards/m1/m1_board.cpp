@@ -17,7 +17,7 @@ constexpr int32_t kSoundCycles = 1000;
 constexpr int32_t kSampleTickPasses = 50;
 constexpr int32_t kFlipLong = 18000;
 constexpr int32_t kFlipShort = 2000;
-constexpr int32_t kM1PSGQueueTarget = 2 * m1sys85::kPSGQueueTarget;
+constexpr int32_t kM1PSGQueueTarget = 2 * boards::kPSGQueueTarget;
 
 }  // namespace
 
@@ -57,9 +57,7 @@ boards::SliceEnd M1Board::RunSlice() {
         }
     } unsnap{*this};
     return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
-                             [this] { StopPass(); },
-                             [this] { FatalLoopError(); },
-                             boards::NoHook{},
+                             [this] { StopPass(); }, [this] { FatalLoopError(); }, boards::NoHook{},
                              [this] {
                                  ++watchdogResets_;
                                  const bool stepping = m_.Run.SingleStep != 0;

@@ -29,13 +29,13 @@
 
 #include "boards/board.h"
 #include "boards/common/board_records.h"
+#include "boards/common/board_services.h"
 #include "boards/common/loop_board.h"
 #include "boards/common/slice_loop.h"
 #include "boards/common/switch_columns.h"
 #include "boards/m1sys85/m1sys85_board.h"
 #include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/sound_services.h"
-#include "boards/mpu4/mpu4_services.h"
 #include "chips/ay8910/ay_8910.h"
 #include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
@@ -178,8 +178,7 @@ static_assert(core::CheckedCells<M1LoopCounters>() == 16);
 // in which d cycles ran (40,000 is the board's real speed). The rules add up.
 int32_t M1AutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 
-class M1Board final
-    : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Services, M1LoopCounters> {
+class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Services, M1LoopCounters> {
     using Base = M1SYS85Board<M1Board, M1Machine, M1Services, M1LoopCounters>;
     friend Base;
 

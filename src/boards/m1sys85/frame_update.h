@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "boards/mpu4/mpu4_services.h"
+#include "boards/common/board_services.h"
 #include "chips/brightness/brightness.h"
 #include "core/common/random.h"
 #include "machine/io_records.h"

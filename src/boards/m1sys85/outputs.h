@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
+#include "boards/common/board_services.h"
 #include "boards/common/payout.h"
-#include "boards/mpu4/mpu4_services.h"
 #include "chips/services.h"
 #include "core/common/random.h"
 #include "core/common/status_log.h"

@@ -1,40 +1,26 @@
 #pragma once
-// The sound chips of the two 6809 boards as their maps and loops drive them.
-// Both boards keep their AY-3-8912 themselves (it is part of their state);
-// the output stream and the sample chips are the sound side's. The program
-// wires the real chips; tests and silent runs use the recording stand-in.
+// The M1's sound chips as its map and loop drive them. The board keeps its
+// AY-3-8912 itself (it is part of its state) and plays it through the PSG
+// output it shares with the System 85 and System 83; the sample chips and
+// the YM2413 are the sound side's. The program wires the real chips; tests
+// and silent runs use the recording stand-in.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "boards/common/psg_output.h"
 #include "chips/services.h"
-
-namespace orvex::chips {
-class AY8910;
-}
 
 namespace orvex::m1sys85 {
 
-// The bytes of PSG output the boards keep queued; the M1 keeps twice as many.
-inline constexpr int32_t kPSGQueueTarget = 32000;
-
-class PSGOutput {
-  public:
-    virtual ~PSGOutput() = default;
-    // Tops the PSG's output stream up from the chip to `queueTarget` bytes.
-    virtual void AYUpdate(chips::AY8910& ay, int32_t queueTarget) = 0;
-};
-
 // The M1's sample chip (OKI MSM6376 or NEC uPD7759, by the sound ROMs) and
 // its YM2413.
-class M1SoundChips : public PSGOutput {
+class M1SoundChips : public boards::PSGOutput {
   public:
     // 0 none, 1 OKI MSM6376, 2 NEC uPD7759.
     virtual int32_t SoundSystemType() const = 0;
-    // The sample chips' records, as their debug windows read them.
-    virtual chips::SampleChipStates ChipStates() const { return {}; }
     virtual void SetRefillLevel(int32_t bytes) = 0;
     virtual void RefillChannel(int32_t channel) = 0;
 

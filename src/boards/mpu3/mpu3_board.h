@@ -42,6 +42,7 @@
 
 #include "boards/board.h"
 #include "boards/common/board_records.h"
+#include "boards/common/board_services.h"
 #include "boards/common/data_port_line.h"
 #include "boards/common/six_eight_interrupts.h"
 #include "boards/common/slice_loop.h"
@@ -49,7 +50,6 @@
 #include "boards/mpu3sys83/mpu3sys83_board.h"
 #include "boards/mpu3sys83/mpu3sys83_debug.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
-#include "boards/mpu4/mpu4_services.h"
 #include "chips/deferred_clock.h"
 #include "chips/logic/logic_chips.h"
 #include "chips/pia6821/pia_6821.h"

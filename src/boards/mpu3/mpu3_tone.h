@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "boards/common/board_sound.h"
 #include "chips/ptm6840/ptm_state.h"
 #include "core/common/state_visit.h"
 
@@ -26,9 +27,8 @@ inline constexpr int32_t kToneQueueTarget = 25000;
 inline constexpr int32_t kToneHigh = 8192;
 
 // The stream the tone pushes into, shared with the PSG of the other boards.
-class ToneStream {
+class ToneStream : public boards::BoardSound {
   public:
-    virtual ~ToneStream() = default;
     // Bytes the stream holds; negative when there is no valid stream.
     virtual int64_t QueuedBytes() = 0;
     // Creates the stream at the rate; false when that failed.

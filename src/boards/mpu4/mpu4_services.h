@@ -1,14 +1,15 @@
 #pragma once
-// What the MPU4 board reaches outside itself, as small interfaces: the sound
-// chips, and the money statistics and the panel's frame sink that every
-// board shares. The program wires the real services; tests and the headless
-// runner use the recording implementations.
+// What the MPU4 board reaches of its sound board: the sample chips, the
+// AY-3-8910 or YM2413 add-on, the channel refill and the meter clicks. The
+// program wires the real chips (emulator/mpu4_sound.h); tests and silent
+// runs use the recording stand-in.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "boards/common/board_services.h"
+#include "boards/common/board_sound.h"
 #include "chips/services.h"
 
 namespace orvex::core {
@@ -21,14 +22,10 @@ struct PTMState;
 namespace orvex::mpu4 {
 
 // The sound board's chips as the memory map and the main loop drive them.
-class MPU4SoundChips {
+class MPU4SoundChips : public boards::BoardSound {
   public:
-    virtual ~MPU4SoundChips() = default;
-
     // 0 none, 1 OKI MSM6376, 2 NEC uPD7759: what the sound ROMs held.
     virtual int32_t SoundSystemType() const = 0;
-    // The sample chips' records, as their debug windows read them.
-    virtual chips::SampleChipStates ChipStates() const { return {}; }
 
     // The board that drives the chips: its sound PTM (the OKI's sample
     // clock) and its status log. The last board made attaches; the chips
@@ -151,8 +148,8 @@ class RecordingSoundChips final : public MPU4SoundChips {
 
 // The money kinds and the shared services' test doubles, as the MPU4's own
 // code names them.
-using boards::MoneyKind;
 using boards::CountingFrameSink;
+using boards::MoneyKind;
 using boards::RecordingOnlineMoney;
 using boards::RecordingSamples;
 using boards::RecordingStatistics;

@@ -8,21 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "boards/common/board_sound.h"
 #include "chips/services.h"
 
 namespace orvex::scorpion {
 
-class ScorpSoundChips {
+class ScorpSoundChips : public boards::BoardSound {
   public:
-    virtual ~ScorpSoundChips() = default;
-
     // The board resetting takes the sample channels' end-of-sample signals
     // for its chips.
     virtual void ClaimChannels() {}
     // 0 none, 1 OKI, 2 NEC, 4 YMZ280B: what the sound ROMs held.
     virtual int32_t SoundSystemType() const = 0;
-    // The sample chips' records, as their debug windows read them.
-    virtual chips::SampleChipStates ChipStates() const { return {}; }
 
     virtual void NecResetChip() = 0;
     virtual void NecResetLine() = 0;
@@ -67,7 +64,7 @@ class ScorpSoundChips {
 };
 
 // Records every write: the boards' tests and silent runs use it.
-class RecordingScorpSound final : public ScorpSoundChips {
+class RecordingScorpSound : public ScorpSoundChips {
   public:
     struct Write {
         std::string chip;

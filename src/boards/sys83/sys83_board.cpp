@@ -141,7 +141,7 @@ void SYS83Board::FirstHalf() {
     loop.PSGCycles += cycles;
     if (loop.PSGCycles > kSYS83PSGPeriod) {
         loop.PSGCycles -= kSYS83PSGPeriod;
-        s_.PSG.AYUpdate(ay_, m1sys85::kPSGQueueTarget);
+        s_.PSG.AYUpdate(ay_, boards::kPSGQueueTarget);
     }
     if (window_.Due()) Pacing();
 }

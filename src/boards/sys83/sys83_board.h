@@ -31,14 +31,14 @@
 
 #include "boards/board.h"
 #include "boards/common/board_records.h"
+#include "boards/common/board_services.h"
+#include "boards/common/psg_output.h"
 #include "boards/common/six_eight_interrupts.h"
 #include "boards/common/slice_loop.h"
 #include "boards/m1sys85/lamp_mux.h"
-#include "boards/m1sys85/sound_services.h"
 #include "boards/mpu3sys83/mpu3sys83_board.h"
 #include "boards/mpu3sys83/mpu3sys83_debug.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
-#include "boards/mpu4/mpu4_services.h"
 #include "chips/ay8910/ay_8910.h"
 #include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
@@ -104,7 +104,7 @@ struct SYS83Machine : boards::BoardRecords {
 };
 
 struct SYS83Services : boards::BoardServices {
-    m1sys85::PSGOutput& PSG;
+    boards::PSGOutput& PSG;
 };
 
 // The board's own latches.

@@ -27,9 +27,8 @@ int32_t SYS85AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
 
 boards::SliceEnd SYS85Board::RunSlice() {
     watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
-    return boards::RunPasses(
-        [this] { return m_.Running.Running(); }, [this] { return Pass(); }, [this] { StopPass(); },
-        [this] { FatalLoopError(); });
+    return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
+                             [this] { StopPass(); }, [this] { FatalLoopError(); });
 }
 
 // One instruction and everything the board clocks by its cycles; while SYNC
@@ -40,7 +39,7 @@ SYS85Board::PassEnd SYS85Board::Pass() {
     loop.SoundCycleCount += r.InstrCycles;
     if (loop.SoundCycleCount >= kSoundCycles) {
         loop.SoundCycleCount -= kSoundCycles;
-        s_.PSG.AYUpdate(ay_, m1sys85::kPSGQueueTarget);
+        s_.PSG.AYUpdate(ay_, boards::kPSGQueueTarget);
     }
     boards::CountSecond(loop.SecondCycleCount, loop.FrameCounter, loop.SpeedMeterFPS,
                         kSYS85CyclesPerSecond, r.InstrCycles);

@@ -27,12 +27,12 @@
 
 #include "boards/board.h"
 #include "boards/common/board_records.h"
+#include "boards/common/board_services.h"
 #include "boards/common/loop_board.h"
+#include "boards/common/psg_output.h"
 #include "boards/common/slice_loop.h"
 #include "boards/m1sys85/m1sys85_board.h"
 #include "boards/m1sys85/m1sys85_options.h"
-#include "boards/m1sys85/sound_services.h"
-#include "boards/mpu4/mpu4_services.h"
 #include "chips/ay8910/ay_8910.h"
 #include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
@@ -80,7 +80,7 @@ struct SYS85Machine : boards::BoardRecords {
 };
 
 struct SYS85Services : boards::BoardServices {
-    m1sys85::PSGOutput& PSG;
+    boards::PSGOutput& PSG;
 };
 
 // `SYS85IRQ`, with the timer and the status latch beside it.
