@@ -20,8 +20,23 @@ void Build6809ROMSpace16(core::MemoryImages& images) {
             std::memset(words + run, 0, (end - run) * sizeof(uint16_t));
             continue;
         }
-        for (size_t a = run; a < end; ++a)
-            words[a] = static_cast<uint16_t>(bytes[a] << 8 | bytes[a + 1]);
+        // Eight words a step: the step's own test is then paid once for
+        // eight, which is most of the cost where every branch is counted
+        // (the fuzz builds).
+        size_t a = run;
+        for (; a + 8 <= end; a += 8) {
+            const uint8_t* b = bytes + a;
+            uint16_t* w = words + a;
+            w[0] = static_cast<uint16_t>(b[0] << 8 | b[1]);
+            w[1] = static_cast<uint16_t>(b[1] << 8 | b[2]);
+            w[2] = static_cast<uint16_t>(b[2] << 8 | b[3]);
+            w[3] = static_cast<uint16_t>(b[3] << 8 | b[4]);
+            w[4] = static_cast<uint16_t>(b[4] << 8 | b[5]);
+            w[5] = static_cast<uint16_t>(b[5] << 8 | b[6]);
+            w[6] = static_cast<uint16_t>(b[6] << 8 | b[7]);
+            w[7] = static_cast<uint16_t>(b[7] << 8 | b[8]);
+        }
+        for (; a < end; ++a) words[a] = static_cast<uint16_t>(bytes[a] << 8 | bytes[a + 1]);
     }
     for (size_t bank = 0; bank < core::kROMBanks; ++bank) {
         const size_t last = bank * core::kROMBankSize + 0xFFFF;

@@ -86,7 +86,7 @@ class StateStream {
         if (Writing()) {
             Put(static_cast<uint32_t>(ToStateLong(cell)), 1);
         } else if (Has(1)) {
-            Store(cell, static_cast<int32_t>(Get(1)));
+            Store(cell, static_cast<int32_t>(Get<1>()));
         }
     }
 
@@ -114,7 +114,7 @@ class StateStream {
             return static_cast<int16_t>(value);
         }
         if (!Has(2)) return 0;
-        const int32_t value = static_cast<int16_t>(Get(2));
+        const int32_t value = static_cast<int16_t>(Get<2>());
         Bound(value, lo, hi, name);
         Store(cell, value);
         return value;
@@ -131,7 +131,7 @@ class StateStream {
             return value;
         }
         if (!Has(4)) return 0;
-        const auto value = static_cast<int32_t>(Get(4));
+        const auto value = static_cast<int32_t>(Get<4>());
         Bound(value, lo, hi, name);
         if constexpr (std::is_same_v<T, int16_t>) Bound(value, -32768, 32767, name);
         Store(cell, value);
@@ -167,7 +167,11 @@ class StateStream {
             at_ += kBytes;
             return;
         }
-        (Store(cells, static_cast<int32_t>(Get(4))), ...);
+        // A read stores straight from the run: the mode and the widths are
+        // known here, not tested again for each field.
+        const uint8_t* p = in_.data() + at_;
+        at_ += kBytes;
+        ((cells = static_cast<T>(static_cast<int32_t>(Word(p))), p += 4), ...);
     }
 
   private:
@@ -196,12 +200,21 @@ class StateStream {
         at_ = in_.size();
         return false;
     }
-    // Straight-line: a state is some 40,000 fields.
-    uint32_t Get(int bytes) {
+    // Straight-line, the width fixed where the field is read: a state is
+    // some 40,000 fields.
+    template <int Bytes>
+    uint32_t Get() {
         const uint8_t* p = in_.data() + at_;
-        at_ += static_cast<size_t>(bytes);
-        if (bytes == 1) return p[0];
-        if (bytes == 2) return p[0] | uint32_t{p[1]} << 8;
+        at_ += Bytes;
+        if constexpr (Bytes == 1) {
+            return p[0];
+        } else if constexpr (Bytes == 2) {
+            return p[0] | uint32_t{p[1]} << 8;
+        } else {
+            return Word(p);
+        }
+    }
+    static uint32_t Word(const uint8_t* p) {
         return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
     }
     template <class T>

@@ -221,14 +221,50 @@ std::vector<uint8_t> SqliteStore::Snapshot() {
 
 void SqliteStore::Restore(std::span<const uint8_t> snapshot) {
     std::lock_guard lock(mutex_);
-    // SQLite owns the copy, and frees it itself should it fail to read it.
-    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(snapshot.size()));
-    if (bytes == nullptr) throw StoreError("out of memory");
-    std::memcpy(bytes, snapshot.data(), snapshot.size());
-    if (sqlite3_deserialize(
-            db_, "main", bytes, sqlite3_int64(snapshot.size()), sqlite3_int64(snapshot.size()),
-            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+    if (RestoreInPlace(snapshot)) return;
+    std::vector<uint8_t>& memory = restored_[nextRestore_];
+    nextRestore_ ^= 1;
+    if (memory.size() < snapshot.size() + kRestoreRoom)
+        memory.resize(snapshot.size() + kRestoreRoom);
+    std::copy(snapshot.begin(), snapshot.end(), memory.begin());
+    inPlace_ = nullptr;
+    if (sqlite3_deserialize(db_, "main", memory.data(), sqlite3_int64(snapshot.size()),
+                            sqlite3_int64(memory.size()), 0) != SQLITE_OK)
         throw StoreError(std::string("cannot restore the database: ") + sqlite3_errmsg(db_));
+    inPlace_ = &memory;
+}
+
+// Once the database lives in memory of the store's own, a snapshot of the
+// same schema is put back by copying it over that memory between
+// transactions: the copy's change counter differs from the one SQLite last
+// wrote, so it reads every page afresh, and the schema and the prepared
+// statements stay, where opening the copy anew parsed the schema again and
+// rebuilt the pager for each restore. Not when a transaction or statement
+// is open, or the database has shrunk below the snapshot.
+bool SqliteStore::RestoreInPlace(std::span<const uint8_t> snapshot) {
+    if (inPlace_ == nullptr || snapshot.size() < 100 || snapshot.size() > inPlace_->size() ||
+        sqlite3_get_autocommit(db_) == 0)
+        return false;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s))
+        if (sqlite3_stmt_busy(s)) return false;
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr ||
+        file->pMethods->xFileSize(file, &size) != SQLITE_OK ||
+        size < sqlite3_int64(snapshot.size()))
+        return false;
+    std::vector<uint8_t>& memory = *inPlace_;
+    if (std::equal(snapshot.begin(), snapshot.end(), memory.begin())) return true;
+    // The change counter (bytes 24-27) must differ, as it does after any
+    // write since the snapshot, for SQLite to drop the pages it holds; the
+    // schema cookie (bytes 40-43) must match, or the statements would run
+    // against a schema SQLite no longer holds.
+    if (std::equal(snapshot.begin() + 24, snapshot.begin() + 28, memory.begin() + 24) ||
+        !std::equal(snapshot.begin() + 40, snapshot.begin() + 44, memory.begin() + 40))
+        return false;
+    std::copy(snapshot.begin(), snapshot.end(), memory.begin());
+    return true;
 }
 
 void SqliteStore::Migrate() {

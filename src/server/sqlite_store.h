@@ -4,6 +4,7 @@
 // and moves an older one forward itself (PRAGMA user_version counts the
 // steps taken).
 
+#include <array>
 #include <filesystem>
 #include <mutex>
 #include <span>
@@ -28,7 +29,10 @@ class SqliteStore final : public Store {
     // The whole database as bytes, and back: a run that starts many times
     // from one filled store (a fuzz target) fills it once and restores the
     // copy, rather than building the schema and the records each time.
-    // Restore leaves the database in memory, so it is for ":memory:" stores.
+    // Restore leaves the database in memory, so it is for ":memory:" stores,
+    // and a restored database grows at most kRestoreRoom bytes past the
+    // snapshot (a write beyond fails as a full disk does).
+    static constexpr size_t kRestoreRoom = size_t{4} << 20;
     std::vector<uint8_t> Snapshot();
     void Restore(std::span<const uint8_t> snapshot);
 
@@ -75,9 +79,19 @@ class SqliteStore final : public Store {
   private:
     void Exec(const char* sql);
     void Migrate();
+    bool RestoreInPlace(std::span<const uint8_t> snapshot);
     // "<this run>/": the holders of this server's sessions.
     const std::string runPrefix_;
     sqlite3* db_ = nullptr;
+    // The memory a restored database lives in, two so that a restore fills
+    // the one the database is not using. Kept for the store's life (the
+    // connection, closed first, is the last to use them): a restore then
+    // allocates nothing, where a fresh copy each time cost a fuzz run more
+    // than the input it served.
+    std::array<std::vector<uint8_t>, 2> restored_;
+    size_t nextRestore_ = 0;
+    // The one of them the database lives in, while it does.
+    std::vector<uint8_t>* inPlace_ = nullptr;
     // The core reads on the network's strand while the writes run on a
     // thread of their own.
     std::mutex mutex_;

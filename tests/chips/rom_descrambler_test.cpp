@@ -66,5 +66,26 @@ TEST_F(DescrambleTest, TinyImageDropsPositionsOutsideAndBadLengthsFail) {
     EXPECT_FALSE(DescrambleROM(rom, -1, log));
 }
 
+// Every length, whole banks or not, against the exchange done the plain
+// way: each position's byte, data lines exchanged, to its exchanged address
+// when that lies inside the image; the rest of the image zero, and an image
+// under a bank at the bank's top.
+TEST_F(DescrambleTest, MatchesThePlainExchangeForEveryShapeOfImage) {
+    for (const size_t length : {size_t{0x1000}, size_t{0x8001}, size_t{0x10000}, size_t{0x18000},
+                                size_t{0x2FFFF}, core::kROMSpaceSize}) {
+        for (size_t i = 0; i < rom.size(); ++i) rom[i] = static_cast<uint8_t>(i * 31 + (i >> 11));
+        std::vector<uint8_t> expected = rom;
+        std::vector<uint8_t> plain(length, 0);
+        for (size_t i = 0; i < length; ++i)
+            if (const size_t target = PermuteAddress(static_cast<uint32_t>(i)); target < length)
+                plain[target] = PermuteData(rom[i]);
+        const size_t at = length < 0x10000 ? 0x10000 - length : 0;
+        if (length < 0x10000) std::fill_n(expected.begin(), 0x10000, uint8_t{0});
+        std::copy(plain.begin(), plain.end(), expected.begin() + static_cast<ptrdiff_t>(at));
+        ASSERT_TRUE(DescrambleROM(rom, static_cast<int64_t>(length) - 1, log));
+        EXPECT_EQ(rom, expected) << std::hex << length;
+    }
+}
+
 }  // namespace
 }  // namespace orvex::chips

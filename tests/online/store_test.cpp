@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "server/pg_store.h"
@@ -186,6 +187,21 @@ TEST(SqliteStoreSnapshot, RestoreTakesBackEveryChangeSinceTheSnapshot) {
     store.AddUser("bob", "hash");
     EXPECT_EQ(store.Users().size(), 2u);
     EXPECT_EQ(store.SchemaVersion(), SqliteStore::kSchemaVersion);
+    // Restored again and again, after runs that grew the database by many
+    // pages or changed one row, each run sees the snapshot and nothing of
+    // the one before.
+    for (const char* name : {"cy", "di", "ed", "fay"}) {
+        store.Restore(snapshot);
+        EXPECT_FALSE(store.FindUser("bob"));
+        ASSERT_TRUE(store.FindUser("ann"));
+        store.AddUser(name, "hash");
+        EXPECT_EQ(store.Users().size(), 2u) << name;
+        if (std::string(name) == "di")
+            for (int i = 0; i < 300; ++i)
+                store.AddUser("grow" + std::to_string(i), std::string(200, 'h'));
+    }
+    store.Restore(snapshot);
+    EXPECT_EQ(store.Users().size(), 1u);
 }
 
 }  // namespace

@@ -101,30 +101,41 @@ std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder
                                              int32_t highest, size_t limit, std::string_view board,
                                              core::MessageLog& log, int32_t& sizeKB,
                                              std::span<const size_t> sizes) {
-    namespace Level = core::LogLevel;
     ProgramImage image;
+    if (!ReadProgramImageInto(folder, names, highest, limit, board, log, sizeKB, sizes, image))
+        return std::nullopt;
+    return image;
+}
+
+bool ReadProgramImageInto(const std::filesystem::path& folder,
+                          const std::array<std::string, 4>& names, int32_t highest, size_t limit,
+                          std::string_view board, core::MessageLog& log, int32_t& sizeKB,
+                          std::span<const size_t> sizes, ProgramImage& image) {
+    namespace Level = core::LogLevel;
+    image.Bytes.clear();
+    image.LastPath.clear();
+    image.LastSize = 0;
+    const auto fail = [&](const std::string& line) {
+        log.OutMSG(core::StatusLine(Level::InitFail, line), 0);
+        image.Bytes.clear();
+        return false;
+    };
     for (int32_t i = 0; i <= highest; ++i) {
         const std::string& name = names[static_cast<size_t>(i)];
         const auto path = FindRomFile(folder, name);
-        if (!path) {
-            log.OutMSG(core::StatusLine(Level::InitFail, "ROM File " + name + " NOT Found"), 0);
-            return std::nullopt;
-        }
+        if (!path) return fail("ROM File " + name + " NOT Found");
         log.OutMSG(core::StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
         std::string why;
         const size_t used = image.Bytes.size();
         const bool read = AppendRomFile(*path, limit, board, why, image.Bytes);
         const size_t size = image.Bytes.size() - used;
         if (read && !sizes.empty()) why = RomSizeRefusal(name, size, sizes, board);
-        if (!read || !why.empty()) {
-            log.OutMSG(core::StatusLine(Level::InitFail, why), 0);
-            return std::nullopt;
-        }
+        if (!read || !why.empty()) return fail(why);
         image.LastPath = *path;
         image.LastSize = size;
         sizeKB = static_cast<int32_t>(size / 1024);
     }
-    return image;
+    return true;
 }
 
 }  // namespace orvex::boards

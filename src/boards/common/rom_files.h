@@ -58,4 +58,13 @@ std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder
                                              core::MessageLog& log, int32_t& sizeKB,
                                              std::span<const size_t> sizes = {});
 
+// As above, into `image`, whose buffer keeps its room from one load to the
+// next: a board that loads again (a new profile, a new layout) fills the
+// pages it has rather than mapping and zeroing fresh ones. False when
+// nothing is loaded; `image` then holds no bytes.
+bool ReadProgramImageInto(const std::filesystem::path& folder,
+                          const std::array<std::string, 4>& names, int32_t highest, size_t limit,
+                          std::string_view board, core::MessageLog& log, int32_t& sizeKB,
+                          std::span<const size_t> sizes, ProgramImage& image);
+
 }  // namespace orvex::boards

@@ -35,6 +35,7 @@
 #include "boards/common/switch_columns.h"
 #include "boards/m1sys85/m1sys85_board.h"
 #include "boards/m1sys85/m1sys85_options.h"
+#include "boards/m1sys85/rom_files.h"
 #include "boards/m1sys85/sound_services.h"
 #include "chips/ay8910/ay_8910.h"
 #include "chips/dataport/data_capture_model.h"
@@ -332,6 +333,9 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     M1Latch latch_;
     int64_t watchdogResets_ = 0;
     int32_t romSize_ = 0;
+    // The files of the last load, joined; kept so that the next load reads
+    // into pages it already has.
+    m1sys85::JoinedImage romImage_;
     // Settled between slices, when the sound ROMs can change: the sound
     // system the loop serves.
     int32_t soundType_ = 0;

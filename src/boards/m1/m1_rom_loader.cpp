@@ -27,9 +27,10 @@ constexpr std::array<size_t, 6> kM1RomSizes = {0x4000, 0x8000, 0x10000, 0x20000,
 bool M1Board::LoadM1ROM() {
     core::MessageLog& log = m_.Log;
     log.OutMSG(StatusLine(Level::Starting, "Loading M1 ROM"), 0);
-    std::optional<m1sys85::JoinedImage> joined;
+    m1sys85::JoinedImage& joined = romImage_;
+    bool read = false;
     try {
-        joined = m1sys85::JoinRomFiles(
+        read = m1sys85::JoinRomFiles(
             romFolder_, romNames_, kM1ImageLimit,
             {[&](const std::string&) {
                  log.OutMSG(StatusLine(Level::Initialise, "ROM File Found"), 0);
@@ -44,13 +45,14 @@ bool M1Board::LoadM1ROM() {
              },
              [&](const std::string& name) {
                  log.OutMSG(StatusLine(Level::InitFail, "ROM file " + name + " cannot be read"), 0);
-             }});
+             }},
+            joined);
     } catch (...) {
         m_.Errors.LogCurrentException("LoadM1ROM");
         return false;
     }
-    if (!joined || joined->Bytes.empty()) return programLoaded_;
-    for (const auto& [name, size] : joined->Files) {
+    if (!read || joined.Bytes.empty()) return programLoaded_;
+    for (const auto& [name, size] : joined.Files) {
         if (const std::string why = boards::RomSizeRefusal(name, size, kM1RomSizes, "M1");
             !why.empty()) {
             log.OutMSG(StatusLine(Level::InitFail, why), 0);
@@ -58,10 +60,11 @@ bool M1Board::LoadM1ROM() {
         }
     }
     core::MemoryImages& mem = m_.Memory;
-    const std::vector<uint8_t>& image = joined->Bytes;
+    const std::vector<uint8_t>& image = joined.Bytes;
     const size_t n = image.size();
+    // ROMSpace16 is not cleared with it: Build6809ROMSpace16 below writes
+    // every word.
     std::fill_n(mem.ROMSpace.begin(), 0x10000, uint8_t{0});
-    std::fill_n(mem.ROMSpace16.begin(), 0x10000, uint16_t{0});
     log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
     const size_t at = n < 0x10000 ? 0x10000 - n : 0;
     std::copy(image.begin(), image.end(), mem.ROMSpace.begin() + static_cast<std::ptrdiff_t>(at));
@@ -69,7 +72,7 @@ bool M1Board::LoadM1ROM() {
     log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
     cpu6809::Build6809ROMSpace16(mem);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace16 Loaded"), 0);
-    log.OutMSG(StatusLine(Level::Success, "ROM " + joined->LastPath.string() + " Loaded Ok"), 0);
+    log.OutMSG(StatusLine(Level::Success, "ROM " + joined.LastPath.string() + " Loaded Ok"), 0);
     romSize_ = static_cast<int32_t>(n);
     programLoaded_ = true;
     return true;

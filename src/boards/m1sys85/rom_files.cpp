@@ -9,11 +9,22 @@
 
 namespace orvex::m1sys85 {
 
-std::optional<JoinedImage> JoinRomFiles(const std::filesystem::path& folder,
-                                        const std::array<std::string, 4>& names, size_t limit,
-                                        const RomFileLines& lines) {
-    JoinedImage image;
-    if (names[0].empty()) return image;
+namespace {
+
+bool Fail(JoinedImage& image) {
+    image.Bytes.clear();
+    image.Files.clear();
+    return false;
+}
+
+}  // namespace
+
+bool JoinRomFiles(const std::filesystem::path& folder, const std::array<std::string, 4>& names,
+                  size_t limit, const RomFileLines& lines, JoinedImage& image) {
+    image.Bytes.clear();
+    image.LastPath.clear();
+    image.Files.clear();
+    if (names[0].empty()) return true;
     size_t highest = 0;
     for (size_t i = 1; i < names.size(); ++i)
         if (!names[i].empty()) highest = i;
@@ -31,13 +42,13 @@ std::optional<JoinedImage> JoinRomFiles(const std::filesystem::path& folder,
         std::error_code ec;
         if (!found || !std::filesystem::is_regular_file(path, ec)) {
             lines.NotFound(name);
-            return std::nullopt;
+            return Fail(image);
         }
         lines.Found(name);
         const auto size = std::filesystem::file_size(path, ec);
         if (ec || size > limit - image.Bytes.size()) {
             lines.TooLarge(name);
-            return std::nullopt;
+            return Fail(image);
         }
         // One read of the whole file into its place in the image: a stream
         // buffer or a copy of the file between would only be filled and
@@ -52,12 +63,12 @@ std::optional<JoinedImage> JoinRomFiles(const std::filesystem::path& folder,
                     static_cast<std::streamsize>(size));
         if (!in || static_cast<uintmax_t>(in.gcount()) != size) {
             lines.Unreadable(name);
-            return std::nullopt;
+            return Fail(image);
         }
         image.LastPath = path;
         image.Files.emplace_back(name, static_cast<size_t>(size));
     }
-    return image;
+    return true;
 }
 
 std::string KilobyteText(size_t bytes) {

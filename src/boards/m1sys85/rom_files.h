@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,11 +29,12 @@ struct JoinedImage {
     std::vector<std::pair<std::string, size_t>> Files;
 };
 
-// Reads slots 0 .. the highest named slot. Empty when slot 0 is empty (no
-// line logged); nullopt after a logged failure.
-std::optional<JoinedImage> JoinRomFiles(const std::filesystem::path& folder,
-                                        const std::array<std::string, 4>& names, size_t limit,
-                                        const RomFileLines& lines);
+// Reads slots 0 .. the highest named slot into `image`, whose buffer keeps
+// its room from one load to the next (a board that loads again fills the
+// pages it has rather than mapping and zeroing fresh ones). No bytes when
+// slot 0 is empty (no line logged); false after a logged failure.
+bool JoinRomFiles(const std::filesystem::path& folder, const std::array<std::string, 4>& names,
+                  size_t limit, const RomFileLines& lines, JoinedImage& image);
 
 // n / 1024 in its shortest decimal form: "64", "128", "39.0625".
 std::string KilobyteText(size_t bytes);

@@ -124,11 +124,11 @@ bool ScorpBoardBase::LoadScorpROM() {
     programLoaded_ = false;
     const int32_t highest = boards::LastRomSlot(romNames_);
     try {
-        const auto read = boards::ReadProgramImage(
-            romFolder_, romNames_, highest, core::kROMSpaceSize,
-            boardName_ == "Scorp1" ? "Scorpion 1" : "Scorpion 2", log, romSizeKB_, kScorpRomSizes);
-        if (!read) return false;
-        const std::vector<uint8_t>& image = read->Bytes;
+        if (!boards::ReadProgramImageInto(romFolder_, romNames_, highest, core::kROMSpaceSize,
+                                          boardName_ == "Scorp1" ? "Scorpion 1" : "Scorpion 2", log,
+                                          romSizeKB_, kScorpRomSizes, romImage_))
+            return false;
+        const std::vector<uint8_t>& image = romImage_.Bytes;
         core::MemoryImages& mem = m_.Memory;
         const size_t t = image.size();
         const bool skip = settings_.MDM != 0;
@@ -151,7 +151,8 @@ bool ScorpBoardBase::LoadScorpROM() {
         log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
         cpu6809::Build6809ROMSpace16(mem);
         log.OutMSG(StatusLine(Level::Success, "ROMSpace16 Loaded"), 0);
-        log.OutMSG(StatusLine(Level::Success, "ROM " + read->LastPath.string() + " Loaded Ok"), 0);
+        log.OutMSG(StatusLine(Level::Success, "ROM " + romImage_.LastPath.string() + " Loaded Ok"),
+                   0);
     } catch (...) {
         m_.Errors.LogCurrentException("Load" + boardName_ + "ROM");
         return false;

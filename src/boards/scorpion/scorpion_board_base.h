@@ -21,6 +21,7 @@
 #include "boards/common/board_records.h"
 #include "boards/common/debug6809.h"
 #include "boards/common/loop_board.h"
+#include "boards/common/rom_files.h"
 #include "boards/common/slice_loop.h"
 #include "boards/common/switch_columns.h"
 #include "boards/scorpion/scorpion_services.h"
@@ -524,6 +525,9 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     ScorpServices s_;
     ScorpSettings settings_;
     std::string boardName_;  // "Scorp2" or "Scorp1"
+    // The files of the last load, joined; kept so that the next load reads
+    // into pages it already has.
+    boards::ProgramImage romImage_;
     // The switch columns as the program reads them (bit n of column c is
     // switch 8c + n of the current profile).
     boards::SwitchColumns columns_;

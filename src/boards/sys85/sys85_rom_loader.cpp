@@ -29,9 +29,10 @@ constexpr std::array<size_t, 4> kSYS85RomSizes = {0x2000, 0x4000, 0x8000, 0x1000
 bool SYS85Board::LoadSYS85ROM() {
     core::MessageLog& log = m_.Log;
     log.OutMSG(StatusLine(Level::Starting, "Loading System 85 ROM"), 0);
-    std::optional<m1sys85::JoinedImage> joined;
+    m1sys85::JoinedImage joined;
+    bool read = false;
     try {
-        joined = m1sys85::JoinRomFiles(
+        read = m1sys85::JoinRomFiles(
             romFolder_, romNames_, kSYS85ImageLimit,
             {[&](const std::string& name) {
                  log.OutMSG(StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
@@ -46,13 +47,14 @@ bool SYS85Board::LoadSYS85ROM() {
              },
              [&](const std::string& name) {
                  log.OutMSG(StatusLine(Level::InitFail, "ROM file " + name + " cannot be read"), 0);
-             }});
+             }},
+            joined);
     } catch (...) {
         m_.Errors.LogCurrentException("LoadSYS85ROM");
         return false;
     }
-    if (!joined || joined->Bytes.empty()) return programLoaded_;
-    for (const auto& [name, size] : joined->Files) {
+    if (!read || joined.Bytes.empty()) return programLoaded_;
+    for (const auto& [name, size] : joined.Files) {
         if (const std::string why = boards::RomSizeRefusal(name, size, kSYS85RomSizes, "System 85");
             !why.empty()) {
             log.OutMSG(StatusLine(Level::InitFail, why), 0);
@@ -60,7 +62,7 @@ bool SYS85Board::LoadSYS85ROM() {
         }
     }
     core::MemoryImages& mem = m_.Memory;
-    const std::vector<uint8_t>& image = joined->Bytes;
+    const std::vector<uint8_t>& image = joined.Bytes;
     const size_t n = image.size();
     const bool avoid = m_.Config.AvoidDescramble != 0;
     std::fill_n(mem.ROMSpace.begin(), 0x10000, uint8_t{0});
