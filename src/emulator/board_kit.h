@@ -19,6 +19,7 @@
 
 #include "boards/board.h"
 #include "boards/common/loop_board.h"
+#include "boards/common/run_flags.h"
 #include "boards/mpu4/mpu4_services.h"
 #include "boards/platform_facts.h"
 #include "cpu6809/ram_image.h"
@@ -108,6 +109,10 @@ class BoardKit : public BoardSetup {
     boards::Board& Machine() { return *machine_; }
     const boards::Board& Machine() const { return *machine_; }
 
+    // The board's run flags. They are the kit's, not the board's: a board
+    // rebuilt on new services goes on with them.
+    boards::RunFlags Running;
+
     // Builds the board afresh on the services; its state starts anew.
     virtual void Build(const BoardServiceSet& services) = 0;
 
@@ -121,6 +126,9 @@ class BoardKit : public BoardSetup {
     // The configuration window's model: unloaded, and whether one is loaded.
     virtual void UnloadConfig() {}
     virtual bool ConfigLoaded() const { return false; }
+    // The emulator clear's share of the kit: the window unloaded, and what
+    // the layout set that the next layout must not find.
+    virtual void ClearLayout() { UnloadConfig(); }
     // The window's "Auto" box; a board without a window has none, and its
     // speed stays as it is.
     virtual bool AutoSpeedTicked() { return false; }

@@ -51,30 +51,38 @@ MemoryLockMove SixEightKit<Model>::MemoryLock(const debugger::DebuggerState& s) 
 template class SixEightKit<mpu3sys83::MPU3ConfigModel>;
 template class SixEightKit<mpu3sys83::SYS83ConfigModel>;
 
+MPU3Kit& MPU3KitOf(Emulator& emu) {
+    return emu.KitAs<MPU3Kit>(kMPU3Facts);
+}
+
+SYS83Kit& SYS83KitOf(Emulator& emu) {
+    return emu.KitAs<SYS83Kit>(kSYS83Facts);
+}
+
 MPU3Kit::MPU3Kit(Emulator& emu)
     : SixEightKit(emu, kMPU3Facts, RAMTiming::AfterReset, cpu6809::RamBoard::MPU3) {}
 
 void MPU3Kit::Build(const BoardServiceSet& services) {
     UnloadConfig();
-    const mpu3::MPU3Machine machine{RecordsFor(emu_, emu_.MPU3Running), emu_.MPU3Options};
+    const mpu3::MPU3Machine machine{RecordsFor(emu_, Running), Options};
     const mpu3::MPU3Services mpu3Services{ServicesFor(services, Frames(services)), services.Tone};
     SetMachine(std::make_unique<mpu3::MPU3Board>(machine, mpu3Services));
 }
 
 std::unique_ptr<mpu3sys83::MPU3ConfigModel> MPU3Kit::MakeConfig() {
     return std::make_unique<mpu3sys83::MPU3ConfigModel>(mpu3sys83::MPU3ConfigModel::Targets{
-        {emu_.MPU3Options, emu_.Run, emu_.Meters, emu_.Solenoids, &emu_.Layout.Lamps,
-         &emu_.Layout.Settings, emu_.CurrentProfile},
+        {Options, emu_.Run, emu_.Meters, emu_.Solenoids, &emu_.Layout.Lamps, &emu_.Layout.Settings,
+         emu_.CurrentProfile},
         emu_.Switches,
-        emu_.MPU4Keys.DecalPercent});
+        emu_.PriceKeys.DecalPercent});
 }
 
 machine::OptionTextError MPU3Kit::SetOption(std::string_view text) {
-    return machine::SetOptionText(emu_.MPU3Options, text);
+    return machine::SetOptionText(Options, text);
 }
 
 int32_t MPU3Kit::FrameRateSetting() const {
-    return emu_.MPU3Options.FPSDefault;
+    return Options.FPSDefault;
 }
 
 bool MPU3Kit::RequestOnlineGameEnd() {
@@ -92,8 +100,7 @@ SYS83Kit::SYS83Kit(Emulator& emu)
 
 void SYS83Kit::Build(const BoardServiceSet& services) {
     UnloadConfig();
-    const sys83::SYS83Machine machine{RecordsFor(emu_, emu_.SYS83Running), emu_.SYS83Options,
-                                      emu_.SYS83DipPorts};
+    const sys83::SYS83Machine machine{RecordsFor(emu_, Running), Options, DipPorts};
     const sys83::SYS83Services boardServices{ServicesFor(services, Frames(services)),
                                              services.M1Sound};
     SetMachine(std::make_unique<sys83::SYS83Board>(machine, boardServices));
@@ -101,16 +108,16 @@ void SYS83Kit::Build(const BoardServiceSet& services) {
 
 std::unique_ptr<mpu3sys83::SYS83ConfigModel> SYS83Kit::MakeConfig() {
     return std::make_unique<mpu3sys83::SYS83ConfigModel>(mpu3sys83::SYS83ConfigModel::Targets{
-        emu_.SYS83Options, emu_.SYS83DipPorts, emu_.Run, emu_.Meters, emu_.Solenoids,
-        &emu_.Layout.Lamps, emu_.CurrentProfile, &emu_.Layout.Settings});
+        Options, DipPorts, emu_.Run, emu_.Meters, emu_.Solenoids, &emu_.Layout.Lamps,
+        emu_.CurrentProfile, &emu_.Layout.Settings});
 }
 
 machine::OptionTextError SYS83Kit::SetOption(std::string_view text) {
-    return machine::SetOptionText(emu_.SYS83Options, text);
+    return machine::SetOptionText(Options, text);
 }
 
 int32_t SYS83Kit::FrameRateSetting() const {
-    return emu_.SYS83Options.FPSDefault;
+    return Options.FPSDefault;
 }
 
 std::string SYS83Kit::NameAddress(int32_t address, bool writes) const {
@@ -125,7 +132,7 @@ CabinetSwitch SYS83Kit::CabinetSwitchOf(CabinetItem item) const {
 }
 
 void SYS83Kit::StoreCabinetTick(CabinetItem item, bool ticked) {
-    if (item != CabinetItem::Refill) emu_.SYS83Options.BackDoor = ticked ? 1 : 0;
+    if (item != CabinetItem::Refill) Options.BackDoor = ticked ? 1 : 0;
 }
 
 }  // namespace orvex::emulator

@@ -12,6 +12,7 @@
 #include "core/common/paths.h"
 #include "core/common/status_log.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 #include "sound/sound_system.h"
 
 namespace orvex::savestate {
@@ -40,15 +41,15 @@ MachineParts SavedStates::Parts() {
                                                       sound_->Tables,
                                                       sound_->Settings,
                                                       sound_->Adpcm,
-                                                      emu_.MPU4Sound.SoundSynthType,
-                                                      emu_.MPU4Sound.SoundAlternate}
+                                                      MPU4KitOf(emu_).Sound.SoundSynthType,
+                                                      MPU4KitOf(emu_).Sound.SoundAlternate}
                                          : SoundParts{own_->Channels,
                                                       own_->Roms,
                                                       own_->Tables,
                                                       own_->Settings,
                                                       own_->Adpcm,
-                                                      emu_.MPU4Sound.SoundSynthType,
-                                                      emu_.MPU4Sound.SoundAlternate};
+                                                      MPU4KitOf(emu_).Sound.SoundSynthType,
+                                                      MPU4KitOf(emu_).Sound.SoundAlternate};
     MachineParts parts{emu_, sound, Carry};
     const auto tech = static_cast<size_t>(emu_.CurrentTech);
     if (tech < boardChips_.size()) {
@@ -129,7 +130,7 @@ StateOutcome SavedStates::LoadStream(std::span<const uint8_t> bytes) {
     stream(read, parts);
     emu_.CurrentProfile = profile;
     board->PostLoad();
-    if (emu_.CurrentTech == core::TechType::MPU4) emu_.MPU4().SyncReelsToLayout();
+    if (emu_.CurrentTech == core::TechType::MPU4) MPU4KitOf(emu_).Board().SyncReelsToLayout();
     return {true, "State loaded."};
 }
 

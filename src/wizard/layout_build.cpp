@@ -12,6 +12,10 @@
 #include "core/common/status_log.h"
 #include "core/common/vb_numbers.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
+#include "emulator/mpu3sys83_kit.h"
+#include "emulator/mpu4_kit.h"
+#include "emulator/scorpion_kit.h"
 #include "layoutfiles/layout_data.h"
 #include "wizard/rom_library.h"
 
@@ -118,10 +122,10 @@ class Build {
         emu_.Switches.Clear();
         emu_.Meters = machine::MeterTable{};
         emu_.Solenoids = machine::SolenoidTable{};
-        emu_.MPU4Options = mpu4::MPU4Options{};
-        emu_.MPU4Sound = mpu4::MPU4SoundSettings{};
-        emu_.MPU4Keys = mpu4::MPU4KeyChoices{};
-        emu_.MPU3Options = mpu3sys83::MPU3Options{};
+        MPU4KitOf(emu_).Options = mpu4::MPU4Options{};
+        MPU4KitOf(emu_).Sound = mpu4::MPU4SoundSettings{};
+        emu_.PriceKeys = boards::PriceKeyChoices{};
+        MPU3KitOf(emu_).Options = mpu3sys83::MPU3Options{};
         s_.data = layoutfiles::LayoutFileData{};
         emu_.CurrentProfile = 0;
 
@@ -225,11 +229,11 @@ class Build {
         for (render::LampRecord& lamp : layout_.Lamps)
             lamp.LampDrawType = int32_t(render::LampDrawType::NewDX);
         Line("Step 8...");
-        emu_.MPU4Keys.DecalStake[0] = a_.StakeKeyCombo;
+        emu_.PriceKeys.DecalStake[0] = a_.StakeKeyCombo;
         Line("Stake Key Set");
-        emu_.MPU4Keys.DecalPrize[0] = a_.JPKeyCombo;
+        emu_.PriceKeys.DecalPrize[0] = a_.JPKeyCombo;
         Line("Prize Key Set");
-        emu_.MPU4Keys.DecalPercent[0] = a_.PercentKeyCombo;
+        emu_.PriceKeys.DecalPercent[0] = a_.PercentKeyCombo;
         Line("Percent Key Set");
     }
 
@@ -499,11 +503,11 @@ class Build {
         bool refresh = true;
         switch (tech) {
             case TechType::MPU4:
-                SetLampOptions(emu_.MPU4Options, 25000, 175000);
-                emu_.MPU4Options.MuxDrive = 1;
+                SetLampOptions(MPU4KitOf(emu_).Options, 25000, 175000);
+                MPU4KitOf(emu_).Options.MuxDrive = 1;
                 break;
             case TechType::MPU3: {
-                mpu3sys83::MPU3Options& o = emu_.MPU3Options;
+                mpu3sys83::MPU3Options& o = MPU3KitOf(emu_).Options;
                 SetLampOptions(o, 25000, 175000);
                 o.MeterMask = o.TriacMask = 255;
                 o.MeterSense = o.TriacSense = 0;
@@ -511,14 +515,18 @@ class Build {
                 break;
             }
             case TechType::System83:
-                SetLampOptions(emu_.SYS83Options, 1000, 115000);
+                SetLampOptions(SYS83KitOf(emu_).Options, 1000, 115000);
                 refresh = false;
                 break;
-            case TechType::Scorpion2: SetLampOptions(emu_.Scorp2Options, 1000, 115000); break;
-            case TechType::M1: SetLampOptions(emu_.M1Config, 1000, 115000); break;
-            case TechType::Scorpion1: SetLampOptions(emu_.Scorp1Options, 1000, 115000); break;
+            case TechType::Scorpion2:
+                SetLampOptions(Scorp2KitOf(emu_).Options, 1000, 115000);
+                break;
+            case TechType::M1: SetLampOptions(M1KitOf(emu_).Options, 1000, 115000); break;
+            case TechType::Scorpion1:
+                SetLampOptions(Scorp1KitOf(emu_).Options, 1000, 115000);
+                break;
             case TechType::System85:
-                SetLampOptions(emu_.SYS85Config, 1000, 115000);
+                SetLampOptions(SYS85KitOf(emu_).Options, 1000, 115000);
                 refresh = false;
                 break;
             default: return;

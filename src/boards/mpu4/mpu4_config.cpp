@@ -32,7 +32,7 @@ int32_t TypedNumber(const std::string& text) {
     return static_cast<int32_t>(v);
 }
 
-MPU4ConfigModel::MPU4ConfigModel(MPU4Board& board, MPU4KeyChoices& keys)
+MPU4ConfigModel::MPU4ConfigModel(MPU4Board& board, boards::PriceKeyChoices& keys)
     : board_(board), m_(board.Machine()), keys_(keys) {
     for (auto& list : MeterLists) list = core::Control<int32_t>{kNoSelection};
     for (auto& list : SolenoidLists) list = core::Control<int32_t>{kNoSelection};
@@ -223,7 +223,8 @@ void MPU4ConfigModel::InitialiseOptionsForm() {
     // A layout without a frame rate keeps 0 (60 frames a second) and the box
     // keeps its initial text.
     showingInitialFPS_ = o.FPSDefault == 0;
-    DefaultFPSTxt.Set(o.FPSDefault == 0 ? std::string(kInitialFPSText) : std::to_string(o.FPSDefault));
+    DefaultFPSTxt.Set(o.FPSDefault == 0 ? std::string(kInitialFPSText)
+                                        : std::to_string(o.FPSDefault));
     showingInitialFPS_ = false;
     BackBrightTxt.Set(std::to_string(m_.Layout.Settings.LayoutBackBright));
     MinLevelTxt.Set(std::to_string(o.MinDimLevel));

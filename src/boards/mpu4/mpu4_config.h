@@ -14,24 +14,17 @@
 #include <string>
 #include <string_view>
 
+#include "boards/common/price_keys.h"
 #include "boards/mpu4/mpu4_board.h"
 #include "core/common/control.h"
 
 namespace orvex::mpu4 {
 
-// The key plugs chosen per profile: list indexes of the Stake, Jackpot and
-// % Key lists, carried with the layout.
-struct MPU4KeyChoices {
-    std::array<int32_t, machine::kProfileCount> DecalStake{};
-    std::array<int32_t, machine::kProfileCount> DecalPrize{};
-    std::array<int32_t, machine::kProfileCount> DecalPercent{};
-};
-
 inline constexpr int32_t kNoSelection = -1;
 
 class MPU4ConfigModel {
   public:
-    MPU4ConfigModel(MPU4Board& board, MPU4KeyChoices& keys);
+    MPU4ConfigModel(MPU4Board& board, boards::PriceKeyChoices& keys);
     MPU4ConfigModel(const MPU4ConfigModel&) = delete;
     MPU4ConfigModel& operator=(const MPU4ConfigModel&) = delete;
 
@@ -96,7 +89,7 @@ class MPU4ConfigModel {
 
     MPU4Board& board_;
     const MPU4Machine& m_;
-    MPU4KeyChoices& keys_;
+    boards::PriceKeyChoices& keys_;
     bool showingInitialFPS_ = false;
 };
 

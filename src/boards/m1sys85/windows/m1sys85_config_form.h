@@ -28,9 +28,10 @@ struct ConfigTargets {
     machine::SwitchMatrix& Switches;
     machine::MeterTable& Meters;
     machine::SolenoidTable& Solenoids;
-    mpu4::MPU4KeyChoices& Keys;  // the profile's percent key
-    M1Config& M1;
-    SYS85Config& SYS85;
+    boards::PriceKeyChoices& Keys;  // the profile's percent key
+    // The window's own board's settings; the other board's stays null.
+    M1Config* M1 = nullptr;
+    SYS85Config* SYS85 = nullptr;
     render::LayoutModel& Layout;
     machine::RunControl& Run;
 };

@@ -43,7 +43,7 @@ struct ScorpConfigTargets {
     machine::SwitchMatrix& Switches;
     machine::MeterTable& Meters;
     machine::SolenoidTable& Solenoids;
-    mpu4::MPU4KeyChoices& Keys;  // the profile's percent key
+    boards::PriceKeyChoices& Keys;  // the profile's percent key
     render::LayoutModel& Layout;
     machine::RunControl& Run;
 };
