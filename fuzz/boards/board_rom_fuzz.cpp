@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "common/write_file.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
