@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "common/board_seconds.h"
+#include "emulator/mpu3sys83_kit.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ void MPU3Second(benchmark::State& state, const char* folder, const char* rom) {
     bench::EmulatedSeconds(
         state, core::TechType::MPU3, {folder, rom},
         [](emulator::Emulator& emu) {
-            emu.MPU3Options.FadeTime = 175000;
-            emu.MPU3Options.GlowTime = 25000;
+            MPU3KitOf(emu).Options.FadeTime = 175000;
+            MPU3KitOf(emu).Options.GlowTime = 25000;
         },
-        [](emulator::Emulator& emu) -> mpu3::MPU3Board& { return emu.MPU3(); },
+        [](emulator::Emulator& emu) -> mpu3::MPU3Board& { return MPU3KitOf(emu).Board(); },
         mpu3::kMPU3CyclesPerSecond, int64_t{cpu6800::kTotalCyclesLimit} + 1);
 }
 BENCHMARK_CAPTURE(MPU3Second, demo, ORVEX_BINARY_DIR "/demo", "orvex_mpu3_demo.bin")

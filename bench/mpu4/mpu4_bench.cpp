@@ -10,6 +10,7 @@
 
 #include "common/bench_sound.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
@@ -26,15 +27,15 @@ void MPU4Second(benchmark::State& state, const char* rom) {
     emu->InstallBoardServices(sound ? sound->Services(&clock)
                                     : emulator::Emulator::BoardServices{.clock = &clock});
     emu->Debug.DebugDisabled[0] = 1;  // as the start-up sequence leaves it
-    emu->MPU4Options.FPSDefault = 50;
-    emu->MPU4Options.FadeTime = 50000;
-    emu->MPU4Options.GlowTime = 20000;
-    if (sound) emu->MPU4Sound.SoundSynthType = 1;
-    emu->MPU4Config();
-    mpu4::MPU4Board& board = emu->MPU4();
+    MPU4KitOf(*emu).Options.FPSDefault = 50;
+    MPU4KitOf(*emu).Options.FadeTime = 50000;
+    MPU4KitOf(*emu).Options.GlowTime = 20000;
+    if (sound) MPU4KitOf(*emu).Sound.SoundSynthType = 1;
+    MPU4KitOf(*emu).Config();
+    mpu4::MPU4Board& board = MPU4KitOf(*emu).Board();
     if (!bench::StartProgram(state, board, ORVEX_BINARY_DIR "/tests/roms/mpu4", rom)) return;
-    bench::CountEmulatedSeconds(state, board, mpu4::kMPU4CyclesPerSecond,
-                                cpu6809::kTotalCyclesWrap, sound.get());
+    bench::CountEmulatedSeconds(state, board, mpu4::kMPU4CyclesPerSecond, cpu6809::kTotalCyclesWrap,
+                                sound.get());
 }
 BENCHMARK_CAPTURE(MPU4Second, demo, "mpu4_demo.bin")
     ->ArgName("sound")

@@ -17,6 +17,7 @@
 
 #include "common/bench_sound.h"
 #include "emulator/emulator.h"
+#include "emulator/scorpion_kit.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "common/board_seconds.h"
+#include "emulator/mpu3sys83_kit.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ void SYS83Second(benchmark::State& state, const char* folder, const char* rom) {
     bench::EmulatedSeconds(
         state, core::TechType::System83, {folder, rom},
         [](emulator::Emulator& emu) {
-            emu.SYS83Options.FadeTime = 115000;
-            emu.SYS83Options.GlowTime = 1000;
+            SYS83KitOf(emu).Options.FadeTime = 115000;
+            SYS83KitOf(emu).Options.GlowTime = 1000;
         },
-        [](emulator::Emulator& emu) -> sys83::SYS83Board& { return emu.SYS83(); },
+        [](emulator::Emulator& emu) -> sys83::SYS83Board& { return SYS83KitOf(emu).Board(); },
         sys83::kSYS83CyclesPerSecond, int64_t{cpu6800::kTotalCyclesLimit} + 1);
 }
 BENCHMARK_CAPTURE(SYS83Second, demo, ORVEX_BINARY_DIR "/demo", "orvex_sys83_demo.bin")

@@ -23,9 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "common/write_file.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
+#include "emulator/scorpion_kit.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
@@ -107,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kBoard == kDotMatrix) {
         emu.DotMatrix().LoadDotMatrixROM(rig.folder, slots);
     } else {
-        emu.Scorp1Options.MDM = option;
-        emu.Scorp2Options.MDM = option;
-        emu.SYS85Config.AvoidDescramble = option;
+        Scorp1KitOf(emu).Options.MDM = option;
+        Scorp2KitOf(emu).Options.MDM = option;
+        SYS85KitOf(emu).Options.AvoidDescramble = option;
         emulator::BoardSetup& setup = *rig.boards->Find(static_cast<core::TechType>(kBoard));
         setup.LoadROMs({rig.folder, slots});
     }

@@ -15,8 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "emulator/emulator.h"
 #include "emulator/board_registry.h"
+#include "emulator/emulator.h"
+#include "emulator/mpu3sys83_kit.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "savestate/saved_states.h"
@@ -54,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(rig.folder / "rom.bin", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     emulator::Emulator& emu = *rig.emu;
-    emu.MPU3Options.Display = data[0] % 3;
+    MPU3KitOf(emu).Options.Display = data[0] % 3;
     emulator::BoardSetup& setup = *rig.boards->Find(core::TechType::MPU3);
     setup.LoadROMs({rig.folder, {"rom.bin", "", "", ""}});
     setup.Reset();
-    mpu3::MPU3Board& board = emu.MPU3();
+    mpu3::MPU3Board& board = MPU3KitOf(emu).Board();
     if (board.Start()) {
         emu.Run.CyclesPerFrame = kSliceCycles;
         if (board.Running()) board.RunSlice();

@@ -11,8 +11,11 @@
 #include "app/online_wiring.h"
 #include "app/pack_check.h"
 #include "app/shared_game_host.h"
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "core/common/paths.h"
 #include "emulator/board_registry.h"
+#include "emulator/castle_kit.h"
+#include "emulator/mpu4_kit.h"
 #include "layoutfiles/sound_pack.h"
 #include "platform/gfx/gfx_error.h"
 #include "platform/termination.h"
@@ -144,7 +147,7 @@ App::App(platform::Environment env)
         emu_, [this] { return shell_->State.ChallengeActive != 0; },
         [this](std::function<void()> command) { Defer(std::move(command)); });
     castleWindows_ = std::make_unique<views::CastleHWDebugView>(
-        [this] { return &emu_.Castle(); }, emu_.Debug,
+        [this] { return &CastleKitOf(emu_).Board(); }, emu_.Debug,
         [this](std::function<void()> command) { Defer(std::move(command)); });
     dotMatrixWindow_ = std::make_unique<views::DotMatrixHWDebugView>(emu_.DotMatrix(), emu_.Debug);
     m1Windows_ = std::make_unique<views::M1WindowsView>(
@@ -712,7 +715,7 @@ void App::CreatePanel() {
 
     input_ = std::make_unique<input::PanelInput>(
         input::PanelContext{emu_.Layout, emu_.View, emu_.Edit, emu_.Switches, renderer_->Chat,
-                            emu_.CurrentTech, emu_.CurrentProfile, emu_.MPU4Options.MarsType,
+                            emu_.CurrentTech, emu_.CurrentProfile, MPU4KitOf(emu_).Options.MarsType,
                             emu_.Log, emu_.Errors, random_},
         *host_, coins_, *navigation_);
 }

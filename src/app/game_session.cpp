@@ -1,5 +1,6 @@
 #include "app/game_session.h"
 
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "savestate/tech_streams.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "core/shell/shell.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu3sys83_kit.h"
+#include "emulator/mpu4_kit.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/game_viewer.h"
 #include "layoutfiles/program_rom_check.h"
@@ -156,8 +159,8 @@ GameSession::GameSession(emulator::Emulator& emu, shell::Shell& shell,
                                .samples = sound_.samples,
                                .statistics = &statistics_,
                                .frames = &frames_});
-    states_.Attach(emu_.MPU4());
-    states_.Attach(emu_.MPU3());
+    states_.Attach(MPU4KitOf(emu_).Board());
+    states_.Attach(MPU3KitOf(emu_).Board());
 }
 
 // The boards leave the session's services, and the sound each kit made on
@@ -349,7 +352,7 @@ void GameSession::PrepareFrame(render::PanelRenderer& renderer) {
     status.OfflineMode = state.OfflineMode;
     status.OnlineGameRunning = state.OnlineGameRunning;
     // The PIA records are the machine's, whichever board drives them.
-    status.TriacPortORB = &emu_.MPU4().PIA().PIAs[6].ORB;
+    status.TriacPortORB = &MPU4KitOf(emu_).Board().PIA().PIAs[6].ORB;
     // Full screen, the wall-time window says nothing of the machine's speed:
     // a board whose meter then shows its real clock says so in its facts.
     boards::Board* board = Board();

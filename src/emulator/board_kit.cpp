@@ -1,6 +1,7 @@
 #include "emulator/board_kit.h"
 
 #include "boards/common/slice_loop.h"
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 

@@ -21,6 +21,7 @@
 #include "boards/common/board_services.h"
 #include "boards/common/board_sound.h"
 #include "boards/common/loop_board.h"
+#include "boards/common/run_flags.h"
 #include "boards/platform_facts.h"
 #include "cpu6809/ram_image.h"
 #include "debugger/state/debugger_state.h"
@@ -112,6 +113,10 @@ class BoardKit : public BoardSetup {
     boards::Board& Machine() { return *machine_; }
     const boards::Board& Machine() const { return *machine_; }
 
+    // The board's run flags. They are the kit's, not the board's: a board
+    // rebuilt on new services goes on with them.
+    boards::RunFlags Running;
+
     // Builds the board afresh on the services; its state starts anew.
     virtual void Build(const BoardServiceSet& services) = 0;
 
@@ -125,6 +130,9 @@ class BoardKit : public BoardSetup {
     // The configuration window's model: unloaded, and whether one is loaded.
     virtual void UnloadConfig() {}
     virtual bool ConfigLoaded() const { return false; }
+    // The emulator clear's share of the kit: the window unloaded, and what
+    // the layout set that the next layout must not find.
+    virtual void ClearLayout() { UnloadConfig(); }
     // The window's "Auto" box; a board without a window has none, and its
     // speed stays as it is.
     virtual bool AutoSpeedTicked() { return false; }

@@ -23,11 +23,11 @@ constexpr BoardEntry kBoards[] = {
     {core::TechType::MPU4, &kMPU4Facts, Make<MPU4Kit>},
     {core::TechType::MPU3, &kMPU3Facts, Make<MPU3Kit>},
     {core::TechType::System83, &kSYS83Facts, Make<SYS83Kit>},
-    {core::TechType::Scorpion2, &kScorp2Facts, Make<ScorpKit, scorpion::ScorpKind::Scorpion2>},
-    {core::TechType::M1, &kM1Facts, Make<M1SYS85Kit, m1sys85::Board6809::M1>},
-    {core::TechType::Scorpion1, &kScorp1Facts, Make<ScorpKit, scorpion::ScorpKind::Scorpion1>},
+    {core::TechType::Scorpion2, &kScorp2Facts, Make<Scorp2Kit>},
+    {core::TechType::M1, &kM1Facts, Make<M1Kit>},
+    {core::TechType::Scorpion1, &kScorp1Facts, Make<Scorp1Kit>},
     {core::TechType::CastleRev1E, &kCastleFacts, Make<CastleKit>},
-    {core::TechType::System85, &kSYS85Facts, Make<M1SYS85Kit, m1sys85::Board6809::System85>},
+    {core::TechType::System85, &kSYS85Facts, Make<SYS85Kit>},
 };
 
 // The platforms a layout may name without a board to run: only their

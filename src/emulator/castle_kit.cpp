@@ -6,11 +6,15 @@
 
 namespace orvex::emulator {
 
+CastleKit& CastleKitOf(Emulator& emu) {
+    return emu.KitAs<CastleKit>(kCastleFacts);
+}
+
 CastleKit::CastleKit(Emulator& emu)
     : BoardKit(emu, kCastleFacts, RAMTiming::None, cpu6809::RamBoard::MPU4) {}
 
 void CastleKit::Build(const BoardServiceSet& services) {
-    SetMachine(std::make_unique<castle::CastleBoard>(RecordsFor(emu_, emu_.CastleRunning),
+    SetMachine(std::make_unique<castle::CastleBoard>(RecordsFor(emu_, Running),
                                                      ServicesFor(services, Frames(services))));
 }
 

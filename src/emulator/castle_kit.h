@@ -63,4 +63,7 @@ class CastleKit final : public BoardKit {
     }
 };
 
+// The Emulator's Castle kit, as the board's own code reaches it.
+CastleKit& CastleKitOf(Emulator& emu);
+
 }  // namespace orvex::emulator

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
+#include "boards/scorpion/scorp2_board.h"
+
 namespace orvex::emulator {
 
 namespace {
@@ -34,6 +37,8 @@ Emulator::Emulator(platform::MessageBoxes& boxes)
         kits_[static_cast<size_t>(entry.Tech)] = entry.MakeKit(*this);
     InstallBoardServices({});
 }
+
+Emulator::~Emulator() = default;
 
 void Emulator::InstallBoardServices(const BoardServices& services) {
     const BoardServiceSet set{services.clock ? *services.clock : steadyClock_,
@@ -108,8 +113,7 @@ void Emulator::ClearLayoutData() {
     Strobe.Clear();
     Layout.ClearForNextLayout();
     for (auto& kit : kits_)
-        if (kit) kit->UnloadConfig();
-    Scorp2Options.UseDisplayPort = 0;
+        if (kit) kit->ClearLayout();
     dotMatrix_->ClearROM();
     Debug.ClearMachineSettings();
 }

@@ -2,7 +2,7 @@
 // The Emulator owns the program-wide data: the loaded layout's platform and
 // profile, the message log and error list, the memory images, the layout
 // model with its view and edit state, the machine I/O records, the run
-// control and the MPU4 settings. A test builds a fresh Emulator; nothing of
+// control and every platform's kit. A test builds a fresh Emulator; nothing of
 // it lives in globals.
 //
 // Its parts refer to one another (the log reads CurrentTech, the error list
@@ -15,35 +15,17 @@
 #include <string>
 
 #include "boards/board.h"
-#include "boards/castle/castle_board.h"
-#include "boards/dotmatrix/dotmatrix_board.h"
-#include "boards/m1/m1_board.h"
-#include "boards/m1sys85/m1sys85_options.h"
-#include "boards/m1sys85/windows/m1sys85_config_form.h"
-#include "boards/mpu3/mpu3_board.h"
-#include "boards/mpu3sys83/mpu3sys83_options.h"
-#include "boards/mpu3sys83/windows/mpu3sys83_windows.h"
-#include "boards/mpu4/mpu4_board.h"
-#include "boards/mpu4/mpu4_config.h"
-#include "boards/mpu4/mpu4_options.h"
-#include "boards/scorpion/scorp1_board.h"
-#include "boards/scorpion/scorp2_board.h"
-#include "boards/scorpion/scorpion_options.h"
-#include "boards/sys83/sys83_board.h"
-#include "boards/sys85/sys85_board.h"
-#include "chips/scorpalpha/scorp_alpha.h"
+#include "boards/common/board_services.h"
+#include "boards/common/board_sound.h"
+#include "boards/common/price_keys.h"
 #include "core/common/memory_images.h"
 #include "core/common/opcode_tables.h"
 #include "core/common/random.h"
 #include "core/common/status_log.h"
 #include "core/common/tech_type.h"
 #include "debugger/state/debugger_state.h"
+#include "emulator/board_kit.h"
 #include "emulator/board_registry.h"
-#include "emulator/castle_kit.h"
-#include "emulator/m1sys85_kit.h"
-#include "emulator/mpu3sys83_kit.h"
-#include "emulator/mpu4_kit.h"
-#include "emulator/scorpion_kit.h"
 #include "machine/io_records.h"
 #include "platform/clock.h"
 #include "render/model/edit_state.h"
@@ -56,12 +38,19 @@ class MessageBoxes;
 namespace orvex::sound {
 class SoundSystem;
 }
+namespace orvex::dotmatrix {
+class DotMatrixBoard;
+}
+namespace orvex::scorpion {
+class DotMatrixPort;
+}
 
 namespace orvex::emulator {
 
 class Emulator {
   public:
     explicit Emulator(platform::MessageBoxes& boxes);
+    ~Emulator();
     Emulator(const Emulator&) = delete;
     Emulator& operator=(const Emulator&) = delete;
 
@@ -83,29 +72,9 @@ class Emulator {
     machine::LampStrobe Strobe;
     machine::RunControl Run;
 
-    mpu4::MPU4Options MPU4Options;
-    mpu4::MPU4RunFlags MPU4Running;
-    mpu4::MPU4SoundSettings MPU4Sound;
-    boards::KeyChoices MPU4Keys;
-
-    mpu3sys83::MPU3Options MPU3Options;
-    mpu3::MPU3RunFlags MPU3Running;
-    mpu3sys83::SYS83Options SYS83Options;
-    // The System 83 DIP banks as its sound chip's port images.
-    mpu3sys83::SYS83DipPorts SYS83DipPorts;
-    sys83::SYS83RunFlags SYS83Running;
-
-    scorpion::Scorp2Config Scorp2Options;
-    scorpion::ScorpRunFlags Scorp2Running;
-    scorpion::Scorp1Config Scorp1Options;
-    scorpion::ScorpRunFlags Scorp1Running;
-    castle::CastleRunFlags CastleRunning;
-    // The alphanumeric display controller both Scorpion boards feed.
-    chips::ScorpAlphaController ScorpAlpha;
-    m1sys85::M1Config M1Config;
-    m1::M1RunFlags M1Running;
-    m1sys85::SYS85Config SYS85Config;
-    sys85::SYS85RunFlags SYS85Running;
+    // The key plugs chosen per profile, which every board's window and
+    // saved state share. A board's own settings and run flags are its kit's.
+    boards::PriceKeyChoices PriceKeys;
 
     // The debugger settings the cores and memory maps consult, and the
     // program-wide opcode table view the board resets fill.
@@ -130,8 +99,9 @@ class Emulator {
 
     // The emulator clear's share of the data owned here: the switch matrix,
     // the memory images (the whole RAM image), the lamp-multiplex state and
-    // the layout model's cleared fields, and unloads the boards'
-    // configuration models. The caller releases textures, ROM names and the other windows.
+    // the layout model's cleared fields, and each kit's share (see
+    // BoardKit::ClearLayout). The caller releases textures, ROM names and
+    // the other windows.
     void ClearLayoutData();
 
     // The services a board reaches outside the machine. Until the program
@@ -165,34 +135,11 @@ class Emulator {
     K& KitAs(const boards::PlatformFacts& facts) {
         return static_cast<K&>(*KitFor(facts.Tech));
     }
-    mpu4::MPU4Board& MPU4() { return KitAs<MPU4Kit>(kMPU4Facts).Board(); }
-    mpu3::MPU3Board& MPU3() { return KitAs<MPU3Kit>(kMPU3Facts).Board(); }
-    sys83::SYS83Board& SYS83() { return KitAs<SYS83Kit>(kSYS83Facts).Board(); }
-    scorpion::Scorp2Board& Scorp2() {
-        return static_cast<scorpion::Scorp2Board&>(KitAs<ScorpKit>(kScorp2Facts).Board());
-    }
-    scorpion::Scorp1Board& Scorp1() {
-        return static_cast<scorpion::Scorp1Board&>(KitAs<ScorpKit>(kScorp1Facts).Board());
-    }
-    m1::M1Board& M1() { return static_cast<m1::M1Board&>(KitAs<M1SYS85Kit>(kM1Facts).Machine()); }
-    sys85::SYS85Board& SYS85() {
-        return static_cast<sys85::SYS85Board&>(KitAs<M1SYS85Kit>(kSYS85Facts).Machine());
-    }
-    castle::CastleBoard& Castle() { return KitAs<CastleKit>(kCastleFacts).Board(); }
 
     // The dot-matrix board a Scorpion 2 machine may carry, and the port the
     // Scorpion 2 map reaches it through. It lives as long as the emulator.
     dotmatrix::DotMatrixBoard& DotMatrix() { return *dotMatrix_; }
     scorpion::DotMatrixPort& DotMatrixPort() { return *dotMatrixPort_; }
-
-    // The configuration windows' models, which the kits own (see there);
-    // whether one is loaded and its unloading are every kit's questions.
-    mpu4::MPU4ConfigModel& MPU4Config() { return KitAs<MPU4Kit>(kMPU4Facts).Config(); }
-    mpu3sys83::MPU3ConfigModel& MPU3Config() { return KitAs<MPU3Kit>(kMPU3Facts).Config(); }
-    mpu3sys83::SYS83ConfigModel& SYS83Config() { return KitAs<SYS83Kit>(kSYS83Facts).Config(); }
-    m1sys85::ConfigFormModel& M1SYS85Config(m1sys85::Board6809 kind) {
-        return KitAs<M1SYS85Kit>(M1SYS85Kit::FactsOf(kind)).Config();
-    }
 
     // A coin from the panel (or a tool playing its part) to the running
     // board. A signal that takes the platform's coin delay is held for the

@@ -8,34 +8,33 @@
 
 namespace orvex::emulator {
 
+M1Kit& M1KitOf(Emulator& emu) {
+    return emu.KitAs<M1Kit>(kM1Facts);
+}
+
+SYS85Kit& SYS85KitOf(Emulator& emu) {
+    return emu.KitAs<SYS85Kit>(kSYS85Facts);
+}
+
+M1SYS85Kit& M1SYS85KitOf(Emulator& emu, m1sys85::Board6809 kind) {
+    return emu.KitAs<M1SYS85Kit>(M1SYS85Kit::FactsOf(kind));
+}
+
 M1SYS85Kit::M1SYS85Kit(Emulator& emu, m1sys85::Board6809 kind)
     : BoardKit(emu, FactsOf(kind), RAMTiming::AtOnce,
                kind == m1sys85::Board6809::M1 ? cpu6809::RamBoard::M1 : cpu6809::RamBoard::SYS85),
       kind_(kind) {}
 
-void M1SYS85Kit::Build(const BoardServiceSet& services) {
-    // The window's model works on the settings, not the board: it stays.
+boards::BoardServices M1SYS85Kit::BuildServices(const BoardServiceSet& services) {
     boards::FrameSink& frames = Frames(services);
-    if (M1()) {
-        m1sys85::M1SoundChips& sound = MakeSound<m1sys85::M1SoundChips, m1sys85::RecordingM1Sound>(
-            services, [](auto& system) { return std::make_unique<M1SoundBoard>(system); });
-        SetMachine(std::make_unique<m1::M1Board>(
-            m1::M1Machine{RecordsFor(emu_, emu_.M1Running), emu_.M1Config},
-            m1::M1Services{ServicesFor(services, frames), sound}));
-    } else {
-        boards::PSGOutput& psg = MakeSound<boards::PSGOutput, boards::RecordingPSG>(
-            services, [](auto& system) { return std::make_unique<PSGSoundOutput>(system); });
-        SetMachine(std::make_unique<sys85::SYS85Board>(
-            sys85::SYS85Machine{RecordsFor(emu_, emu_.SYS85Running), emu_.SYS85Config},
-            sys85::SYS85Services{ServicesFor(services, frames), psg}));
-    }
+    return ServicesFor(services, frames);
 }
 
 m1sys85::ConfigFormModel& M1SYS85Kit::Config() {
     if (!config_) {
-        const m1sys85::ConfigTargets targets{emu_.CurrentProfile, emu_.Switches, emu_.Meters,
-                                             emu_.Solenoids,      emu_.MPU4Keys, emu_.M1Config,
-                                             emu_.SYS85Config,    emu_.Layout,   emu_.Run};
+        const m1sys85::ConfigTargets targets{emu_.CurrentProfile, emu_.Switches,  emu_.Meters,
+                                             emu_.Solenoids,      emu_.PriceKeys, M1Options(),
+                                             SYS85Options(),      emu_.Layout,    emu_.Run};
         config_ = std::make_unique<m1sys85::ConfigFormModel>(kind_, targets,
                                                              [this] { RefreshSwitchWindow(); });
         config_->FillConfigForm();
@@ -49,67 +48,6 @@ m1sys85::ConfigFormModel& M1SYS85Kit::Config() {
 void M1SYS85Kit::ReloadConfigWindow() {
     config_.reset();
     Config();
-}
-
-machine::OptionTextError M1SYS85Kit::SetOption(std::string_view text) {
-    return M1() ? machine::SetOptionText(emu_.M1Config, text)
-                : machine::SetOptionText(emu_.SYS85Config, text);
-}
-
-int32_t M1SYS85Kit::FrameRateSetting() const {
-    return M1() ? emu_.M1Config.FPSDefault : emu_.SYS85Config.FPSDefault;
-}
-
-void M1SYS85Kit::ApplyWizardOptions() {
-    if (M1())
-        SetWizardLampOptions(emu_.M1Config);
-    else
-        SetWizardLampOptions(emu_.SYS85Config);
-}
-
-bool M1SYS85Kit::RequestOnlineGameEnd() {
-    if (M1())
-        static_cast<m1::M1Board&>(Machine()).Loop().EndOnlineGameRequest = 1;
-    else
-        static_cast<sys85::SYS85Board&>(Machine()).Loop().EndOnlineGameRequest = 1;
-    return true;
-}
-
-void M1SYS85Kit::RefreshDebugViews() {
-    if (M1())
-        static_cast<m1::M1Board&>(Machine()).DisplayDebug();
-    else
-        static_cast<sys85::SYS85Board&>(Machine()).DisplayDebug();
-}
-
-// The M1's lines carry its bank bit; the System 85 has one page.
-std::optional<int32_t> M1SYS85Kit::ListingPage() {
-    if (!M1()) return 0;
-    return static_cast<m1::M1Board&>(Machine()).Latch().M1Bank;
-}
-
-// The M1's options name its door and refill switches (0: none); a door is
-// closed while its item is clear.
-CabinetSwitch M1SYS85Kit::CabinetSwitchOf(CabinetItem item) const {
-    if (!M1()) return {};
-    const m1sys85::M1Config& o = emu_.M1Config;
-    const auto named = [](int32_t number) { return number > 0 ? number : -1; };
-    switch (item) {
-        case CabinetItem::Door: return {named(o.BackDoor), false, false};
-        case CabinetItem::CashDoor: return {named(o.CashDoor), false, true};
-        case CabinetItem::Refill: return {named(o.Refill), true, true};
-    }
-    return {};
-}
-
-std::optional<CabinetStart> M1SYS85Kit::CabinetAtLoad() const {
-    if (!M1()) return std::nullopt;
-    const m1sys85::M1Config& o = emu_.M1Config;
-    CabinetStart start;
-    if (o.BackDoor != 0) start.Doors.push_back({o.BackDoor, 1});
-    if (o.CashDoor != 0) start.Doors.push_back({o.CashDoor, 1});
-    if (o.Refill != 0) start.Refills.push_back({o.Refill, 0});
-    return start;
 }
 
 DebugPosition M1SYS85Kit::DebugPositionNow() {
@@ -138,6 +76,71 @@ MemoryLockMove M1SYS85Kit::MemoryLock(const debugger::DebuggerState& s) {
     move.Start = core::DoDecHex16(address);
     move.Draw = MemoryLockMove::Redraw::WhenStartKept;
     return move;
+}
+
+M1Kit::M1Kit(Emulator& emu) : M1SYS85Kit(emu, m1sys85::Board6809::M1) {}
+
+void M1Kit::Build(const BoardServiceSet& services) {
+    m1sys85::M1SoundChips& sound = MakeSound<m1sys85::M1SoundChips, m1sys85::RecordingM1Sound>(
+        services, [](auto& system) { return std::make_unique<M1SoundBoard>(system); });
+    SetMachine(std::make_unique<m1::M1Board>(m1::M1Machine{RecordsFor(emu_, Running), Options},
+                                             m1::M1Services{BuildServices(services), sound}));
+}
+
+void M1Kit::ApplyWizardOptions() {
+    SetWizardLampOptions(Options);
+}
+
+machine::OptionTextError M1Kit::SetOption(std::string_view text) {
+    return machine::SetOptionText(Options, text);
+}
+
+bool M1Kit::RequestOnlineGameEnd() {
+    Board().Loop().EndOnlineGameRequest = 1;
+    return true;
+}
+
+// The options name the door and refill switches (0: none); a door is
+// closed while its item is clear.
+CabinetSwitch M1Kit::CabinetSwitchOf(CabinetItem item) const {
+    const auto named = [](int32_t number) { return number > 0 ? number : -1; };
+    switch (item) {
+        case CabinetItem::Door: return {named(Options.BackDoor), false, false};
+        case CabinetItem::CashDoor: return {named(Options.CashDoor), false, true};
+        case CabinetItem::Refill: return {named(Options.Refill), true, true};
+    }
+    return {};
+}
+
+std::optional<CabinetStart> M1Kit::CabinetAtLoad() const {
+    CabinetStart start;
+    if (Options.BackDoor != 0) start.Doors.push_back({Options.BackDoor, 1});
+    if (Options.CashDoor != 0) start.Doors.push_back({Options.CashDoor, 1});
+    if (Options.Refill != 0) start.Refills.push_back({Options.Refill, 0});
+    return start;
+}
+
+SYS85Kit::SYS85Kit(Emulator& emu) : M1SYS85Kit(emu, m1sys85::Board6809::System85) {}
+
+void SYS85Kit::Build(const BoardServiceSet& services) {
+    boards::PSGOutput& psg = MakeSound<boards::PSGOutput, boards::RecordingPSG>(
+        services, [](auto& system) { return std::make_unique<PSGSoundOutput>(system); });
+    SetMachine(std::make_unique<sys85::SYS85Board>(
+        sys85::SYS85Machine{RecordsFor(emu_, Running), Options},
+        sys85::SYS85Services{BuildServices(services), psg}));
+}
+
+void SYS85Kit::ApplyWizardOptions() {
+    SetWizardLampOptions(Options);
+}
+
+machine::OptionTextError SYS85Kit::SetOption(std::string_view text) {
+    return machine::SetOptionText(Options, text);
+}
+
+bool SYS85Kit::RequestOnlineGameEnd() {
+    Board().Loop().EndOnlineGameRequest = 1;
+    return true;
 }
 
 }  // namespace orvex::emulator

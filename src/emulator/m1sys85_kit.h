@@ -1,6 +1,7 @@
 #pragma once
-// The M1 and the System 85 as platform packages. One class serves both:
-// their configuration windows are one model over the board's settings.
+// The M1 and the System 85 as platform packages: a kit each over one shared
+// base, as their configuration windows are one model over the board's
+// settings.
 
 #include <memory>
 
@@ -83,14 +84,13 @@ inline constexpr boards::PlatformFacts kSYS85Facts{
     .Panel = {render::AlphaStyle::MPU4, render::SegStyle::Scorp2},
 };
 
-class M1SYS85Kit final : public BoardKit {
+// What the M1 and System 85 kits share: the one configuration window's
+// model over the board's settings, and the debugger's questions.
+class M1SYS85Kit : public BoardKit {
   public:
-    M1SYS85Kit(Emulator& emu, m1sys85::Board6809 kind);
     static constexpr const boards::PlatformFacts& FactsOf(m1sys85::Board6809 kind) {
         return kind == m1sys85::Board6809::M1 ? kM1Facts : kSYS85Facts;
     }
-
-    void Build(const BoardServiceSet& services) override;
 
     // The configuration window's model, owned here like the MPU4's: a
     // layout load discards it and loads it afresh (its fill applies the
@@ -107,17 +107,20 @@ class M1SYS85Kit final : public BoardKit {
         Config().BackBrightTxt.Set(std::string(text));
     }
     int32_t CoinDelay() const override { return config_ ? config_->CoinDelay() : 0; }
-    machine::OptionTextError SetOption(std::string_view text) override;
-    bool RequestOnlineGameEnd() override;
-    CabinetSwitch CabinetSwitchOf(CabinetItem item) const override;
-    std::optional<CabinetStart> CabinetAtLoad() const override;
-    void RefreshDebugViews() override;
     DebugPosition DebugPositionNow() override;
     void TakeTraces(const debugger::DebuggerState& s, TracePanes panes) override;
     MemoryLockMove MemoryLock(const debugger::DebuggerState& s) override;
-    std::optional<int32_t> ListingPage() override;
-    int32_t FrameRateSetting() const override;
-    void ApplyWizardOptions() override;
+
+  protected:
+    M1SYS85Kit(Emulator& emu, m1sys85::Board6809 kind);
+
+    // The services a Build hands its board; the window's model works on
+    // the settings, not the board, so it stays.
+    boards::BoardServices BuildServices(const BoardServiceSet& services);
+    // The board's own settings record, which its window edits; the other
+    // board's is none.
+    virtual m1sys85::M1Config* M1Options() { return nullptr; }
+    virtual m1sys85::SYS85Config* SYS85Options() { return nullptr; }
 
   private:
     bool M1() const { return kind_ == m1sys85::Board6809::M1; }
@@ -130,5 +133,53 @@ class M1SYS85Kit final : public BoardKit {
     m1sys85::Board6809 kind_;
     std::unique_ptr<m1sys85::ConfigFormModel> config_;
 };
+
+class M1Kit final : public M1SYS85Kit {
+  public:
+    explicit M1Kit(Emulator& emu);
+
+    void Build(const BoardServiceSet& services) override;
+    m1::M1Board& Board() { return static_cast<m1::M1Board&>(Machine()); }
+    // The settings the layout, the window and the board share.
+    m1sys85::M1Config Options;
+
+    machine::OptionTextError SetOption(std::string_view text) override;
+    int32_t FrameRateSetting() const override { return Options.FPSDefault; }
+    void ApplyWizardOptions() override;
+    bool RequestOnlineGameEnd() override;
+    CabinetSwitch CabinetSwitchOf(CabinetItem item) const override;
+    std::optional<CabinetStart> CabinetAtLoad() const override;
+    void RefreshDebugViews() override { Board().DisplayDebug(); }
+    // The listing's lines carry the bank bit.
+    std::optional<int32_t> ListingPage() override { return Board().Latch().M1Bank; }
+
+  private:
+    m1sys85::M1Config* M1Options() override { return &Options; }
+};
+
+class SYS85Kit final : public M1SYS85Kit {
+  public:
+    explicit SYS85Kit(Emulator& emu);
+
+    void Build(const BoardServiceSet& services) override;
+    sys85::SYS85Board& Board() { return static_cast<sys85::SYS85Board&>(Machine()); }
+    // The settings the layout, the window and the board share.
+    m1sys85::SYS85Config Options;
+
+    machine::OptionTextError SetOption(std::string_view text) override;
+    int32_t FrameRateSetting() const override { return Options.FPSDefault; }
+    void ApplyWizardOptions() override;
+    bool RequestOnlineGameEnd() override;
+    void RefreshDebugViews() override { Board().DisplayDebug(); }
+
+  private:
+    m1sys85::SYS85Config* SYS85Options() override { return &Options; }
+};
+
+// The Emulator's kits of the two boards, as each board's own code reaches
+// its own; the window's code reaches either through its kind.
+M1Kit& M1KitOf(Emulator& emu);
+SYS85Kit& SYS85KitOf(Emulator& emu);
+M1SYS85Kit& M1SYS85KitOf(Emulator& emu, m1sys85::Board6809 kind);
 
 }  // namespace orvex::emulator

@@ -53,12 +53,20 @@ MemoryLockMove SixEightKit<Model>::MemoryLock(const debugger::DebuggerState& s) 
 template class SixEightKit<mpu3sys83::MPU3ConfigModel>;
 template class SixEightKit<mpu3sys83::SYS83ConfigModel>;
 
+MPU3Kit& MPU3KitOf(Emulator& emu) {
+    return emu.KitAs<MPU3Kit>(kMPU3Facts);
+}
+
+SYS83Kit& SYS83KitOf(Emulator& emu) {
+    return emu.KitAs<SYS83Kit>(kSYS83Facts);
+}
+
 MPU3Kit::MPU3Kit(Emulator& emu)
     : SixEightKit(emu, kMPU3Facts, RAMTiming::AfterReset, cpu6809::RamBoard::MPU3) {}
 
 void MPU3Kit::Build(const BoardServiceSet& services) {
     UnloadConfig();
-    const mpu3::MPU3Machine machine{RecordsFor(emu_, emu_.MPU3Running), emu_.MPU3Options};
+    const mpu3::MPU3Machine machine{RecordsFor(emu_, Running), Options};
     mpu3::ToneStream& tone = MakeSound<mpu3::ToneStream, mpu3::CapturedToneStream>(
         services, [](auto& system) { return std::make_unique<MPU3ToneStream>(system.Output); });
     const mpu3::MPU3Services mpu3Services{ServicesFor(services, Frames(services)), tone};
@@ -67,22 +75,22 @@ void MPU3Kit::Build(const BoardServiceSet& services) {
 
 std::unique_ptr<mpu3sys83::MPU3ConfigModel> MPU3Kit::MakeConfig() {
     return std::make_unique<mpu3sys83::MPU3ConfigModel>(mpu3sys83::MPU3ConfigModel::Targets{
-        {emu_.MPU3Options, emu_.Run, emu_.Meters, emu_.Solenoids, &emu_.Layout.Lamps,
-         &emu_.Layout.Settings, emu_.CurrentProfile},
+        {Options, emu_.Run, emu_.Meters, emu_.Solenoids, &emu_.Layout.Lamps, &emu_.Layout.Settings,
+         emu_.CurrentProfile},
         emu_.Switches,
-        emu_.MPU4Keys.DecalPercent});
+        emu_.PriceKeys.DecalPercent});
 }
 
 machine::OptionTextError MPU3Kit::SetOption(std::string_view text) {
-    return machine::SetOptionText(emu_.MPU3Options, text);
+    return machine::SetOptionText(Options, text);
 }
 
 int32_t MPU3Kit::FrameRateSetting() const {
-    return emu_.MPU3Options.FPSDefault;
+    return Options.FPSDefault;
 }
 
 void MPU3Kit::ApplyWizardOptions() {
-    mpu3sys83::MPU3Options& o = emu_.MPU3Options;
+    mpu3sys83::MPU3Options& o = Options;
     SetWizardLampOptions(o);
     o.MeterMask = o.TriacMask = 255;
     o.MeterSense = o.TriacSense = 0;
@@ -104,8 +112,8 @@ SYS83Kit::SYS83Kit(Emulator& emu)
 
 void SYS83Kit::Build(const BoardServiceSet& services) {
     UnloadConfig();
-    const sys83::SYS83Machine machine{RecordsFor(emu_, emu_.SYS83Running), emu_.SYS83Options,
-                                      emu_.SYS83DipPorts};
+    const sys83::SYS83Machine machine{RecordsFor(emu_, Running), Options,
+                                      DipPorts};
     boards::PSGOutput& psg = MakeSound<boards::PSGOutput, boards::RecordingPSG>(
         services, [](auto& system) { return std::make_unique<PSGSoundOutput>(system); });
     const sys83::SYS83Services boardServices{ServicesFor(services, Frames(services)), psg};
@@ -114,20 +122,20 @@ void SYS83Kit::Build(const BoardServiceSet& services) {
 
 std::unique_ptr<mpu3sys83::SYS83ConfigModel> SYS83Kit::MakeConfig() {
     return std::make_unique<mpu3sys83::SYS83ConfigModel>(mpu3sys83::SYS83ConfigModel::Targets{
-        emu_.SYS83Options, emu_.SYS83DipPorts, emu_.Run, emu_.Meters, emu_.Solenoids,
-        &emu_.Layout.Lamps, emu_.CurrentProfile, &emu_.Layout.Settings});
+        Options, DipPorts, emu_.Run, emu_.Meters, emu_.Solenoids, &emu_.Layout.Lamps,
+        emu_.CurrentProfile, &emu_.Layout.Settings});
 }
 
 machine::OptionTextError SYS83Kit::SetOption(std::string_view text) {
-    return machine::SetOptionText(emu_.SYS83Options, text);
+    return machine::SetOptionText(Options, text);
 }
 
 int32_t SYS83Kit::FrameRateSetting() const {
-    return emu_.SYS83Options.FPSDefault;
+    return Options.FPSDefault;
 }
 
 void SYS83Kit::ApplyWizardOptions() {
-    SetWizardLampOptions(emu_.SYS83Options);
+    SetWizardLampOptions(Options);
 }
 
 std::string SYS83Kit::NameAddress(int32_t address, bool writes) const {
@@ -142,7 +150,7 @@ CabinetSwitch SYS83Kit::CabinetSwitchOf(CabinetItem item) const {
 }
 
 void SYS83Kit::StoreCabinetTick(CabinetItem item, bool ticked) {
-    if (item != CabinetItem::Refill) emu_.SYS83Options.BackDoor = ticked ? 1 : 0;
+    if (item != CabinetItem::Refill) Options.BackDoor = ticked ? 1 : 0;
 }
 
 }  // namespace orvex::emulator

@@ -1,6 +1,6 @@
 #pragma once
 // The MPU3 and the System 83 as platform packages: each board, its
-// configuration window's model and its facts.
+// settings and run flags, its configuration window's model and its facts.
 
 #include <memory>
 
@@ -139,6 +139,8 @@ class MPU3Kit final : public SixEightKit<mpu3sys83::MPU3ConfigModel> {
 
     void Build(const BoardServiceSet& services) override;
     mpu3::MPU3Board& Board() { return static_cast<mpu3::MPU3Board&>(Machine()); }
+    // The settings the layout, the window and the board share.
+    mpu3sys83::MPU3Options Options;
     machine::OptionTextError SetOption(std::string_view text) override;
     bool RequestOnlineGameEnd() override;
     std::string NameAddress(int32_t address, bool writes) const override;
@@ -157,6 +159,10 @@ class SYS83Kit final : public SixEightKit<mpu3sys83::SYS83ConfigModel> {
 
     void Build(const BoardServiceSet& services) override;
     sys83::SYS83Board& Board() { return static_cast<sys83::SYS83Board&>(Machine()); }
+    // The settings the layout, the window and the board share, and the
+    // DIP banks as its sound chip's port images.
+    mpu3sys83::SYS83Options Options;
+    mpu3sys83::SYS83DipPorts DipPorts;
     machine::OptionTextError SetOption(std::string_view text) override;
     std::string NameAddress(int32_t address, bool writes) const override;
     int32_t FrameRateSetting() const override;
@@ -169,5 +175,10 @@ class SYS83Kit final : public SixEightKit<mpu3sys83::SYS83ConfigModel> {
     const cpu6800::M6800Registers& Registers() override { return Board().CPU().regs; }
     bool BankedPages() const override { return false; }
 };
+
+// The Emulator's kits of the two boards, as each board's own code reaches
+// its own.
+MPU3Kit& MPU3KitOf(Emulator& emu);
+SYS83Kit& SYS83KitOf(Emulator& emu);
 
 }  // namespace orvex::emulator

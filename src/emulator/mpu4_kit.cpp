@@ -7,13 +7,17 @@
 
 namespace orvex::emulator {
 
+MPU4Kit& MPU4KitOf(Emulator& emu) {
+    return emu.KitAs<MPU4Kit>(kMPU4Facts);
+}
+
 MPU4Kit::MPU4Kit(Emulator& emu)
     : BoardKit(emu, kMPU4Facts, RAMTiming::AtOnce, cpu6809::RamBoard::MPU4) {}
 
 void MPU4Kit::Build(const BoardServiceSet& services) {
     config_.reset();
-    const mpu4::MPU4Machine machine{RecordsFor(emu_, emu_.MPU4Running), emu_.MPU4Options,
-                                    emu_.MPU4Sound};
+    const mpu4::MPU4Machine machine{RecordsFor(emu_, Running), Options,
+                                    Sound};
     mpu4::MPU4SoundChips& sound = MakeSound<mpu4::MPU4SoundChips, mpu4::RecordingSoundChips>(
         services, [](auto& system) { return std::make_unique<MPU4SoundBoard>(system); });
     const mpu4::MPU4Services mpu4Services{ServicesFor(services, Frames(services)), sound};
@@ -22,7 +26,7 @@ void MPU4Kit::Build(const BoardServiceSet& services) {
 
 mpu4::MPU4ConfigModel& MPU4Kit::Config() {
     if (!config_) {
-        config_ = std::make_unique<mpu4::MPU4ConfigModel>(Board(), emu_.MPU4Keys);
+        config_ = std::make_unique<mpu4::MPU4ConfigModel>(Board(), emu_.PriceKeys);
         config_->InitialiseOptionsForm();
     }
     return *config_;
@@ -34,21 +38,21 @@ void MPU4Kit::ReloadConfigWindow() {
 }
 
 int32_t MPU4Kit::FrameRateSetting() const {
-    return emu_.MPU4Options.FPSDefault;
+    return Options.FPSDefault;
 }
 
 void MPU4Kit::ApplyWizardOptions() {
-    SetWizardLampOptions(emu_.MPU4Options);
-    emu_.MPU4Options.MuxDrive = 1;
+    SetWizardLampOptions(Options);
+    Options.MuxDrive = 1;
 }
 
 // A restored state's reels show at once, not after the board's next frame.
 void MPU4Kit::AfterStateLoad() {
-    emu_.MPU4().SyncReelsToLayout();
+    Board().SyncReelsToLayout();
 }
 
 machine::OptionTextError MPU4Kit::SetOption(std::string_view text) {
-    return machine::SetOptionText(emu_.MPU4Options, text);
+    return machine::SetOptionText(Options, text);
 }
 
 bool MPU4Kit::RequestOnlineGameEnd() {
@@ -62,7 +66,7 @@ CabinetSwitch MPU4Kit::CabinetSwitchOf(CabinetItem item) const {
 }
 
 void MPU4Kit::StoreCabinetTick(CabinetItem item, bool ticked) {
-    mpu4::MPU4Options& o = emu_.MPU4Options;
+    mpu4::MPU4Options& o = Options;
     const int32_t value = ticked ? 1 : 0;
     switch (item) {
         case CabinetItem::Door: o.BackDoor = value; return;

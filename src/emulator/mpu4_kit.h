@@ -1,6 +1,6 @@
 #pragma once
-// The MPU4 as a platform package: its board, its configuration window's
-// model and its facts.
+// The MPU4 as a platform package: its board, its settings and run flags,
+// its configuration window's model and its facts.
 
 #include <memory>
 
@@ -55,6 +55,11 @@ class MPU4Kit final : public BoardKit {
     void Build(const BoardServiceSet& services) override;
     mpu4::MPU4Board& Board() { return static_cast<mpu4::MPU4Board&>(Machine()); }
 
+    // The settings the layout, the window and the board share; the board
+    // holds them by reference across its rebuilds.
+    mpu4::MPU4Options Options;
+    mpu4::MPU4SoundSettings Sound;
+
     // The configuration window's model. The first use loads it: its
     // controls start from their initial state and are initialised from the
     // settings, which applies the loaded key choices and lamp times.
@@ -91,5 +96,8 @@ class MPU4Kit final : public BoardKit {
   private:
     std::unique_ptr<mpu4::MPU4ConfigModel> config_;
 };
+
+// The Emulator's MPU4 kit, as the board's own code reaches it.
+MPU4Kit& MPU4KitOf(Emulator& emu);
 
 }  // namespace orvex::emulator

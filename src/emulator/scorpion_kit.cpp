@@ -13,30 +13,44 @@ bool Two(scorpion::ScorpKind kind) {
     return kind == scorpion::ScorpKind::Scorpion2;
 }
 
+// The shared part the sibling kit made already, or a new one for the first
+// Scorpion kit made.
+std::shared_ptr<ScorpShared> SharedWithSibling(Emulator& emu, scorpion::ScorpKind kind) {
+    const boards::PlatformFacts& sibling = Two(kind) ? kScorp1Facts : kScorp2Facts;
+    if (emu.KitFor(sibling.Tech) != nullptr) return emu.KitAs<ScorpKit>(sibling).SharedPart();
+    return std::make_shared<ScorpShared>();
+}
+
 }  // namespace
+
+Scorp2Kit& Scorp2KitOf(Emulator& emu) {
+    return emu.KitAs<Scorp2Kit>(kScorp2Facts);
+}
+
+Scorp1Kit& Scorp1KitOf(Emulator& emu) {
+    return emu.KitAs<Scorp1Kit>(kScorp1Facts);
+}
+
+ScorpKit& ScorpKitOf(Emulator& emu, scorpion::ScorpKind kind) {
+    return emu.KitAs<ScorpKit>(Two(kind) ? kScorp2Facts : kScorp1Facts);
+}
 
 ScorpKit::ScorpKit(Emulator& emu, scorpion::ScorpKind kind)
     : BoardKit(emu, Two(kind) ? kScorp2Facts : kScorp1Facts, RAMTiming::AfterReset,
                Two(kind) ? cpu6809::RamBoard::Scorp2 : cpu6809::RamBoard::Scorp1),
-      kind_(kind) {}
+      kind_(kind),
+      shared_(SharedWithSibling(emu, kind)) {}
 
-void ScorpKit::Build(const BoardServiceSet& services) {
+scorpion::ScorpMachine ScorpKit::MachineRecords() {
+    return {RecordsFor(emu_, Running), shared_->Alpha};
+}
+
+scorpion::ScorpServices ScorpKit::Services(const BoardServiceSet& services) {
     config_.reset();
     scorpion::ScorpSoundChips& sound =
         MakeSound<scorpion::ScorpSoundChips, scorpion::RecordingScorpSound>(
             services, [](auto& system) { return std::make_unique<ScorpSoundBoard>(system); });
-    const scorpion::ScorpMachine machine{
-        RecordsFor(emu_, Two(kind_) ? emu_.Scorp2Running : emu_.Scorp1Running), emu_.ScorpAlpha};
-    const scorpion::ScorpServices boardServices{ServicesFor(services, Frames(services)), sound};
-    if (Two(kind_)) {
-        auto board =
-            std::make_unique<scorpion::Scorp2Board>(machine, boardServices, emu_.Scorp2Options);
-        board->SetDotMatrixPort(&emu_.DotMatrixPort());
-        SetMachine(std::move(board));
-    } else {
-        SetMachine(
-            std::make_unique<scorpion::Scorp1Board>(machine, boardServices, emu_.Scorp1Options));
-    }
+    return {ServicesFor(services, Frames(services)), sound};
 }
 
 // The Scorpion 2 plays no AY-3-8910: its stream's PSG block is the carried
@@ -49,13 +63,11 @@ chips::SoundChipRecords ScorpKit::SavedSoundChips() {
 
 scorpion::ScorpConfigFormModel& ScorpKit::Config() {
     if (!config_) {
-        const scorpion::ScorpSettings settings =
-            Two(kind_) ? scorpion::ScorpSettings::Of(emu_.Scorp2Options)
-                       : scorpion::ScorpSettings::Of(emu_.Scorp1Options);
         config_ = std::make_unique<scorpion::ScorpConfigFormModel>(
             kind_,
-            scorpion::ScorpConfigTargets{settings, emu_.CurrentProfile, emu_.Switches, emu_.Meters,
-                                         emu_.Solenoids, emu_.MPU4Keys, emu_.Layout, emu_.Run},
+            scorpion::ScorpConfigTargets{Settings(), emu_.CurrentProfile, emu_.Switches,
+                                         emu_.Meters, emu_.Solenoids, emu_.PriceKeys, emu_.Layout,
+                                         emu_.Run},
             [this] { RefreshSwitchWindow(); });
     }
     return *config_;
@@ -64,40 +76,6 @@ scorpion::ScorpConfigFormModel& ScorpKit::Config() {
 void ScorpKit::ReloadConfigWindow() {
     config_.reset();
     Config().InitialiseOptionsForm();
-}
-
-// The page the processor has switched in, as the listing's lines show it.
-std::optional<int32_t> ScorpKit::ListingPage() {
-    const int32_t bank = Two(kind_) ? static_cast<scorpion::Scorp2Board&>(Board()).Latches().Bank
-                                    : static_cast<scorpion::Scorp1Board&>(Board()).Latches().Bank;
-    return bank & 3;
-}
-
-int32_t ScorpKit::FrameRateSetting() const {
-    return Two(kind_) ? emu_.Scorp2Options.FPSDefault : emu_.Scorp1Options.FPSDefault;
-}
-
-void ScorpKit::ApplyWizardOptions() {
-    if (Two(kind_))
-        SetWizardLampOptions(emu_.Scorp2Options);
-    else
-        SetWizardLampOptions(emu_.Scorp1Options);
-}
-
-machine::OptionTextError ScorpKit::SetOption(std::string_view text) {
-    return Two(kind_) ? machine::SetOptionText(emu_.Scorp2Options, text)
-                      : machine::SetOptionText(emu_.Scorp1Options, text);
-}
-
-// The Scorpion 2's load closes both doors and opens the refill switches.
-std::optional<CabinetStart> ScorpKit::CabinetAtLoad() const {
-    if (!Two(kind_)) return std::nullopt;
-    return CabinetStart{{{24, 1}, {25, 1}}, {{26, 0}, {13, 0}}};
-}
-
-const cpu6809::M6809Registers& ScorpKit::Registers() {
-    return Two(kind_) ? static_cast<scorpion::Scorp2Board&>(Board()).CPU().regs
-                      : static_cast<scorpion::Scorp1Board&>(Board()).CPU().regs;
 }
 
 // Locked to PC the view shows page 0; locked to another register, the
@@ -111,6 +89,49 @@ MemoryLockMove ScorpKit::MemoryLock(const debugger::DebuggerState& s) {
     move.Start = core::DoDecHex16(addresses[s.LockToSelect - 1]);
     move.Draw = MemoryLockMove::Redraw::Always;
     return move;
+}
+
+Scorp2Kit::Scorp2Kit(Emulator& emu) : ScorpKit(emu, scorpion::ScorpKind::Scorpion2) {}
+
+void Scorp2Kit::Build(const BoardServiceSet& services) {
+    const scorpion::ScorpServices boardServices = Services(services);
+    auto board = std::make_unique<scorpion::Scorp2Board>(MachineRecords(), boardServices, Options);
+    board->SetDotMatrixPort(&emu_.DotMatrixPort());
+    SetMachine(std::move(board));
+}
+
+machine::OptionTextError Scorp2Kit::SetOption(std::string_view text) {
+    return machine::SetOptionText(Options, text);
+}
+
+// The load closes both doors and opens the refill switches.
+std::optional<CabinetStart> Scorp2Kit::CabinetAtLoad() const {
+    return CabinetStart{{{24, 1}, {25, 1}}, {{26, 0}, {13, 0}}};
+}
+
+// The page the processor has switched in, as the listing's lines show it.
+std::optional<int32_t> Scorp2Kit::ListingPage() {
+    return Board().Latches().Bank & 3;
+}
+
+void Scorp2Kit::ClearLayout() {
+    UnloadConfig();
+    Options.UseDisplayPort = 0;
+}
+
+Scorp1Kit::Scorp1Kit(Emulator& emu) : ScorpKit(emu, scorpion::ScorpKind::Scorpion1) {}
+
+void Scorp1Kit::Build(const BoardServiceSet& services) {
+    const scorpion::ScorpServices boardServices = Services(services);
+    SetMachine(std::make_unique<scorpion::Scorp1Board>(MachineRecords(), boardServices, Options));
+}
+
+machine::OptionTextError Scorp1Kit::SetOption(std::string_view text) {
+    return machine::SetOptionText(Options, text);
+}
+
+std::optional<int32_t> Scorp1Kit::ListingPage() {
+    return Board().Latches().Bank & 3;
 }
 
 }  // namespace orvex::emulator

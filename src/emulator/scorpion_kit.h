@@ -1,6 +1,6 @@
 #pragma once
-// The Scorpion 2 and Scorpion 1 as platform packages. One class serves
-// both; the platform picks the board, its settings record and its RAM file.
+// The Scorpion 2 and Scorpion 1 as platform packages: a kit each over one
+// shared base, and the display controller the two boards share.
 
 #include <functional>
 #include <memory>
@@ -8,6 +8,7 @@
 #include "boards/scorpion/scorp1_board.h"
 #include "boards/scorpion/scorp2_board.h"
 #include "boards/scorpion/windows/scorpion_config_form.h"
+#include "chips/scorpalpha/scorp_alpha.h"
 #include "emulator/board_kit.h"
 
 namespace orvex::emulator {
@@ -88,12 +89,22 @@ inline constexpr boards::PlatformFacts kScorp1Facts{
     .Panel = {render::AlphaStyle::Scorp2, render::SegStyle::Scorp2},
 };
 
-class ScorpKit final : public BoardKit {
-  public:
-    ScorpKit(Emulator& emu, scorpion::ScorpKind kind);
+// What the two Scorpion kits share: the alphanumeric display controller
+// that both boards feed. It stands for the machine's display, not for
+// either board, so whichever Scorpion runs drives the one controller and
+// either board's saved state keeps it.
+struct ScorpShared {
+    chips::ScorpAlphaController Alpha;
+};
 
-    void Build(const BoardServiceSet& services) override;
+// What the Scorpion 2 and Scorpion 1 kits share; each board's own settings
+// record and bank latch are its own kit's.
+class ScorpKit : public BoardKit {
+  public:
     scorpion::ScorpBoardBase& Board() { return static_cast<scorpion::ScorpBoardBase&>(Machine()); }
+    chips::ScorpAlphaController& Alpha() { return shared_->Alpha; }
+    // The shared part, handed to the sibling kit made after this one.
+    std::shared_ptr<ScorpShared> SharedPart() const { return shared_; }
 
     // The configuration window's model, loaded on first use; its percent
     // key redraws the switch window.
@@ -112,9 +123,7 @@ class ScorpKit final : public BoardKit {
         Config().BackBrightTxt.Set(std::string(text));
     }
     int32_t CoinDelay() const override { return config_ ? config_->CoinDelay() : 0; }
-    machine::OptionTextError SetOption(std::string_view text) override;
     const render::ScorpDisplayView* CharacterDisplay() override { return &Board().DisplayView(); }
-    std::optional<CabinetStart> CabinetAtLoad() const override;
     void RefreshDebugViews() override { Board().DisplayDebug(); }
     DebugPosition DebugPositionNow() override {
         return {Board().HardwareView().Refreshes, false, Registers().pc & 0xFFFF, 0};
@@ -123,16 +132,69 @@ class ScorpKit final : public BoardKit {
         CopyTraces(s, Board().HardwareView(), panes);
     }
     MemoryLockMove MemoryLock(const debugger::DebuggerState& s) override;
-    std::optional<int32_t> ListingPage() override;
-    int32_t FrameRateSetting() const override;
-    void ApplyWizardOptions() override;
     chips::SoundChipRecords SavedSoundChips() override;
 
-  private:
-    const cpu6809::M6809Registers& Registers();
+  protected:
+    ScorpKit(Emulator& emu, scorpion::ScorpKind kind);
 
+    // The board's construction records, with the kit's run flags and the
+    // shared display controller, and its services.
+    scorpion::ScorpMachine MachineRecords();
+    scorpion::ScorpServices Services(const BoardServiceSet& services);
+    // The board's own settings record, as the window edits it.
+    virtual scorpion::ScorpSettings Settings() = 0;
+    virtual const cpu6809::M6809Registers& Registers() = 0;
+
+  private:
     scorpion::ScorpKind kind_;
+    std::shared_ptr<ScorpShared> shared_;
     std::unique_ptr<scorpion::ScorpConfigFormModel> config_;
 };
+
+class Scorp2Kit final : public ScorpKit {
+  public:
+    explicit Scorp2Kit(Emulator& emu);
+
+    void Build(const BoardServiceSet& services) override;
+    scorpion::Scorp2Board& Board() { return static_cast<scorpion::Scorp2Board&>(Machine()); }
+    // The settings the layout, the window and the board share.
+    scorpion::Scorp2Config Options;
+
+    machine::OptionTextError SetOption(std::string_view text) override;
+    std::optional<CabinetStart> CabinetAtLoad() const override;
+    std::optional<int32_t> ListingPage() override;
+    int32_t FrameRateSetting() const override { return Options.FPSDefault; }
+    void ApplyWizardOptions() override { SetWizardLampOptions(Options); }
+    // A layout cleared leaves no display port behind for the next.
+    void ClearLayout() override;
+
+  private:
+    scorpion::ScorpSettings Settings() override { return scorpion::ScorpSettings::Of(Options); }
+    const cpu6809::M6809Registers& Registers() override { return Board().CPU().regs; }
+};
+
+class Scorp1Kit final : public ScorpKit {
+  public:
+    explicit Scorp1Kit(Emulator& emu);
+
+    void Build(const BoardServiceSet& services) override;
+    scorpion::Scorp1Board& Board() { return static_cast<scorpion::Scorp1Board&>(Machine()); }
+    // The settings the layout, the window and the board share.
+    scorpion::Scorp1Config Options;
+
+    machine::OptionTextError SetOption(std::string_view text) override;
+    std::optional<int32_t> ListingPage() override;
+    int32_t FrameRateSetting() const override { return Options.FPSDefault; }
+    void ApplyWizardOptions() override { SetWizardLampOptions(Options); }
+
+  private:
+    scorpion::ScorpSettings Settings() override { return scorpion::ScorpSettings::Of(Options); }
+    const cpu6809::M6809Registers& Registers() override { return Board().CPU().regs; }
+};
+
+// The Emulator's Scorpion kits, as the boards' own code reaches them.
+Scorp2Kit& Scorp2KitOf(Emulator& emu);
+Scorp1Kit& Scorp1KitOf(Emulator& emu);
+ScorpKit& ScorpKitOf(Emulator& emu, scorpion::ScorpKind kind);
 
 }  // namespace orvex::emulator

@@ -30,8 +30,8 @@ namespace orvex::layoutfiles {
 inline constexpr int32_t kRomSlots = 4;
 
 // One of the layout's 16 profiles: its name and its program and dot-matrix
-// ROM names. Its price keys live in the key choices (boards::KeyChoices),
-// which the configuration windows read.
+// ROM names. Its price keys are kept for every board
+// (boards::PriceKeyChoices).
 struct LayoutProfile {
     std::string DecalName;
     std::array<std::string, kRomSlots> ProRom{};  // empty = free slot
@@ -90,7 +90,7 @@ struct LayoutTargets {
     machine::SolenoidTable& Solenoids;
     mpu4::MPU4Options& MPU4;
     mpu4::MPU4SoundSettings& MPU4Sound;
-    boards::KeyChoices& MPU4Keys;
+    boards::PriceKeyChoices& MPU4Keys;
     mpu3sys83::MPU3Options& MPU3;
     mpu3sys83::SYS83Options& SYS83;
     mpu3sys83::SYS83DipPorts& SYS83Dips;
@@ -152,9 +152,9 @@ struct RecordTraits<mpu4::MPU4SoundSettings> {
 
 // "DecalStake, p, v": the profile is the slot of the per-profile arrays.
 template <>
-struct RecordTraits<boards::KeyChoices> {
-    using R = boards::KeyChoices;
-    static constexpr std::string_view kName = "KeyChoices";
+struct RecordTraits<boards::PriceKeyChoices> {
+    using R = boards::PriceKeyChoices;
+    static constexpr std::string_view kName = "MPU4KeyChoices";
     static constexpr KeyIndexing kKeyIndexing = KeyIndexing::None;
     static constexpr int32_t kCellCount = 3 * kProfileCount;
     static constexpr uint8_t S = FieldFlag::Stored;

@@ -16,6 +16,10 @@
 #include "core/common/text_encoding.h"
 #include "core/common/vb_numbers.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
+#include "emulator/mpu3sys83_kit.h"
+#include "emulator/mpu4_kit.h"
+#include "emulator/scorpion_kit.h"
 #include "layoutfiles/layout_text.h"
 #include "layoutfiles/package_files.h"
 
@@ -252,7 +256,7 @@ KeyMap BuildKeyMap() {
     AddRecord<render::LayoutSettings>(map, [](T& t, const I&) { return &t.Layout.Settings; });
     AddRecord<LayoutSoundSettings>(map, [](T& t, const I&) { return &t.Data.Sound; });
     AddRecord<mpu4::MPU4SoundSettings>(map, [](T& t, const I&) { return &t.MPU4Sound; });
-    AddRecord<boards::KeyChoices>(map, [](T& t, const I&) { return &t.MPU4Keys; });
+    AddRecord<boards::PriceKeyChoices>(map, [](T& t, const I&) { return &t.MPU4Keys; });
     AddRecord<LayoutStatistics>(map, [](T& t, const I&) { return &t.Data.Stats; });
     AddRecord<LayoutProfile>(map,
                              [](T& t, const I& i) { return ElementAt(t.Data.Profiles, i[0]); });
@@ -645,7 +649,7 @@ std::string WriteLayoutText(LayoutTargets& targets, DateTime playingTime) {
         if (profile.DecalName.empty() || profile.DecalName == "0") profile.DecalName = "Empty";
         WriteRecord(out, profile, Index(p), kProfileNameOrder, ownKey);
         for (const std::string_view name : kProfileKeyOrder) {
-            const auto* f = machine::FindFieldByName<boards::KeyChoices>(name);
+            const auto* f = machine::FindFieldByName<boards::PriceKeyChoices>(name);
             out.Line(f->key, Index(p), ValueText(f->element(targets.MPU4Keys, p), false));
         }
         WriteRecord(out, profile, Index(p), kProfileRomOrder, ownKey);
@@ -733,16 +737,16 @@ LayoutTargets TargetsOf(emulator::Emulator& emulator, LayoutFileData& data, int3
                          emulator.Switches,
                          emulator.Meters,
                          emulator.Solenoids,
-                         emulator.MPU4Options,
-                         emulator.MPU4Sound,
-                         emulator.MPU4Keys,
-                         emulator.MPU3Options,
-                         emulator.SYS83Options,
-                         emulator.SYS83DipPorts,
-                         emulator.Scorp2Options,
-                         emulator.Scorp1Options,
-                         emulator.M1Config,
-                         emulator.SYS85Config,
+                         MPU4KitOf(emulator).Options,
+                         MPU4KitOf(emulator).Sound,
+                         emulator.PriceKeys,
+                         MPU3KitOf(emulator).Options,
+                         SYS83KitOf(emulator).Options,
+                         SYS83KitOf(emulator).DipPorts,
+                         Scorp2KitOf(emulator).Options,
+                         Scorp1KitOf(emulator).Options,
+                         M1KitOf(emulator).Options,
+                         SYS85KitOf(emulator).Options,
                          data};
 }
 

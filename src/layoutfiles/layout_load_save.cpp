@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "core/common/status_log.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"

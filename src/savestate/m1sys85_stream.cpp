@@ -5,6 +5,8 @@
 
 #include "core/common/memory_images.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
+#include "emulator/mpu3sys83_kit.h"
 #include "savestate/tech_streams.h"
 
 namespace orvex::savestate {
@@ -74,13 +76,13 @@ void LampMuxGroup(StateStream& s, m1sys85::LampMux& mux, machine::LampStrobe& st
 
 void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
     s.Block("M1 options");
-    m1::M1Board& board = emu.M1();
+    m1::M1Board& board = M1KitOf(emu).Board();
     m1::M1Latch& latch = board.Latch();
     m1::M1LoopCounters& loop = board.Loop();
-    m1sys85::M1Config& c = emu.M1Config;
+    m1sys85::M1Config& c = M1KitOf(emu).Options;
     s.Fours(latch.AlarmEnable, latch.Enable, carry.M1MuxValue, latch.PSURelay, latch.RAMEnable);
-    s.Four(emu.M1Running.Loop, 0, 1, "Loop");
-    if (s.Storing()) emu.M1Running.Companion = emu.M1Running.Loop;
+    s.Four(M1KitOf(emu).Running.Loop, 0, 1, "Loop");
+    if (s.Storing()) M1KitOf(emu).Running.Companion = M1KitOf(emu).Running.Loop;
     s.Four(latch.M1Bank, 0, 1, "M1Bank");
     s.Fours(loop.TestSwitchRelease);
     s.Four(latch.FlipPhase, 0, 1, "FlipPhase");
@@ -105,10 +107,10 @@ void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry
 
 void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
     s.Block("SYS85 options");
-    sys85::SYS85Board& board = emu.SYS85();
+    sys85::SYS85Board& board = SYS85KitOf(emu).Board();
     sys85::SYS85LoopCounters& loop = board.Loop();
     sys85::SYS85IRQ& irq = board.Interrupts();
-    m1sys85::SYS85Config& c = emu.SYS85Config;
+    m1sys85::SYS85Config& c = SYS85KitOf(emu).Options;
     // The settings' AutoSpeed is written twice; the second is the one kept.
     int32_t firstAutoSpeed = c.AutoSpeed;
     s.Four(firstAutoSpeed);
@@ -123,8 +125,8 @@ void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     s.Fours(carry.SYS85Reserved[0], carry.SYS85Reserved[1]);
     s.Four(loop.MuxRow, 0, 7, "MuxRow");
     s.Fours(irq.IRQStatus, carry.SYS85Reserved[2], carry.SYS85MuxMode, carry.SYS85Reserved[3]);
-    s.Four(emu.SYS85Running.Loop, 0, 1, "Loop");
-    if (s.Storing()) emu.SYS85Running.Companion = emu.SYS85Running.Loop;
+    s.Four(SYS85KitOf(emu).Running.Loop, 0, 1, "Loop");
+    if (s.Storing()) SYS85KitOf(emu).Running.Companion = SYS85KitOf(emu).Running.Loop;
     s.Fours(carry.SYS85Reserved[4], carry.SYS85HoldTimer, irq.IRQTimer);
     CommonTail(s, emu.Strobe,
                {loop.FrameCycleCount, emu.Run.CyclesPerFrame, carry.Hz50Cycles, carry.LoopSpareA,
@@ -149,8 +151,8 @@ void UnpackLatches(chips::I4099Latch& l, int32_t first, int32_t word) {
 
 void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
     s.Block("SYS83 options");
-    mpu3sys83::SYS83Options& o = emu.SYS83Options;
-    sys83::SYS83Board& board = emu.SYS83();
+    mpu3sys83::SYS83Options& o = SYS83KitOf(emu).Options;
+    sys83::SYS83Board& board = SYS83KitOf(emu).Board();
     sys83::SYS83Latches& latches = board.Latches();
     sys83::SYS83LoopCounters& loop = board.Loop();
     chips::I4099Latch& outputs = board.OutputLatches();
@@ -168,7 +170,7 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     s.Four(latches.MuxSelect, 0, 7, "MuxSelect");
     // Every plug K latch at its own row.
     for (int32_t& k : latches.PlugK) s.Four(k);
-    s.Four(emu.SYS83Running.Companion, 0, 1, "Companion");
+    s.Four(SYS83KitOf(emu).Running.Companion, 0, 1, "Companion");
     s.Fours(latches.StatusLEDs, latches.TestSwitchHold);
     for (int32_t& input : board.Selectors().I4512Inputs) s.Four(input);
     for (size_t n = 0; n < 5; ++n) s.Four(outputs.I4099Latches[n], 0, 0xFF, "I4099Latches");
@@ -180,10 +182,9 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     int32_t top = PackLatches(outputs, 13);
     CommonTail(s, emu.Strobe,
                {loop.FrameCycles, emu.Run.CyclesPerFrame, carry.Hz50Cycles, carry.LoopSpareA,
-                carry.LoopSpareB, carry.LoopSpareC, emu.Run.AutoSpeed, top,
-                carry.LoopCastleB, carry.LoopSpareD, loop.CycleMark, carry.WindowEnd,
-                loop.ShownSpeed, loop.FrameCount, loop.PassCount, carry.PrizeTimer,
-                carry.PrizeTimerActive, loop.PSGCycles},
+                carry.LoopSpareB, carry.LoopSpareC, emu.Run.AutoSpeed, top, carry.LoopCastleB,
+                carry.LoopSpareD, loop.CycleMark, carry.WindowEnd, loop.ShownSpeed, loop.FrameCount,
+                loop.PassCount, carry.PrizeTimer, carry.PrizeTimerActive, loop.PSGCycles},
                carry.Seg7ExtenderLast, emu.MeterPulses, carry);
     // The lamp columns follow the latches again after the load (PostLoad).
     LampMuxGroup(s, board.Mux(), emu.Strobe);
@@ -195,9 +196,9 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
 }
 
 DecalParts Decals(emulator::Emulator& emu, CarriedWords& carry) {
-    return {emu.MPU4Keys.DecalStake,
-            emu.MPU4Keys.DecalPrize,
-            emu.MPU4Keys.DecalPercent,
+    return {emu.PriceKeys.DecalStake,
+            emu.PriceKeys.DecalPrize,
+            emu.PriceKeys.DecalPercent,
             carry.DecalSpare,
             emu.Meters,
             emu.Solenoids};
@@ -207,7 +208,7 @@ DecalParts Decals(emulator::Emulator& emu, CarriedWords& carry) {
 
 void M1Stream(StateStream& s, MachineParts& parts) {
     emulator::Emulator& emu = parts.Emu;
-    m1::M1Board& board = emu.M1();
+    m1::M1Board& board = M1KitOf(emu).Board();
     CarriedWords& carry = parts.Carry;
     m1::M1IRQ& irq = board.Interrupts();
     m1::M1LoopCounters& loop = board.Loop();
@@ -240,7 +241,7 @@ void M1Stream(StateStream& s, MachineParts& parts) {
 // readers of that layout stop, and is restored when a stream carries it.
 void SYS85Stream(StateStream& s, MachineParts& parts) {
     emulator::Emulator& emu = parts.Emu;
-    sys85::SYS85Board& board = emu.SYS85();
+    sys85::SYS85Board& board = SYS85KitOf(emu).Board();
     CarriedWords& carry = parts.Carry;
     sys85::SYS85IRQ& irq = board.Interrupts();
     sys85::SYS85LoopCounters& loop = board.Loop();
@@ -274,7 +275,7 @@ void SYS85Stream(StateStream& s, MachineParts& parts) {
 // The interrupt block carries the System 83's own request and line words.
 void SYS83Stream(StateStream& s, MachineParts& parts) {
     emulator::Emulator& emu = parts.Emu;
-    sys83::SYS83Board& board = emu.SYS83();
+    sys83::SYS83Board& board = SYS83KitOf(emu).Board();
     CarriedWords& carry = parts.Carry;
     sys83::SYS83LoopCounters& loop = board.Loop();
     RAMBlock(s, std::span<uint8_t>(emu.Memory().RAMSpace.data(), sys83::kSYS83RAMSize));
@@ -284,8 +285,7 @@ void SYS83Stream(StateStream& s, MachineParts& parts) {
     s.Fours(irq.IrqPending, irq.IrqLine, irq.NmiPending, irq.NmiLine);
     PTMsBlock(s, board.PTM().PTMs);
     ACIABlock(s, carry.ACIA);
-    CoinsBlock(s, carry.CoinInputBit, loop.CoinDelay, loop.CoinLockout, loop.CoinInProgress,
-               carry);
+    CoinsBlock(s, carry.CoinInputBit, loop.CoinDelay, loop.CoinLockout, loop.CoinInProgress, carry);
     InlineSoundBlock(s, parts.Sound, carry);
     AY8910Block(s, board.PSG().State);
     ReelsBlock(s, emu.Layout, board.ReelStates());

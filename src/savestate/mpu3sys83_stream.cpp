@@ -1,6 +1,7 @@
 #include <span>
 
 #include "emulator/emulator.h"
+#include "emulator/mpu3sys83_kit.h"
 #include "savestate/tech_streams.h"
 
 namespace orvex::savestate {
@@ -58,8 +59,8 @@ void ToneTimerFields(StateStream& s, chips::PTMState& p) {
 
 void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
     s.Block("MPU3 options");
-    mpu3sys83::MPU3Options& o = emu.MPU3Options;
-    mpu3::MPU3Board& board = emu.MPU3();
+    mpu3sys83::MPU3Options& o = MPU3KitOf(emu).Options;
+    mpu3::MPU3Board& board = MPU3KitOf(emu).Board();
     s.Fours(o.AutoSpeed, o.CashDoor, o.BackDoor, o.CoinDelay, o.FadeTime, o.CashToken,
             o.CashTokenVal);
     s.Four(o.Display, 0, 2, "Display");
@@ -71,7 +72,7 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Refill, o.RS232);
     int32_t reserved = 0;
     s.Fours(reserved, reserved);
-    s.Four(emu.MPU3Running.Companion, 0, 1, "Companion");
+    s.Four(MPU3KitOf(emu).Running.Companion, 0, 1, "Companion");
     s.Four(carry.MPU3HoldTimer);
     chips::LS138State& ls138 = board.LS138().State;
     s.Four(ls138.LS138Select, 0, 7, "LS138Select");
@@ -120,7 +121,7 @@ void CPU6800Block(StateStream& s, cpu6800::M6800Registers& r) {
 
 void MPU3Stream(StateStream& s, MachineParts& parts) {
     emulator::Emulator& emu = parts.Emu;
-    mpu3::MPU3Board& board = emu.MPU3();
+    mpu3::MPU3Board& board = MPU3KitOf(emu).Board();
     CarriedWords& carry = parts.Carry;
     RAMBlock(s, std::span<uint8_t>(emu.Memory().RAMSpace.data(), mpu3::kMPU3RAMSize));
     CPU6800Block(s, board.CPU().regs);
@@ -138,7 +139,7 @@ void MPU3Stream(StateStream& s, MachineParts& parts) {
     LampsBlock(s, emu.Layout);
     SwitchesBlock(s, emu.Switches);
     MPU3OptionsBlock(s, emu, carry);
-    DecalsBlock(s, {emu.MPU4Keys.DecalStake, emu.MPU4Keys.DecalPrize, emu.MPU4Keys.DecalPercent,
+    DecalsBlock(s, {emu.PriceKeys.DecalStake, emu.PriceKeys.DecalPrize, emu.PriceKeys.DecalPercent,
                     carry.DecalSpare, emu.Meters, emu.Solenoids});
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/common/memory_images.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 #include "savestate/tech_streams.h"
 
 namespace orvex::savestate {
@@ -22,8 +23,8 @@ void CoinsBlock(StateStream& s, mpu4::MPU4Board& board, machine::RunControl& run
 
 void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
     s.Block("MPU4 options");
-    mpu4::MPU4Options& o = emu.MPU4Options;
-    mpu4::MPU4Board& board = emu.MPU4();
+    mpu4::MPU4Options& o = MPU4KitOf(emu).Options;
+    mpu4::MPU4Board& board = MPU4KitOf(emu).Board();
     s.Fours(o.AltBank, o.AutoSpeed, o.CashDoor, o.CoinDelay, o.FadeTime, o.FlipBank, o.FlipBank2);
     s.Four(o.FPSDefault, 0, 1000, "FPSDefault");
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, carry.OptionBankLock, o.LampExtender,
@@ -46,8 +47,8 @@ void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     s.Require(base >= 0 && base % static_cast<int32_t>(core::kROMBankSize) == 0 &&
               base < static_cast<int32_t>(core::kROMSpaceSize));
     s.Fours(carry.ViewOffsetX, carry.MPU4MuxVal);
-    s.Four(emu.MPU4Running.Loop, 0, 1, "Loop");
-    if (s.Storing()) emu.MPU4Running.Companion = emu.MPU4Running.Loop;
+    s.Four(MPU4KitOf(emu).Running.Loop, 0, 1, "Loop");
+    if (s.Storing()) MPU4KitOf(emu).Running.Companion = MPU4KitOf(emu).Running.Loop;
     s.Four(loop.TestSwitchHold);
 
     CommonTail(s, emu.Strobe,
@@ -63,7 +64,7 @@ void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
 
 void MPU4Stream(StateStream& s, MachineParts& parts) {
     emulator::Emulator& emu = parts.Emu;
-    mpu4::MPU4Board& board = emu.MPU4();
+    mpu4::MPU4Board& board = MPU4KitOf(emu).Board();
     CarriedWords& carry = parts.Carry;
     RAMBlock(s, std::span<uint8_t>(emu.Memory().RAMSpace.data(), mpu4::kMPU4RAMSize));
     CPU6809Block(s, board.CPU().regs);
@@ -84,7 +85,7 @@ void MPU4Stream(StateStream& s, MachineParts& parts) {
     LampsBlock(s, emu.Layout);
     SwitchesBlock(s, emu.Switches);
     MPU4OptionsBlock(s, emu, carry);
-    DecalsBlock(s, {emu.MPU4Keys.DecalStake, emu.MPU4Keys.DecalPrize, emu.MPU4Keys.DecalPercent,
+    DecalsBlock(s, {emu.PriceKeys.DecalStake, emu.PriceKeys.DecalPrize, emu.PriceKeys.DecalPercent,
                     carry.DecalSpare, emu.Meters, emu.Solenoids});
 }
 

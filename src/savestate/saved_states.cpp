@@ -12,6 +12,7 @@
 #include "core/common/paths.h"
 #include "core/common/status_log.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 #include "sound/sound_system.h"
 
 namespace orvex::savestate {
@@ -40,15 +41,15 @@ MachineParts SavedStates::Parts() {
                                                       sound_->Tables,
                                                       sound_->Settings,
                                                       sound_->Adpcm,
-                                                      emu_.MPU4Sound.SoundSynthType,
-                                                      emu_.MPU4Sound.SoundAlternate}
+                                                      MPU4KitOf(emu_).Sound.SoundSynthType,
+                                                      MPU4KitOf(emu_).Sound.SoundAlternate}
                                          : SoundParts{own_->Channels,
                                                       own_->Roms,
                                                       own_->Tables,
                                                       own_->Settings,
                                                       own_->Adpcm,
-                                                      emu_.MPU4Sound.SoundSynthType,
-                                                      emu_.MPU4Sound.SoundAlternate};
+                                                      MPU4KitOf(emu_).Sound.SoundSynthType,
+                                                      MPU4KitOf(emu_).Sound.SoundAlternate};
     MachineParts parts{emu_, sound, Carry};
     // The running board's own chips, so that no board's state walks another
     // board's chip; those its sound lacks travel in the carried records.

@@ -5,7 +5,9 @@
 
 #include <span>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "emulator/emulator.h"
+#include "emulator/scorpion_kit.h"
 #include "savestate/tech_streams.h"
 
 namespace orvex::savestate {
@@ -71,14 +73,13 @@ void AlphaGroup(StateStream& s, chips::ScorpAlphaController& alpha) {
 
 void ScorpTail(StateStream& s, emulator::Emulator& emu, ScorpLoopCounters& loop,
                CarriedWords& carry) {
-    CommonTail(
-        s, emu.Strobe,
-        {loop.FrameCycles, emu.Run.CyclesPerFrame, carry.ScorpHz50, carry.ScorpLoopSpareA,
-         loop.FpsCycles, loop.FramesPerEmuSecond, emu.Run.AutoSpeed, carry.LoopCastleA,
-         carry.LoopCastleB, carry.LoopSpareD, loop.SpeedWindowStartCycles,
-         loop.SpeedWindowEndCycles, loop.ShownSpeed, loop.FrameCount, loop.InstructionCount,
-         carry.ScorpPrizeTimer, carry.ScorpPrizeActive, carry.ScorpSynth},
-        carry.ScorpSeg7ExtenderLast, emu.MeterPulses, carry);
+    CommonTail(s, emu.Strobe,
+               {loop.FrameCycles, emu.Run.CyclesPerFrame, carry.ScorpHz50, carry.ScorpLoopSpareA,
+                loop.FpsCycles, loop.FramesPerEmuSecond, emu.Run.AutoSpeed, carry.LoopCastleA,
+                carry.LoopCastleB, carry.LoopSpareD, loop.SpeedWindowStartCycles,
+                loop.SpeedWindowEndCycles, loop.ShownSpeed, loop.FrameCount, loop.InstructionCount,
+                carry.ScorpPrizeTimer, carry.ScorpPrizeActive, carry.ScorpSynth},
+               carry.ScorpSeg7ExtenderLast, emu.MeterPulses, carry);
 }
 
 // The run flag is one word of the stream and two cells of the board.
@@ -89,24 +90,24 @@ void RunFlag(StateStream& s, cpu6809::M6809Registers& r, ScorpBoardBase& board) 
 
 void Scorp2OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
     s.Block("Scorp2 options");
-    scorpion::Scorp2Board& board = emu.Scorp2();
+    scorpion::Scorp2Board& board = Scorp2KitOf(emu).Board();
     ScorpLoopCounters& loop = board.Loop();
     scorpion::Scorp2Latches& latches = board.Latches();
     s.Fours(carry.ScorpSpare, carry.ScorpMuxVal, latches.Bank);
     RunFlag(s, board.CPU().regs, board);
     s.Fours(loop.TestSwitchTimer, loop.Watchdog);
-    ScorpSettingsFields(s, emu.Scorp2Options);
+    ScorpSettingsFields(s, Scorp2KitOf(emu).Options);
     s.Fours(latches.TriacLatch, loop.PayoutLatch, latches.PayscsLatch, loop.MeterLatch,
             carry.ScorpPortSpare);
     MuxGroup(s, board.Mux());
-    AlphaGroup(s, emu.ScorpAlpha);
+    AlphaGroup(s, Scorp2KitOf(emu).Alpha());
     s.Fours(latches.ControlLatch, carry.ScorpSpareB, loop.SoundTickCycles);
     ScorpTail(s, emu, loop, carry);
 }
 
 void Scorp1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
     s.Block("Scorp1 options");
-    scorpion::Scorp1Board& board = emu.Scorp1();
+    scorpion::Scorp1Board& board = Scorp1KitOf(emu).Board();
     ScorpLoopCounters& loop = board.Loop();
     scorpion::Scorp1Latches& latches = board.Latches();
     s.Four(carry.ScorpSpare);
@@ -117,11 +118,11 @@ void Scorp1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     s.Fours(loop.TestSwitchTimer, loop.Watchdog);
     // The settings word in UseDisplayPort's place is the Scorpion 1's copy
     // of it, which only a restored state sets.
-    ScorpSettingsFields(s, emu.Scorp1Options);
+    ScorpSettingsFields(s, Scorp1KitOf(emu).Options);
     s.Fours(carry.ScorpTriac, loop.PayoutLatch, carry.ScorpPort38, loop.MeterLatch,
             carry.ScorpPortSpare);
     MuxGroup(s, board.Mux());
-    AlphaGroup(s, emu.ScorpAlpha);
+    AlphaGroup(s, Scorp1KitOf(emu).Alpha());
     s.Fours(board.Interrupts().TimerCycles, carry.ScorpControl, carry.ScorpSpareB,
             loop.SoundTickCycles);
     ScorpTail(s, emu, loop, carry);
@@ -138,8 +139,7 @@ void Scorp1IRQBlock(StateStream& s, scorpion::Scorp1InterruptState& q) {
     s.Fours(q.FIRQRequest, q.FIRQLine, q.TimerIRQRequest, q.IRQLine, q.IRQSpareB, q.NMIPending);
 }
 
-void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board,
-                     render::DotMatRecord& d) {
+void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board, render::DotMatRecord& d) {
     using namespace dotmatrix;
     int32_t reserved = 0;
     const auto skip = [&](int32_t count) {
@@ -225,7 +225,7 @@ void ScorpTailBlocks(StateStream& s, MachineParts& parts, ScorpBoardBase& board)
     LampsBlock(s, emu.Layout);
     SwitchesBlock(s, emu.Switches);
     RS232Block(s, board.DataPort());
-    DecalsBlock(s, {emu.MPU4Keys.DecalStake, emu.MPU4Keys.DecalPrize, emu.MPU4Keys.DecalPercent,
+    DecalsBlock(s, {emu.PriceKeys.DecalStake, emu.PriceKeys.DecalPrize, emu.PriceKeys.DecalPercent,
                     carry.DecalSpare, emu.Meters, emu.Solenoids});
 }
 
@@ -233,7 +233,7 @@ void ScorpTailBlocks(StateStream& s, MachineParts& parts, ScorpBoardBase& board)
 
 void Scorp2Stream(StateStream& s, MachineParts& parts) {
     emulator::Emulator& emu = parts.Emu;
-    scorpion::Scorp2Board& board = emu.Scorp2();
+    scorpion::Scorp2Board& board = Scorp2KitOf(emu).Board();
     RAMBlock(s, std::span<uint8_t>(emu.Memory().RAMSpace.data(), scorpion::kScorpRAMSize));
     CPU6809Block(s, board.CPU().regs);
     Scorp2IRQBlock(s, board.Interrupts());
@@ -245,7 +245,7 @@ void Scorp2Stream(StateStream& s, MachineParts& parts) {
 
 void Scorp1Stream(StateStream& s, MachineParts& parts) {
     emulator::Emulator& emu = parts.Emu;
-    scorpion::Scorp1Board& board = emu.Scorp1();
+    scorpion::Scorp1Board& board = Scorp1KitOf(emu).Board();
     RAMBlock(s, std::span<uint8_t>(emu.Memory().RAMSpace.data(), scorpion::kScorpRAMSize));
     CPU6809Block(s, board.CPU().regs);
     Scorp1IRQBlock(s, board.Interrupts());

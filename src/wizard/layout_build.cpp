@@ -13,6 +13,10 @@
 #include "core/common/vb_numbers.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
+#include "emulator/mpu3sys83_kit.h"
+#include "emulator/mpu4_kit.h"
+#include "emulator/scorpion_kit.h"
 #include "layoutfiles/layout_data.h"
 #include "wizard/rom_library.h"
 
@@ -100,10 +104,10 @@ class Build {
         emu_.Switches.Clear();
         emu_.Meters = machine::MeterTable{};
         emu_.Solenoids = machine::SolenoidTable{};
-        emu_.MPU4Options = mpu4::MPU4Options{};
-        emu_.MPU4Sound = mpu4::MPU4SoundSettings{};
-        emu_.MPU4Keys = boards::KeyChoices{};
-        emu_.MPU3Options = mpu3sys83::MPU3Options{};
+        MPU4KitOf(emu_).Options = mpu4::MPU4Options{};
+        MPU4KitOf(emu_).Sound = mpu4::MPU4SoundSettings{};
+        emu_.PriceKeys = boards::PriceKeyChoices{};
+        MPU3KitOf(emu_).Options = mpu3sys83::MPU3Options{};
         s_.data = layoutfiles::LayoutFileData{};
         emu_.CurrentProfile = 0;
 
@@ -208,11 +212,11 @@ class Build {
         for (render::LampRecord& lamp : layout_.Lamps)
             lamp.LampDrawType = int32_t(render::LampDrawType::NewDX);
         Line("Step 8...");
-        emu_.MPU4Keys.DecalStake[0] = a_.StakeKeyCombo;
+        emu_.PriceKeys.DecalStake[0] = a_.StakeKeyCombo;
         Line("Stake Key Set");
-        emu_.MPU4Keys.DecalPrize[0] = a_.JPKeyCombo;
+        emu_.PriceKeys.DecalPrize[0] = a_.JPKeyCombo;
         Line("Prize Key Set");
-        emu_.MPU4Keys.DecalPercent[0] = a_.PercentKeyCombo;
+        emu_.PriceKeys.DecalPercent[0] = a_.PercentKeyCombo;
         Line("Percent Key Set");
     }
 

@@ -19,6 +19,10 @@
 #include "demogen/demo_layout.h"
 #include "demogen/sound_roms.h"
 #include "emulator/board_registry.h"
+#include "emulator/m1sys85_kit.h"
+#include "emulator/mpu3sys83_kit.h"
+#include "emulator/mpu4_kit.h"
+#include "emulator/scorpion_kit.h"
 #include "input/key_codes.h"
 #include "input/panel_input.h"
 #include "layoutfiles/component_pack.h"
@@ -82,10 +86,10 @@ class DemoSession : public ::testing::Test {
         host = std::make_unique<app::ShellPanelHost>(c.shell);
         input = std::make_unique<input::PanelInput>(
             input::PanelContext{c.emu.Layout, c.emu.View, c.emu.Edit, c.emu.Switches, renderer.Chat,
-                                c.emu.CurrentTech, c.emu.CurrentProfile, c.emu.MPU4Options.MarsType,
-                                c.emu.Log, c.emu.Errors, random},
+                                c.emu.CurrentTech, c.emu.CurrentProfile,
+                                MPU4KitOf(c.emu).Options.MarsType, c.emu.Log, c.emu.Errors, random},
             *host, coins, frontEnd);
-        c.shell.Hooks.resetBoard = [this](core::TechType) { c.emu.MPU4().Reset(); };
+        c.shell.Hooks.resetBoard = [this](core::TechType) { MPU4KitOf(c.emu).Board().Reset(); };
 
         PlayRow0();
     }
@@ -147,7 +151,7 @@ TEST_F(DemoSession, StatisticsMoveAfterACoinWithoutTheWindowShown) {
     EXPECT_EQ(Box("JPInTxt"), "5");
     EXPECT_EQ(Box("PayoutInTxt"), "80");
 
-    c.emu.MPU4().InsertCoin(kMars10p);
+    MPU4KitOf(c.emu).Board().InsertCoin(kMars10p);
     ASSERT_TRUE(RunUntil([&] { return c.shell.Statistics.ShortTerm.CashIn >= 1; }))
         << "the coin-in meter never stepped";
     // Pressing START spends the credit; the game spins.
@@ -197,7 +201,7 @@ TEST_F(DemoStatistics, NineCoinsAreNinetyPenceAndEachScopeKeepsItsOwnTime) {
     c.now += 3 * kMinute;
 
     for (int coin = 0; coin < 9; ++coin) {
-        c.emu.MPU4().InsertCoin(kMars10p);
+        MPU4KitOf(c.emu).Board().InsertCoin(kMars10p);
         ASSERT_TRUE(RunUntil([&] { return !coins.CoinInProgress(); })) << "coin " << coin;
     }
     ASSERT_TRUE(RunUntil([&] { return c.emu.Meters.At(0, 0).MeterValue >= 9; }))
@@ -221,7 +225,7 @@ TEST_F(DemoStatistics, NineCoinsAreNinetyPenceAndEachScopeKeepsItsOwnTime) {
 // which are no edit: only an edit makes leaving ask, and a save answers it.
 TEST_F(DemoSession, OnlyAnEditSinceTheLoadOrTheSaveCountsAsAChange) {
     EXPECT_FALSE(session->LayoutChanged());
-    c.emu.MPU4().InsertCoin(kMars10p);
+    MPU4KitOf(c.emu).Board().InsertCoin(kMars10p);
     c.emu.Switches.At(demogen::kDemoStartSwitch, 0).State = 1;
     RunFrames(8);
     c.emu.Switches.At(demogen::kDemoStartSwitch, 0).State = 0;
@@ -386,7 +390,7 @@ TEST_F(DemoSession, TriacLampFollowsTheGamesTriacOutput) {
     };
     RunFrames(4);
     EXPECT_EQ(drawsOfTriacLamp(), 0u) << "dark without credit";
-    c.emu.MPU4().InsertCoin(kMars10p);
+    MPU4KitOf(c.emu).Board().InsertCoin(kMars10p);
     ASSERT_TRUE(RunUntil([&] { return c.emu.Memory().RAMSpace[0x100] == 1; }));
     RunFrames(2);
     EXPECT_EQ(drawsOfTriacLamp(), 1u) << "lit while there is credit";
@@ -396,20 +400,20 @@ TEST_F(DemoSession, BrightnessKeysAndCtrlAWorkThroughTheConfigurationWindow) {
     const int32_t bright = c.emu.Layout.Settings.LayoutBackBright;
     input->KeyDown(kNumericMinus, 0);
     EXPECT_EQ(c.emu.Layout.Settings.LayoutBackBright, bright - 3);
-    EXPECT_EQ(c.emu.MPU4Config().BackBrightTxt.Value(), std::to_string(bright - 3));
+    EXPECT_EQ(MPU4KitOf(c.emu).Config().BackBrightTxt.Value(), std::to_string(bright - 3));
     input->KeyDown(kNumericPlus, 0);
     EXPECT_EQ(c.emu.Layout.Settings.LayoutBackBright, bright);
     EXPECT_EQ(c.emu.View.MessageText, "Layout brightness: " + std::to_string(bright));
 
     // The reset that started the game ticked Auto Speed.
-    ASSERT_EQ(c.emu.MPU4Config().AutoSpeedChk.Value(), 1);
+    ASSERT_EQ(MPU4KitOf(c.emu).Config().AutoSpeedChk.Value(), 1);
     input->KeyDown('A', kCtrl);
-    EXPECT_EQ(c.emu.MPU4Config().AutoSpeedChk.Value(), 0);
+    EXPECT_EQ(MPU4KitOf(c.emu).Config().AutoSpeedChk.Value(), 0);
     EXPECT_EQ(c.emu.Run.AutoSpeed, 0);
     EXPECT_EQ(c.emu.View.MessageText, "Auto Speed Disabled");
     // A reset, as the debugger's, ticks the box again with the speed.
     c.shell.Hooks.resetBoard(core::TechType::MPU4);
-    EXPECT_EQ(c.emu.MPU4Config().AutoSpeedChk.Value(), 1);
+    EXPECT_EQ(MPU4KitOf(c.emu).Config().AutoSpeedChk.Value(), 1);
     EXPECT_EQ(c.emu.Run.AutoSpeed, 1);
     input->KeyDown('A', kCtrl);
     EXPECT_EQ(c.emu.View.MessageText, "Auto Speed Disabled");
@@ -426,7 +430,7 @@ class M1DemoSession : public DemoSession {
 TEST_F(M1DemoSession, KeysReachTheConfigurationTheLoadLoadedUnseen) {
     ASSERT_EQ(c.emu.CurrentTech, core::TechType::M1);
     ASSERT_TRUE(c.emu.KitFor(core::TechType::M1)->ConfigLoaded());
-    m1sys85::ConfigFormModel& form = c.emu.M1SYS85Config(m1sys85::Board6809::M1);
+    m1sys85::ConfigFormModel& form = M1SYS85KitOf(c.emu, m1sys85::Board6809::M1).Config();
     EXPECT_EQ(form.AutoSpeedChk.Value(), 1);
     EXPECT_EQ(c.emu.Run.AutoSpeed, 1);
 
@@ -446,7 +450,7 @@ TEST_F(M1DemoSession, KeysReachTheConfigurationTheLoadLoadedUnseen) {
     input->KeyDown('A', kCtrl);
     EXPECT_EQ(form.AutoSpeedChk.Value(), 0);
     EXPECT_EQ(c.emu.Run.AutoSpeed, 0);
-    EXPECT_EQ(c.emu.M1Config.AutoSpeed, 0);
+    EXPECT_EQ(M1KitOf(c.emu).Options.AutoSpeed, 0);
     EXPECT_EQ(c.emu.View.MessageText, "Auto Speed Disabled");
 
     std::string shown;
@@ -460,7 +464,7 @@ TEST_F(M1DemoSession, KeysReachTheConfigurationTheLoadLoadedUnseen) {
     // A fade typed while the machine runs is every lamp's at once.
     form.FadeTimeTxt.Set("1234");
     RunFrames(2);
-    EXPECT_EQ(c.emu.M1Config.FadeTime, 1234);
+    EXPECT_EQ(M1KitOf(c.emu).Options.FadeTime, 1234);
     EXPECT_TRUE(std::all_of(c.emu.Layout.Lamps.begin(), c.emu.Layout.Lamps.end(),
                             [](const render::LampRecord& l) { return l.LampFadeTime == 1234; }));
 }
@@ -619,7 +623,7 @@ TEST(DemoSavedState, ASavedGameLoadedIntoAnotherCopyRunsOnIdentically) {
     DemoCopy a(m);
     ASSERT_EQ(a.c.shell.State.GameRunning, 1);
     for (int coin = 0; coin < 2; ++coin) {
-        a.c.emu.MPU4().InsertCoin(kMars10p);
+        MPU4KitOf(a.c.emu).Board().InsertCoin(kMars10p);
         a.RunFrames(40);
     }
     a.c.emu.Switches.At(demogen::kDemoStartSwitch, 0).State = 1;
@@ -672,8 +676,10 @@ TEST(DemoSavedState, ASavedGameLoadedIntoAnotherCopyRunsOnIdentically) {
             ASSERT_EQ(a.c.emu.Layout.Reels[reel].ReelPosition,
                       b.c.emu.Layout.Reels[reel].ReelPosition)
                 << "reel " << reel;
-        ASSERT_EQ(a.c.emu.MPU4().CPU().regs.pc, b.c.emu.MPU4().CPU().regs.pc);
-        ASSERT_EQ(a.c.emu.MPU4().CPU().regs.TotalCycles, b.c.emu.MPU4().CPU().regs.TotalCycles);
+        ASSERT_EQ(MPU4KitOf(a.c.emu).Board().CPU().regs.pc,
+                  MPU4KitOf(b.c.emu).Board().CPU().regs.pc);
+        ASSERT_EQ(MPU4KitOf(a.c.emu).Board().CPU().regs.TotalCycles,
+                  MPU4KitOf(b.c.emu).Board().CPU().regs.TotalCycles);
         ASSERT_EQ(a.c.emu.Meters.At(0, 0).MeterValue, b.c.emu.Meters.At(0, 0).MeterValue);
     }
 }
@@ -695,7 +701,7 @@ TEST(DemoSharedGame, TakenOverByAnotherCopyTheMachineIsTheFirstOnes) {
 
     DemoCopy a(m);
     ASSERT_EQ(a.c.shell.State.GameRunning, 1);
-    a.c.emu.MPU4().InsertCoin(kMars10p);
+    MPU4KitOf(a.c.emu).Board().InsertCoin(kMars10p);
     a.RunFrames(40);
     const std::vector<uint8_t> left = a.session->States().BuildStream();
     ASSERT_EQ(left.size(), savestate::kMPU4StreamBytes);
@@ -825,42 +831,42 @@ TEST(BoardCoins, APanelCoinLastsTheConfigurationWindowsCoinDelay) {
     };
     const Case cases[] = {
         {TechType::MPU3,
-         [](Machine& m, const std::string& t) { m.emu.MPU3Config().CoinDelayText = t; },
-         [](Emu& e) { return e.MPU3().PIA().PIAs[4].IRB == 4; },
+         [](Machine& m, const std::string& t) { MPU3KitOf(m.emu).Config().CoinDelayText = t; },
+         [](Emu& e) { return MPU3KitOf(e).Board().PIA().PIAs[4].IRB == 4; },
          [](Emu& e, int32_t cycles) {
-             e.MPU3().CPU().regs.InstrCycles = cycles;
-             e.MPU3().RunCoinMechs();
+             MPU3KitOf(e).Board().CPU().regs.InstrCycles = cycles;
+             MPU3KitOf(e).Board().RunCoinMechs();
          },
-         [](Emu& e) { return e.MPU3().Loop().CoinDelay; }, 200000},
+         [](Emu& e) { return MPU3KitOf(e).Board().Loop().CoinDelay; }, 200000},
         {TechType::System83,
-         [](Machine& m, const std::string& t) { m.emu.SYS83Config().CoinDelayText = t; },
+         [](Machine& m, const std::string& t) { SYS83KitOf(m.emu).Config().CoinDelayText = t; },
          [](Emu& e) { return e.Switches.At(10, e.CurrentProfile).State == 1; },
-         [](Emu& e, int32_t cycles) { e.SYS83().RunCoinMechs(cycles); },
-         [](Emu& e) { return e.SYS83().Loop().CoinDelay; }, 130000},
+         [](Emu& e, int32_t cycles) { SYS83KitOf(e).Board().RunCoinMechs(cycles); },
+         [](Emu& e) { return SYS83KitOf(e).Board().Loop().CoinDelay; }, 130000},
         {TechType::M1,
          [](Machine& m, const std::string& t) {
-             m.emu.M1SYS85Config(Board6809::M1).CoinDelayTxt.Set(t);
+             M1SYS85KitOf(m.emu, Board6809::M1).Config().CoinDelayTxt.Set(t);
          },
-         [](Emu& e) { return e.M1().Loop().CoinInputs == 4; },
-         [](Emu& e, int32_t cycles) { e.M1().RunCoinTimer(cycles); },
-         [](Emu& e) { return e.M1().Loop().CoinDelay; }, 130000},
+         [](Emu& e) { return M1KitOf(e).Board().Loop().CoinInputs == 4; },
+         [](Emu& e, int32_t cycles) { M1KitOf(e).Board().RunCoinTimer(cycles); },
+         [](Emu& e) { return M1KitOf(e).Board().Loop().CoinDelay; }, 130000},
         {TechType::System85,
          [](Machine& m, const std::string& t) {
-             m.emu.M1SYS85Config(Board6809::System85).CoinDelayTxt.Set(t);
+             M1SYS85KitOf(m.emu, Board6809::System85).Config().CoinDelayTxt.Set(t);
          },
-         [](Emu& e) { return e.SYS85().Loop().CoinInputs == 4; },
-         [](Emu& e, int32_t cycles) { e.SYS85().RunCoinTimer(cycles); },
-         [](Emu& e) { return e.SYS85().Loop().CoinDelay; }, 130000},
+         [](Emu& e) { return SYS85KitOf(e).Board().Loop().CoinInputs == 4; },
+         [](Emu& e, int32_t cycles) { SYS85KitOf(e).Board().RunCoinTimer(cycles); },
+         [](Emu& e) { return SYS85KitOf(e).Board().Loop().CoinDelay; }, 130000},
         // The Scorpions' coin timing is the board's own business; the
         // pulse they are given is what matters here.
         {TechType::Scorpion2,
          [](Machine& m, const std::string& t) { SetScorpBox(m, ScorpKind::Scorpion2, t); },
-         [](Emu& e) { return e.Scorp2().Loop().CoinInput == 4; }, nullptr,
-         [](Emu& e) { return e.Scorp2().Loop().CoinDelay; }, 130000},
+         [](Emu& e) { return Scorp2KitOf(e).Board().Loop().CoinInput == 4; }, nullptr,
+         [](Emu& e) { return Scorp2KitOf(e).Board().Loop().CoinDelay; }, 130000},
         {TechType::Scorpion1,
          [](Machine& m, const std::string& t) { SetScorpBox(m, ScorpKind::Scorpion1, t); },
-         [](Emu& e) { return e.Scorp1().Loop().CoinInput == 4; }, nullptr,
-         [](Emu& e) { return e.Scorp1().Loop().CoinDelay; }, 130000},
+         [](Emu& e) { return Scorp1KitOf(e).Board().Loop().CoinInput == 4; }, nullptr,
+         [](Emu& e) { return Scorp1KitOf(e).Board().Loop().CoinDelay; }, 130000},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(static_cast<int>(k.tech));
@@ -884,7 +890,7 @@ TEST(BoardCoins, APanelCoinLastsTheConfigurationWindowsCoinDelay) {
     Machine m;
     m.emu.CurrentTech = TechType::Scorpion2;
     m.coins.SignalCoin(input::CoinSignalFor(m.coins.Wiring(), 1, 0));
-    EXPECT_EQ(m.emu.Scorp2().Loop().CoinDelay, 130000);
+    EXPECT_EQ(Scorp2KitOf(m.emu).Board().Loop().CoinDelay, 130000);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "boards/castle/windows/castle_hw_debug.h"
 #include "castle/castle_fixture.h"
 #include "debugger/windows/main_debug_model.h"
+#include "emulator/castle_kit.h"
 #include "emulator/emulator.h"
 
 namespace orvex::castle::test {
@@ -104,7 +105,7 @@ TEST(CastleMainDebug, StepListsHD6303YCodeAtPCAndTakesTheTrace) {
     main.STraceChk.Set(1);
     main.CMDStep_Click();
     main.ServeRunRequests();
-    EXPECT_EQ(emu->Castle().CPU().regs.PC, 0x8003);
+    EXPECT_EQ(CastleKitOf(*emu).Board().CPU().regs.PC, 0x8003);
     EXPECT_EQ(main.DisasmOut.find(
                   "PC      Op+Operands     Name    Data\r\n8003\t7F0040\t\tCLR\t$0040\r\n"),
               0u)

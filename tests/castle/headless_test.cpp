@@ -9,6 +9,7 @@
 #include <string>
 
 #include "castle/castle_fixture.h"
+#include "emulator/castle_kit.h"
 #include "emulator/emulator.h"
 #include "headless/headless_runner.h"
 
@@ -24,17 +25,17 @@ TEST(CastleInEmulator, SetupLoadsResetsAndHaltsStopIt) {
     emulator::EmulatorBoards boards(*emu);
     emulator::BoardSetup* setup = boards.Find(core::TechType::CastleRev1E);
     ASSERT_NE(setup, nullptr);
-    ASSERT_EQ(emu->BoardFor(core::TechType::CastleRev1E), &emu->Castle());
+    ASSERT_EQ(emu->BoardFor(core::TechType::CastleRev1E), &CastleKitOf(*emu).Board());
     setup->LoadROMs({RomFolder(), {"castle_test.bin", "", "", ""}});
     setup->Reset();
-    EXPECT_EQ(emu->Castle().CPU().regs.PC, 0x8000);
+    EXPECT_EQ(CastleKitOf(*emu).Board().CPU().regs.PC, 0x8000);
     EXPECT_EQ(setup->SetOption("FadeTime=1"), machine::OptionTextError::Name);
     setup->Run();
-    ASSERT_TRUE(emu->Castle().Running());
-    EXPECT_EQ(emu->Castle().RunSlice(), boards::SliceEnd::EventPump);
+    ASSERT_TRUE(CastleKitOf(*emu).Board().Running());
+    EXPECT_EQ(CastleKitOf(*emu).Board().RunSlice(), boards::SliceEnd::EventPump);
     emu->Log.OutMSG("a halting line", 1);
-    EXPECT_FALSE(emu->Castle().Running());
-    EXPECT_EQ(emu->Castle().RunSlice(), boards::SliceEnd::Stopped);
+    EXPECT_FALSE(CastleKitOf(*emu).Board().Running());
+    EXPECT_EQ(CastleKitOf(*emu).Board().RunSlice(), boards::SliceEnd::Stopped);
 }
 
 TEST(CastleHeadless, Tech6RunsTheTestProgramAndPrintsItsState) {

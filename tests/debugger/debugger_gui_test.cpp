@@ -28,6 +28,7 @@
 #include "core/common/helpers.h"
 #include "core/shell/status_log_window.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 #include "platform/clock.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/image.h"
@@ -61,10 +62,10 @@ class DebuggerGui : public ::testing::Test {
     void SetUp() override {
         emu = std::make_unique<emulator::Emulator>(boxes);
         emu->InstallBoardServices({.clock = &clock});
-        emu->MPU4Options.FPSDefault = 50;
+        MPU4KitOf(*emu).Options.FPSDefault = 50;
         // As at program start: the hardware window's "Disable Debug" ticked.
         emu->Debug.DebugDisabled[0] = 1;
-        mpu4::MPU4Board& board = emu->MPU4();
+        mpu4::MPU4Board& board = MPU4KitOf(*emu).Board();
         board.SetRomFolder(ORVEX_BINARY_DIR "/demo");
         board.SetProgramRomNames({"orvex_demo.bin", "", "", ""});
         ASSERT_TRUE(board.LoadROMs()) << "orvex_demo.bin not built";
@@ -116,7 +117,7 @@ class DebuggerGui : public ::testing::Test {
         window->PumpEvents();
         hardware->ServeRunRequests();
         debugger->ServeRunRequests();
-        if (emu->MPU4().Running()) emu->MPU4().RunSlice();
+        if (MPU4KitOf(*emu).Board().Running()) MPU4KitOf(*emu).Board().RunSlice();
         window->NewFrame();
         hardware->Draw();
         debugger->Draw();
@@ -170,7 +171,7 @@ class DebuggerGui : public ::testing::Test {
         std::set<uint32_t> colours(image.pixels.begin(), image.pixels.end());
         EXPECT_GT(colours.size(), 8u) << name << ": nothing drawn";
     }
-    int32_t PC() const { return emu->MPU4().CPU().regs.pc; }
+    int32_t PC() const { return MPU4KitOf(*emu).Board().CPU().regs.pc; }
 
     platform::RecordingMessageBoxes boxes;
     platform::FakeClock clock;
@@ -218,11 +219,12 @@ TEST_F(DebuggerGui, BreakOnTheDemosMainLoopStepThreeAndShowTheMachine) {
     main.BreakPCVal.Set(core::DoDecHex16(loop));
     main.BreakPCChk.Set(1);
     // The running machine stops there within a frame or two.
-    for (int i = 0; i < 50 && emu->MPU4().Running(); ++i) Frame();
-    ASSERT_FALSE(emu->MPU4().Running()) << "the machine never reached " << std::hex << loop;
+    for (int i = 0; i < 50 && MPU4KitOf(*emu).Board().Running(); ++i) Frame();
+    ASSERT_FALSE(MPU4KitOf(*emu).Board().Running())
+        << "the machine never reached " << std::hex << loop;
     EXPECT_EQ(PC(), loop);
     EXPECT_EQ(main.OutputBox(), "MPU4CPU.pc = " + core::DecToHex(loop));
-    EXPECT_EQ(emu->MPU4().CPU().regs.S, 0x07F0) << "the loop runs at the stack's top";
+    EXPECT_EQ(MPU4KitOf(*emu).Board().CPU().regs.S, 0x07F0) << "the loop runs at the stack's top";
     Screenshot("debugger_2_at_main_loop");
 
     // CLR STROBE, JSR SETSTROBE, LDB STROBE.
@@ -232,9 +234,9 @@ TEST_F(DebuggerGui, BreakOnTheDemosMainLoopStepThreeAndShowTheMachine) {
         main.CMDStep_Click();
         Frame();
     }
-    EXPECT_FALSE(emu->MPU4().Running());
-    EXPECT_EQ(emu->MPU4().MaxSliceDepth(), 1);
-    const cpu6809::M6809Registers& r = emu->MPU4().CPU().regs;
+    EXPECT_FALSE(MPU4KitOf(*emu).Board().Running());
+    EXPECT_EQ(MPU4KitOf(*emu).Board().MaxSliceDepth(), 1);
+    const cpu6809::M6809Registers& r = MPU4KitOf(*emu).Board().CPU().regs;
     EXPECT_EQ(PC(), setStrobe + 3);
     EXPECT_EQ(r.B, 0);
     EXPECT_NE(r.Z, 0);

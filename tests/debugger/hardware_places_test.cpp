@@ -25,6 +25,7 @@
 #include "core/shell/status_log_window.h"
 #include "debugger/windows/window_places.h"
 #include "emulator/board_registry.h"
+#include "emulator/castle_kit.h"
 #include "emulator/emulator.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -90,7 +91,7 @@ class BoardWindows {
   private:
     static void Now(Command command) { command(); }
     MPU4WindowsView mpu4{emu, {}, Now};
-    CastleHWDebugView castle{[this] { return &emu.Castle(); }, emu.Debug, Now};
+    CastleHWDebugView castle{[this] { return &CastleKitOf(emu).Board(); }, emu.Debug, Now};
     DotMatrixHWDebugView dotMatrix{emu.DotMatrix(), emu.Debug};
     M1WindowsView m1{emu, {}, Now};
     SixEightWindowsView sixEight{emu, {}, Now};

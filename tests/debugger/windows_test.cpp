@@ -11,6 +11,7 @@
 #include "debugger/windows/rom_search.h"
 #include "debugger/windows/window_places.h"
 #include "emulator/board_registry.h"
+#include "emulator/mpu4_kit.h"
 #include "mpu4/mpu4_fixture.h"
 
 namespace orvex::debugger {
@@ -22,7 +23,7 @@ class DebuggerWindows : public mpu4::test::Mpu4Fixture {
         main = std::make_unique<MainDebugModel>(*emu, boxes, pane, MainDebugModel::Processor::Main);
     }
     DebuggerState& State() { return emu->Debug.MainDebugState; }
-    bool Running() const { return emu->MPU4Running.Running(); }
+    bool Running() const { return MPU4KitOf(*emu).Running.Running(); }
 
     DisassemblyPane pane;
     std::unique_ptr<MainDebugModel> main;
@@ -74,7 +75,7 @@ TEST_F(DebuggerWindows, WatchRowsAgainstTheBus) {
         row.NotSw.Set(c.notBox);
         row.Chk.Set(1);
         Board().RefreshDebugSwitches();
-        emu->MPU4Running.Start();
+        MPU4KitOf(*emu).Running.Start();
         if (c.write) {
             Board().MPU4Write8(c.address, c.value);
         } else if (c.word) {
@@ -98,7 +99,7 @@ TEST_F(DebuggerWindows, DisabledDebugReportsNothingAndTracesNothing) {
     main->RTraceChk.Set(1);
     emu->Debug.DebugDisabled[0] = 1;
     Board().RefreshDebugSwitches();
-    emu->MPU4Running.Start();
+    MPU4KitOf(*emu).Running.Start();
     Mem().RAMSpace[0x200] = 0x42;
     Board().Mpu4Read8(0x200);
     EXPECT_TRUE(Running());
@@ -542,7 +543,7 @@ TEST_F(DebuggerWindows, IrqHaltsByTheTickedSources) {
         for (int32_t ticked = 0; ticked < 2; ++ticked) {
             main->IRQType[static_cast<size_t>(source - 1)].Set(ticked);
             emu->Log.OutBoxMSG("", 0);
-            emu->MPU4Running.Start();
+            MPU4KitOf(*emu).Running.Start();
             emu->Run.IrqSource = source;
             Board().DoIRQ();
             EXPECT_EQ(Running(), ticked == 0) << source;

@@ -19,6 +19,7 @@
 #include "demogen/sound_roms.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 #include "headless/headless_runner.h"
 #include "input/coin_signals.h"
 #include "layoutfiles/game_viewer.h"
@@ -712,7 +713,7 @@ TEST_F(DemoTest, EveryThirdGameOfAChaseDemoWinsAgain) {
         for (int coin = 0; coin < 4; ++coin) {
             emu.DropCoin(
                 input::CoinSignalFor(emulator::FindBoardEntry(emu.CurrentTech)->Facts->Coins, 3,
-                                     emu.MPU4Options.MarsType));
+                                     MPU4KitOf(emu).Options.MarsType));
             ASSERT_TRUE(runUntil([&] { return meter(0) == coin + 1 && !board->CoinBusy(); }))
                 << "coin " << coin;
             // The coin line rests low a while before the next coin.

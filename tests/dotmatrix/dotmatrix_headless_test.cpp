@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
+#include "emulator/scorpion_kit.h"
 #include "headless/headless_runner.h"
 #include "savestate/saved_states.h"
 #include "savestate/tech_streams.h"
@@ -98,7 +100,7 @@ class DotMatrixState : public ScorpionFixture {};
 TEST_F(DotMatrixState, BothBoardsSaveLoadAndSaveAgainByteForByte) {
     orvex::test::TempFolder home;
     savestate::SavedStates states(*emu, nullptr, home.Path());
-    emu->Scorp2Options.MDM = 1;
+    Scorp2KitOf(*emu).Options.MDM = 1;
     ASSERT_TRUE(Load(DotMatrixRoms(), {"dmd_sender.bin", "", "", ""}));
     ASSERT_TRUE(emu->DotMatrix().LoadDotMatrixROM(DotMatrixRoms(), {"dmd_receiver.bin"}));
     Board().Reset();

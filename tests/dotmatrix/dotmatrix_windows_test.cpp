@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "boards/dotmatrix/dotmatrix_hw_debug.h"
 #include "debugger/windows/main_debug_model.h"
+#include "emulator/scorpion_kit.h"
 #include "scorpion/scorpion_fixture.h"
 
 namespace orvex::scorpion::test {
@@ -17,7 +19,7 @@ class DotMatrixWindows : public ScorpionFixture {
   protected:
     void StartBoth() {
         const auto roms = std::filesystem::path(ORVEX_BINARY_DIR) / "tests" / "roms" / "dotmatrix";
-        emu->Scorp2Options.MDM = 1;
+        Scorp2KitOf(*emu).Options.MDM = 1;
         ASSERT_TRUE(Load(roms, {"dmd_sender.bin", "", "", ""}));
         ASSERT_TRUE(emu->DotMatrix().LoadDotMatrixROM(roms, {"dmd_receiver.bin"}));
         Board().Reset();
@@ -78,7 +80,7 @@ class DotMatrixDemo : public DotMatrixWindows {
 
     void SetUp() override {
         const auto demo = std::filesystem::path(ORVEX_BINARY_DIR) / "demo";
-        emu->Scorp2Options.MDM = 1;
+        Scorp2KitOf(*emu).Options.MDM = 1;
         ASSERT_TRUE(Load(demo, {"orvex_scorp2_demo.bin", "", "", ""}));
         ASSERT_TRUE(emu->DotMatrix().LoadDotMatrixROM(demo, {"orvex_scorp2_dmd_demo.bin"}));
         // The loop's five calls and its branch back.

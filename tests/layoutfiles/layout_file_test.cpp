@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "core/common/text_encoding.h"
+#include "emulator/m1sys85_kit.h"
+#include "emulator/mpu3sys83_kit.h"
+#include "emulator/mpu4_kit.h"
+#include "emulator/scorpion_kit.h"
 #include "layout_fixture.h"
 #include "layoutfiles/layout_text.h"
 
@@ -152,7 +156,7 @@ TEST_F(LayoutReadTest, MissingValueTakesNextKeyAsValue) {
 }
 
 TEST_F(LayoutReadTest, OptionKeysOnlyForTheCurrentBoard) {
-    emu.M1Config.CoinDelay = 42;
+    M1KitOf(emu).Options.CoinDelay = 42;
     emu.CurrentTech = TechType::M1;
     Read(
         "M1OptionRefill, 9\r\n"  // judged against the board current before TechSelect
@@ -162,23 +166,23 @@ TEST_F(LayoutReadTest, OptionKeysOnlyForTheCurrentBoard) {
         "OptionReelExtender, 1, 3\r\n"
         "Scorp2OptionHopperType, 4\r\n");
     EXPECT_EQ(emu.CurrentTech, TechType::MPU4);
-    EXPECT_EQ(emu.M1Config.Refill, 9);
-    EXPECT_EQ(emu.M1Config.CoinDelay, 42);
-    EXPECT_EQ(emu.MPU4Options.CoinDelay, 130000);
-    EXPECT_EQ(emu.MPU4Options.ReelExtender[1], 3);
-    EXPECT_EQ(emu.Scorp2Options.HopperType, 0);
+    EXPECT_EQ(M1KitOf(emu).Options.Refill, 9);
+    EXPECT_EQ(M1KitOf(emu).Options.CoinDelay, 42);
+    EXPECT_EQ(MPU4KitOf(emu).Options.CoinDelay, 130000);
+    EXPECT_EQ(MPU4KitOf(emu).Options.ReelExtender[1], 3);
+    EXPECT_EQ(Scorp2KitOf(emu).Options.HopperType, 0);
 }
 
 TEST_F(LayoutReadTest, ForcedPlatformReplacesTechSelect) {
     forcedTech = 5;
     Read("TechSelect, 0\r\nOptionCoinDelay, 5\r\nM1OptionHopperType, 3\r\n");
     EXPECT_EQ(emu.CurrentTech, TechType::M1);
-    EXPECT_EQ(emu.MPU4Options.CoinDelay, 0);
-    EXPECT_EQ(emu.M1Config.HopperType, 3) << "read-only hopper keys still fill the record";
+    EXPECT_EQ(MPU4KitOf(emu).Options.CoinDelay, 0);
+    EXPECT_EQ(M1KitOf(emu).Options.HopperType, 3) << "read-only hopper keys still fill the record";
 }
 
 TEST_F(LayoutReadTest, System83DipsAndFadeReachPortsAndLamps) {
-    emu.SYS83DipPorts.PortBIn = 0xFF;
+    SYS83KitOf(emu).DipPorts.PortBIn = 0xFF;
     Read(
         "TechSelect, 2\r\n"
         "SYS83OptionDIPs, 11, 0\r\n"
@@ -186,10 +190,10 @@ TEST_F(LayoutReadTest, System83DipsAndFadeReachPortsAndLamps) {
         "SYS83OptionFadeTime, 3000\r\n"
         "SYS83OptionGlowTime, 4000\r\n"
         "SYS85OptionFadeTime, 9\r\n");
-    EXPECT_EQ(emu.SYS83Options.DIPs[11], 0);
-    EXPECT_EQ(emu.SYS83Options.DIPs[2], 5);
-    EXPECT_EQ(emu.SYS83DipPorts.PortBIn, 0xF7);
-    EXPECT_EQ(emu.SYS83DipPorts.PortAIn, 0x04);
+    EXPECT_EQ(SYS83KitOf(emu).Options.DIPs[11], 0);
+    EXPECT_EQ(SYS83KitOf(emu).Options.DIPs[2], 5);
+    EXPECT_EQ(SYS83KitOf(emu).DipPorts.PortBIn, 0xF7);
+    EXPECT_EQ(SYS83KitOf(emu).DipPorts.PortAIn, 0x04);
     for (const auto& lamp : emu.Layout.Lamps) {
         ASSERT_EQ(lamp.LampFadeTime, 3000);
         ASSERT_EQ(lamp.LampGlowTime, 4000);
@@ -297,8 +301,8 @@ void Populate(LayoutWorld& w) {
         "5 jackpot";
     w.emu.CurrentTech = TechType::MPU4;
     w.data.Sound.SndRom[0] = "snd1.bin";
-    w.emu.MPU4Sound.SoundSynthType = 2;
-    w.emu.MPU4Sound.SoundAlternate = 1;
+    MPU4KitOf(w.emu).Sound.SoundSynthType = 2;
+    MPU4KitOf(w.emu).Sound.SoundAlternate = 1;
     for (int32_t p = 0; p < 16; ++p) {
         for (int32_t n = 0; n < 64; ++n) {
             w.emu.Switches.At(n, p).State = (n + p) % 2;
@@ -310,14 +314,14 @@ void Populate(LayoutWorld& w) {
         }
         auto& profile = w.data.Profiles[static_cast<size_t>(p)];
         profile.DecalName = p == 0 ? "Standard" : "";
-        w.emu.MPU4Keys.DecalStake[static_cast<size_t>(p)] = p % 7;
-        w.emu.MPU4Keys.DecalPrize[static_cast<size_t>(p)] = p % 13;
-        w.emu.MPU4Keys.DecalPercent[static_cast<size_t>(p)] = p;
+        w.emu.PriceKeys.DecalStake[static_cast<size_t>(p)] = p % 7;
+        w.emu.PriceKeys.DecalPrize[static_cast<size_t>(p)] = p % 13;
+        w.emu.PriceKeys.DecalPercent[static_cast<size_t>(p)] = p;
         profile.ProRom[0] = "prog" + std::to_string(p) + ".p1";
         profile.DotRom[3] = p == 1 ? "dot.bin" : "";
     }
     w.data.Stats = {20, 78, 500, 1.5};
-    auto& o = w.emu.MPU4Options;
+    auto& o = MPU4KitOf(w.emu).Options;
     o.HopperEnable = 1;
     o.HopperType = 3;
     o.ReelExtender = {1, 4};
@@ -388,10 +392,10 @@ TEST(LayoutGolden, FullMpu4LayoutSurvivesSaveReadSave) {
     EXPECT_EQ(second.data.BandGeometry[5].LampMaskHeight, 15);
     EXPECT_EQ(second.data.Profiles[4].DecalName, "Empty");
     // The price keys and sound settings land where the MPU4 reads them.
-    EXPECT_EQ(second.emu.MPU4Keys.DecalPrize[12], 12);
-    EXPECT_EQ(second.emu.MPU4Keys.DecalPercent[15], 15);
-    EXPECT_EQ(second.emu.MPU4Sound.SoundSynthType, 2);
-    EXPECT_EQ(second.emu.MPU4Sound.SoundAlternate, 1);
+    EXPECT_EQ(second.emu.PriceKeys.DecalPrize[12], 12);
+    EXPECT_EQ(second.emu.PriceKeys.DecalPercent[15], 15);
+    EXPECT_EQ(MPU4KitOf(second.emu).Sound.SoundSynthType, 2);
+    EXPECT_EQ(MPU4KitOf(second.emu).Sound.SoundAlternate, 1);
 
     const auto lines = Lines(written);
     EXPECT_EQ(lines[0], "LayoutName, Golden Reels");

@@ -14,6 +14,7 @@
 #include "boards/m1/m1_board.h"
 #include "core/temp_folder.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
@@ -51,7 +52,7 @@ class M1Fixture : public ::testing::Test {
                                    .boardSound = &sound});
     }
 
-    M1Board& Board() { return emu->M1(); }
+    M1Board& Board() { return M1KitOf(*emu).Board(); }
     core::MemoryImages& Mem() { return emu->Memory(); }
     machine::SwitchRecord& Switch(int32_t s) { return emu->Switches.At(s, emu->CurrentProfile); }
     int32_t RamWord(int32_t a) const {
@@ -116,7 +117,7 @@ class M1Fixture : public ::testing::Test {
     boards::CountingFrameSink frames;
     m1sys85::RecordingM1Sound sound;
     std::unique_ptr<emulator::Emulator> emu = std::make_unique<emulator::Emulator>(boxes);
-    m1sys85::M1Config& config = emu->M1Config;
+    m1sys85::M1Config& config = M1KitOf(*emu).Options;
 };
 
 }  // namespace orvex::m1::test

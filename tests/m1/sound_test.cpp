@@ -11,6 +11,7 @@
 #include "core/common/random.h"
 #include "core/temp_folder.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
 #include "emulator/m1sys85_sound.h"
 #include "m1_fixture.h"
 #include "platform/audio/capture_device.h"
@@ -30,7 +31,7 @@ struct SoundingM1 {
         emu.InstallBoardServices({.clock = &clock, .random = &random, .boardSound = &chips});
     }
     bool Boot() {
-        M1Board& board = emu.M1();
+        M1Board& board = M1KitOf(emu).Board();
         board.SetRomFolder(RomFolder());
         board.SetProgramRomNames({"m1_test.bin", "m1_bank1.bin", "", ""});
         if (!board.LoadROMs()) return false;
@@ -55,7 +56,7 @@ TEST(M1Sound, TheTestProgramsToneReachesTheMix) {
     audio::CaptureDevice capture{mixer};
     SoundingM1 m(mixer);
     ASSERT_TRUE(m.Boot());
-    M1Board& board = m.emu.M1();
+    M1Board& board = M1KitOf(m.emu).Board();
     // The mix advances with the emulated time of each slice.
     while (board.CPU().regs.TotalCycles < 2 * kM1CyclesPerSecond && board.Running()) {
         const int64_t before = board.CPU().regs.TotalCycles;
@@ -110,7 +111,7 @@ TEST(M1Sound, OkiNarRisingInItsTickRequestsOneFirq) {
     for (const auto& c : cases) {
         SoundingM1 m(mixer);
         m.sound.Roms.SoundSystemType = c.soundType;
-        M1Board& board = m.emu.M1();
+        M1Board& board = M1KitOf(m.emu).Board();
         board.SetRomFolder(folder.Path());
         board.SetProgramRomNames({"firq.bin", "", "", ""});
         ASSERT_TRUE(board.LoadROMs());

@@ -11,6 +11,7 @@
 #include "core/temp_folder.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
 #include "m1/m1_fixture.h"
 #include "savestate/saved_states.h"
 #include "savestate/tech_streams.h"
@@ -25,9 +26,9 @@ struct M1Machine {
         emu = std::make_unique<emulator::Emulator>(boxes);
         emu->InstallBoardServices({.clock = &clock});
         emu->CurrentTech = core::TechType::M1;
-        emu->M1Config.FPSDefault = 50;
-        emu->M1Config.FadeTime = 115000;
-        emu->M1Config.GlowTime = 1000;
+        M1KitOf(*emu).Options.FPSDefault = 50;
+        M1KitOf(*emu).Options.FadeTime = 115000;
+        M1KitOf(*emu).Options.GlowTime = 1000;
         boards = std::make_unique<emulator::EmulatorBoards>(*emu);
         emulator::BoardSetup& setup = *boards->Find(core::TechType::M1);
         setup.ReloadConfigWindow();
@@ -35,7 +36,7 @@ struct M1Machine {
         setup.Reset();
         states = std::make_unique<savestate::SavedStates>(*emu, nullptr, home.Path());
     }
-    M1Board& Board() { return emu->M1(); }
+    M1Board& Board() { return M1KitOf(*emu).Board(); }
 
     platform::RecordingMessageBoxes boxes;
     platform::FakeClock clock;

@@ -16,6 +16,7 @@
 #include "debugger/windows/main_debug_model.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
 #include "m1_fixture.h"
 
 namespace orvex::m1sys85::test {
@@ -31,7 +32,7 @@ class M1WindowsTest : public ::testing::Test {
                            [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
     bool BootTestProgram() {
-        m1::M1Board& board = emu.M1();
+        m1::M1Board& board = M1KitOf(emu).Board();
         board.SetRomFolder(m1::test::RomFolder());
         board.SetProgramRomNames({"m1_test.bin", "m1_bank1.bin", "", ""});
         if (!board.LoadROMs()) return false;
@@ -40,8 +41,15 @@ class M1WindowsTest : public ::testing::Test {
     }
     int32_t SwitchState(int32_t i) { return emu.Switches.At(i, emu.CurrentProfile).State; }
     ConfigTargets Targets() {
-        return {emu.CurrentProfile, emu.Switches,    emu.Meters, emu.Solenoids, emu.MPU4Keys,
-                emu.M1Config,       emu.SYS85Config, emu.Layout, emu.Run};
+        return {emu.CurrentProfile,
+                emu.Switches,
+                emu.Meters,
+                emu.Solenoids,
+                emu.PriceKeys,
+                &M1KitOf(emu).Options,
+                &SYS85KitOf(emu).Options,
+                emu.Layout,
+                emu.Run};
     }
 
     platform::RecordingMessageBoxes boxes;
@@ -58,29 +66,29 @@ TEST_F(M1WindowsTest, SwitchNumberBoxesReadAndClampTheirNumbers) {
                  {"12.5", 12, "12.5"}, {"13.5", 14, "13.5"}, {" &H1F", 31, " &H1F"}};
     for (const auto& c : cases) {
         form.MainSw.Set(c.typed);
-        EXPECT_EQ(emu.M1Config.BackDoor, c.stored) << c.typed;
+        EXPECT_EQ(M1KitOf(emu).Options.BackDoor, c.stored) << c.typed;
         EXPECT_EQ(form.MainSw.Value(), c.shown) << c.typed;
     }
     form.CashSw.Set("9");
     form.RefillSw.Set("64");
-    EXPECT_EQ(emu.M1Config.CashDoor, 9);
-    EXPECT_EQ(emu.M1Config.Refill, 63);
+    EXPECT_EQ(M1KitOf(emu).Options.CashDoor, 9);
+    EXPECT_EQ(M1KitOf(emu).Options.Refill, 63);
 }
 
 TEST_F(M1WindowsTest, FrameRateZeroMeansSixtyOnEachBoardsClock) {
     ConfigFormModel m1(Board6809::M1, Targets());
     m1.DefaultFPSTxt.Set("0");
-    EXPECT_EQ(emu.M1Config.FPSDefault, 60);
+    EXPECT_EQ(M1KitOf(emu).Options.FPSDefault, 60);
     EXPECT_EQ(emu.Run.CyclesPerFrame, 33333);
     ConfigFormModel sys85(Board6809::System85, Targets());
     sys85.DefaultFPSTxt.Set("0");
-    EXPECT_EQ(emu.SYS85Config.FPSDefault, 60);
+    EXPECT_EQ(SYS85KitOf(emu).Options.FPSDefault, 60);
     EXPECT_EQ(emu.Run.CyclesPerFrame, 16666);
     // The System 85's Auto box re-reads the box, where a 0 stays 0.
     sys85.AutoSpeedChk.Set(1);
-    EXPECT_EQ(emu.SYS85Config.FPSDefault, 0);
+    EXPECT_EQ(SYS85KitOf(emu).Options.FPSDefault, 0);
     EXPECT_EQ(emu.Run.AutoSpeed, 1);
-    EXPECT_EQ(emu.SYS85Config.AutoSpeed, 1);
+    EXPECT_EQ(SYS85KitOf(emu).Options.AutoSpeed, 1);
 }
 
 TEST_F(M1WindowsTest, LevelAndBrightnessBoxesClampAndLampTimesReachEveryLamp) {
@@ -92,11 +100,11 @@ TEST_F(M1WindowsTest, LevelAndBrightnessBoxesClampAndLampTimesReachEveryLamp) {
     form.BackBrightScroll.Set(40);
     EXPECT_EQ(form.BackBrightTxt.Value(), "40");
     form.MinLevelTxt.Set("999");
-    EXPECT_EQ(emu.M1Config.MinDimLevel, 255);
+    EXPECT_EQ(M1KitOf(emu).Options.MinDimLevel, 255);
     EXPECT_EQ(form.MinLevelTxt.Value(), "255");
     form.FadeTimeTxt.Set("115000");
     form.GlowTimeTxt.Set("1000");
-    EXPECT_EQ(emu.M1Config.FadeTime, 115000);
+    EXPECT_EQ(M1KitOf(emu).Options.FadeTime, 115000);
     for (const render::LampRecord& lamp : emu.Layout.Lamps) {
         ASSERT_EQ(lamp.LampFadeTime, 115000);
         ASSERT_EQ(lamp.LampGlowTime, 1000);
@@ -135,7 +143,7 @@ TEST_F(M1WindowsTest, PercentKeySetsItsFourInputs) {
     EXPECT_EQ(SwitchState(17), 0);
     EXPECT_EQ(SwitchState(22), 0);
     EXPECT_EQ(SwitchState(23), 1);
-    EXPECT_EQ(emu.MPU4Keys.DecalPercent[0], 9);
+    EXPECT_EQ(emu.PriceKeys.DecalPercent[0], 9);
     form.PercentKeyCombo.Set(0);  // "None"
     for (int32_t input : {16, 17, 22, 23}) EXPECT_EQ(SwitchState(input), 0) << input;
 }
@@ -207,13 +215,13 @@ TEST_F(M1WindowsTest, CoinButtonsPresentTheirBitsForTheConfiguredDelay) {
         Board6809::M1, emu,
         {[&] { return challenge; }, [&] { return config.CoinDelay(); }, [&] { ++sounds; }});
     form.CoinSwitch_Click(5);  // "Coin 6"
-    EXPECT_EQ(emu.M1().Loop().CoinInputs, 32);
-    EXPECT_EQ(emu.M1().Loop().CoinDelay, 1234);
+    EXPECT_EQ(M1KitOf(emu).Board().Loop().CoinInputs, 32);
+    EXPECT_EQ(M1KitOf(emu).Board().Loop().CoinDelay, 1234);
     EXPECT_EQ(sounds, 1);
     challenge = true;
-    emu.M1().Loop().CoinInputs = 0;
+    M1KitOf(emu).Board().Loop().CoinInputs = 0;
     form.CoinSwitch_Click(2);  // "20p" during a challenge
-    EXPECT_EQ(emu.M1().Loop().CoinInputs, 0);
+    EXPECT_EQ(M1KitOf(emu).Board().Loop().CoinInputs, 0);
     EXPECT_EQ(sounds, 1);
 }
 
@@ -221,7 +229,7 @@ TEST_F(M1WindowsTest, ApplyWritesTheBoxesAndTheRegisterCheckReportsThem) {
     ASSERT_TRUE(BootTestProgram());
     // The window shows the paused board; the user edits what it shows.
     emu.Debug.DebugDisabled[0] = 0;
-    emu.M1().DisplayDebug();
+    M1KitOf(emu).Board().DisplayDebug();
     HWDebugModel form(Board6809::M1, emu);
     form.Poll();
     form.RegUnlock.Set(1);
@@ -230,7 +238,7 @@ TEST_F(M1WindowsTest, ApplyWritesTheBoxesAndTheRegisterCheckReportsThem) {
     form.DBugCC = "10000101";
     form.RegisterApply_Click();
     form.ServeRunRequests();
-    const cpu6809::M6809Registers& r = emu.M1().CPU().regs;
+    const cpu6809::M6809Registers& r = M1KitOf(emu).Board().CPU().regs;
     EXPECT_EQ(r.A, 511);
     EXPECT_EQ(r.E, 128);
     EXPECT_EQ(r.Z, 4);
@@ -243,10 +251,10 @@ TEST_F(M1WindowsTest, ApplyWritesTheBoxesAndTheRegisterCheckReportsThem) {
     EXPECT_EQ(r.E + r.C, 0);
 
     emu.Debug.MainDebugState.CoreErrors = 1;
-    ASSERT_TRUE(emu.M1().Start());
-    emu.M1().RunSlice();
+    ASSERT_TRUE(M1KitOf(emu).Board().Start());
+    M1KitOf(emu).Board().RunSlice();
     EXPECT_TRUE(Logged("M1CPU.A Overflow PC:"));
-    EXPECT_FALSE(emu.M1().Running());  // the warning stops the board
+    EXPECT_FALSE(M1KitOf(emu).Board().Running());  // the warning stops the board
 }
 
 TEST_F(M1WindowsTest, FlagOutOfBoundsNamesTheFlagAndItsValue) {
@@ -263,18 +271,18 @@ TEST_F(M1WindowsTest, StepRunsOneInstructionAndResetLogsWithoutRunning) {
     ASSERT_TRUE(BootTestProgram());
     emu.Debug.DebugDisabled[0] = 0;
     HWDebugModel form(Board6809::M1, emu);
-    const int32_t before = emu.M1().CPU().regs.TotalCycles;
+    const int32_t before = M1KitOf(emu).Board().CPU().regs.TotalCycles;
     form.CMDStep_Click();
     form.ServeRunRequests();
-    const cpu6809::M6809Registers& r = emu.M1().CPU().regs;
+    const cpu6809::M6809Registers& r = M1KitOf(emu).Board().CPU().regs;
     EXPECT_EQ(r.TotalCycles, before + r.InstrCycles);
-    EXPECT_FALSE(emu.M1().Running());
+    EXPECT_FALSE(M1KitOf(emu).Board().Running());
     EXPECT_EQ(form.RegPC, core::DoDecHex16(r.pc));
     form.CMDReset_Click();
     form.ServeRunRequests();
     EXPECT_TRUE(Logged("MODE: \t\tMaygay M1 Tech Start..."));
-    EXPECT_FALSE(emu.M1().Running());
-    EXPECT_EQ(emu.M1().CPU().regs.TotalCycles, 0);
+    EXPECT_FALSE(M1KitOf(emu).Board().Running());
+    EXPECT_EQ(M1KitOf(emu).Board().CPU().regs.TotalCycles, 0);
 
     // The System 85 window's buttons leave its board alone.
     HWDebugModel sys85(Board6809::System85, emu);
@@ -290,7 +298,7 @@ TEST_F(M1WindowsTest, DebugRefreshShowsTraceAndFieldsOnlyWhileEnabled) {
     emu.Debug.DebugDisabled[0] = 0;
     emu.Debug.MainDebugState.STrace = 1;
     emu.Debug.MainDebugState.STraceLen = 4;
-    m1::M1Board& board = emu.M1();
+    m1::M1Board& board = M1KitOf(emu).Board();
     for (int i = 0; i < 6; ++i) board.SingleStep(), board.RunSlice();
     const std::string& trace = board.HardwareView().SuperTrace;
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 6);  // header + 5 entries
@@ -335,11 +343,12 @@ TEST_F(M1WindowsTest, LayoutSetUpLoadsTheConfigurationUnseenAndAppliesIt) {
         SCOPED_TRACE(c.kind == Board6809::M1 ? "M1" : "System 85");
         emu.CurrentTech = c.tech;
         const bool m1 = c.kind == Board6809::M1;
-        int32_t& fps = m1 ? emu.M1Config.FPSDefault : emu.SYS85Config.FPSDefault;
-        int32_t& fade = m1 ? emu.M1Config.FadeTime : emu.SYS85Config.FadeTime;
-        int32_t& minDim = m1 ? emu.M1Config.MinDimLevel : emu.SYS85Config.MinDimLevel;
+        int32_t& fps = m1 ? M1KitOf(emu).Options.FPSDefault : SYS85KitOf(emu).Options.FPSDefault;
+        int32_t& fade = m1 ? M1KitOf(emu).Options.FadeTime : SYS85KitOf(emu).Options.FadeTime;
+        int32_t& minDim =
+            m1 ? M1KitOf(emu).Options.MinDimLevel : SYS85KitOf(emu).Options.MinDimLevel;
         // The window as the previous layout left it, then this layout's file.
-        emu.M1SYS85Config(c.kind).CoinDelayTxt.Set("5");
+        M1SYS85KitOf(emu, c.kind).Config().CoinDelayTxt.Set("5");
         fps = 0;
         fade = 5000;
         minDim = 300;
@@ -349,20 +358,20 @@ TEST_F(M1WindowsTest, LayoutSetUpLoadsTheConfigurationUnseenAndAppliesIt) {
             emu.Meters.At(m, 0).MeterSelect = 1;
         }
         emu.Meters.At(11, 0) = {255, 0, 0, 0, 0, 3};
-        emu.MPU4Keys.DecalPercent[0] = 9;
+        emu.PriceKeys.DecalPercent[0] = 9;
 
         emulator::EmulatorBoards boards(emu);
         emulator::BoardSetup& setup = *boards.Find(c.tech);
         setup.ReloadConfigWindow();
         setup.TickAutoSpeed();
 
-        const ConfigFormModel& form = emu.M1SYS85Config(c.kind);
+        const ConfigFormModel& form = M1SYS85KitOf(emu, c.kind).Config();
         EXPECT_EQ(form.CoinDelay(), 200000)
             << "every set-up brings the box back, whatever the layout's coin delay";
         EXPECT_EQ(emu.Run.CyclesPerFrame, c.cyclesPerFrame);
         EXPECT_EQ(fps, c.fpsAfterAuto);
         EXPECT_EQ(emu.Run.AutoSpeed, 1);
-        EXPECT_EQ(m1 ? emu.M1Config.AutoSpeed : emu.SYS85Config.AutoSpeed, 1);
+        EXPECT_EQ(m1 ? M1KitOf(emu).Options.AutoSpeed : SYS85KitOf(emu).Options.AutoSpeed, 1);
         EXPECT_EQ(minDim, 255);
         EXPECT_TRUE(
             std::all_of(emu.Layout.Lamps.begin(), emu.Layout.Lamps.end(),
@@ -389,7 +398,7 @@ TEST_F(M1WindowsTest, LayoutSetUpLoadsTheConfigurationUnseenAndAppliesIt) {
 TEST_F(M1WindowsTest, DebuggerLocksFollowTheRegistersAndUpdateDebugRefreshes) {
     ASSERT_TRUE(BootTestProgram());
     emu.Debug.DebugDisabled[0] = 0;
-    m1::M1Board& board = emu.M1();
+    m1::M1Board& board = M1KitOf(emu).Board();
     board.SingleStep();
     board.RunSlice();  // LDS #$1F00
     ASSERT_EQ(board.CPU().regs.pc, 0xE004);

@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "emulator/mpu4_kit.h"
+#include "emulator/scorpion_kit.h"
 #include "platform/message_box.h"
 
 namespace orvex::emulator {
@@ -25,13 +27,29 @@ TEST_F(EmulatorTest, FreshEmulatorStartsEmpty) {
     EXPECT_EQ(emu->CurrentTech, core::TechType::MPU4);
     EXPECT_EQ(emu->CurrentProfile, 0);
     EXPECT_TRUE(emu->LayoutFileName.empty());
-    EXPECT_EQ(emu->MPU4Options.PrizeEnable, 0);
-    EXPECT_FALSE(emu->MPU4Running.Running());
+    EXPECT_EQ(MPU4KitOf(*emu).Options.PrizeEnable, 0);
+    EXPECT_FALSE(MPU4KitOf(*emu).Running.Running());
     EXPECT_EQ(emu->Layout.Lamps[255].LampBrightness, 0.0);
     EXPECT_EQ(emu->Memory().RAMSpace.size(), core::kRAMSpaceSize);
     EXPECT_EQ(emu->Memory().RAMSpace[core::kRAMSpaceSize - 1], 0);
     EXPECT_TRUE(emu->Log.OutPutList().empty());
     EXPECT_TRUE(emu->Errors.Lines().empty());
+}
+
+// The boards hold their kit's settings and run flags by reference: a board
+// rebuilt on the program's services goes on with the same records, and the
+// two Scorpion boards feed one display controller.
+TEST_F(EmulatorTest, RebuiltBoardsKeepTheirKitsRecords) {
+    MPU4Kit& mpu4 = MPU4KitOf(*emu);
+    mpu4.Options.FPSDefault = 42;
+    mpu4.Running.Start();
+    emu->InstallBoardServices({});
+    const mpu4::MPU4Machine& records = mpu4.Board().Machine();
+    EXPECT_EQ(&records.Options, &mpu4.Options);
+    EXPECT_EQ(&records.Running, &mpu4.Running);
+    EXPECT_EQ(records.Options.FPSDefault, 42);
+    EXPECT_TRUE(records.Running.Running());
+    EXPECT_EQ(&Scorp1KitOf(*emu).Alpha(), &Scorp2KitOf(*emu).Alpha());
 }
 
 TEST_F(EmulatorTest, ErrorLinesCarryTheLoadedLayoutsName) {
@@ -47,17 +65,17 @@ TEST_F(EmulatorTest, ErrorLinesCarryTheLoadedLayoutsName) {
 TEST_F(EmulatorTest, HaltingLinesStopTheCurrentBoardThroughTheHooks) {
     std::vector<core::TechType> halted;
     emu->SetHaltHooks([&](core::TechType t) { halted.push_back(t); }, [] {});
-    emu->MPU4Running.Start();
+    MPU4KitOf(*emu).Running.Start();
     emu->Log.OutMSG("not halting", 0);
-    EXPECT_TRUE(emu->MPU4Running.Running());
+    EXPECT_TRUE(MPU4KitOf(*emu).Running.Running());
     emu->Log.OutMSG("halting", 1);
-    EXPECT_FALSE(emu->MPU4Running.Running());
-    EXPECT_EQ(emu->MPU4Running.Companion, 0);
+    EXPECT_FALSE(MPU4KitOf(*emu).Running.Running());
+    EXPECT_EQ(MPU4KitOf(*emu).Running.Companion, 0);
 
-    emu->MPU4Running.Start();
+    MPU4KitOf(*emu).Running.Start();
     emu->CurrentTech = core::TechType::System85;
     emu->Log.OutMSG("halting again", 1);
-    EXPECT_TRUE(emu->MPU4Running.Running());  // only the named board stops
+    EXPECT_TRUE(MPU4KitOf(*emu).Running.Running());  // only the named board stops
     EXPECT_EQ(halted,
               (std::vector<core::TechType>{core::TechType::MPU4, core::TechType::System85}));
 }
@@ -101,7 +119,7 @@ TEST_F(EmulatorTest, ClearEmptiesTheLayoutDataItOwnsAndNothingElse) {
     Fill(m.TriacLamp);
     Fill(m.FloLamp2);
     Fill(m.Settings);
-    Fill(emu->MPU4Options);
+    Fill(MPU4KitOf(*emu).Options);
     for (auto& sw : emu->Switches.Elements) Fill(sw);
     for (auto& meter : emu->Meters.Elements) Fill(meter);
     core::MemoryImages& images = emu->Memory();
@@ -109,6 +127,7 @@ TEST_F(EmulatorTest, ClearEmptiesTheLayoutDataItOwnsAndNothingElse) {
     images.ROMSpace16.fill(0x5A5A);
     images.RAMSpace.fill(0xA5);
     emu->Strobe.StrobeOnTime[31] = 5;
+    Scorp2KitOf(*emu).Options.UseDisplayPort = 1;
 
     emu->ClearLayoutData();
 
@@ -124,7 +143,7 @@ TEST_F(EmulatorTest, ClearEmptiesTheLayoutDataItOwnsAndNothingElse) {
     EXPECT_EQ(ZeroCells(m.TriacLamp), Cells({{0, 9}}));
     EXPECT_EQ(ZeroCells(m.FloLamp2), Cells({{0, 9}}));
     EXPECT_EQ(ZeroCells(m.Settings), Cells({{8, 8}, {12, 14}}));  // the four texts
-    EXPECT_TRUE(ZeroCells(emu->MPU4Options).empty());
+    EXPECT_TRUE(ZeroCells(MPU4KitOf(*emu).Options).empty());
     EXPECT_TRUE(ZeroCells(emu->Meters.At(15, 15)).empty());
     for (const auto& sw : emu->Switches.Elements) {
         ASSERT_EQ(sw.State, 0);
@@ -132,6 +151,7 @@ TEST_F(EmulatorTest, ClearEmptiesTheLayoutDataItOwnsAndNothingElse) {
         ASSERT_NE(sw.Strobe, 0);  // not cleared
     }
     EXPECT_EQ(emu->Strobe.StrobeOnTime[31], 0);
+    EXPECT_EQ(Scorp2KitOf(*emu).Options.UseDisplayPort, 0);
     for (uint8_t b : images.RAMSpace) ASSERT_EQ(b, 0);
     for (uint8_t b : images.ROMSpace) ASSERT_EQ(b, 0);
     for (uint16_t w : images.ROMSpace16) ASSERT_EQ(w, 0);

@@ -11,6 +11,7 @@
 
 #include "cpu6809/ram_image.h"
 #include "debugger/windows/main_debug_model.h"
+#include "emulator/mpu3sys83_kit.h"
 #include "headless/headless_runner.h"
 #include "mpu3/mpu3_fixture.h"
 #include "savestate/machine_stream.h"
@@ -64,8 +65,8 @@ TEST(Mpu3Lazy, QuietRunsMatchTheEagerBoard) {
         using Mpu3Fixture::Switch;
         using Mpu3Fixture::TestProgram;
         void Demo() {
-            emu->MPU3Options.FadeTime = 175000;
-            emu->MPU3Options.GlowTime = 1000;
+            MPU3KitOf(*emu).Options.FadeTime = 175000;
+            MPU3KitOf(*emu).Options.GlowTime = 1000;
             Mpu3Setup().ReloadConfigWindow();
             Mpu3Setup().LoadROMs({std::filesystem::path(ORVEX_BINARY_DIR) / "demo",
                                   {"orvex_mpu3_demo.bin", "", "", ""}});
@@ -176,11 +177,11 @@ TEST_F(Mpu3Board, MeterClicksPlayAtTheirMetersRate) {
 // credit in its last place, and START with a credit runs the chase over the
 // lamps of strobe 1; the first game wins.
 TEST_F(Mpu3Board, TheDemoGameShowsItsCreditAndLightsItsChase) {
-    emu->MPU3Options.Display = 1;
-    emu->MPU3Options.FPSDefault = 50;
-    emu->MPU3Options.MinDimLevel = 63;
-    emu->MPU3Options.FadeTime = 175000;
-    emu->MPU3Options.GlowTime = 1000;
+    MPU3KitOf(*emu).Options.Display = 1;
+    MPU3KitOf(*emu).Options.FPSDefault = 50;
+    MPU3KitOf(*emu).Options.MinDimLevel = 63;
+    MPU3KitOf(*emu).Options.FadeTime = 175000;
+    MPU3KitOf(*emu).Options.GlowTime = 1000;
     emu->Layout.Alphas[0].AlphaReverse = 1;
     Mpu3Setup().ReloadConfigWindow();
     Mpu3Setup().TickAutoSpeed();

@@ -14,6 +14,7 @@
 #include "core/temp_folder.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu3sys83_kit.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
@@ -38,7 +39,7 @@ class Mpu3Fixture : public ::testing::Test {
         boards = std::make_unique<emulator::EmulatorBoards>(*emu);
     }
 
-    MPU3Board& Board() { return emu->MPU3(); }
+    MPU3Board& Board() { return MPU3KitOf(*emu).Board(); }
     emulator::BoardSetup& Mpu3Setup() { return *boards->Find(core::TechType::MPU3); }
     chips::PIAState& Pia(int32_t n) { return Board().PIA().PIAs[static_cast<size_t>(n)]; }
     core::MemoryImages& Mem() { return emu->Memory(); }
@@ -66,8 +67,8 @@ class Mpu3Fixture : public ::testing::Test {
 
     // The crasm-assembled test program, loaded as a layout load would.
     void TestProgram() {
-        emu->MPU3Options.FadeTime = 175000;
-        emu->MPU3Options.GlowTime = 1000;
+        MPU3KitOf(*emu).Options.FadeTime = 175000;
+        MPU3KitOf(*emu).Options.GlowTime = 1000;
         Mpu3Setup().ReloadConfigWindow();
         Mpu3Setup().TickAutoSpeed();
         Mpu3Setup().LoadROMs({RomFolder(), {"mpu3_test.bin", "", "", ""}});

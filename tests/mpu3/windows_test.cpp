@@ -8,6 +8,7 @@
 #include "boards/mpu3sys83/mpu3sys83_debug.h"
 #include "boards/mpu3sys83/windows/mpu3sys83_hw_debug.h"
 #include "boards/mpu3sys83/windows/mpu3sys83_windows.h"
+#include "emulator/mpu3sys83_kit.h"
 #include "mpu3_fixture.h"
 
 namespace orvex::mpu3::test {
@@ -24,7 +25,7 @@ TEST_F(Windows, ALayoutLoadAppliesTheKeyTheOutputKindsAndTheOptions) {
          {Case{6, {0, 1, 1, 0}}, {15, {1, 1, 1, 1}}, {0, {0, 0, 0, 0}}, {-1, {1, 0, 1, 0}}}) {
         // What the layout gave the switches; -1 ("Select") leaves them be.
         for (int32_t b = 0; b < 4; ++b) Switch(48 + b).State = (0b0101 >> b) & 1;
-        emu->MPU4Keys.DecalPercent[0] = c.percent;
+        emu->PriceKeys.DecalPercent[0] = c.percent;
         Mpu3Setup().ReloadConfigWindow();
         for (int32_t b = 0; b < 4; ++b)
             EXPECT_EQ(Switch(48 + b).State, c.states[static_cast<size_t>(b)])
@@ -34,12 +35,12 @@ TEST_F(Windows, ALayoutLoadAppliesTheKeyTheOutputKindsAndTheOptions) {
         emu->Meters.At(o, 0).MeterEnable = 255;
         emu->Meters.At(o, 0).MeterSelect = 1;
     }
-    emu->MPU3Options.MeterMask = 0x1F;
-    emu->MPU3Options.Display = 2;
-    emu->MPU3Options.FadeTime = 45000;
+    MPU3KitOf(*emu).Options.MeterMask = 0x1F;
+    MPU3KitOf(*emu).Options.Display = 2;
+    MPU3KitOf(*emu).Options.FadeTime = 45000;
     Mpu3Setup().ReloadConfigWindow();
     Mpu3Setup().TickAutoSpeed();
-    const mpu3sys83::MPU3ConfigModel& config = emu->MPU3Config();
+    const mpu3sys83::MPU3ConfigModel& config = MPU3KitOf(*emu).Config();
     EXPECT_EQ(config.Lists.Meter[0], 3) << "\"Meters 4\"";
     EXPECT_EQ(emu->Meters.At(6, 0).MeterSelect, 0);
     EXPECT_EQ(config.MeterMaskText, "1F");
@@ -50,7 +51,7 @@ TEST_F(Windows, ALayoutLoadAppliesTheKeyTheOutputKindsAndTheOptions) {
 }
 
 TEST_F(Windows, DipBoxesAreTheirSwitchesAndBoxesCorrectThemselves) {
-    mpu3sys83::MPU3ConfigModel& config = emu->MPU3Config();
+    mpu3sys83::MPU3ConfigModel& config = MPU3KitOf(*emu).Config();
     for (size_t i = 0; i < 16; ++i) {
         config.ClickDip(i, true);
         EXPECT_EQ(Switch(mpu3sys83::kMPU3DipSwitches[i]).State, 1) << "DIP " << i + 1;
@@ -68,11 +69,11 @@ TEST_F(Windows, DipBoxesAreTheirSwitchesAndBoxesCorrectThemselves) {
     EXPECT_EQ(config.BackBrightText, "40");
     EXPECT_EQ(emu->Layout.Settings.LayoutBackBright, 40);
     config.SetTriacMaskText("A0");
-    EXPECT_EQ(emu->MPU3Options.TriacMask, 0xA0);
+    EXPECT_EQ(MPU3KitOf(*emu).Options.TriacMask, 0xA0);
     config.SetMeterSenseText("12.5");
-    EXPECT_EQ(emu->MPU3Options.MeterSense, 12) << "halves to even";
+    EXPECT_EQ(MPU3KitOf(*emu).Options.MeterSense, 12) << "halves to even";
     config.ClickPercentKey(0);
-    EXPECT_EQ(emu->MPU4Keys.DecalPercent[0], 0);
+    EXPECT_EQ(emu->PriceKeys.DecalPercent[0], 0);
 }
 
 TEST_F(Windows, TheSwitchWindowNamesTheDipSwitchesOfTheCurrentProfileOnly) {

@@ -1,3 +1,4 @@
+#include "emulator/mpu4_kit.h"
 #include "mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -14,7 +15,7 @@ class Coins : public Mpu4Fixture {
 };
 
 TEST_F(Coins, MarsPulseAndLockout) {
-    emu->MPU4Options.CoinDelay = 130000;
+    MPU4KitOf(*emu).Options.CoinDelay = 130000;
     Board().InsertCoin(0);
     EXPECT_EQ(Pia(3).IRB, 0x80);
     EXPECT_EQ(Pia(3).CB1, 1);
@@ -31,8 +32,8 @@ TEST_F(Coins, MarsPulseAndLockout) {
 }
 
 TEST_F(Coins, BcoPatternsCombineWithinOnePulse) {
-    emu->MPU4Options.MarsType = 1;
-    emu->MPU4Options.CoinDelay = 130000;
+    MPU4KitOf(*emu).Options.MarsType = 1;
+    MPU4KitOf(*emu).Options.CoinDelay = 130000;
     Board().InsertCoin(2);
     Board().Coins().CoinBusy = 0;  // a second slot pressed at once
     Board().InsertCoin(3);
@@ -40,15 +41,15 @@ TEST_F(Coins, BcoPatternsCombineWithinOnePulse) {
 }
 
 TEST_F(Coins, DelayOfZeroStillEnds) {
-    emu->MPU4Options.CoinDelay = 0;
+    MPU4KitOf(*emu).Options.CoinDelay = 0;
     Board().InsertCoin(0);
     Run(100);
     EXPECT_EQ(Pia(3).IRB, 0);
 }
 
 TEST_F(Coins, S10Sequence) {
-    emu->MPU4Options.S10Switches = {30, 31, 32, 33, 0, 0, 0, 0, 0, 0, 0, 99};
-    emu->MPU4Options.S10Delay = {20000, 0, 0};
+    MPU4KitOf(*emu).Options.S10Switches = {30, 31, 32, 33, 0, 0, 0, 0, 0, 0, 0, 99};
+    MPU4KitOf(*emu).Options.S10Delay = {20000, 0, 0};
     Board().InsertCoin(6);
     EXPECT_EQ(Switch(30).State, 1);
     EXPECT_EQ(Switch(31).State, 1);

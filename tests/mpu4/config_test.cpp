@@ -1,4 +1,5 @@
 #include "boards/mpu4/mpu4_config.h"
+#include "emulator/mpu4_kit.h"
 #include "mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -15,13 +16,13 @@ class Config : public Mpu4Fixture {
 };
 
 TEST_F(Config, KeyPlugsSetTheirSwitches) {
-    MPU4ConfigModel& c = emu->MPU4Config();
+    MPU4ConfigModel& c = MPU4KitOf(*emu).Config();
     const int64_t refreshes = c.SwitchWindowRefreshes;
     c.JPKeyCombo.Set(3);  // "£5"
     EXPECT_EQ(Bits({11, 10, 9, 8}), 0b1000);
     c.JPKeyCombo.Set(4);  // "£6"
     EXPECT_EQ(Bits({11, 10, 9, 8}), 0b0011);
-    EXPECT_EQ(emu->MPU4Keys.DecalPrize[0], 4);
+    EXPECT_EQ(emu->PriceKeys.DecalPrize[0], 4);
 
     c.StakeKeyCombo.Set(5);  // "30p"
     EXPECT_EQ(Bits({7, 6, 5}), 0b100);
@@ -36,7 +37,7 @@ TEST_F(Config, KeyPlugsSetTheirSwitches) {
 }
 
 TEST_F(Config, MeterListsShareOutputs) {
-    MPU4ConfigModel& c = emu->MPU4Config();
+    MPU4ConfigModel& c = MPU4KitOf(*emu).Config();
     c.MeterLists[0].Set(3);  // Cash In on "Meters 4"
     EXPECT_EQ(Meter(2).MeterSelect, 1);
     c.MeterLists[4].Set(3);  // Refill on the same output
@@ -55,42 +56,42 @@ TEST_F(Config, MeterListsShareOutputs) {
 }
 
 TEST_F(Config, TextBoxesAndChecks) {
-    MPU4ConfigModel& c = emu->MPU4Config();
+    MPU4ConfigModel& c = MPU4KitOf(*emu).Config();
     c.MinLevelTxt.Set("300");
     EXPECT_EQ(c.MinLevelTxt.Value(), "255");
-    EXPECT_EQ(emu->MPU4Options.MinDimLevel, 255);
+    EXPECT_EQ(MPU4KitOf(*emu).Options.MinDimLevel, 255);
     EXPECT_EQ(c.DefaultFPSTxt.Value(), "24") << "a layout without a frame rate";
-    EXPECT_EQ(emu->MPU4Options.FPSDefault, 0) << "still 60 frames a second";
+    EXPECT_EQ(MPU4KitOf(*emu).Options.FPSDefault, 0) << "still 60 frames a second";
     c.DefaultFPSTxt.Set("0");
-    EXPECT_EQ(emu->MPU4Options.FPSDefault, 60);
+    EXPECT_EQ(MPU4KitOf(*emu).Options.FPSDefault, 60);
     EXPECT_EQ(emu->Run.CyclesPerFrame, 28666);
     c.DefaultFPSTxt.Set("abc");
-    EXPECT_EQ(emu->MPU4Options.FPSDefault, 60);
+    EXPECT_EQ(MPU4KitOf(*emu).Options.FPSDefault, 60);
     c.GamLink7Check.Set(0);
-    EXPECT_EQ(emu->MPU4Options.Link7, 1);
+    EXPECT_EQ(MPU4KitOf(*emu).Options.Link7, 1);
     c.FadeTimeTxt.Set("2.5");  // halves go to the even integer
-    EXPECT_EQ(emu->MPU4Options.FadeTime, 2);
+    EXPECT_EQ(MPU4KitOf(*emu).Options.FadeTime, 2);
     EXPECT_EQ(emu->Layout.Lamps[255].LampFadeTime, 2);
     c.HopperSelectCombo.Set(2);
     c.HopperEnableChk.Set(1);
-    EXPECT_EQ(emu->MPU4Options.HopperType, 3);
+    EXPECT_EQ(MPU4KitOf(*emu).Options.HopperType, 3);
     EXPECT_FALSE(c.SolenoidsFrameEnabled);
     c.HopperEnableChk.Set(0);
-    EXPECT_EQ(emu->MPU4Options.HopperType, 0);
+    EXPECT_EQ(MPU4KitOf(*emu).Options.HopperType, 0);
     c.AutoSpeedChk.Set(1);
     EXPECT_EQ(emu->Run.AutoSpeed, 1);
 }
 
 TEST_F(Config, InitialisingAppliesTheLoadedLayout) {
-    emu->MPU4Options.Link7 = 1;
-    emu->MPU4Options.FadeTime = 4000;
-    emu->MPU4Options.GlowTime = 2000;
-    emu->MPU4Sound.SoundAlternate = 1;  // not an NEC machine: dropped
-    emu->MPU4Keys.DecalPrize[0] = 3;
+    MPU4KitOf(*emu).Options.Link7 = 1;
+    MPU4KitOf(*emu).Options.FadeTime = 4000;
+    MPU4KitOf(*emu).Options.GlowTime = 2000;
+    MPU4KitOf(*emu).Sound.SoundAlternate = 1;  // not an NEC machine: dropped
+    emu->PriceKeys.DecalPrize[0] = 3;
     emu->Switches.At(50, 0).State = 1;
     Meter(6).MeterEnable = 255;
     Meter(6).MeterSelect = 2;
-    MPU4ConfigModel& c = emu->MPU4Config();
+    MPU4ConfigModel& c = MPU4KitOf(*emu).Config();
     EXPECT_EQ(c.GamLink7Check.Value(), 0);
     EXPECT_EQ(emu->Layout.Lamps[10].LampFadeTime, 4000);
     EXPECT_EQ(emu->Layout.Lamps[10].LampGlowTime, 2000);
@@ -99,9 +100,9 @@ TEST_F(Config, InitialisingAppliesTheLoadedLayout) {
     EXPECT_EQ(c.MeterLists[1].Value(), 7);
     EXPECT_EQ(c.MeterLists[0].Value(), 0);
     EXPECT_EQ(Meter(6).MeterSelect, 2);
-    EXPECT_EQ(emu->MPU4Sound.SoundAlternate, 0);
+    EXPECT_EQ(MPU4KitOf(*emu).Sound.SoundAlternate, 0);
     EXPECT_FALSE(c.AltDriveEnabled);
-    EXPECT_EQ(emu->MPU4Options.PrizeEnable, 0);
+    EXPECT_EQ(MPU4KitOf(*emu).Options.PrizeEnable, 0);
 }
 
 }  // namespace

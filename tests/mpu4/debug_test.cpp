@@ -1,3 +1,4 @@
+#include "emulator/mpu4_kit.h"
 #include "mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -24,14 +25,14 @@ TEST_F(DebugData, InstructionTraceKeepsTheNewest) {
 
 TEST_F(DebugData, RegisterChecks) {
     Board().DebugState().CoreErrors = 1;
-    emu->MPU4Running.Start();
+    MPU4KitOf(*emu).Running.Start();
     cpu6809::M6809Registers& r = Board().CPU().regs;
     r.pc = 0x10000;
     r.Z = 1;
     Board().CheckRegisters();
     EXPECT_TRUE(Logged("WARNING: \tPC Overflow PC:010000"));
     EXPECT_TRUE(Logged("WARNING: \tMPU4CPU.Z Out Of Bounds PC:010000 Z:1"));
-    EXPECT_FALSE(emu->MPU4Running.Running());
+    EXPECT_FALSE(MPU4KitOf(*emu).Running.Running());
 }
 
 TEST_F(DebugData, RefreshFillsTheHardwareView) {

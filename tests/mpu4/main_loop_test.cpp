@@ -1,3 +1,4 @@
+#include "emulator/mpu4_kit.h"
 #include "mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -39,7 +40,7 @@ TEST_F(MainLoop, AutoSpeedSettlesAtTheBoardClock) {
 
 TEST_F(MainLoop, SliceReturnsEveryFourthFrameAndStops) {
     Program({0x20, 0xFE});
-    emu->MPU4Options.FPSDefault = 50;
+    MPU4KitOf(*emu).Options.FPSDefault = 50;
     ASSERT_TRUE(Board().Start());
     EXPECT_EQ(Board().RunSlice(), boards::SliceEnd::EventPump);
     EXPECT_EQ(frames.frames, 4);
@@ -104,7 +105,7 @@ TEST_F(MainLoop, CwaiWaitingProcessorIsNotPushedTwice) {
 
 TEST_F(MainLoop, FiftyHertzSquareWaveAndZeroCycleHalt) {
     Program({0x20, 0xFE});  // BRA *: 3 cycles
-    emu->MPU4Options.FPSDefault = 1;
+    MPU4KitOf(*emu).Options.FPSDefault = 1;
     ASSERT_TRUE(Board().Start());
     const int32_t initial = Pia(2).IRB & 0x04;
     int32_t changes = 0;
@@ -126,7 +127,7 @@ TEST_F(MainLoop, TestSwitchHoldAndPrizeEcho) {
     Program({0x20, 0xFE});
     Switch(21).State = 1;
     Board().Loop().TestSwitchHold = 2;
-    emu->MPU4Options.PrizeEnable = 1;
+    MPU4KitOf(*emu).Options.PrizeEnable = 1;
     Pia(6).ORB = 0x10;
     Pia(5).ORB = 0x90;
     ASSERT_TRUE(Board().Start());

@@ -1,6 +1,7 @@
 #include <string_view>
 #include <utility>
 
+#include "emulator/mpu4_kit.h"
 #include "mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -43,8 +44,8 @@ TEST_F(MemoryMap, BankTable) {
         WriteRom("a.bin", rom);
         WriteRom("b.bin", rom);
         ASSERT_TRUE(LoadRoms({"a.bin", "b.bin", "", ""}));
-        emu->MPU4Options.FlipBank = c.flipBank;
-        emu->MPU4Options.FlipBank2 = c.flipBank2;
+        MPU4KitOf(*emu).Options.FlipBank = c.flipBank;
+        MPU4KitOf(*emu).Options.FlipBank2 = c.flipBank2;
         // ROMSizeKB is the last file's size: make it the whole image size for 128 KB.
         if (c.romKB == 128) {
             WriteRom("c.bin", std::vector<uint8_t>(128 * 1024, 0));
@@ -69,7 +70,7 @@ TEST_F(MemoryMap, BankLatchRulesAndAltBank) {
     EXPECT_EQ(Board().Bank().Bank, bank);
     EXPECT_TRUE(Logged("An unexpected bankswitch value was written BS1"));
 
-    emu->MPU4Options.AltBank = 1;
+    MPU4KitOf(*emu).Options.AltBank = 1;
     Board().Reset();
     Board().PIA().UpdateControlLines(1, 6);
     EXPECT_EQ(Board().Bank().Bank, 1);  // held on bank 1 after the reset
@@ -89,9 +90,9 @@ TEST_F(MemoryMap, UnexpectedAccessesAreLoggedOnlyWhenAsked) {
     EXPECT_EQ(Board().Mpu4Read8(0x0851), 0);
     EXPECT_TRUE(Logged("WARNING!: \tUnexpected hardware read. 0851 Data:00"));
     Board().DebugState().CoreErrors = 1;
-    emu->MPU4Running.Start();
+    MPU4KitOf(*emu).Running.Start();
     Board().MPU4Write8(0x9000, 1);
-    EXPECT_FALSE(emu->MPU4Running.Running());  // a write into ROM halts
+    EXPECT_FALSE(MPU4KitOf(*emu).Running.Running());  // a write into ROM halts
 }
 
 TEST_F(MemoryMap, PiaRegisterRules) {
@@ -123,12 +124,12 @@ TEST_F(MemoryMap, SwitchColumnAndAuxiliaryInputs) {
 
     DataMode(3);
     Pia(3).IRA = 0x05;
-    emu->MPU4Options.AuxInv1 = 1;
+    MPU4KitOf(*emu).Options.AuxInv1 = 1;
     EXPECT_EQ(Board().Mpu4Read8(0x0C00), 0xFA);
     EXPECT_EQ(Pia(3).IRA, 0x05);
 
-    emu->MPU4Options.AuxInv1 = 0;
-    emu->MPU4Sound.SoundAlternate = 1;
+    MPU4KitOf(*emu).Options.AuxInv1 = 0;
+    MPU4KitOf(*emu).Sound.SoundAlternate = 1;
     sound.necReady = 0;
     EXPECT_EQ(Board().Mpu4Read8(0x0C00), 0x08);
     sound.necReady = 1;
@@ -164,10 +165,10 @@ TEST_F(MemoryMap, WatchesAndTraces) {
 
     Mem().RAMSpace[0x300] = 0x11;
     Mem().RAMSpace[0x301] = 0x11;
-    emu->MPU4Running.Start();
+    MPU4KitOf(*emu).Running.Start();
     Board().Mpu4Read16(0x0300);
     EXPECT_EQ(emu->Log.OutputBox(), "11 Was read from address:0300 Page: 0");
-    EXPECT_FALSE(emu->MPU4Running.Running());
+    EXPECT_FALSE(MPU4KitOf(*emu).Running.Running());
 
     d.RTrace = 1;
     d.RTraceLen = 2;

@@ -13,6 +13,7 @@
 #include "core/temp_folder.h"
 #include "cpu6809/reset.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
@@ -31,7 +32,7 @@ class Mpu4Fixture : public ::testing::Test {
                                    .boardSound = &sound});
     }
 
-    MPU4Board& Board() { return emu->MPU4(); }
+    MPU4Board& Board() { return MPU4KitOf(*emu).Board(); }
     chips::PIAState& Pia(int32_t n) { return Board().PIA().PIAs[static_cast<size_t>(n)]; }
     core::MemoryImages& Mem() { return emu->Memory(); }
     machine::SwitchRecord& Switch(int32_t s) { return emu->Switches.At(s, emu->CurrentProfile); }

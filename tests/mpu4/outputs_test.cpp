@@ -1,4 +1,5 @@
 #include "emulator/board_kit.h"
+#include "emulator/mpu4_kit.h"
 #include "mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -44,7 +45,7 @@ TEST_F(Outputs, LampBytesLightAtTheStrobesNextVisit) {
 }
 
 TEST_F(Outputs, LampExtenderType2ActsOnClockEdgesOnly) {
-    emu->MPU4Options.LampExtender = 2;
+    MPU4KitOf(*emu).Options.LampExtender = 2;
     emu->Strobe.StrobeCycles[3] = 500;
     Board().MPU4Write8(0x0C00, 0x3F);  // clock low as before: nothing
     EXPECT_EQ(Lamp(130).LampOffTime, 0);
@@ -60,7 +61,7 @@ TEST_F(Outputs, SegmentWritesAndTimers) {
     EXPECT_EQ(Digit(2).Segs7SegOnTime[7], 30);
     EXPECT_EQ(Digit(2).Segs7SegLit[6], 0);
 
-    emu->MPU4Options.Seg7Extender = 1;
+    MPU4KitOf(*emu).Options.Seg7Extender = 1;
     Pia(2).ORA = 0xFE;
     emu->Strobe.CurrentStrobe = 0;
     Board().MPU4Write8(0x0C02, 0x05);  // select lines 0 and 2 rise
@@ -129,7 +130,7 @@ TEST_F(Outputs, MeterPulsesCountOnceAtTheEighteenthTick) {
 }
 
 TEST_F(Outputs, PayoutCountsRisingEdgesAndDimsFading) {
-    emu->MPU4Options.FadeTime = 1234;
+    MPU4KitOf(*emu).Options.FadeTime = 1234;
     Coin(0).CoinEnabled = Coin(1).CoinEnabled = 255;
     Coin(0).CoinSelect = static_cast<int32_t>(MPU4SolenoidCoin::Token10p);
     online.gameRunning = true;
@@ -149,7 +150,7 @@ TEST_F(Outputs, PayoutCountsRisingEdgesAndDimsFading) {
 }
 
 TEST_F(Outputs, FifthReelOnTheMeterPort) {
-    emu->MPU4Options.ReelExtender = {1, 2};  // five reels, "M2-5"
+    MPU4KitOf(*emu).Options.ReelExtender = {1, 2};  // five reels, "M2-5"
     Meter(2).MeterEnable = Meter(6).MeterEnable = 255;
     Coin(2).CoinEnabled = 255;
     Board().MPU4Write8(0x0E02, 0x04 | 0x40);
@@ -159,7 +160,7 @@ TEST_F(Outputs, FifthReelOnTheMeterPort) {
     EXPECT_EQ(Meter(6).MeterLevel, 0x40);
     EXPECT_EQ(Pia(5).IRB & 0x80, 0x80);  // sense from bits 0, 1 and 6
 
-    emu->MPU4Options.ReelExtender = {2, 0};  // six reels: no outputs at all
+    MPU4KitOf(*emu).Options.ReelExtender = {2, 0};  // six reels: no outputs at all
     Board().MPU4Write8(0x0E02, 0x00);
     EXPECT_EQ(Meter(6).MeterLevel, 0x40);
 }

@@ -1,3 +1,4 @@
+#include "emulator/mpu4_kit.h"
 #include "mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -54,7 +55,7 @@ TEST_F(Peripherals, LampLevelsBecomeBrightness) {
     EXPECT_EQ(Lamp(3).LampPrevLevel, -5);
     EXPECT_EQ(Lamp(3).LampBrightness, 42.0);  // only the last level moves
 
-    emu->MPU4Options.MinDimLevel = 200;
+    MPU4KitOf(*emu).Options.MinDimLevel = 200;
     Drive(2, 2);
     Board().UpdateMPU4Peripherals();
     EXPECT_EQ(Lamp(2).LampBrightness, 200.0);
@@ -73,7 +74,7 @@ TEST_F(Peripherals, PayingSolenoidDimsAndFlickersLitLamps) {
 }
 
 TEST_F(Peripherals, InvalidLampExtenderIsReportedOnce) {
-    emu->MPU4Options.LampExtender = 7;
+    MPU4KitOf(*emu).Options.LampExtender = 7;
     Drive(1, 63);
     for (int i = 0; i < 3; ++i) Board().UpdateMPU4Peripherals();
     ASSERT_EQ(boxes.shown.size(), 1u);

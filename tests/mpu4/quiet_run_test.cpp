@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 #include "mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -29,7 +30,7 @@ class ClockedFrames final : public boards::FrameSink {
         if (emu == nullptr) return;
         for (const render::LampRecord& lamp : emu->Layout.Lamps)
             seen.insert(seen.end(), {lamp.LampOnTime, lamp.LampOffTime});
-        MPU4Board& board = emu->MPU4();
+        MPU4Board& board = MPU4KitOf(*emu).Board();
         for (const chips::ReelDriveState& reel : board.ReelStates())
             seen.push_back(reel.ReelSinceStep);
         seen.push_back(board.PTM().PTMs[0].Counter[0]);
@@ -63,12 +64,12 @@ struct Machine {
     Machine(const Scenario& s, bool fullPasses) {
         emu->InstallBoardServices({.clock = &clock, .random = &random, .frames = &frames});
         frames.emu = emu.get();
-        emu->MPU4Options.FPSDefault = 50;
-        emu->MPU4Options.ReelExtender[0] = s.reelMode;
-        emu->MPU4Options.LampExtender = s.lampExtender;
-        emu->MPU4Options.MuxDrive = s.muxDrive ? 1 : 0;
+        MPU4KitOf(*emu).Options.FPSDefault = 50;
+        MPU4KitOf(*emu).Options.ReelExtender[0] = s.reelMode;
+        MPU4KitOf(*emu).Options.LampExtender = s.lampExtender;
+        MPU4KitOf(*emu).Options.MuxDrive = s.muxDrive ? 1 : 0;
         emu->Debug.DebugDisabled[0] = s.debugging ? 0 : 1;
-        MPU4Board& board = emu->MPU4();
+        MPU4Board& board = MPU4KitOf(*emu).Board();
         board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/mpu4");
         board.SetProgramRomNames({"mpu4_demo.bin", "", "", ""});
         loaded = board.LoadROMs();
@@ -87,7 +88,7 @@ struct Machine {
 
     // Everything the loop's deferred work can touch, as one list of numbers.
     std::vector<int64_t> Digest() {
-        MPU4Board& b = emu->MPU4();
+        MPU4Board& b = MPU4KitOf(*emu).Board();
         std::vector<int64_t> d;
         auto add = [&d](auto... v) { (d.push_back(static_cast<int64_t>(v)), ...); };
         const auto& r = b.CPU().regs;
@@ -125,15 +126,15 @@ struct Machine {
 
 // Runs both machines slice by slice, comparing their digests after each.
 void ExpectSameRuns(Machine& quick, Machine& full, const Scenario& s, int32_t slices) {
-    ASSERT_TRUE(quick.emu->MPU4().Start());
-    ASSERT_TRUE(full.emu->MPU4().Start());
+    ASSERT_TRUE(MPU4KitOf(*quick.emu).Board().Start());
+    ASSERT_TRUE(MPU4KitOf(*full.emu).Board().Start());
     for (int32_t slice = 0; slice < slices; ++slice) {
         if (slice == s.coinAtSlice) {
-            quick.emu->MPU4().InsertCoin(2);
-            full.emu->MPU4().InsertCoin(2);
+            MPU4KitOf(*quick.emu).Board().InsertCoin(2);
+            MPU4KitOf(*full.emu).Board().InsertCoin(2);
         }
-        quick.emu->MPU4().RunSlice();
-        full.emu->MPU4().RunSlice();
+        MPU4KitOf(*quick.emu).Board().RunSlice();
+        MPU4KitOf(*full.emu).Board().RunSlice();
         const std::vector<int64_t> a = quick.Digest();
         const std::vector<int64_t> b = full.Digest();
         ASSERT_EQ(a.size(), b.size());
@@ -142,7 +143,7 @@ void ExpectSameRuns(Machine& quick, Machine& full, const Scenario& s, int32_t sl
             << "digest entry " << at << " differs after slice " << slice << ": " << a[at]
             << " against " << b[at];
     }
-    EXPECT_GT(quick.emu->MPU4().CPU().regs.TotalCycles, 1000000);
+    EXPECT_GT(MPU4KitOf(*quick.emu).Board().CPU().regs.TotalCycles, 1000000);
     EXPECT_TRUE(quick.frames.seen == full.frames.seen) << "a frame saw owed steps";
 }
 
@@ -212,8 +213,8 @@ TEST(QuietRuns, RamPrograms) {
         if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_demo.bin not built";
         for (Machine* m : {&quick, &full}) {
             std::copy(program.code.begin(), program.code.end(), &m->emu->Memory().RAMSpace[0x200]);
-            m->emu->MPU4().CPU().regs.pc = 0x0200;
-            m->emu->MPU4().CPU().regs.S = 0x07F0;
+            MPU4KitOf(*m->emu).Board().CPU().regs.pc = 0x0200;
+            MPU4KitOf(*m->emu).Board().CPU().regs.S = 0x07F0;
         }
         ExpectSameRuns(quick, full, s, 40);
     }

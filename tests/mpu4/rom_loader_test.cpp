@@ -1,3 +1,4 @@
+#include "emulator/mpu4_kit.h"
 #include "mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -120,7 +121,7 @@ TEST_F(RomLoader, ResetIsRepeatableAndKeepsSwitchesAndMeters) {
     EXPECT_EQ(Switch(5).State, 1);
     EXPECT_EQ(Meter(2).MeterValue, 42);
     EXPECT_EQ(emu->Layout.Lamps[7].LampOnTime, 0);
-    EXPECT_FALSE(emu->MPU4Running.Running());
+    EXPECT_FALSE(MPU4KitOf(*emu).Running.Running());
     EXPECT_EQ(emu->Run.AutoSpeed, 1);
     EXPECT_TRUE(Pia(2).IRB & 0x80);  // data-port line idle
     EXPECT_EQ(sound.refillLevel, 4000);

@@ -1,5 +1,6 @@
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/windows/mpu4_config_items.h"
+#include "emulator/mpu4_kit.h"
 #include "mpu4/mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -11,15 +12,15 @@ TEST_F(ConfigWindow, ListsOfferEveryOutputOnce) {
     ASSERT_EQ(kOutputItems.size(), 17u);
     EXPECT_EQ(kOutputItems[3], "Meters 4");
     EXPECT_EQ(kOutputItems[9], "Triacs 1");
-    EXPECT_EQ(kMeterListCaptions.size(), emu->MPU4Config().MeterLists.size());
-    EXPECT_EQ(kSolenoidListCaptions.size(), emu->MPU4Config().SolenoidLists.size());
+    EXPECT_EQ(kMeterListCaptions.size(), MPU4KitOf(*emu).Config().MeterLists.size());
+    EXPECT_EQ(kSolenoidListCaptions.size(), MPU4KitOf(*emu).Config().SolenoidLists.size());
     EXPECT_EQ(kJackpotKeyItems[3], "£5");
     EXPECT_EQ(kPercentKeyItems.size(), 16u);
 }
 
 TEST_F(ConfigWindow, DipsWriteTheCurrentProfile) {
     emu->CurrentProfile = 5;
-    MPU4ConfigModel& c = emu->MPU4Config();
+    MPU4ConfigModel& c = MPU4KitOf(*emu).Config();
     c.DIPs[0].Set(1);
     c.DIPs[15].Set(1);
     EXPECT_EQ(Switch(48).State, 1);
@@ -30,7 +31,7 @@ TEST_F(ConfigWindow, DipsWriteTheCurrentProfile) {
 }
 
 TEST_F(ConfigWindow, AnIndexBeyondTheItemsAssignsNothing) {
-    MPU4ConfigModel& c = emu->MPU4Config();
+    MPU4ConfigModel& c = MPU4KitOf(*emu).Config();
     c.MeterLists[0].Set(16);  // "Triacs 128"
     EXPECT_EQ(Meter(15).MeterSelect, 1);
     c.MeterLists[1].Set(17);

@@ -1,5 +1,6 @@
 #include "boards/mpu4/windows/mpu4_io_form.h"
 
+#include "emulator/mpu4_kit.h"
 #include "mpu4/mpu4_fixture.h"
 
 namespace orvex::mpu4::test {
@@ -70,7 +71,7 @@ TEST_F(IOForm, CoinButtonsOrTheirPatternIntoTheCoinPort) {
     for (const Case& c : cases) {
         Pia(3).IRB = 0;
         Pia(3).CB1 = 0;
-        emu->MPU4Options.MarsType = c.marsType;
+        MPU4KitOf(*emu).Options.MarsType = c.marsType;
         for (int32_t b : c.buttons) Form().CoinSwitch_Click(b);
         EXPECT_EQ(Pia(3).IRB, c.irb)
             << "MarsType " << c.marsType << " first button " << c.buttons[0];
@@ -82,17 +83,17 @@ TEST_F(IOForm, CoinButtonsOrTheirPatternIntoTheCoinPort) {
 
 TEST_F(IOForm, CoinPulseComesFromTheConfigurationWindowsDelayText) {
     EXPECT_FALSE(emu->KitFor(core::TechType::MPU4)->ConfigLoaded());
-    emu->MPU4Options.CoinDelay = 5000;
+    MPU4KitOf(*emu).Options.CoinDelay = 5000;
     Form().CoinSwitch_Click(0);
     EXPECT_TRUE(emu->KitFor(core::TechType::MPU4)->ConfigLoaded());  // loaded for the delay
     EXPECT_EQ(emu->Run.CoinPulseLeft, 5000);
 
-    emu->MPU4Config().CoinDelayTxt.Set("12345.5");
+    MPU4KitOf(*emu).Config().CoinDelayTxt.Set("12345.5");
     Form().CoinSwitch_Click(1);
     EXPECT_EQ(emu->Run.CoinPulseLeft, 12346);
 
     // A delay of 0 would leave the coin inputs closed for good.
-    emu->MPU4Config().CoinDelayTxt.Set("0");
+    MPU4KitOf(*emu).Config().CoinDelayTxt.Set("0");
     Form().CoinSwitch_Click(1);
     EXPECT_EQ(emu->Run.CoinPulseLeft, 1);
 }
@@ -105,8 +106,8 @@ TEST_F(IOForm, CoinInputOnAnOutputBitLeavesCB1Alone) {
 }
 
 TEST_F(IOForm, S10ButtonsCloseTheInSwitchesAndStartTheSequence) {
-    emu->MPU4Options.S10Switches = {20, 21, 22, 23, 24, 25, 26, 27, 70, -1, 0, 0};
-    emu->MPU4Options.S10Delay = {3000, 0, 500};
+    MPU4KitOf(*emu).Options.S10Switches = {20, 21, 22, 23, 24, 25, 26, 27, 70, -1, 0, 0};
+    MPU4KitOf(*emu).Options.S10Delay = {3000, 0, 500};
     Form().InitialiseSwitches();
     Form().S10CoinCmd_Click(0);
     EXPECT_EQ(Switch(20).State, 1);
@@ -124,8 +125,8 @@ TEST_F(IOForm, S10ButtonsCloseTheInSwitchesAndStartTheSequence) {
 
 TEST_F(IOForm, DuringAChallengeOnlyTheSwitchBoxesWork) {
     challenge = true;
-    emu->MPU4Options.S10Switches[0] = 30;
-    emu->MPU4Options.S10Delay[0] = 100;
+    MPU4KitOf(*emu).Options.S10Switches[0] = 30;
+    MPU4KitOf(*emu).Options.S10Delay[0] = 100;
     Form().CoinSwitch_Click(0);
     Form().S10CoinCmd_Click(0);
     EXPECT_EQ(Pia(3).IRB, 0);
@@ -174,15 +175,15 @@ TEST_F(IOForm, OutputLampsFollowTheDebugRefreshWhileEnabled) {
 
 TEST_F(IOForm, RedrawsWhenKeyPlugsOrCoinSequencesChangeSwitches) {
     Form().InitialiseSwitches();
-    emu->MPU4Config().StakeKeyCombo.Set(5);  // "30p": switch 7
+    MPU4KitOf(*emu).Config().StakeKeyCombo.Set(5);  // "30p": switch 7
     EXPECT_EQ(Form().SwitchIn[7].Value(), 0);
     Form().Poll();
     EXPECT_EQ(Form().SwitchIn[7].Value(), 1);
 
     // The board's S10 sequence closes the "Out" switches on its own.
     Program({0x20, 0xFE});  // BRA *
-    emu->MPU4Options.S10Switches = {40, 41, 42, 43};
-    emu->MPU4Options.S10Delay[0] = 1000000;
+    MPU4KitOf(*emu).Options.S10Switches = {40, 41, 42, 43};
+    MPU4KitOf(*emu).Options.S10Delay[0] = 1000000;
     Form().S10CoinCmd_Click(0);
     Board().Start();
     for (int32_t i = 0; i < 100 && Board().Coins().S10CoinMech[0].State != 2; ++i)

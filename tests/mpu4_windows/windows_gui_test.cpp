@@ -15,6 +15,7 @@
 #include "app/mpu4_views/mpu4_windows_view.h"
 #include "core/common/helpers.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 #include "platform/clock.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/message_box.h"
@@ -33,8 +34,8 @@ class WindowsGui : public ::testing::Test {
     void SetUp() override {
         emu = std::make_unique<emulator::Emulator>(boxes);
         emu->InstallBoardServices({.clock = &clock});
-        emu->MPU4Options.FPSDefault = 50;
-        mpu4::MPU4Board& board = emu->MPU4();
+        MPU4KitOf(*emu).Options.FPSDefault = 50;
+        mpu4::MPU4Board& board = MPU4KitOf(*emu).Board();
         board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/mpu4");
         board.SetProgramRomNames({"mpu4_demo.bin", "", "", ""});
         ASSERT_TRUE(board.LoadROMs()) << "mpu4_demo.bin not built";
@@ -67,7 +68,7 @@ class WindowsGui : public ::testing::Test {
     void Frame() {
         window->PumpEvents();
         view->ServeRunRequests();
-        if (emu->MPU4().Running()) emu->MPU4().RunSlice();
+        if (MPU4KitOf(*emu).Board().Running()) MPU4KitOf(*emu).Board().RunSlice();
         window->NewFrame();
         view->Draw();
         window->EndFrame();
@@ -150,27 +151,29 @@ TEST_F(WindowsGui, EveryWindowDrawsTheRunningMachine) {
     const std::string cycles = debug.TotalCyclesOut;
     Frames(2);
     EXPECT_NE(debug.TotalCyclesOut, cycles);
-    const mpu4::MPU4HardwareView& live = emu->MPU4().HardwareView();
+    const mpu4::MPU4HardwareView& live = MPU4KitOf(*emu).Board().HardwareView();
     EXPECT_EQ(debug.Registers.RegPC, core::DoDecHex16(live.RegPC));
     EXPECT_EQ(debug.TotalCyclesOut, std::to_string(live.TotalCyclesOut));
-    EXPECT_EQ(debug.PIAs[1].PIAPerOutABin, core::MakeBin8(emu->MPU4().PIA().PIAs[1].ORA));
+    EXPECT_EQ(debug.PIAs[1].PIAPerOutABin,
+              core::MakeBin8(MPU4KitOf(*emu).Board().PIA().PIAs[1].ORA));
     // The demo pulsed meter 0 and drives the triac port's display clock.
     const auto& meters = view->IOForm()->MeterLED;
-    EXPECT_EQ(meters[0], (emu->MPU4().PIA().PIAs[5].ORB & 1) != 0);
+    EXPECT_EQ(meters[0], (MPU4KitOf(*emu).Board().PIA().PIAs[5].ORB & 1) != 0);
 
     // Pause, then Step, through the buttons' requests between slices.
     view->HWDebug()->CMDStop_Click();
     Frames(2);
-    EXPECT_FALSE(emu->MPU4().Running());
-    const int32_t pc = emu->MPU4().CPU().regs.pc;
+    EXPECT_FALSE(MPU4KitOf(*emu).Board().Running());
+    const int32_t pc = MPU4KitOf(*emu).Board().CPU().regs.pc;
     view->HWDebug()->CMDStep_Click();
     Frames(2);
-    EXPECT_NE(emu->MPU4().CPU().regs.pc, pc);
-    EXPECT_FALSE(emu->MPU4().Running());
-    EXPECT_EQ(view->HWDebug()->Registers.RegPC, core::DoDecHex16(emu->MPU4().CPU().regs.pc));
+    EXPECT_NE(MPU4KitOf(*emu).Board().CPU().regs.pc, pc);
+    EXPECT_FALSE(MPU4KitOf(*emu).Board().Running());
+    EXPECT_EQ(view->HWDebug()->Registers.RegPC,
+              core::DoDecHex16(MPU4KitOf(*emu).Board().CPU().regs.pc));
     view->HWDebug()->CMDGo_Click();
     Frames(2);
-    EXPECT_TRUE(emu->MPU4().Running());
+    EXPECT_TRUE(MPU4KitOf(*emu).Board().Running());
 
     for (std::string_view name : {kMPU4IOForm, kMPU4HWDebugFrm, kMPU4ConfigFrm, kEDCForm})
         view->Hide(name);

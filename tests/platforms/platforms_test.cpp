@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "boards/common/slice_loop.h"
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "core/common/check_instances.h"
 #include "core/common/helpers.h"
 #include "core/common/paths.h"

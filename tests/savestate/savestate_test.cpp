@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/temp_folder.h"
+#include "emulator/mpu4_kit.h"
 #include "mpu4/mpu4_fixture.h"
 #include "savestate/saved_states.h"
 
@@ -271,8 +272,8 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
     // banks, and the base starts one.
     const auto options = std::find(names.begin(), names.end(), "MPU4 options") - names.begin();
     const size_t bankBase = 12 + walk.Blocks()[static_cast<size_t>(options)].offset +
-                            4 * (7 + 1 + 15 + 4 + m.emu->MPU4Options.S10Delay.size() +
-                                 m.emu->MPU4Options.S10Switches.size() + 3);
+                            4 * (7 + 1 + 15 + 4 + MPU4KitOf(*m.emu).Options.S10Delay.size() +
+                                 MPU4KitOf(*m.emu).Options.S10Switches.size() + 3);
     cases.push_back({"bank beyond the image", 0, bankBase + 12, 9, "Bank of 9"});
     cases.push_back({"bank base off its bank", 0, bankBase + 1, 0x34, "do not fit together"});
     cases.push_back({"inside Decals", kMPU4StreamBytes - 1, 0, 0, "its end in the Decals block"});

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "emulator/scorpion_kit.h"
 #include "savestate/machine_stream.h"
 #include "scorpion/scorpion_fixture.h"
 
@@ -18,12 +19,12 @@ class Scorp1 : public ScorpionFixture {
   protected:
     Scorp1() { emu->CurrentTech = core::TechType::Scorpion1; }
 
-    Scorp1Board& Board1() { return emu->Scorp1(); }
+    Scorp1Board& Board1() { return Scorp1KitOf(*emu).Board(); }
     void TestProgram1(const std::filesystem::path& folder = RomFolder(),
                       const std::string& name = "scorp1_test.bin") {
-        emu->Scorp1Options.MDM = 1;
-        emu->Scorp1Options.FadeTime = 115000;
-        emu->Scorp1Options.GlowTime = 1000;
+        Scorp1KitOf(*emu).Options.MDM = 1;
+        Scorp1KitOf(*emu).Options.FadeTime = 115000;
+        Scorp1KitOf(*emu).Options.GlowTime = 1000;
         Board1().SetRomFolder(folder);
         Board1().SetProgramRomNames({name, "", "", ""});
         ASSERT_TRUE(Board1().LoadROMs());

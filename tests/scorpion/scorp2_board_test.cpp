@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "emulator/scorpion_kit.h"
 #include "savestate/machine_stream.h"
 #include "scorpion/scorpion_fixture.h"
 
@@ -118,7 +119,7 @@ TEST_F(Scorp2, AScrambledSetIsDescrambledIntoTheSameImage) {
     TestProgram("scorp2_test.bin");
     const std::vector<uint8_t> plain(Mem().ROMSpace.begin(), Mem().ROMSpace.begin() + 0x10000);
     WriteRom("raw.bin", Scramble(ReadFile(RomFolder() / "scorp2_test.bin")));
-    emu->Scorp2Options.MDM = 0;
+    Scorp2KitOf(*emu).Options.MDM = 0;
     std::fill(Mem().ROMSpace.begin(), Mem().ROMSpace.end(), uint8_t{0});
     ASSERT_TRUE(Load(roms.Path(), {"raw.bin", "", "", ""}));
     EXPECT_TRUE(std::equal(plain.begin(), plain.end(), Mem().ROMSpace.begin()));
@@ -129,7 +130,7 @@ TEST_F(Scorp2, AScrambledSetIsDescrambledIntoTheSameImage) {
 }
 
 TEST_F(Scorp2, TheLoaderChecksEveryFileBeforeTheImageChanges) {
-    emu->Scorp2Options.MDM = 1;
+    Scorp2KitOf(*emu).Options.MDM = 1;
     WriteRom("half.bin", std::vector<uint8_t>(0x8000, 0x5A));
     ASSERT_TRUE(Load(roms.Path(), {"half.bin", "", "", ""}));
     EXPECT_EQ(Mem().ROMSpace[0x8000], 0x5A) << "a small set ends at FFFF";
@@ -236,10 +237,10 @@ TEST_F(Scorp2, TheMemoryMapRules) {
     EXPECT_EQ(b.Scorp2Read8(0x2000) & 0x40, 0);
     EXPECT_EQ(Switch(5).State, 1);
 
-    emu->ScorpAlpha.DoChar(0x01);
+    Scorp2KitOf(*emu).Alpha().DoChar(0x01);
     b.Scorp2Write8(0x2900, 0);
-    EXPECT_EQ(emu->ScorpAlpha.State.DisplayChar[0], 0);
-    EXPECT_EQ(emu->ScorpAlpha.State.ResetLine, 0);
+    EXPECT_EQ(Scorp2KitOf(*emu).Alpha().State.DisplayChar[0], 0);
+    EXPECT_EQ(Scorp2KitOf(*emu).Alpha().State.ResetLine, 0);
     EXPECT_EQ(emu->Layout.Alphas[0].AlphaBrightness, 31);
 
     EXPECT_EQ(b.Scorp2WriteMemLookup(0x2D01), "YAM DATA");
@@ -295,7 +296,7 @@ TEST_F(Scorp2, TheSpeedLadder) {
 TEST_F(Scorp2, WithoutAutoSpeedTheFrameRateSetsTheFrame) {
     TestProgram("scorp2_test.bin");
     emu->Run.AutoSpeed = 0;
-    emu->Scorp2Options.FPSDefault = 0;
+    Scorp2KitOf(*emu).Options.FPSDefault = 0;
     ASSERT_TRUE(Board().Start());
     EXPECT_EQ(emu->Run.CyclesPerFrame, 66700);
     clock.Advance(std::chrono::milliseconds(25));

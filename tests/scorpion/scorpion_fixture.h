@@ -15,6 +15,7 @@
 #include "chips/descrambler/rom_descrambler.h"
 #include "core/temp_folder.h"
 #include "emulator/emulator.h"
+#include "emulator/scorpion_kit.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
@@ -61,7 +62,7 @@ class ScorpionFixture : public ::testing::Test {
         emu->CurrentTech = core::TechType::Scorpion2;
     }
 
-    Scorp2Board& Board() { return emu->Scorp2(); }
+    Scorp2Board& Board() { return Scorp2KitOf(*emu).Board(); }
     core::MemoryImages& Mem() { return emu->Memory(); }
     machine::SwitchRecord& Switch(int32_t s) { return emu->Switches.At(s, emu->CurrentProfile); }
 
@@ -79,9 +80,9 @@ class ScorpionFixture : public ::testing::Test {
 
     // One of our assembled programs, loaded without the descramble.
     void TestProgram(const std::string& name) {
-        emu->Scorp2Options.MDM = 1;
-        emu->Scorp2Options.FadeTime = 115000;
-        emu->Scorp2Options.GlowTime = 1000;
+        Scorp2KitOf(*emu).Options.MDM = 1;
+        Scorp2KitOf(*emu).Options.FadeTime = 115000;
+        Scorp2KitOf(*emu).Options.GlowTime = 1000;
         ASSERT_TRUE(Load(RomFolder(), {name, "", "", ""}));
         Board().Reset();
     }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "emulator/scorpion_kit.h"
 #include "savestate/saved_states.h"
 #include "savestate/tech_streams.h"
 #include "scorpion/scorpion_fixture.h"
@@ -46,7 +47,7 @@ TEST_F(ScorpState, BothStreamsSaveLoadAndSaveAgainByteForByte) {
         emu->CurrentTech = c.tech;
         boards::Board& board = *emu->BoardFor(c.tech);
         auto& base = dynamic_cast<ScorpBoardBase&>(board);
-        emu->Scorp2Options.MDM = emu->Scorp1Options.MDM = 1;
+        Scorp2KitOf(*emu).Options.MDM = Scorp1KitOf(*emu).Options.MDM = 1;
         base.SetRomFolder(RomFolder());
         base.SetProgramRomNames({c.rom, "", "", ""});
         ASSERT_TRUE(board.LoadROMs());

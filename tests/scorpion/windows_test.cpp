@@ -32,12 +32,12 @@ class ScorpWindowsTest : public ScorpionFixture {
     machine::MeterRecord& Meter(int32_t m) { return emu->Meters.At(m, emu->CurrentProfile); }
     // What the Scorpion 2 window works on.
     ScorpConfigTargets Targets() {
-        return {ScorpSettings::Of(emu->Scorp2Options),
+        return {ScorpSettings::Of(Scorp2KitOf(*emu).Options),
                 emu->CurrentProfile,
                 emu->Switches,
                 emu->Meters,
                 emu->Solenoids,
-                emu->MPU4Keys,
+                emu->PriceKeys,
                 emu->Layout,
                 emu->Run};
     }
@@ -65,7 +65,8 @@ TEST_F(ScorpWindowsTest, ACoinIsHeldForTheLoadedWindowsCoinDelayElseTheSettings)
         emu = std::make_unique<emulator::Emulator>(boxes);
         emu->InstallBoardServices({.clock = &clock, .frames = &frames, .boardSound = &sound});
         emu->CurrentTech = c.tech;
-        (two ? emu->Scorp2Options.CoinDelay : emu->Scorp1Options.CoinDelay) = c.settingsDelay;
+        (two ? Scorp2KitOf(*emu).Options.CoinDelay : Scorp1KitOf(*emu).Options.CoinDelay) =
+            c.settingsDelay;
         emulator::EmulatorBoards boards(*emu);
         if (c.windowLoaded) boards.Find(c.tech)->ReloadConfigWindow();
         if (c.box) {
@@ -76,7 +77,8 @@ TEST_F(ScorpWindowsTest, ACoinIsHeldForTheLoadedWindowsCoinDelayElseTheSettings)
             model->CoinDelayTxt.Set(c.box);
         }
         emu->DropCoin(input::CoinSignalFor(emulator::FindBoardEntry(c.tech)->Facts->Coins, 2, 0));
-        const ScorpLoopCounters& loop = two ? emu->Scorp2().Loop() : emu->Scorp1().Loop();
+        const ScorpLoopCounters& loop =
+            two ? Scorp2KitOf(*emu).Board().Loop() : Scorp1KitOf(*emu).Board().Loop();
         EXPECT_EQ(loop.CoinDelay, c.held)
             << (two ? "Scorpion 2" : "Scorpion 1") << (c.windowLoaded ? " with" : " without")
             << " the window, settings " << c.settingsDelay;
@@ -196,7 +198,7 @@ TEST_F(ScorpWindowsTest, DipBoxesAndPercentKeySetTheirInputs) {
         form.PercentKeyCombo.Set(k.entry);
         for (size_t b = 0; b < 4; ++b)
             EXPECT_EQ(Switch(48 + static_cast<int32_t>(b)).State, k.states[b]) << k.entry;
-        EXPECT_EQ(emu->MPU4Keys.DecalPercent[0], k.decal);
+        EXPECT_EQ(emu->PriceKeys.DecalPercent[0], k.decal);
     }
     EXPECT_EQ(refreshed, 4);
 }
@@ -211,25 +213,25 @@ TEST_F(ScorpWindowsTest, BoxesClampAndPassTheirValuesOn) {
     EXPECT_EQ(form.BackBrightTxt.Value(), "0");
     EXPECT_EQ(emu->Layout.Settings.LayoutBackBright, 0);
     form.MinLevelTxt.Set("999");
-    EXPECT_EQ(emu->Scorp2Options.MinDimLevel, 255);
+    EXPECT_EQ(Scorp2KitOf(*emu).Options.MinDimLevel, 255);
     form.FadeTimeTxt.Set("5000");
-    EXPECT_EQ(emu->Scorp2Options.FadeTime, 5000);
+    EXPECT_EQ(Scorp2KitOf(*emu).Options.FadeTime, 5000);
     EXPECT_TRUE(std::all_of(emu->Layout.Lamps.begin(), emu->Layout.Lamps.end(),
                             [](const render::LampRecord& l) { return l.LampFadeTime == 5000; }));
     form.ScrambleChk.Set(1);
-    EXPECT_EQ(emu->Scorp2Options.MDM, 1);
+    EXPECT_EQ(Scorp2KitOf(*emu).Options.MDM, 1);
     form.Seg7Opt.Set(1);
-    EXPECT_EQ(emu->Scorp2Options.UseDisplayPort, 1);
+    EXPECT_EQ(Scorp2KitOf(*emu).Options.UseDisplayPort, 1);
 
     // A stored rate of 0 shows "0" and runs at 60 frames a second.
-    emu->Scorp2Options.FPSDefault = 0;
-    emu->Scorp2Options.AutoSpeed = 0;
+    Scorp2KitOf(*emu).Options.FPSDefault = 0;
+    Scorp2KitOf(*emu).Options.AutoSpeed = 0;
     ScorpConfigFormModel fresh(ScorpKind::Scorpion2, Targets());
     fresh.SetUp();
     EXPECT_EQ(fresh.DefaultFPSTxt.Value(), "0");
-    EXPECT_EQ(emu->Scorp2Options.FPSDefault, 60);
+    EXPECT_EQ(Scorp2KitOf(*emu).Options.FPSDefault, 60);
     EXPECT_EQ(emu->Run.CyclesPerFrame, 2000000 / 60);
-    EXPECT_EQ(emu->Scorp2Options.AutoSpeed, 1);
+    EXPECT_EQ(Scorp2KitOf(*emu).Options.AutoSpeed, 1);
     EXPECT_EQ(emu->Run.AutoSpeed, 1);
     EXPECT_EQ(fresh.CoinDelayTxt.Value(), "200000");
 }

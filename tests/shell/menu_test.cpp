@@ -1,5 +1,7 @@
 #include <fstream>
 
+#include "emulator/m1sys85_kit.h"
+#include "emulator/mpu4_kit.h"
 #include "shell_fixture.h"
 
 namespace orvex::test {
@@ -136,16 +138,16 @@ TEST_F(MenuFixture, MpuFourDoorsShareSwitch23AndKeepTheirOptions) {
     c.emu.CurrentProfile = 3;
     c.shell.Menu.Click(MenuItem::DoorSwitch);
     EXPECT_EQ(Switch(23).State, 1);
-    EXPECT_EQ(c.emu.MPU4Options.BackDoor, 1);
+    EXPECT_EQ(MPU4KitOf(c.emu).Options.BackDoor, 1);
     c.shell.Menu.Click(MenuItem::CashDoor);
-    EXPECT_EQ(c.emu.MPU4Options.CashDoor, 1);
+    EXPECT_EQ(MPU4KitOf(c.emu).Options.CashDoor, 1);
     c.shell.Menu.Click(MenuItem::DoorSwitch);
     EXPECT_EQ(Switch(23).State, 0);
-    EXPECT_EQ(c.emu.MPU4Options.BackDoor, 0);
+    EXPECT_EQ(MPU4KitOf(c.emu).Options.BackDoor, 0);
     EXPECT_EQ(c.emu.Switches.At(23, 0).State, 0) << "only the current profile";
     c.shell.Menu.Click(MenuItem::RefillSwitch);
     EXPECT_EQ(Switch(22).State, 1);
-    EXPECT_EQ(c.emu.MPU4Options.Refill, 1);
+    EXPECT_EQ(MPU4KitOf(c.emu).Options.Refill, 1);
 }
 
 TEST_F(MenuFixture, MomentarySwitchesCloseAndTheBoardHoldsThem) {
@@ -165,12 +167,12 @@ TEST_F(MenuFixture, MomentarySwitchesCloseAndTheBoardHoldsThem) {
     }
     // The MPU4's loop counts the hold; pressed again while held, it restarts.
     c.emu.CurrentTech = TechType::MPU4;
-    c.emu.MPU4().Loop().TestSwitchHold = 3;
+    MPU4KitOf(c.emu).Board().Loop().TestSwitchHold = 3;
     c.shell.Menu.Click(MenuItem::TestSwitch);
-    EXPECT_EQ(c.emu.MPU4().Loop().TestSwitchHold, 150);
-    c.emu.MPU4().Loop().TestSwitchHold = 0;
+    EXPECT_EQ(MPU4KitOf(c.emu).Board().Loop().TestSwitchHold, 150);
+    MPU4KitOf(c.emu).Board().Loop().TestSwitchHold = 0;
     c.shell.Menu.Click(MenuItem::TestSwitch2);
-    EXPECT_EQ(c.emu.MPU4().Loop().TestSwitchHold, 0) << "no Test2 on the MPU4";
+    EXPECT_EQ(MPU4KitOf(c.emu).Board().Loop().TestSwitchHold, 0) << "no Test2 on the MPU4";
 }
 
 TEST_F(MenuFixture, MOneDoorsAreInvertedAndNeedASwitchNumber) {
@@ -178,7 +180,7 @@ TEST_F(MenuFixture, MOneDoorsAreInvertedAndNeedASwitchNumber) {
     c.shell.Menu.Click(MenuItem::DoorSwitch);
     EXPECT_TRUE(c.shell.Menu.Checked(MenuItem::DoorSwitch));
     for (const auto& rec : c.emu.Switches.Elements) EXPECT_EQ(rec.State, 0);
-    c.emu.M1Config.BackDoor = 12;
+    M1KitOf(c.emu).Options.BackDoor = 12;
     c.shell.Menu.Click(MenuItem::DoorSwitch);  // unticked: set
     EXPECT_EQ(Switch(12).State, 1);
     c.shell.Menu.Click(MenuItem::DoorSwitch);  // ticked: cleared

@@ -13,6 +13,7 @@
 #include "core/common/random.h"
 #include "core/temp_folder.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 #include "emulator/mpu4_sound.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/mixer.h"
@@ -31,7 +32,7 @@ struct Machine {
         emu.InstallBoardServices({.clock = &clock, .random = &random, .boardSound = &chips});
     }
     bool Load(const std::string& program) {
-        mpu4::MPU4Board& board = emu.MPU4();
+        mpu4::MPU4Board& board = MPU4KitOf(emu).Board();
         board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/mpu4");
         board.SetProgramRomNames({program, "", "", ""});
         if (!board.LoadROMs()) return false;
@@ -70,13 +71,13 @@ TEST(MPU4Sound, AYAddOnPlaysTheProgramsTone) {
     ASSERT_TRUE(mixer.Init(-1, 48000, 0));
     platform::audio::CaptureDevice capture{mixer};
     Machine m(mixer, "/nonexistent");
-    m.emu.MPU4Sound.SoundSynthType = 1;
+    MPU4KitOf(m.emu).Sound.SoundSynthType = 1;
     ASSERT_TRUE(m.Load("mpu4_ay_tone.bin"));
     // The mix advances with the emulated time of each slice.
     for (int slice = 0; slice < 24; ++slice) {
-        const int64_t before = m.emu.MPU4().CPU().regs.TotalCycles;
-        m.emu.MPU4().RunSlice();
-        const int64_t cycles = m.emu.MPU4().CPU().regs.TotalCycles - before;
+        const int64_t before = MPU4KitOf(m.emu).Board().CPU().regs.TotalCycles;
+        MPU4KitOf(m.emu).Board().RunSlice();
+        const int64_t cycles = MPU4KitOf(m.emu).Board().CPU().regs.TotalCycles - before;
         capture.Advance(static_cast<size_t>(cycles * 48000 / 1720000));
     }
     EXPECT_EQ(m.Ram(0x0101), 1);
@@ -91,10 +92,10 @@ TEST(MPU4Sound, AYAddOnPlaysTheProgramsTone) {
 TEST(MPU4Sound, YM2413AddOnTakesTheBoardsWritesAndFillsTheSynthStream) {
     KeepingAudio audio;
     Machine m(audio, "/nonexistent");
-    m.emu.MPU4Sound.SoundSynthType = 2;
+    MPU4KitOf(m.emu).Sound.SoundSynthType = 2;
     ASSERT_TRUE(m.Load("mpu4_ay_tone.bin"));
     m.sound.Output.InitBassSound();
-    mpu4::MPU4Board& board = m.emu.MPU4();
+    mpu4::MPU4Board& board = MPU4KitOf(m.emu).Board();
     // A sine voice keyed at F-number 288, block 4, through $0880 and $0881.
     const int writes[][2] = {{0x00, 0x01}, {0x01, 0x21}, {0x02, 0x3F}, {0x04, 0xF0},
                              {0x05, 0xF0}, {0x30, 0x00}, {0x10, 0x20}, {0x20, 0x19}};
@@ -122,7 +123,7 @@ TEST(MPU4Sound, NecCardAnswersOnTheSoundPort) {
     m.sound.Roms.SoundROMTotalSize = 0x80000;
     m.sound.Tables.NECSampleLookup[5][3] = 7;
     ASSERT_TRUE(m.Load("mpu4_ay_tone.bin"));
-    mpu4::MPU4Board& board = m.emu.MPU4();
+    mpu4::MPU4Board& board = MPU4KitOf(m.emu).Board();
     EXPECT_EQ(board.Mpu4Read8(0x0880), 0);  // busy after the reset
     m.chips.TickNec(15);
     EXPECT_EQ(board.Mpu4Read8(0x0880), 8);
@@ -169,7 +170,8 @@ TEST(MPU4Sound, OkiSampleFiveReachesItsStreamBitExactly) {
                                    m.sound.Tables.DecodedSamples[5].begin() + row.Samples);
 
     ASSERT_TRUE(m.Load("mpu4_oki_sample.bin"));
-    for (int slice = 0; slice < 4 && m.Ram(0x0102) == 0; ++slice) m.emu.MPU4().RunSlice();
+    for (int slice = 0; slice < 4 && m.Ram(0x0102) == 0; ++slice)
+        MPU4KitOf(m.emu).Board().RunSlice();
     EXPECT_EQ(m.Ram(0x0102), 1);
     EXPECT_GT(m.Ram(0x0100) * 256 + m.Ram(0x0101), 0);
     EXPECT_EQ(m.chips.OKI().State.Latch1, 5);

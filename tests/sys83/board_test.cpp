@@ -19,6 +19,7 @@
 #include "core/temp_folder.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu3sys83_kit.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "savestate/machine_stream.h"
@@ -39,8 +40,8 @@ struct SYS83Machine {
         emu = std::make_unique<emulator::Emulator>(boxes);
         emu->InstallBoardServices({.clock = &clock});
         emu->CurrentTech = core::TechType::System83;
-        emu->SYS83Options.FadeTime = 115000;
-        emu->SYS83Options.GlowTime = 1000;
+        SYS83KitOf(*emu).Options.FadeTime = 115000;
+        SYS83KitOf(*emu).Options.GlowTime = 1000;
         boards = std::make_unique<emulator::EmulatorBoards>(*emu);
         emulator::BoardSetup& setup = *boards->Find(core::TechType::System83);
         setup.ReloadConfigWindow();
@@ -48,7 +49,7 @@ struct SYS83Machine {
         setup.Reset();
         states = std::make_unique<savestate::SavedStates>(*emu, nullptr, home.Path());
     }
-    SYS83Board& Board() { return emu->SYS83(); }
+    SYS83Board& Board() { return SYS83KitOf(*emu).Board(); }
     void RunCycles(int32_t cycles) {
         ASSERT_TRUE(Board().Start());
         while (Board().CPU().regs.TotalCycles < cycles && Board().Running()) Board().RunSlice();

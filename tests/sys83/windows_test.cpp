@@ -10,6 +10,7 @@
 #include "boards/mpu3sys83/windows/mpu3sys83_windows.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu3sys83_kit.h"
 #include "platform/message_box.h"
 
 namespace orvex::mpu3sys83::test {
@@ -20,8 +21,9 @@ struct Windows : ::testing::Test {
         emu->CurrentTech = core::TechType::System83;
     }
     SYS83ConfigModel Config() {
-        return SYS83ConfigModel({emu->SYS83Options, emu->SYS83DipPorts, emu->Run, emu->Meters,
-                                 emu->Solenoids, &emu->Layout.Lamps, emu->CurrentProfile});
+        return SYS83ConfigModel({SYS83KitOf(*emu).Options, SYS83KitOf(*emu).DipPorts, emu->Run,
+                                 emu->Meters, emu->Solenoids, &emu->Layout.Lamps,
+                                 emu->CurrentProfile});
     }
     machine::MeterRecord& Meter(int32_t i) { return emu->Meters.At(i, 0); }
 
@@ -55,18 +57,18 @@ TEST_F(Windows, AKindCarriedTwiceStaysOnTheLowerOutputAndOutputsAbove7LoseIt) {
 TEST_F(Windows, DipBoxesFeedTheBanksAndTextBoxesCorrectThemselves) {
     SYS83ConfigModel config = Config();
     config.ClickDip(14, true);
-    EXPECT_EQ(emu->SYS83DipPorts.PortBIn & 0x40, 0x40);
-    EXPECT_EQ(emu->SYS83Options.DIPs[14], 1);
+    EXPECT_EQ(SYS83KitOf(*emu).DipPorts.PortBIn & 0x40, 0x40);
+    EXPECT_EQ(SYS83KitOf(*emu).Options.DIPs[14], 1);
     EXPECT_EQ(emu->Switches.At(63, 0).State, 0) << "no switch changes on the System 83";
     config.SetFPSText("0");
-    EXPECT_EQ(emu->SYS83Options.FPSDefault, 60);
+    EXPECT_EQ(SYS83KitOf(*emu).Options.FPSDefault, 60);
     EXPECT_EQ(emu->Run.CyclesPerFrame, 16666);
     config.FPSText = "0";
     config.ClickAuto(true);
-    EXPECT_EQ(emu->SYS83Options.FPSDefault, 0) << "Auto takes the text as it stands";
+    EXPECT_EQ(SYS83KitOf(*emu).Options.FPSDefault, 0) << "Auto takes the text as it stands";
     config.SetMinLevelText("300");
     EXPECT_EQ(config.MinLevelText, "255");
-    EXPECT_EQ(emu->SYS83Options.MinDimLevel, 255);
+    EXPECT_EQ(SYS83KitOf(*emu).Options.MinDimLevel, 255);
     config.SetFadeText("45000");
     EXPECT_EQ(emu->Layout.Lamps[200].LampFadeTime, 45000);
 }
@@ -100,7 +102,7 @@ TEST_F(Windows, SwitchWindowNamesTubesAndCoins) {
     io.ClickTube(1, false);
     EXPECT_FALSE(io.SwitchOn(6));
     // "10p": switch 9 for the configuration window's coin delay.
-    sys83::SYS83Board& board = emu->SYS83();
+    sys83::SYS83Board& board = SYS83KitOf(*emu).Board();
     board.PressCoinSwitch(SYS83IOModel::kCoinSwitches[3], ValOf("1500"));
     EXPECT_TRUE(io.SwitchOn(9));
     EXPECT_EQ(board.Loop().CoinDelay, 1500);
@@ -109,17 +111,17 @@ TEST_F(Windows, SwitchWindowNamesTubesAndCoins) {
 }
 
 TEST_F(Windows, ALayoutLoadFeedsTheDipBanksAndTheGraphicOptions) {
-    emu->SYS83Options.DIPs[3] = 1;
-    emu->SYS83Options.DIPs[9] = 7;  // any non-zero entry is on
+    SYS83KitOf(*emu).Options.DIPs[3] = 1;
+    SYS83KitOf(*emu).Options.DIPs[9] = 7;  // any non-zero entry is on
     emu->Layout.Settings.LayoutBackBright = 90;
     emulator::EmulatorBoards boards(*emu);
     boards.Find(core::TechType::System83)->ReloadConfigWindow();
-    const SYS83ConfigModel& config = emu->SYS83Config();
+    const SYS83ConfigModel& config = SYS83KitOf(*emu).Config();
     EXPECT_TRUE(config.Dips[3]);
     EXPECT_TRUE(config.Dips[9]);
-    EXPECT_EQ(emu->SYS83Options.DIPs[9], 1);
-    EXPECT_EQ(emu->SYS83DipPorts.PortAIn & 0x08, 0x08);
-    EXPECT_EQ(emu->SYS83DipPorts.PortBIn & 0x02, 0x02);
+    EXPECT_EQ(SYS83KitOf(*emu).Options.DIPs[9], 1);
+    EXPECT_EQ(SYS83KitOf(*emu).DipPorts.PortAIn & 0x08, 0x08);
+    EXPECT_EQ(SYS83KitOf(*emu).DipPorts.PortBIn & 0x02, 0x02);
     EXPECT_EQ(config.BackBrightText, "90");
     EXPECT_EQ(config.BackBrightScroll, 90);
 }
@@ -127,7 +129,7 @@ TEST_F(Windows, ALayoutLoadFeedsTheDipBanksAndTheGraphicOptions) {
 // The hardware window: the plug K labels of its load, the board's latches
 // in binary, and "Stop" resetting the System 83 where the MPU3 only stops.
 TEST_F(Windows, HardwareWindowShowsTheLatchesAndStopResets) {
-    sys83::SYS83Board& board = emu->SYS83();
+    sys83::SYS83Board& board = SYS83KitOf(*emu).Board();
     HWDebugModel hw(board, emu->Debug);
     EXPECT_EQ(hw.PinKLabel[0], "Pin 4");
     EXPECT_EQ(hw.PinKLabel[10], "Pin 14");

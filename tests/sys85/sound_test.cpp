@@ -5,6 +5,7 @@
 
 #include "core/common/random.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
 #include "emulator/m1sys85_sound.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/mixer.h"
@@ -34,7 +35,7 @@ TEST(SYS85Sound, TheTestProgramsToneReachesTheMix) {
     emu.CurrentTech = core::TechType::System85;
     emu.InstallBoardServices({.clock = &clock, .random = &random, .boardSound = &chips});
 
-    SYS85Board& board = emu.SYS85();
+    SYS85Board& board = SYS85KitOf(emu).Board();
     board.SetRomFolder(RomFolder());
     board.SetProgramRomNames({"sys85_test.bin", "", "", ""});
     ASSERT_TRUE(board.LoadROMs());

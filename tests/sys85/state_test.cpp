@@ -11,6 +11,7 @@
 #include "core/temp_folder.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
 #include "savestate/saved_states.h"
 #include "savestate/tech_streams.h"
 #include "sys85/sys85_fixture.h"
@@ -25,9 +26,9 @@ struct SYS85Machine {
         emu = std::make_unique<emulator::Emulator>(boxes);
         emu->InstallBoardServices({.clock = &clock});
         emu->CurrentTech = core::TechType::System85;
-        emu->SYS85Config.FPSDefault = 50;
-        emu->SYS85Config.FadeTime = 115000;
-        emu->SYS85Config.GlowTime = 1000;
+        SYS85KitOf(*emu).Options.FPSDefault = 50;
+        SYS85KitOf(*emu).Options.FadeTime = 115000;
+        SYS85KitOf(*emu).Options.GlowTime = 1000;
         boards = std::make_unique<emulator::EmulatorBoards>(*emu);
         emulator::BoardSetup& setup = *boards->Find(core::TechType::System85);
         setup.ReloadConfigWindow();
@@ -35,7 +36,7 @@ struct SYS85Machine {
         setup.Reset();
         states = std::make_unique<savestate::SavedStates>(*emu, nullptr, home.Path());
     }
-    SYS85Board& Board() { return emu->SYS85(); }
+    SYS85Board& Board() { return SYS85KitOf(*emu).Board(); }
 
     platform::RecordingMessageBoxes boxes;
     platform::FakeClock clock;

@@ -7,6 +7,7 @@
 
 #include "artwork/image_toolkit.h"
 #include "emulator/board_registry.h"
+#include "emulator/mpu4_kit.h"
 #include "headless/headless_runner.h"
 #include "layoutfiles/layout_file.h"
 #include "layoutfiles/package.h"
@@ -66,11 +67,11 @@ TEST_F(LayoutBuild, PackageHasTheDefaultPlacesAndRunsHeadless) {
     EXPECT_EQ(l.Settings.LayoutManufactureYear, 1990);
     EXPECT_EQ(l.Settings.LayoutMachineW, 800);
     EXPECT_EQ(freshData.Profiles[0].ProRom[0], "demo.p1");
-    EXPECT_EQ(fresh.MPU4Keys.DecalStake[0], 4);
-    EXPECT_EQ(fresh.MPU4Keys.DecalPrize[0], 3);
-    EXPECT_EQ(fresh.MPU4Keys.DecalPercent[0], 15);
-    EXPECT_EQ(fresh.MPU4Options.CoinDelay, 130000);
-    EXPECT_EQ(fresh.MPU4Options.MuxDrive, 1);
+    EXPECT_EQ(fresh.PriceKeys.DecalStake[0], 4);
+    EXPECT_EQ(fresh.PriceKeys.DecalPrize[0], 3);
+    EXPECT_EQ(fresh.PriceKeys.DecalPercent[0], 15);
+    EXPECT_EQ(MPU4KitOf(fresh).Options.CoinDelay, 130000);
+    EXPECT_EQ(MPU4KitOf(fresh).Options.MuxDrive, 1);
 
     struct Place {
         int lamp;

@@ -13,6 +13,10 @@
 
 #include "demogen/sound_roms.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
+#include "emulator/mpu3sys83_kit.h"
+#include "emulator/mpu4_kit.h"
+#include "emulator/scorpion_kit.h"
 #include "layoutfiles/layout_file.h"
 #include "layoutfiles/package.h"
 #include "packgen/canvas.h"
@@ -339,11 +343,11 @@ void WriteLayout(const fs::path& folder) {
     render::LayoutModel& layout = draft.layout;
     layoutfiles::LayoutFileData& data = draft.data;
     // A coin pulse long enough for the game's polling loop to see it.
-    emu->MPU4Options.CoinDelay = 130000;
+    MPU4KitOf(*emu).Options.CoinDelay = 130000;
     // The lamps are strobed one slot in eight: a slow fade keeps a driven
     // lamp steadily lit between its slots.
-    emu->MPU4Options.GlowTime = 1000;
-    emu->MPU4Options.FadeTime = 100000;
+    MPU4KitOf(*emu).Options.GlowTime = 1000;
+    MPU4KitOf(*emu).Options.FadeTime = 100000;
     // Meter 0 counts the coins in, 10p a pulse; a play costs 10p, so the
     // statistics count a spin for every coin.
     machine::MeterRecord& cashIn = emu->Meters.At(0, 0);
@@ -585,7 +589,7 @@ void WriteScorp2Layout(const fs::path& folder) {
     render::LayoutModel& layout = draft.layout;
     draft.data.Profiles[0].DotRom[0] = std::string(kScorp2DemoDotRomName);
     draft.data.Sound.SndRom[0] = std::string(kYmzSoundRomName);
-    scorpion::Scorp2Config& options = draft.emu->Scorp2Options;
+    scorpion::Scorp2Config& options = Scorp2KitOf(*draft.emu).Options;
     options.FPSDefault = 50;
     options.MinDimLevel = 63;
     options.CoinDelay = 130000;

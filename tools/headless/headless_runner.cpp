@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/windows/mpu4_config_items.h"
 #include "core/common/paths.h"
@@ -21,6 +22,8 @@
 #include "emulator/board_kit.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
+#include "emulator/scorpion_kit.h"
 #include "headless/headless_audio.h"
 #include "headless/headless_screenshot.h"
 #include "input/coin_signals.h"
@@ -231,7 +234,7 @@ int32_t OptoLit(const chips::ReelDriveState& reel) {
 
 void PrintJson(std::ostream& out, emulator::Emulator& emu, int64_t frames, int64_t cycles,
                const std::optional<Halt>& halt) {
-    mpu4::MPU4Board& board = emu.MPU4();
+    mpu4::MPU4Board& board = MPU4KitOf(emu).Board();
     const int32_t profile = emu.CurrentProfile;
     const cpu6809::M6809Registers& r = board.CPU().regs;
     PrintRunHead(out, emu, frames, cycles, halt);
@@ -390,7 +393,7 @@ void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Bo
         emulator::BoardKit* kit = emu.KitFor(emu.CurrentTech);
         const bool controller = kit != nullptr && kit->CharacterDisplay() != nullptr;
         const std::string positions = controller
-                                          ? scorpion::ScorpAlphaLine(emu.ScorpAlpha.State, true)
+                                          ? scorpion::ScorpAlphaLine(Scorp2KitOf(emu).Alpha().State, true)
                                           : PositionsOf(text, alpha.AlphaReverse != 0);
         out << ",\"alpha\":{\"text\":" << JsonString(text)
             << ",\"positions\":" << JsonString(positions)
@@ -596,7 +599,7 @@ void ApplySwitchesAndKeys(emulator::Emulator& emu, const MachineRequests& run, s
         emu.Switches.At(static_cast<int32_t>(sw), profile).State = state != 0 ? 1 : 0;
     for (size_t k = 0; k < kKeyChoices.size(); ++k) {
         if (!run.keys[k]) continue;
-        core::Control<int32_t>& combo = KeyCombo(emu.MPU4Config(), k);
+        core::Control<int32_t>& combo = KeyCombo(MPU4KitOf(emu).Config(), k);
         // The plug is set even when the list already shows it.
         combo.Set(mpu4::kNoSelection);
         combo.Set(*run.keys[k]);
@@ -619,7 +622,8 @@ void ApplySwitchesAndKeys(emulator::Emulator& emu, const MachineRequests& run, s
 bool DropCoin(emulator::Emulator& emu, int32_t coin) {
     const emulator::BoardEntry* entry = emulator::FindBoardEntry(emu.CurrentTech);
     const input::CoinWiring wiring = entry != nullptr ? entry->Facts->Coins : input::CoinWiring{};
-    const input::CoinSignal signal = input::CoinSignalFor(wiring, coin, emu.MPU4Options.MarsType);
+    const input::CoinSignal signal =
+        input::CoinSignalFor(wiring, coin, MPU4KitOf(emu).Options.MarsType);
     if (signal.Kind == input::CoinSignalKind::None) return false;
     emu.DropCoin(signal);
     return true;
@@ -630,7 +634,7 @@ bool DropCoin(emulator::Emulator& emu, int32_t coin) {
 int RunMachine(emulator::Emulator& emu, platform::RecordingMessageBoxes& boxes, FrameLimit& sink,
                const MachineRequests& run, std::ostream& out, std::ostream& err,
                const std::function<bool()>& afterRun = {}, HeadlessAudio* audio = nullptr) {
-    mpu4::MPU4Board& board = emu.MPU4();
+    mpu4::MPU4Board& board = MPU4KitOf(emu).Board();
     if (run.coin) {
         DropCoin(emu, *run.coin);
         if (audio) audio->PlayCoin();
@@ -1187,7 +1191,7 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
                                .frames = &sink});
     const SoundLeave leave{*emu};
     for (const std::string& option : options) {
-        switch (machine::SetOptionText(emu->MPU4Options, option)) {
+        switch (machine::SetOptionText(MPU4KitOf(*emu).Options, option)) {
             case machine::OptionTextError::None: break;
             case machine::OptionTextError::Name: return usage("unknown option name in " + option);
             case machine::OptionTextError::Value: return usage("bad value in --option " + option);
@@ -1200,9 +1204,9 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
 
     // Loading the configuration window applies the options to the machine as
     // a layout load does (lamp times, speed, key switches).
-    emu->MPU4Config();
+    MPU4KitOf(*emu).Config();
     ApplySwitchesAndKeys(*emu, run, err);
-    mpu4::MPU4Board& board = emu->MPU4();
+    mpu4::MPU4Board& board = MPU4KitOf(*emu).Board();
     board.SetRomFolder(folder.empty() ? std::filesystem::path(".") : folder);
     board.SetProgramRomNames(names);
     const bool loaded = board.LoadROMs();
@@ -1210,7 +1214,8 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     // The reset turns automatic speed on behind the window's box, which the
     // load left showing the option; the command line turns it off after
     // the reset, so that box and machine agree again.
-    if (OptionValue(options, "AutoSpeed") == 0) emu->Run.AutoSpeed = emu->MPU4Options.AutoSpeed = 0;
+    if (OptionValue(options, "AutoSpeed") == 0)
+        emu->Run.AutoSpeed = MPU4KitOf(*emu).Options.AutoSpeed = 0;
     if (!loaded || !board.Start()) {
         for (const std::string& line : emu->Log.OutPutList()) err << line << "\n";
         return 1;

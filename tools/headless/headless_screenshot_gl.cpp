@@ -1,3 +1,4 @@
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "headless/headless_screenshot.h"

@@ -44,7 +44,7 @@ M1WindowsView::~M1WindowsView() {
 }
 
 emulator::M1SYS85Kit& M1WindowsView::Kit(Board6809 kind) {
-    return emu_.KitAs<emulator::M1SYS85Kit>(emulator::M1SYS85Kit::FactsOf(kind));
+    return M1SYS85KitOf(emu_, kind);
 }
 
 bool M1WindowsView::Draws(std::string_view window) {
@@ -52,7 +52,7 @@ bool M1WindowsView::Draws(std::string_view window) {
 }
 
 m1sys85::ConfigFormModel& M1WindowsView::Config(Board6809 kind) {
-    return emu_.M1SYS85Config(kind);
+    return Kit(kind).Config();
 }
 
 void M1WindowsView::Show(std::string_view window) {

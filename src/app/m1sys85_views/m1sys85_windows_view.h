@@ -17,6 +17,7 @@
 #include "boards/m1sys85/windows/m1sys85_io_form.h"
 #include "core/common/tech_type.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
 
 namespace orvex::emulator {
 class Emulator;
@@ -47,7 +48,7 @@ class M1WindowsView : public BoardWindowSet<m1sys85::Board6809, M1BoardWindows> 
     m1sys85::HWDebugModel* HWModel(m1sys85::Board6809 kind) { return SlotOf(kind).hw.get(); }
     m1sys85::IOFormModel* IOModel(m1sys85::Board6809 kind) { return SlotOf(kind).io.get(); }
     m1sys85::ConfigFormModel* ConfigModel(m1sys85::Board6809 kind) {
-        return Kit(kind).ConfigLoaded() ? &emu_.M1SYS85Config(kind) : nullptr;
+        return Kit(kind).ConfigLoaded() ? &Kit(kind).Config() : nullptr;
     }
 
   private:

@@ -12,6 +12,7 @@
 #include "app/views/window_fit.h"
 #include "boards/common/windows/board_form_pieces.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu3sys83_kit.h"
 
 namespace orvex::app::views {
 namespace {
@@ -184,22 +185,24 @@ void SixEightWindowsView::Show(std::string_view window) {
     switch (which) {
         case Which::MPU3HW:
             if (!mpu3HW_)
-                mpu3HW_ = std::make_unique<mpu3sys83::HWDebugModel>(emu_.MPU3(), emu_.Debug);
+                mpu3HW_ =
+                    std::make_unique<mpu3sys83::HWDebugModel>(MPU3KitOf(emu_).Board(), emu_.Debug);
             mpu3HW_->Poll();
             break;
         case Which::SYS83HW:
             if (!sys83HW_)
-                sys83HW_ = std::make_unique<mpu3sys83::HWDebugModel>(emu_.SYS83(), emu_.Debug);
+                sys83HW_ =
+                    std::make_unique<mpu3sys83::HWDebugModel>(SYS83KitOf(emu_).Board(), emu_.Debug);
             sys83HW_->Poll();
             break;
         case Which::MPU3Config: {
-            mpu3sys83::MPU3ConfigModel& form = emu_.MPU3Config();
+            mpu3sys83::MPU3ConfigModel& form = MPU3KitOf(emu_).Config();
             form.InitialiseOptionsForm();
             form.Auto = emu_.Run.AutoSpeed != 0;
             break;
         }
         case Which::SYS83Config: {
-            mpu3sys83::SYS83ConfigModel& form = emu_.SYS83Config();
+            mpu3sys83::SYS83ConfigModel& form = SYS83KitOf(emu_).Config();
             form.InitialiseOptionsForm();
             form.Auto = emu_.Run.AutoSpeed != 0;
             break;
@@ -393,7 +396,7 @@ void SixEightWindowsView::DrawHW(Board6800 kind) {
 }
 
 void SixEightWindowsView::DrawMPU3Config() {
-    mpu3sys83::MPU3ConfigModel& form = emu_.MPU3Config();
+    mpu3sys83::MPU3ConfigModel& form = MPU3KitOf(emu_).Config();
     Place(ImVec2(460, 90), ImVec2(540, 660));
     if (!ImGui::Begin("Barcrest MPU3 Configuration###MPU3ConfigFrm", &mpu3ConfigShown_)) {
         ImGui::End();
@@ -427,7 +430,7 @@ void SixEightWindowsView::DrawMPU3Config() {
 }
 
 void SixEightWindowsView::DrawSYS83Config() {
-    mpu3sys83::SYS83ConfigModel& form = emu_.SYS83Config();
+    mpu3sys83::SYS83ConfigModel& form = SYS83KitOf(emu_).Config();
     Place(ImVec2(460, 90), ImVec2(540, 560));
     if (!ImGui::Begin("BFM System 83 Configuration###Sys83ConfigFrm", &sys83ConfigShown_)) {
         ImGui::End();
@@ -453,9 +456,9 @@ void SixEightWindowsView::DrawMPU3IO() {
         if (ImGui::Button(kMPU3CoinLabels[c]) &&
             !(hooks_.challengeActive && hooks_.challengeActive())) {
             const int32_t bit = mpu3sys83::MPU3IOModel::kCoinBits[c];
-            const int32_t delay = emu_.MPU3Config().CoinDelay();
+            const int32_t delay = MPU3KitOf(emu_).Config().CoinDelay();
             CoinPressed();
-            Later([this, bit, delay] { emu_.MPU3().PressCoinBit(bit, delay); });
+            Later([this, bit, delay] { MPU3KitOf(emu_).Board().PressCoinBit(bit, delay); });
         }
     }
     ImGui::TextDisabled(
@@ -465,7 +468,7 @@ void SixEightWindowsView::DrawMPU3IO() {
     bool enable = form.IOEnable != 0;
     if (ImGui::Checkbox("Enable", &enable)) form.IOEnable = enable ? 1 : 0;
     if (form.IOEnable) {
-        mpu3::MPU3LoopCounters& loop = emu_.MPU3().Loop();
+        mpu3::MPU3LoopCounters& loop = MPU3KitOf(emu_).Board().Loop();
         LightRow("Meters", loop.MeterLEDByte);
         LightRow("Triacs", loop.TriacByte);
     }
@@ -487,9 +490,9 @@ void SixEightWindowsView::DrawSYS83IO() {
         if (ImGui::Button(kSYS83CoinLabels[c]) &&
             !(hooks_.challengeActive && hooks_.challengeActive())) {
             const int32_t sw = mpu3sys83::SYS83IOModel::kCoinSwitches[c];
-            const int32_t delay = emu_.SYS83Config().CoinDelay();
+            const int32_t delay = SYS83KitOf(emu_).Config().CoinDelay();
             CoinPressed();
-            Later([this, sw, delay] { emu_.SYS83().PressCoinSwitch(sw, delay); });
+            Later([this, sw, delay] { SYS83KitOf(emu_).Board().PressCoinSwitch(sw, delay); });
         }
     }
     Frame("Tube Sensors");
@@ -503,7 +506,7 @@ void SixEightWindowsView::DrawSYS83IO() {
     bool enable = form.IOEnable != 0;
     if (ImGui::Checkbox("Enable", &enable)) form.IOEnable = enable ? 1 : 0;
     if (form.IOEnable) {
-        const sys83::SYS83Board& board = emu_.SYS83();
+        const sys83::SYS83Board& board = SYS83KitOf(emu_).Board();
         LightRow("Meters", board.OutputLatches().ReadLatch(3));
         LightRow("Triacs", board.OutputLatches().ReadLatch(0));
         Frame("Status LED's");

@@ -13,6 +13,7 @@
 #include "boards/mpu4/mpu4_config.h"
 #include "boards/mpu4/windows/mpu4_config_items.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 
 namespace orvex::app::views {
 namespace {
@@ -94,7 +95,7 @@ void MPU4WindowsView::Show(std::string_view window) {
     }
     if (window == kMPU4ConfigFrm) {
         // Showing activates the window: its controls are read afresh.
-        emu_.MPU4Config().InitialiseOptionsForm();
+        MPU4KitOf(emu_).Config().InitialiseOptionsForm();
         configShown_ = true;
     }
     if (window == kEDCForm) {
@@ -130,7 +131,7 @@ void MPU4WindowsView::Unload(std::string_view window) {
 }
 
 mpu4::EDCFormModel& MPU4WindowsView::LoadEDC() {
-    mpu4::MPU4Board& board = emu_.MPU4();
+    mpu4::MPU4Board& board = MPU4KitOf(emu_).Board();
     if (!edc_ || edcBoard_ != &board) {
         edc_ = std::make_unique<mpu4::EDCFormModel>(board.DataCapture(), board.DataPort());
         edcBoard_ = &board;
@@ -408,7 +409,7 @@ void MPU4WindowsView::DrawHWDebug() {
 }
 
 void MPU4WindowsView::DrawConfig() {
-    MPU4ConfigModel& c = emu_.MPU4Config();
+    MPU4ConfigModel& c = MPU4KitOf(emu_).Config();
     views::FitNextWindowToContents();
     // Seen through, its boxes and the panel's display read as one muddle.
     ImGui::SetNextWindowBgAlpha(1.0f);
@@ -421,14 +422,14 @@ void MPU4WindowsView::DrawConfig() {
     const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
     if (focused && !configFocused_)
         Later([this] {
-            if (Kit().ConfigLoaded()) emu_.MPU4Config().InitialiseOptionsForm();
+            if (Kit().ConfigLoaded()) MPU4KitOf(emu_).Config().InitialiseOptionsForm();
         });
     configFocused_ = focused;
     // A control is named by its member (and index); the command finds it
     // again when it runs, as the emulator clear may have dropped the model.
     auto set = [this](auto member, size_t i, auto value) {
         Later([this, member, i, value] {
-            if (Kit().ConfigLoaded()) ConfigControl(emu_.MPU4Config(), member, i).Set(value);
+            if (Kit().ConfigLoaded()) ConfigControl(MPU4KitOf(emu_).Config(), member, i).Set(value);
         });
     };
     auto check = [&](const char* caption, auto member, size_t i = 0) {

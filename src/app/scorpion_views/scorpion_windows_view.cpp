@@ -8,6 +8,7 @@
 #include "app/views/form_widgets.h"
 #include "app/views/hardware_place.h"
 #include "emulator/emulator.h"
+#include "emulator/scorpion_kit.h"
 
 namespace orvex::app::views {
 namespace {
@@ -61,8 +62,7 @@ ScorpWindowsView::~ScorpWindowsView() {
 }
 
 emulator::ScorpKit& ScorpWindowsView::Kit(ScorpKind kind) {
-    return emu_.KitAs<emulator::ScorpKit>(kind == ScorpKind::Scorpion2 ? emulator::kScorp2Facts
-                                                                       : emulator::kScorp1Facts);
+    return ScorpKitOf(emu_, kind);
 }
 
 scorpion::ScorpConfigFormModel* ScorpWindowsView::ConfigModel(ScorpKind kind) {

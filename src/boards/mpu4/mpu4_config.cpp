@@ -32,7 +32,7 @@ int32_t TypedNumber(const std::string& text) {
     return static_cast<int32_t>(v);
 }
 
-MPU4ConfigModel::MPU4ConfigModel(MPU4Board& board, boards::KeyChoices& keys)
+MPU4ConfigModel::MPU4ConfigModel(MPU4Board& board, boards::PriceKeyChoices& keys)
     : board_(board), m_(board.Machine()), keys_(keys) {
     for (auto& list : MeterLists) list = core::Control<int32_t>{kNoSelection};
     for (auto& list : SolenoidLists) list = core::Control<int32_t>{kNoSelection};

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "boards/common/key_choices.h"
+#include "boards/common/price_keys.h"
 #include "boards/mpu4/mpu4_board.h"
 #include "core/common/control.h"
 
@@ -24,7 +24,7 @@ inline constexpr int32_t kNoSelection = -1;
 
 class MPU4ConfigModel {
   public:
-    MPU4ConfigModel(MPU4Board& board, boards::KeyChoices& keys);
+    MPU4ConfigModel(MPU4Board& board, boards::PriceKeyChoices& keys);
     MPU4ConfigModel(const MPU4ConfigModel&) = delete;
     MPU4ConfigModel& operator=(const MPU4ConfigModel&) = delete;
 
@@ -89,7 +89,7 @@ class MPU4ConfigModel {
 
     MPU4Board& board_;
     const MPU4Machine& m_;
-    boards::KeyChoices& keys_;
+    boards::PriceKeyChoices& keys_;
     bool showingInitialFPS_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "boards/mpu3sys83/mpu3sys83_debug.h"
 #include "core/common/helpers.h"
 #include "core/common/status_log.h"

@@ -36,7 +36,7 @@ void ConfigFormModel::InstallHandlers() {
         }
     };
     if (m1) {
-        Hopper1Chk.SetHandler([this] { data_.M1.HopperEnable = Hopper1Chk.Value(); });
+        Hopper1Chk.SetHandler([this] { data_.M1->HopperEnable = Hopper1Chk.Value(); });
         PercentKeyCombo.SetHandler([this] {
             const int32_t e = PercentKeyCombo.Value();
             const int32_t v = e >= 1 && e <= 15 ? e : 0;
@@ -47,14 +47,14 @@ void ConfigFormModel::InstallHandlers() {
         });
         auto doorBox = [this](core::Control<std::string>& box, int32_t m1sys85::M1Config::*field) {
             box.SetHandler(
-                [this, &box, field] { data_.M1.*field = boards::ClampedBox(box, 0, 63, false); });
+                [this, &box, field] { data_.M1->*field = boards::ClampedBox(box, 0, 63, false); });
         };
         doorBox(MainSw, &m1sys85::M1Config::BackDoor);
         doorBox(CashSw, &m1sys85::M1Config::CashDoor);
         doorBox(RefillSw, &m1sys85::M1Config::Refill);
     } else {
         AvoidDescramChk.SetHandler(
-            [this] { data_.SYS85.AvoidDescramble = AvoidDescramChk.Value(); });
+            [this] { data_.SYS85->AvoidDescramble = AvoidDescramChk.Value(); });
     }
     for (size_t i = 0; i < DIPs.size(); ++i) {
         DIPs[i].SetHandler([this, i] {
@@ -66,7 +66,7 @@ void ConfigFormModel::InstallHandlers() {
         });
     }
     DefaultFPSTxt.SetHandler([this, m1] {
-        int32_t& fps = m1 ? data_.M1.FPSDefault : data_.SYS85.FPSDefault;
+        int32_t& fps = m1 ? data_.M1->FPSDefault : data_.SYS85->FPSDefault;
         fps = boards::BoundFrameRate(BoxNumber(DefaultFPSTxt.Value()));
         if (fps == 0) fps = 60;
         data_.Run.CyclesPerFrame = boards::FixedFrameLength(m1 ? 2000000 : 1000000, fps);
@@ -75,24 +75,24 @@ void ConfigFormModel::InstallHandlers() {
         const int32_t v = AutoSpeedChk.Value();
         data_.Run.AutoSpeed = v;
         if (m1) {
-            data_.M1.AutoSpeed = v;
+            data_.M1->AutoSpeed = v;
         } else {
-            data_.SYS85.AutoSpeed = v;
-            data_.SYS85.FPSDefault = boards::BoundFrameRate(BoxNumber(DefaultFPSTxt.Value()));
+            data_.SYS85->AutoSpeed = v;
+            data_.SYS85->FPSDefault = boards::BoundFrameRate(BoxNumber(DefaultFPSTxt.Value()));
         }
     });
     MinLevelTxt.SetHandler([this, m1] {
         const int32_t n = boards::ClampedBox(MinLevelTxt, 0, 255, true);
-        (m1 ? data_.M1.MinDimLevel : data_.SYS85.MinDimLevel) = n;
+        (m1 ? data_.M1->MinDimLevel : data_.SYS85->MinDimLevel) = n;
     });
     FadeTimeTxt.SetHandler([this, m1, setFade] {
         const int32_t n = BoxNumber(FadeTimeTxt.Value());
-        (m1 ? data_.M1.FadeTime : data_.SYS85.FadeTime) = n;
+        (m1 ? data_.M1->FadeTime : data_.SYS85->FadeTime) = n;
         setFade(n, 0, true);
     });
     GlowTimeTxt.SetHandler([this, m1, setFade] {
         const int32_t n = BoxNumber(GlowTimeTxt.Value());
-        (m1 ? data_.M1.GlowTime : data_.SYS85.GlowTime) = n;
+        (m1 ? data_.M1->GlowTime : data_.SYS85->GlowTime) = n;
         setFade(0, n, false);
     });
     SideArtEnableChk.SetHandler(
@@ -117,13 +117,13 @@ void ConfigFormModel::FillConfigForm() {
         DIPs[i].Set(data_.Switches.At(DIPInput(static_cast<int32_t>(i)), p).State != 0 ? 1 : 0);
     FillKinds(8);
     if (m1) {
-        Hopper1Chk.Set(data_.M1.HopperEnable);
+        Hopper1Chk.Set(data_.M1->HopperEnable);
         PercentKeyCombo.Set(data_.Keys.DecalPercent[static_cast<size_t>(p)]);
     }
-    const int32_t fade = m1 ? data_.M1.FadeTime : data_.SYS85.FadeTime;
-    const int32_t glow = m1 ? data_.M1.GlowTime : data_.SYS85.GlowTime;
-    const int32_t minDim = m1 ? data_.M1.MinDimLevel : data_.SYS85.MinDimLevel;
-    const int32_t fps = m1 ? data_.M1.FPSDefault : data_.SYS85.FPSDefault;
+    const int32_t fade = m1 ? data_.M1->FadeTime : data_.SYS85->FadeTime;
+    const int32_t glow = m1 ? data_.M1->GlowTime : data_.SYS85->GlowTime;
+    const int32_t minDim = m1 ? data_.M1->MinDimLevel : data_.SYS85->MinDimLevel;
+    const int32_t fps = m1 ? data_.M1->FPSDefault : data_.SYS85->FPSDefault;
     FadeTimeTxt.Set(std::to_string(fade));
     GlowTimeTxt.Set(std::to_string(glow));
     MinLevelTxt.Set(std::to_string(minDim));
@@ -131,9 +131,9 @@ void ConfigFormModel::FillConfigForm() {
     SideArtEnableChk.Set(data_.Layout.Settings.LayoutSideArt);
     BackBrightTxt.Set(std::to_string(data_.Layout.Settings.LayoutBackBright));
     if (m1) {
-        MainSw.Set(std::to_string(data_.M1.BackDoor));
-        CashSw.Set(std::to_string(data_.M1.CashDoor));
-        RefillSw.Set(std::to_string(data_.M1.Refill));
+        MainSw.Set(std::to_string(data_.M1->BackDoor));
+        CashSw.Set(std::to_string(data_.M1->CashDoor));
+        RefillSw.Set(std::to_string(data_.M1->Refill));
     }
 }
 

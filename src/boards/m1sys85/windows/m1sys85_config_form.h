@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "boards/common/key_choices.h"
 #include "boards/common/windows/board_form_pieces.h"
 #include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/windows/board_kind.h"
+#include "boards/mpu4/mpu4_config.h"
 #include "core/common/control.h"
 #include "machine/io_records.h"
 #include "render/model/layout_model.h"
@@ -28,9 +28,10 @@ struct ConfigTargets {
     machine::SwitchMatrix& Switches;
     machine::MeterTable& Meters;
     machine::SolenoidTable& Solenoids;
-    boards::KeyChoices& Keys;  // the profile's percent key
-    M1Config& M1;
-    SYS85Config& SYS85;
+    boards::PriceKeyChoices& Keys;  // the profile's percent key
+    // The window's own board's settings; the other board's stays null.
+    M1Config* M1 = nullptr;
+    SYS85Config* SYS85 = nullptr;
     render::LayoutModel& Layout;
     machine::RunControl& Run;
 };

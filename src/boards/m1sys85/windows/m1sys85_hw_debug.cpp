@@ -3,6 +3,7 @@
 #include "core/common/helpers.h"
 #include "core/common/status_log.h"
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
 
 namespace orvex::m1sys85 {
 
@@ -17,7 +18,7 @@ void HWDebugModel::ServeRunRequests() {
     const std::vector<HWRunRequest> requests = std::move(requests_);
     requests_.clear();
     if (kind_ != Board6809::M1) return;
-    m1::M1Board& board = emu_.M1();
+    m1::M1Board& board = M1KitOf(emu_).Board();
     for (HWRunRequest request : requests) {
         switch (request) {
             case HWRunRequest::Go:
@@ -46,14 +47,14 @@ void HWDebugModel::ServeRunRequests() {
 }
 
 void HWDebugModel::ApplyRegisters() {
-    cpu6809::M6809Registers& r =
-        kind_ == Board6809::M1 ? emu_.M1().CPU().regs : emu_.SYS85().CPU().regs;
+    cpu6809::M6809Registers& r = kind_ == Board6809::M1 ? M1KitOf(emu_).Board().CPU().regs
+                                                        : SYS85KitOf(emu_).Board().CPU().regs;
     RegisterBoxes6809::ApplyRegisters(r);
 }
 
 void HWDebugModel::Poll() {
-    const HardwareView& view =
-        kind_ == Board6809::M1 ? emu_.M1().HardwareView() : emu_.SYS85().HardwareView();
+    const HardwareView& view = kind_ == Board6809::M1 ? M1KitOf(emu_).Board().HardwareView()
+                                                      : SYS85KitOf(emu_).Board().HardwareView();
     if (view.Refreshes == seenRefreshes_) return;
     seenRefreshes_ = view.Refreshes;
     // Edits stand while the board is paused: only a refresh with debugging

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "emulator/emulator.h"
+#include "emulator/m1sys85_kit.h"
 
 namespace orvex::m1sys85 {
 
@@ -82,14 +83,14 @@ void IOFormModel::CoinSwitch_Click(int32_t index) {
         loop.CoinDelay = delay;
     };
     if (kind_ == Board6809::M1)
-        present(emu_.M1().Loop());
+        present(M1KitOf(emu_).Board().Loop());
     else
-        present(emu_.SYS85().Loop());
+        present(SYS85KitOf(emu_).Board().Loop());
 }
 
 void IOFormModel::Poll() {
-    const HardwareView& view =
-        kind_ == Board6809::M1 ? emu_.M1().HardwareView() : emu_.SYS85().HardwareView();
+    const HardwareView& view = kind_ == Board6809::M1 ? M1KitOf(emu_).Board().HardwareView()
+                                                      : SYS85KitOf(emu_).Board().HardwareView();
     if (view.Refreshes == seenRefreshes_) return;
     seenRefreshes_ = view.Refreshes;
     if (!IOViewerEnable) return;

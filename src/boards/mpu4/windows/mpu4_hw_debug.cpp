@@ -8,6 +8,7 @@
 #include "core/common/helpers.h"
 #include "core/common/status_log.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 
 namespace orvex::mpu4 {
 
@@ -68,7 +69,7 @@ MPU4HWDebugModel::MPU4HWDebugModel(emulator::Emulator& emu)
     : DisableDbugChk(emu.Debug.DebugDisabled[0] != 0 ? 1 : 0), emu_(emu) {
     DisableDbugChk.SetHandler([this] {
         emu_.Debug.DebugDisabled[0] = DisableDbugChk.Value() ? 1 : 0;
-        emu_.MPU4().RefreshDebugSwitches();
+        MPU4KitOf(emu_).Board().RefreshDebugSwitches();
     });
     RegUnlock.SetHandler([this] {
         const bool unlocked = RegUnlock.Value() != 0;
@@ -83,7 +84,7 @@ void MPU4HWDebugModel::ServeRunRequests() {
     // for the next turn.
     const std::vector<MPU4RunRequest> requests = std::move(requests_);
     requests_.clear();
-    MPU4Board& board = emu_.MPU4();
+    MPU4Board& board = MPU4KitOf(emu_).Board();
     // A stopped slice runs the loop's stop pass at once, so the views and
     // the log see the machine stopped before the next frame.
     auto pause = [&board] {
@@ -111,7 +112,7 @@ void MPU4HWDebugModel::ServeRunRequests() {
 }
 
 void MPU4HWDebugModel::ShowMachineNow() {
-    MPU4Board& board = emu_.MPU4();
+    MPU4Board& board = MPU4KitOf(emu_).Board();
     int32_t& disabled = emu_.Debug.DebugDisabled[0];
     const int32_t kept = disabled;
     disabled = 0;
@@ -146,7 +147,7 @@ bool MPU4HWDebugModel::RegisterApply_Click() {
         return false;
     }
     ApplyError.clear();
-    MPU4Board& board = emu_.MPU4();
+    MPU4Board& board = MPU4KitOf(emu_).Board();
     cpu6809::M6809Registers& regs = board.CPU().regs;
     regs.Visit([&](int32_t, std::string_view name, int32_t& field) {
         for (size_t i = 0; i < values.size(); ++i) {
@@ -162,7 +163,7 @@ bool MPU4HWDebugModel::RegisterApply_Click() {
 }
 
 void MPU4HWDebugModel::Poll() {
-    const MPU4Board& board = emu_.MPU4();
+    const MPU4Board& board = MPU4KitOf(emu_).Board();
     const int64_t refreshes = board.HardwareView().Refreshes;
     if (refreshes == seenRefreshes_) return;
     seenRefreshes_ = refreshes;
@@ -171,7 +172,7 @@ void MPU4HWDebugModel::Poll() {
 }
 
 void MPU4HWDebugModel::UpdateDisplay() {
-    MPU4Board& board = emu_.MPU4();
+    MPU4Board& board = MPU4KitOf(emu_).Board();
     const MPU4HardwareView& v = board.HardwareView();
     TotalCyclesOut = std::to_string(v.TotalCyclesOut);
     InstructionCyclesOut = std::to_string(v.InstructionCyclesOut);

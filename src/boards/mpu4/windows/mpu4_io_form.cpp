@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
 
 namespace orvex::mpu4 {
 
@@ -31,11 +32,11 @@ MPU4IOFormModel::MPU4IOFormModel(emulator::Emulator& emu, std::function<bool()> 
         });
     }
     IOEnableIn.SetHandler([this] { IOViewerEnable = IOEnableIn.Value(); });
-    MPU4Board& board = emu_.MPU4();
+    MPU4Board& board = MPU4KitOf(emu_).Board();
     seenBoardRefreshes_ = board.SwitchWindowRefreshes();
     seenDebugRefreshes_ = board.HardwareView().Refreshes;
     seenKeyRefreshes_ = emu_.KitAs<emulator::MPU4Kit>(emulator::kMPU4Facts).ConfigLoaded()
-                            ? emu_.MPU4Config().SwitchWindowRefreshes
+                            ? MPU4KitOf(emu_).Config().SwitchWindowRefreshes
                             : 0;
 }
 
@@ -61,44 +62,44 @@ void MPU4IOFormModel::RefreshSwitches() {
 
 void MPU4IOFormModel::CoinSwitch_Click(int32_t index) {
     if (index < 0 || index >= 6 || ChallengeActive()) return;
-    MPU4Board& board = emu_.MPU4();
+    MPU4Board& board = MPU4KitOf(emu_).Board();
     chips::PIAState& pia = board.PIA().PIAs[kCoinPia];
-    const int32_t marsType = emu_.MPU4Options.MarsType;
+    const int32_t marsType = MPU4KitOf(emu_).Options.MarsType;
     if (marsType == 0) pia.IRB |= kParallelCoins[index];
     if (marsType == 1) pia.IRB |= kBCOCoins[index];
     if (!(pia.DDRB & 0x80)) pia.CB1 = (pia.IRB & 0x80) ? 1 : 0;
     // A pulse of 0 would never be counted down, leaving the coin's inputs
     // closed for good; the board's own coin input keeps the same minimum.
-    const int32_t delay = TypedNumber(emu_.MPU4Config().CoinDelayTxt.Value());
+    const int32_t delay = TypedNumber(MPU4KitOf(emu_).Config().CoinDelayTxt.Value());
     emu_.Run.CoinPulseLeft = std::max(delay, 1);
 }
 
 void MPU4IOFormModel::S10CoinCmd_Click(int32_t index) {
     if (index < 0 || index >= 3 || ChallengeActive()) return;
-    MPU4Board& board = emu_.MPU4();
+    MPU4Board& board = MPU4KitOf(emu_).Board();
     const auto k = static_cast<size_t>(index);
     for (size_t i = 0; i < 2; ++i) {
         // The numbers are typed into the configuration window; one naming no
         // switch closes nothing.
-        const int32_t sw = emu_.MPU4Options.S10Switches[4 * k + i];
+        const int32_t sw = MPU4KitOf(emu_).Options.S10Switches[4 * k + i];
         if (machine::SwitchRecord* rec = emu_.Switches.Find(sw, emu_.CurrentProfile))
             rec->State = 1;
     }
     S10CoinMechState& mech = board.Coins().S10CoinMech[k];
-    mech.Timer = std::max(emu_.MPU4Options.S10Delay[k], 1);
+    mech.Timer = std::max(MPU4KitOf(emu_).Options.S10Delay[k], 1);
     mech.State = 0;
     RefreshSwitches();
 }
 
 void MPU4IOFormModel::Poll() {
-    MPU4Board& board = emu_.MPU4();
+    MPU4Board& board = MPU4KitOf(emu_).Board();
     bool refresh = false;
     if (board.SwitchWindowRefreshes() != seenBoardRefreshes_) {
         seenBoardRefreshes_ = board.SwitchWindowRefreshes();
         refresh = true;
     }
     if (emu_.KitAs<emulator::MPU4Kit>(emulator::kMPU4Facts).ConfigLoaded()) {
-        const int64_t keys = emu_.MPU4Config().SwitchWindowRefreshes;
+        const int64_t keys = MPU4KitOf(emu_).Config().SwitchWindowRefreshes;
         if (keys != seenKeyRefreshes_) {
             seenKeyRefreshes_ = keys;
             refresh = true;
@@ -113,7 +114,7 @@ void MPU4IOFormModel::Poll() {
 
 void MPU4IOFormModel::UpdateOutputLamps() {
     if (!IOViewerEnable) return;
-    const auto& pias = emu_.MPU4().PIA().PIAs;
+    const auto& pias = MPU4KitOf(emu_).Board().PIA().PIAs;
     for (size_t b = 0; b < 8; ++b) {
         MeterLED[b] = (pias[kMeterPia].ORB >> b) & 1;
         TriacLED[b] = (pias[kTriacPia].ORB >> b) & 1;

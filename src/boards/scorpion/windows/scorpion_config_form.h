@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "boards/common/key_choices.h"
 #include "boards/common/windows/board_form_pieces.h"
+#include "boards/mpu4/mpu4_config.h"
 #include "boards/scorpion/scorpion_board_base.h"
 #include "boards/scorpion/windows/scorpion_kind.h"
 #include "core/common/control.h"
@@ -43,7 +43,7 @@ struct ScorpConfigTargets {
     machine::SwitchMatrix& Switches;
     machine::MeterTable& Meters;
     machine::SolenoidTable& Solenoids;
-    boards::KeyChoices& Keys;  // the profile's percent key
+    boards::PriceKeyChoices& Keys;  // the profile's percent key
     render::LayoutModel& Layout;
     machine::RunControl& Run;
 };

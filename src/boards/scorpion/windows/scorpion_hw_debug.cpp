@@ -3,6 +3,7 @@
 #include "core/common/helpers.h"
 #include "core/common/status_log.h"
 #include "emulator/emulator.h"
+#include "emulator/scorpion_kit.h"
 
 namespace orvex::scorpion {
 
@@ -25,12 +26,13 @@ ScorpHWDebugModel::ScorpHWDebugModel(ScorpKind kind, emulator::Emulator& emu)
 }
 
 ScorpBoardBase& ScorpHWDebugModel::Board() {
-    return kind_ == ScorpKind::Scorpion2 ? static_cast<ScorpBoardBase&>(emu_.Scorp2())
-                                         : static_cast<ScorpBoardBase&>(emu_.Scorp1());
+    return kind_ == ScorpKind::Scorpion2 ? static_cast<ScorpBoardBase&>(Scorp2KitOf(emu_).Board())
+                                         : static_cast<ScorpBoardBase&>(Scorp1KitOf(emu_).Board());
 }
 
 cpu6809::M6809Registers& ScorpHWDebugModel::Registers() {
-    return kind_ == ScorpKind::Scorpion2 ? emu_.Scorp2().CPU().regs : emu_.Scorp1().CPU().regs;
+    return kind_ == ScorpKind::Scorpion2 ? Scorp2KitOf(emu_).Board().CPU().regs
+                                         : Scorp1KitOf(emu_).Board().CPU().regs;
 }
 
 void ScorpHWDebugModel::ServeRunRequests() {

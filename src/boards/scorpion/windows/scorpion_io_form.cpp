@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "emulator/emulator.h"
+#include "emulator/scorpion_kit.h"
 
 namespace orvex::scorpion {
 
@@ -66,8 +67,8 @@ void ScorpIOFormModel::CoinSwitch_Click(int32_t element) {
     if (element < 0 || element >= static_cast<int32_t>(boards::kCoinBits.size())) return;
     if (hooks_.challengeActive && hooks_.challengeActive()) return;
     ScorpBoardBase& board = kind_ == ScorpKind::Scorpion2
-                                ? static_cast<ScorpBoardBase&>(emu_.Scorp2())
-                                : static_cast<ScorpBoardBase&>(emu_.Scorp1());
+                                ? static_cast<ScorpBoardBase&>(Scorp2KitOf(emu_).Board())
+                                : static_cast<ScorpBoardBase&>(Scorp1KitOf(emu_).Board());
     ScorpLoopCounters& loop = board.Loop();
     if (loop.CoinInhibit != 0) {
         if (hooks_.rejectSound) hooks_.rejectSound();
@@ -82,8 +83,9 @@ void ScorpIOFormModel::CoinSwitch_Click(int32_t element) {
 }
 
 void ScorpIOFormModel::Poll() {
-    const ScorpHardwareView& view =
-        kind_ == ScorpKind::Scorpion2 ? emu_.Scorp2().HardwareView() : emu_.Scorp1().HardwareView();
+    const ScorpHardwareView& view = kind_ == ScorpKind::Scorpion2
+                                        ? Scorp2KitOf(emu_).Board().HardwareView()
+                                        : Scorp1KitOf(emu_).Board().HardwareView();
     if (view.Refreshes == seenRefreshes_) return;
     seenRefreshes_ = view.Refreshes;
     if (!IOEnable) return;

@@ -1,7 +1,8 @@
 #pragma once
-// The key plugs chosen per profile: list indexes of the configuration
-// windows' Stake, Jackpot and % Key lists, carried with the layout. Every
-// board's window that has a key list writes here.
+// The key plugs chosen per profile: list indexes of the Stake, Jackpot and
+// % Key lists. The layout carries them whatever its board: every board's
+// configuration window sets the profile's % key, and every board's saved
+// state keeps all three.
 
 #include <array>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace orvex::boards {
 
-struct KeyChoices {
+struct PriceKeyChoices {
     std::array<int32_t, machine::kProfileCount> DecalStake{};
     std::array<int32_t, machine::kProfileCount> DecalPrize{};
     std::array<int32_t, machine::kProfileCount> DecalPercent{};
