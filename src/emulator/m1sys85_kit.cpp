@@ -125,9 +125,9 @@ SYS85Kit::SYS85Kit(Emulator& emu) : M1SYS85Kit(emu, m1sys85::Board6809::System85
 void SYS85Kit::Build(const BoardServiceSet& services) {
     boards::PSGOutput& psg = MakeSound<boards::PSGOutput, boards::RecordingPSG>(
         services, [](auto& system) { return std::make_unique<PSGSoundOutput>(system); });
-    SetMachine(std::make_unique<sys85::SYS85Board>(
-        sys85::SYS85Machine{RecordsFor(emu_, Running), Options},
-        sys85::SYS85Services{BuildServices(services), psg}));
+    SetMachine(
+        std::make_unique<sys85::SYS85Board>(sys85::SYS85Machine{RecordsFor(emu_, Running), Options},
+                                            sys85::SYS85Services{BuildServices(services), psg}));
 }
 
 void SYS85Kit::ApplyWizardOptions() {

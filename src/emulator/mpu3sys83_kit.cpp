@@ -112,8 +112,7 @@ SYS83Kit::SYS83Kit(Emulator& emu)
 
 void SYS83Kit::Build(const BoardServiceSet& services) {
     UnloadConfig();
-    const sys83::SYS83Machine machine{RecordsFor(emu_, Running), Options,
-                                      DipPorts};
+    const sys83::SYS83Machine machine{RecordsFor(emu_, Running), Options, DipPorts};
     boards::PSGOutput& psg = MakeSound<boards::PSGOutput, boards::RecordingPSG>(
         services, [](auto& system) { return std::make_unique<PSGSoundOutput>(system); });
     const sys83::SYS83Services boardServices{ServicesFor(services, Frames(services)), psg};

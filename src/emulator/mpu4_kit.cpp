@@ -16,8 +16,7 @@ MPU4Kit::MPU4Kit(Emulator& emu)
 
 void MPU4Kit::Build(const BoardServiceSet& services) {
     config_.reset();
-    const mpu4::MPU4Machine machine{RecordsFor(emu_, Running), Options,
-                                    Sound};
+    const mpu4::MPU4Machine machine{RecordsFor(emu_, Running), Options, Sound};
     mpu4::MPU4SoundChips& sound = MakeSound<mpu4::MPU4SoundChips, mpu4::RecordingSoundChips>(
         services, [](auto& system) { return std::make_unique<MPU4SoundBoard>(system); });
     const mpu4::MPU4Services mpu4Services{ServicesFor(services, Frames(services)), sound};

@@ -49,8 +49,7 @@ int ZeroCrossings(const std::vector<int16_t>& stereo, size_t channel, size_t fir
     return count;
 }
 
-double Rms(const std::vector<int16_t>& stereo, size_t channel, size_t firstFrame,
-           size_t frames) {
+double Rms(const std::vector<int16_t>& stereo, size_t channel, size_t firstFrame, size_t frames) {
     double sum = 0;
     for (size_t f = firstFrame; f < firstFrame + frames; ++f) {
         const double v = stereo[2 * f + channel];
@@ -76,13 +75,13 @@ TEST_F(AudioLayer, PushedToneComesOutAtItsPitchAndLevel) {
     };
     // The sample chips' 24 kHz and the tone chips' 64 kHz among them, and a
     // rate no whole ratio of the mix's, each at a tone the boards play.
-    for (const Case& c : {Case{16000, kSpeakerFront, 1.0f, 1.0, 1.0},
-                          Case{24000, kSpeakerFrontLeft, 0.5f, 0.5, 0.0},
-                          Case{8000, kSpeakerFrontRight, 0.25f, 0.0, 0.25},
-                          Case{64000, kSpeakerFront, 1.0f, 1.0, 1.0},
-                          Case{44100, kSpeakerFront, 0.5f, 0.5, 0.5},
-                          Case{24000, kSpeakerFront, 1.0f, 1.0, 1.0, 4000},
-                          Case{64000, kSpeakerFront, 1.0f, 1.0, 1.0, 6000}}) {
+    for (const Case& c :
+         {Case{16000, kSpeakerFront, 1.0f, 1.0, 1.0},
+          Case{24000, kSpeakerFrontLeft, 0.5f, 0.5, 0.0},
+          Case{8000, kSpeakerFrontRight, 0.25f, 0.0, 0.25},
+          Case{64000, kSpeakerFront, 1.0f, 1.0, 1.0}, Case{44100, kSpeakerFront, 0.5f, 0.5, 0.5},
+          Case{24000, kSpeakerFront, 1.0f, 1.0, 1.0, 4000},
+          Case{64000, kSpeakerFront, 1.0f, 1.0, 1.0, 6000}}) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz source, tone " + std::to_string(c.hz));
         Mixer m{Output::Manual};
         ASSERT_TRUE(m.Init(-1, 48000, 0));
@@ -229,9 +228,9 @@ TEST(SoundFiles, WavReaderTakesPcmAndRefusesDamage) {
         size_t at;
         uint8_t value;
     };
-    for (const Damage& d : {Damage{"not RIFF", 0, 'X'}, Damage{"not PCM", 20, 3},
-                            Damage{"no channels", 22, 0}, Damage{"12 bits", 34, 12},
-                            Damage{"format chunk too long", 16, 0xFF}}) {
+    for (const Damage& d :
+         {Damage{"not RIFF", 0, 'X'}, Damage{"not PCM", 20, 3}, Damage{"no channels", 22, 0},
+          Damage{"12 bits", 34, 12}, Damage{"format chunk too long", 16, 0xFF}}) {
         std::vector<uint8_t> bad = image;
         bad[d.at] = d.value;
         EXPECT_FALSE(DecodeWav(bad)) << d.name;
@@ -241,8 +240,7 @@ TEST(SoundFiles, WavReaderTakesPcmAndRefusesDamage) {
     longer[41] = 0x7F;
     ASSERT_TRUE(DecodeWav(longer));
     EXPECT_EQ(DecodeWav(longer)->pcm.size(), 3u);
-    for (size_t cut = 0; cut < image.size(); ++cut)
-        (void)DecodeWav(std::span(image).first(cut));
+    for (size_t cut = 0; cut < image.size(); ++cut) (void)DecodeWav(std::span(image).first(cut));
 }
 
 TEST(SoundFiles, Mp3OfTheSoundPackDecodesToItsTone) {

@@ -392,9 +392,9 @@ void PrintBoardJson(std::ostream& out, emulator::Emulator& emu, const boards::Bo
         // A board with its own display controller lays its positions out.
         emulator::BoardKit* kit = emu.KitFor(emu.CurrentTech);
         const bool controller = kit != nullptr && kit->CharacterDisplay() != nullptr;
-        const std::string positions = controller
-                                          ? scorpion::ScorpAlphaLine(Scorp2KitOf(emu).Alpha().State, true)
-                                          : PositionsOf(text, alpha.AlphaReverse != 0);
+        const std::string positions =
+            controller ? scorpion::ScorpAlphaLine(Scorp2KitOf(emu).Alpha().State, true)
+                       : PositionsOf(text, alpha.AlphaReverse != 0);
         out << ",\"alpha\":{\"text\":" << JsonString(text)
             << ",\"positions\":" << JsonString(positions)
             << ",\"brightness\":" << alpha.AlphaBrightness << "}";

@@ -76,8 +76,7 @@ class Mixer final : public AudioLibrary {
     std::optional<float> ChannelGetAttribute(Handle channel, Attribute attribute) const override;
 
     Handle SampleLoad(std::span<const uint8_t> image, uint32_t max, uint32_t flags) override;
-    Handle SampleLoadFile(const std::filesystem::path& file, uint32_t max,
-                          uint32_t flags) override;
+    Handle SampleLoadFile(const std::filesystem::path& file, uint32_t max, uint32_t flags) override;
     Handle SampleCreate(std::shared_ptr<const DecodedSound> sound, uint32_t max,
                         uint32_t flags) override;
     bool SampleFree(Handle sample) override;
