@@ -31,6 +31,13 @@
 namespace orvex::render {
 struct ScorpDisplayView;
 }
+namespace orvex::platform {
+class Clock;
+class MessageBoxes;
+}  // namespace orvex::platform
+namespace orvex::core {
+class Random;
+}
 namespace orvex::sound {
 class SoundSystem;
 }
@@ -38,7 +45,25 @@ class SoundSystem;
 namespace orvex::emulator {
 
 class Emulator;
-struct BoardServiceSet;
+
+// The services a board reaches outside the machine, every one resolved:
+// the program's own where it installed them, the Emulator's stand-ins
+// otherwise.
+struct BoardServiceSet {
+    const platform::Clock& Clock;
+    core::Random& Random;
+    platform::MessageBoxes& Boxes;
+    chips::OnlineMoney& Online;
+    chips::SamplePlayback& Samples;
+    boards::MoneyStatistics& Statistics;
+    boards::FrameSink& Frames;
+    // The program's sound side, on which each kit makes its board's sound;
+    // null: every board records its sound.
+    sound::SoundSystem* Sound;
+    // A board's sound given in place of the one its kit makes; only the kit
+    // whose board plays through its kind takes it.
+    boards::BoardSound* GivenSound;
+};
 
 // What the peripherals viewer shows of a board's displays: the kinds the
 // board has, and for each of them what it shows now. A kind the board lacks

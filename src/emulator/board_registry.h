@@ -13,48 +13,9 @@
 #include "core/common/tech_type.h"
 #include "emulator/board_kit.h"
 
-namespace orvex::platform {
-class Clock;
-class MessageBoxes;
-}  // namespace orvex::platform
-namespace orvex::core {
-class Random;
-}
-namespace orvex::chips {
-class OnlineMoney;
-class SamplePlayback;
-}  // namespace orvex::chips
-namespace orvex::boards {
-class MoneyStatistics;
-class FrameSink;
-class BoardSound;
-}  // namespace orvex::boards
-namespace orvex::sound {
-class SoundSystem;
-}
-
 namespace orvex::emulator {
 
 class Emulator;
-
-// The services a board reaches outside the machine, every one resolved:
-// the program's own where it installed them, the Emulator's stand-ins
-// otherwise.
-struct BoardServiceSet {
-    const platform::Clock& Clock;
-    core::Random& Random;
-    platform::MessageBoxes& Boxes;
-    chips::OnlineMoney& Online;
-    chips::SamplePlayback& Samples;
-    boards::MoneyStatistics& Statistics;
-    boards::FrameSink& Frames;
-    // The program's sound side, on which each kit makes its board's sound;
-    // null: every board records its sound.
-    sound::SoundSystem* Sound;
-    // A board's sound given in place of the one its kit makes; only the kit
-    // whose board plays through its kind takes it.
-    boards::BoardSound* GivenSound;
-};
 
 struct BoardEntry {
     core::TechType Tech;

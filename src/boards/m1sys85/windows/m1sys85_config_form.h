@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "boards/common/price_keys.h"
 #include "boards/common/windows/board_form_pieces.h"
 #include "boards/m1sys85/m1sys85_options.h"
 #include "boards/m1sys85/windows/board_kind.h"
-#include "boards/mpu4/mpu4_config.h"
 #include "core/common/control.h"
 #include "machine/io_records.h"
 #include "render/model/layout_model.h"

@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "boards/common/price_keys.h"
 #include "boards/common/windows/board_form_pieces.h"
-#include "boards/mpu4/mpu4_config.h"
 #include "boards/scorpion/scorpion_board_base.h"
 #include "boards/scorpion/windows/scorpion_kind.h"
 #include "core/common/control.h"
