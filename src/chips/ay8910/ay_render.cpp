@@ -183,7 +183,7 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
         }
     };
     auto noise = [&] {
-        if ((rng + 1) & 2) {
+        if ((static_cast<uint32_t>(rng) + 1u) & 2u) {
             outputN ^= 255;
             mixNoise = outputN | r7;
         }
