@@ -17,7 +17,7 @@ repo="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$repo/build/release}" && pwd)"
 seconds="${2:-10}"
 demos=("${@:3}")
-[ ${#demos[@]} -gt 0 ] || demos=(mpu4 mpu3 castle scorp2 sys83 sys85 m1)
+[ ${#demos[@]} -gt 0 ] || demos=(mpu4 mpu3 castle scorp2 scorp1 sys83 sys85 m1)
 orvex="$build/src/app/orvex"
 [ -x "$orvex" ] || { echo "cpu_usage: no program at $orvex; build the release preset" >&2; exit 1; }
 artefacts="$build/bench/cpu_usage"
@@ -40,14 +40,18 @@ measure() {
     'BEGIN { printf "%-12s %6.1f %% of one core\n", n, 100 * d / t / s }'
 }
 
-# The local library's row of each demo machine, as the scripted plays find
-# them.
-library_row() {
+# The local library's row of each demo machine: its package's place among
+# the library's packages, as the scripted plays find them.
+library_row_of() {
+  local package
   case "$1" in
-    mpu4) echo 0 ;; mpu3) echo 1 ;; castle) echo 2 ;; scorp2) echo 3 ;;
-    sys83) echo 4 ;; sys85) echo 5 ;; m1) echo 6 ;;
+    mpu4) package="Orvex Demo.oxd" ;; mpu3) package="Orvex MPU3 Demo.oxd" ;;
+    castle) package="Orvex Rev 1E Castle Demo.oxd" ;; scorp2) package="Orvex Scorpion 2 Demo.oxd" ;;
+    scorp1) package="Orvex Scorpion 1 Demo.oxd" ;; sys83) package="Orvex System 83 Demo.oxd" ;;
+    sys85) package="Orvex System 85 Demo.oxd" ;; m1) package="Orvex M1 Demo.oxd" ;;
     *) fail "no demo machine called $1" ;;
   esac
+  library_row "$package"
 }
 
 "$orvex" > "$work/orvex.log" 2>&1 &
@@ -69,7 +73,7 @@ stop
 # Each demo machine from its information screen and profile 0: the panel
 # takes the place of the information screen, and the machine runs.
 for demo in "${demos[@]}"; do
-  row="$(library_row "$demo")"
+  row="$(library_row_of "$demo")"
   start
   to_info "$demo" "$row"
   click_change "$demo-running" 200 80 "$demo-layout-info" 20 0 0 1024 768
