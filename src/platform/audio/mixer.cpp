@@ -43,6 +43,15 @@ int16_t ToSample(float v) {
     return static_cast<int16_t>(clamped + std::copysign(0.5f, clamped));
 }
 
+// ToSample over a whole piece of the mix, which it overwrites. The three
+// steps are three loops because the compiler makes vector code of each
+// alone but of none of them together; the values come out as ToSample's.
+void ToSamples(float* mix, int16_t* out, size_t count) {
+    for (size_t i = 0; i < count; ++i) mix[i] = std::clamp(mix[i], -32768.0f, 32767.0f);
+    for (size_t i = 0; i < count; ++i) mix[i] += std::copysign(0.5f, mix[i]);
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(static_cast<int32_t>(mix[i]));
+}
+
 float ClampRate(float hz) {
     return std::clamp(hz, 100.0f, 1000000.0f);
 }
@@ -469,7 +478,7 @@ void Mixer::Render(int16_t* out, size_t frames) {
                 voice.state.compare_exchange_strong(state, Ended);
         }
         if (anyHeard)
-            for (size_t i = 0; i < n * 2; ++i) out[i] = ToSample(mix_[i]);
+            ToSamples(mix_.data(), out, n * 2);
         else
             std::fill_n(out, n * 2, int16_t{0});
         if (captureOn_.load(std::memory_order_acquire) && capture_) capture_->Write(out, n * 2);
