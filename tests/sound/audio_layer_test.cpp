@@ -145,6 +145,49 @@ TEST_F(AudioLayer, SquareWaveKeepsItsLevelsAndItsTime) {
     EXPECT_EQ(ZeroCrossings(out, 0, 0, 48000), 399);
 }
 
+TEST_F(AudioLayer, TheMixRoundsHalvesAwayFromZeroAndSaturates) {
+    // At the mix's own rate the resampler gives each value back two frames
+    // late and unchanged, so the voices' gains alone make the halves and
+    // the overflows the mix has to round and clamp.
+    struct Case {
+        float volume;
+        int voices;
+        std::vector<int16_t> in, out;
+    };
+    const Case cases[] = {
+        {0.5f,
+         1,
+         {3, -3, 1, -1, 5, -5, 32767, -32768, 2, 0},
+         {2, -2, 1, -1, 3, -3, 16384, -16384, 1, 0}},
+        {1.0f,
+         2,
+         {32767, -32768, 20000, -20000, 100, -16384},
+         {32767, -32768, 32767, -32768, 200, -32768}},
+    };
+    for (const Case& c : cases) {
+        Mixer m{Output::Manual};
+        ASSERT_TRUE(m.Init(-1, 48000, 0));
+        CaptureDevice cap{m};
+        // Enough of the pattern that the mix's pieces cut it everywhere.
+        std::vector<int16_t> in;
+        while (in.size() < 3000) in.insert(in.end(), c.in.begin(), c.in.end());
+        for (int v = 0; v < c.voices; ++v) {
+            const Handle stream = m.StreamCreate(48000, 1, kSpeakerFront);
+            m.ChannelSetAttribute(stream, Attribute::Volume, c.volume);
+            m.StreamPutData(stream, in);
+            m.ChannelPlay(stream, false);
+        }
+        cap.Advance(in.size());
+        const auto& out = cap.Frames();
+        ASSERT_EQ(out.size(), 2 * in.size());
+        for (size_t f = 2; f < in.size(); ++f) {
+            const int16_t want = c.out[(f - 2) % c.in.size()];
+            ASSERT_EQ(out[2 * f], want) << "frame " << f;
+            ASSERT_EQ(out[2 * f + 1], want) << "frame " << f;
+        }
+    }
+}
+
 TEST_F(AudioLayer, SilenceLongerThanTheRingKeepsItsPlaceBeforeATone) {
     // A second of silence at a low rate is more of the mix than a voice's
     // ring holds; the tone pushed after it plays when the second is over.

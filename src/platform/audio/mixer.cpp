@@ -319,6 +319,15 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
     voice.pending.resize(at + most);
     int16_t* const first = voice.pending.data() + at;
     int16_t* out = first;
+    if (curve_.size() < most) curve_.resize(most);
+    // The curve's values wait as floats and go to 16 bits together, which
+    // is vector code, where a run ends or the source does.
+    size_t curved = 0;
+    const auto settle = [&] {
+        ToSamples(curve_.data(), out, curved);
+        out += curved;
+        curved = 0;
+    };
     // A cubic Hermite curve through the two values either side of each gap:
     // flat to the ear up to well past the tones the boards make, and its
     // coefficients are worked out once a source value, not once an output.
@@ -332,6 +341,7 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
             while (end < count && data[end] == data[i]) ++end;
             const uint64_t span = static_cast<uint64_t>(end - i) << 32;
             const uint64_t n = phase >= span ? 0 : (span - phase + step - 1) / step;
+            settle();
             out = std::fill_n(out, n, ToSample(from));
             phase = phase + n * step - span;
             i = end - 1;
@@ -342,14 +352,14 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
         const float c3 = 0.5f * (after - before) + 1.5f * (from - to);
         for (; phase < kOne; phase += step) {
             const float t = static_cast<float>(static_cast<int64_t>(phase)) * 0x1p-32f;
-            const float v = ((c3 * t + c2) * t + c1) * t + from;
-            *out++ = ToSample(v);
+            curve_[curved++] = ((c3 * t + c2) * t + c1) * t + from;
         }
         phase -= kOne;
         before = from;
         from = to;
         to = after;
     }
+    settle();
     voice.convertPhase = phase;
     voice.history = {before, from, to};
     voice.pending.resize(at + static_cast<size_t>(out - first));

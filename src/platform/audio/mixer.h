@@ -186,6 +186,8 @@ class Mixer final : public AudioLibrary {
     std::array<Sample, kSamples> samples_;
     std::vector<float> mix_;
     std::vector<int16_t> scratch_;
+    // Convert's curve before it goes to 16 bits (window thread only).
+    std::vector<float> curve_;
     std::unique_ptr<SampleRing> capture_;
     std::atomic<bool> captureOn_{false};
 };
