@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <complex>
+#include <deque>
 #include <numbers>
+#include <random>
 #include <span>
 
 #include "packgen/sound_art.h"
@@ -256,6 +258,48 @@ TEST_F(AudioLayer, CallsBeforeInitAndTwiceInitFail) {
     EXPECT_EQ(HiWord(mixer.GetVersion()), 0x0204);
     EXPECT_EQ(HiWord(0x0204FFFFu), 516);
     EXPECT_EQ(HiWord(0xFFFF0000u), 65535);
+}
+
+TEST(SampleRingTest, GivesBackWhatWentInOverManyLaps) {
+    // Values, silence, reads and drops in random amounts over a small ring:
+    // what comes out is what went in, and silence reads as zeros wherever
+    // its places held values a lap or more before.
+    SampleRing ring(16);
+    std::deque<int16_t> expected;
+    std::mt19937 random(53);
+    for (int step = 0; step < 20000; ++step) {
+        const size_t amount = random() % 20;
+        std::vector<int16_t> values(amount);
+        switch (random() % 7) {
+            case 0:
+            case 1: {
+                for (int16_t& v : values) v = static_cast<int16_t>(1 + random() % 30000);
+                const size_t n = ring.Write(values.data(), amount);
+                ASSERT_EQ(n, std::min(amount, 16 - expected.size()));
+                expected.insert(expected.end(), values.begin(), values.begin() + long(n));
+                break;
+            }
+            case 2:
+            case 3: expected.insert(expected.end(), ring.WriteSilence(amount), 0); break;
+            case 4:
+                if (step % 50 == 0) {
+                    ring.Flush();
+                    expected.clear();
+                }
+                if (step % 997 == 0) {
+                    ring.Reset();
+                    expected.clear();
+                }
+                break;
+            default: {
+                const size_t n = ring.Read(values.data(), amount);
+                ASSERT_EQ(n, std::min(amount, expected.size()));
+                for (size_t i = 0; i < n; ++i, expected.pop_front())
+                    ASSERT_EQ(values[i], expected.front()) << "step " << step;
+            }
+        }
+        ASSERT_EQ(ring.Size(), expected.size());
+    }
 }
 
 TEST(SoundFiles, WavReaderTakesPcmAndRefusesDamage) {

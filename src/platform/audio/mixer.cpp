@@ -43,6 +43,15 @@ int16_t ToSample(float v) {
     return static_cast<int16_t>(clamped + std::copysign(0.5f, clamped));
 }
 
+// Whether every value is 0, looking at all of them: that is vector code,
+// where stopping at the first other value is not, and most pushes that
+// start silent stay so.
+bool AllZero(const int16_t* data, size_t count) {
+    int16_t any = 0;
+    for (size_t i = 0; i < count; ++i) any |= data[i];
+    return any == 0;
+}
+
 // ToSample over a whole piece of the mix, which it overwrites. The three
 // steps are three loops because the compiler makes vector code of each
 // alone but of none of them together; the values come out as ToSample's.
@@ -73,6 +82,7 @@ size_t SampleRing::Write(const int16_t* data, size_t count) {
     const size_t first = std::min(n, data_.size() - at);
     std::copy_n(data, first, data_.data() + at);
     std::copy_n(data + first, n - first, data_.data());
+    heardEnd_ = w + n;
     write_.store(w + n, std::memory_order_release);
     return n;
 }
@@ -81,10 +91,14 @@ size_t SampleRing::WriteSilence(size_t count) {
     const size_t w = write_.load(std::memory_order_relaxed);
     const size_t r = read_.load(std::memory_order_acquire);
     const size_t n = std::min(count, data_.size() - (w - r));
+    // A place still holds what was written there a lap ago: from a lap
+    // past the last values heard, that was silence, and stays.
+    const size_t lapPastHeard = heardEnd_ + data_.size();
+    const size_t zeros = std::min(n, lapPastHeard > w ? lapPastHeard - w : 0);
     const size_t at = w & mask_;
-    const size_t first = std::min(n, data_.size() - at);
+    const size_t first = std::min(zeros, data_.size() - at);
     std::fill_n(data_.data() + at, first, int16_t{0});
-    std::fill_n(data_.data(), n - first, int16_t{0});
+    std::fill_n(data_.data(), zeros - first, int16_t{0});
     write_.store(w + n, std::memory_order_release);
     return n;
 }
@@ -106,6 +120,7 @@ void SampleRing::Flush() {
 }
 
 void SampleRing::Reset() {
+    heardEnd_ = 0;
     write_.store(0, std::memory_order_relaxed);
     read_.store(0, std::memory_order_release);
 }
@@ -299,8 +314,7 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
     const uint64_t step = voice.convertStep;
     uint64_t phase = voice.convertPhase;
     float before = voice.history[0], from = voice.history[1], to = voice.history[2];
-    if (before == 0.0f && from == 0.0f && to == 0.0f &&
-        std::all_of(data, data + count, [](int16_t v) { return v == 0; })) {
+    if (before == 0.0f && from == 0.0f && to == 0.0f && AllZero(data, count)) {
         // Silence stays silence: only the position moves on. Most of what
         // the boards' idle channels push is this.
         const uint64_t end = static_cast<uint64_t>(count) << 32;

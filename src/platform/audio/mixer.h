@@ -41,6 +41,9 @@ class SampleRing {
     size_t mask_;
     std::atomic<size_t> write_{0};
     std::atomic<size_t> read_{0};
+    // Producer side: where the last values Write stored end. Everything
+    // written from there on was silence.
+    size_t heardEnd_ = 0;
 };
 
 enum class Output {
