@@ -82,7 +82,7 @@ size_t SampleRing::Write(const int16_t* data, size_t count) {
     const size_t first = std::min(n, data_.size() - at);
     std::copy_n(data, first, data_.data() + at);
     std::copy_n(data + first, n - first, data_.data());
-    heardEnd_ = w + n;
+    if (n != 0) heardEnd_ = w + n;
     write_.store(w + n, std::memory_order_release);
     return n;
 }
