@@ -46,16 +46,24 @@ void FailureLimiter::Cancel(const std::string& key) {
 
 void FailureLimiter::Adopt(const std::string& key, int failures, Clock::time_point lastFailure,
                            Clock::time_point waitUntil, Clock::time_point now) {
-    if (failures <= 0) return;
     auto it = entries_.find(key);
+    if (failures <= 0) {
+        if (it == entries_.end()) return;
+        if (it->second.pending == 0) {
+            entries_.erase(it);
+            return;
+        }
+        it->second = Entry{.pending = it->second.pending};
+        return;
+    }
     if (it == entries_.end()) {
         if (entries_.size() >= maxKeys_) Trim(now);
         it = entries_.emplace(key, Entry{}).first;
     }
     Entry& e = it->second;
-    e.failures = std::max(e.failures, failures);
-    e.lastFailure = std::max(e.lastFailure, lastFailure);
-    e.waitUntil = std::max(e.waitUntil, waitUntil);
+    e.failures = failures;
+    e.lastFailure = lastFailure;
+    e.waitUntil = waitUntil;
 }
 
 void FailureLimiter::Trim(Clock::time_point now) {

@@ -38,7 +38,8 @@ class FailureLimiter {
     // The attempt could not be checked: it counts neither way.
     void Cancel(const std::string& key);
     // What the servers on a shared database counted for `key`, this one's
-    // failures among them: the key's count and wait become at least those.
+    // failures among them, becomes its count and wait here (a right password
+    // through another server clears them); its attempts under way stay.
     void Adopt(const std::string& key, int failures, Clock::time_point lastFailure,
                Clock::time_point waitUntil, Clock::time_point now);
     size_t Keys() const { return entries_.size(); }

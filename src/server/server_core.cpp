@@ -62,8 +62,9 @@ struct SignInCheck {
     bool right = false;
     // The shared counts made it wait: nothing was looked up or hashed.
     bool waits = false;
-    // The shared counts after the attempt, and the wall clock they were read
-    // against.
+    // The shared counts after the attempt, when the store has them, and the
+    // wall clock they were read against.
+    bool shared = false;
     SignInFailures byAddress, byAccount;
     int64_t now = 0;
     std::string error;
@@ -608,7 +609,7 @@ struct ServerCore::Impl {
             c.byAddress = failures[addressKey];
             c.byAccount = failures[accountKey];
             if (c.byAddress.waitUntil > c.now || c.byAccount.waitUntil > c.now) {
-                c.waits = true;
+                c.waits = c.shared = true;
                 return c;
             }
             c.user = store.FindUser(name);
@@ -623,23 +624,25 @@ struct ServerCore::Impl {
                 if (counted) store.ClearSignInFailures({addressKey, accountKey});
                 c.byAddress = c.byAccount = {};
             } else {
-                c.byAddress = Count(addressKey, kAddressRule, c.now);
+                c.byAddress = Count(addressKey, kAddressRule, c.byAddress, c.now);
                 // Names that are no account are not remembered.
-                if (c.user) c.byAccount = Count(accountKey, kAccountRule, c.now);
+                if (c.user) c.byAccount = Count(accountKey, kAccountRule, c.byAccount, c.now);
             }
+            c.shared = true;
         } catch (const std::exception& e) {
             log("sign-in failures of " + name + " were not counted: " + e.what());
         }
         return c;
     }
 
-    SignInFailures Count(const std::string& key, const FailureLimiter::Rule& rule, int64_t now) {
-        SignInFailures f;
-        f.failures = store.AddSignInFailure(key, now, now - kForgetMs);
-        f.lastFailure = now;
+    // Adds this failure to the key's shared count, whose read is `before`,
+    // and starts the wait the count has come to.
+    SignInFailures Count(const std::string& key, const FailureLimiter::Rule& rule,
+                         const SignInFailures& before, int64_t now) {
+        SignInFailures f{store.AddSignInFailure(key, now, now - kForgetMs), now, before.waitUntil};
         const auto delay = DelayAfter(rule, f.failures);
         if (delay.count() > 0) {
-            f.waitUntil = now + delay.count();
+            f.waitUntil = std::max(f.waitUntil, now + delay.count());
             store.HoldSignIns(key, f.waitUntil);
         }
         return f;
@@ -677,7 +680,7 @@ struct ServerCore::Impl {
             else
                 byAccount.Cancel(name);
         }
-        if (c.error.empty() && !c.right) {
+        if (c.shared && !c.right) {
             Adopt(byAddress, address, c.byAddress, c.now, now);
             Adopt(byAccount, name, c.byAccount, c.now, now);
         }
