@@ -826,6 +826,15 @@ void PgStore::HoldSignIns(const std::string& key, int64_t until) {
         {until, key});
 }
 
+bool PgStore::ClaimSignIn(const std::string& key, int64_t now, int64_t until) {
+    auto lock = Connected();
+    // One statement: of servers claiming at once, the row's lock lets one in.
+    return Run(db_,
+               "UPDATE sign_in_failures SET wait_until = $1 WHERE key = $2 AND wait_until <= $3",
+               {until, key, now})
+               .Affected() > 0;
+}
+
 void PgStore::ClearSignInFailures(const std::vector<std::string>& keys) {
     auto lock = Connected();
     for (const auto& key : keys) Run(db_, "DELETE FROM sign_in_failures WHERE key = $1", {key});

@@ -608,7 +608,9 @@ struct ServerCore::Impl {
             counted = !failures.empty();
             c.byAddress = failures[addressKey];
             c.byAccount = failures[accountKey];
-            if (c.byAddress.waitUntil > c.now || c.byAccount.waitUntil > c.now) {
+            if (c.byAddress.waitUntil > c.now || c.byAccount.waitUntil > c.now ||
+                !Claim(addressKey, kAddressRule, c.byAddress, c.now) ||
+                !Claim(accountKey, kAccountRule, c.byAccount, c.now)) {
                 c.waits = c.shared = true;
                 return c;
             }
@@ -633,6 +635,17 @@ struct ServerCore::Impl {
             log("sign-in failures of " + name + " were not counted: " + e.what());
         }
         return c;
+    }
+
+    // A key whose next failure starts a wait makes one attempt at a time,
+    // whichever servers it comes through: the attempt takes the wait that
+    // its failure would start, and the others are refused meanwhile (this
+    // server learns that wait from its next look-up: the attempt that took
+    // it may yet clear it).
+    bool Claim(const std::string& key, const FailureLimiter::Rule& rule, const SignInFailures& f,
+               int64_t now) {
+        const auto delay = DelayAfter(rule, f.failures + 1);
+        return delay.count() == 0 || store.ClaimSignIn(key, now, now + delay.count());
     }
 
     // Adds this failure to the key's shared count, whose read is `before`,

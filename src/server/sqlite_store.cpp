@@ -657,6 +657,14 @@ void SqliteStore::HoldSignIns(const std::string& key, int64_t until) {
     s.Bind(1, until).Bind(2, key).Step();
 }
 
+bool SqliteStore::ClaimSignIn(const std::string& key, int64_t now, int64_t until) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "UPDATE sign_in_failures SET wait_until = ? WHERE key = ? AND wait_until <= ?");
+    s.Bind(1, until).Bind(2, key).Bind(3, now).Step();
+    return sqlite3_changes(db_) > 0;
+}
+
 void SqliteStore::ClearSignInFailures(const std::vector<std::string>& keys) {
     std::lock_guard lock(mutex_);
     for (const auto& key : keys) {

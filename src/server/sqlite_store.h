@@ -77,6 +77,7 @@ class SqliteStore final : public Store {
                                                              int64_t since) override;
     int32_t AddSignInFailure(const std::string& key, int64_t now, int64_t since) override;
     void HoldSignIns(const std::string& key, int64_t until) override;
+    bool ClaimSignIn(const std::string& key, int64_t now, int64_t until) override;
     void ClearSignInFailures(const std::vector<std::string>& keys) override;
     void TrimSignInFailures(int64_t before) override;
 

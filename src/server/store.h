@@ -173,6 +173,10 @@ class Store {
     virtual int32_t AddSignInFailure(const std::string& key, int64_t now, int64_t since) = 0;
     // Makes `key` wait until `until`, unless it already waits longer.
     virtual void HoldSignIns(const std::string& key, int64_t until) = 0;
+    // Takes the one attempt that `key`, done waiting at `now`, may make
+    // before it waits again, and makes it wait until `until` meanwhile; false
+    // when another server took it first.
+    virtual bool ClaimSignIn(const std::string& key, int64_t now, int64_t until) = 0;
     virtual void ClearSignInFailures(const std::vector<std::string>& keys) = 0;
     // Forgets the keys whose last failure and wait both lie before `before`:
     // the table holds the last while's attempts, not every address ever seen.

@@ -175,8 +175,8 @@ TEST_P(StoreTest, ValuesThatLookLikeSqlAndEveryByteComeBackAsTheyWent) {
 
 // Failed sign-ins kept for every server on the database: each server's
 // failure adds to one count, the longest wait holds, a key quiet for the
-// forgetting time counts from none again, and trimming keeps only the rows
-// still of use.
+// forgetting time counts from none again, one server at a time takes a
+// waiting key's next attempt, and trimming keeps only the rows still of use.
 TEST_P(StoreTest, SignInFailuresAreOneCountForEveryServerAndOldOnesAreTrimmed) {
     auto a = Open();
     auto b = Open();
@@ -196,6 +196,11 @@ TEST_P(StoreTest, SignInFailuresAreOneCountForEveryServerAndOldOnesAreTrimmed) {
     EXPECT_EQ(found[bob].lastFailure, t0 + 4);
     EXPECT_EQ(found[bob].waitUntil, t0 + 5000) << "the longer wait holds";
     EXPECT_EQ(found[odd].failures, 1);
+    // Once the wait is over, one server takes the next attempt.
+    EXPECT_FALSE(a->ClaimSignIn(bob, t0 + 4999, t0 + 9000)) << "still waiting";
+    EXPECT_TRUE(a->ClaimSignIn(bob, t0 + 5000, t0 + 9000));
+    EXPECT_FALSE(b->ClaimSignIn(bob, t0 + 5001, t0 + 9001)) << "a has it";
+    EXPECT_EQ(b->FindSignInFailures({bob}, 0)[bob].waitUntil, t0 + 9000);
     EXPECT_TRUE(a->FindSignInFailures({bob}, t0 + 5).empty()) << "no failure since then";
     EXPECT_EQ(a->AddSignInFailure(bob, t0 + hour + 10, t0 + 10), 1) << "forgotten, counted afresh";
     EXPECT_EQ(a->FindSignInFailures({bob}, t0)[bob].waitUntil, 0) << "its wait went too";
