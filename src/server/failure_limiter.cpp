@@ -5,13 +5,6 @@
 
 namespace orvex::server {
 
-namespace {
-
-// A key with no failure for this long starts afresh.
-constexpr auto kForget = std::chrono::hours(1);
-
-}  // namespace
-
 FailureLimiter::FailureLimiter(Rule rule, size_t maxKeys) : rule_(rule), maxKeys_(maxKeys) {}
 
 bool FailureLimiter::Begin(const std::string& key, Clock::time_point now) {
@@ -36,11 +29,8 @@ void FailureLimiter::Failed(const std::string& key, Clock::time_point now) {
     e.pending = std::max(0, e.pending - 1);
     ++e.failures;
     e.lastFailure = now;
-    const int over = e.failures - rule_.freeFailures;
-    if (over <= 0) return;
-    auto delay = rule_.firstDelay;
-    for (int i = 1; i < over && delay < rule_.longestDelay; ++i) delay *= 2;
-    e.waitUntil = now + std::min(delay, rule_.longestDelay);
+    const auto delay = DelayAfter(rule_, e.failures);
+    if (delay.count() > 0) e.waitUntil = now + delay;
 }
 
 void FailureLimiter::Succeeded(const std::string& key) {
@@ -54,6 +44,28 @@ void FailureLimiter::Cancel(const std::string& key) {
     if (it->second.pending == 0 && it->second.failures == 0) entries_.erase(it);
 }
 
+void FailureLimiter::Adopt(const std::string& key, int failures, Clock::time_point lastFailure,
+                           Clock::time_point waitUntil, Clock::time_point now) {
+    auto it = entries_.find(key);
+    if (failures <= 0) {
+        if (it == entries_.end()) return;
+        if (it->second.pending == 0) {
+            entries_.erase(it);
+            return;
+        }
+        it->second = Entry{.pending = it->second.pending};
+        return;
+    }
+    if (it == entries_.end()) {
+        if (entries_.size() >= maxKeys_) Trim(now);
+        it = entries_.emplace(key, Entry{}).first;
+    }
+    Entry& e = it->second;
+    e.failures = failures;
+    e.lastFailure = lastFailure;
+    e.waitUntil = waitUntil;
+}
+
 void FailureLimiter::Trim(Clock::time_point now) {
     std::erase_if(entries_, [&](const auto& kv) {
         return kv.second.pending == 0 && now >= kv.second.waitUntil;
@@ -61,6 +73,14 @@ void FailureLimiter::Trim(Clock::time_point now) {
     // Still full of keys that wait: the table stays bounded, and some of
     // them are forgotten early.
     while (entries_.size() >= maxKeys_) entries_.erase(entries_.begin());
+}
+
+std::chrono::milliseconds DelayAfter(const FailureLimiter::Rule& rule, int failures) {
+    const int over = failures - rule.freeFailures;
+    if (over <= 0) return std::chrono::milliseconds(0);
+    auto delay = rule.firstDelay;
+    for (int i = 1; i < over && delay < rule.longestDelay; ++i) delay *= 2;
+    return std::min(delay, rule.longestDelay);
 }
 
 std::string AddressKey(const std::string& address) {

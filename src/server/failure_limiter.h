@@ -4,7 +4,9 @@
 // twice as long as the last, up to a ceiling. Once a key has failed, it may
 // not have more attempts under way than its free failures left, so a crowd
 // of connections cannot guess in parallel; a crowd that signs in rightly
-// (a household, an office) is never held back.
+// (a household, an office) is never held back. Servers that share a
+// database share their counts through it too; this one is each server's own
+// first gate, and the attempts under way are counted here alone.
 
 #include <chrono>
 #include <cstddef>
@@ -23,6 +25,9 @@ class FailureLimiter {
         std::chrono::milliseconds longestDelay{15 * 60 * 1000};
     };
 
+    // A key with no failure for this long starts afresh.
+    static constexpr std::chrono::hours kForget{1};
+
     explicit FailureLimiter(Rule rule, size_t maxKeys = 100000);
 
     // Whether `key` may try now; when it may, the attempt is counted as
@@ -32,6 +37,11 @@ class FailureLimiter {
     void Succeeded(const std::string& key);
     // The attempt could not be checked: it counts neither way.
     void Cancel(const std::string& key);
+    // What the servers on a shared database counted for `key`, this one's
+    // failures among them, becomes its count and wait here (a right password
+    // through another server clears them); its attempts under way stay.
+    void Adopt(const std::string& key, int failures, Clock::time_point lastFailure,
+               Clock::time_point waitUntil, Clock::time_point now);
     size_t Keys() const { return entries_.size(); }
 
   private:
@@ -46,6 +56,9 @@ class FailureLimiter {
     size_t maxKeys_;
     std::unordered_map<std::string, Entry> entries_;
 };
+
+// How long a key waits after its `failures`th failure in a row.
+std::chrono::milliseconds DelayAfter(const FailureLimiter::Rule& rule, int failures);
 
 // The key of a client's address: IPv6 clients are counted by their /64,
 // which is what one subscriber usually holds.

@@ -56,6 +56,11 @@ constexpr const char* kMigrations[] = {
     // database connection of its server: the hold lives as long as that.
     R"(ALTER TABLE games ADD COLUMN holder TEXT, ADD COLUMN holder_pid INTEGER,
          ADD COLUMN holder_start TIMESTAMPTZ;)",
+    // Failed sign-ins by key, counted by every server; times in
+    // milliseconds since 1970.
+    R"(CREATE TABLE sign_in_failures(key TEXT PRIMARY KEY, failures INTEGER NOT NULL,
+         last_failure BIGINT NOT NULL, wait_until BIGINT NOT NULL DEFAULT 0);
+       CREATE INDEX sign_in_failures_by_age ON sign_in_failures(last_failure);)",
 };
 static_assert(std::size(kMigrations) == PgStore::kSchemaVersion);
 
@@ -141,7 +146,7 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
-Result Run(PGconn* db, const char* sql, std::initializer_list<Param> params = {}) {
+Result Run(PGconn* db, const char* sql, std::span<const Param> params) {
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
     for (const Param& p : params) {
@@ -158,6 +163,10 @@ Result Run(PGconn* db, const char* sql, std::initializer_list<Param> params = {}
         throw StoreError(why.empty() ? "the database did not answer" : why);
     }
     return Result(r);
+}
+
+Result Run(PGconn* db, const char* sql, std::initializer_list<Param> params = {}) {
+    return Run(db, sql, std::span<const Param>(params.begin(), params.size()));
 }
 
 // Rolls back unless committed.
@@ -775,6 +784,65 @@ std::vector<std::string> PgStore::TakeMiniGameStarts() {
     std::vector<std::string> out;
     for (auto& [id, kind] : rows) out.push_back(std::move(kind));
     return out;
+}
+
+std::map<std::string, SignInFailures> PgStore::FindSignInFailures(
+    const std::vector<std::string>& keys, int64_t since) {
+    std::map<std::string, SignInFailures> out;
+    if (keys.empty()) return out;
+    std::vector<Param> params{since};
+    std::string sql =
+        "SELECT key, failures, last_failure, wait_until FROM sign_in_failures WHERE "
+        "last_failure >= $1 AND key IN (";
+    for (const auto& key : keys) {
+        params.emplace_back(key);
+        sql += (params.size() > 2 ? ", $" : "$") + std::to_string(params.size());
+    }
+    sql += ")";
+    auto lock = Connected();
+    Result r = Run(db_, sql.c_str(), params);
+    for (int i = 0; i < r.Rows(); ++i)
+        out[r.Text(i, 0)] = {r.Int32(i, 1), r.Int(i, 2), r.Int(i, 3)};
+    return out;
+}
+
+int32_t PgStore::AddSignInFailure(const std::string& key, int64_t now, int64_t since) {
+    auto lock = Connected();
+    // One statement: the servers' failures at once each count.
+    Result r = Run(db_,
+                   "INSERT INTO sign_in_failures AS f(key, failures, last_failure) "
+                   "VALUES($1, 1, $2) ON CONFLICT(key) DO UPDATE SET "
+                   "failures = CASE WHEN f.last_failure < $3 THEN 1 ELSE f.failures + 1 END, "
+                   "wait_until = CASE WHEN f.last_failure < $3 THEN 0 ELSE f.wait_until END, "
+                   "last_failure = GREATEST(f.last_failure, $2) RETURNING failures",
+                   {key, now, since});
+    if (r.Rows() == 0) throw StoreError("a sign-in failure was not counted");
+    return r.Int32(0, 0);
+}
+
+void PgStore::HoldSignIns(const std::string& key, int64_t until) {
+    auto lock = Connected();
+    Run(db_, "UPDATE sign_in_failures SET wait_until = GREATEST(wait_until, $1) WHERE key = $2",
+        {until, key});
+}
+
+bool PgStore::ClaimSignIn(const std::string& key, int64_t now, int64_t until) {
+    auto lock = Connected();
+    // One statement: of servers claiming at once, the row's lock lets one in.
+    return Run(db_,
+               "UPDATE sign_in_failures SET wait_until = $1 WHERE key = $2 AND wait_until <= $3",
+               {until, key, now})
+               .Affected() > 0;
+}
+
+void PgStore::ClearSignInFailures(const std::vector<std::string>& keys) {
+    auto lock = Connected();
+    for (const auto& key : keys) Run(db_, "DELETE FROM sign_in_failures WHERE key = $1", {key});
+}
+
+void PgStore::TrimSignInFailures(int64_t before) {
+    auto lock = Connected();
+    Run(db_, "DELETE FROM sign_in_failures WHERE last_failure < $1 AND wait_until < $1", {before});
 }
 
 void PgStore::Announce(const Broadcast& broadcast) {

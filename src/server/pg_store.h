@@ -28,7 +28,7 @@ class PgStore final : public Store {
     PgStore(const PgStore&) = delete;
     PgStore& operator=(const PgStore&) = delete;
 
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
     int SchemaVersion();
     // "database NAME on HOST", for the operator: no password.
     std::string Describe();
@@ -69,6 +69,14 @@ class PgStore final : public Store {
     bool RemoveMiniGame(int32_t id) override;
     void RequestMiniGameStart(const std::string& kind) override;
     std::vector<std::string> TakeMiniGameStarts() override;
+
+    std::map<std::string, SignInFailures> FindSignInFailures(const std::vector<std::string>& keys,
+                                                             int64_t since) override;
+    int32_t AddSignInFailure(const std::string& key, int64_t now, int64_t since) override;
+    void HoldSignIns(const std::string& key, int64_t until) override;
+    bool ClaimSignIn(const std::string& key, int64_t now, int64_t until) override;
+    void ClearSignInFailures(const std::vector<std::string>& keys) override;
+    void TrimSignInFailures(int64_t before) override;
 
     void Announce(const Broadcast& broadcast) override;
     std::unique_ptr<Subscription> Listen(std::function<void(Broadcast)> heard) override;

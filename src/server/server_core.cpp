@@ -43,6 +43,33 @@ constexpr int64_t kChatWritesPerSecond = 50'000;
 constexpr FailureLimiter::Rule kAddressRule{10, std::chrono::seconds(5), std::chrono::minutes(15)};
 constexpr FailureLimiter::Rule kAccountRule{5, std::chrono::seconds(5), std::chrono::minutes(15)};
 
+// How often each server forgets the shared failures nobody has added to
+// for an hour.
+constexpr auto kTrimFailures = std::chrono::minutes(1);
+
+// Wall-clock milliseconds: what the servers on one database compare.
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+constexpr int64_t kForgetMs =
+    std::chrono::duration_cast<std::chrono::milliseconds>(FailureLimiter::kForget).count();
+
+// A sign-in as the hashing pool found it.
+struct SignInCheck {
+    std::optional<UserRecord> user;
+    bool right = false;
+    // The shared counts made it wait: nothing was looked up or hashed.
+    bool waits = false;
+    // The shared counts after the attempt, when the store has them, and the
+    // wall clock they were read against.
+    bool shared = false;
+    SignInFailures byAddress, byAccount;
+    int64_t now = 0;
+    std::string error;
+};
+
 online::OleDate NowOle() {
     using namespace std::chrono;
     double seconds = duration<double>(system_clock::now().time_since_epoch()).count();
@@ -129,6 +156,7 @@ struct ServerCore::Impl {
     std::vector<uint8_t> chatBatch;  // frames not yet sent
     // Lines said here since the last batch, for the other servers.
     std::vector<std::string> chatToAnnounce;
+    std::chrono::steady_clock::time_point lastFailureTrim{};
     std::chrono::steady_clock::time_point lastChatFlush{};
     std::chrono::steady_clock::duration chatSpacing = kChatBatch;
     bool chatFlushDue = false;
@@ -161,6 +189,13 @@ struct ServerCore::Impl {
 
     void Tick() {
         if (stopped) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (lastFailureTrim == std::chrono::steady_clock::time_point{} ||
+            now - lastFailureTrim >= kTrimFailures) {
+            lastFailureTrim = now;
+            Write("old sign-in failures were not forgotten",
+                  [this] { store.TrimSignInFailures(NowMs() - kForgetMs); });
+        }
         struct User {
             uint64_t session;
             int32_t id;
@@ -534,7 +569,10 @@ struct ServerCore::Impl {
 
     // The password is checked on the hashing pool; an address or account
     // that must wait is refused before anything is hashed, and its
-    // connection closed, so a locked-out guesser costs next to nothing.
+    // connection closed, so a locked-out guesser costs next to nothing: this
+    // server's own count refuses it outright, and the count shared with the
+    // other servers on the database costs one look-up on the pool, after
+    // which this server knows the wait too.
     void On(Session& s, const cm::LoginReply& m) {
         if (s.signedIn || s.loginPending || m.requestNumber != s.requestNumber) return;
         const auto now = FailureLimiter::Clock::now();
@@ -545,19 +583,89 @@ struct ServerCore::Impl {
         }
         s.loginPending = true;
         jobs.Hash([this, id = s.id, address = s.address, name = m.userName, password = m.password] {
-            std::optional<UserRecord> user;
-            bool right = false;
-            std::string error;
-            try {
-                user = store.FindUser(name);
-                right = user && VerifyPassword(user->passwordHash, password);
-            } catch (const std::exception& e) {
-                error = e.what();
-            }
-            jobs.Core([this, id, address, name, user = std::move(user), right, error] {
-                Checked(id, address, name, user, right, error);
+            SignInCheck check = Check(address, name, password);
+            jobs.Core([this, id, address, name, check = std::move(check)] {
+                Checked(id, address, name, check);
             });
         });
+    }
+
+    static std::string AddressFailuresKey(const std::string& address) {
+        return "address " + address;
+    }
+    static std::string AccountFailuresKey(const std::string& name) { return "account " + name; }
+
+    // Runs on the hashing pool.
+    SignInCheck Check(const std::string& address, const std::string& name,
+                      const std::string& password) {
+        SignInCheck c;
+        const std::string addressKey = AddressFailuresKey(address);
+        const std::string accountKey = AccountFailuresKey(name);
+        bool counted = false;
+        try {
+            c.now = NowMs();
+            auto failures = store.FindSignInFailures({addressKey, accountKey}, c.now - kForgetMs);
+            counted = !failures.empty();
+            c.byAddress = failures[addressKey];
+            c.byAccount = failures[accountKey];
+            if (c.byAddress.waitUntil > c.now || c.byAccount.waitUntil > c.now ||
+                !Claim(addressKey, kAddressRule, c.byAddress, c.now) ||
+                !Claim(accountKey, kAccountRule, c.byAccount, c.now)) {
+                c.waits = c.shared = true;
+                return c;
+            }
+            c.user = store.FindUser(name);
+            c.right = c.user && VerifyPassword(c.user->passwordHash, password);
+        } catch (const std::exception& e) {
+            c.error = e.what();
+            return c;
+        }
+        try {
+            c.now = NowMs();
+            if (c.right) {
+                if (counted) store.ClearSignInFailures({addressKey, accountKey});
+                c.byAddress = c.byAccount = {};
+            } else {
+                c.byAddress = Count(addressKey, kAddressRule, c.byAddress, c.now);
+                // Names that are no account are not remembered.
+                if (c.user) c.byAccount = Count(accountKey, kAccountRule, c.byAccount, c.now);
+            }
+            c.shared = true;
+        } catch (const std::exception& e) {
+            log("sign-in failures of " + name + " were not counted: " + e.what());
+        }
+        return c;
+    }
+
+    // A key whose next failure starts a wait makes one attempt at a time,
+    // whichever servers it comes through: the attempt takes the wait that
+    // its failure would start, and the others are refused meanwhile (this
+    // server learns that wait from its next look-up: the attempt that took
+    // it may yet clear it).
+    bool Claim(const std::string& key, const FailureLimiter::Rule& rule, const SignInFailures& f,
+               int64_t now) {
+        const auto delay = DelayAfter(rule, f.failures + 1);
+        return delay.count() == 0 || store.ClaimSignIn(key, now, now + delay.count());
+    }
+
+    // Adds this failure to the key's shared count, whose read is `before`,
+    // and starts the wait the count has come to.
+    SignInFailures Count(const std::string& key, const FailureLimiter::Rule& rule,
+                         const SignInFailures& before, int64_t now) {
+        SignInFailures f{store.AddSignInFailure(key, now, now - kForgetMs), now, before.waitUntil};
+        const auto delay = DelayAfter(rule, f.failures);
+        if (delay.count() > 0) {
+            f.waitUntil = std::max(f.waitUntil, now + delay.count());
+            store.HoldSignIns(key, f.waitUntil);
+        }
+        return f;
+    }
+
+    // The shared count, in this server's clock.
+    static void Adopt(FailureLimiter& limiter, const std::string& key, const SignInFailures& f,
+                      int64_t wallNow, FailureLimiter::Clock::time_point now) {
+        auto local = [&](int64_t ms) { return now + std::chrono::milliseconds(ms - wallNow); };
+        limiter.Adopt(key, f.failures, local(f.lastFailure), local(f.waitUntil), now);
     }
 
     void Refuse(Session& s, const std::string& name) {
@@ -566,37 +674,44 @@ struct ServerCore::Impl {
     }
 
     void Checked(uint64_t id, const std::string& address, const std::string& name,
-                 const std::optional<UserRecord>& user, bool right, const std::string& error) {
+                 const SignInCheck& c) {
         const auto now = FailureLimiter::Clock::now();
-        if (!error.empty()) {
+        if (!c.error.empty()) {
             byAddress.Cancel(address);
             byAccount.Cancel(name);
-            log("sign-in of " + name + " could not be checked: " + error);
-        } else if (right) {
+            log("sign-in of " + name + " could not be checked: " + c.error);
+        } else if (c.waits) {
+            byAddress.Cancel(address);
+            byAccount.Cancel(name);
+        } else if (c.right) {
             byAddress.Succeeded(address);
             byAccount.Succeeded(name);
         } else {
             byAddress.Failed(address, now);
-            // Names that are no account are not remembered.
-            if (user)
+            if (c.user)
                 byAccount.Failed(name, now);
             else
                 byAccount.Cancel(name);
         }
+        if (c.shared && !c.right) {
+            Adopt(byAddress, address, c.byAddress, c.now, now);
+            Adopt(byAccount, name, c.byAccount, c.now, now);
+        }
         Session* s = Find(id);
         if (!s || stopped) return;
         s->loginPending = false;
-        if (!error.empty()) return Close(*s, "");
-        if (!user) {
+        if (!c.error.empty()) return Close(*s, "");
+        if (c.waits) return Refuse(*s, name);
+        if (!c.user) {
             Send(*s, sm::LoginFailed{name, sm::LoginFailed::kNoSuchUser});
-        } else if (!right) {
+        } else if (!c.right) {
             Send(*s, sm::LoginFailed{name, sm::LoginFailed::kWrongPassword});
         } else {
             s->signedIn = true;
-            s->userId = user->id;
-            s->userName = user->name;
+            s->userId = c.user->id;
+            s->userName = c.user->name;
             s->link->SignedIn();
-            Send(*s, sm::LoginOk{user->id});
+            Send(*s, sm::LoginOk{c.user->id});
             DeliverGifts(*s);
             return;
         }

@@ -47,7 +47,12 @@ constexpr const char* kMigrations[] = {
     R"(CREATE TABLE mini_game_starts(id INTEGER PRIMARY KEY, kind TEXT NOT NULL);)",
     // "<server run>/<session>" of the session playing the game.
     R"(ALTER TABLE games ADD COLUMN holder TEXT;)",
+    // Failed sign-ins by key; times in milliseconds since 1970.
+    R"(CREATE TABLE sign_in_failures(key TEXT PRIMARY KEY, failures INTEGER NOT NULL,
+         last_failure INTEGER NOT NULL, wait_until INTEGER NOT NULL DEFAULT 0);
+       CREATE INDEX sign_in_failures_by_age ON sign_in_failures(last_failure);)",
 };
+static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
 // Each text is prepared once and kept with the connection: parsing a
 // statement costs more than running most of them. The store never holds two
@@ -615,6 +620,63 @@ std::vector<std::string> SqliteStore::TakeMiniGameStarts() {
     }
     Exec("DELETE FROM mini_game_starts");
     return out;
+}
+
+std::map<std::string, SignInFailures> SqliteStore::FindSignInFailures(
+    const std::vector<std::string>& keys, int64_t since) {
+    std::lock_guard lock(mutex_);
+    std::map<std::string, SignInFailures> out;
+    for (const auto& key : keys) {
+        Statement s(db_,
+                    "SELECT failures, last_failure, wait_until FROM sign_in_failures WHERE key = ? "
+                    "AND last_failure >= ?");
+        s.Bind(1, key).Bind(2, since);
+        if (s.Step()) out[key] = {static_cast<int32_t>(s.Int(0)), s.Int(1), s.Int(2)};
+    }
+    return out;
+}
+
+int32_t SqliteStore::AddSignInFailure(const std::string& key, int64_t now, int64_t since) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "INSERT INTO sign_in_failures(key, failures, last_failure) VALUES(?1, 1, ?2) "
+                "ON CONFLICT(key) DO UPDATE SET "
+                "failures = CASE WHEN sign_in_failures.last_failure < ?3 THEN 1 "
+                "ELSE sign_in_failures.failures + 1 END, "
+                "wait_until = CASE WHEN sign_in_failures.last_failure < ?3 THEN 0 "
+                "ELSE sign_in_failures.wait_until END, "
+                "last_failure = ?2 RETURNING failures");
+    s.Bind(1, key).Bind(2, now).Bind(3, since);
+    if (!s.Step()) throw StoreError("a sign-in failure was not counted");
+    return static_cast<int32_t>(s.Int(0));
+}
+
+void SqliteStore::HoldSignIns(const std::string& key, int64_t until) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "UPDATE sign_in_failures SET wait_until = max(wait_until, ?) WHERE key = ?");
+    s.Bind(1, until).Bind(2, key).Step();
+}
+
+bool SqliteStore::ClaimSignIn(const std::string& key, int64_t now, int64_t until) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "UPDATE sign_in_failures SET wait_until = ? WHERE key = ? AND wait_until <= ?");
+    s.Bind(1, until).Bind(2, key).Bind(3, now).Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+void SqliteStore::ClearSignInFailures(const std::vector<std::string>& keys) {
+    std::lock_guard lock(mutex_);
+    for (const auto& key : keys) {
+        Statement s(db_, "DELETE FROM sign_in_failures WHERE key = ?");
+        s.Bind(1, key).Step();
+    }
+}
+
+void SqliteStore::TrimSignInFailures(int64_t before) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "DELETE FROM sign_in_failures WHERE last_failure < ?1 AND wait_until < ?1");
+    s.Bind(1, before).Step();
 }
 
 void SqliteStore::Announce(const Broadcast&) {}

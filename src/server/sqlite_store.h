@@ -24,7 +24,7 @@ class SqliteStore final : public Store {
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
     int SchemaVersion();
     // The whole database as bytes, and back: a run that starts many times
     // from one filled store (a fuzz target) fills it once and restores the
@@ -72,6 +72,14 @@ class SqliteStore final : public Store {
     bool RemoveMiniGame(int32_t id) override;
     void RequestMiniGameStart(const std::string& kind) override;
     std::vector<std::string> TakeMiniGameStarts() override;
+
+    std::map<std::string, SignInFailures> FindSignInFailures(const std::vector<std::string>& keys,
+                                                             int64_t since) override;
+    int32_t AddSignInFailure(const std::string& key, int64_t now, int64_t since) override;
+    void HoldSignIns(const std::string& key, int64_t until) override;
+    bool ClaimSignIn(const std::string& key, int64_t now, int64_t until) override;
+    void ClearSignInFailures(const std::vector<std::string>& keys) override;
+    void TrimSignInFailures(int64_t before) override;
 
     void Announce(const Broadcast& broadcast) override;
     std::unique_ptr<Subscription> Listen(std::function<void(Broadcast)> heard) override;

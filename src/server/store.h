@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -88,6 +89,15 @@ struct MiniGameSlot {
     int32_t minute = 0;  // minute of the hour it starts
 };
 
+// Failed sign-ins of one key (an address or an account), counted by every
+// server on the database. Times are wall-clock milliseconds since 1970: the
+// servers share no other clock.
+struct SignInFailures {
+    int32_t failures = 0;
+    int64_t lastFailure = 0;
+    int64_t waitUntil = 0;
+};
+
 // What one server tells the others on the same database: chat lines said
 // on it, and the operator's mini-game starts it took from the store.
 struct Broadcast {
@@ -154,6 +164,23 @@ class Store {
     // running server takes it, each handed out once.
     virtual void RequestMiniGameStart(const std::string& kind) = 0;
     virtual std::vector<std::string> TakeMiniGameStarts() = 0;
+
+    // The keys' failures, those with a failure since `since`; one look-up.
+    virtual std::map<std::string, SignInFailures> FindSignInFailures(
+        const std::vector<std::string>& keys, int64_t since) = 0;
+    // Counts a failure of `key` at `now`, from none when it has had none
+    // since `since`; the count it comes to.
+    virtual int32_t AddSignInFailure(const std::string& key, int64_t now, int64_t since) = 0;
+    // Makes `key` wait until `until`, unless it already waits longer.
+    virtual void HoldSignIns(const std::string& key, int64_t until) = 0;
+    // Takes the one attempt that `key`, done waiting at `now`, may make
+    // before it waits again, and makes it wait until `until` meanwhile; false
+    // when another server took it first.
+    virtual bool ClaimSignIn(const std::string& key, int64_t now, int64_t until) = 0;
+    virtual void ClearSignInFailures(const std::vector<std::string>& keys) = 0;
+    // Forgets the keys whose last failure and wait both lie before `before`:
+    // the table holds the last while's attempts, not every address ever seen.
+    virtual void TrimSignInFailures(int64_t before) = 0;
 
     // Tells the other servers on this database, without waiting for it:
     // safe to call from the network. A store that serves one server alone

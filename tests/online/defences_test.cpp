@@ -349,6 +349,26 @@ TEST(FailureLimiter, FreeFailuresThenWaitsThatDoubleUpToTheCeiling) {
     EXPECT_TRUE(crowd.Begin("b", now)) << "keys are apart";
 }
 
+// Servers on one database hand each other their counts: the shared count
+// and wait replace this server's, and a right password through another
+// server clears them, while this server's attempts under way stay counted.
+TEST(FailureLimiter, TheCountSharedThroughTheDatabaseBecomesThisServersOwn) {
+    using server::FailureLimiter;
+    using std::chrono::seconds;
+    FailureLimiter limiter({3, seconds(1), seconds(4)});
+    const auto now = FailureLimiter::Clock::now();
+    limiter.Adopt("k", 4, now, now + seconds(2), now);
+    EXPECT_FALSE(limiter.Begin("k", now + seconds(1))) << "the other server's wait";
+    ASSERT_TRUE(limiter.Begin("k", now + seconds(2)));
+    limiter.Adopt("k", 0, {}, {}, now + seconds(2));
+    ASSERT_TRUE(limiter.Begin("k", now + seconds(2)));
+    limiter.Failed("k", now + seconds(2));
+    EXPECT_TRUE(limiter.Begin("k", now + seconds(2))) << "one failure, one under way";
+    EXPECT_FALSE(limiter.Begin("k", now + seconds(2))) << "and a third would use up the free";
+    limiter.Adopt("gone", 0, {}, {}, now);
+    EXPECT_EQ(limiter.Keys(), 1u);
+}
+
 TEST(FailureLimiter, AnIPv6ClientIsCountedByItsSlash64) {
     EXPECT_EQ(server::AddressKey("2001:db8:1:2:aaaa::1"), server::AddressKey("2001:db8:1:2::9"));
     EXPECT_NE(server::AddressKey("2001:db8:1:2::1"), server::AddressKey("2001:db8:1:3::1"));

@@ -173,6 +173,56 @@ TEST_P(StoreTest, ValuesThatLookLikeSqlAndEveryByteComeBackAsTheyWent) {
     EXPECT_FALSE(store->FindChallenge(arcade)) << "the arcade's challenge goes with it";
 }
 
+// Failed sign-ins kept for every server on the database: each server's
+// failure adds to one count, the longest wait holds, a key quiet for the
+// forgetting time counts from none again, one server at a time takes a
+// waiting key's next attempt, and trimming keeps only the rows still of use.
+TEST_P(StoreTest, SignInFailuresAreOneCountForEveryServerAndOldOnesAreTrimmed) {
+    auto a = Open();
+    auto b = Open();
+    const int64_t t0 = 1'800'000'000'000;  // milliseconds since 1970
+    const int64_t hour = 3'600'000;
+    const std::string bob = "account bob", odd = "account o'b\"{,}\\ --";
+    for (int32_t i = 1; i <= 3; ++i) EXPECT_EQ(a->AddSignInFailure(bob, t0 + i, t0 - hour), i);
+    EXPECT_EQ(b->AddSignInFailure(bob, t0 + 4, t0 - hour), 4) << "the other server's count";
+    EXPECT_EQ(b->AddSignInFailure(odd, t0 + 4, t0 - hour), 1);
+    a->HoldSignIns(bob, t0 + 5000);
+    b->HoldSignIns(bob, t0 + 1000);
+    b->HoldSignIns("account nobody", t0 + 9000);
+
+    auto found = b->FindSignInFailures({bob, odd, "address 10.0.0.1", "account nobody"}, t0 - hour);
+    ASSERT_EQ(found.size(), 2u) << "a hold alone makes no row";
+    EXPECT_EQ(found[bob].failures, 4);
+    EXPECT_EQ(found[bob].lastFailure, t0 + 4);
+    EXPECT_EQ(found[bob].waitUntil, t0 + 5000) << "the longer wait holds";
+    EXPECT_EQ(found[odd].failures, 1);
+    // Once the wait is over, one server takes the next attempt.
+    EXPECT_FALSE(a->ClaimSignIn(bob, t0 + 4999, t0 + 9000)) << "still waiting";
+    EXPECT_TRUE(a->ClaimSignIn(bob, t0 + 5000, t0 + 9000));
+    EXPECT_FALSE(b->ClaimSignIn(bob, t0 + 5001, t0 + 9001)) << "a has it";
+    EXPECT_EQ(b->FindSignInFailures({bob}, 0)[bob].waitUntil, t0 + 9000);
+    EXPECT_TRUE(a->FindSignInFailures({bob}, t0 + 5).empty()) << "no failure since then";
+    EXPECT_EQ(a->AddSignInFailure(bob, t0 + hour + 10, t0 + 10), 1) << "forgotten, counted afresh";
+    EXPECT_EQ(a->FindSignInFailures({bob}, t0)[bob].waitUntil, 0) << "its wait went too";
+
+    a->ClearSignInFailures({bob});
+    EXPECT_TRUE(b->FindSignInFailures({bob}, 0).empty());
+
+    // A row goes once its last failure and its wait are both over.
+    const std::string old = "address 192.0.2.1", waiting = "address 192.0.2.2",
+                      recent = "address 192.0.2.3";
+    b->AddSignInFailure(old, t0, 0);
+    b->AddSignInFailure(waiting, t0, 0);
+    b->HoldSignIns(waiting, t0 + 3 * hour);
+    b->AddSignInFailure(recent, t0 + 2 * hour, 0);
+    a->TrimSignInFailures(t0 + hour);
+    found = b->FindSignInFailures({old, waiting, recent, odd}, 0);
+    EXPECT_FALSE(found.contains(old));
+    EXPECT_FALSE(found.contains(odd));
+    EXPECT_TRUE(found.contains(waiting));
+    EXPECT_TRUE(found.contains(recent));
+}
+
 // A fuzz run fills one in-memory store and restores its snapshot after each
 // input: whatever the input changed is gone, and the store goes on working.
 TEST(SqliteStoreSnapshot, RestoreTakesBackEveryChangeSinceTheSnapshot) {

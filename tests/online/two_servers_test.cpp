@@ -2,7 +2,7 @@
 // community: accounts and games are the database's, chat crosses between
 // the servers, a game held through one is refused through the other, and a
 // server killed mid-game loses nothing it acknowledged. The operator's
-// mini-game starts run on both.
+// mini-game starts run on both, and failed sign-ins count on both.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 
 #include "online/messages.h"
 #include "raw_client.h"
+#include "server/pg_store.h"
 #include "server_process.h"
 #include "store_choice.h"
 
@@ -59,6 +60,10 @@ class TwoServers : public ::testing::Test {
         const fs::path state = folder_ / "challenge.bin";
         std::ofstream(state) << "challenge state";
         ASSERT_EQ(b_->Tool({"set-challenge", "1", package.string(), "--state", state.string()}), 0);
+        // A failure an hour and more old, for the servers to forget.
+        const std::string connection = store.substr(store.find("postgresql = ") + 13);
+        store_ = std::make_unique<server::PgStore>(connection.substr(0, connection.find('\n')));
+        store_->AddSignInFailure(kOldFailure, 1000, 0);
         portA_ = a_->Start();
         portB_ = b_->Start();
         ASSERT_NE(portA_, 0);
@@ -75,7 +80,25 @@ class TwoServers : public ::testing::Test {
         return Await<sm::TakeOverGame>(client).value_or(sm::TakeOverGame{});
     }
 
+    // The answer to one sign-in on a fresh connection to `port`.
+    static std::optional<ServerMessage> SignIn(uint16_t port, const std::string& name,
+                                               const std::string& password) {
+        RawClient client(port);
+        auto request = Await<sm::LoginRequest>(client);
+        if (!request) return std::nullopt;
+        client.Send(cm::LoginReply{request->requestNumber, name, password});
+        return client.Next();
+    }
+    static bool Refused(const std::optional<ServerMessage>& answer) {
+        return answer && std::holds_alternative<sm::LoginFailed>(*answer);
+    }
+    static bool Accepted(const std::optional<ServerMessage>& answer) {
+        return answer && std::holds_alternative<sm::LoginOk>(*answer);
+    }
+
+    static constexpr const char* kOldFailure = "address 192.0.2.1";
     fs::path folder_;
+    std::unique_ptr<server::PgStore> store_;
     std::unique_ptr<ServerProcess> a_, b_;
     uint16_t portA_ = 0, portB_ = 0;
 };
@@ -159,6 +182,31 @@ TEST_F(TwoServers, AServerKilledMidGameLosesNoAcknowledgedWrite) {
     // Ann comes back through the server that lives, account and all.
     RawClient again(portB_);
     EXPECT_EQ(again.SignIn("ann", "ann-secret"), annId);
+}
+
+TEST_F(TwoServers, FailedSignInsOnOneServerHoldTheAccountOnTheOther) {
+    // Five free failures through a, and the sixth starts the wait.
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(Refused(SignIn(portA_, "bob", "guess" + std::to_string(i)))) << i;
+    EXPECT_TRUE(Refused(SignIn(portB_, "bob", "bob-secret")))
+        << "b makes bob wait, even with the right password";
+    EXPECT_TRUE(Accepted(SignIn(portB_, "ann", "ann-secret"))) << "the others sign in";
+    // The wait passes, on either server, and the right password works.
+    bool in = false;
+    for (int i = 0; i < 200 && !(in = Accepted(SignIn(portB_, "bob", "bob-secret"))); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(in);
+    // That cleared the count for both: five more failures are free again.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Refused(SignIn(portB_, "bob", "again" + std::to_string(i)))) << i;
+    EXPECT_TRUE(Accepted(SignIn(portA_, "bob", "bob-secret")));
+
+    // The failure left an hour and more ago is trimmed by the servers.
+    bool trimmed = false;
+    for (int i = 0; i < 300 && !(trimmed = store_->FindSignInFailures({kOldFailure}, 0).empty());
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(trimmed);
 }
 
 }  // namespace
