@@ -173,7 +173,7 @@ FONT
         FCB     $A,$A,$C,$A,$A  ; 'K'
         FCB     $8,$8,$8,$8,$E  ; 'L'
         FCB     $A,$E,$E,$A,$A  ; 'M'
-        FCB     $C,$A,$A,$A,$A  ; 'N'
+        FCB     $A,$E,$E,$E,$A  ; 'N'
         FCB     $4,$A,$A,$A,$4  ; 'O'
         FCB     $C,$A,$C,$8,$8  ; 'P'
         FCB     $4,$A,$A,$C,$6  ; 'Q'

@@ -349,4 +349,29 @@ class BoardKit : public BoardSetup {
     std::optional<PendingRAM> pendingRAM_;
 };
 
+// What every kit of a board with an option record says alike: its board as
+// its own class, the record the layout, the window and the board share, a
+// typed "NAME=VALUE" set through the record's table, the record's frame
+// rate, and the wizard's lamp options. `Base` is the family's shared kit
+// where the board has a sibling. A kit adds only what its board does
+// otherwise.
+template <class BoardT, class OptionsT, class Base = BoardKit>
+class TypedKit : public Base {
+  public:
+    using Base::Base;
+
+    BoardT& Board() { return static_cast<BoardT&>(this->Machine()); }
+    const BoardT& Board() const { return static_cast<const BoardT&>(this->Machine()); }
+
+    // The settings the layout, the window and the board share; the board
+    // holds them by reference across its rebuilds.
+    OptionsT Options;
+
+    machine::OptionTextError SetOption(std::string_view text) override {
+        return machine::SetOptionText(Options, text);
+    }
+    int32_t FrameRateSetting() const override { return Options.FPSDefault; }
+    void ApplyWizardOptions() override { this->SetWizardLampOptions(Options); }
+};
+
 }  // namespace orvex::emulator

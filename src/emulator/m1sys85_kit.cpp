@@ -78,21 +78,13 @@ MemoryLockMove M1SYS85Kit::MemoryLock(const debugger::DebuggerState& s) {
     return move;
 }
 
-M1Kit::M1Kit(Emulator& emu) : M1SYS85Kit(emu, m1sys85::Board6809::M1) {}
+M1Kit::M1Kit(Emulator& emu) : TypedKit(emu, m1sys85::Board6809::M1) {}
 
 void M1Kit::Build(const BoardServiceSet& services) {
     m1sys85::M1SoundChips& sound = MakeSound<m1sys85::M1SoundChips, m1sys85::RecordingM1Sound>(
         services, [](auto& system) { return std::make_unique<M1SoundBoard>(system); });
     SetMachine(std::make_unique<m1::M1Board>(m1::M1Machine{RecordsFor(emu_, Running), Options},
                                              m1::M1Services{BuildServices(services), sound}));
-}
-
-void M1Kit::ApplyWizardOptions() {
-    SetWizardLampOptions(Options);
-}
-
-machine::OptionTextError M1Kit::SetOption(std::string_view text) {
-    return machine::SetOptionText(Options, text);
 }
 
 bool M1Kit::RequestOnlineGameEnd() {
@@ -120,7 +112,7 @@ std::optional<CabinetStart> M1Kit::CabinetAtLoad() const {
     return start;
 }
 
-SYS85Kit::SYS85Kit(Emulator& emu) : M1SYS85Kit(emu, m1sys85::Board6809::System85) {}
+SYS85Kit::SYS85Kit(Emulator& emu) : TypedKit(emu, m1sys85::Board6809::System85) {}
 
 void SYS85Kit::Build(const BoardServiceSet& services) {
     boards::PSGOutput& psg = MakeSound<boards::PSGOutput, boards::RecordingPSG>(
@@ -128,14 +120,6 @@ void SYS85Kit::Build(const BoardServiceSet& services) {
     SetMachine(
         std::make_unique<sys85::SYS85Board>(sys85::SYS85Machine{RecordsFor(emu_, Running), Options},
                                             sys85::SYS85Services{BuildServices(services), psg}));
-}
-
-void SYS85Kit::ApplyWizardOptions() {
-    SetWizardLampOptions(Options);
-}
-
-machine::OptionTextError SYS85Kit::SetOption(std::string_view text) {
-    return machine::SetOptionText(Options, text);
 }
 
 bool SYS85Kit::RequestOnlineGameEnd() {

@@ -134,18 +134,11 @@ class M1SYS85Kit : public BoardKit {
     std::unique_ptr<m1sys85::ConfigFormModel> config_;
 };
 
-class M1Kit final : public M1SYS85Kit {
+class M1Kit final : public TypedKit<m1::M1Board, m1sys85::M1Config, M1SYS85Kit> {
   public:
     explicit M1Kit(Emulator& emu);
 
     void Build(const BoardServiceSet& services) override;
-    m1::M1Board& Board() { return static_cast<m1::M1Board&>(Machine()); }
-    // The settings the layout, the window and the board share.
-    m1sys85::M1Config Options;
-
-    machine::OptionTextError SetOption(std::string_view text) override;
-    int32_t FrameRateSetting() const override { return Options.FPSDefault; }
-    void ApplyWizardOptions() override;
     bool RequestOnlineGameEnd() override;
     CabinetSwitch CabinetSwitchOf(CabinetItem item) const override;
     std::optional<CabinetStart> CabinetAtLoad() const override;
@@ -157,18 +150,11 @@ class M1Kit final : public M1SYS85Kit {
     m1sys85::M1Config* M1Options() override { return &Options; }
 };
 
-class SYS85Kit final : public M1SYS85Kit {
+class SYS85Kit final : public TypedKit<sys85::SYS85Board, m1sys85::SYS85Config, M1SYS85Kit> {
   public:
     explicit SYS85Kit(Emulator& emu);
 
     void Build(const BoardServiceSet& services) override;
-    sys85::SYS85Board& Board() { return static_cast<sys85::SYS85Board&>(Machine()); }
-    // The settings the layout, the window and the board share.
-    m1sys85::SYS85Config Options;
-
-    machine::OptionTextError SetOption(std::string_view text) override;
-    int32_t FrameRateSetting() const override { return Options.FPSDefault; }
-    void ApplyWizardOptions() override;
     bool RequestOnlineGameEnd() override;
     void RefreshDebugViews() override { Board().DisplayDebug(); }
 

@@ -62,7 +62,7 @@ SYS83Kit& SYS83KitOf(Emulator& emu) {
 }
 
 MPU3Kit::MPU3Kit(Emulator& emu)
-    : SixEightKit(emu, kMPU3Facts, RAMTiming::AfterReset, cpu6809::RamBoard::MPU3) {}
+    : TypedKit(emu, kMPU3Facts, RAMTiming::AfterReset, cpu6809::RamBoard::MPU3) {}
 
 void MPU3Kit::Build(const BoardServiceSet& services) {
     UnloadConfig();
@@ -81,17 +81,9 @@ std::unique_ptr<mpu3sys83::MPU3ConfigModel> MPU3Kit::MakeConfig() {
         emu_.PriceKeys.DecalPercent});
 }
 
-machine::OptionTextError MPU3Kit::SetOption(std::string_view text) {
-    return machine::SetOptionText(Options, text);
-}
-
-int32_t MPU3Kit::FrameRateSetting() const {
-    return Options.FPSDefault;
-}
-
 void MPU3Kit::ApplyWizardOptions() {
+    TypedKit::ApplyWizardOptions();
     mpu3sys83::MPU3Options& o = Options;
-    SetWizardLampOptions(o);
     o.MeterMask = o.TriacMask = 255;
     o.MeterSense = o.TriacSense = 0;
     o.Display = 0;
@@ -103,12 +95,11 @@ bool MPU3Kit::RequestOnlineGameEnd() {
 }
 
 std::string MPU3Kit::NameAddress(int32_t address, bool writes) const {
-    const auto& board = static_cast<const mpu3::MPU3Board&>(Machine());
-    return writes ? board.MPU3WriteMemLookup(address) : board.MPU3ReadMemLookup(address);
+    return writes ? Board().MPU3WriteMemLookup(address) : Board().MPU3ReadMemLookup(address);
 }
 
 SYS83Kit::SYS83Kit(Emulator& emu)
-    : SixEightKit(emu, kSYS83Facts, RAMTiming::AfterReset, cpu6809::RamBoard::SYS83) {}
+    : TypedKit(emu, kSYS83Facts, RAMTiming::AfterReset, cpu6809::RamBoard::SYS83) {}
 
 void SYS83Kit::Build(const BoardServiceSet& services) {
     UnloadConfig();
@@ -125,21 +116,8 @@ std::unique_ptr<mpu3sys83::SYS83ConfigModel> SYS83Kit::MakeConfig() {
         emu_.CurrentProfile, &emu_.Layout.Settings});
 }
 
-machine::OptionTextError SYS83Kit::SetOption(std::string_view text) {
-    return machine::SetOptionText(Options, text);
-}
-
-int32_t SYS83Kit::FrameRateSetting() const {
-    return Options.FPSDefault;
-}
-
-void SYS83Kit::ApplyWizardOptions() {
-    SetWizardLampOptions(Options);
-}
-
 std::string SYS83Kit::NameAddress(int32_t address, bool writes) const {
-    const auto& board = static_cast<const sys83::SYS83Board&>(Machine());
-    return writes ? board.SYS83WriteMemLookup(address) : board.SYS83ReadMemLookup(address);
+    return writes ? Board().SYS83WriteMemLookup(address) : Board().SYS83ReadMemLookup(address);
 }
 
 // Both doors work switch 24 and keep the door state in the options.

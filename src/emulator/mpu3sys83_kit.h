@@ -133,18 +133,14 @@ class SixEightKit : public BoardKit {
     std::unique_ptr<Model> config_;
 };
 
-class MPU3Kit final : public SixEightKit<mpu3sys83::MPU3ConfigModel> {
+class MPU3Kit final : public TypedKit<mpu3::MPU3Board, mpu3sys83::MPU3Options,
+                                      SixEightKit<mpu3sys83::MPU3ConfigModel>> {
   public:
     explicit MPU3Kit(Emulator& emu);
 
     void Build(const BoardServiceSet& services) override;
-    mpu3::MPU3Board& Board() { return static_cast<mpu3::MPU3Board&>(Machine()); }
-    // The settings the layout, the window and the board share.
-    mpu3sys83::MPU3Options Options;
-    machine::OptionTextError SetOption(std::string_view text) override;
     bool RequestOnlineGameEnd() override;
     std::string NameAddress(int32_t address, bool writes) const override;
-    int32_t FrameRateSetting() const override;
     void ApplyWizardOptions() override;
 
   private:
@@ -153,20 +149,15 @@ class MPU3Kit final : public SixEightKit<mpu3sys83::MPU3ConfigModel> {
     bool BankedPages() const override { return true; }
 };
 
-class SYS83Kit final : public SixEightKit<mpu3sys83::SYS83ConfigModel> {
+class SYS83Kit final : public TypedKit<sys83::SYS83Board, mpu3sys83::SYS83Options,
+                                       SixEightKit<mpu3sys83::SYS83ConfigModel>> {
   public:
     explicit SYS83Kit(Emulator& emu);
 
     void Build(const BoardServiceSet& services) override;
-    sys83::SYS83Board& Board() { return static_cast<sys83::SYS83Board&>(Machine()); }
-    // The settings the layout, the window and the board share, and the
-    // DIP banks as its sound chip's port images.
-    mpu3sys83::SYS83Options Options;
+    // The DIP banks as the board's sound chip's port images.
     mpu3sys83::SYS83DipPorts DipPorts;
-    machine::OptionTextError SetOption(std::string_view text) override;
     std::string NameAddress(int32_t address, bool writes) const override;
-    int32_t FrameRateSetting() const override;
-    void ApplyWizardOptions() override;
     CabinetSwitch CabinetSwitchOf(CabinetItem item) const override;
     void StoreCabinetTick(CabinetItem item, bool ticked) override;
 

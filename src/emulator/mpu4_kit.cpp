@@ -12,7 +12,7 @@ MPU4Kit& MPU4KitOf(Emulator& emu) {
 }
 
 MPU4Kit::MPU4Kit(Emulator& emu)
-    : BoardKit(emu, kMPU4Facts, RAMTiming::AtOnce, cpu6809::RamBoard::MPU4) {}
+    : TypedKit(emu, kMPU4Facts, RAMTiming::AtOnce, cpu6809::RamBoard::MPU4) {}
 
 void MPU4Kit::Build(const BoardServiceSet& services) {
     config_.reset();
@@ -36,22 +36,14 @@ void MPU4Kit::ReloadConfigWindow() {
     Config();
 }
 
-int32_t MPU4Kit::FrameRateSetting() const {
-    return Options.FPSDefault;
-}
-
 void MPU4Kit::ApplyWizardOptions() {
-    SetWizardLampOptions(Options);
+    TypedKit::ApplyWizardOptions();
     Options.MuxDrive = 1;
 }
 
 // A restored state's reels show at once, not after the board's next frame.
 void MPU4Kit::AfterStateLoad() {
     Board().SyncReelsToLayout();
-}
-
-machine::OptionTextError MPU4Kit::SetOption(std::string_view text) {
-    return machine::SetOptionText(Options, text);
 }
 
 bool MPU4Kit::RequestOnlineGameEnd() {

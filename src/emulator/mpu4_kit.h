@@ -48,16 +48,13 @@ inline constexpr boards::PlatformFacts kMPU4Facts{
     .Panel = {render::AlphaStyle::MPU4, render::SegStyle::MPU4},
 };
 
-class MPU4Kit final : public BoardKit {
+class MPU4Kit final : public TypedKit<mpu4::MPU4Board, mpu4::MPU4Options> {
   public:
     explicit MPU4Kit(Emulator& emu);
 
     void Build(const BoardServiceSet& services) override;
-    mpu4::MPU4Board& Board() { return static_cast<mpu4::MPU4Board&>(Machine()); }
 
-    // The settings the layout, the window and the board share; the board
-    // holds them by reference across its rebuilds.
-    mpu4::MPU4Options Options;
+    // The sound settings the layout, the window and the board share.
     mpu4::MPU4SoundSettings Sound;
 
     // The configuration window's model. The first use loads it: its
@@ -74,7 +71,6 @@ class MPU4Kit final : public BoardKit {
     void SetBackBright(std::string_view text) override {
         Config().BackBrightTxt.Set(std::string(text));
     }
-    machine::OptionTextError SetOption(std::string_view text) override;
     bool RequestOnlineGameEnd() override;
     CabinetSwitch CabinetSwitchOf(CabinetItem item) const override;
     void StoreCabinetTick(CabinetItem item, bool ticked) override;
@@ -89,7 +85,6 @@ class MPU4Kit final : public BoardKit {
     MemoryLockMove MemoryLock(const debugger::DebuggerState& s) override;
     // The listing's page is the one the debugger's page box chose.
     std::optional<int32_t> ListingPage() override { return std::nullopt; }
-    int32_t FrameRateSetting() const override;
     void ApplyWizardOptions() override;
     void AfterStateLoad() override;
 

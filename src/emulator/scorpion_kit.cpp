@@ -91,17 +91,13 @@ MemoryLockMove ScorpKit::MemoryLock(const debugger::DebuggerState& s) {
     return move;
 }
 
-Scorp2Kit::Scorp2Kit(Emulator& emu) : ScorpKit(emu, scorpion::ScorpKind::Scorpion2) {}
+Scorp2Kit::Scorp2Kit(Emulator& emu) : TypedKit(emu, scorpion::ScorpKind::Scorpion2) {}
 
 void Scorp2Kit::Build(const BoardServiceSet& services) {
     const scorpion::ScorpServices boardServices = Services(services);
     auto board = std::make_unique<scorpion::Scorp2Board>(MachineRecords(), boardServices, Options);
     board->SetDotMatrixPort(&emu_.DotMatrixPort());
     SetMachine(std::move(board));
-}
-
-machine::OptionTextError Scorp2Kit::SetOption(std::string_view text) {
-    return machine::SetOptionText(Options, text);
 }
 
 // The load closes both doors and opens the refill switches.
@@ -119,15 +115,11 @@ void Scorp2Kit::ClearLayout() {
     Options.UseDisplayPort = 0;
 }
 
-Scorp1Kit::Scorp1Kit(Emulator& emu) : ScorpKit(emu, scorpion::ScorpKind::Scorpion1) {}
+Scorp1Kit::Scorp1Kit(Emulator& emu) : TypedKit(emu, scorpion::ScorpKind::Scorpion1) {}
 
 void Scorp1Kit::Build(const BoardServiceSet& services) {
     const scorpion::ScorpServices boardServices = Services(services);
     SetMachine(std::make_unique<scorpion::Scorp1Board>(MachineRecords(), boardServices, Options));
-}
-
-machine::OptionTextError Scorp1Kit::SetOption(std::string_view text) {
-    return machine::SetOptionText(Options, text);
 }
 
 std::optional<int32_t> Scorp1Kit::ListingPage() {

@@ -151,20 +151,13 @@ class ScorpKit : public BoardKit {
     std::unique_ptr<scorpion::ScorpConfigFormModel> config_;
 };
 
-class Scorp2Kit final : public ScorpKit {
+class Scorp2Kit final : public TypedKit<scorpion::Scorp2Board, scorpion::Scorp2Config, ScorpKit> {
   public:
     explicit Scorp2Kit(Emulator& emu);
 
     void Build(const BoardServiceSet& services) override;
-    scorpion::Scorp2Board& Board() { return static_cast<scorpion::Scorp2Board&>(Machine()); }
-    // The settings the layout, the window and the board share.
-    scorpion::Scorp2Config Options;
-
-    machine::OptionTextError SetOption(std::string_view text) override;
     std::optional<CabinetStart> CabinetAtLoad() const override;
     std::optional<int32_t> ListingPage() override;
-    int32_t FrameRateSetting() const override { return Options.FPSDefault; }
-    void ApplyWizardOptions() override { SetWizardLampOptions(Options); }
     // A layout cleared leaves no display port behind for the next.
     void ClearLayout() override;
 
@@ -173,19 +166,12 @@ class Scorp2Kit final : public ScorpKit {
     const cpu6809::M6809Registers& Registers() override { return Board().CPU().regs; }
 };
 
-class Scorp1Kit final : public ScorpKit {
+class Scorp1Kit final : public TypedKit<scorpion::Scorp1Board, scorpion::Scorp1Config, ScorpKit> {
   public:
     explicit Scorp1Kit(Emulator& emu);
 
     void Build(const BoardServiceSet& services) override;
-    scorpion::Scorp1Board& Board() { return static_cast<scorpion::Scorp1Board&>(Machine()); }
-    // The settings the layout, the window and the board share.
-    scorpion::Scorp1Config Options;
-
-    machine::OptionTextError SetOption(std::string_view text) override;
     std::optional<int32_t> ListingPage() override;
-    int32_t FrameRateSetting() const override { return Options.FPSDefault; }
-    void ApplyWizardOptions() override { SetWizardLampOptions(Options); }
 
   private:
     scorpion::ScorpSettings Settings() override { return scorpion::ScorpSettings::Of(Options); }

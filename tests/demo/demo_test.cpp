@@ -386,7 +386,7 @@ TEST_F(DemoTest, Scorp2DotMatrixShowsTheGameText) {
     ASSERT_NE(dots, std::string::npos);
     const std::string rows = r.out.substr(dots, 23 * 68);
     const std::string glyphTop =
-        "\"###.##...##.###.##..###......##..#..###.##..................###..\"";
+        "\"###.#.#..##.###.##..###......##..#..###.#.#.................###..\"";
     std::string ones = glyphTop;
     for (char& c : ones) c = c == '#' ? '1' : (c == '.' ? '0' : c);
     const size_t row6 = 8 + 6 * 68;

@@ -281,6 +281,43 @@ TEST_F(DotMatrixTest, StoppedBoardCatchesUpAtMostOneSecond) {
     EXPECT_LT(board.CPU().regs.SliceCycles, kTurnCycles);
 }
 
+// The Scorpion 2 demo's display program draws each character of the text
+// it is sent from its font: a 3 x 5 glyph in a 4-dot cell from column 0,
+// each glyph row two display rows tall from row 6.
+TEST_F(DotMatrixTest, TheDemoProgramDrawsCapitalsWithTheirOwnShapes) {
+    const auto demo = std::filesystem::path(ORVEX_BINARY_DIR) / "demo";
+    ASSERT_TRUE(board.LoadDotMatrixROM(demo, {"orvex_scorp2_dmd_demo.bin"}));
+    board.ResetDotMatrix();
+    const std::string text = "NMHW";
+    board.SendToDotMatrix(0x80);
+    for (const char c : text) board.SendToDotMatrix(c);
+    for (int i = 0; i < 200000; ++i) {
+        board.CPU().Execute6809();
+        board.CheckInterrupts();
+    }
+    // A glyph's rows as the display shows them, bit 2 its left column;
+    // both display rows of a glyph row must agree.
+    const auto glyph = [&](size_t at) {
+        std::array<int, 5> rows{};
+        for (size_t g = 0; g < rows.size(); ++g) {
+            for (size_t c = 0; c < 3; ++c) {
+                const size_t column = 4 * at + c;
+                const uint8_t top = board.Dots().DotMatrixDots[(6 + 2 * g) * kColumns + column];
+                const uint8_t bottom = board.Dots().DotMatrixDots[(7 + 2 * g) * kColumns + column];
+                EXPECT_EQ(top, bottom) << text[at] << " row " << g;
+                rows[g] |= top << (2 - c);
+            }
+        }
+        return rows;
+    };
+    const std::array<int, 5> n = glyph(0);
+    // A capital N stands on two stems the glyph's full height; a lowercase
+    // n's right stem starts a row down.
+    for (size_t g = 0; g < n.size(); ++g) EXPECT_EQ(n[g] & 0b101, 0b101) << "N row " << g;
+    for (size_t other = 1; other < text.size(); ++other)
+        EXPECT_NE(glyph(other), n) << "N drawn as " << text[other];
+}
+
 TEST(DotMatrixNames, AddressNamesOfTheTraceViews) {
     struct Case {
         int32_t address;

@@ -165,6 +165,20 @@ TEST_F(SampleChips, OkiVolumeClockAndRates) {
     // A sample number past the table plays nothing and reads nothing.
     m1.StartChannel(0, 300, 0, 0);
     EXPECT_EQ(sound.Channels.CurrentSample[0], -1);
+
+    // Scorpion 1: the sound ROM table's rate stays; a row it never reached
+    // plays at the chip's clock over the divider, never at a rate of 0.
+    OKI6376 scorp1(OKIBoard::Scorpion1, sound);
+    sound::SampleRow& decoded = sound.Tables.OKISampleTable[4];
+    decoded.Divider = 10;
+    decoded.Rate = 12000;
+    scorp1.StartChannel(0, 4, 0, 0);
+    EXPECT_EQ(decoded.Rate, 12000);
+    sound::SampleRow& unreached = sound.Tables.OKISampleTable[5];
+    unreached = sound::SampleRow{};
+    scorp1.StartChannel(1, 5, 0, 0);
+    EXPECT_EQ(unreached.Divider, 8);
+    EXPECT_EQ(unreached.Rate, 16000);
 }
 
 TEST_F(SampleChips, NecBusyAndBankSelection) {

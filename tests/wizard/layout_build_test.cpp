@@ -11,6 +11,7 @@
 #include "headless/headless_runner.h"
 #include "layoutfiles/layout_file.h"
 #include "layoutfiles/package.h"
+#include "platform/clock.h"
 #include "wizard_fixture.h"
 
 namespace orvex::wizard::test {
@@ -160,6 +161,22 @@ TEST_P(WizardBoard, TheBuildGivesTheBoardItsDefaults) {
     layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(fresh, freshData, 0);
     const std::string text = layoutfiles::WriteLayoutText(targets, 0.0);
     EXPECT_EQ(text.find("CoinDelay, 130000\r\n") != std::string::npos, w.Finishes) << text;
+    const std::string glow = "GlowTime, " + std::to_string(w.GlowTime) + "\r\n";
+    EXPECT_EQ(text.find(glow) != std::string::npos, w.Finishes) << text;
+
+    // Loaded in the program, the board's lamps keep the wizard's times.
+    platform::RecordingMessageBoxes loadedBoxes;
+    emulator::Emulator loaded(loadedBoxes);
+    platform::FakeClock clock;
+    loaded.InstallBoardServices({.clock = &clock});
+    layoutfiles::LayoutFileData loadedData;
+    LoadInTheProgram(Package(), loaded, loadedData);
+    if (w.Finishes) {
+        for (const size_t lamp : {size_t{0}, size_t{255}}) {
+            EXPECT_EQ(loaded.Layout.Lamps[lamp].LampFadeTime, w.FadeTime) << "lamp " << lamp;
+            EXPECT_EQ(loaded.Layout.Lamps[lamp].LampGlowTime, w.GlowTime) << "lamp " << lamp;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, WizardBoard, ::testing::ValuesIn(emulator::BoardEntries()),

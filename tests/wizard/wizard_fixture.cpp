@@ -129,4 +129,18 @@ BuildResult WizardFixture::RunBuild() {
     return ClassicWizardCommon(form->Answers, romPaths, services, form->MakeLayoutList);
 }
 
+void WizardFixture::LoadInTheProgram(const fs::path& package, emulator::Emulator& fresh,
+                                     layoutfiles::LayoutFileData& freshData) {
+    const core::Paths instance(root / "program");
+    instance.CreateFolders(1);
+    layoutfiles::LayoutPackage reader(fresh.Errors);
+    ASSERT_NE(reader.ExtractPackageToCurrent(package, *instance.Current(1)), 0);
+    QuietLoadHooks hooks;
+    emulator::EmulatorBoards boards(fresh);
+    layoutfiles::LayoutLoadSave loader({fresh, freshData, reader, instance, hooks, boards});
+    loader.InstanceNumber = 1;
+    loader.RomFolder = Library();
+    loader.LoadLayout("1");
+}
+
 }  // namespace orvex::wizard::test

@@ -70,6 +70,10 @@ class WizardFixture : public ::testing::Test {
 
     // Runs the build the way the application does, saving through the layout save.
     BuildResult RunBuild();
+    // The package a build saved, loaded by the program's layout load into
+    // `fresh` from a working folder of its own.
+    void LoadInTheProgram(const fs::path& package, emulator::Emulator& fresh,
+                          layoutfiles::LayoutFileData& freshData);
 
     fs::path root;
     fs::path home;

@@ -12,6 +12,10 @@ namespace {
 int32_t Rnd(double x) {
     return static_cast<int32_t>(std::nearbyint(x));
 }
+
+// The chip's clock on the M1 and the Scorpion 1, whose sound ROM tables give
+// 16,000 Hz for a divider of 8.
+constexpr double kFixedClock = 128000.0;
 }  // namespace
 
 int32_t OKIClockFromPTM(int32_t timer3Latch, int32_t timer1Latch) {
@@ -251,7 +255,11 @@ void OKI6376::StartChannel(int32_t c, int32_t sample, int32_t stereo, int32_t ec
         sound::SampleRow& r = sound_.Tables.OKISampleTable[static_cast<size_t>(row)];
         if (r.Divider == 0) r.Divider = 8;
         if (board_ == OKIBoard::MPU4) r.Rate = Rnd(static_cast<double>(PTMClock()) / r.Divider);
-        if (board_ == OKIBoard::M1) r.Rate = Rnd(128000.0 / r.Divider);
+        if (board_ == OKIBoard::M1) r.Rate = Rnd(kFixedClock / r.Divider);
+        // The Scorpion 1 keeps the rate its sound ROM's table gives a sample;
+        // a row no table reached plays at the chip's clock over its divider,
+        // not at a rate of 0 that would all but stop the channel's streams.
+        if (board_ == OKIBoard::Scorpion1 && r.Rate <= 0) r.Rate = Rnd(kFixedClock / r.Divider);
         rate = r.Rate;
     }
     in.StereoEnable[i] = stereo;
