@@ -317,8 +317,27 @@ TEST_F(M1BoardTest, RomSetsArePlacedBySizeAndBadSetsLeaveTheImage) {
         Load(roms.Path(), names);
         EXPECT_EQ(Mem().ROMSpace[0x10000], kept) << names[0] << " " << names[1];
     }
-    EXPECT_TRUE(Logged(*emu, "INIT FAIL!: \tROM File NOT Found"));
+    EXPECT_TRUE(Logged(*emu, "INITIALISE: \tROM File f0.bin Found"));
+    EXPECT_TRUE(Logged(*emu, "INIT FAIL!: \tROM File missing.bin NOT Found"));
     EXPECT_TRUE(Logged(*emu, "INIT FAIL!: \tROM file big.bin does not fit the M1's 512 KB"));
+}
+
+// A smaller program after a larger one: no bank keeps the earlier bytes.
+TEST_F(M1BoardTest, ASmallerImageClearsWhatTheLargerOneLeft) {
+    WriteRom("large.bin", std::vector<uint8_t>(kM1ImageLimit, 0xA5));
+    for (const size_t size : {size_t{0x8000}, size_t{0x10000}, size_t{0x20000}}) {
+        WriteRom("small.bin", std::vector<uint8_t>(size, 0x5A));
+        Load(roms.Path(), {"large.bin", "", "", ""});
+        ASSERT_EQ(Mem().ROMSpace[kM1ImageLimit - 1], 0xA5);
+        Load(roms.Path(), {"small.bin", "", "", ""});
+        const auto rom = Mem().ROMSpace.begin();
+        const std::ptrdiff_t at = size < 0x10000 ? 0x10000 - static_cast<std::ptrdiff_t>(size) : 0;
+        const std::ptrdiff_t end = at + static_cast<std::ptrdiff_t>(size);
+        const auto limit = static_cast<std::ptrdiff_t>(kM1ImageLimit);
+        EXPECT_EQ(std::count(rom, rom + at, 0), at) << size;
+        EXPECT_EQ(std::count(rom + at, rom + end, 0x5A), end - at) << size;
+        EXPECT_EQ(std::count(rom + end, rom + limit, 0), limit - end) << size;
+    }
 }
 
 // A file of no EPROM size is refused, naming it and the sizes, and the

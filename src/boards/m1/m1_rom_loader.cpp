@@ -16,6 +16,7 @@ namespace {
 // The EPROMs the board's program sockets take, 27128 to 27C040. An image
 // under 64 KB still ends at FFFF.
 constexpr std::array<size_t, 6> kM1RomSizes = {0x4000, 0x8000, 0x10000, 0x20000, 0x40000, 0x80000};
+static_assert(kM1ImageLimit <= core::kROMSpaceSize);
 
 }  // namespace
 
@@ -32,11 +33,11 @@ bool M1Board::LoadM1ROM() {
     try {
         read = m1sys85::JoinRomFiles(
             romFolder_, romNames_, kM1ImageLimit,
-            {[&](const std::string&) {
-                 log.OutMSG(StatusLine(Level::Initialise, "ROM File Found"), 0);
+            {[&](const std::string& name) {
+                 log.OutMSG(StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
              },
-             [&](const std::string&) {
-                 log.OutMSG(StatusLine(Level::InitFail, "ROM File NOT Found"), 0);
+             [&](const std::string& name) {
+                 log.OutMSG(StatusLine(Level::InitFail, "ROM File " + name + " NOT Found"), 0);
              },
              [&](const std::string& name) {
                  log.OutMSG(StatusLine(Level::InitFail,
@@ -62,12 +63,16 @@ bool M1Board::LoadM1ROM() {
     core::MemoryImages& mem = m_.Memory;
     const std::vector<uint8_t>& image = joined.Bytes;
     const size_t n = image.size();
-    // ROMSpace16 is not cleared with it: Build6809ROMSpace16 below writes
-    // every word.
-    std::fill_n(mem.ROMSpace.begin(), 0x10000, uint8_t{0});
-    log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
+    // Every byte of the 512 KB the image does not cover is cleared, so that
+    // no bank shows an earlier, larger program. ROMSpace16 is not cleared
+    // with it: Build6809ROMSpace16 below writes every word.
     const size_t at = n < 0x10000 ? 0x10000 - n : 0;
-    std::copy(image.begin(), image.end(), mem.ROMSpace.begin() + static_cast<std::ptrdiff_t>(at));
+    const auto begin = mem.ROMSpace.begin();
+    std::fill(begin, begin + static_cast<std::ptrdiff_t>(at), uint8_t{0});
+    std::fill(begin + static_cast<std::ptrdiff_t>(at + n),
+              begin + static_cast<std::ptrdiff_t>(kM1ImageLimit), uint8_t{0});
+    log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
+    std::copy(image.begin(), image.end(), begin + static_cast<std::ptrdiff_t>(at));
     log.OutMSG(StatusLine(Level::Config, m1sys85::KilobyteText(n) + "KB ROM Detected"), 0);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
     cpu6809::Build6809ROMSpace16(mem);

@@ -4,6 +4,7 @@
 // its lamps one multiplex cycle late: each visit stores the byte and lights
 // the lamps from the byte the previous visit stored.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -43,14 +44,28 @@ inline constexpr int32_t kLampOnLimit = 5000000;
 inline constexpr int32_t kLampDarkLimit = 15000000;
 inline constexpr size_t kMuxLamps = 256;
 
-// The four time cells of every lamp, kept packed while the loop runs (each
-// strobe integrates 128 lamps) and put back into the lamp records before
-// anything outside the loop reads them.
+// The four time cells of every lamp, kept packed while the loop runs and
+// put back into the lamp records before anything outside the loop reads
+// them.
+//
+// A strobe darkens every lamp of its bank but the strobed column's. The
+// darkening of a column is owed until the column is strobed again or the
+// times are read: a bank counts its strobes, a column remembers the count
+// it was brought up to, and the strobes between are applied in one step.
+// All of a bank's owed strobes are of one length (a change of length
+// settles the bank first), so the sum is exact: a cell moves by the strobe's
+// time while it is short of its limit, the first move past the limit is the
+// last.
 struct LampTimes {
     std::array<int32_t, kMuxLamps> On{};
     std::array<int32_t, kMuxLamps> Off{};
     std::array<int32_t, kMuxLamps> Held{};  // LampOnTimeHeld
     std::array<int32_t, kMuxLamps> Last{};
+    // The strobes each bank has integrated (wrapping: only differences are
+    // taken), the length its owed strobes have, and each column's count.
+    std::array<uint32_t, 2> Strobes{};
+    std::array<int32_t, 2> OwedStep{};
+    std::array<uint32_t, 2 * kLampColumns> Settled{};
 
     void LoadFrom(std::span<const render::LampRecord> lamps) {
         for (size_t n = 0; n < kMuxLamps; ++n) {
@@ -59,8 +74,12 @@ struct LampTimes {
             Held[n] = lamps[n].LampOnTimeHeld;
             Last[n] = lamps[n].LampLastOnTime;
         }
+        Strobes.fill(0);
+        Settled.fill(0);
     }
-    void StoreTo(std::span<render::LampRecord> lamps) const {
+    void StoreTo(std::span<render::LampRecord> lamps) {
+        SettleBank(0);
+        SettleBank(1);
         for (size_t n = 0; n < kMuxLamps; ++n) {
             lamps[n].LampOnTime = On[n];
             lamps[n].LampOffTime = Off[n];
@@ -68,12 +87,46 @@ struct LampTimes {
             lamps[n].LampLastOnTime = Last[n];
         }
     }
+    // Column entry e (bank * 16 + column) takes the strobes it owes.
+    void SettleColumn(size_t e) {
+        const size_t bank = e / kLampColumns;
+        const uint32_t owed = Strobes[bank] - Settled[e];
+        Settled[e] = Strobes[bank];
+        if (owed == 0) return;
+        const int32_t step = OwedStep[bank];
+        for (size_t n = e * 8; n < e * 8 + 8; ++n) {
+            Off[n] = Grown(Off[n], owed, step);
+            On[n] = Shrunk(On[n], owed, step);
+        }
+    }
+    void SettleBank(size_t bank) {
+        for (size_t c = 0; c < static_cast<size_t>(kLampColumns); ++c)
+            SettleColumn(bank * kLampColumns + c);
+    }
+
+  private:
+    // `strobes` moves of `step` (at least one cycle: the strobe period is)
+    // while the cell is short of the limit.
+    static int32_t Grown(int32_t off, uint32_t strobes, int32_t step) {
+        if (off >= kLampOnLimit || step <= 0) return off;
+        const int64_t room = int64_t{kLampOnLimit} - off;
+        const int64_t moves = std::min<int64_t>(strobes, (room + step - 1) / step);
+        return static_cast<int32_t>(off + moves * step);
+    }
+    static int32_t Shrunk(int32_t on, uint32_t strobes, int32_t step) {
+        if (on <= -kLampOnLimit || step <= 0) return on;
+        const int64_t room = int64_t{on} + kLampOnLimit;
+        const int64_t moves = std::min<int64_t>(strobes, (room + step - 1) / step);
+        return static_cast<int32_t>(on - moves * step);
+    }
 };
 
 // Integrates one strobe of one bank (0: lamps 0-127, drive entries 0-15,
 // strobe time 0; 1: lamps 128-255, entries 16-31, strobe time 1). The
 // strobed column's lamps gain or lose the strobe's time; every other lamp of
-// the bank darkens by it.
+// the bank darkens by it (owed, see LampTimes). The limits of the darkening
+// are bounds of the test, not clamps: one step may pass them by up to a
+// strobe's time.
 inline void Lamping(int32_t bank, int32_t strobe, int32_t drive, machine::LampStrobe& s,
                     LampTimes& t) {
     const auto e = static_cast<size_t>((strobe & 15) + 16 * bank);
@@ -82,28 +135,13 @@ inline void Lamping(int32_t bank, int32_t strobe, int32_t drive, machine::LampSt
     const int32_t driven = s.LatchedByte[e];
     int32_t& cycles = s.StrobeCycles[static_cast<size_t>(bank)];
     const int32_t step = cycles;
-    const size_t first = static_cast<size_t>(bank) * kLampsPerBank;
-    const size_t column = first + static_cast<size_t>(strobe & 15) * 8;
-    // The limits here are bounds of the test, not clamps: one step may pass
-    // them by up to a strobe's time. The whole bank is darkened in one
-    // branch-free sweep (which the compiler vectorises) and the strobed
-    // column's cells put back, as they take their own rule below.
-    std::array<int32_t, 8> keptOff{};
-    std::array<int32_t, 8> keptOn{};
-    for (size_t i = 0; i < 8; ++i) {
-        keptOff[i] = t.Off[column + i];
-        keptOn[i] = t.On[column + i];
+    const auto b = static_cast<size_t>(bank);
+    if (t.OwedStep[b] != step) {
+        t.SettleBank(b);
+        t.OwedStep[b] = step;
     }
-    int32_t* const off = t.Off.data() + first;
-    int32_t* const onTimes = t.On.data() + first;
-    for (size_t n = 0; n < kLampsPerBank; ++n) {
-        off[n] = off[n] < kLampOnLimit ? off[n] + step : off[n];
-        onTimes[n] = onTimes[n] > -kLampOnLimit ? onTimes[n] - step : onTimes[n];
-    }
-    for (size_t i = 0; i < 8; ++i) {
-        t.Off[column + i] = keptOff[i];
-        t.On[column + i] = keptOn[i];
-    }
+    t.SettleColumn(e);
+    const size_t column = e * 8;
     for (size_t n = column; n < column + 8; ++n) {
         if (driven & (1 << (n - column))) {
             int32_t on = t.On[n] < 0 ? 0 : t.On[n];
@@ -119,6 +157,9 @@ inline void Lamping(int32_t bank, int32_t strobe, int32_t drive, machine::LampSt
             if (t.Off[n] > kLampOnLimit) t.Off[n] = kLampOnLimit;
         }
     }
+    // Every other column of the bank owes this strobe; this one does not.
+    ++t.Strobes[b];
+    t.Settled[e] = t.Strobes[b];
     cycles = 0;
 }
 
