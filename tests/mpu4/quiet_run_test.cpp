@@ -222,12 +222,23 @@ TEST(QuietRuns, RamPrograms) {
     }
 }
 
-// Countdown loops (DECA or DECB, then BNE back to it) in the ROM window are
-// counted turns at a time inside a quiet run. The demo game's lamp strobe
+// Countdown loops (DECA or DECB, then BNE back to it) and a BRA to itself
+// in the ROM window are counted turns at a time inside a quiet run. The demo game's lamp strobe
 // waits in one between its port writes; the short program below runs a loop
 // from 0 (256 turns), one through 80 (the overflow flag) and one of a single
 // turn.
 TEST(QuietRuns, CountdownLoops) {
+    {
+        // It ends in a BRA to itself.
+        SCOPED_TRACE("AY tone");
+        Scenario s{"AY tone"};
+        s.debugging = true;
+        s.program = "mpu4_ay_tone.bin";
+        Machine quick(s, false);
+        Machine full(s, true);
+        if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_ay_tone.bin not built";
+        ExpectSameRuns(quick, full, s, 40);
+    }
     {
         SCOPED_TRACE("demo game");
         // Register checks force the full passes only while debugging is on.

@@ -207,7 +207,8 @@ void MPU4Board::ReadWallClock() {
 // 4-5. One instruction; a processor waiting after CWAI lets time pass.
 // Without access checks an opcode in the ROM window is read straight from
 // the bank, as the bus would read it. A DECA or DECB may open a countdown
-// loop, whose quiet passes are counted in one go (SkipCountdown).
+// loop and a BRA may branch to itself, whose quiet passes are counted in
+// one go (SkipLoop).
 [[gnu::always_inline]] inline int32_t MPU4Board::StepProcessor(bool directFetch, int32_t clockAt) {
     cpu6809::M6809Registers& r = cpu_.regs;
     if (cpu_.IsWaiting()) {
@@ -216,8 +217,8 @@ void MPU4Board::ReadWallClock() {
         if (r.TotalCycles > cpu6809::kTotalCyclesWrap) r.TotalCycles -= cpu6809::kTotalCyclesWrap;
     } else if (const int32_t pc = r.pc; directFetch && pc >= 0x1000) {
         const int32_t opcode = BankedROM(pc);
-        if ((opcode & 0xEF) == 0x4A) [[unlikely]]
-            SkipCountdown(opcode == 0x4A ? r.A : r.B, clockAt);
+        if ((opcode & 0xEF) == 0x4A || opcode == 0x20) [[unlikely]]
+            SkipLoop(opcode, clockAt);
         cpu_.ExecuteFetched(opcode);
     } else {
         cpu_.Execute6809();
@@ -225,23 +226,37 @@ void MPU4Board::ReadWallClock() {
     return r.InstrCycles;
 }
 
-// A delay loop `DECx / BNE` back to the DECx, reached inside a quiet run:
-// each turn decrements the register, takes 5 cycles and two quiet passes,
-// and leaves nothing else behind, since the DECx sets the flags the next
-// turn reads afresh. The turns after which the run would still go on, the
+// Loops reached inside a quiet run that touch nothing but the processor: a
+// `BRA` to itself, whose turns take 3 cycles and a pass each, and a delay
+// loop `DECx / BNE` back to the DECx, whose turns decrement the register
+// and take 5 cycles and two passes (the DECx sets the flags the next turn
+// reads afresh). The turns after which the run would still go on, the
 // branch be taken and no clock read be due are taken in one step; the last
 // turns, and the instruction that ends the run, are stepped as ever.
-void MPU4Board::SkipCountdown(int32_t& counter, int32_t clockAt) {
+void MPU4Board::SkipLoop(int32_t opcode, int32_t clockAt) {
     cpu6809::M6809Registers& r = cpu_.regs;
     const int32_t pc = r.pc;
+    const bool idle = opcode == 0x20;
     if (quietEnd_ == 0 || piaDirty_ != 0 || (quietIrqPending_ && !r.I) || !m_.Running.Running() ||
-        pc > 0xFFFD || BankedROM(pc + 1) != 0x26 || BankedROM(pc + 2) != 0xFD)
+        pc > 0xFFFD)
+        return;
+    if (idle ? BankedROM(pc + 1) != 0xFE : BankedROM(pc + 1) != 0x26 || BankedROM(pc + 2) != 0xFD)
         return;
     const debugger::DebuggerSettings& debug = m_.Debug;
     if (debug.DebugDisabled[0] == 0 && debug.MainDebugState.AnyInstructionCheck()) return;
     const int32_t left = quietPassesLeft_;
-    const int32_t turns = std::min({(counter - 1) & 0xFF, (quietEnd_ - 1 - r.TotalCycles) / 5,
-                                    (left - 1) / 2, (left - clockAt - 1) / 2});
+    const int32_t cyclesLeft = quietEnd_ - 1 - r.TotalCycles;
+    if (idle) {
+        const int32_t turns = std::min({cyclesLeft / 3, left - 1, left - clockAt - 1});
+        if (turns <= 0) return;
+        r.InstrCycles = 3;
+        r.TotalCycles += 3 * turns;
+        quietPassesLeft_ = left - turns;
+        return;
+    }
+    int32_t& counter = opcode == 0x4A ? r.A : r.B;
+    const int32_t turns =
+        std::min({(counter - 1) & 0xFF, cyclesLeft / 5, (left - 1) / 2, (left - clockAt - 1) / 2});
     if (turns <= 0) return;
     const int32_t before = (counter - turns + 1) & 0xFF;
     counter = (counter - turns) & 0xFF;
