@@ -51,6 +51,8 @@ struct Scenario {
     int32_t lampExtender = 0;
     bool muxDrive = false;
     bool debugging = false;  // interrupt texts built, as with "Disable Debug" unticked
+    const char* folder = ORVEX_BINARY_DIR "/tests/roms/mpu4";
+    const char* program = "mpu4_demo.bin";
 };
 
 // One machine running the demo program; everything it owns is its own.
@@ -70,8 +72,8 @@ struct Machine {
         MPU4KitOf(*emu).Options.MuxDrive = s.muxDrive ? 1 : 0;
         emu->Debug.DebugDisabled[0] = s.debugging ? 0 : 1;
         MPU4Board& board = MPU4KitOf(*emu).Board();
-        board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/mpu4");
-        board.SetProgramRomNames({"mpu4_demo.bin", "", "", ""});
+        board.SetRomFolder(s.folder);
+        board.SetProgramRomNames({s.program, "", "", ""});
         loaded = board.LoadROMs();
         board.Reset();
         board.DebugState().CoreErrors = fullPasses ? 1 : 0;
@@ -218,6 +220,59 @@ TEST(QuietRuns, RamPrograms) {
         }
         ExpectSameRuns(quick, full, s, 40);
     }
+}
+
+// Countdown loops (DECA or DECB, then BNE back to it) and a BRA to itself
+// in the ROM window are counted turns at a time inside a quiet run. The demo game's lamp strobe
+// waits in one between its port writes; the short program below runs a loop
+// from 0 (256 turns), one through 80 (the overflow flag) and one of a single
+// turn.
+TEST(QuietRuns, CountdownLoops) {
+    {
+        // It ends in a BRA to itself.
+        SCOPED_TRACE("AY tone");
+        Scenario s{"AY tone"};
+        s.debugging = true;
+        s.program = "mpu4_ay_tone.bin";
+        Machine quick(s, false);
+        Machine full(s, true);
+        if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_ay_tone.bin not built";
+        ExpectSameRuns(quick, full, s, 40);
+    }
+    {
+        SCOPED_TRACE("demo game");
+        // Register checks force the full passes only while debugging is on.
+        Scenario s{"demo game", false, 3};
+        s.debugging = true;
+        s.folder = ORVEX_BINARY_DIR "/demo";
+        s.program = "orvex_demo.bin";
+        Machine quick(s, false);
+        Machine full(s, true);
+        if (!quick.loaded || !full.loaded) GTEST_SKIP() << "orvex_demo.bin not built";
+        ExpectSameRuns(quick, full, s, 40);
+    }
+    SCOPED_TRACE("loops in ROM");
+    const std::vector<uint8_t> code = {
+        0x4F,              // 1000 CLRA
+        0x4A, 0x26, 0xFD,  //      DECA; BNE
+        0xC6, 0x81,        //      LDB #$81
+        0x5A, 0x26, 0xFD,  //      DECB; BNE
+        0x86, 0x01,        //      LDA #1
+        0x4A, 0x26, 0xFD,  //      DECA; BNE
+        0x20, 0xF0,        //      BRA 1000
+    };
+    Scenario s{"loops in ROM"};
+    s.debugging = true;
+    Machine quick(s, false);
+    Machine full(s, true);
+    if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_demo.bin not built";
+    for (Machine* m : {&quick, &full}) {
+        MPU4Board& board = MPU4KitOf(*m->emu).Board();
+        std::copy(code.begin(), code.end(),
+                  &m->emu->Memory().ROMSpace[static_cast<size_t>(board.Bank().BankBase + 0x1000)]);
+        board.CPU().regs.pc = 0x1000;
+    }
+    ExpectSameRuns(quick, full, s, 40);
 }
 
 }  // namespace

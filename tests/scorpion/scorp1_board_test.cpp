@@ -65,6 +65,27 @@ TEST_F(Scorp1, TheTestProgramShowsSerialTextAndPlaysAnOkiSample) {
     EXPECT_LE(lamps[12].LampLevel, 0);
 }
 
+// The test program holds meter 0 for 60 timer interrupts, long enough to
+// count, and releases it: an ordinary pulse, not a meter test. A pulse
+// released before it counted is the program testing the meter.
+TEST_F(Scorp1, OnlyAPulseReleasedBeforeItCountsIsAMeterTest) {
+    for (int32_t m = 0; m < 2; ++m) {
+        machine::MeterRecord& meter = emu->Meters.At(m, emu->CurrentProfile);
+        meter.MeterEnable = 255;
+        meter.MeterSelect = 1;
+    }
+    TestProgram1();
+    Run1(30);
+    ASSERT_GE(RamWord(0x100), 60);
+    EXPECT_EQ(emu->Meters.At(0, emu->CurrentProfile).MeterValue, 1);
+    EXPECT_FALSE(Logged("Internal:\tMeter 0 was tested"));
+    Board1().Scorp1Write8(0x2600, 0x02);
+    Run1(1);
+    Board1().Scorp1Write8(0x2600, 0x00);
+    EXPECT_EQ(emu->Meters.At(1, emu->CurrentProfile).MeterValue, 0);
+    EXPECT_TRUE(Logged("Internal:\tMeter 1 was tested"));
+}
+
 // The board's quiet runs give, frame for frame, what clocking every part
 // every pass gives: the same state, interrupts, lamps and reels, with a
 // coin, the test switch, a switch change, the speed window closing and the

@@ -206,19 +206,66 @@ void MPU4Board::ReadWallClock() {
 
 // 4-5. One instruction; a processor waiting after CWAI lets time pass.
 // Without access checks an opcode in the ROM window is read straight from
-// the bank, as the bus would read it.
-[[gnu::always_inline]] inline int32_t MPU4Board::StepProcessor(bool directFetch) {
+// the bank, as the bus would read it. A DECA or DECB may open a countdown
+// loop and a BRA may branch to itself, whose quiet passes are counted in
+// one go (SkipLoop).
+[[gnu::always_inline]] inline int32_t MPU4Board::StepProcessor(bool directFetch, int32_t clockAt) {
     cpu6809::M6809Registers& r = cpu_.regs;
     if (cpu_.IsWaiting()) {
         r.InstrCycles = kWaitCycles;
         r.TotalCycles += kWaitCycles;
         if (r.TotalCycles > cpu6809::kTotalCyclesWrap) r.TotalCycles -= cpu6809::kTotalCyclesWrap;
     } else if (const int32_t pc = r.pc; directFetch && pc >= 0x1000) {
-        cpu_.ExecuteFetched(BankedROM(pc));
+        const int32_t opcode = BankedROM(pc);
+        if ((opcode & 0xEF) == 0x4A || opcode == 0x20) [[unlikely]]
+            SkipLoop(opcode, clockAt);
+        cpu_.ExecuteFetched(opcode);
     } else {
         cpu_.Execute6809();
     }
     return r.InstrCycles;
+}
+
+// Loops reached inside a quiet run that touch nothing but the processor: a
+// `BRA` to itself, whose turns take 3 cycles and a pass each, and a delay
+// loop `DECx / BNE` back to the DECx, whose turns decrement the register
+// and take 5 cycles and two passes (the DECx sets the flags the next turn
+// reads afresh). The turns after which the run would still go on, the
+// branch be taken and no clock read be due are taken in one step; the last
+// turns, and the instruction that ends the run, are stepped as ever.
+void MPU4Board::SkipLoop(int32_t opcode, int32_t clockAt) {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    const int32_t pc = r.pc;
+    const bool idle = opcode == 0x20;
+    if (quietEnd_ == 0 || piaDirty_ != 0 || (quietIrqPending_ && !r.I) || !m_.Running.Running() ||
+        pc > 0xFFFD)
+        return;
+    if (idle ? BankedROM(pc + 1) != 0xFE : BankedROM(pc + 1) != 0x26 || BankedROM(pc + 2) != 0xFD)
+        return;
+    const debugger::DebuggerSettings& debug = m_.Debug;
+    if (debug.DebugDisabled[0] == 0 && debug.MainDebugState.AnyInstructionCheck()) return;
+    const int32_t left = quietPassesLeft_;
+    const int32_t cyclesLeft = quietEnd_ - 1 - r.TotalCycles;
+    if (idle) {
+        const int32_t turns = std::min({cyclesLeft / 3, left - 1, left - clockAt - 1});
+        if (turns <= 0) return;
+        r.InstrCycles = 3;
+        r.TotalCycles += 3 * turns;
+        quietPassesLeft_ = left - turns;
+        return;
+    }
+    int32_t& counter = opcode == 0x4A ? r.A : r.B;
+    const int32_t turns =
+        std::min({(counter - 1) & 0xFF, cyclesLeft / 5, (left - 1) / 2, (left - clockAt - 1) / 2});
+    if (turns <= 0) return;
+    const int32_t before = (counter - turns + 1) & 0xFF;
+    counter = (counter - turns) & 0xFF;
+    r.V = before == 0x80 ? cpu6809::Flag::V : 0;
+    r.N = counter & 0x80 ? cpu6809::Flag::N : 0;
+    r.Z = 0;
+    r.InstrCycles = 3;
+    r.TotalCycles += 5 * turns;
+    quietPassesLeft_ = left - 2 * turns;
 }
 
 MPU4Board::PassEnd MPU4Board::Pass() {
@@ -235,7 +282,7 @@ MPU4Board::PassEnd MPU4Board::Pass() {
     const MPU4RunFlags& running = m_.Running;
     const bool directFetch = !accessChecks_;
     for (;;) {
-        ic = StepProcessor(directFetch);
+        ic = StepProcessor(directFetch, clockAt);
         if (static_cast<uint32_t>(ic - 1) >= kMaxQuietStep || r.TotalCycles >= quietEnd_ ||
             quietPassesLeft_ <= 1 || (quietIrqPending_ && !r.I) || !running.Running())
             break;

@@ -342,7 +342,8 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     void SettlePTM();
     void TickReels(int32_t mode, int32_t cycles);
     void SettleReels();
-    int32_t StepProcessor(bool directFetch);
+    int32_t StepProcessor(bool directFetch, int32_t clockAt);
+    [[gnu::noinline]] void SkipLoop(int32_t opcode, int32_t clockAt);
     void PlanQuietRun();
     bool QuietPassesDeferred() const { return quietPassesLeft_ != quietPassMark_; }
     void FlushQuietRun(int32_t total);

@@ -129,6 +129,14 @@ class Scorp1Board final : public ScorpBoardBase {
     // The quiet run's share of the board (see ScorpBoardBase::QuietRun).
     static constexpr int32_t kSoundTick = 500;
     static bool QuietStepFits(int32_t) { return true; }
+    // An opcode in the fixed ROM is read straight from it, as the bus would
+    // read it while no access is watched (no run is planned otherwise).
+    void ExecuteQuiet() {
+        if (const int32_t pc = cpu_.regs.pc; pc >= 0x8000)
+            cpu_.ExecuteFetched(m_.Memory.ROMSpace[static_cast<size_t>(pc)]);
+        else
+            cpu_.Execute6809();
+    }
     // A request the next pass would serve.
     bool InterruptDue() const {
         return (irq_.FIRQRequest | irq_.TimerIRQRequest | irq_.NMIPending) != 0;
@@ -181,7 +189,11 @@ class Scorp1Board final : public ScorpBoardBase {
     return SlowRead8(address);
 }
 
+// A word wholly in the fixed ROM is one read of the word view the ROM load
+// built.
 inline uint16_t Scorp1Board::Scorp1Read16(int32_t address) noexcept {
+    if (!accessHooks_ && address >= 0x8000 && address < 0xFFFF)
+        return m_.Memory.ROMSpace16[static_cast<size_t>(address)];
     const int32_t high = Scorp1Read8(address);
     return static_cast<uint16_t>((high << 8) | Scorp1Read8(address + 1));
 }

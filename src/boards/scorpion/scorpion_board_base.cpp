@@ -220,8 +220,8 @@ void ScorpBoardBase::StartLoop(int32_t totalCycles) {
     loop_.SpeedWindowStartCycles = totalCycles;
 }
 
-void ScorpBoardBase::CloseSpeedWindow(int32_t totalCycles, bool fixedShownSpeed) {
-    if (!window_.Close(s_.Clock)) return;
+bool ScorpBoardBase::CloseSpeedWindow(int32_t totalCycles, bool fixedShownSpeed) {
+    if (!window_.Close(s_.Clock)) return false;
     loop_.SpeedWindowEndCycles = totalCycles;
     // A total that wrapped inside the window gives a negative count, which
     // the ladder takes as a slow window.
@@ -231,6 +231,7 @@ void ScorpBoardBase::CloseSpeedWindow(int32_t totalCycles, bool fixedShownSpeed)
                            ScorpAutoSpeedStep);
     loop_.ShownSpeed =
         fixedShownSpeed ? 2.0f : static_cast<float>(d) / boards::SpeedWindow::kWindowCycles;
+    return true;
 }
 
 void ScorpBoardBase::StopPass() {

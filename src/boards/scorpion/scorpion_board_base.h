@@ -357,7 +357,10 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // cycles fit a quiet pass (QuietStepFits), a request the next pass
     // would serve (InterruptDue), its own parts' deadlines (PlanOwnParts,
     // false when no run may start) and their share of the flush
-    // (FlushOwnParts), and its sound tick's period (kSoundTick).
+    // (FlushOwnParts), its sound tick's period (kSoundTick) and how it steps
+    // the processor (ExecuteQuiet). Each owed
+    // pass's head reads the clock when the full pass would; a window that
+    // closes may change the frame's length, so its pass is the run's last.
     template <class Self>
     void QuietRun(Self& self) {
         cpu6809::M6809Registers& r = self.cpu_.regs;
@@ -372,11 +375,12 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         const int32_t passRoom = quietPasses_ - 2;
         int32_t owed = 0;
         for (;;) {
-            self.cpu_.Execute6809();
+            const bool closed = window_.Due() && CloseSpeedWindow(r.TotalCycles, false);
+            self.ExecuteQuiet();
             const int32_t ic = r.InstrCycles;
             if (!inQuietRun_ || ic <= 0 || !self.QuietStepFits(ic) || owed + ic >= cycleRoom ||
                 owedPasses_ >= passRoom || self.cpu_.IsWaiting() || r.Running == 0 ||
-                self.InterruptDue())
+                self.InterruptDue() || closed)
                 break;
             owed += ic;
             ++owedPasses_;
@@ -400,7 +404,6 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     void FlushQuietRun(Self& self, int32_t cycles) {
         inQuietRun_ = false;
         loop_.FpsCycles += runFirstCycles_ + cycles;
-        window_.countdown -= owedPasses_ + 1;
         if (owedPasses_ == 0) return;
         self.FlushOwnParts(cycles);
         StepLampStrobe(cycles);
@@ -437,7 +440,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
             until(loop_.CoinLockout);
         }
         until(int64_t{m_.Run.CyclesPerFrame} - loop_.FrameCycles);
-        const int32_t passes = std::min(window_.countdown, kScorpPassTick - loop_.InstructionCount);
+        const int32_t passes = kScorpPassTick - loop_.InstructionCount;
         if (quiet <= r.InstrCycles || passes <= 1) return;
         quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, 1 << 30));
         quietPasses_ = passes;
@@ -469,7 +472,8 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     void Pacing(int32_t totalCycles, bool fixedShownSpeed) {
         if (window_.Due()) CloseSpeedWindow(totalCycles, fixedShownSpeed);
     }
-    void CloseSpeedWindow(int32_t totalCycles, bool fixedShownSpeed);
+    // True when the window closed, which may have changed the frame's length.
+    bool CloseSpeedWindow(int32_t totalCycles, bool fixedShownSpeed);
     void StopPass();
     // One frame's work; false when a game-end request stopped the board.
     void FrameWork();

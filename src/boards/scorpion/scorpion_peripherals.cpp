@@ -16,7 +16,10 @@ using core::StatusLine;
 using core::LogLevel::Initialise;
 
 constexpr int32_t kLampTimeLimit = 5000000;
-constexpr int32_t kMeterTestedBelow = 20000;
+// A pulse counts once its timer passes 17,200 and its timer then stands at
+// 18,000: only a pulse released before that, which never counted, was the
+// program testing the meter.
+constexpr int32_t kMeterTestedBelow = 17201;
 constexpr int32_t kPayoutFadeTime = 45000;
 constexpr int32_t kPayoutGlowTime = 2000;
 constexpr int32_t kLargestMeterCount = 99999999;
