@@ -1,26 +1,25 @@
 // An MPU3 program ROM is outside input: any image, and any state it drives
 // the board into, must run without a fault. The input is the ROM image
-// (placed to end at $FFFF as the loader places it) and a saved state made
-// from it must load back. One emulator serves every input, and each run is
-// a short slice: the start-up of a whole machine per input left the fuzzer
-// a few dozen inputs a second.
+// (placed to end at $FFFF as the loader places it); it meets the loader,
+// the reset and the start checks a user's load meets, then a short slice.
+// One emulator serves every input. The saved-state stream has a target of
+// its own (fuzz_saved_state_mpu3): writing and reading a whole state here
+// took three fifths of each input.
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "common/write_file.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "emulator/mpu3sys83_kit.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
-#include "savestate/saved_states.h"
 
 namespace {
 
@@ -37,14 +36,12 @@ struct Rig {
         emu->InstallBoardServices({.clock = &clock});
         emu->CurrentTech = core::TechType::MPU3;
         boards = std::make_unique<emulator::EmulatorBoards>(*emu);
-        states = std::make_unique<savestate::SavedStates>(*emu, nullptr, folder);
     }
     std::filesystem::path folder;
     platform::RecordingMessageBoxes boxes;
     platform::FakeClock clock;
     std::unique_ptr<emulator::Emulator> emu = std::make_unique<emulator::Emulator>(boxes);
     std::unique_ptr<emulator::EmulatorBoards> boards;
-    std::unique_ptr<savestate::SavedStates> states;
 };
 
 }  // namespace
@@ -52,8 +49,7 @@ struct Rig {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > 0x10000) return 0;
     static Rig rig;
-    std::ofstream(rig.folder / "rom.bin", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz::WriteFile(rig.folder / "rom.bin", data, size);
     emulator::Emulator& emu = *rig.emu;
     MPU3KitOf(emu).Options.Display = data[0] % 3;
     emulator::BoardSetup& setup = *rig.boards->Find(core::TechType::MPU3);
@@ -65,8 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (board.Running()) board.RunSlice();
         board.Stop();
         board.RunSlice();
-        const std::vector<uint8_t> state = rig.states->BuildStream();
-        if (!rig.states->LoadStream(state).ok) __builtin_trap();
     }
     // Cleared after the run, not before the next: an input that frees what
     // it made is not run a second time for a leak check.

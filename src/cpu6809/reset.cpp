@@ -6,16 +6,17 @@
 
 namespace orvex::cpu6809 {
 
-void Build6809ROMSpace16(core::MemoryImages& images) {
+void Build6809ROMSpace16(core::MemoryImages& images, size_t banks) {
     // Most of the 512 KB is zero on a board with a small program: a zero
     // run's words are zero, set at memset speed rather than one by one.
     constexpr size_t kRun = 4096;
     static constexpr std::array<uint8_t, kRun + 1> kZeros{};
     const uint8_t* bytes = images.ROMSpace.data();
     uint16_t* words = images.ROMSpace16.data();
-    for (size_t run = 0; run < core::kROMSpaceSize; run += kRun) {
+    const size_t size = std::min(banks, core::kROMBanks) * core::kROMBankSize;
+    for (size_t run = 0; run < size; run += kRun) {
         // The run's last word takes the next run's first byte.
-        const size_t end = std::min(run + kRun, core::kROMSpaceSize - 1);
+        const size_t end = std::min(run + kRun, size - 1);
         if (std::memcmp(bytes + run, kZeros.data(), end + 1 - run) == 0) {
             std::memset(words + run, 0, (end - run) * sizeof(uint16_t));
             continue;
@@ -38,7 +39,7 @@ void Build6809ROMSpace16(core::MemoryImages& images) {
         }
         for (; a < end; ++a) words[a] = static_cast<uint16_t>(bytes[a] << 8 | bytes[a + 1]);
     }
-    for (size_t bank = 0; bank < core::kROMBanks; ++bank) {
+    for (size_t bank = 0; bank < size / core::kROMBankSize; ++bank) {
         const size_t last = bank * core::kROMBankSize + 0xFFFF;
         images.ROMSpace16[last] =
             static_cast<uint16_t>((images.ROMSpace[last] << 8) | images.RAMSpace[0]);

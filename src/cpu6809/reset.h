@@ -28,8 +28,9 @@ constexpr MPU4BankState StartBank(int32_t altBank, int32_t flipBank, int32_t rom
 
 // Builds ROMSpace16 from ROMSpace. The word at the last address of each bank
 // pairs the byte there with RAM address 0, where a word read at 0xFFFF wraps
-// to on these boards, rather than with the next bank's first byte.
-void Build6809ROMSpace16(core::MemoryImages& images);
+// to on these boards, rather than with the next bank's first byte. Only the
+// first `banks` banks are built: a board with one 64 KB space leaves the rest.
+void Build6809ROMSpace16(core::MemoryImages& images, size_t banks = core::kROMBanks);
 
 // `ResetCPU` of the MPU4: registers, start bank and cycle counters, pc from
 // the selected bank's reset vector. CwaiWait is cleared too, so an interrupt

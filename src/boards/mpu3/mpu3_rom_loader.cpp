@@ -5,6 +5,7 @@
 
 #include "boards/common/rom_files.h"
 #include "boards/mpu3/mpu3_board.h"
+#include "cpu6809/reset.h"
 
 namespace orvex::mpu3 {
 
@@ -52,9 +53,7 @@ bool MPU3Board::LoadMPU3ROM() {
     log.OutMSG(StatusLine(Level::Config, std::to_string(n / 1024) + "KB ROM Detected"), 0);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
     // Every word of 0000-FFFF is written here, so the word view needs no clearing.
-    uint16_t* words = mem.ROMSpace16.data();
-    for (size_t a = 0; a < 0xFFFF; ++a) words[a] = static_cast<uint16_t>(rom[a] << 8 | rom[a + 1]);
-    mem.ROMSpace16[0xFFFF] = static_cast<uint16_t>(mem.ROMSpace[0xFFFF] << 8 | mem.RAMSpace[0]);
+    cpu6809::Build6809ROMSpace16(mem, 1);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace16 Loaded"), 0);
     log.OutMSG(StatusLine(Level::Success, "ROM " + read->LastPath.string() + " Loaded Ok"), 0);
     programLoaded_ = true;

@@ -32,13 +32,15 @@ constexpr int32_t PermuteSYS83Data(int32_t v) {
     return out;
 }
 
-// The byte the processor reads at each address of 8000-FFFF, from the
-// socket image `raw` of the same 32 KB (raw[0] is the byte at 8000). Each
-// map works line by line, so an address's source is its low byte's and its
-// high byte's sources joined: small tables in place of 24 bit tests for
-// each of 32 KB.
-template <class Image>
-void DescrambleSYS83(Image& image32k) {
+// The byte the processor reads at each address of 8000-FFFF, into `plain`,
+// from the socket image `raw` of the same 32 KB (raw[0] is the byte at
+// 8000); the two must not overlap. Each map works line by line, so an
+// address's source is its low byte's and its high byte's sources joined:
+// small tables in place of 24 bit tests for each of 32 KB. The high byte's
+// source is taken once for its 256 addresses, and the low bytes eight a
+// step: where every test is counted (the fuzz builds) the steps' own tests
+// were most of the cost.
+inline void DescrambleSYS83(const uint8_t* raw, uint8_t* plain) {
     struct Tables {
         std::array<uint16_t, 256> low{};
         std::array<uint16_t, 256> high{};
@@ -53,11 +55,30 @@ void DescrambleSYS83(Image& image32k) {
         }
         return t;
     }();
-    Image plain{};
-    for (size_t a = 0x8000; a <= 0xFFFF; ++a) {
-        const size_t from = size_t{kTables.low[a & 0xFF]} | kTables.high[a >> 8];
-        plain[a - 0x8000] = kTables.data[image32k[from - 0x8000]];
+    // The two bytes' lines land on different bits, so their sources join
+    // without a carry, and only the high byte's holds bit 15.
+    const uint16_t* low = kTables.low.data();
+    const uint8_t* data = kTables.data.data();
+    for (size_t high = 0x80; high <= 0xFF; ++high) {
+        const uint8_t* from = raw + (kTables.high[high] - 0x8000);
+        uint8_t* to = plain + (high - 0x80) * 256;
+        for (size_t a = 0; a < 256; a += 8) {
+            to[a + 0] = data[from[low[a + 0]]];
+            to[a + 1] = data[from[low[a + 1]]];
+            to[a + 2] = data[from[low[a + 2]]];
+            to[a + 3] = data[from[low[a + 3]]];
+            to[a + 4] = data[from[low[a + 4]]];
+            to[a + 5] = data[from[low[a + 5]]];
+            to[a + 6] = data[from[low[a + 6]]];
+            to[a + 7] = data[from[low[a + 7]]];
+        }
     }
+}
+
+template <class Image>
+void DescrambleSYS83(Image& image32k) {
+    Image plain;
+    DescrambleSYS83(image32k.data(), plain.data());
     image32k = plain;
 }
 

@@ -7,6 +7,7 @@
 #include "boards/common/rom_files.h"
 #include "boards/sys83/sys83_board.h"
 #include "boards/sys83/sys83_descrambler.h"
+#include "cpu6809/reset.h"
 
 namespace orvex::sys83 {
 
@@ -65,16 +66,13 @@ bool SYS83Board::LoadSYS83ROM() {
               mem.ROMSpace.begin() + static_cast<ptrdiff_t>(0x10000 - n));
     log.OutMSG(StatusLine(Level::Config, KBText(n) + "KB ROM Detected"), 0);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
-    auto upper = std::make_unique<std::array<uint8_t, 0x8000>>();
-    std::copy_n(mem.ROMSpace.begin() + 0x8000, 0x8000, upper->begin());
-    DescrambleSYS83(*upper);
-    std::copy(upper->begin(), upper->end(), mem.ROMSpace.begin() + 0x8000);
+    // Descrambled from a copy of the socket image straight into place.
+    const auto upper = std::make_unique_for_overwrite<uint8_t[]>(0x8000);
+    std::copy_n(mem.ROMSpace.begin() + 0x8000, 0x8000, upper.get());
+    DescrambleSYS83(upper.get(), mem.ROMSpace.data() + 0x8000);
     log.OutMSG(StatusLine(Level::Success, "ROM Descrambled"), 0);
     // Every word of 0000-FFFF is written here, so the word view needs no clearing.
-    const uint8_t* rom = mem.ROMSpace.data();
-    uint16_t* words = mem.ROMSpace16.data();
-    for (size_t a = 0; a < 0xFFFF; ++a) words[a] = static_cast<uint16_t>(rom[a] << 8 | rom[a + 1]);
-    mem.ROMSpace16[0xFFFF] = static_cast<uint16_t>(mem.ROMSpace[0xFFFF] << 8 | mem.RAMSpace[0]);
+    cpu6809::Build6809ROMSpace16(mem, 1);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace16 Loaded"), 0);
     programLoaded_ = true;
     return true;
