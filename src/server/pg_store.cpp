@@ -569,8 +569,8 @@ int32_t PgStore::AddGame(const GameRecord& g) {
                "$16,$17) RETURNING id",
                {g.arcadeId, g.machineName, g.manufacturer, g.settings, g.layoutAuthor,
                 int32_t{g.techType}, g.layoutName, g.layoutVersion, g.manufactureYear,
-                JoinRomList(g.programRoms), JoinRomList(g.soundRoms), JoinRomList(g.dotMatrixRoms), g.thanks,
-                g.maintenanceRating, g.layoutRating, int32_t{g.onlineMode}, g.state})
+                JoinRomList(g.programRoms), JoinRomList(g.soundRoms), JoinRomList(g.dotMatrixRoms),
+                g.thanks, g.maintenanceRating, g.layoutRating, int32_t{g.onlineMode}, g.state})
         .Int32(0, 0);
 }
 
