@@ -32,16 +32,16 @@ enum class ProcessorKind { M6809, M6800, HD6303Y };
 
 // The names of a board's windows; empty where it has none.
 struct BoardWindowNames {
-    std::string_view Hardware;
-    std::string_view IO;
-    std::string_view Config;
+    std::string_view Hardware{};
+    std::string_view IO{};
+    std::string_view Config{};
     // The companion processor's hardware window (the dot-matrix board's,
     // the Castle's second processor).
-    std::string_view SecondHardware;
+    std::string_view SecondHardware{};
     // Debug > System Board 1 and 2: the debugger windows' captions; no
     // second caption, no System Board 2.
-    std::string_view DebugCaption;
-    std::string_view SecondCaption;
+    std::string_view DebugCaption{};
+    std::string_view SecondCaption{};
     // Layout > Small IO Viewer redraws the switch window after showing it.
     bool IORefreshesSwitches = false;
 
@@ -51,8 +51,8 @@ struct BoardWindowNames {
 // Ctrl+R's log texts in play and in edit mode; empty where the key does
 // nothing in that mode.
 struct ResetTexts {
-    std::string_view Play;
-    std::string_view Edit;
+    std::string_view Play{};
+    std::string_view Edit{};
 };
 
 // What the new-layout wizard's finish gives a board's layout.
@@ -99,10 +99,10 @@ struct PlatformFacts {
     // and the largest program image.
     size_t RAMBytes = 0;
     size_t ROMLimit = 0;
-    BoardWindowNames Windows;
+    BoardWindowNames Windows{};
     // How its coin inputs take a panel coin, and so whether a coin lasts as
     // long as the configuration window's "Coin Delay" says.
-    input::CoinWiring Coins;
+    input::CoinWiring Coins{};
     // The speed meter's MHz while the panel runs full screen; 0 keeps the
     // measured figure.
     float FullScreenMHz = 0.0f;
@@ -113,8 +113,8 @@ struct PlatformFacts {
     // The frames a slice runs before the board hands the event pump its
     // turn: one presented frame.
     int32_t FramesPerSlice = 1;
-    TestSwitch Test;
-    TestSwitch Test2;
+    TestSwitch Test{};
+    TestSwitch Test2{};
     // The debugger's "halt on IRQ" and "halt on NMI" boxes have a line to
     // watch on this board.
     bool HaltOnIRQ = false;
@@ -124,19 +124,19 @@ struct PlatformFacts {
     bool SecondProcessor = false;
     // The profile's dot-matrix ROM loads with the program.
     bool DotMatrixROM = false;
-    MemoryBlocks Memory;
-    ViewerDisplayKinds Viewer;
-    ResetTexts Reset;
-    WizardDefaults Wizard;
+    MemoryBlocks Memory{};
+    ViewerDisplayKinds Viewer{};
+    ResetTexts Reset{};
+    WizardDefaults Wizard{};
     // The designer names a lamp's switch by its strobe and data line.
     bool StrobeSwitchNames = false;
     // The machine reads the layout's stake, jackpot and percent key plugs.
     bool KeyPlugs = false;
     // The option (set to 1) that loads a program without the board's
     // descrambling; empty where the board descrambles none.
-    std::string_view PlainProgramOption;
+    std::string_view PlainProgramOption{};
     // The panel renderers that draw its displays.
-    render::PanelDisplays Panel;
+    render::PanelDisplays Panel{};
 };
 
 }  // namespace orvex::boards

@@ -466,8 +466,8 @@ struct ChaseMachine {
     int32_t fps = 50;
     int32_t fadeTime = 115000;
     // The board's own options beside those, as NAME=VALUE.
-    std::vector<std::string_view> options;
-    std::string_view soundRom;
+    std::vector<std::string_view> options{};
+    std::string_view soundRom{};
     // The programs write their text from the left; a display controller
     // that counts its cursor down from the right takes the text unreversed.
     int32_t alphaReverse = 1;
