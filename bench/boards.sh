@@ -30,7 +30,7 @@ while [ $# -gt 0 ]; do
     --core) core="$2"; shift 2 ;;
     --filter) filter="$2"; shift 2 ;;
     --instructions) mode=instructions; shift ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "boards.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
