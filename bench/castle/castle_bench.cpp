@@ -1,74 +1,32 @@
-// One emulated second of a Castle Rev 1E machine running our test program
-// (its main loop counts, walks a bit through Port1 and flips a RAM byte with
-// the bit instructions), headless, frame by frame. The goal is 200 emulated
-// seconds per wall second on one core.
+// One emulated second of a Castle Rev 1E machine, headless: our demo
+// program and our test program, each of which counts its main loop's
+// passes, walks a bit through Port1 and flips a RAM byte with the bit
+// instructions (the test program checks the board's map first). The board
+// as modelled has no sound chips, so there is no sound-on figure. The goal
+// is 200 emulated seconds per wall second on one core.
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-
-#include "boards/castle/castle_board.h"
-#include "platform/clock.h"
-#include "platform/message_box.h"
+#include "common/board_seconds.h"
+#include "emulator/castle_kit.h"
 
 namespace {
 
 using namespace orvex;
 
-void BM_CastleEmulatedSecond(benchmark::State& state) {
-    core::TechType tech = core::TechType::CastleRev1E;
-    int32_t profile = 0;
-    std::string layoutName = "bench";
-    platform::RecordingMessageBoxes boxes;
-    core::MessageLog log{tech};
-    core::ErrorList errors{layoutName, boxes};
-    auto layout = std::make_unique<render::LayoutModel>();
-    auto switches = std::make_unique<machine::SwitchMatrix>();
-    auto meters = std::make_unique<machine::MeterTable>();
-    auto solenoids = std::make_unique<machine::SolenoidTable>();
-    machine::MeterPulseTimers meterPulses;
-    machine::LampStrobe strobe;
-    machine::RunControl run;
-    castle::CastleRunFlags running;
-    auto memory = std::make_unique<core::MemoryImages>();
-    debugger::DebuggerSettings debug;
-    core::OpcodeTables opTables;
-    platform::FakeClock clock;
-    core::SeededRandom random;
-    boards::RecordingOnlineMoney online;
-    boards::RecordingSamples samples;
-    boards::RecordingStatistics stats;
-    boards::CountingFrameSink frames;
-    castle::CastleBoard board(
-        castle::CastleMachine{tech, profile, *layout, *switches, *meters, *solenoids, meterPulses,
-                              strobe, run, running, log, errors, *memory, debug, opTables},
-        castle::CastleServices{clock, random, boxes, online, samples, stats, frames});
-    log.SetHaltHandlers([&board](core::TechType) { board.Stop(); }, [] {});
-    board.SetRomFolder(ORVEX_BINARY_DIR "/tests/roms/castle");
-    board.SetProgramRomNames({"castle_test.bin", "", "", ""});
-    if (!board.LoadROMs()) {
-        state.SkipWithError("castle_test.bin not built");
-        return;
-    }
-    board.Reset();
-    board.Start();
-    int64_t cycles = 0;
-    for (auto _ : state) {
-        int64_t second = 0;
-        int32_t last = board.CPU().regs.TotalCycles;
-        while (second < castle::kCastleCyclesPerSecond) {
-            board.RunSlice();
-            int64_t delta = static_cast<int64_t>(board.CPU().regs.TotalCycles) - last;
-            if (delta < 0) delta += cpu6303::kTotalCyclesLimit + 1;
-            second += delta;
-            last = board.CPU().regs.TotalCycles;
-        }
-        cycles += second;
-    }
-    state.counters["emulated_s_per_s"] = benchmark::Counter(
-        static_cast<double>(cycles) / castle::kCastleCyclesPerSecond, benchmark::Counter::kIsRate);
+void CastleSecond(benchmark::State& state, const char* folder, const char* rom) {
+    bench::EmulatedSeconds(
+        state, core::TechType::CastleRev1E, {folder, rom}, [](emulator::Emulator&) {},
+        [](emulator::Emulator& emu) -> castle::CastleBoard& { return CastleKitOf(emu).Board(); },
+        castle::kCastleCyclesPerSecond, int64_t{cpu6303::kTotalCyclesLimit} + 1);
 }
-BENCHMARK(BM_CastleEmulatedSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CastleSecond, demo, ORVEX_BINARY_DIR "/demo", "orvex_castle_demo.bin")
+    ->ArgName("sound")
+    ->Arg(0)
+    ->Apply(bench::FixedSeconds);
+BENCHMARK_CAPTURE(CastleSecond, test, ORVEX_BINARY_DIR "/tests/roms/castle", "castle_test.bin")
+    ->ArgName("sound")
+    ->Arg(0)
+    ->Apply(bench::FixedSeconds);
 
 }  // namespace

@@ -1,15 +1,19 @@
 #pragma once
-// The boards' sound as a user hears it, for the board benches: every board's
-// sound chips render into the mixer (not a null device), and the mixer is
-// drained as emulated time passes, 48,000 frames per emulated second in
-// device-sized pieces, so that the chips keep their queues topped up as they
-// do with a sound card behind them.
+// The board benches' emulated seconds and the boards' sound as a user hears
+// it. Every run covers the same emulated seconds from the program's start,
+// whatever the build's speed, so that two builds' figures measure the same
+// stretch of the program. With the sound on every board's sound chips render
+// into the mixer (not a null device), and the mixer is drained as emulated
+// time passes, 48,000 frames per emulated second in device-sized pieces, so
+// that the chips keep their queues topped up as they do with a sound card
+// behind them.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,11 +93,38 @@ template <class Board>
     return second;
 }
 
+// The emulated seconds of one run, from the board's start.
+inline constexpr int64_t kEmulatedSecondsPerRun = 20;
+
+// Runs of each bench, whose median is the figure: 5, or ORVEX_BENCH_RUNS
+// (1 for an instruction count, which is the same every run).
+inline int BenchRuns() {
+    const char* runs = std::getenv("ORVEX_BENCH_RUNS");
+    const int asked = runs != nullptr ? std::atoi(runs) : 0;
+    return asked > 0 ? asked : 5;
+}
+
+// Every board bench's registration ends in ->Apply(bench::FixedSeconds):
+// its runs last kEmulatedSecondsPerRun emulated seconds each, and only the
+// runs' mean, median and spread are reported.
+inline void FixedSeconds(benchmark::internal::Benchmark* bench) {
+    bench->Iterations(kEmulatedSecondsPerRun)
+        ->Repetitions(BenchRuns())
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+}
+
 // One emulated second per iteration of a started board; the figure is
-// emulated seconds per wall second.
+// emulated seconds per second of the process's time. A bench registered
+// without FixedSeconds would run as far as the build's speed takes it, so
+// it is refused.
 template <class Board>
 void CountEmulatedSeconds(benchmark::State& state, Board& board, int32_t cyclesPerSecond,
                           int64_t wrap, BenchSound* sound) {
+    if (state.max_iterations != kEmulatedSecondsPerRun) {
+        state.SkipWithError("registered without ->Apply(bench::FixedSeconds)");
+        return;
+    }
     int64_t cycles = 0;
     for (auto _ : state) cycles += RunEmulatedSecond(board, cyclesPerSecond, wrap, sound);
     state.counters["emulated_s_per_s"] = benchmark::Counter(

@@ -65,7 +65,7 @@ void BM_M1EmulatedSecond(benchmark::State& state) {
     bench::CountEmulatedSeconds(state, board, m1::kM1CyclesPerSecond, cpu6809::kTotalCyclesWrap,
                                 s.mixed.get());
 }
-BENCHMARK(BM_M1EmulatedSecond)->ArgName("sound")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_M1EmulatedSecond)->ArgName("sound")->Arg(0)->Arg(1)->Apply(bench::FixedSeconds);
 
 void BM_SYS85EmulatedSecond(benchmark::State& state) {
     Services s(state.range(0) != 0);
@@ -94,6 +94,6 @@ void BM_SYS85EmulatedSecond(benchmark::State& state) {
     bench::CountEmulatedSeconds(state, board, sys85::kSYS85CyclesPerSecond,
                                 cpu6809::kTotalCyclesWrap, s.mixed.get());
 }
-BENCHMARK(BM_SYS85EmulatedSecond)->ArgName("sound")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SYS85EmulatedSecond)->ArgName("sound")->Arg(0)->Arg(1)->Apply(bench::FixedSeconds);
 
 }  // namespace

@@ -28,11 +28,11 @@ BENCHMARK_CAPTURE(MPU3Second, demo, ORVEX_BINARY_DIR "/demo", "orvex_mpu3_demo.b
     ->ArgName("sound")
     ->Arg(0)
     ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(bench::FixedSeconds);
 BENCHMARK_CAPTURE(MPU3Second, test, ORVEX_BINARY_DIR "/tests/roms/mpu3", "mpu3_test.bin")
     ->ArgName("sound")
     ->Arg(0)
     ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(bench::FixedSeconds);
 
 }  // namespace

@@ -72,7 +72,7 @@ constexpr ScorpionBench kBenches[] = {
                 ->ArgName("sound")
                 ->Arg(0)
                 ->Arg(1)
-                ->Unit(benchmark::kMillisecond);
+                ->Apply(bench::FixedSeconds);
         }
     }
     return true;

@@ -1,9 +1,9 @@
 // One emulated second of a System 83 machine, headless: our demo game in
-// its attract mode, and our test program, which takes the 10,000-cycle NMI
-// and the PTM's IRQ, writes the display and the lamps through the data
-// latch and plays a tone on the AY-3-8912. Each with the sound off (the
-// stand-in chips) and on (the AY rendering into the mixer). The goal is 200
-// emulated seconds per wall second on one core.
+// its attract mode, and our test program, which takes the 10,000-cycle NMI,
+// writes the display and the lamps through the data latch once and plays a
+// tone on the AY-3-8912 while it idles. Both with the demo layout's options,
+// each with the sound off (the stand-in chips) and on (the AY rendering into
+// the mixer). The goal is 200 emulated seconds per wall second on one core.
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +18,9 @@ void SYS83Second(benchmark::State& state, const char* folder, const char* rom) {
     bench::EmulatedSeconds(
         state, core::TechType::System83, {folder, rom},
         [](emulator::Emulator& emu) {
-            SYS83KitOf(emu).Options.FadeTime = 115000;
-            SYS83KitOf(emu).Options.GlowTime = 1000;
+            bench::SetLayoutOptions(SYS83KitOf(emu),
+                                    {"FPSDefault=50", "MinDimLevel=63", "CoinDelay=130000",
+                                     "FadeTime=115000", "GlowTime=1000"});
         },
         [](emulator::Emulator& emu) -> sys83::SYS83Board& { return SYS83KitOf(emu).Board(); },
         sys83::kSYS83CyclesPerSecond, int64_t{cpu6800::kTotalCyclesLimit} + 1);
@@ -28,11 +29,11 @@ BENCHMARK_CAPTURE(SYS83Second, demo, ORVEX_BINARY_DIR "/demo", "orvex_sys83_demo
     ->ArgName("sound")
     ->Arg(0)
     ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(bench::FixedSeconds);
 BENCHMARK_CAPTURE(SYS83Second, test, ORVEX_BINARY_DIR "/tests/roms/sys83", "sys83_test.bin")
     ->ArgName("sound")
     ->Arg(0)
     ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(bench::FixedSeconds);
 
 }  // namespace
