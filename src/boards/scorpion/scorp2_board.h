@@ -154,6 +154,10 @@ class Scorp2Board final : public ScorpBoardBase {
                (irq_.TimerIRQRequest != 0 &&
                 ((irq_.FIRQLine != 0 && r.F == 0) || (r.I == 0 && irq_.TimerIRQEnable != 0)));
     }
+    // Inside a quiet run only a timer request standing masked can come due
+    // (a flag or the timer enable lets it in): a meter write's FIRQ request
+    // ends the run first, and the timer asks only at a pass.
+    bool InterruptMayComeDue() const { return irq_.TimerIRQRequest != 0; }
     // The timer and a fitted dot-matrix board's turn are deadlines. The
     // turn after this pass leaves the slice count below 50; the owed passes
     // are summed on that.
