@@ -200,7 +200,11 @@ class Scorp2Board final : public ScorpBoardBase {
     return SlowRead8(address);
 }
 
+// A word wholly in the fixed ROM is one read of the word view the ROM load
+// built.
 [[gnu::always_inline]] inline uint16_t Scorp2Board::Scorp2Read16(int32_t address) noexcept {
+    if (!accessHooks_ && address >= 0x8000 && address < 0xFFFF)
+        return m_.Memory.ROMSpace16[static_cast<size_t>(address)];
     const int32_t high = Scorp2Read8(address);
     return static_cast<uint16_t>((high << 8) | Scorp2Read8(address + 1));
 }
