@@ -129,6 +129,16 @@ TEST_F(Scorp2, AScrambledSetIsDescrambledIntoTheSameImage) {
     EXPECT_EQ(Mem().ROMSpace16[0xFFFF], plain[0xFFFF] << 8 | Mem().RAMSpace[0]);
 }
 
+// A word read in the fixed ROM comes from the word view: every one of them
+// reads as its two bytes do, the last (which wraps) included.
+TEST_F(Scorp2, ROMWordsReadAsTheirBytes) {
+    TestProgram("scorp2_test.bin");
+    Scorp2Board& b = Board();
+    for (int32_t a = 0x7FF0; a <= 0xFFFF; ++a)
+        ASSERT_EQ(b.Scorp2Read16(a), (b.Scorp2Read8(a) << 8) | b.Scorp2Read8(a + 1))
+            << std::hex << a;
+}
+
 TEST_F(Scorp2, TheLoaderChecksEveryFileBeforeTheImageChanges) {
     Scorp2KitOf(*emu).Options.MDM = 1;
     WriteRom("half.bin", std::vector<uint8_t>(0x8000, 0x5A));

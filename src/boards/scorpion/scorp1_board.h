@@ -141,6 +141,9 @@ class Scorp1Board final : public ScorpBoardBase {
     bool InterruptDue() const {
         return (irq_.FIRQRequest | irq_.TimerIRQRequest | irq_.NMIPending) != 0;
     }
+    // None stands when a run starts, and none comes in one: the timer asks
+    // only at a pass, and a meter write's FIRQ request ends the run first.
+    static bool InterruptMayComeDue() { return false; }
     // Nothing is planned while a line is up; the timer, the ACIA's
     // countdowns and the OKI's timers are deadlines.
     template <class Until>

@@ -154,6 +154,10 @@ class Scorp2Board final : public ScorpBoardBase {
                (irq_.TimerIRQRequest != 0 &&
                 ((irq_.FIRQLine != 0 && r.F == 0) || (r.I == 0 && irq_.TimerIRQEnable != 0)));
     }
+    // Inside a quiet run only a timer request standing masked can come due
+    // (a flag or the timer enable lets it in): a meter write's FIRQ request
+    // ends the run first, and the timer asks only at a pass.
+    bool InterruptMayComeDue() const { return irq_.TimerIRQRequest != 0; }
     // The timer and a fitted dot-matrix board's turn are deadlines. The
     // turn after this pass leaves the slice count below 50; the owed passes
     // are summed on that.
@@ -196,7 +200,11 @@ class Scorp2Board final : public ScorpBoardBase {
     return SlowRead8(address);
 }
 
+// A word wholly in the fixed ROM is one read of the word view the ROM load
+// built.
 [[gnu::always_inline]] inline uint16_t Scorp2Board::Scorp2Read16(int32_t address) noexcept {
+    if (!accessHooks_ && address >= 0x8000 && address < 0xFFFF)
+        return m_.Memory.ROMSpace16[static_cast<size_t>(address)];
     const int32_t high = Scorp2Read8(address);
     return static_cast<uint16_t>((high << 8) | Scorp2Read8(address + 1));
 }

@@ -355,7 +355,8 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // before an access to such a device (TouchDevice). The eager pass stays
     // the reference. The board gives what differs: whether an instruction's
     // cycles fit a quiet pass (QuietStepFits), a request the next pass
-    // would serve (InterruptDue), its own parts' deadlines (PlanOwnParts,
+    // would serve (InterruptDue) and whether one may come due inside the
+    // run (InterruptMayComeDue), its own parts' deadlines (PlanOwnParts,
     // false when no run may start) and their share of the flush
     // (FlushOwnParts), its sound tick's period (kSoundTick) and how it steps
     // the processor (ExecuteQuiet). Each owed
@@ -373,6 +374,9 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         inQuietRun_ = true;
         const int32_t cycleRoom = quietCycles_ - r.InstrCycles;
         const int32_t passRoom = quietPasses_ - 2;
+        // Asked once: a request that stands neither now nor after a device
+        // access (which ends the run) cannot come due inside it.
+        const bool watchInterrupts = self.InterruptMayComeDue();
         int32_t owed = 0;
         for (;;) {
             const bool closed = window_.Due() && CloseSpeedWindow(r.TotalCycles, false);
@@ -380,7 +384,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
             const int32_t ic = r.InstrCycles;
             if (!inQuietRun_ || ic <= 0 || !self.QuietStepFits(ic) || owed + ic >= cycleRoom ||
                 owedPasses_ >= passRoom || self.cpu_.IsWaiting() || r.Running == 0 ||
-                self.InterruptDue() || closed)
+                (watchInterrupts && self.InterruptDue()) || closed)
                 break;
             owed += ic;
             ++owedPasses_;
