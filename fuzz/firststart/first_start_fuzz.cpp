@@ -39,16 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The folders the first start makes stay from one input to the next, as
     // they do for the user after the first run: making them afresh each time
     // spent the run in the file system. The files it reads or writes go.
-    for (const fs::path& file : {program / ".seeded", program / "Components" / "Components.cpf",
-                                 program / "Libraries" / "Layouts" / "Demo.oxd"})
-        fs::remove(file);
+    static const fs::path record = program / ".seeded";
+    static const fs::path pack = program / "Components" / "Components.cpf";
+    static const fs::path demo = program / "Libraries" / "Layouts" / "Demo.oxd";
+    static const orvex::core::Paths paths(program);
+    for (const fs::path* file : {&record, &pack, &demo}) fs::remove(*file);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const size_t nul = std::min(text.find('\0'), text.size());
-    orvex::fuzz::WriteFile(program / ".seeded", data, nul);
-    if (nul < size)
-        orvex::fuzz::WriteFile(program / "Components" / "Components.cpf", data + nul + 1,
-                               size - nul - 1);
-    const orvex::core::Paths paths(program);
+    orvex::fuzz::WriteFile(record, data, nul);
+    if (nul < size) orvex::fuzz::WriteFile(pack, data + nul + 1, size - nul - 1);
     (void)orvex::firststart::SeedProgramFolder(shared, paths);
     for (const auto& entry : fs::directory_iterator(root))
         if (entry.path() != shared && entry.path() != program) __builtin_trap();
