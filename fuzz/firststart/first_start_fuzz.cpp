@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fs::path shared = root / "share";
     static const fs::path program = root / "home";
     // Anything made beside the two folders, even if gone again by the end
-    // of the input, is a fault; a watch on the folder tells at the cost of
-    // one read, where listing it took more than the first start's own work.
+    // of the input, is a fault. A watch on the folder tells at the cost of
+    // one read, where listing it took more than the first start's own work;
+    // the folder is listed only where no watch can be had.
     static const int watch = [] {
         fs::create_directories(shared / "Components");
         fs::create_directories(shared / "Libraries" / "Layouts");
@@ -40,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fs::remove_all(program);
         fs::create_directories(program / "Components");
         const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd < 0 || inotify_add_watch(fd, root.c_str(), IN_CREATE | IN_MOVED_TO) < 0) abort();
-        return fd;
+        if (fd >= 0 && inotify_add_watch(fd, root.c_str(), IN_CREATE | IN_MOVED_TO) >= 0) return fd;
+        if (fd >= 0) close(fd);
+        return -1;
     }();
     // The folders the first start makes stay from one input to the next, as
     // they do for the user after the first run: making them afresh each time
@@ -56,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orvex::fuzz::WriteFile(record, data, nul);
     if (nul < size) orvex::fuzz::WriteFile(pack, data + nul + 1, size - nul - 1);
     (void)orvex::firststart::SeedProgramFolder(shared, paths);
-    alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
-    if (read(watch, events, sizeof events) > 0) __builtin_trap();
+    if (watch >= 0) {
+        alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
+        if (read(watch, events, sizeof events) > 0) __builtin_trap();
+    } else {
+        for (const auto& entry : fs::directory_iterator(root))
+            if (entry.path() != shared && entry.path() != program) __builtin_trap();
+    }
     return 0;
 }
