@@ -4,6 +4,8 @@
 // failure, never a crash or a file outside the program folder.
 // Input: the record up to the first NUL, then the user's component pack.
 
+#include <limits.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fs::temp_directory_path() / ("orvex-fuzz-firststart-" + std::to_string(getpid()));
     static const fs::path shared = root / "share";
     static const fs::path program = root / "home";
-    static const bool made = [] {
+    // Anything made beside the two folders, even if gone again by the end
+    // of the input, is a fault. A watch on the folder tells at the cost of
+    // one read, where listing it took more than the first start's own work;
+    // the folder is listed only where no watch can be had.
+    static const int watch = [] {
         fs::create_directories(shared / "Components");
         fs::create_directories(shared / "Libraries" / "Layouts");
         // A pack of version 10040 (stored complemented) and a demo layout.
@@ -33,24 +39,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream(shared / "Libraries" / "Layouts" / "Demo.oxd", std::ios::binary) << "demo";
         fs::remove_all(program);
         fs::create_directories(program / "Components");
-        return true;
+        const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd >= 0 && inotify_add_watch(fd, root.c_str(), IN_CREATE | IN_MOVED_TO) >= 0) return fd;
+        if (fd >= 0) close(fd);
+        return -1;
     }();
-    (void)made;
     // The folders the first start makes stay from one input to the next, as
     // they do for the user after the first run: making them afresh each time
     // spent the run in the file system. The files it reads or writes go.
-    for (const fs::path& file : {program / ".seeded", program / "Components" / "Components.cpf",
-                                 program / "Libraries" / "Layouts" / "Demo.oxd"})
-        fs::remove(file);
+    static const fs::path record = program / ".seeded";
+    static const fs::path pack = program / "Components" / "Components.cpf";
+    static const fs::path demo = program / "Libraries" / "Layouts" / "Demo.oxd";
+    static const orvex::core::Paths paths(program);
+    for (const fs::path* file : {&record, &pack, &demo}) fs::remove(*file);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const size_t nul = std::min(text.find('\0'), text.size());
-    orvex::fuzz::WriteFile(program / ".seeded", data, nul);
-    if (nul < size)
-        orvex::fuzz::WriteFile(program / "Components" / "Components.cpf", data + nul + 1,
-                               size - nul - 1);
-    const orvex::core::Paths paths(program);
+    orvex::fuzz::WriteFile(record, data, nul);
+    if (nul < size) orvex::fuzz::WriteFile(pack, data + nul + 1, size - nul - 1);
     (void)orvex::firststart::SeedProgramFolder(shared, paths);
-    for (const auto& entry : fs::directory_iterator(root))
-        if (entry.path() != shared && entry.path() != program) __builtin_trap();
+    if (watch >= 0) {
+        alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
+        if (read(watch, events, sizeof events) > 0) __builtin_trap();
+    } else {
+        for (const auto& entry : fs::directory_iterator(root))
+            if (entry.path() != shared && entry.path() != program) __builtin_trap();
+    }
     return 0;
 }

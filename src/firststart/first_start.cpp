@@ -6,7 +6,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "layoutfiles/package_files.h"
 #include "layoutfiles/package_format.h"
@@ -49,9 +51,11 @@ bool Exists(const fs::path& path) {
 // A pack is replaced when the user's copy is older or cannot be read: the
 // packs are the program's own files, which every installation renews.
 bool PackNeedsCopy(const fs::path& source, const fs::path& target) {
-    if (!Exists(target)) return true;
     std::error_code ec;
-    if (!fs::is_regular_file(target, ec)) return false;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (!fs::exists(status)) return true;
+    if (!fs::is_regular_file(fs::is_symlink(status) ? fs::status(target, ec) : status))
+        return false;
     const auto installed = PackFileVersion(source);
     const auto current = PackFileVersion(target);
     return installed && (!current || *current < *installed);
@@ -101,6 +105,18 @@ std::string AdoptRenamedSeed(fs::path& target, const fs::path& relative,
     return old;
 }
 
+// The folder `name` in `parent`, found as every name in the program folder
+// is and made when missing. Every start passes each of the program folder's
+// folders, so one that is there already costs a single look-up.
+fs::path MakeFolder(const fs::path& parent, std::string_view name) {
+    fs::path exact = parent / name;
+    std::error_code ec;
+    if (core::IsBareFileName(name) && fs::is_directory(fs::symlink_status(exact, ec))) return exact;
+    fs::path folder = core::ResolveBareName(parent, name);
+    fs::create_directories(folder);
+    return folder;
+}
+
 }  // namespace
 
 std::optional<fs::path> SharedDataFolder(const fs::path& executable) {
@@ -130,28 +146,29 @@ std::optional<int32_t> PackFileVersion(const fs::path& pack) {
 
 SeedReport SeedProgramFolder(const fs::path& shared, const core::Paths& paths) {
     SeedReport report;
-    report.madeProgramFolder = !Exists(paths.ProgramFolder());
+    const fs::path& home = paths.ProgramFolder();
+    report.madeProgramFolder = !Exists(home);
     const auto fail = [&](const fs::path& what, std::string_view why) {
         report.errors.push_back(what.string() + ": " + std::string(why));
     };
-    const std::vector<fs::path> folders = {paths.Components() / "Sounds",
-                                           paths.LibrariesLayouts(),
-                                           paths.LibrariesGraphics(),
-                                           paths.LibrariesROMs(),
-                                           paths.Manager(),
-                                           paths.Export(),
-                                           paths.Import()};
-    const auto make = [&](const fs::path& folder) {
+    const auto make = [&](const fs::path& parent, std::string_view name) {
         try {
-            fs::create_directories(folder);
+            return MakeFolder(parent, name);
         } catch (const std::exception& e) {
-            fail(folder, e.what());
+            fail(parent / name, e.what());
+            return parent / name;
         }
     };
-    for (const fs::path& folder : folders) make(folder);
-    for (int32_t slot = 1; slot <= core::kInstanceSlots; ++slot) make(*paths.Current(slot));
+    const fs::path components = make(home, "Components");
+    make(components, "Sounds");
+    const fs::path libraries = make(home, "Libraries");
+    for (const char* name : {"Layouts", "Graphics", "ROMs"}) make(libraries, name);
+    for (const char* name : {"Manager", "Export", "Import"}) make(home, name);
+    const fs::path current = make(home, "Current");
+    for (int32_t slot = 1; slot <= core::kInstanceSlots; ++slot)
+        make(current, std::to_string(slot));
 
-    const fs::path record = paths.ProgramFolder() / kSeededRecordName;
+    const fs::path record = home / kSeededRecordName;
     const std::set<std::string> seededBefore = ReadSeededRecord(record);
     std::set<std::string> seeded = seededBefore;
 
@@ -161,6 +178,9 @@ SeedReport SeedProgramFolder(const fs::path& shared, const core::Paths& paths) {
         fail(shared, ec.message());
         return report;
     }
+    // The program folder's folder for each folder the walk is in, found once
+    // rather than name by name for every file below it.
+    std::vector<fs::path> targets = {home};
     for (; walk != end; walk.increment(ec)) {
         if (ec) {
             fail(shared, ec.message());
@@ -171,13 +191,16 @@ SeedReport SeedProgramFolder(const fs::path& shared, const core::Paths& paths) {
             if (walk->is_directory(ec)) walk.disable_recursion_pending();
             continue;
         }
+        const auto depth = static_cast<size_t>(walk.depth());
+        targets.resize(depth + 1);
+        const std::string leaf = walk->path().filename().string();
         try {
-            fs::path target = paths.Resolve(relative.generic_string());
             if (walk->is_directory(ec)) {
-                fs::create_directories(target);
+                targets.push_back(MakeFolder(targets[depth], leaf));
                 continue;
             }
             if (!walk->is_regular_file(ec)) continue;
+            fs::path target = core::ResolveBareName(targets[depth], leaf);
             const std::string name = relative.generic_string();
             const bool pack = IsPack(relative);
             if (!pack) {
@@ -188,16 +211,19 @@ SeedReport SeedProgramFolder(const fs::path& shared, const core::Paths& paths) {
                 }
             }
             const bool copy = pack ? PackNeedsCopy(walk->path(), target)
-                                   : !Exists(target) && !seeded.contains(name);
+                                   : !seeded.contains(name) && !Exists(target);
             if (copy) {
                 layoutfiles::WriteFileAtomically(
                     target,
                     layoutfiles::ReadWholeFile(walk->path(), layoutfiles::kMaxPackFileSize));
                 report.copied.push_back(name);
             }
-            if (!pack && Exists(target)) seeded.insert(name);
+            // Whatever is not in the record was there or is now.
+            if (!pack) seeded.insert(name);
         } catch (const std::exception& e) {
             fail(relative, e.what());
+            // Nothing below a folder that could not be made can be copied.
+            if (walk->is_directory(ec)) walk.disable_recursion_pending();
         }
     }
     if (seeded != seededBefore) {

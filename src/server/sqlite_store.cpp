@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "server/store_fields.h"
@@ -54,20 +56,39 @@ constexpr const char* kMigrations[] = {
 };
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
+}  // namespace
+
 // Each text is prepared once and kept with the connection: parsing a
-// statement costs more than running most of them. The store never holds two
-// statements of one text at a time, so an idle one of that text is free.
+// statement costs more than running most of them. A text is found by its
+// hash, not by comparing it with every text prepared before.
+struct PreparedStatements {
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> byText;
+};
+
+namespace {
+
+// The store never holds two statements of one text at a time, so an idle
+// one of that text is free.
 class Statement {
   public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
-            if (!sqlite3_stmt_busy(s) && std::strcmp(sqlite3_sql(s), sql) == 0) {
+    Statement(sqlite3* db, PreparedStatements& prepared, const char* sql) : db_(db) {
+        auto found = prepared.byText.find(std::string_view(sql));
+        if (found == prepared.byText.end()) found = prepared.byText.try_emplace(sql).first;
+        for (sqlite3_stmt* s : found->second)
+            if (!sqlite3_stmt_busy(s)) {
                 stmt_ = s;
                 return;
             }
         if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
             SQLITE_OK)
             throw StoreError(sqlite3_errmsg(db));
+        found->second.push_back(stmt_);
     }
     ~Statement() {
         sqlite3_reset(stmt_);
@@ -158,7 +179,8 @@ std::string RunId() {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::filesystem::path& file) : runPrefix_(RunId() + "/") {
+SqliteStore::SqliteStore(const std::filesystem::path& file)
+    : runPrefix_(RunId() + "/"), prepared_(std::make_unique<PreparedStatements>()) {
     namespace fs = std::filesystem;
     const bool onDisk = file != ":memory:";
     // The database holds every password hash: its folder is the server's
@@ -207,9 +229,13 @@ void SqliteStore::Exec(const char* sql) {
     }
 }
 
+void SqliteStore::Step(const char* sql) {
+    Statement(db_, *prepared_, sql).Step();
+}
+
 int SqliteStore::SchemaVersion() {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "PRAGMA user_version");
+    Statement s(db_, *prepared_, "PRAGMA user_version");
     s.Step();
     return static_cast<int>(s.Int(0));
 }
@@ -278,13 +304,13 @@ void SqliteStore::Migrate() {
         throw StoreError("the database was made by a newer server (schema " +
                          std::to_string(version) + ")");
     for (int step = version; step < kSchemaVersion; ++step) {
-        Exec("BEGIN IMMEDIATE");
+        Step("BEGIN IMMEDIATE");
         try {
             Exec(kMigrations[step]);
             Exec(("PRAGMA user_version=" + std::to_string(step + 1)).c_str());
-            Exec("COMMIT");
+            Step("COMMIT");
         } catch (...) {
-            Exec("ROLLBACK");
+            Step("ROLLBACK");
             throw;
         }
     }
@@ -292,14 +318,15 @@ void SqliteStore::Migrate() {
 
 int32_t SqliteStore::AddUser(const std::string& name, const std::string& passwordHash) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT INTO users(name, password_hash) VALUES(?, ?)");
+    Statement s(db_, *prepared_, "INSERT INTO users(name, password_hash) VALUES(?, ?)");
     s.Bind(1, name).Bind(2, passwordHash).Step();
     return static_cast<int32_t>(sqlite3_last_insert_rowid(db_));
 }
 
 std::optional<UserRecord> SqliteStore::FindUser(const std::string& name) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT id, name, password_hash, play_cash FROM users WHERE name = ?");
+    Statement s(db_, *prepared_,
+                "SELECT id, name, password_hash, play_cash FROM users WHERE name = ?");
     s.Bind(1, name);
     if (!s.Step()) return std::nullopt;
     return UserRecord{static_cast<int32_t>(s.Int(0)), s.Text(1), s.Text(2),
@@ -308,7 +335,7 @@ std::optional<UserRecord> SqliteStore::FindUser(const std::string& name) {
 
 std::vector<UserRecord> SqliteStore::Users() {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT id, name, play_cash FROM users ORDER BY id");
+    Statement s(db_, *prepared_, "SELECT id, name, play_cash FROM users ORDER BY id");
     std::vector<UserRecord> out;
     while (s.Step())
         out.push_back({static_cast<int32_t>(s.Int(0)), s.Text(1), {}, online::Currency{s.Int(2)}});
@@ -317,21 +344,23 @@ std::vector<UserRecord> SqliteStore::Users() {
 
 bool SqliteStore::RemoveUser(int32_t id) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "DELETE FROM users WHERE id = ?");
+    Statement s(db_, *prepared_, "DELETE FROM users WHERE id = ?");
     s.Bind(1, int64_t{id}).Step();
     return sqlite3_changes(db_) > 0;
 }
 
 int32_t SqliteStore::AddArcade(const ArcadeRecord& a) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT INTO arcades(name, host_name, rating, picture) VALUES(?, ?, ?, ?)");
+    Statement s(db_, *prepared_,
+                "INSERT INTO arcades(name, host_name, rating, picture) VALUES(?, ?, ?, ?)");
     s.Bind(1, a.name).Bind(2, a.hostName).Bind(3, int64_t{a.rating}).Bind(4, a.picture).Step();
     return static_cast<int32_t>(sqlite3_last_insert_rowid(db_));
 }
 
 std::vector<ArcadeRecord> SqliteStore::Arcades() {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT id, name, host_name, rating, picture FROM arcades ORDER BY id");
+    Statement s(db_, *prepared_,
+                "SELECT id, name, host_name, rating, picture FROM arcades ORDER BY id");
     std::vector<ArcadeRecord> out;
     while (s.Step())
         out.push_back({static_cast<int32_t>(s.Int(0)), s.Text(1), s.Text(2),
@@ -341,7 +370,8 @@ std::vector<ArcadeRecord> SqliteStore::Arcades() {
 
 std::optional<ArcadeRecord> SqliteStore::FindArcade(int32_t id) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT id, name, host_name, rating, picture FROM arcades WHERE id = ?");
+    Statement s(db_, *prepared_,
+                "SELECT id, name, host_name, rating, picture FROM arcades WHERE id = ?");
     s.Bind(1, int64_t{id});
     if (!s.Step()) return std::nullopt;
     return ArcadeRecord{static_cast<int32_t>(s.Int(0)), s.Text(1), s.Text(2),
@@ -350,14 +380,14 @@ std::optional<ArcadeRecord> SqliteStore::FindArcade(int32_t id) {
 
 bool SqliteStore::RemoveArcade(int32_t id) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "DELETE FROM arcades WHERE id = ?");
+    Statement s(db_, *prepared_, "DELETE FROM arcades WHERE id = ?");
     s.Bind(1, int64_t{id}).Step();
     return sqlite3_changes(db_) > 0;
 }
 
 int32_t SqliteStore::AddGame(const GameRecord& g) {
     std::lock_guard lock(mutex_);
-    Statement s(db_,
+    Statement s(db_, *prepared_,
                 "INSERT INTO games(arcade_id, machine_name, manufacturer, settings, layout_author, "
                 "tech_type, layout_name, layout_version, manufacture_year, program_roms, "
                 "sound_roms, dot_matrix_roms, thanks, maintenance_rating, layout_rating, "
@@ -387,7 +417,7 @@ std::vector<GameRecord> SqliteStore::Games(int32_t arcadeId) {
     std::lock_guard lock(mutex_);
     std::string sql =
         std::string("SELECT ") + kGameColumns + " FROM games WHERE arcade_id = ? ORDER BY id";
-    Statement s(db_, sql.c_str());
+    Statement s(db_, *prepared_, sql.c_str());
     s.Bind(1, int64_t{arcadeId});
     std::vector<GameRecord> out;
     while (s.Step()) out.push_back(ReadGame(s, runPrefix_));
@@ -398,7 +428,7 @@ std::optional<GameRecord> SqliteStore::FindGame(int32_t arcadeId, int32_t gameId
     std::lock_guard lock(mutex_);
     std::string sql =
         std::string("SELECT ") + kGameColumns + " FROM games WHERE arcade_id = ? AND id = ?";
-    Statement s(db_, sql.c_str());
+    Statement s(db_, *prepared_, sql.c_str());
     s.Bind(1, int64_t{arcadeId}).Bind(2, int64_t{gameId});
     if (!s.Step()) return std::nullopt;
     return ReadGame(s, runPrefix_);
@@ -407,67 +437,68 @@ std::optional<GameRecord> SqliteStore::FindGame(int32_t arcadeId, int32_t gameId
 bool SqliteStore::TakeGame(int32_t gameId, uint64_t session, online::OleDate when) {
     std::lock_guard lock(mutex_);
     const std::string holder = runPrefix_ + std::to_string(session);
-    Exec("BEGIN IMMEDIATE");
+    Step("BEGIN IMMEDIATE");
     try {
-        Statement find(db_, "SELECT holder FROM games WHERE id = ?");
+        Statement find(db_, *prepared_, "SELECT holder FROM games WHERE id = ?");
         find.Bind(1, int64_t{gameId});
         if (!find.Step()) {
-            Exec("ROLLBACK");
+            Step("ROLLBACK");
             return false;
         }
         const std::string current = find.Text(0);
         if (current.starts_with(runPrefix_) && current != holder) {
-            Exec("ROLLBACK");
+            Step("ROLLBACK");
             return false;
         }
-        Statement take(db_,
+        Statement take(db_, *prepared_,
                        "UPDATE games SET holder = ?, times_played = times_played + 1, "
                        "last_played = ? WHERE id = ?");
         take.Bind(1, holder).Bind(2, when).Bind(3, int64_t{gameId}).Step();
-        Exec("COMMIT");
+        Step("COMMIT");
         return true;
     } catch (...) {
-        Exec("ROLLBACK");
+        Step("ROLLBACK");
         throw;
     }
 }
 
 void SqliteStore::ReleaseGame(int32_t gameId, uint64_t session) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "UPDATE games SET holder = NULL WHERE id = ? AND holder = ?");
+    Statement s(db_, *prepared_, "UPDATE games SET holder = NULL WHERE id = ? AND holder = ?");
     s.Bind(1, int64_t{gameId}).Bind(2, runPrefix_ + std::to_string(session)).Step();
 }
 
 bool SqliteStore::SaveGameState(int32_t gameId, uint64_t session,
                                 const std::vector<uint8_t>& state) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "UPDATE games SET state = ?, holder = NULL WHERE id = ? AND holder = ?");
+    Statement s(db_, *prepared_,
+                "UPDATE games SET state = ?, holder = NULL WHERE id = ? AND holder = ?");
     s.Bind(1, state).Bind(2, int64_t{gameId}).Bind(3, runPrefix_ + std::to_string(session)).Step();
     return sqlite3_changes(db_) > 0;
 }
 
 void SqliteStore::AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) {
     std::lock_guard lock(mutex_);
-    Statement s(db_,
+    Statement s(db_, *prepared_,
                 "UPDATE games SET pence_in = pence_in + ?, pence_out = pence_out + ? WHERE id = ?");
     s.Bind(1, penceIn).Bind(2, penceOut).Bind(3, int64_t{gameId}).Step();
 }
 
 void SqliteStore::AddGift(const GiftRecord& gift) {
     std::lock_guard lock(mutex_);
-    Exec("BEGIN");
+    Step("BEGIN");
     try {
-        Statement add(db_, "UPDATE users SET play_cash = play_cash + ? WHERE id = ?");
+        Statement add(db_, *prepared_, "UPDATE users SET play_cash = play_cash + ? WHERE id = ?");
         add.Bind(1, gift.amount.units).Bind(2, int64_t{gift.userId}).Step();
         if (sqlite3_changes(db_) == 0) throw StoreError("no such user");
-        Statement s(db_, "INSERT INTO gifts(user_id, kind, amount) VALUES(?, ?, ?)");
+        Statement s(db_, *prepared_, "INSERT INTO gifts(user_id, kind, amount) VALUES(?, ?, ?)");
         s.Bind(1, int64_t{gift.userId})
             .Bind(2, int64_t{gift.kind})
             .Bind(3, gift.amount.units)
             .Step();
-        Exec("COMMIT");
+        Step("COMMIT");
     } catch (...) {
-        Exec("ROLLBACK");
+        Step("ROLLBACK");
         throw;
     }
 }
@@ -475,20 +506,20 @@ void SqliteStore::AddGift(const GiftRecord& gift) {
 std::vector<GiftRecord> SqliteStore::TakeGifts(const std::vector<int32_t>& userIds) {
     std::lock_guard lock(mutex_);
     std::vector<GiftRecord> out;
-    Exec("BEGIN");
+    Step("BEGIN");
     try {
         for (int32_t userId : userIds) {
-            Statement s(db_, "SELECT id, kind, amount FROM gifts WHERE user_id = ?");
+            Statement s(db_, *prepared_, "SELECT id, kind, amount FROM gifts WHERE user_id = ?");
             s.Bind(1, int64_t{userId});
             while (s.Step())
                 out.push_back({static_cast<int32_t>(s.Int(0)), userId,
                                static_cast<uint8_t>(s.Int(1)), online::Currency{s.Int(2)}});
-            Statement d(db_, "DELETE FROM gifts WHERE user_id = ?");
+            Statement d(db_, *prepared_, "DELETE FROM gifts WHERE user_id = ?");
             d.Bind(1, int64_t{userId}).Step();
         }
-        Exec("COMMIT");
+        Step("COMMIT");
     } catch (...) {
-        Exec("ROLLBACK");
+        Step("ROLLBACK");
         throw;
     }
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
@@ -497,7 +528,7 @@ std::vector<GiftRecord> SqliteStore::TakeGifts(const std::vector<int32_t>& userI
 
 bool SqliteStore::RemoveGame(int32_t id) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "DELETE FROM games WHERE id = ?");
+    Statement s(db_, *prepared_, "DELETE FROM games WHERE id = ?");
     s.Bind(1, int64_t{id}).Step();
     return sqlite3_changes(db_) > 0;
 }
@@ -510,7 +541,7 @@ void SqliteStore::SetChallenge(const ChallengeRecord& c) {
         roms.push_back(r.sound);
         roms.push_back(r.dotMatrix);
     }
-    Statement s(db_,
+    Statement s(db_, *prepared_,
                 "INSERT OR REPLACE INTO challenges(arcade_id, pot, end_time, credit_amount, "
                 "challenge_mode, roms, machine_name, settings, layout_name, state) "
                 "VALUES(?,?,?,?,?,?,?,?,?,?)");
@@ -529,7 +560,7 @@ void SqliteStore::SetChallenge(const ChallengeRecord& c) {
 
 std::optional<ChallengeRecord> SqliteStore::FindChallenge(int32_t arcadeId) {
     std::lock_guard lock(mutex_);
-    Statement s(db_,
+    Statement s(db_, *prepared_,
                 "SELECT arcade_id, pot, end_time, credit_amount, challenge_mode, roms, "
                 "machine_name, settings, layout_name, state FROM challenges WHERE arcade_id = ?");
     s.Bind(1, int64_t{arcadeId});
@@ -552,13 +583,13 @@ std::optional<ChallengeRecord> SqliteStore::FindChallenge(int32_t arcadeId) {
 
 void SqliteStore::AddScore(int32_t arcadeId, const std::string& name, online::Currency score) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT INTO scores(arcade_id, name, score) VALUES(?, ?, ?)");
+    Statement s(db_, *prepared_, "INSERT INTO scores(arcade_id, name, score) VALUES(?, ?, ?)");
     s.Bind(1, int64_t{arcadeId}).Bind(2, name).Bind(3, score.units).Step();
 }
 
 std::vector<online::server_msg::HighScore> SqliteStore::HighScores(int32_t arcadeId) {
     std::lock_guard lock(mutex_);
-    Statement s(db_,
+    Statement s(db_, *prepared_,
                 "SELECT score, name FROM scores WHERE arcade_id = ? ORDER BY score DESC, id "
                 "LIMIT ?");
     s.Bind(1, int64_t{arcadeId}).Bind(2, static_cast<int64_t>(online::kHighScoreEntries));
@@ -569,13 +600,14 @@ std::vector<online::server_msg::HighScore> SqliteStore::HighScores(int32_t arcad
 
 void SqliteStore::PublishUpdate(const UpdateFileRecord& f) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT OR REPLACE INTO updates(kind, version, bytes) VALUES(?, ?, ?)");
+    Statement s(db_, *prepared_,
+                "INSERT OR REPLACE INTO updates(kind, version, bytes) VALUES(?, ?, ?)");
     s.Bind(1, int64_t{f.kind}).Bind(2, int64_t{f.version}).Bind(3, f.bytes).Step();
 }
 
 std::optional<UpdateFileRecord> SqliteStore::Update(int32_t kind) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT kind, version, bytes FROM updates WHERE kind = ?");
+    Statement s(db_, *prepared_, "SELECT kind, version, bytes FROM updates WHERE kind = ?");
     s.Bind(1, int64_t{kind});
     if (!s.Step()) return std::nullopt;
     return UpdateFileRecord{static_cast<int32_t>(s.Int(0)), static_cast<int32_t>(s.Int(1)),
@@ -584,14 +616,14 @@ std::optional<UpdateFileRecord> SqliteStore::Update(int32_t kind) {
 
 int32_t SqliteStore::AddMiniGame(const MiniGameSlot& slot) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT INTO mini_games(kind, minute) VALUES(?, ?)");
+    Statement s(db_, *prepared_, "INSERT INTO mini_games(kind, minute) VALUES(?, ?)");
     s.Bind(1, slot.kind).Bind(2, int64_t{slot.minute}).Step();
     return static_cast<int32_t>(sqlite3_last_insert_rowid(db_));
 }
 
 std::vector<MiniGameSlot> SqliteStore::MiniGames() {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT id, kind, minute FROM mini_games ORDER BY minute, id");
+    Statement s(db_, *prepared_, "SELECT id, kind, minute FROM mini_games ORDER BY minute, id");
     std::vector<MiniGameSlot> out;
     while (s.Step())
         out.push_back({static_cast<int32_t>(s.Int(0)), s.Text(1), static_cast<int32_t>(s.Int(2))});
@@ -600,14 +632,14 @@ std::vector<MiniGameSlot> SqliteStore::MiniGames() {
 
 bool SqliteStore::RemoveMiniGame(int32_t id) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "DELETE FROM mini_games WHERE id = ?");
+    Statement s(db_, *prepared_, "DELETE FROM mini_games WHERE id = ?");
     s.Bind(1, int64_t{id}).Step();
     return sqlite3_changes(db_) > 0;
 }
 
 void SqliteStore::RequestMiniGameStart(const std::string& kind) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT INTO mini_game_starts(kind) VALUES(?)");
+    Statement s(db_, *prepared_, "INSERT INTO mini_game_starts(kind) VALUES(?)");
     s.Bind(1, kind).Step();
 }
 
@@ -615,10 +647,10 @@ std::vector<std::string> SqliteStore::TakeMiniGameStarts() {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     {
-        Statement s(db_, "SELECT kind FROM mini_game_starts ORDER BY id");
+        Statement s(db_, *prepared_, "SELECT kind FROM mini_game_starts ORDER BY id");
         while (s.Step()) out.push_back(s.Text(0));
     }
-    Exec("DELETE FROM mini_game_starts");
+    Step("DELETE FROM mini_game_starts");
     return out;
 }
 
@@ -627,7 +659,7 @@ std::map<std::string, SignInFailures> SqliteStore::FindSignInFailures(
     std::lock_guard lock(mutex_);
     std::map<std::string, SignInFailures> out;
     for (const auto& key : keys) {
-        Statement s(db_,
+        Statement s(db_, *prepared_,
                     "SELECT failures, last_failure, wait_until FROM sign_in_failures WHERE key = ? "
                     "AND last_failure >= ?");
         s.Bind(1, key).Bind(2, since);
@@ -638,7 +670,7 @@ std::map<std::string, SignInFailures> SqliteStore::FindSignInFailures(
 
 int32_t SqliteStore::AddSignInFailure(const std::string& key, int64_t now, int64_t since) {
     std::lock_guard lock(mutex_);
-    Statement s(db_,
+    Statement s(db_, *prepared_,
                 "INSERT INTO sign_in_failures(key, failures, last_failure) VALUES(?1, 1, ?2) "
                 "ON CONFLICT(key) DO UPDATE SET "
                 "failures = CASE WHEN sign_in_failures.last_failure < ?3 THEN 1 "
@@ -653,13 +685,14 @@ int32_t SqliteStore::AddSignInFailure(const std::string& key, int64_t now, int64
 
 void SqliteStore::HoldSignIns(const std::string& key, int64_t until) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "UPDATE sign_in_failures SET wait_until = max(wait_until, ?) WHERE key = ?");
+    Statement s(db_, *prepared_,
+                "UPDATE sign_in_failures SET wait_until = max(wait_until, ?) WHERE key = ?");
     s.Bind(1, until).Bind(2, key).Step();
 }
 
 bool SqliteStore::ClaimSignIn(const std::string& key, int64_t now, int64_t until) {
     std::lock_guard lock(mutex_);
-    Statement s(db_,
+    Statement s(db_, *prepared_,
                 "UPDATE sign_in_failures SET wait_until = ? WHERE key = ? AND wait_until <= ?");
     s.Bind(1, until).Bind(2, key).Bind(3, now).Step();
     return sqlite3_changes(db_) > 0;
@@ -668,14 +701,15 @@ bool SqliteStore::ClaimSignIn(const std::string& key, int64_t now, int64_t until
 void SqliteStore::ClearSignInFailures(const std::vector<std::string>& keys) {
     std::lock_guard lock(mutex_);
     for (const auto& key : keys) {
-        Statement s(db_, "DELETE FROM sign_in_failures WHERE key = ?");
+        Statement s(db_, *prepared_, "DELETE FROM sign_in_failures WHERE key = ?");
         s.Bind(1, key).Step();
     }
 }
 
 void SqliteStore::TrimSignInFailures(int64_t before) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "DELETE FROM sign_in_failures WHERE last_failure < ?1 AND wait_until < ?1");
+    Statement s(db_, *prepared_,
+                "DELETE FROM sign_in_failures WHERE last_failure < ?1 AND wait_until < ?1");
     s.Bind(1, before).Step();
 }
 

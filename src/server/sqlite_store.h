@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <stdexcept>
@@ -16,6 +17,8 @@
 struct sqlite3;
 
 namespace orvex::server {
+
+struct PreparedStatements;
 
 class SqliteStore final : public Store {
   public:
@@ -85,12 +88,18 @@ class SqliteStore final : public Store {
     std::unique_ptr<Subscription> Listen(std::function<void(Broadcast)> heard) override;
 
   private:
+    // A statement text run as it stands, parsed afresh each time: the
+    // schema's steps and settings, which may hold several statements.
     void Exec(const char* sql);
+    // One statement of no parameters and no rows, prepared once like the
+    // others: a transaction's start or end.
+    void Step(const char* sql);
     void Migrate();
     bool RestoreInPlace(std::span<const uint8_t> snapshot);
     // "<this run>/": the holders of this server's sessions.
     const std::string runPrefix_;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<PreparedStatements> prepared_;
     // The memory a restored database lives in, two so that a restore fills
     // the one the database is not using. Kept for the store's life (the
     // connection, closed first, is the last to use them): a restore then

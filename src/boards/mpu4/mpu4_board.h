@@ -397,6 +397,9 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     MPU4LoopCounters loop_;
     MPU4CoinState coins_;
     MPU4HardwareView view_;
+    // The files of the last ROM load, joined; kept so that the next load
+    // reads into pages it already has.
+    std::vector<uint8_t> romImage_;
     int32_t prevSegSelect_ = 0;
     int64_t switchWindowRefreshes_ = 0;
     bool accessChecks_ = false;

@@ -30,7 +30,8 @@ bool MPU4Board::LoadMPU4ROM() {
     const int32_t highest = boards::LastRomSlot(romNames_);
     if (highest < 0) return false;
 
-    std::vector<uint8_t> image;
+    std::vector<uint8_t>& image = romImage_;
+    image.clear();
     std::filesystem::path lastPath;
     int32_t lastSizeKB = 0;
     for (int32_t i = 0; i <= highest; ++i) {
