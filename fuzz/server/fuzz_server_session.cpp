@@ -43,9 +43,19 @@ class FakeLink : public server::Link {
     bool closed = false;
 };
 
+const std::string& Hash();
+
 class InlineJobs : public server::CoreJobs {
   public:
     void Hash(std::function<void()> work) override { work(); }
+    // The seeded accounts' password "pw" is known under its hash, so their
+    // sign-ins cost no hashing (a seventh of each input): the sign-in logic
+    // is fuzzed, not the hashing library. Accounts an input makes are checked
+    // for real.
+    bool CheckPassword(const std::string& hash, const std::string& password) override {
+        if (hash == Hash()) return password == "pw";
+        return server::VerifyPassword(hash, password);
+    }
     void Write(std::function<void()> work) override { work(); }
     void Core(std::function<void()> then) override { then(); }
     void After(std::chrono::milliseconds, std::function<void()> then) override {

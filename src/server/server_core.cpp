@@ -615,7 +615,7 @@ struct ServerCore::Impl {
                 return c;
             }
             c.user = store.FindUser(name);
-            c.right = c.user && VerifyPassword(c.user->passwordHash, password);
+            c.right = c.user && jobs.CheckPassword(c.user->passwordHash, password);
         } catch (const std::exception& e) {
             c.error = e.what();
             return c;

@@ -43,6 +43,11 @@ class CoreJobs {
     virtual ~CoreJobs() = default;
     // Password hashing: a small pool of its own.
     virtual void Hash(std::function<void()> work) = 0;
+    // The password check `Hash` work runs. A harness that drives the
+    // sign-in logic thousands of times a second may stand in a cheaper one.
+    virtual bool CheckPassword(const std::string& hash, const std::string& password) {
+        return VerifyPassword(hash, password);
+    }
     // Store writes, one after another in the order given.
     virtual void Write(std::function<void()> work) = 0;
     // Runs `then` on the core's strand.
