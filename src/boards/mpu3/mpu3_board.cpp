@@ -160,11 +160,15 @@ MPU3Board::PassEnd MPU3Board::Pass() {
 // after an instruction: the run's end is a total, which a heavy access or
 // a halt drops to 0. An interrupt condition that stands masked is taken as
 // soon as I clears: only then is every instruction asked about the mask.
+// An owed pass reads the clock where the full pass would (when the passes
+// left come down to clockAt); a window that closes there may change the
+// frame's length, so that pass is the run's last and closes it itself.
 template <bool kWatchMask>
 void MPU3Board::QuietLoop() {
     cpu6800::M6800Registers& r = cpu_.regs;
     int32_t left = quietPasses_;
-    runStart_ = r.TotalCycles;
+    int32_t clockAt = left + 1 - window_.countdown;
+    runStart_ = strobeStart_ = r.TotalCycles;
     runPasses_ = 0;
     for (;;) {
         io_ = IoTouched::None;
@@ -175,24 +179,29 @@ void MPU3Board::QuietLoop() {
         }
         const bool due = (static_cast<uint32_t>(step - 1) >= kMaxQuietStep) |
                          (r.TotalCycles >= quietEnd_) | (left <= 1) | (r.WaiWait != 0) |
-                         (io_ != IoTouched::None);
+                         (io_ != IoTouched::None) | (left <= clockAt);
         if (due) [[unlikely]] {
             if (static_cast<uint32_t>(step - 1) >= kMaxQuietStep || r.TotalCycles >= quietEnd_ ||
-                left <= 1 || r.WaiWait != 0 || io_ == IoTouched::Heavy || !QuietAfterAccess())
+                left <= 1 || r.WaiWait != 0 || io_ == IoTouched::Heavy)
                 break;
+            if (left <= clockAt) {
+                if (!window_.Runs(s_.Clock.Now())) break;
+                clockAt -= boards::SpeedWindow::kClockPasses;
+            }
+            if (io_ != IoTouched::None && !QuietAfterAccess()) break;
         }
         --left;
         ++runPasses_;
     }
+    window_.countdown = left + 1 - clockAt;
     quietEnd_ = 0;
     FlushQuietRun(r.TotalCycles - r.InstrCycles);
 }
 
 // Every part that counts instructions or cycles, asked how far it can go
 // before something happens: a time-out, a reel, a coin, an oscillator
-// edge, the slow tick, the tone, the speed second, the wall clock or the
-// frame. Nothing is planned while the data port works, an interrupt is
-// about to be taken or the board is single-stepped.
+// edge, the slow tick, the tone, the speed second or the frame. Nothing is planned while the data
+// port works, an interrupt is about to be taken or the board is single-stepped.
 void MPU3Board::PlanQuietRun() {
     quietEnd_ = 0;
     // A watch halts at the access that hits it, so every instruction is a
@@ -219,8 +228,7 @@ void MPU3Board::PlanQuietRun() {
     until(static_cast<int64_t>(kMPU3CyclesPerSecond) - loop_.SpeedCycles);
     until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
     if (loop_.ToneCycles < 0 || loop_.ToneCycles >= kCyclesPerSample) return;
-    const int32_t passes =
-        std::min({kMPU3PassTick - loop_.PassCount, osc.Osc1Count, window_.countdown});
+    const int32_t passes = std::min(kMPU3PassTick - loop_.PassCount, osc.Osc1Count);
     if (quiet <= 0 || passes <= 1) return;
     // The run ends short of the total's wrap, so its totals need no
     // unwrapping: no instruction takes more than kLongestInstruction cycles.
@@ -262,8 +270,7 @@ void MPU3Board::FlushQuietRun(int32_t total) {
         loop_.ToneCycles %= kCyclesPerSample;
     }
     loop_.SpeedCycles += cycles;
-    window_.countdown -= passes;
-    m_.Strobe.StrobeCycles[0] += cycles;
+    SettleStrobeCycles(total);
     m_.Strobe.PreviousStrobe = m_.Strobe.CurrentStrobe;
     loop_.FrameCycles += cycles;
 }
@@ -273,7 +280,7 @@ void MPU3Board::ClearDeferred() {
     ptmClock_.Clear();
     reelsClock_.Clear();
     reelsOptoORB_ = -1;
-    quietEnd_ = quietPasses_ = runStart_ = runPasses_ = 0;
+    quietEnd_ = quietPasses_ = runStart_ = strobeStart_ = runPasses_ = 0;
 }
 
 bool MPU3Board::IrqConditionHolds() const {
