@@ -261,6 +261,11 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     // reads them. The eager pass stays the reference.
     template <bool kWatchMask>
     void QuietLoop();
+    [[gnu::noinline]] int32_t SkipLoop(int32_t opcode, int32_t left, int32_t clockAt);
+    // A byte of the ROM's upper half (C000-FFFF), as the bus reads it.
+    int32_t RomByte(int32_t address) const {
+        return m_.Memory.ROMSpace[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
+    }
     void PlanQuietRun();
     void FlushQuietRun(int32_t total);
     bool IrqConditionHolds() const;
