@@ -52,6 +52,11 @@ class FamilyCore {
     // InstrCycles at its table count (0 but for the 6800's 21) and
     // TotalCycles moved by it: the board loop reports it.
     void Execute();
+    // The instruction whose opcode was fetched from PC: Execute's body.
+    // Without kChecks the debugger's breaks are not tested, for a board
+    // loop that steps only while none is set.
+    template <bool kChecks>
+    [[gnu::always_inline]] void Decode(int32_t op);
 
     // The register step of the processor reset: I set, everything else 0,
     // both cycle counts 0, PC as given.

@@ -15,8 +15,13 @@ namespace orvex::cpu6800 {
 // 21 runs as a one-byte no-op.
 template <M6800Bus Bus, class Traits>
 inline void FamilyCore<Bus, Traits>::Execute() {
+    Decode<true>(Read8(regs.PC));
+}
+
+template <M6800Bus Bus, class Traits>
+template <bool kChecks>
+inline void FamilyCore<Bus, Traits>::Decode(int32_t op) {
     constexpr bool k6301 = Traits::kHD6301Set;
-    const int32_t op = Read8(regs.PC);
     regs.PC = (regs.PC + 1) & 0xFFFF;
     if constexpr (requires { regs.ExtraCycles; }) regs.ExtraCycles = 0;
     switch (op) {
@@ -422,7 +427,7 @@ inline void FamilyCore<Bus, Traits>::Execute() {
     int32_t total = regs.TotalCycles + cycles;
     if (total > kTotalCyclesLimit) total = 0;
     regs.TotalCycles = total;
-    if constexpr (Traits::kDebugChecks) {
+    if constexpr (Traits::kDebugChecks && kChecks) {
         if (services_.debug.MainDebugState.AnyInstructionCheck()) [[unlikely]] {
             DebugChecks(op);
         }

@@ -29,6 +29,12 @@ class M6800 : public FamilyCore<Bus, Traits> {
     // Executes the instruction at PC. An undefined opcode (but 21) leaves
     // InstrCycles 0 and TotalCycles as it was: the board loop reports it.
     void Execute6800() { this->Execute(); }
+    // The same for the opcode just fetched from PC, inlined into a board's
+    // quiet run, which plans no run while a break is set: the breaks are
+    // not tested.
+    [[gnu::always_inline]] void ExecuteQuiet(int32_t opcode) {
+        this->template Decode<false>(opcode);
+    }
 
     // The register step of the processor reset: I set, everything else 0,
     // both cycle counts 0, PC from the given reset vector. WaiWait is the

@@ -121,9 +121,13 @@ struct SpeedWindow {
     bool Close(const platform::Clock& clock) {
         countdown = kClockPasses;
         const auto now = clock.Now();
-        if (now - start < std::chrono::milliseconds(20)) return false;
+        if (Runs(now)) return false;
         start = now;
         return true;
+    }
+    // Whether the window has not yet run its 20 ms at `now`.
+    bool Runs(platform::Clock::TimePoint now) const {
+        return now - start < std::chrono::milliseconds(20);
     }
 };
 
@@ -173,9 +177,9 @@ inline bool ServeFrameRequests(int32_t& saveRequest, int32_t& gameEndRequest,
 
 // A board's start without a program: reported, and the board stays still.
 inline bool NoProgram(core::MessageLog& log, std::string_view board) {
-    log.OutMSG(core::StatusLine(core::LogLevel::InitFail,
-                                "No " + std::string(board) + " program loaded"),
-               0);
+    log.OutMSG(
+        core::StatusLine(core::LogLevel::InitFail, "No " + std::string(board) + " program loaded"),
+        0);
     return false;
 }
 

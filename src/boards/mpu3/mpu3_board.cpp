@@ -1,6 +1,7 @@
 #include "boards/mpu3/mpu3_board.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "boards/mpu3sys83/auto_speed.h"
@@ -21,6 +22,12 @@ constexpr int32_t kCyclesPerSample = 10;
 constexpr int32_t kMaxQuietStep = kCyclesPerSample;
 // SWI's 12 cycles, with room to spare.
 constexpr int32_t kLongestInstruction = 16;
+// The opcodes that may open a loop SkipLoop counts: DEX, BRA, DECA, DECB.
+constexpr std::array<bool, 256> kLoopHeads = [] {
+    std::array<bool, 256> heads{};
+    heads[0x09] = heads[0x20] = heads[0x4A] = heads[0x5A] = true;
+    return heads;
+}();
 
 }  // namespace
 
@@ -160,39 +167,103 @@ MPU3Board::PassEnd MPU3Board::Pass() {
 // after an instruction: the run's end is a total, which a heavy access or
 // a halt drops to 0. An interrupt condition that stands masked is taken as
 // soon as I clears: only then is every instruction asked about the mask.
+// An owed pass reads the clock where the full pass would (when the passes
+// left come down to clockAt); a window that closes there may change the
+// frame's length, so that pass is the run's last and closes it itself.
 template <bool kWatchMask>
 void MPU3Board::QuietLoop() {
     cpu6800::M6800Registers& r = cpu_.regs;
     int32_t left = quietPasses_;
-    runStart_ = r.TotalCycles;
+    int32_t clockAt = left + 1 - window_.countdown;
+    runStart_ = strobeStart_ = r.TotalCycles;
     runPasses_ = 0;
     for (;;) {
         io_ = IoTouched::None;
-        cpu_.Execute6800();
+        // An opcode in the ROM's upper half is read straight from it, as the
+        // bus reads it while no access is watched (no run is planned then).
+        if (const int32_t pc = r.PC; pc >= 0xC000) {
+            const int32_t opcode = RomByte(pc);
+            if (kLoopHeads[static_cast<size_t>(opcode)]) [[unlikely]] {
+                const int32_t skipped = SkipLoop(opcode, left, clockAt);
+                left -= skipped;
+                runPasses_ += skipped;
+            }
+            cpu_.ExecuteQuiet(opcode);
+        } else {
+            cpu_.ExecuteQuiet(MPU3Read8(pc));
+        }
         const int32_t step = r.InstrCycles;
         if constexpr (kWatchMask) {
             if (r.IFlag == 0) break;
         }
         const bool due = (static_cast<uint32_t>(step - 1) >= kMaxQuietStep) |
                          (r.TotalCycles >= quietEnd_) | (left <= 1) | (r.WaiWait != 0) |
-                         (io_ != IoTouched::None);
+                         (io_ != IoTouched::None) | (left <= clockAt);
         if (due) [[unlikely]] {
             if (static_cast<uint32_t>(step - 1) >= kMaxQuietStep || r.TotalCycles >= quietEnd_ ||
-                left <= 1 || r.WaiWait != 0 || io_ == IoTouched::Heavy || !QuietAfterAccess())
+                left <= 1 || r.WaiWait != 0 || io_ == IoTouched::Heavy)
                 break;
+            if (left <= clockAt) {
+                if (!window_.Runs(s_.Clock.Now())) break;
+                clockAt -= boards::SpeedWindow::kClockPasses;
+            }
+            if (io_ != IoTouched::None && !QuietAfterAccess()) break;
         }
         --left;
         ++runPasses_;
     }
+    window_.countdown = left + 1 - clockAt;
     quietEnd_ = 0;
     FlushQuietRun(r.TotalCycles - r.InstrCycles);
 }
 
+// Loops reached inside a quiet run that touch nothing but the processor: a
+// `BRA` to itself, whose turns take a pass each, and a delay loop `DECA`,
+// `DECB` or `DEX` and `BNE` back to it, whose turns take two passes and
+// count the register down (the next turn's decrement sets the flags
+// afresh). The turns after which the run would still go on, the branch be
+// taken and no clock read be due are counted in one step; the last turns,
+// and the instruction that ends the run, are stepped as ever. Returns the
+// passes counted.
+int32_t MPU3Board::SkipLoop(int32_t opcode, int32_t left, int32_t clockAt) {
+    cpu6800::M6800Registers& r = cpu_.regs;
+    const int32_t pc = r.PC;
+    const bool idle = opcode == 0x20;
+    if (pc > 0xFFFD) return 0;
+    if (idle ? RomByte(pc + 1) != 0xFE : RomByte(pc + 1) != 0x26 || RomByte(pc + 2) != 0xFD)
+        return 0;
+    const auto& cycles = cpu6800::kOpCycles;
+    const int32_t branchCycles = cycles[0x26];
+    const int32_t turnCycles = cycles[static_cast<size_t>(opcode)] + (idle ? 0 : branchCycles);
+    const int32_t turnPasses = idle ? 1 : 2;
+    int32_t turns = std::min({(quietEnd_ - 1 - r.TotalCycles) / turnCycles, (left - 1) / turnPasses,
+                              (left - clockAt - 1) / turnPasses});
+    if (opcode == 0x09) {
+        turns = std::min(turns, (r.X - 1) & 0xFFFF);
+        if (turns <= 0) return 0;
+        r.X = (r.X - turns) & 0xFFFF;
+        r.ZFlag = 0;
+    } else if (!idle) {
+        int32_t& counter = opcode == 0x4A ? r.A : r.B;
+        turns = std::min(turns, (counter - 1) & 0xFF);
+        if (turns <= 0) return 0;
+        const int32_t before = (counter - turns + 1) & 0xFF;
+        counter = (counter - turns) & 0xFF;
+        r.VFlag = before == 0x80 ? cpu6800::Flag::V : 0;
+        r.NFlag = (counter & 0x80) != 0 ? cpu6800::Flag::N : 0;
+        r.ZFlag = 0;
+    } else if (turns <= 0) {
+        return 0;
+    }
+    r.InstrCycles = idle ? cycles[0x20] : branchCycles;
+    r.TotalCycles += turnCycles * turns;
+    return turnPasses * turns;
+}
+
 // Every part that counts instructions or cycles, asked how far it can go
 // before something happens: a time-out, a reel, a coin, an oscillator
-// edge, the slow tick, the tone, the speed second, the wall clock or the
-// frame. Nothing is planned while the data port works, an interrupt is
-// about to be taken or the board is single-stepped.
+// edge, the slow tick, the tone, the speed second or the frame. Nothing is planned while the data
+// port works, an interrupt is about to be taken or the board is single-stepped.
 void MPU3Board::PlanQuietRun() {
     quietEnd_ = 0;
     // A watch halts at the access that hits it, so every instruction is a
@@ -219,8 +290,7 @@ void MPU3Board::PlanQuietRun() {
     until(static_cast<int64_t>(kMPU3CyclesPerSecond) - loop_.SpeedCycles);
     until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
     if (loop_.ToneCycles < 0 || loop_.ToneCycles >= kCyclesPerSample) return;
-    const int32_t passes =
-        std::min({kMPU3PassTick - loop_.PassCount, osc.Osc1Count, window_.countdown});
+    const int32_t passes = std::min(kMPU3PassTick - loop_.PassCount, osc.Osc1Count);
     if (quiet <= 0 || passes <= 1) return;
     // The run ends short of the total's wrap, so its totals need no
     // unwrapping: no instruction takes more than kLongestInstruction cycles.
@@ -262,8 +332,7 @@ void MPU3Board::FlushQuietRun(int32_t total) {
         loop_.ToneCycles %= kCyclesPerSample;
     }
     loop_.SpeedCycles += cycles;
-    window_.countdown -= passes;
-    m_.Strobe.StrobeCycles[0] += cycles;
+    SettleStrobeCycles(total);
     m_.Strobe.PreviousStrobe = m_.Strobe.CurrentStrobe;
     loop_.FrameCycles += cycles;
 }
@@ -273,7 +342,7 @@ void MPU3Board::ClearDeferred() {
     ptmClock_.Clear();
     reelsClock_.Clear();
     reelsOptoORB_ = -1;
-    quietEnd_ = quietPasses_ = runStart_ = runPasses_ = 0;
+    quietEnd_ = quietPasses_ = runStart_ = strobeStart_ = runPasses_ = 0;
 }
 
 bool MPU3Board::IrqConditionHolds() const {

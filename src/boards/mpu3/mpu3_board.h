@@ -261,6 +261,11 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     // reads them. The eager pass stays the reference.
     template <bool kWatchMask>
     void QuietLoop();
+    [[gnu::noinline]] int32_t SkipLoop(int32_t opcode, int32_t left, int32_t clockAt);
+    // A byte of the ROM's upper half (C000-FFFF), as the bus reads it.
+    int32_t RomByte(int32_t address) const {
+        return m_.Memory.ROMSpace[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
+    }
     void PlanQuietRun();
     void FlushQuietRun(int32_t total);
     bool IrqConditionHolds() const;
@@ -279,15 +284,26 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     // The reels read PIA 3's port B and are driven from its port A, never
     // from its control registers. Only PIA 1's and PIA 2's registers and
     // PIA 3's control registers leave a quiet run's deadlines as they
-    // stood: any other access ends the run.
+    // stood: any other access ends the run. Of the run so far such a light
+    // access needs only the strobe's cycles, which the lamps integrate;
+    // PIA 1's control register B drives the tone's line, which the tone
+    // takes with the run's cycles.
     void SettleFor(int32_t address) {
-        FlushQuietRun(cpu_.regs.TotalCycles);
         const int32_t block = address & 0xF800;
-        if (block == 0x8800) SettlePTM();
         const bool control = (address & 1) != 0;
-        if (block == 0xA000 && !control) SettleReels();
         const bool light = block == 0x9000 || block == 0x9800 || (block == 0xA000 && control);
+        if (light && address != 0x9003) {
+            if (runPasses_ != 0) SettleStrobeCycles(cpu_.regs.TotalCycles);
+        } else {
+            FlushQuietRun(cpu_.regs.TotalCycles);
+        }
+        if (block == 0x8800) SettlePTM();
+        if (block == 0xA000 && !control) SettleReels();
         io_ = std::max(io_, light ? IoTouched::Light : IoTouched::Heavy);
+    }
+    void SettleStrobeCycles(int32_t total) {
+        m_.Strobe.StrobeCycles[0] += total - strobeStart_;
+        strobeStart_ = total;
     }
     // After an instruction of a quiet run that made only light accesses:
     // true when its pass may be owed like any other. An interrupt condition
@@ -353,6 +369,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     int32_t quietEnd_ = 0;       // the total a quiet run ends at; 0: no run planned
     int32_t quietPasses_ = 0;    // passes it may defer
     int32_t runStart_ = 0;       // the total the owed passes start at
+    int32_t strobeStart_ = 0;    // the total the strobe's owed cycles start at
     int32_t runPasses_ = 0;      // passes owed, not yet handed over
     bool quietIrqHeld_ = false;  // an interrupt condition stands, masked by I
     // The instruction's device accesses, the heaviest.

@@ -205,7 +205,8 @@ void SYS83Board::QuietLoop() {
     planFirst(-r.InstrCycles, 0);
     if (0 >= firstDue || 0 >= firstPassDue) firstHalfInPlace();
     for (;;) {
-        cpu_.Execute6800();
+        // No run is planned while a break is set.
+        cpu_.ExecuteQuiet(SYS83Read8(r.PC));
         const int32_t ic = r.InstrCycles;
         if constexpr (kWatchMask) {
             if (r.IFlag == 0) break;
