@@ -295,7 +295,7 @@ void M1Board::QuietRun() {
         const int32_t ic = r.InstrCycles;
         const int32_t nextRun = run + ic;
         const int32_t nextPasses = passes + 1;
-        if (look | (ic <= 0) | (nextRun >= checkAt_) | (nextPasses >= firstPassDue)) [[unlikely]] {
+        if (look || nextRun >= checkAt_ || nextPasses >= firstPassDue || ic <= 0) [[unlikely]] {
             if (ic <= 0 || cpu_.IsWaiting() || nextRun >= quietCycles_ ||
                 nextPasses >= quietPasses || (irqHeld && r.I == 0))
                 break;
