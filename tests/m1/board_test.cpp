@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <tuple>
 
+#include "emulator/m1sys85_sound.h"
 #include "m1/m1_fixture.h"
+#include "platform/audio/mixer.h"
 #include "savestate/machine_stream.h"
+#include "sound/sound_system.h"
 
 namespace orvex::m1::test {
 namespace {
 
 using orvex::test::MachineStream;
+namespace audio = platform::audio;
 
 class M1BoardTest : public M1Fixture {};
 
@@ -156,44 +160,158 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
 
 INSTANTIATE_TEST_SUITE_P(OkiNAR, M1Lazy, ::testing::Values(1, 0));
 
+// The same with the sound chips a user hears, OKI fitted: the chip's ready
+// line stands high while it is idle, so the test program's poll of 2412
+// asks for the FIRQ every pass of its main loop, which the quiet runs take
+// inside them; the demo game leaves the FIRQ masked, standing, all along,
+// and its START plays on the OKI. The runs go on through both.
+struct SoundingRig {
+    explicit SoundingRig(audio::AudioLibrary& library)
+        : sound(library, settings, {"/nonexistent", "/nonexistent", "/nonexistent"}, errors) {
+        emu.CurrentTech = core::TechType::M1;
+        emu.InstallBoardServices({.clock = &clock, .random = &random, .boardSound = &chips});
+        sound.Roms.SoundSystemType = 1;
+        m1sys85::M1Config& options = M1KitOf(emu).Options;
+        options.FadeTime = 115000;
+        options.GlowTime = 1000;
+        options.MinDimLevel = 63;
+        options.CoinDelay = 130000;
+        options.FPSDefault = 50;
+    }
+    M1Board& Board() { return M1KitOf(emu).Board(); }
+
+    sound::SoundSettings settings;
+    std::string layoutName;
+    platform::RecordingMessageBoxes boxes;
+    core::ErrorList errors{layoutName, boxes};
+    sound::SoundSystem sound;
+    emulator::M1SoundBoard chips{sound};
+    platform::FakeClock clock;
+    core::SeededRandom random{4321};
+    emulator::Emulator emu{boxes};
+};
+
+class M1LazySound : public ::testing::TestWithParam<bool> {};
+
+TEST_P(M1LazySound, QuietRunsMatchTheEagerBoardWithTheOki) {
+    const bool demo = GetParam();
+    audio::Mixer mixer{audio::Output::Manual};
+    ASSERT_TRUE(mixer.Init(-1, 48000, 0));
+    SoundingRig eager(mixer);
+    SoundingRig lazy(mixer);
+    eager.Board().SetEager(true);
+    for (SoundingRig* rig : {&eager, &lazy}) {
+        M1Board& board = rig->Board();
+        if (demo) {
+            board.SetRomFolder(std::filesystem::path(ORVEX_BINARY_DIR) / "demo");
+            board.SetProgramRomNames({"orvex_m1_demo.bin", "", "", ""});
+        } else {
+            board.SetRomFolder(RomFolder());
+            board.SetProgramRomNames({"m1_test.bin", "m1_bank1.bin", "", ""});
+        }
+        ASSERT_TRUE(board.LoadROMs());
+        board.Reset();
+        ASSERT_TRUE(board.Start());
+    }
+    machine::SwitchRecord* start[] = {&eager.emu.Switches.At(24, 0), &lazy.emu.Switches.At(24, 0)};
+    for (int slice = 0; slice < 600; ++slice) {
+        for (SoundingRig* rig : {&eager, &lazy}) {
+            if (slice == 100) {
+                ASSERT_TRUE(rig->Board().InsertCoin(8));
+            }
+        }
+        for (machine::SwitchRecord* s : start) s->State = slice >= 250 && slice < 270 ? 1 : 0;
+        eager.Board().RunSlice();
+        lazy.Board().RunSlice();
+        ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
+            << "slice " << slice;
+        ASSERT_EQ(lazy.Board().FIRQEntries(), eager.Board().FIRQEntries()) << "slice " << slice;
+        ASSERT_EQ(lazy.Board().IRQEntries(), eager.Board().IRQEntries()) << "slice " << slice;
+        ASSERT_EQ(lazy.Board().NMIEntries(), eager.Board().NMIEntries()) << "slice " << slice;
+        if (slice % 10 == 0) {
+            ASSERT_TRUE(MachineStream(lazy.emu) == MachineStream(eager.emu)) << "slice " << slice;
+        }
+    }
+    EXPECT_TRUE(MachineStream(lazy.emu) == MachineStream(eager.emu));
+    EXPECT_EQ(lazy.chips.OkiNAR(), eager.chips.OkiNAR());
+    if (demo) {
+        EXPECT_EQ(lazy.Board().FIRQEntries(), 0);
+        EXPECT_EQ(lazy.chips.OkiNAR(), 1) << "the FIRQ stood, masked";
+        EXPECT_NE(lazy.Board().AlphaText(), "ORVEX M1 DEMO   ") << "the game was played";
+    } else {
+        EXPECT_GT(lazy.Board().FIRQEntries(), 1000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, M1LazySound, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Demo" : "Test"; });
+
 // An interrupt that stands masked when a quiet run starts is taken at the
-// instruction that unmasks it, as the eager board takes it.
+// instruction that unmasks it, as the eager board takes it; the handler
+// (RTI) leaves the request standing, so it is taken again after every RTI.
 TEST(M1Lazy, AMaskedInterruptIsTakenWhereTheMaskClears) {
     struct Rig : M1Fixture {
         void TestBody() override {}
         using M1Fixture::Board;
         using M1Fixture::emu;
         using M1Fixture::Program;
+        using M1Fixture::sound;
     };
-    // The DUART's timer asks for the IRQ after 100 cycles while the reset's
-    // mask holds it through a 16,000-cycle loop; ANDCC then unmasks it. The
-    // handler (RTI) leaves the request standing.
-    const std::vector<uint8_t> code = {
-        0x86, 0x60, 0xB7, 0x20, 0x74,  // LDA #$60; STA ACR: timer mode
-        0x86, 0x00, 0xB7, 0x20, 0x76,  // LDA #0;   STA CTUR
-        0x86, 0x64, 0xB7, 0x20, 0x77,  // LDA #100; STA CTLR
-        0xB6, 0x20, 0x7E,              // LDA start counter
-        0x86, 0x08, 0xB7, 0x20, 0x75,  // LDA #8;   STA IMR: counter ready
-        0x8E, 0x07, 0xD0,              // LDX #2000
-        0x30, 0x1F, 0x26, 0xFC,        // LEAX -1,X; BNE
-        0x1C, 0xEF,                    // ANDCC #$EF
-        0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> code;
+        int64_t (M1Board::*entries)() const;
     };
-    Rig eager;
-    Rig lazy;
-    eager.Board().SetEager(true);
-    for (Rig* rig : {&eager, &lazy}) {
-        rig->Program(code);
-        ASSERT_TRUE(rig->Board().Start());
+    const Case cases[] = {
+        // The DUART's timer asks for the IRQ after 100 cycles while the
+        // reset's mask holds it through a 16,000-cycle loop; ANDCC then
+        // unmasks it.
+        {"IRQ",
+         {
+             0x86, 0x60, 0xB7, 0x20, 0x74,  // LDA #$60; STA ACR: timer mode
+             0x86, 0x00, 0xB7, 0x20, 0x76,  // LDA #0;   STA CTUR
+             0x86, 0x64, 0xB7, 0x20, 0x77,  // LDA #100; STA CTLR
+             0xB6, 0x20, 0x7E,              // LDA start counter
+             0x86, 0x08, 0xB7, 0x20, 0x75,  // LDA #8;   STA IMR: counter ready
+             0x8E, 0x07, 0xD0,              // LDX #2000
+             0x30, 0x1F, 0x26, 0xFC,        // LEAX -1,X; BNE
+             0x1C, 0xEF,                    // ANDCC #$EF
+             0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
+         },
+         &M1Board::IRQEntries},
+        // The sample chip's ready line, polled under the reset's mask, asks
+        // for the FIRQ; the loop, then ANDCC, unmask it.
+        {"FIRQ",
+         {
+             0xB6, 0x24, 0x12,              // LDA $2412: the FIRQ asked for
+             0x8E, 0x07, 0xD0,              // LDX #2000
+             0x30, 0x1F, 0x26, 0xFC,        // LEAX -1,X; BNE
+             0x1C, 0xBF,                    // ANDCC #$BF
+             0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
+         },
+         &M1Board::FIRQEntries},
+    };
+    for (const Case& c : cases) {
+        Rig eager;
+        Rig lazy;
+        eager.Board().SetEager(true);
+        for (Rig* rig : {&eager, &lazy}) {
+            rig->sound.okiNAR = 1;
+            rig->Program(c.code);
+            ASSERT_TRUE(rig->Board().Start());
+        }
+        for (int slice = 0; slice < 3; ++slice) {
+            eager.Board().RunSlice();
+            lazy.Board().RunSlice();
+            ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
+                << c.name;
+            EXPECT_EQ((lazy.Board().*c.entries)(), (eager.Board().*c.entries)())
+                << c.name << " slice " << slice;
+            EXPECT_TRUE(MachineStream(*lazy.emu) == MachineStream(*eager.emu))
+                << c.name << " slice " << slice;
+        }
+        EXPECT_GT((lazy.Board().*c.entries)(), 0) << c.name;
     }
-    for (int slice = 0; slice < 3; ++slice) {
-        eager.Board().RunSlice();
-        lazy.Board().RunSlice();
-        ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles);
-        EXPECT_EQ(lazy.Board().IRQEntries(), eager.Board().IRQEntries()) << "slice " << slice;
-        EXPECT_TRUE(MachineStream(*lazy.emu) == MachineStream(*eager.emu)) << "slice " << slice;
-    }
-    EXPECT_GT(lazy.Board().IRQEntries(), 0);
 }
 
 // A halt from inside an instruction (here the debugger's cycle breakpoint)

@@ -1,7 +1,9 @@
 #include "boards/m1/m1_board.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <initializer_list>
 
 #include "boards/reel_layout_sync.h"
 #include "core/common/helpers.h"
@@ -18,6 +20,18 @@ constexpr int32_t kSampleTickPasses = 50;
 constexpr int32_t kFlipLong = 18000;
 constexpr int32_t kFlipShort = 2000;
 constexpr int32_t kM1PSGQueueTarget = 2 * boards::kPSGQueueTarget;
+
+// The opcodes after which the loop looks again at the processor: those
+// that wait (SYNC, CWAI) and, while an interrupt stands masked, those that
+// may clear the I or F mask (ANDCC, EXG, TFR, PULS, PULU, RTI).
+constexpr auto OpcodeSet(std::initializer_list<uint8_t> set) {
+    std::array<bool, 256> ops{};
+    for (const uint8_t op : set) ops[op] = true;
+    return ops;
+}
+constexpr std::array<bool, 256> kWaits = OpcodeSet({0x13, 0x3C});
+constexpr std::array<bool, 256> kMayUnmaskOrWait =
+    OpcodeSet({0x13, 0x3C, 0x1C, 0x1E, 0x1F, 0x35, 0x37, 0x3B});
 
 }  // namespace
 
@@ -49,11 +63,15 @@ boards::SliceEnd M1Board::RunSlice() {
     const boards::SwitchColumns::Slice taken(columns_);
     i8279_.ReadColumnsFrom(columns_.Bytes());
     MapReadPages();
+    hopperLine_ = -1;
+    inSlice_ = true;
     struct Unsnap {
         M1Board& board;
         ~Unsnap() {
             board.i8279_.ReadColumnsFrom(nullptr);
             board.UnmapReadPages();
+            board.hopperLine_ = -1;
+            board.inSlice_ = false;
         }
     } unsnap{*this};
     return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
@@ -204,27 +222,25 @@ void M1Board::FirstHalf() {
 // handed over in one go (FlushQuietRun) before its pass goes on, and before
 // any access that depends on it. The eager pass stays the reference.
 //
+// The sample chip's FIRQ does not end a run either. Nothing else that a
+// pass's second half does can happen inside one, so a pass whose
+// instruction leaves the FIRQ to take enters it and nothing more: the run
+// does the same and goes on with the handler. An interrupt that stands
+// masked can only become due after an instruction that may clear a mask,
+// so only those instructions are asked about the masks, and only while one
+// stands; a masked IRQ, taken rarely, ends the run when its mask clears.
+//
 // The loop counts the run's cycles and passes in registers. A first half
 // takes the previous instruction's cycles, so the owed first halves stand
 // one instruction behind the owed second halves: both budgets are counted
 // on the run's cycles, each against its own limit, and one test after an
-// instruction sees either. Whatever ends a run from inside an instruction
-// (a device access that needs the time, the sample chip's FIRQ, a halt)
-// drops the run's limit to 0, so that test sees it too. The members the
+// instruction sees either (checkAt_). Whatever needs a look from inside an
+// instruction (a device access that needs the time, the FIRQ asked for, a
+// halt) drops that limit to 0, so that test sees it too. The members the
 // device accesses flush from are the processor's total and the pass count:
 // an access inside an instruction sees the total as it stood before that
 // instruction, which is what the run owes at that point.
 void M1Board::QuietRun() {
-    // An interrupt that stands masked is taken as soon as its mask clears:
-    // only then is every instruction asked about the masks.
-    if (quietIRQHeld_ || irq_.FIRQSource != 0)
-        QuietLoop<true>();
-    else
-        QuietLoop<false>();
-}
-
-template <bool kWatchMasks>
-void M1Board::QuietLoop() {
     cpu6809::M6809Registers& r = cpu_.regs;
     const bool irqHeld = quietIRQHeld_;
     const int32_t quietPasses = quietPasses_;
@@ -253,39 +269,61 @@ void M1Board::QuietLoop() {
         firstMark_ = passes + 1;
         planFirst(run, firstMark_);
     };
+    // After the instruction of an owed pass: where to look next. A FIRQ
+    // asked for in a first half is the next pass's to take.
+    const bool* watch = kWaits.data();
+    const auto lookAgain = [&] {
+        const bool firq = irq_.FIRQSource != 0;
+        checkAt_ = firq && r.F == 0 ? 0 : std::min(quietCycles_, firstDue);
+        watch = firq || irqHeld ? kMayUnmaskOrWait.data() : kWaits.data();
+    };
     planFirst(-previous, 0);
     if (0 >= firstDue || 0 >= firstPassDue) firstHalfInPlace();
+    lookAgain();
     for (;;) {
         // An opcode in RAM or ROM is read from its page as the bus would
         // read it.
+        bool look = true;
         if (const int32_t pc = r.pc;
             const uint8_t* page = readPages_[static_cast<size_t>(pc >> 8)]) {
-            cpu_.ExecuteFetched(page[pc & 0xFF]);
+            const uint8_t opcode = page[pc & 0xFF];
+            look = watch[opcode];
+            cpu_.ExecuteFetched(opcode);
         } else {
             cpu_.Execute6809();
         }
         const int32_t ic = r.InstrCycles;
-        if (ic <= 0 || cpu_.IsWaiting()) [[unlikely]]
-            break;
-        if constexpr (kWatchMasks) {
-            if ((irq_.FIRQSource != 0 && r.F == 0) || (irqHeld && r.I == 0)) break;
-        }
         const int32_t nextRun = run + ic;
         const int32_t nextPasses = passes + 1;
-        const bool due =
-            (nextRun >= quietCycles_) | (nextRun >= firstDue) | (nextPasses >= firstPassDue);
-        if (due && (nextRun >= quietCycles_ || nextPasses >= quietPasses)) [[unlikely]]
-            break;
+        if (look || nextRun >= checkAt_ || nextPasses >= firstPassDue || ic <= 0) [[unlikely]] {
+            if (ic <= 0 || cpu_.IsWaiting() || nextRun >= quietCycles_ ||
+                nextPasses >= quietPasses || (irqHeld && r.I == 0))
+                break;
+            const bool firq = irq_.FIRQSource != 0 && r.F == 0;
+            if (firq && !FIRQInRun()) break;
+            run = nextRun;
+            runPasses_ = passes = nextPasses;
+            previous = ic;
+            if (firq) DoFIRQ();
+            if (nextRun >= firstDue || nextPasses >= firstPassDue) firstHalfInPlace();
+            lookAgain();
+            continue;
+        }
         run = nextRun;
         runPasses_ = passes = nextPasses;
         previous = ic;
-        if (due) [[unlikely]]
-            firstHalfInPlace();
     }
     if (r.InstrCycles == 0) m1sys85::ReportZeroCycles(r, m_.Log, "M1");
     quietCycles_ = 0;
     inQuietRun_ = false;
     FlushQuietRun(CyclesBefore(r.TotalCycles, r.InstrCycles), previous);
+}
+
+// The FIRQ's entry inside a run: unless the debugger halts on it, and only
+// while the frame it stacks lands in RAM.
+bool M1Board::FIRQInRun() const {
+    const int32_t s = cpu_.regs.S;
+    return m_.Debug.HaltOnFIRQ != 1 && s >= 3 && s <= static_cast<int32_t>(kM1RAMSize);
 }
 
 // How far the first halves can be owed: no sound refill, sample tick,
@@ -466,6 +504,7 @@ void M1Board::BoundRunByReels() {
     reelsClock_.Reopen(quiet);
     const int64_t due = int64_t{RunSecondCycles()} + quiet;
     quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quietCycles_, due));
+    checkAt_ = std::min(checkAt_, quietCycles_);
 }
 
 std::vector<boards::NamedValue> M1Board::Counters() const {

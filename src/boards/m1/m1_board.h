@@ -204,7 +204,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     // ends a quiet run there, as it ends the eager pass.
     void Stop() override {
         m_.Running.Stop();
-        quietCycles_ = 0;
+        quietCycles_ = checkAt_ = 0;
     }
     std::vector<boards::NamedValue> Counters() const override;
     void PostLoad() override {
@@ -264,8 +264,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     PassEnd Pass();
     void FirstHalf();
     void QuietRun();
-    template <bool kWatchMasks>
-    void QuietLoop();
+    bool FIRQInRun() const;
     void FlushQuietRun(int32_t total, int32_t lastCycles);
     void PlanQuietRun();
     void PlanFirstHalves();
@@ -275,13 +274,13 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     void TouchDevice() {
         if (!inQuietRun_) return;
         FlushQuietRun(cpu_.regs.TotalCycles, cpu_.regs.InstrCycles);
-        quietCycles_ = 0;  // the instruction is its pass's own
+        quietCycles_ = checkAt_ = 0;  // the instruction is its pass's own
     }
-    // The sample chip asks for the FIRQ. Inside a quiet run the instruction
-    // that asked is its pass's own, so the pass sees the line.
+    // The sample chip asks for the FIRQ. Inside a quiet run the loop looks
+    // at the line after the instruction, where the pass would.
     void RaiseFIRQSource() {
         irq_.FIRQSource = 1;
-        if (inQuietRun_) quietCycles_ = 0;
+        checkAt_ = 0;
     }
     // The cycles from `from` to `to` on the processor's wrapping total, and
     // the total `cycles` before `total`.
@@ -301,6 +300,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
 
     // m1_memory_map.cpp
     uint8_t M1Read8Decoded(int32_t address) noexcept;
+    [[gnu::noinline]] uint8_t M1Read8Other(int32_t address) noexcept;
     void M1Write8Decoded(int32_t address, int32_t value) noexcept;
     // The 8279s (chip 0 or 1) inline into the decoded read; every other
     // device out of line.
@@ -350,6 +350,10 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     // are read off the processor's total, so the run's loop keeps only its
     // pass count in memory for the device accesses that flush it.
     int32_t quietCycles_ = 0;  // 0: no run planned
+    // The run's cycles at which its loop looks past the instruction's
+    // count: the nearest of its own end and the owed first halves' next
+    // event, or 0 once something inside an instruction asks it to look.
+    int32_t checkAt_ = 0;
     int32_t quietPasses_ = 0;
     int32_t runStart_ = 0;    // the total where the owed second halves start
     int32_t runPasses_ = 0;   // owed second halves
@@ -364,6 +368,11 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     std::array<const uint8_t*, 256> readPages_{};
     // A slice takes the columns once and the 8279 reads their bytes inline.
     boards::SwitchColumns columns_{m_.Switches, m_.CurrentProfile, ComposeSwitchColumn};
+    // The hopper line a read of the switch scan last put on switch 31 while
+    // the slice runs, -1 none: the switches change only between slices, so
+    // a line that stays need not be put there again.
+    int32_t hopperLine_ = -1;
+    bool inSlice_ = false;
 };
 
 // RAM and ROM take no I/O decoding and, while a slice runs unwatched, no

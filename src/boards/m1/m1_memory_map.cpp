@@ -107,8 +107,11 @@ void M1Board::MapReadPages() {
 // every read.
 inline uint8_t M1Board::ReadKeys(int32_t chip, int32_t address) {
     if (chip != 0) return static_cast<uint8_t>(i8279_.Read(1, address & 1, 0));
-    columns_.SetSwitchState(31,
-                            m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0);
+    if (const int32_t line = m_.Config.HopperEnable != 0 && hoppers_.ReadM1Hopper() == 0 ? 1 : 0;
+        line != hopperLine_) [[unlikely]] {
+        columns_.SetSwitchState(31, line);
+        if (inSlice_) hopperLine_ = line;
+    }
     return static_cast<uint8_t>(i8279_.Read(0, address & 1, 1));
 }
 
@@ -140,10 +143,16 @@ uint8_t M1Board::ReadDevice(int32_t address) noexcept {
     }
 }
 
-// The whole access: the I/O page, and the debugger's watches and traces.
-// The 8279s' reads, the switch scan's, are the I/O page's commonest and
-// stay inline; they neither throw nor need the run's time.
+// The switch scan's reads of the first 8279, the I/O page's commonest, go
+// straight to the chip while nothing watches them; they neither throw nor
+// need the run's time.
 uint8_t M1Board::M1Read8Decoded(int32_t address) noexcept {
+    if ((address & 0xFFF0) == 0x2030 && !watchAccesses_) return ReadKeys(0, address);
+    return M1Read8Other(address);
+}
+
+// The whole access: the I/O page, and the debugger's watches and traces.
+uint8_t M1Board::M1Read8Other(int32_t address) noexcept {
     uint8_t value;
     if (address < 0x2000) {
         value = m_.Memory.RAMSpace[static_cast<size_t>(address)];
