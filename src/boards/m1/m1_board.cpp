@@ -217,13 +217,16 @@ void M1Board::FirstHalf() {
 void M1Board::QuietRun() {
     // An interrupt that stands masked is taken as soon as its mask clears:
     // only then is every instruction asked about the masks.
-    if (quietIRQHeld_ || irq_.FIRQSource != 0)
-        QuietLoop<true>();
+    // The debugger's settings hold through a run: while it wants none of the
+    // decoder's checks the processor steps without them.
+    const bool watchMasks = quietIRQHeld_ || irq_.FIRQSource != 0;
+    if (cpu_.DecoderChecksWanted())
+        watchMasks ? QuietLoop<true, true>() : QuietLoop<false, true>();
     else
-        QuietLoop<false>();
+        watchMasks ? QuietLoop<true, false>() : QuietLoop<false, false>();
 }
 
-template <bool kWatchMasks>
+template <bool kWatchMasks, bool kDecoderChecks>
 void M1Board::QuietLoop() {
     cpu6809::M6809Registers& r = cpu_.regs;
     const bool irqHeld = quietIRQHeld_;
@@ -260,9 +263,9 @@ void M1Board::QuietLoop() {
         // read it.
         if (const int32_t pc = r.pc;
             const uint8_t* page = readPages_[static_cast<size_t>(pc >> 8)]) {
-            cpu_.ExecuteFetched(page[pc & 0xFF]);
+            cpu_.ExecuteFetched<kDecoderChecks>(page[pc & 0xFF]);
         } else {
-            cpu_.Execute6809();
+            cpu_.Execute6809<kDecoderChecks>();
         }
         const int32_t ic = r.InstrCycles;
         if (ic <= 0 || cpu_.IsWaiting()) [[unlikely]]

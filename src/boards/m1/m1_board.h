@@ -264,7 +264,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     PassEnd Pass();
     void FirstHalf();
     void QuietRun();
-    template <bool kWatchMasks>
+    template <bool kWatchMasks, bool kDecoderChecks>
     void QuietLoop();
     void FlushQuietRun(int32_t total, int32_t lastCycles);
     void PlanQuietRun();
