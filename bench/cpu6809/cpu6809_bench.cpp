@@ -1,7 +1,9 @@
 // Emulated instructions per second of the 6809 interpreter on a flat bus,
 // running a mix of loops, indexed loads and stores, branches, 16-bit
 // arithmetic and subroutine calls. Compared: the interpreter with its
-// debugger checks present but every check off, and one built without them.
+// debugger checks present but every check off, the same instance stepping
+// without them as a board's quiet run does once no check is wanted, and one
+// built without them.
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +63,7 @@ struct NoChecksTraits : cpu6809::CommonTraits {
     static constexpr bool kDebugChecks = false;
 };
 
-template <class Traits>
+template <class Traits, bool kChecks = true>
 void RunMix(benchmark::State& state) {
     const tools::AssemblyResult assembled = tools::Assemble6809(kProgram);
     if (!assembled.errors.empty()) {
@@ -78,7 +80,7 @@ void RunMix(benchmark::State& state) {
     cpu.ResetRegisters(bus->Read16(cpu6809::Vector::Reset));
     constexpr int kBatch = 1'000'000;
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) cpu.Execute6809();
+        for (int i = 0; i < kBatch; ++i) cpu.template Execute6809<kChecks>();
         benchmark::DoNotOptimize(cpu.regs.TotalCycles);
     }
     state.counters["instructions/s"] = benchmark::Counter(
@@ -88,11 +90,15 @@ void RunMix(benchmark::State& state) {
 void BM_InstructionMixChecksOff(benchmark::State& state) {
     RunMix<cpu6809::CommonTraits>(state);
 }
+void BM_InstructionMixUnchecked(benchmark::State& state) {
+    RunMix<cpu6809::CommonTraits, false>(state);
+}
 void BM_InstructionMixWithoutChecks(benchmark::State& state) {
     RunMix<NoChecksTraits>(state);
 }
 
 BENCHMARK(BM_InstructionMixChecksOff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstructionMixUnchecked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstructionMixWithoutChecks)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -64,13 +64,22 @@ class M6809 {
     M6809Registers regs;
 
     // Executes one instruction (on the MPU4, one run of a repeated opcode).
-    // Interrupts and the wait flags are the caller's business.
+    // Interrupts and the wait flags are the caller's business. Without
+    // kChecks the step leaves out the debugger's decoder checks: a board may
+    // step so through a run it starts only while DecoderChecksWanted() is
+    // false, which spares every step the test of the debugger's flags.
+    template <bool kChecks = true>
     void Execute6809();
     // Execute6809 for a board that fetched the opcode at pc from its own
     // program memory, which it may only do where a fetch through the bus
     // would read the same byte and touch nothing else. The step moves pc
     // past it.
+    template <bool kChecks = true>
     void ExecuteFetched(int32_t opcode);
+    // True while any of the decoder's checks (the opcode, PC and cycle
+    // breaks, the first-use lines) could fire. The checks only read the
+    // debugger's settings, so the answer holds until the settings change.
+    bool DecoderChecksWanted() const;
 
     // True while CWAI or SYNC holds the processor: every board loop, the
     // MPU4's included, steps the processor only while this is false.
@@ -93,20 +102,23 @@ class M6809 {
     // stored there, so the operand fetches that follow use the value in hand
     // instead of reading back what the fetch just wrote.
     using StepFunction = void (*)(M6809&, int32_t pc);
-    template <size_t... Ops>
+    template <bool kChecks, size_t... Ops>
     static constexpr std::array<StepFunction, 256> StepTable(std::index_sequence<Ops...>);
+    template <bool kChecks>
     static constexpr std::array<StepFunction, 256> kSteps =
-        StepTable(std::make_index_sequence<256>{});
-    template <int32_t Op>
+        StepTable<kChecks>(std::make_index_sequence<256>{});
+    template <int32_t Op, bool kChecks>
     static void Step(M6809& cpu, int32_t pc);
     static constexpr bool AddsExtraCycles(int32_t op);
-    template <int32_t Op>
+    template <int32_t Op, bool kChecks>
     [[gnu::always_inline]] int32_t Dispatch();
-    template <int32_t Op>
+    template <int32_t Op, bool kChecks>
     int32_t OperandAddress();
-    template <int32_t Op>
+    template <int32_t Op, bool kChecks>
     void OperandRow();
+    template <bool kChecks>
     [[gnu::always_inline]] int32_t OpcodesPage2();
+    template <bool kChecks>
     int32_t OpcodesPage3();
     template <class Op>
     int32_t RepeatRun(int32_t opcode, int32_t maxMore, Op op);
@@ -131,7 +143,9 @@ class M6809 {
     [[gnu::always_inline]] int32_t ImmAddr8();
     [[gnu::always_inline]] int32_t ImmAddr16();
     [[gnu::always_inline]] int32_t DirectAddress();
-    int32_t EA();
+    template <bool kChecks>
+    [[gnu::always_inline]] int32_t EA();
+    int32_t CheckedEA();
     [[gnu::always_inline]] int32_t IndexedAddress(int32_t postbyte);
     [[gnu::noinline]] int32_t FetchedIndexedAddress(int32_t postbyte);
     [[gnu::always_inline]] bool RegisterForm(int32_t form, int32_t& r, int32_t& address,
@@ -155,13 +169,14 @@ class M6809 {
         bus_.Write16(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
     }
     // Each flag holds its own bit weight, taken from the result by shifts.
+    // The result is masked to its width, so r - 1 is negative only for 0.
     void SetNZ8(int32_t r) {
         regs.N = (r >> 4) & Flag::N;
-        regs.Z = static_cast<int32_t>(r == 0) << 2;
+        regs.Z = ((r - 1) >> 8) & Flag::Z;
     }
     void SetNZ16(int32_t r) {
         regs.N = (r >> 12) & Flag::N;
-        regs.Z = static_cast<int32_t>(r == 0) << 2;
+        regs.Z = ((r - 1) >> 16) & Flag::Z;
     }
 
     void Add8(int32_t& r, int32_t ea, int32_t carry);
@@ -205,6 +220,7 @@ class M6809 {
     void EXG();
     void Push(int32_t& sp, int32_t otherStack);
     void Pull(int32_t& sp, int32_t& otherStack);
+    template <bool kChecks>
     void LEAXY(int32_t& r);
 
     // The branch conditions by the opcode's low nibble: 0x0 always, 0x2-0xF

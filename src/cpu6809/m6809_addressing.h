@@ -2,6 +2,9 @@
 // Operand routines: the fetches at pc and the effective address of each
 // addressing mode. Included by m6809.h.
 
+#include <array>
+#include <cstddef>
+
 #include "core/common/helpers.h"
 
 namespace orvex::cpu6809 {
@@ -39,23 +42,28 @@ inline int32_t M6809<Bus, Traits>::DirectAddress() {
     return (regs.dp << 8) | Immediate8();
 }
 
+// Bits 5-6 of the postbyte; a table lookup rather than a chain of tests the
+// host cannot predict.
 template <M6809Bus Bus, class Traits>
-int32_t& M6809<Bus, Traits>::IndexRegister(int32_t postbyte) {
-    switch ((postbyte >> 5) & 3) {
-        case 0: return regs.X;
-        case 1: return regs.Y;
-        case 2: return regs.U;
-        default: return regs.S;
-    }
+inline int32_t& M6809<Bus, Traits>::IndexRegister(int32_t postbyte) {
+    static constexpr std::array<int32_t M6809Registers::*, 4> kIndex = {
+        &M6809Registers::X, &M6809Registers::Y, &M6809Registers::U, &M6809Registers::S};
+    return regs.*kIndex[static_cast<size_t>((postbyte >> 5) & 3)];
+}
+
+// Without the checks the address is formed in the step itself.
+template <M6809Bus Bus, class Traits>
+template <bool kChecks>
+inline int32_t M6809<Bus, Traits>::EA() {
+    if constexpr (kChecks && Checks::kPresent) return CheckedEA();
+    return IndexedAddress(Immediate8());
 }
 
 template <M6809Bus Bus, class Traits>
-int32_t M6809<Bus, Traits>::EA() {
+int32_t M6809<Bus, Traits>::CheckedEA() {
     const int32_t postbyte = Immediate8();
-    if constexpr (Checks::kPresent) {
-        if (Checks::PostbyteDue(services_.debug, postbyte)) [[unlikely]] {
-            return ReportedEA(postbyte);
-        }
+    if (Checks::PostbyteDue(services_.debug, postbyte)) [[unlikely]] {
+        return ReportedEA(postbyte);
     }
     return IndexedAddress(postbyte);
 }

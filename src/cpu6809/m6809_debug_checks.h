@@ -22,6 +22,14 @@ struct DecoderChecks {
         if constexpr (Traits::kHonoursDebugDisabled) return debug.DebugDisabled[0] == 0;
         return true;
     }
+    // Whether any check below could fire: the opcode, PC and cycle breaks,
+    // the first-use lines of the opcodes on every page and of the postbytes.
+    static bool AnyDue(const debugger::DebuggerSettings& debug) {
+        const bool opcodes =
+            debug.MainDebugState.AnyInstructionCheck() ||
+            (Traits::kSecondProcessorUsage && debug.SecondDebugState.OpcodeFirstUse != 0);
+        return (Wanted(debug) && opcodes) || debug.MainDebugState.AddressFirstUse != 0;
+    }
     // After a page-0 opcode.
     static bool Page0Due(const debugger::DebuggerSettings& debug) {
         return Wanted(debug) && debug.MainDebugState.AnyInstructionCheck();

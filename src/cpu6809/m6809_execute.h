@@ -20,33 +20,33 @@ constexpr bool M6809<Bus, Traits>::AddsExtraCycles(int32_t op) {
 }
 
 template <M6809Bus Bus, class Traits>
-template <size_t... Ops>
+template <bool kChecks, size_t... Ops>
 constexpr std::array<typename M6809<Bus, Traits>::StepFunction, 256> M6809<Bus, Traits>::StepTable(
     std::index_sequence<Ops...>) {
-    return {&Step<static_cast<int32_t>(Ops)>...};
+    return {&Step<static_cast<int32_t>(Ops), kChecks>...};
 }
 
 // The step of one page-0 opcode after its fetch. Only the opcodes that can add
 // cycles of their own read ExtraCycles back; the rest know their count here.
 template <M6809Bus Bus, class Traits>
-template <int32_t Op>
+template <int32_t Op, bool kChecks>
 void M6809<Bus, Traits>::Step(M6809& cpu, int32_t pc) {
     M6809Registers& r = cpu.regs;
     r.pc = pc;
     int32_t cycles = kOpCycles[0][Op];
     if constexpr (AddsExtraCycles(Op)) {
         r.ExtraCycles = 0;
-        cycles += cpu.template Dispatch<Op>();
+        cycles += cpu.template Dispatch<Op, kChecks>();
         cycles += r.ExtraCycles;
     } else {
-        cycles += cpu.template Dispatch<Op>();
+        cycles += cpu.template Dispatch<Op, kChecks>();
         r.ExtraCycles = 0;
     }
     r.InstrCycles = cycles;
     int32_t total = r.TotalCycles + cycles;
     if (total > kTotalCyclesWrap) total -= kTotalCyclesWrap;
     r.TotalCycles = total;
-    if constexpr (Checks::kPresent) {
+    if constexpr (kChecks && Checks::kPresent) {
         if (Checks::Page0Due(cpu.services_.debug)) [[unlikely]] {
             cpu.Page0Checks(Op);
         }
@@ -54,21 +54,29 @@ void M6809<Bus, Traits>::Step(M6809& cpu, int32_t pc) {
 }
 
 template <M6809Bus Bus, class Traits>
+template <bool kChecks>
 void M6809<Bus, Traits>::Execute6809() {
     const int32_t pc = regs.pc;
     const int32_t opcode = Read8(pc);
-    kSteps[static_cast<size_t>(opcode & 0xFF)](*this, (pc + 1) & 0xFFFF);
+    kSteps<kChecks>[static_cast<size_t>(opcode & 0xFF)](*this, (pc + 1) & 0xFFFF);
 }
 
 template <M6809Bus Bus, class Traits>
+template <bool kChecks>
 inline void M6809<Bus, Traits>::ExecuteFetched(int32_t opcode) {
-    kSteps[static_cast<size_t>(opcode & 0xFF)](*this, (regs.pc + 1) & 0xFFFF);
+    kSteps<kChecks>[static_cast<size_t>(opcode & 0xFF)](*this, (regs.pc + 1) & 0xFFFF);
+}
+
+template <M6809Bus Bus, class Traits>
+bool M6809<Bus, Traits>::DecoderChecksWanted() const {
+    if constexpr (Checks::kPresent) return Checks::AnyDue(services_.debug);
+    return false;
 }
 
 // Runs the opcode's handler; returns the cycles a prefix page or a run of
 // repeats adds to the opcode's own.
 template <M6809Bus Bus, class Traits>
-template <int32_t Op>
+template <int32_t Op, bool kChecks>
 inline int32_t M6809<Bus, Traits>::Dispatch() {
     if constexpr (Op == 0x00) {
         const int32_t ea = DirectAddress();
@@ -125,8 +133,8 @@ inline int32_t M6809<Bus, Traits>::Dispatch() {
         const int32_t ea = DirectAddress();
         CLRMem(ea);
     }
-    if constexpr (Op == 0x10) return OpcodesPage2();
-    if constexpr (Op == 0x11) return OpcodesPage3();
+    if constexpr (Op == 0x10) return OpcodesPage2<kChecks>();
+    if constexpr (Op == 0x11) return OpcodesPage3<kChecks>();
     if constexpr (Op == 0x12) {
         if constexpr (Traits::kRepeatRuns) return RepeatRun(Op, 5, [] {});
     }
@@ -168,10 +176,10 @@ inline int32_t M6809<Bus, Traits>::Dispatch() {
     if constexpr (Op == 0x2D) Branch(0xD);
     if constexpr (Op == 0x2E) Branch(0xE);
     if constexpr (Op == 0x2F) Branch(0xF);
-    if constexpr (Op == 0x30) LEAXY(regs.X);
-    if constexpr (Op == 0x31) LEAXY(regs.Y);
-    if constexpr (Op == 0x32) regs.S = EA();
-    if constexpr (Op == 0x33) regs.U = EA();
+    if constexpr (Op == 0x30) LEAXY<kChecks>(regs.X);
+    if constexpr (Op == 0x31) LEAXY<kChecks>(regs.Y);
+    if constexpr (Op == 0x32) regs.S = EA<kChecks>();
+    if constexpr (Op == 0x33) regs.U = EA<kChecks>();
     if constexpr (Op == 0x34) Push(regs.S, regs.U);
     if constexpr (Op == 0x35) Pull(regs.S, regs.U);
     if constexpr (Op == 0x36) Push(regs.U, regs.S);
@@ -266,55 +274,55 @@ inline int32_t M6809<Bus, Traits>::Dispatch() {
     if constexpr (Op == 0x5E) ReportUndefined("Undocumented Opcode:", 0x5E, Procedure::Step);
     if constexpr (Op == 0x5F) Clr(regs.B);
     if constexpr (Op == 0x60) {
-        const int32_t ea = EA();
+        const int32_t ea = EA<kChecks>();
         Modify(ea, [this](int32_t v) { return Neg(v); });
     }
     if constexpr (Op == 0x61) ReportUndefined("Undocumented Opcode:", 0x61, Procedure::Step);
     if constexpr (Op == 0x62) ReportUndefined("Undocumented Opcode:", 0x62, Procedure::Step);
     if constexpr (Op == 0x63) {
-        const int32_t ea = EA();
+        const int32_t ea = EA<kChecks>();
         Modify(ea, [this](int32_t v) { return Com(v); });
     }
     if constexpr (Op == 0x64) {
-        const int32_t ea = EA();
+        const int32_t ea = EA<kChecks>();
         Modify(ea, [this](int32_t v) { return Lsr(v); });
     }
     if constexpr (Op == 0x65) ReportUndefined("Undocumented Opcode:", 0x65, Procedure::Step);
     if constexpr (Op == 0x66) {
-        const int32_t ea = EA();
+        const int32_t ea = EA<kChecks>();
         Modify(ea, [this](int32_t v) { return Ror(v); });
     }
     if constexpr (Op == 0x67) {
-        const int32_t ea = EA();
+        const int32_t ea = EA<kChecks>();
         Modify(ea, [this](int32_t v) { return Asr(v); });
     }
     if constexpr (Op == 0x68) {
-        const int32_t ea = EA();
+        const int32_t ea = EA<kChecks>();
         Modify(ea, [this](int32_t v) { return Asl(v); });
     }
     if constexpr (Op == 0x69) {
-        const int32_t ea = EA();
+        const int32_t ea = EA<kChecks>();
         Modify(ea, [this](int32_t v) { return Rol(v); });
     }
     if constexpr (Op == 0x6A) {
-        const int32_t ea = EA();
+        const int32_t ea = EA<kChecks>();
         Modify(ea, [this](int32_t v) { return Dec(v); });
     }
     if constexpr (Op == 0x6B) ReportUndefined("Undocumented Opcode:", 0x6B, Procedure::Step);
     if constexpr (Op == 0x6C) {
-        const int32_t ea = EA();
+        const int32_t ea = EA<kChecks>();
         Modify(ea, [this](int32_t v) { return Inc(v); });
     }
     if constexpr (Op == 0x6D) {
-        const int32_t ea = EA();
+        const int32_t ea = EA<kChecks>();
         Tst(Read8(ea));
     }
     if constexpr (Op == 0x6E) {
-        const int32_t ea = EA();
+        const int32_t ea = EA<kChecks>();
         regs.pc = ea;
     }
     if constexpr (Op == 0x6F) {
-        const int32_t ea = EA();
+        const int32_t ea = EA<kChecks>();
         CLRMem(ea);
     }
     if constexpr (Op == 0x70) {
@@ -369,7 +377,7 @@ inline int32_t M6809<Bus, Traits>::Dispatch() {
         const int32_t ea = Immediate16();
         CLRMem(ea);
     }
-    if constexpr (Op >= 0x80) OperandRow<Op>();
+    if constexpr (Op >= 0x80) OperandRow<Op, kChecks>();
     return 0;
 }
 
@@ -377,7 +385,7 @@ inline int32_t M6809<Bus, Traits>::Dispatch() {
 // (immediate, direct, indexed, extended), bit 6 the register side (A, B),
 // and the low nibble the operation.
 template <M6809Bus Bus, class Traits>
-template <int32_t Op>
+template <int32_t Op, bool kChecks>
 [[gnu::always_inline]] inline int32_t M6809<Bus, Traits>::OperandAddress() {
     constexpr int32_t mode = (Op >> 4) & 3;
     constexpr int32_t low = Op & 0x0F;
@@ -386,12 +394,12 @@ template <int32_t Op>
         return ImmAddr8();
     }
     if constexpr (mode == 1) return DirectAddress();
-    if constexpr (mode == 2) return EA();
+    if constexpr (mode == 2) return EA<kChecks>();
     return Immediate16();
 }
 
 template <M6809Bus Bus, class Traits>
-template <int32_t Op>
+template <int32_t Op, bool kChecks>
 [[gnu::always_inline]] inline void M6809<Bus, Traits>::OperandRow() {
     constexpr int32_t low = Op & 0x0F;
     constexpr bool sideB = (Op & 0x40) != 0;
@@ -402,7 +410,7 @@ template <int32_t Op>
     } else if constexpr (immediate && low == 0xD) {
         BSR();
     } else {
-        const int32_t ea = OperandAddress<Op>();
+        const int32_t ea = OperandAddress<Op, kChecks>();
         if constexpr (low == 0x0) acc = Sub8(acc, ea, 0);                       // SUB
         if constexpr (low == 0x1) Sub8(acc, ea, 0);                             // CMP
         if constexpr (low == 0x2) acc = Sub8(acc, ea, regs.C);                  // SBC
@@ -427,6 +435,7 @@ template <int32_t Op>
 
 // The prefix pages return the base cycles of their second byte.
 template <M6809Bus Bus, class Traits>
+template <bool kChecks>
 inline int32_t M6809<Bus, Traits>::OpcodesPage2() {
     const int32_t opcode = Immediate8();
     switch (opcode) {
@@ -475,19 +484,19 @@ inline int32_t M6809<Bus, Traits>::OpcodesPage2() {
             St16(regs.Y, ea);
         } break;
         case 0xA3: {
-            const int32_t ea = EA();
+            const int32_t ea = EA<kChecks>();
             Sub16(regs.GetD(), ea);
         } break;
         case 0xAC: {
-            const int32_t ea = EA();
+            const int32_t ea = EA<kChecks>();
             Sub16(regs.Y, ea);
         } break;
         case 0xAE: {
-            const int32_t ea = EA();
+            const int32_t ea = EA<kChecks>();
             Ld16(regs.Y, ea);
         } break;
         case 0xAF: {
-            const int32_t ea = EA();
+            const int32_t ea = EA<kChecks>();
             St16(regs.Y, ea);
         } break;
         case 0xB3: {
@@ -519,11 +528,11 @@ inline int32_t M6809<Bus, Traits>::OpcodesPage2() {
             St16(regs.S, ea);
         } break;
         case 0xEE: {
-            const int32_t ea = EA();
+            const int32_t ea = EA<kChecks>();
             Ld16(regs.S, ea);
         } break;
         case 0xEF: {
-            const int32_t ea = EA();
+            const int32_t ea = EA<kChecks>();
             St16(regs.S, ea);
         } break;
         case 0xFE: {
@@ -536,7 +545,7 @@ inline int32_t M6809<Bus, Traits>::OpcodesPage2() {
         } break;
         default: ReportUndefined("Undocumented Opcode: 10", opcode, Procedure::Page2); break;
     }
-    if constexpr (Checks::kPresent) {
+    if constexpr (kChecks && Checks::kPresent) {
         if (Checks::PrefixDue(services_.debug, 1)) [[unlikely]] {
             PageChecks(1, opcode);
         }
@@ -545,6 +554,7 @@ inline int32_t M6809<Bus, Traits>::OpcodesPage2() {
 }
 
 template <M6809Bus Bus, class Traits>
+template <bool kChecks>
 int32_t M6809<Bus, Traits>::OpcodesPage3() {
     const int32_t opcode = Immediate8();
     switch (opcode) {
@@ -566,11 +576,11 @@ int32_t M6809<Bus, Traits>::OpcodesPage3() {
             Sub16(regs.S, ea);
         } break;
         case 0xA3: {
-            const int32_t ea = EA();
+            const int32_t ea = EA<kChecks>();
             Sub16(regs.U, ea);
         } break;
         case 0xAC: {
-            const int32_t ea = EA();
+            const int32_t ea = EA<kChecks>();
             Sub16(regs.S, ea);
         } break;
         case 0xB3: {
@@ -583,7 +593,7 @@ int32_t M6809<Bus, Traits>::OpcodesPage3() {
         } break;
         default: ReportUndefined("Undocumented Opcode: 11", opcode, Procedure::Page3); break;
     }
-    if constexpr (Checks::kPresent) {
+    if constexpr (kChecks && Checks::kPresent) {
         if (Checks::PrefixDue(services_.debug, 2)) [[unlikely]] {
             PageChecks(2, opcode);
         }

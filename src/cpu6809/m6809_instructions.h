@@ -270,8 +270,9 @@ void M6809<Bus, Traits>::St16(int32_t r, int32_t ea) {
 }
 
 template <M6809Bus Bus, class Traits>
+template <bool kChecks>
 void M6809<Bus, Traits>::LEAXY(int32_t& r) {
-    r = EA();
+    r = EA<kChecks>();
     regs.Z = r == 0 ? Flag::Z : 0;
 }
 

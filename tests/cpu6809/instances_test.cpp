@@ -259,5 +259,46 @@ TEST(DotMatrixVariant, FirstUseTablesAndSwitches) {
     EXPECT_EQ(m.log.OutputBox(), "DotMatrixCpu.pc = 0102");
 }
 
+// A board steps without the decoder's checks only while none could fire:
+// each switch a check reads makes them wanted, on the instances it reaches.
+TEST(UncheckedSteps, AllowedOnlyWhileNoCheckCouldFire) {
+    struct Case {
+        const char* name;
+        void (*set)(debugger::DebuggerSettings&);
+        bool common, mpu4Disabled, dotMatrix;
+    };
+    const Case cases[] = {
+        {"none", [](auto&) {}, false, false, false},
+        {"opcode break", [](auto& d) { d.MainDebugState.BreakOpcodeEnabled = 1; }, true, false,
+         true},
+        {"PC break", [](auto& d) { d.MainDebugState.BreakPCEnabled = 1; }, true, false, true},
+        {"cycle break", [](auto& d) { d.MainDebugState.BreakCyclesEnabled = 1; }, true, false,
+         true},
+        {"opcode first use", [](auto& d) { d.MainDebugState.OpcodeFirstUse = 1; }, true, false,
+         true},
+        // The postbyte check never looked at "Disable Debug".
+        {"postbyte first use", [](auto& d) { d.MainDebugState.AddressFirstUse = 1; }, true, true,
+         true},
+        {"second processor's first use", [](auto& d) { d.SecondDebugState.OpcodeFirstUse = 1; },
+         false, false, true},
+        {"memory watch", [](auto& d) { d.MainDebugState.WriteWatches[0].Enabled = 1; }, false,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardMachine<M1Traits> common(kM1Map);
+        Mpu4 mpu4(kMpu4Map);
+        BoardMachine<DotMatrixTraits> dotMatrix(kDotMatrixMap);
+        mpu4.debug.DebugDisabled[0] = 1;
+        for (debugger::DebuggerSettings* d : {&common.debug, &mpu4.debug, &dotMatrix.debug})
+            c.set(*d);
+        EXPECT_EQ(common.cpu.DecoderChecksWanted(), c.common);
+        EXPECT_EQ(mpu4.cpu.DecoderChecksWanted(), c.mpu4Disabled);
+        EXPECT_EQ(dotMatrix.cpu.DecoderChecksWanted(), c.dotMatrix);
+        mpu4.debug.DebugDisabled[0] = 0;
+        EXPECT_EQ(mpu4.cpu.DecoderChecksWanted(), c.common);
+    }
+}
+
 }  // namespace
 }  // namespace orvex::cpu6809::test

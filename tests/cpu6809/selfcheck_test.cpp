@@ -1,8 +1,10 @@
 // Our self-checking program on every instance's bus: it runs from its reset
-// vector to its pass marker.
+// vector to its pass marker, and the steps without the decoder's checks that
+// a board's quiet runs take go through it in the very same states.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -21,32 +23,55 @@ std::vector<uint8_t> SelfCheckImage() {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// One instance on its board's map, at the self-check program's reset.
+template <class Traits>
+struct SelfCheckMachine {
+    std::unique_ptr<core::MemoryImages> images = std::make_unique<core::MemoryImages>();
+    core::TechType tech = core::TechType::MPU4;
+    core::MessageLog log{tech};
+    debugger::DebuggerSettings debug;
+    BoardBus bus;
+    M6809<BoardBus, Traits> cpu{bus, {log, debug}};
+
+    SelfCheckMachine(const std::vector<uint8_t>& image, BoardMap map) : bus(*images, map) {
+        std::copy(image.begin(), image.end(), images->ROMSpace.begin() + 0xC000);
+        Build6809ROMSpace16(*images);
+        if constexpr (Traits::kRepeatRuns) {
+            ResetCPU(cpu, bus.bank, 0, 0, 64, *images, log);
+        } else {
+            cpu.ResetRegisters(images->ROMSpace16[Vector::Reset]);
+        }
+    }
+    bool Done() const {
+        return images->RAMSpace[kResult] != 0 || images->RAMSpace[kResult + 1] != 0;
+    }
+    std::vector<int32_t> Registers() {
+        std::vector<int32_t> cells;
+        cpu.regs.Visit([&cells](int, const char*, int32_t& v) { cells.push_back(v); });
+        return cells;
+    }
+};
+
 template <class Traits>
 void RunSelfCheck(BoardMap map) {
     const std::vector<uint8_t> image = SelfCheckImage();
     ASSERT_EQ(image.size(), 0x4000u);
-    auto images = std::make_unique<core::MemoryImages>();
-    std::copy(image.begin(), image.end(), images->ROMSpace.begin() + 0xC000);
-    Build6809ROMSpace16(*images);
-    core::TechType tech = core::TechType::MPU4;
-    core::MessageLog log(tech);
-    debugger::DebuggerSettings debug;
-    BoardBus bus(*images, map);
-    M6809<BoardBus, Traits> cpu(bus, {log, debug});
-    if constexpr (Traits::kRepeatRuns) {
-        ResetCPU(cpu, bus.bank, 0, 0, 64, *images, log);
-    } else {
-        cpu.ResetRegisters(images->ROMSpace16[Vector::Reset]);
+    SelfCheckMachine<Traits> checked(image, map);
+    SelfCheckMachine<Traits> unchecked(image, map);
+    ASSERT_FALSE(checked.cpu.DecoderChecksWanted());
+    int steps = 0;
+    for (; steps < 100000 && !checked.Done(); ++steps) {
+        checked.cpu.Execute6809();
+        unchecked.cpu.template Execute6809<false>();
+        ASSERT_EQ(checked.Registers(), unchecked.Registers()) << "after step " << steps;
     }
-    for (int step = 0; step < 100000; ++step) {
-        cpu.Execute6809();
-        if (images->RAMSpace[kResult] != 0 || images->RAMSpace[kResult + 1] != 0) break;
-    }
-    EXPECT_EQ(images->RAMSpace[kResult + 1], 0) << "failed check number";
-    EXPECT_EQ(images->RAMSpace[kResult], 0xA5);
+    EXPECT_EQ(checked.images->RAMSpace[kResult + 1], 0) << "failed check number";
+    EXPECT_EQ(checked.images->RAMSpace[kResult], 0xA5);
+    EXPECT_TRUE(checked.images->RAMSpace == unchecked.images->RAMSpace);
     // Only the MPU4's reset line; no undefined opcode or postbyte was met.
-    EXPECT_EQ(log.OutPutList().size(), Traits::kRepeatRuns ? 1u : 0u) << log.LastLine();
-    EXPECT_EQ(bus.ioReads, 0);
+    EXPECT_EQ(checked.log.OutPutList().size(), Traits::kRepeatRuns ? 1u : 0u)
+        << checked.log.LastLine();
+    EXPECT_EQ(checked.bus.ioReads, 0);
 }
 
 TEST(SelfCheck, Mpu4) {

@@ -347,6 +347,63 @@ TEST(M1Halt, AQuietRunStopsAtTheInstructionThatHalts) {
     EXPECT_TRUE(MachineStream(*lazy.emu) == MachineStream(*eager.emu));
 }
 
+// A PC or opcode break set while the board runs is read by the next quiet
+// run, which stops at the instruction the eager board stops at.
+TEST(M1Halt, BreaksSetWhileRunningStopAQuietRun) {
+    struct Rig : M1Fixture {
+        void TestBody() override {}
+        using M1Fixture::Board;
+        using M1Fixture::emu;
+        using M1Fixture::Program;
+    };
+    const std::vector<uint8_t> code = {
+        0x8E, 0x00, 0x40,  // E000 LDX #$40
+        0x30, 0x1F,        // E003 LEAX -1,X
+        0x26, 0xFC,        // E005 BNE E003
+        0x7C, 0x01, 0x00,  // E007 INC $0100
+        0x20, 0xF4,        // E00A BRA E000
+    };
+    struct Case {
+        const char* name;
+        void (*set)(debugger::DebuggerState&);
+        const char* box;
+    };
+    const Case cases[] = {
+        {"PC break",
+         [](debugger::DebuggerState& d) {
+             d.BreakPCEnabled = 1;
+             d.BreakPCAddress = 0xE00A;
+         },
+         "M1CPU.pc = E00A"},
+        {"opcode break",
+         [](debugger::DebuggerState& d) {
+             d.BreakOpcodeEnabled = 1;
+             d.BreakOpcodeValue = 0x7C;
+         },
+         "OpCode = 7C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig eager;
+        Rig lazy;
+        eager.Board().SetEager(true);
+        for (Rig* rig : {&eager, &lazy}) {
+            rig->emu->SetHaltHooks([rig](core::TechType) { rig->Board().Stop(); }, [] {});
+            rig->Program(code);
+            ASSERT_TRUE(rig->Board().Start());
+            rig->Board().RunSlice();
+            c.set(rig->emu->Debug.MainDebugState);
+            for (int slice = 0; slice < 100 && rig->Board().Running(); ++slice)
+                rig->Board().RunSlice();
+            ASSERT_FALSE(rig->Board().Running());
+            EXPECT_EQ(rig->emu->Log.OutputBox(), c.box);
+        }
+        EXPECT_EQ(lazy.Board().CPU().regs.pc, 0xE00A);
+        EXPECT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles);
+        EXPECT_TRUE(MachineStream(*lazy.emu) == MachineStream(*eager.emu));
+    }
+}
+
 // A program that writes the watchdog once is reset 50 blocks of 1000 passes
 // later and starts afresh; one that never writes it runs on.
 TEST_F(M1BoardTest, TheWatchdogResetsOnceBetweenSlices) {

@@ -275,5 +275,76 @@ TEST(QuietRuns, CountdownLoops) {
     ExpectSameRuns(quick, full, s, 40);
 }
 
+// The debugger's breaks and watches stop a machine in its quiet runs where
+// they stop it in full passes. The board reads them at the start of each
+// slice, so one set while the program runs holds from the next slice on.
+TEST(QuietRuns, BreaksAndWatchesStopWhereFullPassesStop) {
+    const std::vector<uint8_t> code = {
+        0x8E, 0x00, 0x40,  // 0200 LDX #$40
+        0x30, 0x1F,        // 0203 LEAX -1,X
+        0x26, 0xFC,        // 0205 BNE 0203
+        0x7C, 0x03, 0x00,  // 0207 INC $0300
+        0x20, 0xF4,        // 020A BRA 0200
+    };
+    struct Case {
+        const char* name;
+        void (*set)(debugger::DebuggerState&, int32_t totalCycles);
+        const char* box;
+        int32_t stopPc;  // -1: anywhere
+    };
+    const Case cases[] = {
+        {"PC break",
+         [](debugger::DebuggerState& d, int32_t) {
+             d.BreakPCEnabled = 1;
+             d.BreakPCAddress = 0x020A;
+         },
+         "MPU4CPU.pc = 020A", 0x020A},
+        {"opcode break",
+         [](debugger::DebuggerState& d, int32_t) {
+             d.BreakOpcodeEnabled = 1;
+             d.BreakOpcodeValue = 0x7C;
+         },
+         "OpCode = 7C", 0x020A},
+        {"cycle break",
+         [](debugger::DebuggerState& d, int32_t totalCycles) {
+             d.BreakCyclesEnabled = 1;
+             d.BreakCyclesValue = totalCycles + 5001;
+         },
+         "Total Cycles >= ", -1},
+        {"write watch",
+         [](debugger::DebuggerState& d, int32_t) {
+             d.WriteWatches[0].Enabled = 1;
+             d.WriteWatches[0].Address = 0x0300;
+         },
+         "Was Written", 0x020A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s{c.name};
+        s.debugging = true;
+        Machine quick(s, false);
+        Machine full(s, true);
+        if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_demo.bin not built";
+        for (Machine* m : {&quick, &full}) {
+            std::copy(code.begin(), code.end(), &m->emu->Memory().RAMSpace[0x200]);
+            MPU4Board& board = MPU4KitOf(*m->emu).Board();
+            board.CPU().regs.pc = 0x0200;
+            board.CPU().regs.S = 0x07F0;
+            ASSERT_TRUE(board.Start());
+            board.RunSlice();
+            c.set(m->emu->Debug.MainDebugState, board.CPU().regs.TotalCycles);
+            for (int32_t slice = 0; slice < 40 && MPU4KitOf(*m->emu).Running.Running(); ++slice)
+                board.RunSlice();
+            EXPECT_FALSE(MPU4KitOf(*m->emu).Running.Running());
+            EXPECT_NE(m->emu->Log.OutputBox().find(c.box), std::string::npos)
+                << m->emu->Log.OutputBox();
+        }
+        EXPECT_EQ(quick.Digest(), full.Digest());
+        if (c.stopPc >= 0) {
+            EXPECT_EQ(MPU4KitOf(*quick.emu).Board().CPU().regs.pc, c.stopPc);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvex::mpu4::test

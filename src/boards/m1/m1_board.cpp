@@ -241,6 +241,16 @@ void M1Board::FirstHalf() {
 // an access inside an instruction sees the total as it stood before that
 // instruction, which is what the run owes at that point.
 void M1Board::QuietRun() {
+    // The debugger's settings hold through a run: while it wants none of the
+    // decoder's checks the processor steps without them.
+    if (cpu_.DecoderChecksWanted())
+        QuietLoop<true>();
+    else
+        QuietLoop<false>();
+}
+
+template <bool kDecoderChecks>
+void M1Board::QuietLoop() {
     cpu6809::M6809Registers& r = cpu_.regs;
     const bool irqHeld = quietIRQHeld_;
     const int32_t quietPasses = quietPasses_;
@@ -288,9 +298,9 @@ void M1Board::QuietRun() {
             const uint8_t* page = readPages_[static_cast<size_t>(pc >> 8)]) {
             const uint8_t opcode = page[pc & 0xFF];
             look = watch[opcode];
-            cpu_.ExecuteFetched(opcode);
+            cpu_.ExecuteFetched<kDecoderChecks>(opcode);
         } else {
-            cpu_.Execute6809();
+            cpu_.Execute6809<kDecoderChecks>();
         }
         const int32_t ic = r.InstrCycles;
         const int32_t nextRun = run + ic;

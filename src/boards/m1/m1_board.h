@@ -265,6 +265,8 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     void FirstHalf();
     void QuietRun();
     bool FIRQInRun() const;
+    template <bool kDecoderChecks>
+    void QuietLoop();
     void FlushQuietRun(int32_t total, int32_t lastCycles);
     void PlanQuietRun();
     void PlanFirstHalves();

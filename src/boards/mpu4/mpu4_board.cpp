@@ -48,6 +48,7 @@ void MPU4Board::RefreshDebugSwitches() {
     const bool debugOn = m_.Debug.DebugDisabled[0] == 0;
     const debugger::DebuggerState& state = m_.Debug.MainDebugState;
     accessChecks_ = debugOn && state.AnyAccessCheck();
+    decoderChecks_ = cpu_.DecoderChecksWanted();
     instrTrace_ = debugOn && state.STrace != 0;
     coreErrors_ = debugOn && state.CoreErrors != 0;
     pia_.BoardHooks().buildIrqText = debugOn;
@@ -101,7 +102,7 @@ boards::SliceEnd MPU4Board::RunSlice() {
             return boards::SliceEnd::Stopped;
         }
         try {
-            const PassEnd end = Pass();
+            const PassEnd end = decoderChecks_ ? Pass<true>() : Pass<false>();
             if (end == PassEnd::EventPump) return boards::SliceEnd::EventPump;
             if (end == PassEnd::Stepped) return boards::SliceEnd::Stepped;
         } catch (...) {
@@ -208,7 +209,9 @@ void MPU4Board::ReadWallClock() {
 // Without access checks an opcode in the ROM window is read straight from
 // the bank, as the bus would read it. A DECA or DECB may open a countdown
 // loop and a BRA may branch to itself, whose quiet passes are counted in
-// one go (SkipLoop).
+// one go (SkipLoop). While the debugger wants none of the decoder's checks
+// the processor steps without them.
+template <bool kDecoderChecks>
 [[gnu::always_inline]] inline int32_t MPU4Board::StepProcessor(bool directFetch, int32_t clockAt) {
     cpu6809::M6809Registers& r = cpu_.regs;
     if (cpu_.IsWaiting()) {
@@ -219,9 +222,9 @@ void MPU4Board::ReadWallClock() {
         const int32_t opcode = BankedROM(pc);
         if ((opcode & 0xEF) == 0x4A || opcode == 0x20) [[unlikely]]
             SkipLoop(opcode, clockAt);
-        cpu_.ExecuteFetched(opcode);
+        cpu_.ExecuteFetched<kDecoderChecks>(opcode);
     } else {
-        cpu_.Execute6809();
+        cpu_.Execute6809<kDecoderChecks>();
     }
     return r.InstrCycles;
 }
@@ -268,6 +271,7 @@ void MPU4Board::SkipLoop(int32_t opcode, int32_t clockAt) {
     quietPassesLeft_ = left - 2 * turns;
 }
 
+template <bool kDecoderChecks>
 MPU4Board::PassEnd MPU4Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
     PassHead();
@@ -282,7 +286,7 @@ MPU4Board::PassEnd MPU4Board::Pass() {
     const MPU4RunFlags& running = m_.Running;
     const bool directFetch = !accessChecks_;
     for (;;) {
-        ic = StepProcessor(directFetch, clockAt);
+        ic = StepProcessor<kDecoderChecks>(directFetch, clockAt);
         if (static_cast<uint32_t>(ic - 1) >= kMaxQuietStep || r.TotalCycles >= quietEnd_ ||
             quietPassesLeft_ <= 1 || (quietIrqPending_ && !r.I) || !running.Running())
             break;

@@ -332,6 +332,7 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     enum class PassEnd { Continue, EventPump, Stepped };
 
     // mpu4_board.cpp
+    template <bool kDecoderChecks>
     PassEnd Pass();
     void PassHead();
     void ReadWallClock();
@@ -342,6 +343,7 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     void SettlePTM();
     void TickReels(int32_t mode, int32_t cycles);
     void SettleReels();
+    template <bool kDecoderChecks>
     int32_t StepProcessor(bool directFetch, int32_t clockAt);
     [[gnu::noinline]] void SkipLoop(int32_t opcode, int32_t clockAt);
     void PlanQuietRun();
@@ -404,6 +406,7 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     int64_t switchWindowRefreshes_ = 0;
     bool accessChecks_ = false;
     // The per-instruction debug work, read once per slice like accessChecks_.
+    bool decoderChecks_ = true;
     bool instrTrace_ = false;
     bool coreErrors_ = false;
     int32_t sliceDepth_ = 0;
