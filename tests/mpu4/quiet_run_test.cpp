@@ -64,6 +64,8 @@ struct Scenario {
     // A sound ROM from the demo folder: the sample chip it holds is fitted,
     // over a mixer whose recording advances with each slice.
     const char* soundRom = nullptr;
+    // The NEC fitted, without sound ROMs.
+    bool nec = false;
 };
 
 // The sound side of a machine with a sample chip fitted.
@@ -93,15 +95,16 @@ struct Machine {
     std::unique_ptr<emulator::Emulator> emu = std::make_unique<emulator::Emulator>(boxes);
 
     Machine(const Scenario& s, bool fullPasses) {
-        if (s.soundRom != nullptr) side = std::make_unique<SoundSide>(emu->Errors);
+        if (s.soundRom != nullptr || s.nec) side = std::make_unique<SoundSide>(emu->Errors);
         emu->InstallBoardServices({.clock = &clock,
                                    .random = &random,
                                    .frames = &frames,
                                    .boardSound = side ? &side->chips : nullptr});
-        if (side) {
+        if (s.soundRom != nullptr) {
             side->sound.Roms.SoundROMNames = {s.soundRom, "", "", ""};
             sound::SoundTool(side->sound, boxes).MenuLoadSound_Click();
         }
+        if (s.nec) side->sound.Roms.SoundSystemType = 2;
         frames.emu = emu.get();
         MPU4KitOf(*emu).Options.FPSDefault = 50;
         MPU4KitOf(*emu).Options.ReelExtender[0] = s.reelMode;
@@ -340,9 +343,11 @@ TEST(QuietRuns, CountdownLoops) {
 }
 
 // With a sample chip fitted the chip is clocked with a run's cycles when the
-// run is flushed, and a run ends before one of its lines rises. The test
+// run is flushed, and a run ends before one of its lines rises. The OKI test
 // program starts a sample and polls BUSY until it has played; the demo
-// game rings its bell as the start button spins the reels.
+// game rings its bell as the start button spins the reels; a program in RAM
+// resets the NEC over and over and polls its ready line until the chip has
+// come out of the reset.
 TEST(QuietRuns, SampleChipFitted) {
     Scenario sample{"OKI sample polled"};
     sample.debugging = true;
@@ -363,6 +368,30 @@ TEST(QuietRuns, SampleChipFitted) {
         ExpectSameRuns(quick, full, s, 40);
         EXPECT_NE(quick.side->chips.OKI().State.Latch1, 0) << "no sample was started";
     }
+    SCOPED_TRACE("NEC polled");
+    Scenario s{"NEC polled"};
+    s.debugging = true;
+    s.nec = true;
+    Machine quick(s, false);
+    Machine full(s, true);
+    if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_demo.bin not built";
+    const std::vector<uint8_t> code = {
+        0x86, 0x08, 0xB7, 0x08, 0x81,  // LDA #$08; STA $0881  (reset high)
+        0x7F, 0x08, 0x81,              // CLR $0881            (reset falls)
+        0x12, 0x12, 0x12, 0x12, 0x12,  // NOP x5               (busy meanwhile)
+        0xB6, 0x08, 0x80,              // LDA $0880
+        0x85, 0x08, 0x27, 0xF9,        // BITA #$08; BEQ      (until ready)
+        0x7C, 0x01, 0x00,              // INC $0100
+        0xC6, 0x14, 0x5A, 0x26, 0xFD,  // LDB #20; DECB; BNE
+        0x20, 0xE2,                    // BRA 0200
+    };
+    for (Machine* m : {&quick, &full}) {
+        std::copy(code.begin(), code.end(), &m->emu->Memory().RAMSpace[0x200]);
+        MPU4KitOf(*m->emu).Board().CPU().regs.pc = 0x0200;
+        MPU4KitOf(*m->emu).Board().CPU().regs.S = 0x07F0;
+    }
+    ExpectSameRuns(quick, full, s, 40);
+    EXPECT_NE(quick.emu->Memory().RAMSpace[0x100], 0) << "the chip never came out of reset";
 }
 
 }  // namespace
