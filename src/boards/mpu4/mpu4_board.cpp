@@ -428,6 +428,7 @@ void MPU4Board::PlanQuietRun() {
         m_.Options.PrizeEnable)
         return;
     const int32_t soundSystem = s_.SoundChips.SoundSystemType();
+    quietSoundSystem_ = soundSystem;
     const auto& pias = pia_.PIAs;
     if (soundSystem != 1 && pias[3].CB2Out == 0 && pias[4].CA2Out == 0 && pias[4].CB2Out != 0)
         return;
@@ -487,9 +488,11 @@ void MPU4Board::FlushQuietRun(int32_t total) {
     ClockPTM(cycles);
     m_.Run.IrqSource = 0;
     loop_.SynthCycles = (loop_.SynthCycles + cycles) % 500;
-    const int32_t soundSystem = s_.SoundChips.SoundSystemType();
-    if (soundSystem == 1) s_.SoundChips.TickOki(cycles);
-    if (soundSystem == 2) s_.SoundChips.TickNec(cycles);
+    if (quietSoundSystem_ == 1) {
+        s_.SoundChips.TickOki(cycles);
+    } else if (quietSoundSystem_ == 2) {
+        s_.SoundChips.TickNec(cycles);
+    }
     machine::LampStrobe& st = m_.Strobe;
     AddLampTime(st.StrobeCycles[0], cycles);
     AddLampTime(st.StrobeCycles[1], cycles);
