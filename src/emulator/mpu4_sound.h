@@ -45,6 +45,7 @@ class MPU4SoundBoard final : public mpu4::MPU4SoundChips, public sound::ChannelC
 
     void ResetOki() override { oki_.Reset(); }
     void TickOki(int32_t cycles) override { oki_.Tick(cycles); }
+    int32_t OkiQuietCycles() const override { return oki_.QuietCycles(); }
     void OkiWriteData(int32_t value) override { oki_.WriteData(value); }
     void OkiWriteControl(int32_t st, int32_t ch2, int32_t clk, int32_t dir) override {
         oki_.WriteOkiControl(st, ch2, clk, dir);
@@ -56,6 +57,7 @@ class MPU4SoundBoard final : public mpu4::MPU4SoundChips, public sound::ChannelC
 
     void ResetNec() override { nec_.ResetChip(); }
     void TickNec(int32_t cycles) override { nec_.Tick(cycles); }
+    int32_t NecQuietCycles() const override { return nec_.QuietCycles(); }
     void NecWritePort(int32_t value) override { nec_.WritePort(value); }
     void NecWriteControl(int32_t resetLine, int32_t startLine) override {
         nec_.WriteControl(resetLine, startLine);

@@ -15,7 +15,12 @@
 
 #include "emulator/emulator.h"
 #include "emulator/mpu4_kit.h"
+#include "emulator/mpu4_sound.h"
 #include "mpu4_fixture.h"
+#include "platform/audio/capture_device.h"
+#include "platform/audio/mixer.h"
+#include "sound/sound_system.h"
+#include "sound/windows/sound_tool.h"
 
 namespace orvex::mpu4::test {
 namespace {
@@ -53,6 +58,30 @@ struct Scenario {
     bool debugging = false;  // interrupt texts built, as with "Disable Debug" unticked
     const char* folder = ORVEX_BINARY_DIR "/tests/roms/mpu4";
     const char* program = "mpu4_demo.bin";
+    // The demo game's start button (switch 40) held for three slices from
+    // this one, with credit put in its RAM.
+    int32_t startAtSlice = -1;
+    // A sound ROM from the demo folder: the sample chip it holds is fitted,
+    // over a mixer whose recording advances with each slice.
+    const char* soundRom = nullptr;
+    // The NEC fitted, without sound ROMs.
+    bool nec = false;
+};
+
+// The sound side of a machine with a sample chip fitted.
+struct SoundSide {
+    explicit SoundSide(core::ErrorList& errors)
+        : sound(mixer, settings,
+                {ORVEX_BINARY_DIR "/demo", ORVEX_BINARY_DIR "/demo", ORVEX_BINARY_DIR "/demo"},
+                errors) {
+        mixer.Init(-1, 48000, 0);
+    }
+
+    platform::audio::Mixer mixer{platform::audio::Output::Manual};
+    platform::audio::CaptureDevice capture{mixer};
+    sound::SoundSettings settings;
+    sound::SoundSystem sound;
+    emulator::MPU4SoundBoard chips{sound};
 };
 
 // One machine running the demo program; everything it owns is its own.
@@ -61,10 +90,21 @@ struct Machine {
     platform::FakeClock clock;
     core::SeededRandom random{777};
     ClockedFrames frames{clock};
+    // Made before the machine's boards start and outliving them.
+    std::unique_ptr<SoundSide> side;
     std::unique_ptr<emulator::Emulator> emu = std::make_unique<emulator::Emulator>(boxes);
 
     Machine(const Scenario& s, bool fullPasses) {
-        emu->InstallBoardServices({.clock = &clock, .random = &random, .frames = &frames});
+        if (s.soundRom != nullptr || s.nec) side = std::make_unique<SoundSide>(emu->Errors);
+        emu->InstallBoardServices({.clock = &clock,
+                                   .random = &random,
+                                   .frames = &frames,
+                                   .boardSound = side ? &side->chips : nullptr});
+        if (s.soundRom != nullptr) {
+            side->sound.Roms.SoundROMNames = {s.soundRom, "", "", ""};
+            sound::SoundTool(side->sound, boxes).MenuLoadSound_Click();
+        }
+        if (s.nec) side->sound.Roms.SoundSystemType = 2;
         frames.emu = emu.get();
         MPU4KitOf(*emu).Options.FPSDefault = 50;
         MPU4KitOf(*emu).Options.ReelExtender[0] = s.reelMode;
@@ -120,7 +160,24 @@ struct Machine {
         add(t.Status, t.Prescaler);
         add(b.Coins().CoinLockout, b.Coins().CoinBusy);
         add(emu->Log.OutPutList().size());
+        if (side) {
+            emulator::MPU4SoundBoard& chips = side->chips;
+            chips.OKI().State.Visit([&](int32_t, std::string_view, int32_t v) { add(v); });
+            chips.NEC().State.Visit([&](int32_t, std::string_view, auto v) { add(v); });
+            const sound::InlineSound& in = side->sound.Channels.Inline;
+            for (size_t c = 0; c < 2; ++c)
+                add(in.Playing[c], in.Stopped[c], in.PositionL[c], in.EndOfSample[c],
+                    side->sound.Channels.CurrentSample[c]);
+            const std::vector<int16_t>& heard = side->capture.Frames();
+            add(heard.size());
+            d.insert(d.end(), heard.begin(), heard.end());
+        }
         return d;
+    }
+
+    // The recording advances by the emulated time of the slice just run.
+    void Hear(int64_t cycles) {
+        if (side) side->capture.Advance(static_cast<size_t>(cycles * 48000 / 1720000));
     }
 
     bool loaded = false;
@@ -135,8 +192,18 @@ void ExpectSameRuns(Machine& quick, Machine& full, const Scenario& s, int32_t sl
             MPU4KitOf(*quick.emu).Board().InsertCoin(2);
             MPU4KitOf(*full.emu).Board().InsertCoin(2);
         }
-        MPU4KitOf(*quick.emu).Board().RunSlice();
-        MPU4KitOf(*full.emu).Board().RunSlice();
+        if (s.startAtSlice >= 0 && (slice == s.startAtSlice || slice == s.startAtSlice + 3)) {
+            for (Machine* m : {&quick, &full}) {
+                m->emu->Switches.At(40, m->emu->CurrentProfile).State = slice == s.startAtSlice;
+                if (slice == s.startAtSlice) m->emu->Memory().RAMSpace[0x0100] = 5;
+            }
+        }
+        for (Machine* m : {&quick, &full}) {
+            MPU4Board& board = MPU4KitOf(*m->emu).Board();
+            const int64_t before = board.CPU().regs.TotalCycles;
+            board.RunSlice();
+            m->Hear(board.CPU().regs.TotalCycles - before);
+        }
         const std::vector<int64_t> a = quick.Digest();
         const std::vector<int64_t> b = full.Digest();
         ASSERT_EQ(a.size(), b.size());
@@ -344,6 +411,58 @@ TEST(QuietRuns, BreaksAndWatchesStopWhereFullPassesStop) {
             EXPECT_EQ(MPU4KitOf(*quick.emu).Board().CPU().regs.pc, c.stopPc);
         }
     }
+}
+
+// With a sample chip fitted the chip is clocked with a run's cycles when the
+// run is flushed, and a run ends before one of its lines rises. The OKI test
+// program starts a sample and polls BUSY until it has played; the demo
+// game rings its bell as the start button spins the reels; a program in RAM
+// resets the NEC over and over and polls its ready line until the chip has
+// come out of the reset.
+TEST(QuietRuns, SampleChipFitted) {
+    Scenario sample{"OKI sample polled"};
+    sample.debugging = true;
+    sample.program = "mpu4_oki_sample.bin";
+    sample.soundRom = "orvex_demo_oki.bin";
+    Scenario demo{"demo game", false, 3};
+    demo.debugging = true;
+    demo.folder = ORVEX_BINARY_DIR "/demo";
+    demo.program = "orvex_demo.bin";
+    demo.soundRom = "orvex_demo_oki.bin";
+    demo.startAtSlice = 8;
+    for (const Scenario& s : {sample, demo}) {
+        SCOPED_TRACE(s.name);
+        Machine quick(s, false);
+        Machine full(s, true);
+        if (!quick.loaded || !full.loaded) GTEST_SKIP() << s.program << " not built";
+        ASSERT_EQ(quick.side->sound.Roms.SoundSystemType, 1);
+        ExpectSameRuns(quick, full, s, 40);
+        EXPECT_NE(quick.side->chips.OKI().State.Latch1, 0) << "no sample was started";
+    }
+    SCOPED_TRACE("NEC polled");
+    Scenario s{"NEC polled"};
+    s.debugging = true;
+    s.nec = true;
+    Machine quick(s, false);
+    Machine full(s, true);
+    if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_demo.bin not built";
+    const std::vector<uint8_t> code = {
+        0x86, 0x08, 0xB7, 0x08, 0x81,  // LDA #$08; STA $0881  (reset high)
+        0x7F, 0x08, 0x81,              // CLR $0881            (reset falls)
+        0x12, 0x12, 0x12, 0x12, 0x12,  // NOP x5               (busy meanwhile)
+        0xB6, 0x08, 0x80,              // LDA $0880
+        0x85, 0x08, 0x27, 0xF9,        // BITA #$08; BEQ      (until ready)
+        0x7C, 0x01, 0x00,              // INC $0100
+        0xC6, 0x14, 0x5A, 0x26, 0xFD,  // LDB #20; DECB; BNE
+        0x20, 0xE2,                    // BRA 0200
+    };
+    for (Machine* m : {&quick, &full}) {
+        std::copy(code.begin(), code.end(), &m->emu->Memory().RAMSpace[0x200]);
+        MPU4KitOf(*m->emu).Board().CPU().regs.pc = 0x0200;
+        MPU4KitOf(*m->emu).Board().CPU().regs.S = 0x07F0;
+    }
+    ExpectSameRuns(quick, full, s, 40);
+    EXPECT_NE(quick.emu->Memory().RAMSpace[0x100], 0) << "the chip never came out of reset";
 }
 
 }  // namespace

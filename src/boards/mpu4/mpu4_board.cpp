@@ -429,15 +429,24 @@ MPU4Board::PassEnd MPU4Board::Pass() {
 void MPU4Board::PlanQuietRun() {
     quietEnd_ = 0;
     if (piaDirty_ != 0 || accessChecks_ || instrTrace_ || coreErrors_ || m_.Run.SingleStep ||
-        m_.Options.PrizeEnable || s_.SoundChips.SoundSystemType() != 0)
+        m_.Options.PrizeEnable)
         return;
+    const int32_t soundSystem = s_.SoundChips.SoundSystemType();
+    quietSoundSystem_ = soundSystem;
     const auto& pias = pia_.PIAs;
-    if (pias[3].CB2Out == 0 && pias[4].CA2Out == 0 && pias[4].CB2Out != 0) return;
+    if (soundSystem != 1 && pias[3].CB2Out == 0 && pias[4].CA2Out == 0 && pias[4].CB2Out != 0)
+        return;
     if (!dataLine_.Idle(pias[3].CA2Out)) return;
     if (loop_.SynthCycles < 0 || loop_.SynthCycles >= 500) return;
     int64_t quiet = ptmClock_.NextDue([this] { return ptm_.QuietCycles(); });
     auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
-    if (m_.Sound.SoundSynthType != 0) until(500 - loop_.SynthCycles);
+    // The sample channels' refill may end a sample, which the sample chip's
+    // lines show. The chip is clocked with the run's cycles when the run is
+    // flushed, and every access to it ends the run first; the run ends
+    // before a line of the chip rises.
+    if (m_.Sound.SoundSynthType != 0 || soundSystem != 0) until(500 - loop_.SynthCycles);
+    if (soundSystem == 1) until(s_.SoundChips.OkiQuietCycles());
+    if (soundSystem == 2) until(s_.SoundChips.NecQuietCycles());
     const machine::LampStrobe& st = m_.Strobe;
     const int32_t extender = m_.Options.LampExtender;
     for (size_t i = 0; i < 4; ++i) {
@@ -483,6 +492,11 @@ void MPU4Board::FlushQuietRun(int32_t total) {
     ClockPTM(cycles);
     m_.Run.IrqSource = 0;
     loop_.SynthCycles = (loop_.SynthCycles + cycles) % 500;
+    if (quietSoundSystem_ == 1) {
+        s_.SoundChips.TickOki(cycles);
+    } else if (quietSoundSystem_ == 2) {
+        s_.SoundChips.TickNec(cycles);
+    }
     machine::LampStrobe& st = m_.Strobe;
     AddLampTime(st.StrobeCycles[0], cycles);
     AddLampTime(st.StrobeCycles[1], cycles);

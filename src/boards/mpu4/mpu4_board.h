@@ -433,6 +433,10 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     bool quietIrqPending_ = false;
     int32_t quietCycleMark_ = 0;
     int32_t quietPassMark_ = 0;
+    // The sound system the run was planned with, whose sample chip takes
+    // the run's cycles: it changes only with a sound ROM load, between
+    // slices.
+    int32_t quietSoundSystem_ = 0;
     // A run goes on through an access to a main-board PIA after which its
     // pass would change nothing, or only the lamp strobe lines. The record's
     // outputs, its control registers and the records due a pass, as they

@@ -4,6 +4,7 @@
 // program wires the real chips (emulator/mpu4_sound.h); tests and silent
 // runs use the recording stand-in.
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ class MPU4SoundChips : public boards::BoardSound {
 
     virtual void ResetOki() = 0;
     virtual void TickOki(int32_t cycles) = 0;
+    // Any total of cycles below this, handed to TickOki in one go, changes
+    // what the chip's lines show no more than handing it over pass by pass.
+    virtual int32_t OkiQuietCycles() const = 0;
     virtual void OkiWriteData(int32_t value) = 0;
     virtual void OkiWriteControl(int32_t st, int32_t ch2, int32_t volClock, int32_t volDir) = 0;
     // Line levels NAR, BUSY, ST and CH2, each 0 or 1.
@@ -47,6 +51,8 @@ class MPU4SoundChips : public boards::BoardSound {
 
     virtual void ResetNec() = 0;
     virtual void TickNec(int32_t cycles) = 0;
+    // The same for TickNec.
+    virtual int32_t NecQuietCycles() const = 0;
     virtual void NecWritePort(int32_t value) = 0;
     virtual void NecWriteControl(int32_t resetLine, int32_t startLine) = 0;
     virtual void NecSerialClock(int32_t value) = 0;
@@ -90,6 +96,7 @@ class RecordingSoundChips final : public MPU4SoundChips {
 
     void ResetOki() override { Record("OKI reset"); }
     void TickOki(int32_t) override {}
+    int32_t OkiQuietCycles() const override { return INT32_MAX; }
     void OkiWriteData(int32_t value) override { Record("OKI data", value); }
     void OkiWriteControl(int32_t st, int32_t ch2, int32_t volClock, int32_t volDir) override {
         okiST = st;
@@ -103,6 +110,7 @@ class RecordingSoundChips final : public MPU4SoundChips {
 
     void ResetNec() override { Record("NEC reset"); }
     void TickNec(int32_t) override {}
+    int32_t NecQuietCycles() const override { return INT32_MAX; }
     void NecWritePort(int32_t value) override { Record("NEC port", value); }
     void NecWriteControl(int32_t resetLine, int32_t startLine) override {
         Record("NEC control", resetLine, startLine);

@@ -1,5 +1,7 @@
 #include "chips/okim6376/oki_6376.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -56,6 +58,12 @@ void OKI6376::Tick(int32_t cycles) {
         if (s.BusyTimer <= 0) s.Busy = 1;
     }
     if (narBefore == 0 && s.NAR == 1 && ready_) ready_();
+}
+
+int32_t OKI6376::QuietCycles() const {
+    const OKISound& s = State;
+    return std::min(s.NARTimer > 0 ? s.NARTimer : INT32_MAX,
+                    s.BusyTimer > 0 ? s.BusyTimer : INT32_MAX);
 }
 
 void OKI6376::WriteData(int32_t byte) {

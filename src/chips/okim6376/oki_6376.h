@@ -34,6 +34,10 @@ class OKI6376 {
 
     void Reset();
     void Tick(int32_t cycles);
+    // How many cycles Tick can be handed in one call with the same result as
+    // handing them over instruction by instruction: any total below this
+    // raises neither NAR nor BUSY. INT32_MAX while neither line is timed.
+    int32_t QuietCycles() const;
     void WriteData(int32_t byte);    // MPU4
     void LatchSample(int32_t byte);  // M1, Scorpion 1
     void WriteStart(int32_t byte);   // Scorpion 1

@@ -5,6 +5,7 @@
 // selection through the sound ROMs' lookup table. It plays on sample
 // channel 0 from the PCM decoded at sound ROM load.
 
+#include <climits>
 #include <cstdint>
 
 #include "chips/upd7759/nec_state.h"
@@ -22,6 +23,10 @@ class NEC7759 {
     void ResetChip();
     void ResetLine();
     void Tick(int32_t cycles);
+    // How many cycles Tick can be handed in one call with the same result as
+    // handing them over instruction by instruction: any total below this
+    // leaves BUSY as it is. INT32_MAX while BUSY is not timed.
+    int32_t QuietCycles() const { return State.BusyTimer > 0 ? State.BusyTimer : INT32_MAX; }
     void WritePort(int32_t byte) { State.PortByte = byte & 0xFF; }
     void WriteControl(int32_t reset, int32_t start);
     void StartLatchedSample();  // Scorpion 2
