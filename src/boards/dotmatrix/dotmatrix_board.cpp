@@ -321,11 +321,115 @@ void DotMatrixBoard::ResetDotMatrix() {
     log_.OutMSG(StatusLine(Level::Initialise, "m6809 DotMatrix CPU Reset Ok"), 0);
 }
 
+// A program that waits for the main board's next byte or its timer spins
+// in a loop that reads and changes nothing but pc, the flags and the
+// counters: "BRA *", or TST of a RAM or ROM byte (direct or extended) and a
+// BEQ or BNE back to it that is taken. Stepped to the end of the turn, or
+// to just before the instruction that reaches the timer's deadline, in one
+// go, leaving everything as the steps would; false when nothing was
+// skipped. Nothing can change the tested byte meanwhile: the main
+// processor does not run during a turn.
+bool DotMatrixBoard::SkipPollingLoop() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    DotMatrixInterruptState& q = irq_;
+    const debugger::DebuggerState& main = debug_.MainDebugState;
+    if (cpu_.IsWaiting() || (q.NmiRequest | q.NmiLatch | q.FirqRequest) != 0 ||
+        ((q.IrqRequest | q.DataPending) != 0 && r.I == 0) || turnHooks_ || main.CoreErrors != 0 ||
+        main.AnyInstructionCheck() || debug_.SingleStepSecond != 0 ||
+        (debug_.SecondDebugState.STrace != 0 && debug_.DebugDisabled[1] == 0))
+        return false;
+    // Code and the tested byte only from RAM or ROM, whose reads do nothing.
+    const auto plain = [](int32_t a) { return a < kRAMSize || a >= 0x4000; };
+    const auto byte = [this](int32_t a) {
+        a &= 0xFFFF;
+        return a < kRAMSize ? ram_[static_cast<size_t>(a)] : rom_[static_cast<size_t>(a)];
+    };
+    constexpr int32_t kBra = 0x20, kBne = 0x26, kBeq = 0x27, kTstDirect = 0x0D, kTstExtended = 0x7D;
+    const int32_t branchCycles = cpu6809::kOpCycles[0][kBra];
+    int32_t pc = r.pc;
+    int32_t head = pc;  // the TST, or the BRA of "BRA *"
+    int32_t branchAt = pc;
+    int32_t testCycles = 0;
+    int32_t value = 0;
+    bool exitOnZero = false;
+    const auto findTest = [&](int32_t at) {
+        if (!plain(at) || !plain((at + 4) & 0xFFFF)) return false;
+        const int32_t op = byte(at);
+        int32_t length = 0;
+        int32_t ea = 0;
+        if (op == kTstExtended) {
+            length = 3;
+            ea = (byte(at + 1) << 8) | byte(at + 2);
+        } else if (op == kTstDirect) {
+            length = 2;
+            ea = (r.dp << 8) | byte(at + 1);
+        } else {
+            return false;
+        }
+        const int32_t branch = byte(at + length);
+        if (!plain(ea) || (branch != kBeq && branch != kBne) ||
+            static_cast<int8_t>(byte(at + length + 1)) != -(length + 2))
+            return false;
+        head = at;
+        branchAt = (at + length) & 0xFFFF;
+        testCycles = cpu6809::kOpCycles[0][op];
+        value = byte(ea);
+        // The loop goes round while the branch is taken.
+        exitOnZero = branch == kBne;
+        return true;
+    };
+    if (!plain(pc) || !plain((pc + 1) & 0xFFFF)) return false;
+    if (byte(pc) == kBra && byte(pc + 1) == 0xFE) {
+        testCycles = 0;
+    } else if (findTest(pc)) {
+        if ((value == 0) == exitOnZero) return false;
+    } else if (findTest((pc - 3) & 0xFFFF) || findTest((pc - 2) & 0xFFFF)) {
+        // Between the test and its branch: the branch goes on the flag it left.
+        if (branchAt != pc || (value == 0) == exitOnZero || (r.Z != 0) == exitOnZero) return false;
+    } else {
+        return false;
+    }
+    int32_t slice = r.SliceCycles;
+    int32_t timer = q.NmiTimer;
+    int32_t total = r.TotalCycles;
+    int32_t cycles = 0;
+    bool tested = false;
+    while (slice < kTurnCycles) {
+        const bool atTest = testCycles != 0 && pc == head;
+        const int32_t step = atTest ? testCycles : branchCycles;
+        if (timer + step >= kNmiPeriod) break;
+        timer += step;
+        slice += step;
+        total += step;
+        if (total > cpu6809::kTotalCyclesWrap) total -= cpu6809::kTotalCyclesWrap;
+        cycles = step;
+        tested = tested || atTest;
+        pc = atTest ? branchAt : head;
+    }
+    if (cycles == 0) return false;
+    r.pc = pc;
+    r.SliceCycles = slice;
+    r.TotalCycles = total;
+    r.InstrCycles = cycles;
+    r.ExtraCycles = 0;
+    q.NmiTimer = timer;
+    if (q.DataPending != 0) q.IrqRequest = 1;
+    if (tested) {
+        r.N = (value >> 4) & cpu6809::Flag::N;
+        r.Z = value == 0 ? cpu6809::Flag::Z : 0;
+        r.V = 0;
+    }
+    ++pollSkips_;
+    return true;
+}
+
 bool DotMatrixBoard::RunTurn() {
     cpu6809::M6809Registers& r = cpu_.regs;
     bool ok = true;
+    turnHooks_ = HooksOn();
     try {
         while (r.Running != 0 && r.SliceCycles < kTurnCycles) {
+            if (!eager_ && SkipPollingLoop()) continue;
             if (!cpu_.IsWaiting()) {
                 cpu_.Execute6809();
                 if (debug_.SecondDebugState.STrace != 0 && debug_.DebugDisabled[1] == 0)
@@ -359,6 +463,7 @@ bool DotMatrixBoard::RunTurn() {
         boxes_.Show("An Fatal Error Occurred in the Dot Matrix Main Loop",
                     platform::MsgBoxButtons::OK, "Orvex");
     }
+    turnHooks_ = true;
     r.SliceCycles = std::max(r.SliceCycles - kTurnCycles, -kMaxTurnDebt);
     return ok;
 }
