@@ -31,6 +31,8 @@ std::string Hex4(int32_t value) {
 // still ends at FFFF.
 constexpr std::array<size_t, 4> kDotMatrixRomSizes = {0x2000, 0x4000, 0x8000, 0x10000};
 
+constexpr int32_t kBra = 0x20, kBne = 0x26, kBeq = 0x27, kTstDirect = 0x0D, kTstExtended = 0x7D;
+
 std::string KilobytesText(int32_t bytes) {
     std::ostringstream out;
     out << static_cast<double>(bytes) / 1024.0;
@@ -109,6 +111,7 @@ bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
         const size_t base = rom_.size() - image.size();
         std::copy(image.begin(), image.end(), rom_.begin() + static_cast<std::ptrdiff_t>(base));
         romSize_ = static_cast<int32_t>(image.size());
+        pollLoop_ = {};
         log_.OutMSG(StatusLine(Level::Config, KilobytesText(romSize_) + "KB DM ROM Detected"), 0);
         log_.OutMSG(StatusLine(Level::Success, "DMROMSpace Loaded"), 0);
         log_.OutMSG(StatusLine(Level::Success, "DMROMSpace16 Loaded"), 0);
@@ -127,6 +130,7 @@ void DotMatrixBoard::ClearROM() {
     std::fill(ram_.begin(), ram_.end(), 0);
     std::fill(rom_.begin(), rom_.end(), 0);
     romSize_ = 0;
+    pollLoop_ = {};
     enabled_ = false;
 }
 
@@ -321,6 +325,47 @@ void DotMatrixBoard::ResetDotMatrix() {
     log_.OutMSG(StatusLine(Level::Initialise, "m6809 DotMatrix CPU Reset Ok"), 0);
 }
 
+// Where pc stands in "BRA *" or in a TST and a BEQ or BNE back to it,
+// with code and the tested byte in RAM or ROM, whose reads do nothing.
+DotMatrixBoard::PollLoop DotMatrixBoard::FindPollLoop(int32_t pc, int32_t dp) const {
+    PollLoop loop{.pc = pc, .dp = dp};
+    const auto plain = [](int32_t a) { return a < kRAMSize || a >= 0x4000; };
+    if (!plain(pc) || !plain((pc + 1) & 0xFFFF)) return loop;
+    if (PlainByte(pc) == kBra && PlainByte(pc + 1) == 0xFE) {
+        loop.found = true;
+        loop.head = loop.branchAt = pc;
+        return loop;
+    }
+    const auto findTest = [&](int32_t at) {
+        if (!plain(at) || !plain((at + 4) & 0xFFFF)) return false;
+        const int32_t op = PlainByte(at);
+        int32_t length = 0;
+        int32_t ea = 0;
+        if (op == kTstExtended) {
+            length = 3;
+            ea = (PlainByte(at + 1) << 8) | PlainByte(at + 2);
+        } else if (op == kTstDirect) {
+            length = 2;
+            ea = (dp << 8) | PlainByte(at + 1);
+        } else {
+            return false;
+        }
+        const int32_t branch = PlainByte(at + length);
+        if (!plain(ea) || (branch != kBeq && branch != kBne) ||
+            static_cast<int8_t>(PlainByte(at + length + 1)) != -(length + 2))
+            return false;
+        loop.head = at;
+        loop.branchAt = (at + length) & 0xFFFF;
+        loop.testCycles = cpu6809::kOpCycles[0][op];
+        loop.ea = ea;
+        loop.exitOnZero = branch == kBne;
+        return true;
+    };
+    loop.found = findTest(pc) || ((findTest((pc - 3) & 0xFFFF) || findTest((pc - 2) & 0xFFFF)) &&
+                                  loop.branchAt == pc);
+    return loop;
+}
+
 // A program that waits for the main board's next byte or its timer spins
 // in a loop that reads and changes nothing but pc, the flags and the
 // counters: "BRA *", or TST of a RAM or ROM byte (direct or extended) and a
@@ -338,57 +383,22 @@ bool DotMatrixBoard::SkipPollingLoop() {
         main.AnyInstructionCheck() || debug_.SingleStepSecond != 0 ||
         (debug_.SecondDebugState.STrace != 0 && debug_.DebugDisabled[1] == 0))
         return false;
-    // Code and the tested byte only from RAM or ROM, whose reads do nothing.
-    const auto plain = [](int32_t a) { return a < kRAMSize || a >= 0x4000; };
-    const auto byte = [this](int32_t a) {
-        a &= 0xFFFF;
-        return a < kRAMSize ? ram_[static_cast<size_t>(a)] : rom_[static_cast<size_t>(a)];
-    };
-    constexpr int32_t kBra = 0x20, kBne = 0x26, kBeq = 0x27, kTstDirect = 0x0D, kTstExtended = 0x7D;
-    const int32_t branchCycles = cpu6809::kOpCycles[0][kBra];
     int32_t pc = r.pc;
-    int32_t head = pc;  // the TST, or the BRA of "BRA *"
-    int32_t branchAt = pc;
-    int32_t testCycles = 0;
-    int32_t value = 0;
-    bool exitOnZero = false;
-    const auto findTest = [&](int32_t at) {
-        if (!plain(at) || !plain((at + 4) & 0xFFFF)) return false;
-        const int32_t op = byte(at);
-        int32_t length = 0;
-        int32_t ea = 0;
-        if (op == kTstExtended) {
-            length = 3;
-            ea = (byte(at + 1) << 8) | byte(at + 2);
-        } else if (op == kTstDirect) {
-            length = 2;
-            ea = (r.dp << 8) | byte(at + 1);
-        } else {
-            return false;
-        }
-        const int32_t branch = byte(at + length);
-        if (!plain(ea) || (branch != kBeq && branch != kBne) ||
-            static_cast<int8_t>(byte(at + length + 1)) != -(length + 2))
-            return false;
-        head = at;
-        branchAt = (at + length) & 0xFFFF;
-        testCycles = cpu6809::kOpCycles[0][op];
-        value = byte(ea);
-        // The loop goes round while the branch is taken.
-        exitOnZero = branch == kBne;
-        return true;
-    };
-    if (!plain(pc) || !plain((pc + 1) & 0xFFFF)) return false;
-    if (byte(pc) == kBra && byte(pc + 1) == 0xFE) {
-        testCycles = 0;
-    } else if (findTest(pc)) {
-        if ((value == 0) == exitOnZero) return false;
-    } else if (findTest((pc - 3) & 0xFFFF) || findTest((pc - 2) & 0xFFFF)) {
-        // Between the test and its branch: the branch goes on the flag it left.
-        if (branchAt != pc || (value == 0) == exitOnZero || (r.Z != 0) == exitOnZero) return false;
-    } else {
-        return false;
+    // A loop in ROM stays as it was found; one in RAM is looked at afresh.
+    PollLoop& loop = pollLoop_;
+    if (loop.pc != pc || loop.dp != r.dp || pc < 0x4000) loop = FindPollLoop(pc, r.dp);
+    if (!loop.found) return false;
+    const int32_t head = loop.head;
+    const int32_t branchAt = loop.branchAt;
+    const int32_t testCycles = loop.testCycles;
+    const int32_t value = testCycles != 0 ? PlainByte(loop.ea) : 0;
+    if (testCycles != 0) {
+        // The loop goes round while the branch is taken; between the test
+        // and its branch, the branch goes on the flag the test left.
+        if ((value == 0) == loop.exitOnZero) return false;
+        if (pc == branchAt && (r.Z != 0) == loop.exitOnZero) return false;
     }
+    const int32_t branchCycles = cpu6809::kOpCycles[0][kBra];
     int32_t slice = r.SliceCycles;
     int32_t timer = q.NmiTimer;
     int32_t total = r.TotalCycles;
@@ -429,7 +439,7 @@ bool DotMatrixBoard::RunTurn() {
     turnHooks_ = HooksOn();
     try {
         while (r.Running != 0 && r.SliceCycles < kTurnCycles) {
-            if (!eager_ && SkipPollingLoop()) continue;
+            if (!eager_ && MayPoll(r.pc) && SkipPollingLoop()) continue;
             if (!cpu_.IsWaiting()) {
                 cpu_.Execute6809();
                 if (debug_.SecondDebugState.STrace != 0 && debug_.DebugDisabled[1] == 0)

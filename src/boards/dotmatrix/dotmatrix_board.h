@@ -192,6 +192,29 @@ class DotMatrixBoard {
     void DisplayByte(int32_t value);
     int32_t ReadRing();
     bool HooksOn() const;
+    struct PollLoop {
+        int32_t pc = -1;  // where it was looked for, with dp
+        int32_t dp = -1;
+        bool found = false;
+        int32_t head = 0;  // the TST, or the BRA of "BRA *"
+        int32_t branchAt = 0;
+        int32_t testCycles = 0;  // 0: "BRA *"
+        int32_t ea = 0;
+        bool exitOnZero = false;  // BNE: the loop ends on a zero byte
+    };
+    uint8_t PlainByte(int32_t address) const {
+        address &= 0xFFFF;
+        return address < kRAMSize ? ram_[static_cast<size_t>(address)]
+                                  : rom_[static_cast<size_t>(address)];
+    }
+    // The opcodes a polling loop can stand at, looked at before anything
+    // else so that other code pays one read.
+    bool MayPoll(int32_t pc) const {
+        if (pc >= kRAMSize && pc < 0x4000) return false;
+        const int32_t op = PlainByte(pc);
+        return op == 0x20 || op == 0x26 || op == 0x27 || op == 0x7D || op == 0x0D;
+    }
+    PollLoop FindPollLoop(int32_t pc, int32_t dp) const;
     bool SkipPollingLoop();
     void CheckRegisters();
     void RecordTrace();
@@ -211,6 +234,7 @@ class DotMatrixBoard {
     bool enabled_ = false;
     bool eager_ = false;
     int64_t pollSkips_ = 0;
+    PollLoop pollLoop_;
     // Watches or traces look at every access; fixed for a turn, and on
     // outside turns so that every other read takes the full map.
     bool turnHooks_ = true;
