@@ -384,9 +384,12 @@ bool DotMatrixBoard::SkipPollingLoop() {
         (debug_.SecondDebugState.STrace != 0 && debug_.DebugDisabled[1] == 0))
         return false;
     int32_t pc = r.pc;
-    // A loop in ROM stays as it was found; one in RAM is looked at afresh.
+    // A loop in ROM stays as it was found, whether pc stands at its test or
+    // its branch; one in RAM is looked at afresh.
     PollLoop& loop = pollLoop_;
-    if (loop.pc != pc || loop.dp != r.dp || pc < 0x4000) loop = FindPollLoop(pc, r.dp);
+    const bool known = pc >= 0x4000 && loop.dp == r.dp &&
+                       (loop.pc == pc || (loop.found && (pc == loop.head || pc == loop.branchAt)));
+    if (!known) loop = FindPollLoop(pc, r.dp);
     if (!loop.found) return false;
     const int32_t head = loop.head;
     const int32_t branchAt = loop.branchAt;
