@@ -32,7 +32,7 @@ class BenchSound {
     static constexpr size_t kDeviceFrames = 1024;
 
     // `soundSystem`: the sample chip a board's sound ROMs would select (0
-    // none, 1 OKI, 2 NEC).
+    // none, 1 OKI, 2 NEC, 4 the Scorpion 2's YMZ280B).
     explicit BenchSound(int32_t soundSystem = 0) {
         mixer_.Init(-1, kMixRate, 0);
         system_.Roms.SoundSystemType = soundSystem;

@@ -281,6 +281,93 @@ TEST_F(DotMatrixTest, StoppedBoardCatchesUpAtMostOneSecond) {
     EXPECT_LT(board.CPU().regs.SliceCycles, kTurnCycles);
 }
 
+// Everything a turn can change: the registers, the interrupt cells, the
+// ring and frame counters, and with `memory` the RAM and the dots.
+std::vector<int32_t> BoardCells(DotMatrixBoard& b, bool memory) {
+    std::vector<int32_t> cells;
+    b.CPU().regs.Visit([&](int, const auto&, int32_t& v) { cells.push_back(v); });
+    const DotMatrixInterruptState& q = b.Interrupts();
+    const DotMatrixState& s = b.State();
+    cells.insert(cells.end(), {q.NmiTimer, q.IrqRequest, q.FirqRequest, q.NmiRequest, q.DataPending,
+                               q.NmiLatch, s.Running, s.ReadPos, s.WritePos, s.Status, s.FramePos,
+                               s.RowByte, s.Row, s.FrameChanged});
+    if (!memory) return cells;
+    cells.insert(cells.end(), b.RAM().begin(), b.RAM().end());
+    cells.insert(cells.end(), s.Dots.DotMatrixDots.begin(), s.Dots.DotMatrixDots.end());
+    return cells;
+}
+
+// Programs that wait in a polling loop for the next byte or the timer run
+// turn for turn as the eager board steps them: the loop's skipped steps leave
+// the same cycles, pc and flags, and no interrupt comes early or late.
+TEST_F(DotMatrixTest, SkippedPollingLoopsMatchTheEagerTurns) {
+    const std::vector<uint8_t> kStart = {0x10, 0xCE, 0x1F, 0x00, 0x1C, 0xEF};  // LDS; ANDCC #$EF
+    const std::vector<uint8_t> kNmi = {0xB7, 0x38, 0x00, 0x3B};                // STA $3800; RTI
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> main;  // from C006
+        std::vector<uint8_t> irq;   // at C040
+        bool irqMasked;
+    };
+    const std::vector<uint8_t> tstExtended = {0x7D, 0x01, 0x11,  // C006 TST $0111
+                                              0x27, 0xFB,        // BEQ C006
+                                              0x7F, 0x01, 0x11,  // CLR $0111
+                                              0x7C, 0x01, 0x20,  // INC $0120
+                                              0x20, 0xF3};       // BRA C006
+    const std::vector<uint8_t> storeFlag = {0xB6, 0x30, 0x00, 0xB7, 0x01, 0x11, 0x3B};
+    const Case cases[] = {
+        {"BRA *", {0x20, 0xFE}, {0xB6, 0x30, 0x00, 0xB7, 0x28, 0x00, 0x3B}, false},
+        {"TST extended, BEQ", tstExtended, storeFlag, false},
+        {"TST extended, BEQ, IRQ masked", tstExtended, storeFlag, true},
+        {"TST direct, BNE",
+         {0x86, 0x01,        // C006 LDA #1
+          0x1F, 0x8B,        // TFR A,DP
+          0x97, 0x11,        // STA <$11
+          0x0D, 0x11,        // C00C TST <$11
+          0x26, 0xFC,        // BNE C00C
+          0x7C, 0x01, 0x20,  // INC $0120
+          0x86, 0x01,        // LDA #1
+          0x97, 0x11,        // STA <$11
+          0x20, 0xF3},       // BRA C00C
+         {0xB6, 0x30, 0x00, 0x7F, 0x01, 0x11, 0x3B},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> code = kStart;
+        if (c.irqMasked) code[4] = code[5] = 0x12;  // NOP NOP
+        code.insert(code.end(), c.main.begin(), c.main.end());
+        code.resize(0x40, 0x12);
+        code.insert(code.end(), c.irq.begin(), c.irq.end());
+        code.resize(0x50, 0x12);
+        code.insert(code.end(), kNmi.begin(), kNmi.end());
+        LoadProgram(code, 0xC040, 0xC050);
+        DotMatrixBoard fast(log, debug, errors, boxes);
+        DotMatrixBoard eager(log, debug, errors, boxes);
+        for (DotMatrixBoard* b : {&fast, &eager}) {
+            ASSERT_TRUE(b->LoadDotMatrixROM(folder.Path(), {"dmd.bin"}));
+            b->ResetDotMatrix();
+        }
+        eager.SetEager(true);
+        for (int32_t turn = 0; turn < 20000; ++turn) {
+            // Bytes at odd times, some in bursts; none of them 0.
+            if (turn % 337 == 0 || turn % 1013 < 3) {
+                const int32_t value = 1 + turn % 200;
+                fast.SendToDotMatrix(value);
+                eager.SendToDotMatrix(value);
+            }
+            ASSERT_EQ(fast.RunTurn(), eager.RunTurn());
+            const bool memory = turn % 64 == 0;
+            ASSERT_EQ(BoardCells(fast, memory), BoardCells(eager, memory)) << "turn " << turn;
+        }
+        // The bytes were taken (and ended the loop) unless IRQ is masked.
+        EXPECT_EQ(fast.State().ReadPos > 0, !c.irqMasked);
+        if (c.main.size() > 2) EXPECT_EQ(fast.RAM()[0x120] > 0, !c.irqMasked);
+        EXPECT_GT(fast.PollSkips(), 1000) << "the loop was skipped";
+        EXPECT_EQ(eager.PollSkips(), 0);
+    }
+}
+
 // The Scorpion 2 demo's display program draws each character of the text
 // it is sent from its font: a 3 x 5 glyph in a 4-dot cell from column 0,
 // each glyph row two display rows tall from row 6.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "boards/dotmatrix/dotmatrix_board.h"
 #include "emulator/scorpion_kit.h"
 #include "headless/headless_runner.h"
+#include "savestate/machine_stream.h"
 #include "savestate/saved_states.h"
 #include "savestate/tech_streams.h"
 #include "scorpion/scorpion_fixture.h"
@@ -123,6 +126,62 @@ TEST_F(DotMatrixState, BothBoardsSaveLoadAndSaveAgainByteForByte) {
     EXPECT_EQ(run(2), later) << "the restored machine runs on as the original";
     Board().Stop();
     Board().RunSlice();
+}
+
+// The Scorpion 2 with its display board, the board's polling loops skipped
+// or stepped: both processors, the dots and the saved-state stream agree
+// after every frame, on the demo and on our sender and receiver.
+TEST(DotMatrixFastPath, TheSkippedLoopsLeaveBothProcessorsAsTheEagerBoard) {
+    struct Rig : ScorpionFixture {
+        void TestBody() override {}
+        using ScorpionFixture::Board;
+        using ScorpionFixture::emu;
+        using ScorpionFixture::frames;
+        using ScorpionFixture::Load;
+    };
+    struct Case {
+        std::filesystem::path folder;
+        const char* program;
+        const char* display;
+    };
+    const Case cases[] = {
+        {std::filesystem::path(ORVEX_BINARY_DIR) / "demo", "orvex_scorp2_demo.bin",
+         "orvex_scorp2_dmd_demo.bin"},
+        {DotMatrixRoms(), "dmd_sender.bin", "dmd_receiver.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Rig fast;
+        Rig eager;
+        eager.emu->DotMatrix().SetEager(true);
+        for (Rig* rig : {&fast, &eager}) {
+            Scorp2KitOf(*rig->emu).Options.MDM = 1;
+            ASSERT_TRUE(rig->Load(c.folder, {c.program, "", "", ""}));
+            ASSERT_TRUE(rig->emu->DotMatrix().LoadDotMatrixROM(c.folder, {c.display}));
+            rig->Board().Reset();
+            ASSERT_TRUE(rig->Board().Start());
+        }
+        for (int frame = 0; frame < 200; ++frame) {
+            for (Rig* rig : {&fast, &eager}) {
+                const int64_t until = rig->frames.frames + 1;
+                while (rig->frames.frames < until && rig->Board().Running())
+                    rig->Board().RunSlice();
+            }
+            const dotmatrix::DotMatrixBoard& a = fast.emu->DotMatrix();
+            const dotmatrix::DotMatrixBoard& b = eager.emu->DotMatrix();
+            ASSERT_EQ(fast.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
+                << "frame " << frame;
+            ASSERT_EQ(a.CPU().regs.TotalCycles, b.CPU().regs.TotalCycles) << "frame " << frame;
+            ASSERT_EQ(a.CPU().regs.pc, b.CPU().regs.pc) << "frame " << frame;
+            ASSERT_EQ(a.Dots().DotMatrixDots, b.Dots().DotMatrixDots) << "frame " << frame;
+            ASSERT_TRUE(orvex::test::MachineStream(*fast.emu) ==
+                        orvex::test::MachineStream(*eager.emu))
+                << "frame " << frame;
+        }
+        EXPECT_GT(fast.emu->DotMatrix().PollSkips(), 0);
+        EXPECT_GT(std::ranges::count(fast.emu->DotMatrix().Dots().DotMatrixDots, 1), 0)
+            << "the display board drew";
+    }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ std::string Hex4(int32_t value) {
 // still ends at FFFF.
 constexpr std::array<size_t, 4> kDotMatrixRomSizes = {0x2000, 0x4000, 0x8000, 0x10000};
 
+constexpr int32_t kBra = 0x20, kBne = 0x26, kBeq = 0x27, kTstDirect = 0x0D, kTstExtended = 0x7D;
+
 std::string KilobytesText(int32_t bytes) {
     std::ostringstream out;
     out << static_cast<double>(bytes) / 1024.0;
@@ -109,6 +111,7 @@ bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
         const size_t base = rom_.size() - image.size();
         std::copy(image.begin(), image.end(), rom_.begin() + static_cast<std::ptrdiff_t>(base));
         romSize_ = static_cast<int32_t>(image.size());
+        pollLoop_ = {};
         log_.OutMSG(StatusLine(Level::Config, KilobytesText(romSize_) + "KB DM ROM Detected"), 0);
         log_.OutMSG(StatusLine(Level::Success, "DMROMSpace Loaded"), 0);
         log_.OutMSG(StatusLine(Level::Success, "DMROMSpace16 Loaded"), 0);
@@ -127,6 +130,7 @@ void DotMatrixBoard::ClearROM() {
     std::fill(ram_.begin(), ram_.end(), 0);
     std::fill(rom_.begin(), rom_.end(), 0);
     romSize_ = 0;
+    pollLoop_ = {};
     enabled_ = false;
 }
 
@@ -321,11 +325,124 @@ void DotMatrixBoard::ResetDotMatrix() {
     log_.OutMSG(StatusLine(Level::Initialise, "m6809 DotMatrix CPU Reset Ok"), 0);
 }
 
+// Where pc stands in "BRA *" or in a TST and a BEQ or BNE back to it,
+// with code and the tested byte in RAM or ROM, whose reads do nothing.
+DotMatrixBoard::PollLoop DotMatrixBoard::FindPollLoop(int32_t pc, int32_t dp) const {
+    PollLoop loop{.pc = pc, .dp = dp};
+    const auto plain = [](int32_t a) { return a < kRAMSize || a >= 0x4000; };
+    if (!plain(pc) || !plain((pc + 1) & 0xFFFF)) return loop;
+    if (PlainByte(pc) == kBra && PlainByte(pc + 1) == 0xFE) {
+        loop.found = true;
+        loop.head = loop.branchAt = pc;
+        return loop;
+    }
+    const auto findTest = [&](int32_t at) {
+        if (!plain(at) || !plain((at + 4) & 0xFFFF)) return false;
+        const int32_t op = PlainByte(at);
+        int32_t length = 0;
+        int32_t ea = 0;
+        if (op == kTstExtended) {
+            length = 3;
+            ea = (PlainByte(at + 1) << 8) | PlainByte(at + 2);
+        } else if (op == kTstDirect) {
+            length = 2;
+            ea = (dp << 8) | PlainByte(at + 1);
+        } else {
+            return false;
+        }
+        const int32_t branch = PlainByte(at + length);
+        if (!plain(ea) || (branch != kBeq && branch != kBne) ||
+            static_cast<int8_t>(PlainByte(at + length + 1)) != -(length + 2))
+            return false;
+        loop.head = at;
+        loop.branchAt = (at + length) & 0xFFFF;
+        loop.testCycles = cpu6809::kOpCycles[0][op];
+        loop.ea = ea;
+        loop.exitOnZero = branch == kBne;
+        return true;
+    };
+    loop.found = findTest(pc) || ((findTest((pc - 3) & 0xFFFF) || findTest((pc - 2) & 0xFFFF)) &&
+                                  loop.branchAt == pc);
+    return loop;
+}
+
+// A program that waits for the main board's next byte or its timer spins
+// in a loop that reads and changes nothing but pc, the flags and the
+// counters: "BRA *", or TST of a RAM or ROM byte (direct or extended) and a
+// BEQ or BNE back to it that is taken. Stepped to the end of the turn, or
+// to just before the instruction that reaches the timer's deadline, in one
+// go, leaving everything as the steps would; false when nothing was
+// skipped. Nothing can change the tested byte meanwhile: the main
+// processor does not run during a turn.
+bool DotMatrixBoard::SkipPollingLoop() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    DotMatrixInterruptState& q = irq_;
+    const debugger::DebuggerState& main = debug_.MainDebugState;
+    if (cpu_.IsWaiting() || (q.NmiRequest | q.NmiLatch | q.FirqRequest) != 0 ||
+        ((q.IrqRequest | q.DataPending) != 0 && r.I == 0) || turnHooks_ || main.CoreErrors != 0 ||
+        main.AnyInstructionCheck() || debug_.SingleStepSecond != 0 ||
+        (debug_.SecondDebugState.STrace != 0 && debug_.DebugDisabled[1] == 0))
+        return false;
+    int32_t pc = r.pc;
+    // A loop in ROM stays as it was found, whether pc stands at its test or
+    // its branch; one in RAM is looked at afresh.
+    PollLoop& loop = pollLoop_;
+    const bool known = pc >= 0x4000 && loop.dp == r.dp &&
+                       (loop.pc == pc || (loop.found && (pc == loop.head || pc == loop.branchAt)));
+    if (!known) loop = FindPollLoop(pc, r.dp);
+    if (!loop.found) return false;
+    const int32_t head = loop.head;
+    const int32_t branchAt = loop.branchAt;
+    const int32_t testCycles = loop.testCycles;
+    const int32_t value = testCycles != 0 ? PlainByte(loop.ea) : 0;
+    if (testCycles != 0) {
+        // The loop goes round while the branch is taken; between the test
+        // and its branch, the branch goes on the flag the test left.
+        if ((value == 0) == loop.exitOnZero) return false;
+        if (pc == branchAt && (r.Z != 0) == loop.exitOnZero) return false;
+    }
+    const int32_t branchCycles = cpu6809::kOpCycles[0][kBra];
+    int32_t slice = r.SliceCycles;
+    int32_t timer = q.NmiTimer;
+    int32_t total = r.TotalCycles;
+    int32_t cycles = 0;
+    bool tested = false;
+    while (slice < kTurnCycles) {
+        const bool atTest = testCycles != 0 && pc == head;
+        const int32_t step = atTest ? testCycles : branchCycles;
+        if (timer + step >= kNmiPeriod) break;
+        timer += step;
+        slice += step;
+        total += step;
+        if (total > cpu6809::kTotalCyclesWrap) total -= cpu6809::kTotalCyclesWrap;
+        cycles = step;
+        tested = tested || atTest;
+        pc = atTest ? branchAt : head;
+    }
+    if (cycles == 0) return false;
+    r.pc = pc;
+    r.SliceCycles = slice;
+    r.TotalCycles = total;
+    r.InstrCycles = cycles;
+    r.ExtraCycles = 0;
+    q.NmiTimer = timer;
+    if (q.DataPending != 0) q.IrqRequest = 1;
+    if (tested) {
+        r.N = (value >> 4) & cpu6809::Flag::N;
+        r.Z = value == 0 ? cpu6809::Flag::Z : 0;
+        r.V = 0;
+    }
+    ++pollSkips_;
+    return true;
+}
+
 bool DotMatrixBoard::RunTurn() {
     cpu6809::M6809Registers& r = cpu_.regs;
     bool ok = true;
+    turnHooks_ = HooksOn();
     try {
         while (r.Running != 0 && r.SliceCycles < kTurnCycles) {
+            if (!eager_ && MayPoll(r.pc) && SkipPollingLoop()) continue;
             if (!cpu_.IsWaiting()) {
                 cpu_.Execute6809();
                 if (debug_.SecondDebugState.STrace != 0 && debug_.DebugDisabled[1] == 0)
@@ -359,6 +476,7 @@ bool DotMatrixBoard::RunTurn() {
         boxes_.Show("An Fatal Error Occurred in the Dot Matrix Main Loop",
                     platform::MsgBoxButtons::OK, "Orvex");
     }
+    turnHooks_ = true;
     r.SliceCycles = std::max(r.SliceCycles - kTurnCycles, -kMaxTurnDebt);
     return ok;
 }

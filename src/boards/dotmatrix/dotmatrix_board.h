@@ -122,6 +122,11 @@ class DotMatrixBoard {
     // counter reaches 50, then takes 50 off it. Returns false when the
     // turn stopped the board (an error or a zero-cycle instruction).
     bool RunTurn();
+    // Eager: every instruction of a polling loop is stepped, the reference
+    // the skipped loops are held to.
+    void SetEager(bool eager) { eager_ = eager; }
+    // How many times a polling loop was skipped ahead.
+    int64_t PollSkips() const { return pollSkips_; }
     // Every stop of the machine, and a watch on the board, ends here.
     void Stop() {
         state_.Running = 0;
@@ -147,6 +152,22 @@ class DotMatrixBoard {
     void DotMatrixWrite16(int32_t address, int32_t value) noexcept;
     // The byte at an address without a side effect (the ring is not read).
     uint8_t Peek(int32_t address) const;
+    // The processor's reads: program and RAM bytes straight from memory
+    // while a turn runs with no watch or trace on the board.
+    uint8_t BusRead8(int32_t address) noexcept {
+        if (!turnHooks_) {
+            if (address >= 0x4000) return rom_[static_cast<size_t>(address)];
+            if (address < kRAMSize) return ram_[static_cast<size_t>(address)];
+        }
+        return DotMatrixRead8(address);
+    }
+    uint16_t BusRead16(int32_t address) noexcept {
+        if (!turnHooks_ && ((address >= 0x4000 && address < 0xFFFF) || address < kRAMSize - 1)) {
+            const uint8_t* at = (address >= 0x4000 ? rom_.data() : ram_.data()) + address;
+            return static_cast<uint16_t>((at[0] << 8) | at[1]);
+        }
+        return DotMatrixRead16(address);
+    }
 
     void UnpackDisplay();
     void CheckInterrupts();
@@ -171,6 +192,30 @@ class DotMatrixBoard {
     void DisplayByte(int32_t value);
     int32_t ReadRing();
     bool HooksOn() const;
+    struct PollLoop {
+        int32_t pc = -1;  // where it was looked for, with dp
+        int32_t dp = -1;
+        bool found = false;
+        int32_t head = 0;  // the TST, or the BRA of "BRA *"
+        int32_t branchAt = 0;
+        int32_t testCycles = 0;  // 0: "BRA *"
+        int32_t ea = 0;
+        bool exitOnZero = false;  // BNE: the loop ends on a zero byte
+    };
+    uint8_t PlainByte(int32_t address) const {
+        address &= 0xFFFF;
+        return address < kRAMSize ? ram_[static_cast<size_t>(address)]
+                                  : rom_[static_cast<size_t>(address)];
+    }
+    // The opcodes a polling loop can stand at, looked at before anything
+    // else so that other code pays one read.
+    bool MayPoll(int32_t pc) const {
+        if (pc >= kRAMSize && pc < 0x4000) return false;
+        const int32_t op = PlainByte(pc);
+        return op == 0x20 || op == 0x26 || op == 0x27 || op == 0x7D || op == 0x0D;
+    }
+    PollLoop FindPollLoop(int32_t pc, int32_t dp) const;
+    bool SkipPollingLoop();
     void CheckRegisters();
     void RecordTrace();
 
@@ -187,6 +232,12 @@ class DotMatrixBoard {
     std::vector<uint8_t> rom_;
     int32_t romSize_ = 0;
     bool enabled_ = false;
+    bool eager_ = false;
+    int64_t pollSkips_ = 0;
+    PollLoop pollLoop_;
+    // Watches or traces look at every access; fixed for a turn, and on
+    // outside turns so that every other read takes the full map.
+    bool turnHooks_ = true;
 };
 
 // Keeps the board's run flags as they stand across a stop of the main
@@ -209,10 +260,10 @@ class KeepRunFlags {
 };
 
 inline uint8_t DotMatrixBus::Read8(uint16_t address) noexcept {
-    return board.DotMatrixRead8(address);
+    return board.BusRead8(address);
 }
 inline uint16_t DotMatrixBus::Read16(uint16_t address) noexcept {
-    return board.DotMatrixRead16(address);
+    return board.BusRead16(address);
 }
 inline void DotMatrixBus::Write8(uint16_t address, uint8_t value) noexcept {
     board.DotMatrixWrite8(address, value);
