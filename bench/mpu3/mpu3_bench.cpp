@@ -14,22 +14,30 @@ namespace {
 
 using namespace orvex;
 
-void MPU3Second(benchmark::State& state, const char* folder, const char* rom) {
+void MPU3Second(benchmark::State& state, const char* folder, const char* rom, bool demo) {
     bench::EmulatedSeconds(
         state, core::TechType::MPU3, {folder, rom},
-        [](emulator::Emulator& emu) {
-            MPU3KitOf(emu).Options.FadeTime = 175000;
-            MPU3KitOf(emu).Options.GlowTime = 25000;
+        [demo](emulator::Emulator& emu) {
+            if (demo) {
+                // What the demo layout sets.
+                bench::SetLayoutOptions(MPU3KitOf(emu),
+                                        {"FPSDefault=50", "MinDimLevel=63", "CoinDelay=130000",
+                                         "FadeTime=175000", "GlowTime=1000", "Display=1",
+                                         "MeterMask=255", "TriacMask=255"});
+            } else {
+                MPU3KitOf(emu).Options.FadeTime = 175000;
+                MPU3KitOf(emu).Options.GlowTime = 25000;
+            }
         },
         [](emulator::Emulator& emu) -> mpu3::MPU3Board& { return MPU3KitOf(emu).Board(); },
         mpu3::kMPU3CyclesPerSecond, int64_t{cpu6800::kTotalCyclesLimit} + 1);
 }
-BENCHMARK_CAPTURE(MPU3Second, demo, ORVEX_BINARY_DIR "/demo", "orvex_mpu3_demo.bin")
+BENCHMARK_CAPTURE(MPU3Second, demo, ORVEX_BINARY_DIR "/demo", "orvex_mpu3_demo.bin", true)
     ->ArgName("sound")
     ->Arg(0)
     ->Arg(1)
     ->Apply(bench::FixedSeconds);
-BENCHMARK_CAPTURE(MPU3Second, test, ORVEX_BINARY_DIR "/tests/roms/mpu3", "mpu3_test.bin")
+BENCHMARK_CAPTURE(MPU3Second, test, ORVEX_BINARY_DIR "/tests/roms/mpu3", "mpu3_test.bin", false)
     ->ArgName("sound")
     ->Arg(0)
     ->Arg(1)
