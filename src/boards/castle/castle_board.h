@@ -35,9 +35,11 @@ namespace orvex::castle {
 class CastleBoard;
 
 // The HD6303Y's view of the board: every access goes to the board's decoder.
+// A read is in every instruction's fetch: it is kept inside the step however
+// large the core's step grows.
 struct CastleBus {
     CastleBoard& board;
-    uint8_t Read8(uint16_t address) noexcept;
+    [[gnu::always_inline]] uint8_t Read8(uint16_t address) noexcept;
     uint16_t Read16(uint16_t address) noexcept;
     void Write8(uint16_t address, uint8_t value) noexcept;
     void Write16(uint16_t address, uint16_t value) noexcept;
@@ -129,7 +131,7 @@ class CastleBoard final : public boards::LoopBoard<CastleBoard> {
     void DoCastle1IRQ();
 
     // castle_memory_map.cpp
-    uint8_t Castle1Read8(int32_t address) noexcept;
+    [[gnu::always_inline]] uint8_t Castle1Read8(int32_t address) noexcept;
     uint16_t Castle1Read16(int32_t address) noexcept;
     void Castle1Write8(int32_t address, int32_t value) noexcept;
     void Castle1Write16(int32_t address, int32_t value) noexcept;
