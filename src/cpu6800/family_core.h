@@ -28,6 +28,20 @@
 
 #include <cstdint>
 
+// A board's quiet run takes the whole decode inline. A sanitizer build
+// instruments every inlined copy and spends many minutes compiling one such
+// loop, so there the decode stays a call.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVEX_QUIET_DECODE_INLINE
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVEX_QUIET_DECODE_INLINE
+#endif
+#endif
+#ifndef ORVEX_QUIET_DECODE_INLINE
+#define ORVEX_QUIET_DECODE_INLINE [[gnu::always_inline]]
+#endif
+
 #include "cpu6800/bus.h"
 #include "cpu6800/family_basics.h"
 
@@ -56,7 +70,7 @@ class FamilyCore {
     // Without kChecks the debugger's breaks are not tested, for a board
     // loop that steps only while none is set.
     template <bool kChecks>
-    [[gnu::always_inline]] void Decode(int32_t op);
+    ORVEX_QUIET_DECODE_INLINE void Decode(int32_t op);
 
     // The register step of the processor reset: I set, everything else 0,
     // both cycle counts 0, PC as given.

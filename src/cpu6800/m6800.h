@@ -32,7 +32,7 @@ class M6800 : public FamilyCore<Bus, Traits> {
     // The same for the opcode just fetched from PC, inlined into a board's
     // quiet run, which plans no run while a break is set: the breaks are
     // not tested.
-    [[gnu::always_inline]] void ExecuteQuiet(int32_t opcode) {
+    ORVEX_QUIET_DECODE_INLINE void ExecuteQuiet(int32_t opcode) {
         this->template Decode<false>(opcode);
     }
 

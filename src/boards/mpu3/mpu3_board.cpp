@@ -181,17 +181,20 @@ void MPU3Board::QuietLoop() {
         io_ = IoTouched::None;
         // An opcode in the ROM's upper half is read straight from it, as the
         // bus reads it while no access is watched (no run is planned then).
-        if (const int32_t pc = r.PC; pc >= 0xC000) {
-            const int32_t opcode = RomByte(pc);
+        // One place steps the processor: the decode is inlined here.
+        const int32_t pc = r.PC;
+        int32_t opcode;
+        if (pc >= 0xC000) {
+            opcode = RomByte(pc);
             if (kLoopHeads[static_cast<size_t>(opcode)]) [[unlikely]] {
                 const int32_t skipped = SkipLoop(opcode, left, clockAt);
                 left -= skipped;
                 runPasses_ += skipped;
             }
-            cpu_.ExecuteQuiet(opcode);
         } else {
-            cpu_.ExecuteQuiet(MPU3Read8(pc));
+            opcode = MPU3Read8(pc);
         }
+        cpu_.ExecuteQuiet(opcode);
         const int32_t step = r.InstrCycles;
         if constexpr (kWatchMask) {
             if (r.IFlag == 0) break;
