@@ -43,7 +43,7 @@ class FakeLink : public server::Link {
     bool closed = false;
 };
 
-const std::string& Hash();
+const std::string& SeedHash();
 
 class InlineJobs : public server::CoreJobs {
   public:
@@ -53,7 +53,7 @@ class InlineJobs : public server::CoreJobs {
     // is fuzzed, not the hashing library. Accounts an input makes are checked
     // for real.
     bool CheckPassword(const std::string& hash, const std::string& password) override {
-        if (hash == Hash()) return password == "pw";
+        if (hash == SeedHash()) return password == "pw";
         return server::VerifyPassword(hash, password);
     }
     void Write(std::function<void()> work) override { work(); }
@@ -69,14 +69,14 @@ class InlineJobs : public server::CoreJobs {
     std::vector<std::function<void()>> timers;
 };
 
-const std::string& Hash() {
+const std::string& SeedHash() {
     static const std::string hash = server::HashPassword("pw", {1, 8 * 1024});
     return hash;
 }
 
 void Fill(server::Store& store) {
-    store.AddUser("ann", Hash());
-    store.AddUser("bob", Hash());
+    store.AddUser("ann", SeedHash());
+    store.AddUser("bob", SeedHash());
     server::ArcadeRecord arcade{0, "Pier", "Orvex", 3, {1, 2, 3}};
     const int32_t arcadeId = store.AddArcade(arcade);
     server::GameRecord game;
