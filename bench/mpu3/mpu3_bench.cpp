@@ -20,10 +20,10 @@ void MPU3Second(benchmark::State& state, const char* folder, const char* rom, bo
         [demo](emulator::Emulator& emu) {
             if (demo) {
                 // What the demo layout sets.
-                bench::SetLayoutOptions(MPU3KitOf(emu),
-                                        {"FPSDefault=50", "MinDimLevel=63", "CoinDelay=130000",
-                                         "FadeTime=175000", "GlowTime=1000", "Display=1",
-                                         "MeterMask=255", "TriacMask=255"});
+                bench::SetLayoutOptions(
+                    MPU3KitOf(emu),
+                    {"FPSDefault=50", "MinDimLevel=63", "CoinDelay=130000", "FadeTime=175000",
+                     "GlowTime=1000", "Display=1", "MeterMask=255", "TriacMask=255"});
             } else {
                 MPU3KitOf(emu).Options.FadeTime = 175000;
                 MPU3KitOf(emu).Options.GlowTime = 25000;
