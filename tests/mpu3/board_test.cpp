@@ -59,19 +59,12 @@ TEST(Mpu3Lazy, QuietRunsMatchTheEagerBoard) {
     struct Rig : Mpu3Fixture {
         void TestBody() override {}
         using Mpu3Fixture::Board;
+        using Mpu3Fixture::Demo;
         using Mpu3Fixture::emu;
         using Mpu3Fixture::frames;
         using Mpu3Fixture::Mpu3Setup;
         using Mpu3Fixture::Switch;
         using Mpu3Fixture::TestProgram;
-        void Demo() {
-            MPU3KitOf(*emu).Options.FadeTime = 175000;
-            MPU3KitOf(*emu).Options.GlowTime = 1000;
-            Mpu3Setup().ReloadConfigWindow();
-            Mpu3Setup().LoadROMs({std::filesystem::path(ORVEX_BINARY_DIR) / "demo",
-                                  {"orvex_mpu3_demo.bin", "", "", ""}});
-            Mpu3Setup().Reset();
-        }
     };
     for (const bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "demo" : "test program");

@@ -75,6 +75,16 @@ class Mpu3Fixture : public ::testing::Test {
         Mpu3Setup().Reset();
     }
 
+    // Our demo game, with the fade and glow times its layout sets.
+    void Demo() {
+        MPU3KitOf(*emu).Options.FadeTime = 175000;
+        MPU3KitOf(*emu).Options.GlowTime = 1000;
+        Mpu3Setup().ReloadConfigWindow();
+        Mpu3Setup().LoadROMs({std::filesystem::path(ORVEX_BINARY_DIR) / "demo",
+                              {"orvex_mpu3_demo.bin", "", "", ""}});
+        Mpu3Setup().Reset();
+    }
+
     // Runs slices until `n` frames were drawn.
     void RunFrames(int64_t n) {
         ASSERT_TRUE(Board().Start());

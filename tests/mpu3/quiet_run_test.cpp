@@ -21,18 +21,11 @@ struct Rig : Mpu3Fixture {
     void TestBody() override {}
     using Mpu3Fixture::Board;
     using Mpu3Fixture::clock;
+    using Mpu3Fixture::Demo;
     using Mpu3Fixture::emu;
     using Mpu3Fixture::Mpu3Setup;
     using Mpu3Fixture::Program;
     using Mpu3Fixture::TestProgram;
-    void Demo() {
-        MPU3KitOf(*emu).Options.FadeTime = 175000;
-        MPU3KitOf(*emu).Options.GlowTime = 1000;
-        Mpu3Setup().ReloadConfigWindow();
-        Mpu3Setup().LoadROMs({std::filesystem::path(ORVEX_BINARY_DIR) / "demo",
-                              {"orvex_mpu3_demo.bin", "", "", ""}});
-        Mpu3Setup().Reset();
-    }
 };
 
 // The PTM's timer 1 interrupting every 300 cycles, then the program's main
