@@ -44,17 +44,25 @@ run_one() {
     echo "not built" >"$log"
     status=127
   else
-    "$exe" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=10 \
-      -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
+    # The processor time the target took, beside the wall time: on a busy
+    # machine the inputs per processor second still tell the target's speed.
+    local TIMEFORMAT='%U %S'
+    { time "$exe" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=10 \
+      -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?; } \
+      2>"$runs/$target.cpu"
   fi
-  local execs rate cov found
+  local execs rate cov found cpu_rate=-
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  if [ -n "$execs" ] && [ -s "$runs/$target.cpu" ]; then
+    cpu_rate=$(awk -v n="$execs" '{ t = $1 + $2; if (t > 0) printf "%d", n / t; else print "-" }' \
+      "$runs/$target.cpu")
+  fi
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
   found=$(find "$findings" -type f | wc -l)
   if (( status != 0 && found == 0 )); then found=1; fi
-  printf '%s %s %s %s %s %s\n' "$target" "${execs:--}" "${rate:--}" "${cov:--}" "$found" \
-    "$status" >"$runs/$target.result"
+  printf '%s %s %s %s %s %s %s\n' "$target" "${execs:--}" "${rate:--}" "$cpu_rate" "${cov:--}" \
+    "$found" "$status" >"$runs/$target.result"
 }
 # The targets write their inputs as files; on a memory file system a write
 # and its fsync cost nothing, so the run measures the readers, not the disk.
@@ -68,15 +76,16 @@ export build runs seconds here
 printf '%s\n' "${targets[@]}" | xargs -P "$cores" -I{} bash -c 'run_one "$1"' _ {}
 
 failed=0
-printf '%-28s %12s %9s %9s %9s\n' target execs execs/s coverage findings
+printf '%-28s %12s %9s %11s %9s %9s\n' target execs execs/s execs/cpu-s coverage findings
 for target in "${targets[@]}"; do
-  [ -f "$runs/$target.result" ] || echo "$target - - - 1 1" >"$runs/$target.result"
-  read -r name execs rate cov found status <"$runs/$target.result"
+  [ -f "$runs/$target.result" ] || echo "$target - - - - 1 1" >"$runs/$target.result"
+  read -r name execs rate cpu_rate cov found status <"$runs/$target.result"
   note=""
   if (( found > 0 )); then
     failed=1
     note="  see $runs/$target.log"
   fi
-  printf '%-28s %12s %9s %9s %9s%s\n' "$name" "$execs" "$rate" "$cov" "$found" "$note"
+  printf '%-28s %12s %9s %11s %9s %9s%s\n' "$name" "$execs" "$rate" "$cpu_rate" "$cov" "$found" \
+    "$note"
 done
 exit $failed
