@@ -960,9 +960,9 @@ struct ServerCore::Impl {
     template <uint8_t Id>
     void On(Session& s, const cm::MoneyEvent<Id>& m) {
         if (!Mine(s, m) || !Holds(s, m.arcadeId, m.gameId) || m.pence < 0) return;
-        const bool in = Id == cm::CoinIn::kId || Id == cm::TokenIn::kId;
+        constexpr bool in = Id == cm::CoinIn::kId || Id == cm::TokenIn::kId;
         Write("game " + std::to_string(m.gameId) + ": money was not counted",
-              [this, id = m.gameId, in, pence = m.pence] {
+              [this, id = m.gameId, pence = m.pence] {
                   store.AddGameMoney(id, in ? pence : 0, in ? 0 : pence);
               });
     }

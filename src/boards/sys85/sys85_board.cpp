@@ -14,7 +14,6 @@ using core::StatusLine;
 namespace {
 
 constexpr int32_t kSoundCycles = 500;
-constexpr int32_t kDefaultFPS = 40;
 
 }  // namespace
 
