@@ -68,8 +68,10 @@ class FamilyCore {
     void Execute();
     // The instruction whose opcode was fetched from PC: Execute's body.
     // Without kChecks the debugger's breaks are not tested, for a board
-    // loop that steps only while none is set.
-    template <bool kChecks>
+    // loop that steps only while none is set. With kInRun the caller has
+    // cleared ExtraCycles before its run and ends the run short of the
+    // total's wrap, so neither is done here.
+    template <bool kChecks, bool kInRun = false>
     ORVEX_QUIET_DECODE_INLINE void Decode(int32_t op);
 
     // The register step of the processor reset: I set, everything else 0,
