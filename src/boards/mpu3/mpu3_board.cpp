@@ -436,16 +436,20 @@ void MPU3Board::MoveStrobe() {
     if (s.CurrentStrobe == s.PreviousStrobe) return;
     const int32_t total = cpu_.regs.TotalCycles;
     const int32_t elapsed = total - s.LastStrobeChange;
-    for (int32_t i = 0; i < 8; ++i) {
-        int32_t& on = s.StrobeOnTime[static_cast<size_t>(i)];
-        if (i == s.PreviousStrobe) {
-            on += elapsed;
-            if (on > machine::LampStrobe::kMaxOnTime) on = 0;
-            s.StrobeLit[static_cast<size_t>(i)] = on > machine::LampStrobe::kLitOnTime ? 255 : 0;
-        } else {
-            on = std::max(on - elapsed, 0);
-            if (on > machine::LampStrobe::kMaxOnTime) on = 0;
-        }
+    // Every strobe but the one just left loses the time, with no branch on
+    // which that one is; then that one, from its time kept aside, gains it.
+    const int32_t left = s.PreviousStrobe;
+    const bool column = static_cast<uint32_t>(left) < 8;
+    int32_t kept = column ? s.StrobeOnTime[static_cast<size_t>(left)] : 0;
+    for (size_t i = 0; i < 8; ++i) {
+        const int32_t on = std::max(s.StrobeOnTime[i] - elapsed, 0);
+        s.StrobeOnTime[i] = on > machine::LampStrobe::kMaxOnTime ? 0 : on;
+    }
+    if (column) {
+        kept += elapsed;
+        if (kept > machine::LampStrobe::kMaxOnTime) kept = 0;
+        s.StrobeOnTime[static_cast<size_t>(left)] = kept;
+        s.StrobeLit[static_cast<size_t>(left)] = kept > machine::LampStrobe::kLitOnTime ? 255 : 0;
     }
     s.LastStrobeChange = total;
 }

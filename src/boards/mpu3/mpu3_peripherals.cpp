@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "boards/common/alpha_chars.h"
 #include "boards/common/payout.h"
@@ -21,6 +22,19 @@ constexpr int32_t kLampOffLimit = 1000000;
 constexpr int32_t kLampOnFloor = -50000;
 constexpr int32_t kCoinPulse = 200000;
 constexpr size_t kLiveLamps = 64;
+
+// Four lamps' times side by side; a comparison gives all ones where it holds.
+// The arithmetic wraps as the processor's 32-bit registers do.
+using Lanes = int32_t __attribute__((vector_size(16)));
+Lanes LoadLanes(const int32_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void StoreLanes(int32_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+Lanes Select(Lanes mask, Lanes yes, Lanes no) { return (yes & mask) | (no & ~mask); }
+Lanes Min(Lanes a, Lanes b) { return Select(a < b, a, b); }
+Lanes Max(Lanes a, Lanes b) { return Select(a > b, a, b); }
 
 // Segment lit by bits 0-6 of a segment write, in the two wiring orders.
 constexpr std::array<int32_t, 7> kSeg7Order = {5, 6, 7, 4, 1, 2, 3};
@@ -140,24 +154,31 @@ void MPU3Board::Lamping() {
     t.Dark += elapsed;
     t.Mark[cs] = t.Dark;
     // The column is integrated eight times, and column lamp j meets its
-    // limits after the (j + 1)-th: here each lamp's eight passes in one go.
-    for (size_t j = 0; j < 8; ++j) {
-        const size_t c = c0 + j;
-        const auto before = static_cast<int32_t>(j) + 1;
-        const int32_t after = 7 - static_cast<int32_t>(j);
-        if (drive & (1 << j)) {
-            const int32_t first = std::max(t.On[c], 0) + elapsed;
-            const int32_t on = first + 7 * elapsed;
-            // Each pass raises the on-time past the last, so the reached
-            // on-time is the last pass's (the first's alone without cycles).
-            if (elapsed > 0 || t.Last[c] < first) t.Held[c] = on;
-            t.Last[c] = on;
-            t.On[c] = on;
-            t.Off[c] = 0;
-        } else {
-            t.Off[c] = std::min(t.Off[c] + before * elapsed, kLampOffLimit) + after * elapsed;
-            t.On[c] = std::max(t.On[c] - before * elapsed, kLampOnFloor) - after * elapsed;
-        }
+    // limits after the (j + 1)-th: here each lamp's eight passes in one go,
+    // four lamps at a time. Both outcomes are worked out and the drive bit
+    // picks one: which lamps are lit changes from write to write, and a
+    // branch on each would be guessed wrong as often as not.
+    for (size_t half = 0; half < 2; ++half) {
+        const size_t c = c0 + 4 * half;
+        const int32_t j0 = 4 * static_cast<int32_t>(half);
+        const Lanes before = Lanes{1, 2, 3, 4} + j0;
+        const Lanes after = Lanes{7, 6, 5, 4} - j0;
+        const Lanes bit = Lanes{1, 2, 4, 8} << j0;
+        const Lanes e = Lanes{} + elapsed;
+        const Lanes lit = (bit & drive) != 0;
+        const Lanes on0 = LoadLanes(&t.On[c]);
+        const Lanes first = Max(on0, Lanes{}) + e;
+        const Lanes on = first + 7 * e;
+        // Each pass raises the on-time past the last, so the reached
+        // on-time is the last pass's (the first's alone without cycles).
+        const Lanes held = lit & ((e > 0) | (LoadLanes(&t.Last[c]) < first));
+        const Lanes dimOff =
+            Min(LoadLanes(&t.Off[c]) + before * e, Lanes{} + kLampOffLimit) + after * e;
+        const Lanes dimOn = Max(on0 - before * e, Lanes{} + kLampOnFloor) - after * e;
+        StoreLanes(&t.Held[c], Select(held, on, LoadLanes(&t.Held[c])));
+        StoreLanes(&t.Last[c], Select(lit, on, LoadLanes(&t.Last[c])));
+        StoreLanes(&t.On[c], Select(lit, on, dimOn));
+        StoreLanes(&t.Off[c], Select(lit, Lanes{}, dimOff));
     }
 }
 
