@@ -27,6 +27,7 @@
 //   family_opcodes.h       the opcode tables' shared shape
 
 #include <cstdint>
+#include <type_traits>
 
 // A board's quiet run takes the whole decode inline. A sanitizer build
 // instruments every inlined copy and spends many minutes compiling one such
@@ -195,7 +196,10 @@ class FamilyCore {
     void XGDX();
     void SLP();
 
-    Bus& bus_;
+    // A bus that says so is held by value: its few pointers then sit inside
+    // the core, one load from the memory they lead to, where a reference
+    // would add a load to every access.
+    std::conditional_t<requires { Bus::kHeldByValue; }, Bus, Bus&> bus_;
     CoreServices services_;
 };
 

@@ -72,8 +72,12 @@ namespace orvex::mpu3 {
 class MPU3Board;
 
 // The 6800's view of the board: every access goes to the board's decoder.
+// The core holds it by value, with the RAM's and the ROM's bytes at hand.
 struct MPU3Bus {
+    static constexpr bool kHeldByValue = true;
     MPU3Board& board;
+    uint8_t* ram;
+    const uint8_t* rom;
     uint8_t Read8(uint16_t address) noexcept;
     uint16_t Read16(uint16_t address) noexcept;
     void Write8(uint16_t address, uint8_t value) noexcept;
@@ -192,6 +196,8 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     void DoNMI();
 
     // mpu3_memory_map.cpp
+    uint8_t DecodeRead(uint8_t* ram, const uint8_t* rom, int32_t address) noexcept;
+    void DecodeWrite(uint8_t* ram, int32_t address, int32_t value) noexcept;
     uint8_t MPU3Read8(int32_t address) noexcept;
     uint16_t MPU3Read16(int32_t address) noexcept;
     void MPU3Write8(int32_t address, int32_t value) noexcept;
@@ -336,7 +342,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
 
     MPU3Machine m_;
     MPU3Services s_;
-    MPU3Bus bus_{*this};
+    MPU3Bus bus_{*this, m_.Memory.RAMSpace.data(), m_.Memory.ROMSpace.data()};
     MPU3CPU cpu_;
     chips::PIAm6821 pia_;
     chips::PTMm6840 ptm_;
@@ -384,17 +390,38 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     bool inLoop_ = false;
 };
 
-[[gnu::always_inline]] inline uint8_t MPU3Board::MPU3Read8(int32_t address) noexcept {
+// The address decoder, over the RAM's and the ROM's bytes as the caller
+// holds them.
+[[gnu::always_inline]] inline uint8_t MPU3Board::DecodeRead(uint8_t* ram, const uint8_t* rom,
+                                                           int32_t address) noexcept {
     uint8_t value;
-    if (address < 0x0800 || (address & 0xF800) == 0x8000)
-        value = m_.Memory.RAMSpace[static_cast<size_t>(address & 0x07FF)];
+    // The ROM's upper half first: every opcode and operand the program
+    // fetches is read from it.
+    if (address >= 0xC000)
+        value = rom[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
+    else if (address < 0x0800 || (address & 0xF800) == 0x8000)
+        value = ram[static_cast<size_t>(address & 0x07FF)];
     else if ((address & 0xC000) != 0x8000)
-        value = m_.Memory.ROMSpace[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
+        value = rom[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
     else
         value = ReadDevice(address);
     if (watchAccesses_) [[unlikely]]
         mpu3sys83::AccessHooks(cpu_.regs, address, value, false, m_.Debug, m_.Log);
     return value;
+}
+
+[[gnu::always_inline]] inline void MPU3Board::DecodeWrite(uint8_t* ram, int32_t address,
+                                                         int32_t value) noexcept {
+    if (address < 0x0800 || (address & 0xF800) == 0x8000)
+        ram[static_cast<size_t>(address & 0x07FF)] = static_cast<uint8_t>(value);
+    else if ((address & 0xC000) == 0x8000)
+        WriteDevice(address, value & 0xFF);
+    if (watchAccesses_) [[unlikely]]
+        mpu3sys83::AccessHooks(cpu_.regs, address, value & 0xFF, true, m_.Debug, m_.Log);
+}
+
+[[gnu::always_inline]] inline uint8_t MPU3Board::MPU3Read8(int32_t address) noexcept {
+    return DecodeRead(m_.Memory.RAMSpace.data(), m_.Memory.ROMSpace.data(), address);
 }
 
 [[gnu::always_inline]] inline uint16_t MPU3Board::MPU3Read16(int32_t address) noexcept {
@@ -403,12 +430,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
 }
 
 [[gnu::always_inline]] inline void MPU3Board::MPU3Write8(int32_t address, int32_t value) noexcept {
-    if (address < 0x0800 || (address & 0xF800) == 0x8000)
-        m_.Memory.RAMSpace[static_cast<size_t>(address & 0x07FF)] = static_cast<uint8_t>(value);
-    else if ((address & 0xC000) == 0x8000)
-        WriteDevice(address, value & 0xFF);
-    if (watchAccesses_) [[unlikely]]
-        mpu3sys83::AccessHooks(cpu_.regs, address, value & 0xFF, true, m_.Debug, m_.Log);
+    DecodeWrite(m_.Memory.RAMSpace.data(), address, value);
 }
 
 inline void MPU3Board::MPU3Write16(int32_t address, int32_t value) noexcept {
@@ -417,16 +439,18 @@ inline void MPU3Board::MPU3Write16(int32_t address, int32_t value) noexcept {
 }
 
 [[gnu::always_inline]] inline uint8_t MPU3Bus::Read8(uint16_t address) noexcept {
-    return board.MPU3Read8(address);
+    return board.DecodeRead(ram, rom, address);
 }
 [[gnu::always_inline]] inline uint16_t MPU3Bus::Read16(uint16_t address) noexcept {
-    return board.MPU3Read16(address);
+    const int32_t high = Read8(address);
+    return static_cast<uint16_t>((high << 8) | Read8(static_cast<uint16_t>(address + 1)));
 }
 [[gnu::always_inline]] inline void MPU3Bus::Write8(uint16_t address, uint8_t value) noexcept {
-    board.MPU3Write8(address, value);
+    board.DecodeWrite(ram, address, value);
 }
 inline void MPU3Bus::Write16(uint16_t address, uint16_t value) noexcept {
-    board.MPU3Write16(address, value);
+    Write8(address, static_cast<uint8_t>(value >> 8));
+    Write8(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(value));
 }
 
 }  // namespace orvex::mpu3
