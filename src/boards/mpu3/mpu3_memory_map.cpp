@@ -124,8 +124,12 @@ void MPU3Board::WriteIO(int32_t address, int32_t value) {
 // energised pays one coin; while any is held the lamps fade slowly.
 void MPU3Board::PayoutRule() {
     const int32_t orb = pia_.PIAs[1].ORB;
+    // Nothing the rule does moves the profile: the records are looked up
+    // once, not again after every store or payout.
+    const int32_t profile = m_.CurrentProfile;
+    machine::SolenoidTable& solenoids = m_.Solenoids;
     for (int32_t i = 0; i < 8; ++i) {
-        machine::CoinRecord& coin = m_.Solenoids.At(i, m_.CurrentProfile);
+        machine::CoinRecord& coin = solenoids.At(i, profile);
         const int32_t level = (1 << i) & orb;
         if (coin.CoinEnabled) {
             coin.CoinActive = level != 0 ? 1 : 0;

@@ -35,6 +35,9 @@ void StoreLanes(int32_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 Lanes Select(Lanes mask, Lanes yes, Lanes no) { return (yes & mask) | (no & ~mask); }
 Lanes Min(Lanes a, Lanes b) { return Select(a < b, a, b); }
 Lanes Max(Lanes a, Lanes b) { return Select(a > b, a, b); }
+// The darkness SettleLampColumn takes four lamps at a time: its limits, moved
+// by it, stay inside 32 bits.
+constexpr int64_t kLanesDark = int64_t{1} << 30;
 
 // Segment lit by bits 0-6 of a segment write, in the two wiring orders.
 constexpr std::array<int32_t, 7> kSeg7Order = {5, 6, 7, 4, 1, 2, 3};
@@ -117,6 +120,20 @@ void MPU3Board::SettleLampColumn(size_t column) {
     const int64_t dark = t.Dark - t.Mark[column];
     if (dark == 0) return;
     t.Mark[column] = t.Dark;
+    if (dark > 0 && dark <= kLanesDark) {
+        // Four lamps at a time, the limits compared before the sum is
+        // taken: a sum that would pass a limit is never made, so none
+        // overflows.
+        const auto d = static_cast<int32_t>(dark);
+        for (size_t c = column * 8; c < column * 8 + 8; c += 4) {
+            const Lanes off = LoadLanes(&t.Off[c]);
+            const Lanes on = LoadLanes(&t.On[c]);
+            StoreLanes(&t.Off[c],
+                       Select(off > kLampOffLimit - d, Lanes{} + kLampOffLimit, off + d));
+            StoreLanes(&t.On[c], Select(on < kLampOnFloor + d, Lanes{} + kLampOnFloor, on - d));
+        }
+        return;
+    }
     for (size_t c = column * 8; c < column * 8 + 8; ++c) {
         t.Off[c] = static_cast<int32_t>(std::min<int64_t>(t.Off[c] + dark, kLampOffLimit));
         t.On[c] = static_cast<int32_t>(std::max<int64_t>(t.On[c] - dark, kLampOnFloor));
@@ -158,23 +175,29 @@ void MPU3Board::Lamping() {
     // four lamps at a time. Both outcomes are worked out and the drive bit
     // picks one: which lamps are lit changes from write to write, and a
     // branch on each would be guessed wrong as often as not.
+    // The cycles times 1-4, and the multiples each half needs made from
+    // them by adding (the vector unit has no 32-bit product to spare).
+    const int32_t e2 = elapsed + elapsed;
+    const Lanes e = Lanes{} + elapsed;
+    const Lanes e4 = Lanes{} + (e2 + e2);
+    const Lanes times = Lanes{elapsed, e2, e2 + elapsed, e2 + e2};
+    const Lanes seven = e4 + e4 - e;
+    const std::array<Lanes, 2> befores = {times, times + e4};
+    const std::array<Lanes, 2> afters = {e4 + e4 - times, e4 - times};
+    const Lanes positive = Lanes{} + (elapsed > 0 ? -1 : 0);
     for (size_t half = 0; half < 2; ++half) {
         const size_t c = c0 + 4 * half;
-        const int32_t j0 = 4 * static_cast<int32_t>(half);
-        const Lanes before = Lanes{1, 2, 3, 4} + j0;
-        const Lanes after = Lanes{7, 6, 5, 4} - j0;
-        const Lanes bit = Lanes{1, 2, 4, 8} << j0;
-        const Lanes e = Lanes{} + elapsed;
+        const Lanes bit = Lanes{1, 2, 4, 8} << static_cast<int32_t>(4 * half);
         const Lanes lit = (bit & drive) != 0;
         const Lanes on0 = LoadLanes(&t.On[c]);
         const Lanes first = Max(on0, Lanes{}) + e;
-        const Lanes on = first + 7 * e;
+        const Lanes on = first + seven;
         // Each pass raises the on-time past the last, so the reached
         // on-time is the last pass's (the first's alone without cycles).
-        const Lanes held = lit & ((e > 0) | (LoadLanes(&t.Last[c]) < first));
+        const Lanes held = lit & (positive | (LoadLanes(&t.Last[c]) < first));
         const Lanes dimOff =
-            Min(LoadLanes(&t.Off[c]) + before * e, Lanes{} + kLampOffLimit) + after * e;
-        const Lanes dimOn = Max(on0 - before * e, Lanes{} + kLampOnFloor) - after * e;
+            Min(LoadLanes(&t.Off[c]) + befores[half], Lanes{} + kLampOffLimit) + afters[half];
+        const Lanes dimOn = Max(on0 - befores[half], Lanes{} + kLampOnFloor) - afters[half];
         StoreLanes(&t.Held[c], Select(held, on, LoadLanes(&t.Held[c])));
         StoreLanes(&t.Last[c], Select(lit, on, LoadLanes(&t.Last[c])));
         StoreLanes(&t.On[c], Select(lit, on, dimOn));
