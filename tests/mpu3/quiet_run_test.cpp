@@ -123,5 +123,25 @@ TEST(Mpu3QuietRuns, CountdownLoopsMatchFullPasses) {
     ExpectSameSlices([&](Rig& rig) { rig.Program(idle, 0xC080); }, 40);
 }
 
+// An instruction longer than a tone sample (SWI's 12 cycles) and a WAI end
+// a run after them: a run that took the one would hand the tone its cycles
+// as if each pass had been short, and one that went on past the other would
+// step a processor that waits.
+TEST(Mpu3QuietRuns, LongInstructionsAndWaitsEndARun) {
+    std::vector<uint8_t> code = WithTimerInterrupts({
+        0x86, 0x05,  // C018 LDAA #5
+        0x4A,        //      DECA
+        0x26, 0xFD,  //      BNE
+        0x3F,        //      SWI
+        0x3E,        //      WAI       the timer's interrupt ends it
+        0x20, 0xF7,  //      BRA C018
+    });
+    code.resize(0x4000, 0x01);
+    code[0xA0] = 0x3B;  // C0A0 RTI: the SWI handler
+    code[0x3FFA] = 0xC0;
+    code[0x3FFB] = 0xA0;
+    ExpectSameSlices([&](Rig& rig) { rig.Program(code, 0xC080); }, 40);
+}
+
 }  // namespace
 }  // namespace orvex::mpu3::test
