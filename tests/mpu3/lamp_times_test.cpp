@@ -3,7 +3,8 @@
 // cycles since the last write, eight passes a lamp, and darkens every other
 // column by those cycles, each time within the limits. The model keeps no
 // times packed and no darkness owed; the board does both, four lamps at a
-// time, and must give the same times.
+// time, and must give the same times. The strobes' on-times likewise, at a
+// change of strobe.
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,60 @@ TEST_F(Mpu3LampTimes, WritesMatchTheRuleLampByLamp) {
             ASSERT_EQ(r.LampOnTimeHeld, model[i].held) << "lamp " << i;
             ASSERT_EQ(r.LampLastOnTime, model[i].last) << "lamp " << i;
         }
+    }
+}
+
+// A change of strobe, the rule's way: the strobe just left gains the
+// cycles since the last change and is lit past 30,000, every other one of
+// the eight loses them down to 0, and a time past 10,000,000 drops to 0.
+TEST_F(Mpu3LampTimes, AStrobeChangeMovesTheOnTimesAsTheRuleDoes) {
+    using machine::LampStrobe;
+    struct Case {
+        int32_t from, to, sinceChange;
+        std::array<int32_t, 8> on;
+    };
+    const std::vector<Case> cases = {
+        {0, 5, 100, {0, 10, 200, 30000, 29950, -5, 9999999, 10000001}},
+        {3, 4, 29999, {1, 2, 3, 1, 5, 6, 7, 8}},
+        {7, 0, 2, {0, 0, 0, 0, 0, 0, 0, 10000000}},
+        {6, 1, 50, {11000000, 50, 49, 0, 0, 0, 9999990, 0}},
+        // A state that left the strobe outside the eight: none gains.
+        {12, 2, 700, {800, 700, 600, 0, 0, 0, 0, 0}},
+        {-1, 7, 3, {4, 3, 2, 1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        Program({0x01, 0x01, 0x01, 0x01});
+        machine::LampStrobe& s = emu->Strobe;
+        Pia(1).CA2Out = c.to & 1;
+        Pia(2).CA2Out = (c.to >> 1) & 1;
+        Pia(3).CA2Out = (c.to >> 2) & 1;
+        s.CurrentStrobe = c.from;
+        std::copy(c.on.begin(), c.on.end(), s.StrobeOnTime.begin());
+        s.StrobeLit.fill(7);
+        const int32_t total = Board().CPU().regs.TotalCycles + 2;  // after one NOP
+        s.LastStrobeChange = total - c.sinceChange;
+        std::array<int32_t, 8> on = c.on;
+        std::array<int32_t, 32> lit{};
+        lit.fill(7);
+        for (size_t i = 0; i < 8; ++i) {
+            if (static_cast<int32_t>(i) == c.from) {
+                on[i] += c.sinceChange;
+                if (on[i] > LampStrobe::kMaxOnTime) on[i] = 0;
+                lit[i] = on[i] > LampStrobe::kLitOnTime ? 255 : 0;
+            } else {
+                on[i] = std::max(on[i] - c.sinceChange, 0);
+                if (on[i] > LampStrobe::kMaxOnTime) on[i] = 0;
+            }
+        }
+        Board().SingleStep();
+        Board().RunSlice();
+        ASSERT_EQ(Board().CPU().regs.TotalCycles, total);
+        EXPECT_EQ(s.CurrentStrobe, c.to);
+        EXPECT_EQ(s.PreviousStrobe, c.from);
+        EXPECT_EQ(s.LastStrobeChange, total);
+        EXPECT_TRUE(std::equal(on.begin(), on.end(), s.StrobeOnTime.begin()));
+        EXPECT_EQ(s.StrobeLit, lit);
     }
 }
 
