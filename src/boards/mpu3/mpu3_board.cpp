@@ -429,11 +429,8 @@ void MPU3Board::TrackStrobe(int32_t cycles) {
 
 // The lamp strobe the three CA2 lines select; the strobe just left gains
 // the time it was selected.
-void MPU3Board::MoveStrobe() {
+void MPU3Board::StrobeMoved() {
     machine::LampStrobe& s = m_.Strobe;
-    s.PreviousStrobe = s.CurrentStrobe;
-    s.CurrentStrobe = pia_.PIAs[3].CA2Out * 4 + pia_.PIAs[2].CA2Out * 2 + pia_.PIAs[1].CA2Out;
-    if (s.CurrentStrobe == s.PreviousStrobe) return;
     const int32_t total = cpu_.regs.TotalCycles;
     const int32_t elapsed = total - s.LastStrobeChange;
     // Every strobe but the one just left loses the time, with no branch on

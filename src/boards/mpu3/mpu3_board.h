@@ -318,7 +318,16 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     bool QuietAfterAccess();
     void Pacing();
     void TrackStrobe(int32_t cycles);
-    void MoveStrobe();
+    // After every pass and light access; the strobe seldom moves, so only
+    // the test is made in place.
+    void MoveStrobe() {
+        machine::LampStrobe& s = m_.Strobe;
+        s.PreviousStrobe = s.CurrentStrobe;
+        s.CurrentStrobe =
+            pia_.PIAs[3].CA2Out * 4 + pia_.PIAs[2].CA2Out * 2 + pia_.PIAs[1].CA2Out;
+        if (s.CurrentStrobe != s.PreviousStrobe) StrobeMoved();
+    }
+    void StrobeMoved();
     PassEnd FrameWork();
     void StopPass();
     // The debugger's per-instruction work is due: the trace or the
@@ -335,8 +344,9 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     // accesses inline into the processor.
     [[gnu::noinline]] uint8_t ReadDevice(int32_t address) noexcept;
     [[gnu::noinline]] void WriteDevice(int32_t address, int32_t value) noexcept;
-    uint8_t ReadIO(int32_t address);
-    void WriteIO(int32_t address, int32_t value);
+    // Inlined into the device accesses, their only callers.
+    [[gnu::always_inline]] uint8_t ReadIO(int32_t address);
+    [[gnu::always_inline]] void WriteIO(int32_t address, int32_t value);
     void PayoutRule();
     void MeterRule(int32_t value);
 
