@@ -293,7 +293,11 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     // stood: any other access ends the run. Of the run so far such a light
     // access needs only the strobe's cycles, which the lamps integrate;
     // PIA 1's control register B drives the tone's line, which the tone
-    // takes with the run's cycles.
+    // takes with the run's cycles. Of the light accesses, a write to a
+    // data register (which sets an output or direction register) and a
+    // read of a control register move no interrupt flag, enable or CA2
+    // line, so the run goes on after them without asking.
+    template <bool kWrite>
     void SettleFor(int32_t address) {
         const int32_t block = address & 0xF800;
         const bool control = (address & 1) != 0;
@@ -305,6 +309,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
         }
         if (block == 0x8800) SettlePTM();
         if (block == 0xA000 && !control) SettleReels();
+        if (light && control != kWrite) return;
         io_ = std::max(io_, light ? IoTouched::Light : IoTouched::Heavy);
     }
     void SettleStrobeCycles(int32_t total) {

@@ -37,7 +37,7 @@ int32_t MPU3Board::ReadSwitchColumn(int32_t strobe) const {
 
 uint8_t MPU3Board::ReadDevice(int32_t address) noexcept {
     try {
-        SettleFor(address);
+        SettleFor<false>(address);
         return ReadIO(address);
     } catch (...) {
         m_.Errors.LogCurrentException("MPU3Read8");
@@ -48,7 +48,7 @@ uint8_t MPU3Board::ReadDevice(int32_t address) noexcept {
 
 void MPU3Board::WriteDevice(int32_t address, int32_t value) noexcept {
     try {
-        SettleFor(address);
+        SettleFor<true>(address);
         WriteIO(address, value);
     } catch (...) {
         m_.Errors.LogCurrentException("MPU3Write8");
