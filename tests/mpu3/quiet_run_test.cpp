@@ -97,6 +97,17 @@ TEST(Mpu3QuietRuns, CountdownLoopsMatchFullPasses) {
         ExpectSameSlices([](Rig& rig) { rig.Demo(); }, 40);
     }
     {
+        // The game reads the coins (PIA 4's port B) inside runs; the coin's
+        // pulse ends at a deadline.
+        SCOPED_TRACE("demo game, a coin in");
+        ExpectSameSlices(
+            [](Rig& rig) {
+                rig.Demo();
+                ASSERT_TRUE(rig.Board().InsertCoin(1));
+            },
+            40);
+    }
+    {
         SCOPED_TRACE("test program");
         ExpectSameSlices([](Rig& rig) { rig.TestProgram(); }, 40);
     }

@@ -288,9 +288,10 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     }
     // Before a device access: the run so far, and the device's own part.
     // The reels read PIA 3's port B and are driven from its port A, never
-    // from its control registers. Only PIA 1's and PIA 2's registers and
-    // PIA 3's control registers leave a quiet run's deadlines as they
-    // stood: any other access ends the run. Of the run so far such a light
+    // from its control registers. Only PIA 1's and PIA 2's registers,
+    // PIA 3's control registers and PIA 4's port B (the coins, which only
+    // the coin pulse's end, a deadline, changes) leave a quiet run's
+    // deadlines as they stood: any other access ends the run. Of the run so far such a light
     // access needs only the strobe's cycles, which the lamps integrate;
     // PIA 1's control register B drives the tone's line, which the tone
     // takes with the run's cycles. Of the light accesses, a write to a
@@ -301,7 +302,8 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     void SettleFor(int32_t address) {
         const int32_t block = address & 0xF800;
         const bool control = (address & 1) != 0;
-        const bool light = block == 0x9000 || block == 0x9800 || (block == 0xA000 && control);
+        const bool light = block == 0x9000 || block == 0x9800 || (block == 0xA000 && control) ||
+                           (block == 0xA800 && (address & 3) == 2);
         if (light && address != 0x9003) {
             if (runPasses_ != 0) SettleStrobeCycles(cpu_.regs.TotalCycles);
         } else {
