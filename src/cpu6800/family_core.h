@@ -48,6 +48,12 @@
 
 namespace orvex::cpu6800 {
 
+// A bus type whose kHeldByValue is declared: the core keeps a copy.
+template <class Bus>
+inline constexpr bool kBusHeldByValue = requires {
+    Bus::kHeldByValue;
+};
+
 template <M6800Bus Bus, class Traits>
 class FamilyCore {
   public:
@@ -199,7 +205,7 @@ class FamilyCore {
     // A bus that says so is held by value: its few pointers then sit inside
     // the core, one load from the memory they lead to, where a reference
     // would add a load to every access.
-    std::conditional_t<requires { Bus::kHeldByValue; }, Bus, Bus&> bus_;
+    std::conditional_t<kBusHeldByValue<Bus>, Bus, Bus&> bus_;
     CoreServices services_;
 };
 

@@ -55,10 +55,10 @@ void ModelWrite(std::array<Lamp, 64>& lamps, int32_t column, int32_t drive, int6
                 l.off = 0;
             } else {
                 // Lamp j meets the limits after the (j + 1)-th of its passes.
-                l.off = Held32(std::min<int64_t>(Held32(l.off + (j + 1) * e), kOffLimit) +
-                               (7 - j) * e);
-                l.on = Held32(std::max<int64_t>(Held32(l.on - (j + 1) * e), kOnFloor) -
-                              (7 - j) * e);
+                l.off =
+                    Held32(std::min<int64_t>(Held32(l.off + (j + 1) * e), kOffLimit) + (7 - j) * e);
+                l.on =
+                    Held32(std::max<int64_t>(Held32(l.on - (j + 1) * e), kOnFloor) - (7 - j) * e);
             }
         }
     }
@@ -74,11 +74,11 @@ TEST_F(Mpu3LampTimes, WritesMatchTheRuleLampByLamp) {
     Program({0x20, 0xFE});
     Pia(2).CRB = 0x04;  // port B's output register
     std::mt19937 rng(77);
-    const std::vector<int32_t> cycleChoices = {0, 1, 7, 90, 650, 25000, 400000, 999999, 1000001,
-                                               9876543};
-    const std::vector<int32_t> timeChoices = {0,         1,         -1,       kOnFloor,
-                                              kOnFloor + 1, kOffLimit - 1, kOffLimit, kOffLimit + 5,
-                                              30000,     -400000,   1 << 27,  -(1 << 27)};
+    const std::vector<int32_t> cycleChoices = {0,     1,      7,      90,      650,
+                                               25000, 400000, 999999, 1000001, 9876543};
+    const std::vector<int32_t> timeChoices = {
+        0,     1,       -1,      kOnFloor,  kOnFloor + 1, kOffLimit - 1, kOffLimit, kOffLimit + 5,
+        30000, -400000, 1 << 27, -(1 << 27)};
     auto pick = [&rng](const std::vector<int32_t>& from) {
         return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
     };
@@ -86,8 +86,7 @@ TEST_F(Mpu3LampTimes, WritesMatchTheRuleLampByLamp) {
         SCOPED_TRACE(trial);
         std::array<Lamp, 64> model{};
         for (size_t i = 0; i < 64; ++i) {
-            model[i] = {pick(timeChoices), pick(timeChoices), pick(timeChoices),
-                        pick(timeChoices)};
+            model[i] = {pick(timeChoices), pick(timeChoices), pick(timeChoices), pick(timeChoices)};
             render::LampRecord& r = emu->Layout.Lamps[i];
             r.LampOnTime = model[i].on;
             r.LampOffTime = model[i].off;

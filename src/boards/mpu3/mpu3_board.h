@@ -330,8 +330,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     void MoveStrobe() {
         machine::LampStrobe& s = m_.Strobe;
         s.PreviousStrobe = s.CurrentStrobe;
-        s.CurrentStrobe =
-            pia_.PIAs[3].CA2Out * 4 + pia_.PIAs[2].CA2Out * 2 + pia_.PIAs[1].CA2Out;
+        s.CurrentStrobe = pia_.PIAs[3].CA2Out * 4 + pia_.PIAs[2].CA2Out * 2 + pia_.PIAs[1].CA2Out;
         if (s.CurrentStrobe != s.PreviousStrobe) StrobeMoved();
     }
     void StrobeMoved();
@@ -410,7 +409,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
 // The address decoder, over the RAM's and the ROM's bytes as the caller
 // holds them.
 [[gnu::always_inline]] inline uint8_t MPU3Board::DecodeRead(uint8_t* ram, const uint8_t* rom,
-                                                           int32_t address) noexcept {
+                                                            int32_t address) noexcept {
     uint8_t value;
     // The ROM's upper half first: every opcode and operand the program
     // fetches is read from it.
@@ -428,7 +427,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
 }
 
 [[gnu::always_inline]] inline void MPU3Board::DecodeWrite(uint8_t* ram, int32_t address,
-                                                         int32_t value) noexcept {
+                                                          int32_t value) noexcept {
     if (address < 0x0800 || (address & 0xF800) == 0x8000)
         ram[static_cast<size_t>(address & 0x07FF)] = static_cast<uint8_t>(value);
     else if ((address & 0xC000) == 0x8000)

@@ -31,10 +31,18 @@ Lanes LoadLanes(const int32_t* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-void StoreLanes(int32_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
-Lanes Select(Lanes mask, Lanes yes, Lanes no) { return (yes & mask) | (no & ~mask); }
-Lanes Min(Lanes a, Lanes b) { return Select(a < b, a, b); }
-Lanes Max(Lanes a, Lanes b) { return Select(a > b, a, b); }
+void StoreLanes(int32_t* p, Lanes v) {
+    std::memcpy(p, &v, sizeof v);
+}
+Lanes Select(Lanes mask, Lanes yes, Lanes no) {
+    return (yes & mask) | (no & ~mask);
+}
+Lanes Min(Lanes a, Lanes b) {
+    return Select(a < b, a, b);
+}
+Lanes Max(Lanes a, Lanes b) {
+    return Select(a > b, a, b);
+}
 // The darkness SettleLampColumn takes four lamps at a time: its limits, moved
 // by it, stay inside 32 bits.
 constexpr int64_t kLanesDark = int64_t{1} << 30;
