@@ -27,6 +27,7 @@
 //   family_opcodes.h       the opcode tables' shared shape
 
 #include <cstdint>
+#include <type_traits>
 
 // A board's quiet run takes the whole decode inline. A sanitizer build
 // instruments every inlined copy and spends many minutes compiling one such
@@ -46,6 +47,12 @@
 #include "cpu6800/family_basics.h"
 
 namespace orvex::cpu6800 {
+
+// A bus type whose kHeldByValue is declared: the core keeps a copy.
+template <class Bus>
+inline constexpr bool kBusHeldByValue = requires {
+    Bus::kHeldByValue;
+};
 
 template <M6800Bus Bus, class Traits>
 class FamilyCore {
@@ -68,8 +75,10 @@ class FamilyCore {
     void Execute();
     // The instruction whose opcode was fetched from PC: Execute's body.
     // Without kChecks the debugger's breaks are not tested, for a board
-    // loop that steps only while none is set.
-    template <bool kChecks>
+    // loop that steps only while none is set. With kInRun the caller has
+    // cleared ExtraCycles before its run and ends the run short of the
+    // total's wrap, so neither is done here.
+    template <bool kChecks, bool kInRun = false>
     ORVEX_QUIET_DECODE_INLINE void Decode(int32_t op);
 
     // The register step of the processor reset: I set, everything else 0,
@@ -193,7 +202,10 @@ class FamilyCore {
     void XGDX();
     void SLP();
 
-    Bus& bus_;
+    // A bus that says so is held by value: its few pointers then sit inside
+    // the core, one load from the memory they lead to, where a reference
+    // would add a load to every access.
+    std::conditional_t<kBusHeldByValue<Bus>, Bus, Bus&> bus_;
     CoreServices services_;
 };
 

@@ -19,11 +19,13 @@ inline void FamilyCore<Bus, Traits>::Execute() {
 }
 
 template <M6800Bus Bus, class Traits>
-template <bool kChecks>
+template <bool kChecks, bool kInRun>
 inline void FamilyCore<Bus, Traits>::Decode(int32_t op) {
     constexpr bool k6301 = Traits::kHD6301Set;
     regs.PC = (regs.PC + 1) & 0xFFFF;
-    if constexpr (requires { regs.ExtraCycles; }) regs.ExtraCycles = 0;
+    if constexpr (requires { regs.ExtraCycles; }) {
+        if constexpr (!kInRun) regs.ExtraCycles = 0;
+    }
     switch (op) {
         case 0x01: break;
         case 0x04:
@@ -425,7 +427,9 @@ inline void FamilyCore<Bus, Traits>::Decode(int32_t op) {
     const int32_t cycles = Traits::kCycles[static_cast<size_t>(op)];
     regs.InstrCycles = cycles;
     int32_t total = regs.TotalCycles + cycles;
-    if (total > kTotalCyclesLimit) total = 0;
+    if constexpr (!kInRun) {
+        if (total > kTotalCyclesLimit) total = 0;
+    }
     regs.TotalCycles = total;
     if constexpr (Traits::kDebugChecks && kChecks) {
         if (services_.debug.MainDebugState.AnyInstructionCheck()) [[unlikely]] {

@@ -35,6 +35,12 @@ class M6800 : public FamilyCore<Bus, Traits> {
     ORVEX_QUIET_DECODE_INLINE void ExecuteQuiet(int32_t opcode) {
         this->template Decode<false>(opcode);
     }
+    // ExecuteQuiet inside a run that cleared ExtraCycles at its start and
+    // ends short of the total's wrap: nothing in it sets the one or reaches
+    // the other.
+    ORVEX_QUIET_DECODE_INLINE void ExecuteInRun(int32_t opcode) {
+        this->template Decode<false, true>(opcode);
+    }
 
     // The register step of the processor reset: I set, everything else 0,
     // both cycle counts 0, PC from the given reset vector. WaiWait is the

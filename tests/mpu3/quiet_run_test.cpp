@@ -97,6 +97,17 @@ TEST(Mpu3QuietRuns, CountdownLoopsMatchFullPasses) {
         ExpectSameSlices([](Rig& rig) { rig.Demo(); }, 40);
     }
     {
+        // The game reads the coins (PIA 4's port B) inside runs; the coin's
+        // pulse ends at a deadline.
+        SCOPED_TRACE("demo game, a coin in");
+        ExpectSameSlices(
+            [](Rig& rig) {
+                rig.Demo();
+                ASSERT_TRUE(rig.Board().InsertCoin(1));
+            },
+            40);
+    }
+    {
         SCOPED_TRACE("test program");
         ExpectSameSlices([](Rig& rig) { rig.TestProgram(); }, 40);
     }
@@ -121,6 +132,59 @@ TEST(Mpu3QuietRuns, CountdownLoopsMatchFullPasses) {
     SCOPED_TRACE("branch to itself");
     const std::vector<uint8_t> idle = WithTimerInterrupts({0x20, 0xFE});
     ExpectSameSlices([&](Rig& rig) { rig.Program(idle, 0xC080); }, 40);
+}
+
+// A PIA interrupt (PIA 2's CA1, which oscillator 2 drives) whose handler
+// clears it by reading port A and then counts down before its RTI: the read
+// drops the interrupt condition inside a run, which must end there.
+TEST(Mpu3QuietRuns, AReadThatClearsAPiaInterruptEndsARun) {
+    std::vector<uint8_t> code = {
+        0x8E, 0x07, 0xFF,        // C000 LDS #$07FF
+        0x86, 0x00, 0xB7, 0x98,  //      LDAA #0; STAA $9801   the direction register
+        0x01, 0x86, 0x00, 0xB7,  //      LDAA #0; STAA $9800   port A all inputs
+        0x98, 0x00, 0x86, 0x07,  //      LDAA #7; STAA $9801   CA1 rising edges interrupt
+        0xB7, 0x98, 0x01,        //
+        0x0E,                    //      CLI
+        0x86, 0x40,              // C013 LDAA #$40
+        0x4A, 0x26, 0xFD,        //      DECA; BNE
+        0x7C, 0x00, 0x11,        //      INC $0011
+        0x20, 0xF6,              //      BRA C013
+    };
+    code.resize(0x80, 0x01);
+    const std::vector<uint8_t> handler = {
+        0xB6, 0x98, 0x00,  // C080 LDAA $9800   clears the flag
+        0xC6, 0x20,        //      LDAB #$20
+        0x5A, 0x26, 0xFD,  //      DECB; BNE
+        0x7C, 0x00, 0x10,  //      INC $0010
+        0x3B,              //      RTI
+    };
+    code.insert(code.end(), handler.begin(), handler.end());
+    ExpectSameSlices([&](Rig& rig) { rig.Program(code, 0xC080); }, 40);
+    Rig rig;
+    rig.Program(code, 0xC080);
+    ASSERT_TRUE(rig.Board().Start());
+    for (int slice = 0; slice < 10; ++slice) rig.Board().RunSlice();
+    EXPECT_GT(rig.emu->Memory().RAMSpace[0x10], 5) << "the handler ran";
+}
+
+// An instruction longer than a tone sample (SWI's 12 cycles) and a WAI end
+// a run after them: a run that took the one would hand the tone its cycles
+// as if each pass had been short, and one that went on past the other would
+// step a processor that waits.
+TEST(Mpu3QuietRuns, LongInstructionsAndWaitsEndARun) {
+    std::vector<uint8_t> code = WithTimerInterrupts({
+        0x86, 0x05,  // C018 LDAA #5
+        0x4A,        //      DECA
+        0x26, 0xFD,  //      BNE
+        0x3F,        //      SWI
+        0x3E,        //      WAI       the timer's interrupt ends it
+        0x20, 0xF7,  //      BRA C018
+    });
+    code.resize(0x4000, 0x01);
+    code[0xA0] = 0x3B;  // C0A0 RTI: the SWI handler
+    code[0x3FFA] = 0xC0;
+    code[0x3FFB] = 0xA0;
+    ExpectSameSlices([&](Rig& rig) { rig.Program(code, 0xC080); }, 40);
 }
 
 }  // namespace

@@ -22,12 +22,24 @@ constexpr int32_t kCyclesPerSample = 10;
 constexpr int32_t kMaxQuietStep = kCyclesPerSample;
 // SWI's 12 cycles, with room to spare.
 constexpr int32_t kLongestInstruction = 16;
-// The opcodes that may open a loop SkipLoop counts: DEX, BRA, DECA, DECB.
-constexpr std::array<bool, 256> kLoopHeads = [] {
-    std::array<bool, 256> heads{};
-    heads[0x09] = heads[0x20] = heads[0x4A] = heads[0x5A] = true;
-    return heads;
+// What a quiet run asks of an opcode, one table look-up: whether it may
+// open a loop SkipLoop counts (DEX, BRA, DECA, DECB), and whether it ends
+// the run after it. The 6800's cycles are its opcode's, so an instruction
+// longer than kMaxQuietStep (or an undefined one's 0 cycles) is known
+// before it runs; WAI is the only instruction that starts a wait.
+constexpr uint8_t kLoopHead = 1;
+constexpr uint8_t kEndsRun = 2;
+constexpr std::array<uint8_t, 256> kQuietKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    kinds[0x09] = kinds[0x20] = kinds[0x4A] = kinds[0x5A] = kLoopHead;
+    for (size_t op = 0; op < kinds.size(); ++op) {
+        const int32_t cycles = cpu6800::Mpu3Traits::kCycles[op];
+        if (cycles < 1 || cycles > kMaxQuietStep) kinds[op] |= kEndsRun;
+    }
+    kinds[0x3E] |= kEndsRun;
+    return kinds;
 }();
+static_assert(cpu6800::Mpu3Traits::kWai == cpu6800::Wai::StacksAndWaits);
 
 }  // namespace
 
@@ -175,42 +187,52 @@ void MPU3Board::QuietLoop() {
     cpu6800::M6800Registers& r = cpu_.regs;
     int32_t left = quietPasses_;
     int32_t clockAt = left + 1 - window_.countdown;
+    // The passes left at which the run ends or reads the clock.
+    int32_t stopAt = std::max(1, clockAt);
     runStart_ = strobeStart_ = r.TotalCycles;
     runPasses_ = 0;
+    // No instruction sets it: cleared once, as the first fetch clears it.
+    r.ExtraCycles = 0;
+    // A device access marks it; it is cleared only where it was marked.
+    io_ = IoTouched::None;
     for (;;) {
-        io_ = IoTouched::None;
         // An opcode in the ROM's upper half is read straight from it, as the
         // bus reads it while no access is watched (no run is planned then).
         // One place steps the processor: the decode is inlined here.
         const int32_t pc = r.PC;
         int32_t opcode;
+        uint8_t kind;
         if (pc >= 0xC000) {
             opcode = RomByte(pc);
-            if (kLoopHeads[static_cast<size_t>(opcode)]) [[unlikely]] {
+            kind = kQuietKinds[static_cast<size_t>(opcode)];
+            if (kind & kLoopHead) [[unlikely]] {
                 const int32_t skipped = SkipLoop(opcode, left, clockAt);
                 left -= skipped;
                 runPasses_ += skipped;
             }
         } else {
             opcode = MPU3Read8(pc);
+            kind = kQuietKinds[static_cast<size_t>(opcode)];
         }
-        cpu_.ExecuteQuiet(opcode);
-        const int32_t step = r.InstrCycles;
+        cpu_.ExecuteInRun(opcode);
         if constexpr (kWatchMask) {
             if (r.IFlag == 0) break;
         }
-        const bool due = (static_cast<uint32_t>(step - 1) >= kMaxQuietStep) |
-                         (r.TotalCycles >= quietEnd_) | (left <= 1) | (r.WaiWait != 0) |
-                         (io_ != IoTouched::None) | (left <= clockAt);
+        const bool due = ((kind & kEndsRun) != 0) | (r.TotalCycles >= quietEnd_) |
+                         (left <= stopAt) | (io_ != IoTouched::None);
         if (due) [[unlikely]] {
-            if (static_cast<uint32_t>(step - 1) >= kMaxQuietStep || r.TotalCycles >= quietEnd_ ||
-                left <= 1 || r.WaiWait != 0 || io_ == IoTouched::Heavy)
+            if ((kind & kEndsRun) != 0 || r.TotalCycles >= quietEnd_ || left <= 1 ||
+                io_ == IoTouched::Heavy)
                 break;
             if (left <= clockAt) {
                 if (!window_.Runs(s_.Clock.Now())) break;
                 clockAt -= boards::SpeedWindow::kClockPasses;
+                stopAt = std::max(1, clockAt);
             }
-            if (io_ != IoTouched::None && !QuietAfterAccess()) break;
+            if (io_ != IoTouched::None) {
+                io_ = IoTouched::None;
+                if (!QuietAfterAccess()) break;
+            }
         }
         --left;
         ++runPasses_;
@@ -407,23 +429,24 @@ void MPU3Board::TrackStrobe(int32_t cycles) {
 
 // The lamp strobe the three CA2 lines select; the strobe just left gains
 // the time it was selected.
-void MPU3Board::MoveStrobe() {
+void MPU3Board::StrobeMoved() {
     machine::LampStrobe& s = m_.Strobe;
-    s.PreviousStrobe = s.CurrentStrobe;
-    s.CurrentStrobe = pia_.PIAs[3].CA2Out * 4 + pia_.PIAs[2].CA2Out * 2 + pia_.PIAs[1].CA2Out;
-    if (s.CurrentStrobe == s.PreviousStrobe) return;
     const int32_t total = cpu_.regs.TotalCycles;
     const int32_t elapsed = total - s.LastStrobeChange;
-    for (int32_t i = 0; i < 8; ++i) {
-        int32_t& on = s.StrobeOnTime[static_cast<size_t>(i)];
-        if (i == s.PreviousStrobe) {
-            on += elapsed;
-            if (on > machine::LampStrobe::kMaxOnTime) on = 0;
-            s.StrobeLit[static_cast<size_t>(i)] = on > machine::LampStrobe::kLitOnTime ? 255 : 0;
-        } else {
-            on = std::max(on - elapsed, 0);
-            if (on > machine::LampStrobe::kMaxOnTime) on = 0;
-        }
+    // Every strobe but the one just left loses the time, with no branch on
+    // which that one is; then that one, from its time kept aside, gains it.
+    const int32_t left = s.PreviousStrobe;
+    const bool column = static_cast<uint32_t>(left) < 8;
+    int32_t kept = column ? s.StrobeOnTime[static_cast<size_t>(left)] : 0;
+    for (size_t i = 0; i < 8; ++i) {
+        const int32_t on = std::max(s.StrobeOnTime[i] - elapsed, 0);
+        s.StrobeOnTime[i] = on > machine::LampStrobe::kMaxOnTime ? 0 : on;
+    }
+    if (column) {
+        kept += elapsed;
+        if (kept > machine::LampStrobe::kMaxOnTime) kept = 0;
+        s.StrobeOnTime[static_cast<size_t>(left)] = kept;
+        s.StrobeLit[static_cast<size_t>(left)] = kept > machine::LampStrobe::kLitOnTime ? 255 : 0;
     }
     s.LastStrobeChange = total;
 }

@@ -72,8 +72,12 @@ namespace orvex::mpu3 {
 class MPU3Board;
 
 // The 6800's view of the board: every access goes to the board's decoder.
+// The core holds it by value, with the RAM's and the ROM's bytes at hand.
 struct MPU3Bus {
+    static constexpr bool kHeldByValue = true;
     MPU3Board& board;
+    uint8_t* ram;
+    const uint8_t* rom;
     uint8_t Read8(uint16_t address) noexcept;
     uint16_t Read16(uint16_t address) noexcept;
     void Write8(uint16_t address, uint8_t value) noexcept;
@@ -192,6 +196,8 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     void DoNMI();
 
     // mpu3_memory_map.cpp
+    uint8_t DecodeRead(uint8_t* ram, const uint8_t* rom, int32_t address) noexcept;
+    void DecodeWrite(uint8_t* ram, int32_t address, int32_t value) noexcept;
     uint8_t MPU3Read8(int32_t address) noexcept;
     uint16_t MPU3Read16(int32_t address) noexcept;
     void MPU3Write8(int32_t address, int32_t value) noexcept;
@@ -282,16 +288,22 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     }
     // Before a device access: the run so far, and the device's own part.
     // The reels read PIA 3's port B and are driven from its port A, never
-    // from its control registers. Only PIA 1's and PIA 2's registers and
-    // PIA 3's control registers leave a quiet run's deadlines as they
-    // stood: any other access ends the run. Of the run so far such a light
+    // from its control registers. Only PIA 1's and PIA 2's registers,
+    // PIA 3's control registers and PIA 4's port B (the coins, which only
+    // the coin pulse's end, a deadline, changes) leave a quiet run's
+    // deadlines as they stood: any other access ends the run. Of the run so far such a light
     // access needs only the strobe's cycles, which the lamps integrate;
     // PIA 1's control register B drives the tone's line, which the tone
-    // takes with the run's cycles.
+    // takes with the run's cycles. Of the light accesses, a write to a
+    // data register (which sets an output or direction register) and a
+    // read of a control register move no interrupt flag, enable or CA2
+    // line, so the run goes on after them without asking.
+    template <bool kWrite>
     void SettleFor(int32_t address) {
         const int32_t block = address & 0xF800;
         const bool control = (address & 1) != 0;
-        const bool light = block == 0x9000 || block == 0x9800 || (block == 0xA000 && control);
+        const bool light = block == 0x9000 || block == 0x9800 || (block == 0xA000 && control) ||
+                           (block == 0xA800 && (address & 3) == 2);
         if (light && address != 0x9003) {
             if (runPasses_ != 0) SettleStrobeCycles(cpu_.regs.TotalCycles);
         } else {
@@ -299,6 +311,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
         }
         if (block == 0x8800) SettlePTM();
         if (block == 0xA000 && !control) SettleReels();
+        if (light && control != kWrite) return;
         io_ = std::max(io_, light ? IoTouched::Light : IoTouched::Heavy);
     }
     void SettleStrobeCycles(int32_t total) {
@@ -312,7 +325,15 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     bool QuietAfterAccess();
     void Pacing();
     void TrackStrobe(int32_t cycles);
-    void MoveStrobe();
+    // After every pass and light access; the strobe seldom moves, so only
+    // the test is made in place.
+    void MoveStrobe() {
+        machine::LampStrobe& s = m_.Strobe;
+        s.PreviousStrobe = s.CurrentStrobe;
+        s.CurrentStrobe = pia_.PIAs[3].CA2Out * 4 + pia_.PIAs[2].CA2Out * 2 + pia_.PIAs[1].CA2Out;
+        if (s.CurrentStrobe != s.PreviousStrobe) StrobeMoved();
+    }
+    void StrobeMoved();
     PassEnd FrameWork();
     void StopPass();
     // The debugger's per-instruction work is due: the trace or the
@@ -329,14 +350,15 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     // accesses inline into the processor.
     [[gnu::noinline]] uint8_t ReadDevice(int32_t address) noexcept;
     [[gnu::noinline]] void WriteDevice(int32_t address, int32_t value) noexcept;
-    uint8_t ReadIO(int32_t address);
-    void WriteIO(int32_t address, int32_t value);
+    // Inlined into the device accesses, their only callers.
+    [[gnu::always_inline]] uint8_t ReadIO(int32_t address);
+    [[gnu::always_inline]] void WriteIO(int32_t address, int32_t value);
     void PayoutRule();
     void MeterRule(int32_t value);
 
     MPU3Machine m_;
     MPU3Services s_;
-    MPU3Bus bus_{*this};
+    MPU3Bus bus_{*this, m_.Memory.RAMSpace.data(), m_.Memory.ROMSpace.data()};
     MPU3CPU cpu_;
     chips::PIAm6821 pia_;
     chips::PTMm6840 ptm_;
@@ -384,17 +406,38 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     bool inLoop_ = false;
 };
 
-[[gnu::always_inline]] inline uint8_t MPU3Board::MPU3Read8(int32_t address) noexcept {
+// The address decoder, over the RAM's and the ROM's bytes as the caller
+// holds them.
+[[gnu::always_inline]] inline uint8_t MPU3Board::DecodeRead(uint8_t* ram, const uint8_t* rom,
+                                                            int32_t address) noexcept {
     uint8_t value;
-    if (address < 0x0800 || (address & 0xF800) == 0x8000)
-        value = m_.Memory.RAMSpace[static_cast<size_t>(address & 0x07FF)];
+    // The ROM's upper half first: every opcode and operand the program
+    // fetches is read from it.
+    if (address >= 0xC000)
+        value = rom[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
+    else if (address < 0x0800 || (address & 0xF800) == 0x8000)
+        value = ram[static_cast<size_t>(address & 0x07FF)];
     else if ((address & 0xC000) != 0x8000)
-        value = m_.Memory.ROMSpace[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
+        value = rom[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
     else
         value = ReadDevice(address);
     if (watchAccesses_) [[unlikely]]
         mpu3sys83::AccessHooks(cpu_.regs, address, value, false, m_.Debug, m_.Log);
     return value;
+}
+
+[[gnu::always_inline]] inline void MPU3Board::DecodeWrite(uint8_t* ram, int32_t address,
+                                                          int32_t value) noexcept {
+    if (address < 0x0800 || (address & 0xF800) == 0x8000)
+        ram[static_cast<size_t>(address & 0x07FF)] = static_cast<uint8_t>(value);
+    else if ((address & 0xC000) == 0x8000)
+        WriteDevice(address, value & 0xFF);
+    if (watchAccesses_) [[unlikely]]
+        mpu3sys83::AccessHooks(cpu_.regs, address, value & 0xFF, true, m_.Debug, m_.Log);
+}
+
+[[gnu::always_inline]] inline uint8_t MPU3Board::MPU3Read8(int32_t address) noexcept {
+    return DecodeRead(m_.Memory.RAMSpace.data(), m_.Memory.ROMSpace.data(), address);
 }
 
 [[gnu::always_inline]] inline uint16_t MPU3Board::MPU3Read16(int32_t address) noexcept {
@@ -403,12 +446,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
 }
 
 [[gnu::always_inline]] inline void MPU3Board::MPU3Write8(int32_t address, int32_t value) noexcept {
-    if (address < 0x0800 || (address & 0xF800) == 0x8000)
-        m_.Memory.RAMSpace[static_cast<size_t>(address & 0x07FF)] = static_cast<uint8_t>(value);
-    else if ((address & 0xC000) == 0x8000)
-        WriteDevice(address, value & 0xFF);
-    if (watchAccesses_) [[unlikely]]
-        mpu3sys83::AccessHooks(cpu_.regs, address, value & 0xFF, true, m_.Debug, m_.Log);
+    DecodeWrite(m_.Memory.RAMSpace.data(), address, value);
 }
 
 inline void MPU3Board::MPU3Write16(int32_t address, int32_t value) noexcept {
@@ -417,16 +455,18 @@ inline void MPU3Board::MPU3Write16(int32_t address, int32_t value) noexcept {
 }
 
 [[gnu::always_inline]] inline uint8_t MPU3Bus::Read8(uint16_t address) noexcept {
-    return board.MPU3Read8(address);
+    return board.DecodeRead(ram, rom, address);
 }
 [[gnu::always_inline]] inline uint16_t MPU3Bus::Read16(uint16_t address) noexcept {
-    return board.MPU3Read16(address);
+    const int32_t high = Read8(address);
+    return static_cast<uint16_t>((high << 8) | Read8(static_cast<uint16_t>(address + 1)));
 }
 [[gnu::always_inline]] inline void MPU3Bus::Write8(uint16_t address, uint8_t value) noexcept {
-    board.MPU3Write8(address, value);
+    board.DecodeWrite(ram, address, value);
 }
 inline void MPU3Bus::Write16(uint16_t address, uint16_t value) noexcept {
-    board.MPU3Write16(address, value);
+    Write8(address, static_cast<uint8_t>(value >> 8));
+    Write8(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(value));
 }
 
 }  // namespace orvex::mpu3

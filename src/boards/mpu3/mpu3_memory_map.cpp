@@ -37,7 +37,7 @@ int32_t MPU3Board::ReadSwitchColumn(int32_t strobe) const {
 
 uint8_t MPU3Board::ReadDevice(int32_t address) noexcept {
     try {
-        SettleFor(address);
+        SettleFor<false>(address);
         return ReadIO(address);
     } catch (...) {
         m_.Errors.LogCurrentException("MPU3Read8");
@@ -48,7 +48,7 @@ uint8_t MPU3Board::ReadDevice(int32_t address) noexcept {
 
 void MPU3Board::WriteDevice(int32_t address, int32_t value) noexcept {
     try {
-        SettleFor(address);
+        SettleFor<true>(address);
         WriteIO(address, value);
     } catch (...) {
         m_.Errors.LogCurrentException("MPU3Write8");
@@ -124,8 +124,12 @@ void MPU3Board::WriteIO(int32_t address, int32_t value) {
 // energised pays one coin; while any is held the lamps fade slowly.
 void MPU3Board::PayoutRule() {
     const int32_t orb = pia_.PIAs[1].ORB;
+    // Nothing the rule does moves the profile: the records are looked up
+    // once, not again after every store or payout.
+    const int32_t profile = m_.CurrentProfile;
+    machine::SolenoidTable& solenoids = m_.Solenoids;
     for (int32_t i = 0; i < 8; ++i) {
-        machine::CoinRecord& coin = m_.Solenoids.At(i, m_.CurrentProfile);
+        machine::CoinRecord& coin = solenoids.At(i, profile);
         const int32_t level = (1 << i) & orb;
         if (coin.CoinEnabled) {
             coin.CoinActive = level != 0 ? 1 : 0;

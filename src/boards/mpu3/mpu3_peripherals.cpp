@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "boards/common/alpha_chars.h"
 #include "boards/common/payout.h"
@@ -21,6 +22,30 @@ constexpr int32_t kLampOffLimit = 1000000;
 constexpr int32_t kLampOnFloor = -50000;
 constexpr int32_t kCoinPulse = 200000;
 constexpr size_t kLiveLamps = 64;
+
+// Four lamps' times side by side; a comparison gives all ones where it holds.
+// The arithmetic wraps as the processor's 32-bit registers do.
+using Lanes = int32_t __attribute__((vector_size(16)));
+Lanes LoadLanes(const int32_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void StoreLanes(int32_t* p, Lanes v) {
+    std::memcpy(p, &v, sizeof v);
+}
+Lanes Select(Lanes mask, Lanes yes, Lanes no) {
+    return (yes & mask) | (no & ~mask);
+}
+Lanes Min(Lanes a, Lanes b) {
+    return Select(a < b, a, b);
+}
+Lanes Max(Lanes a, Lanes b) {
+    return Select(a > b, a, b);
+}
+// The darkness SettleLampColumn takes four lamps at a time: its limits, moved
+// by it, stay inside 32 bits.
+constexpr int64_t kLanesDark = int64_t{1} << 30;
 
 // Segment lit by bits 0-6 of a segment write, in the two wiring orders.
 constexpr std::array<int32_t, 7> kSeg7Order = {5, 6, 7, 4, 1, 2, 3};
@@ -103,6 +128,20 @@ void MPU3Board::SettleLampColumn(size_t column) {
     const int64_t dark = t.Dark - t.Mark[column];
     if (dark == 0) return;
     t.Mark[column] = t.Dark;
+    if (dark > 0 && dark <= kLanesDark) {
+        // Four lamps at a time, the limits compared before the sum is
+        // taken: a sum that would pass a limit is never made, so none
+        // overflows.
+        const auto d = static_cast<int32_t>(dark);
+        for (size_t c = column * 8; c < column * 8 + 8; c += 4) {
+            const Lanes off = LoadLanes(&t.Off[c]);
+            const Lanes on = LoadLanes(&t.On[c]);
+            StoreLanes(&t.Off[c],
+                       Select(off > kLampOffLimit - d, Lanes{} + kLampOffLimit, off + d));
+            StoreLanes(&t.On[c], Select(on < kLampOnFloor + d, Lanes{} + kLampOnFloor, on - d));
+        }
+        return;
+    }
     for (size_t c = column * 8; c < column * 8 + 8; ++c) {
         t.Off[c] = static_cast<int32_t>(std::min<int64_t>(t.Off[c] + dark, kLampOffLimit));
         t.On[c] = static_cast<int32_t>(std::max<int64_t>(t.On[c] - dark, kLampOnFloor));
@@ -140,24 +179,37 @@ void MPU3Board::Lamping() {
     t.Dark += elapsed;
     t.Mark[cs] = t.Dark;
     // The column is integrated eight times, and column lamp j meets its
-    // limits after the (j + 1)-th: here each lamp's eight passes in one go.
-    for (size_t j = 0; j < 8; ++j) {
-        const size_t c = c0 + j;
-        const auto before = static_cast<int32_t>(j) + 1;
-        const int32_t after = 7 - static_cast<int32_t>(j);
-        if (drive & (1 << j)) {
-            const int32_t first = std::max(t.On[c], 0) + elapsed;
-            const int32_t on = first + 7 * elapsed;
-            // Each pass raises the on-time past the last, so the reached
-            // on-time is the last pass's (the first's alone without cycles).
-            if (elapsed > 0 || t.Last[c] < first) t.Held[c] = on;
-            t.Last[c] = on;
-            t.On[c] = on;
-            t.Off[c] = 0;
-        } else {
-            t.Off[c] = std::min(t.Off[c] + before * elapsed, kLampOffLimit) + after * elapsed;
-            t.On[c] = std::max(t.On[c] - before * elapsed, kLampOnFloor) - after * elapsed;
-        }
+    // limits after the (j + 1)-th: here each lamp's eight passes in one go,
+    // four lamps at a time. Both outcomes are worked out and the drive bit
+    // picks one: which lamps are lit changes from write to write, and a
+    // branch on each would be guessed wrong as often as not.
+    // The cycles times 1-4, and the multiples each half needs made from
+    // them by adding (the vector unit has no 32-bit product to spare).
+    const int32_t e2 = elapsed + elapsed;
+    const Lanes e = Lanes{} + elapsed;
+    const Lanes e4 = Lanes{} + (e2 + e2);
+    const Lanes times = Lanes{elapsed, e2, e2 + elapsed, e2 + e2};
+    const Lanes seven = e4 + e4 - e;
+    const std::array<Lanes, 2> befores = {times, times + e4};
+    const std::array<Lanes, 2> afters = {e4 + e4 - times, e4 - times};
+    const Lanes positive = Lanes{} + (elapsed > 0 ? -1 : 0);
+    for (size_t half = 0; half < 2; ++half) {
+        const size_t c = c0 + 4 * half;
+        const Lanes bit = Lanes{1, 2, 4, 8} << static_cast<int32_t>(4 * half);
+        const Lanes lit = (bit & drive) != 0;
+        const Lanes on0 = LoadLanes(&t.On[c]);
+        const Lanes first = Max(on0, Lanes{}) + e;
+        const Lanes on = first + seven;
+        // Each pass raises the on-time past the last, so the reached
+        // on-time is the last pass's (the first's alone without cycles).
+        const Lanes held = lit & (positive | (LoadLanes(&t.Last[c]) < first));
+        const Lanes dimOff =
+            Min(LoadLanes(&t.Off[c]) + befores[half], Lanes{} + kLampOffLimit) + afters[half];
+        const Lanes dimOn = Max(on0 - befores[half], Lanes{} + kLampOnFloor) - afters[half];
+        StoreLanes(&t.Held[c], Select(held, on, LoadLanes(&t.Held[c])));
+        StoreLanes(&t.Last[c], Select(lit, on, LoadLanes(&t.Last[c])));
+        StoreLanes(&t.On[c], Select(lit, on, dimOn));
+        StoreLanes(&t.Off[c], Select(lit, Lanes{}, dimOff));
     }
 }
 
