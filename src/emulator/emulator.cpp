@@ -17,6 +17,8 @@ class BoardDotMatrixPort final : public scorpion::DotMatrixPort {
     void ResetDotMatrix() override { board_.ResetDotMatrix(); }
     int32_t Status() const override { return board_.Status(); }
     void RunTurn() override { board_.RunTurn(); }
+    int32_t QuietTurns() override { return board_.ParkedTurns(); }
+    void RunQuietTurns(int32_t turns) override { board_.RunParkedTurns(turns); }
     void Stop() override { board_.Stop(); }
 
   private:

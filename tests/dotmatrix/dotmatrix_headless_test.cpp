@@ -128,10 +128,20 @@ TEST_F(DotMatrixState, BothBoardsSaveLoadAndSaveAgainByteForByte) {
     Board().RunSlice();
 }
 
-// The Scorpion 2 with its display board, the board's polling loops skipped
-// or stepped: both processors, the dots and the saved-state stream agree
-// after every frame, on the demo and on our sender and receiver.
-TEST(DotMatrixFastPath, TheSkippedLoopsLeaveBothProcessorsAsTheEagerBoard) {
+std::vector<int32_t> Cells(cpu6809::M6809Registers r) {
+    std::vector<int32_t> cells;
+    r.Visit([&](int, const auto&, int32_t& v) { cells.push_back(v); });
+    return cells;
+}
+
+// The Scorpion 2 with its display board against the eager reference (every
+// pass of the main board clocked, every step of the display board's polling
+// loops taken, every turn in its place): the main board's quiet runs that
+// pass over the parked display board's turns and its skipped loops leave
+// both processors, the dots and the saved-state stream as the reference
+// after every frame, on the demo and on our sender and receiver, and
+// across a halt of the display board and its Go.
+TEST(DotMatrixFastPath, TheSkippedLoopsAndLateTurnsLeaveBothProcessorsAsTheEagerBoards) {
     struct Rig : ScorpionFixture {
         void TestBody() override {}
         using ScorpionFixture::Board;
@@ -154,6 +164,7 @@ TEST(DotMatrixFastPath, TheSkippedLoopsLeaveBothProcessorsAsTheEagerBoard) {
         Rig fast;
         Rig eager;
         eager.emu->DotMatrix().SetEager(true);
+        eager.Board().SetEager(true);
         for (Rig* rig : {&fast, &eager}) {
             Scorp2KitOf(*rig->emu).Options.MDM = 1;
             ASSERT_TRUE(rig->Load(c.folder, {c.program, "", "", ""}));
@@ -161,24 +172,28 @@ TEST(DotMatrixFastPath, TheSkippedLoopsLeaveBothProcessorsAsTheEagerBoard) {
             rig->Board().Reset();
             ASSERT_TRUE(rig->Board().Start());
         }
-        for (int frame = 0; frame < 200; ++frame) {
+        for (int frame = 0; frame < 300; ++frame) {
             for (Rig* rig : {&fast, &eager}) {
+                dotmatrix::DotMatrixBoard& display = rig->emu->DotMatrix();
+                if (frame == 200) display.Stop();
+                if (frame == 230) display.SetRunFlags(1, 1);
                 const int64_t until = rig->frames.frames + 1;
                 while (rig->frames.frames < until && rig->Board().Running())
                     rig->Board().RunSlice();
             }
             const dotmatrix::DotMatrixBoard& a = fast.emu->DotMatrix();
             const dotmatrix::DotMatrixBoard& b = eager.emu->DotMatrix();
-            ASSERT_EQ(fast.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
+            ASSERT_EQ(Cells(fast.Board().CPU().regs), Cells(eager.Board().CPU().regs))
                 << "frame " << frame;
-            ASSERT_EQ(a.CPU().regs.TotalCycles, b.CPU().regs.TotalCycles) << "frame " << frame;
-            ASSERT_EQ(a.CPU().regs.pc, b.CPU().regs.pc) << "frame " << frame;
+            ASSERT_EQ(Cells(a.CPU().regs), Cells(b.CPU().regs)) << "frame " << frame;
             ASSERT_EQ(a.Dots().DotMatrixDots, b.Dots().DotMatrixDots) << "frame " << frame;
             ASSERT_TRUE(orvex::test::MachineStream(*fast.emu) ==
                         orvex::test::MachineStream(*eager.emu))
                 << "frame " << frame;
         }
         EXPECT_GT(fast.emu->DotMatrix().PollSkips(), 0);
+        EXPECT_GT(fast.emu->DotMatrix().LateTurns(), 1000);
+        EXPECT_EQ(eager.emu->DotMatrix().LateTurns(), 0);
         EXPECT_GT(std::ranges::count(fast.emu->DotMatrix().Dots().DotMatrixDots, 1), 0)
             << "the display board drew";
     }

@@ -44,6 +44,11 @@ class DotMatrixPort {
     virtual int32_t Status() const = 0;
     // One turn of the board beside the main processor's 50 cycles.
     virtual void RunTurn() = 0;
+    // How many of the next turns change nothing the main board could see
+    // before it next reaches the board: those may run late, in one go.
+    virtual int32_t QuietTurns() = 0;
+    // That many turns, as that many RunTurn calls would leave the board.
+    virtual void RunQuietTurns(int32_t turns) = 0;
     virtual void Stop() = 0;
 };
 
@@ -158,19 +163,30 @@ class Scorp2Board final : public ScorpBoardBase {
     // (a flag or the timer enable lets it in): a meter write's FIRQ request
     // ends the run first, and the timer asks only at a pass.
     bool InterruptMayComeDue() const { return irq_.TimerIRQRequest != 0; }
-    // The timer and a fitted dot-matrix board's turn are deadlines. The
-    // turn after this pass leaves the slice count below 50; the owed passes
-    // are summed on that.
+    // The timer and a fitted dot-matrix board's first turn that is not
+    // quiet are deadlines; its quiet turns are owed and run at the flush, or
+    // before the main processor reaches the board. The turn after this pass
+    // (when the count reached 50) runs as it stands and leaves the slice
+    // count below 50; the owed passes are summed on that.
     template <class Until>
     bool PlanOwnParts(Until&& until) const {
         const int32_t count = cpu_.regs.SliceCycles;
-        const int32_t slice = count >= kSliceCycles ? count - kSliceCycles : count;
+        const bool turnNow = count >= kSliceCycles;
+        const int32_t slice = turnNow ? count - kSliceCycles : count;
         if (slice < 0 || slice >= kSliceCycles) return false;
         until(int64_t{kScorpTimerPeriod} - irq_.TimerCycles);
-        if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) until(kSliceCycles - slice);
+        if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) {
+            // Only a quiet turn now tells where the board stands after it.
+            int64_t late = dotMatrix_->QuietTurns();
+            if (turnNow) late = late > 0 ? late - 1 : 0;
+            until(int64_t{kSliceCycles} * (late + 1) - slice);
+        }
         return true;
     }
     void FlushOwnParts(int32_t cycles);
+    // Before the main processor reads the board's status inside a quiet
+    // run: the turns of the 50-cycle slices the run has completed so far.
+    void CatchUpDotMatrix();
     const cpu6809::M6809Registers& Regs() const override { return cpu_.regs; }
     bool RefreshBoardDebug(ScorpHardwareView& view) override;
 
@@ -185,6 +201,8 @@ class Scorp2Board final : public ScorpBoardBase {
     Scorp2InterruptState irq_;
     Scorp2Latches latches_;
     DotMatrixPort* dotMatrix_ = nullptr;
+    // The dot-matrix turns of the current quiet run already caught up.
+    int32_t turnsCaughtUp_ = 0;
 };
 
 // RAM and ROM are decided inline while the debugger looks at no access;

@@ -396,11 +396,16 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // run so far, and the run ends after this instruction.
     template <class Self>
     void TouchDevice(Self& self) {
-        if (!inQuietRun_) return;
-        // The cycles of the owed instructions while one more is under way.
+        if (inQuietRun_) FlushQuietRun(self, QuietRunOwed(self));
+    }
+    // The cycles of the owed instructions while one more is under way; -1
+    // outside a quiet run.
+    template <class Self>
+    int32_t QuietRunOwed(const Self& self) const {
+        if (!inQuietRun_) return -1;
         int32_t owed = self.cpu_.regs.TotalCycles - runStartCycles_;
         if (owed < 0) owed += cpu6809::kTotalCyclesWrap;
-        FlushQuietRun(self, owed);
+        return owed;
     }
     // What every owed pass would have done, done once for their total: no
     // deadline fell inside them and no interrupt was taken.
