@@ -366,6 +366,15 @@ DotMatrixBoard::PollLoop DotMatrixBoard::FindPollLoop(int32_t pc, int32_t dp) co
     return loop;
 }
 
+bool DotMatrixBoard::Undebugged() const {
+    const debugger::DebuggerState& main = debug_.MainDebugState;
+    const debugger::DebuggerState& second = debug_.SecondDebugState;
+    return main.CoreErrors == 0 && !main.AnyInstructionCheck() && second.CoreErrors == 0 &&
+           !second.AnyInstructionCheck() && debug_.SingleStepSecond == 0 &&
+           (debug_.DebugDisabled[1] != 0 || (second.STrace == 0 && !second.AnyAccessCheck())) &&
+           debug_.HaltOnNMI != 1 && debug_.HaltOnIRQ != 1 && debug_.HaltOnFIRQ != 1;
+}
+
 bool DotMatrixBoard::SkipAllowed() const {
     const cpu6809::M6809Registers& r = cpu_.regs;
     const DotMatrixInterruptState& q = irq_;
@@ -416,7 +425,43 @@ int64_t LoopReach(int64_t need, int32_t first, int32_t second) {
     return rest <= first ? rounds * period + first : (rounds + 1) * period;
 }
 
+// The most cycles of whole steps of that loop within `room`.
+int64_t LoopWithin(int64_t room, int32_t first, int32_t second) {
+    if (room <= 0) return 0;
+    const int64_t period = first + second;
+    const int64_t rounds = room / period;
+    return rounds * period + (room - rounds * period >= first ? first : 0);
+}
+
 }  // namespace
+
+// The loop's steps of `cycles` (a whole number of them, at least one) as
+// stepping them leaves the board: pc, the last step's cycles, the counters,
+// the flags of the test and the IRQ request a pending byte keeps.
+void DotMatrixBoard::AdvanceLoop(const PollLoop& loop, int32_t cycles) {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    const auto [first, second] = LoopSteps(loop);
+    // The steps alternate: a whole number of rounds ends where it began,
+    // on the second step; else on the first.
+    const bool onFirst = cycles % (first + second) != 0;
+    const bool atTest = loop.testCycles != 0 && r.pc == loop.head;
+    const bool tested = loop.testCycles != 0 && (atTest || cycles > first);
+    if (onFirst && loop.testCycles != 0) r.pc = atTest ? loop.branchAt : loop.head;
+    r.InstrCycles = onFirst ? first : second;
+    r.ExtraCycles = 0;
+    int32_t total = r.TotalCycles + cycles;
+    if (total > cpu6809::kTotalCyclesWrap) total -= cpu6809::kTotalCyclesWrap;
+    r.TotalCycles = total;
+    DotMatrixInterruptState& q = irq_;
+    q.NmiTimer += cycles;
+    if (q.DataPending != 0) q.IrqRequest = 1;
+    if (tested) {
+        const int32_t value = PlainByte(loop.ea);
+        r.N = (value >> 4) & cpu6809::Flag::N;
+        r.Z = value == 0 ? cpu6809::Flag::Z : 0;
+        r.V = 0;
+    }
+}
 
 // A program that waits for the main board's next byte or its timer spins
 // in a loop that reads and changes nothing but pc, the flags and the
@@ -427,48 +472,17 @@ int64_t LoopReach(int64_t need, int32_t first, int32_t second) {
 // skipped. Nothing can change the tested byte meanwhile: the main
 // processor does not run during a turn.
 bool DotMatrixBoard::SkipPollingLoop() {
-    cpu6809::M6809Registers& r = cpu_.regs;
-    DotMatrixInterruptState& q = irq_;
     if (turnHooks_ || !SkipAllowed()) return false;
-    const PollLoop* found = TakenLoop();
-    if (found == nullptr) return false;
-    const PollLoop& loop = *found;
-    const int32_t head = loop.head;
-    const int32_t branchAt = loop.branchAt;
-    const int32_t testCycles = loop.testCycles;
-    const int32_t value = testCycles != 0 ? PlainByte(loop.ea) : 0;
-    const int32_t branchCycles = cpu6809::kOpCycles[0][kBra];
-    int32_t pc = r.pc;
-    int32_t slice = r.SliceCycles;
-    int32_t timer = q.NmiTimer;
-    int32_t total = r.TotalCycles;
-    int32_t cycles = 0;
-    bool tested = false;
-    while (slice < kTurnCycles) {
-        const bool atTest = testCycles != 0 && pc == head;
-        const int32_t step = atTest ? testCycles : branchCycles;
-        if (timer + step >= kNmiPeriod) break;
-        timer += step;
-        slice += step;
-        total += step;
-        if (total > cpu6809::kTotalCyclesWrap) total -= cpu6809::kTotalCyclesWrap;
-        cycles = step;
-        tested = tested || atTest;
-        pc = atTest ? branchAt : head;
-    }
-    if (cycles == 0) return false;
-    r.pc = pc;
-    r.SliceCycles = slice;
-    r.TotalCycles = total;
-    r.InstrCycles = cycles;
-    r.ExtraCycles = 0;
-    q.NmiTimer = timer;
-    if (q.DataPending != 0) q.IrqRequest = 1;
-    if (tested) {
-        r.N = (value >> 4) & cpu6809::Flag::N;
-        r.Z = value == 0 ? cpu6809::Flag::Z : 0;
-        r.V = 0;
-    }
+    const PollLoop* loop = TakenLoop();
+    if (loop == nullptr) return false;
+    cpu6809::M6809Registers& r = cpu_.regs;
+    const auto [first, second] = LoopSteps(*loop);
+    const int64_t turn = LoopReach(int64_t{kTurnCycles} - r.SliceCycles, first, second);
+    const int64_t room = int64_t{kNmiPeriod} - 1 - irq_.NmiTimer;
+    const int64_t cycles = turn <= room ? turn : LoopWithin(room, first, second);
+    if (cycles <= 0) return false;
+    r.SliceCycles += static_cast<int32_t>(cycles);
+    AdvanceLoop(*loop, static_cast<int32_t>(cycles));
     ++pollSkips_;
     return true;
 }
@@ -483,9 +497,9 @@ int32_t DotMatrixBoard::ParkedTurns() {
     const cpu6809::M6809Registers& r = cpu_.regs;
     if (eager_) return 0;
     if (r.Running == 0) return kParkedForever;
-    if (HooksOn() || !SkipAllowed()) return 0;
+    if (!MayPoll(r.pc) || !SkipAllowed()) return 0;
     const PollLoop* loop = TakenLoop();
-    if (loop == nullptr) return 0;
+    if (loop == nullptr || HooksOn()) return 0;
     const auto [first, second] = LoopSteps(*loop);
     const int64_t room = int64_t{kNmiPeriod} - 1 - irq_.NmiTimer;
     const int64_t slice = r.SliceCycles;
@@ -512,32 +526,12 @@ void DotMatrixBoard::RunParkedTurns(int32_t turns) {
     const PollLoop& loop = *TakenLoop();
     const auto [first, second] = LoopSteps(loop);
     const int32_t cycles = static_cast<int32_t>(LoopReach(owed - slice, first, second));
-    // A turn begun at 50 or more steps nothing; the others are a skip each.
-    const int64_t idle = slice >= kTurnCycles ? (slice - kTurnCycles) / kTurnCycles + 1 : 0;
     r.SliceCycles = static_cast<int32_t>(slice + cycles - owed);
     if (cycles == 0) return;
+    // A turn begun at 50 or more steps nothing; the others are a skip each.
+    const int64_t idle = slice >= kTurnCycles ? (slice - kTurnCycles) / kTurnCycles + 1 : 0;
     pollSkips_ += turns - std::min<int64_t>(idle, turns);
-    // The steps alternate: a whole number of rounds ends where it began,
-    // on the second step; else on the first.
-    const int32_t period = first + second;
-    const bool onFirst = cycles % period != 0;
-    const bool atTest = loop.testCycles != 0 && r.pc == loop.head;
-    const bool tested = loop.testCycles != 0 && (atTest || cycles > first);
-    if (onFirst && loop.testCycles != 0) r.pc = atTest ? loop.branchAt : loop.head;
-    r.InstrCycles = onFirst ? first : second;
-    r.ExtraCycles = 0;
-    int32_t total = r.TotalCycles + cycles;
-    if (total > cpu6809::kTotalCyclesWrap) total -= cpu6809::kTotalCyclesWrap;
-    r.TotalCycles = total;
-    DotMatrixInterruptState& q = irq_;
-    q.NmiTimer += cycles;
-    if (q.DataPending != 0) q.IrqRequest = 1;
-    if (tested) {
-        const int32_t value = PlainByte(loop.ea);
-        r.N = (value >> 4) & cpu6809::Flag::N;
-        r.Z = value == 0 ? cpu6809::Flag::Z : 0;
-        r.V = 0;
-    }
+    AdvanceLoop(loop, cycles);
 }
 
 bool DotMatrixBoard::RunTurn() {

@@ -125,6 +125,10 @@ class DotMatrixBoard {
     // counter reaches 50, then takes 50 off it. Returns false when the
     // turn stopped the board (an error or a zero-cycle instruction).
     bool RunTurn();
+    // Nothing of the debugger looks at either processor's steps or at this
+    // board's accesses, and no interrupt entry halts: a turn may then run
+    // at another point of the main processor's pass than the pass's end.
+    bool Undebugged() const;
     // How many of the next turns would each be one skip of the polling loop
     // the program is parked in, the timer not reached: turns that change
     // nothing but the cycles, the timer and the loop's place, so the main
@@ -174,6 +178,14 @@ class DotMatrixBoard {
             if (address < kRAMSize) return ram_[static_cast<size_t>(address)];
         }
         return DotMatrixRead8(address);
+    }
+    // And its writes: RAM bytes straight to memory on the same terms.
+    void BusWrite8(int32_t address, int32_t value) noexcept {
+        if (!turnHooks_ && address < kRAMSize) {
+            ram_[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+            return;
+        }
+        DotMatrixWrite8(address, value);
     }
     uint16_t BusRead16(int32_t address) noexcept {
         if (!turnHooks_ && ((address >= 0x4000 && address < 0xFFFF) || address < kRAMSize - 1)) {
@@ -237,6 +249,7 @@ class DotMatrixBoard {
     const PollLoop* TakenLoop();
     // The loop's steps from pc on: the first one's cycles and the next's.
     std::pair<int32_t, int32_t> LoopSteps(const PollLoop& loop) const;
+    void AdvanceLoop(const PollLoop& loop, int32_t cycles);
     bool SkipPollingLoop();
     void CheckRegisters();
     void RecordTrace();
@@ -289,10 +302,11 @@ inline uint16_t DotMatrixBus::Read16(uint16_t address) noexcept {
     return board.BusRead16(address);
 }
 inline void DotMatrixBus::Write8(uint16_t address, uint8_t value) noexcept {
-    board.DotMatrixWrite8(address, value);
+    board.BusWrite8(address, value);
 }
 inline void DotMatrixBus::Write16(uint16_t address, uint16_t value) noexcept {
-    board.DotMatrixWrite16(address, value);
+    board.BusWrite8(address, value >> 8);
+    board.BusWrite8((address + 1) & 0xFFFF, value & 0xFF);
 }
 
 }  // namespace orvex::dotmatrix
