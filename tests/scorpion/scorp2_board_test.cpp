@@ -129,8 +129,9 @@ class LoggingDotMatrix final : public DotMatrixPort {
         int32_t cycles;
         bool operator==(const Event&) const = default;
     };
-    explicit LoggingDotMatrix(const Scorp2Board& main) : main_(main) {}
+    explicit LoggingDotMatrix(Scorp2Board& main) : main_(main) {}
     bool Enabled() const override { return true; }
+    bool TurnsInRun() const override { return true; }
     void SendToDotMatrix(int32_t value) override {
         Note('S', value);
         quiet_ = 0;
@@ -153,6 +154,8 @@ class LoggingDotMatrix final : public DotMatrixPort {
         status_ = (status_ + 9) & 0xFF;
         quiet_ = busy_ * 5 % 23;
         log_.push_back({'B', status_, 0});
+        // Now and then a turn halts the machine, as a halting line does.
+        if (busy_ % 997 == 0) main_.Stop();
     }
     int32_t QuietTurns() override { return quiet_; }
     void RunQuietTurns(int32_t turns) override {
@@ -169,7 +172,7 @@ class LoggingDotMatrix final : public DotMatrixPort {
     void Note(char kind, int32_t value) const {
         log_.push_back({kind, value, main_.CPU().regs.TotalCycles});
     }
-    const Scorp2Board& main_;
+    Scorp2Board& main_;
     mutable std::vector<Event> log_;
     int32_t quiet_ = 0;
     int32_t busy_ = 0;
@@ -177,10 +180,12 @@ class LoggingDotMatrix final : public DotMatrixPort {
     int64_t late_ = 0;
 };
 
-// The quiet turns a run of the main processor passes over run late, but
-// every send, reset and status read finds the board with exactly the turns
-// behind it that the eager interleaving gives, at odd cycles and between
-// turns of all kinds: the two logs agree event for event.
+// The turns inside a run of the main processor's quiet passes keep their
+// place and the quiet ones run late, but every send, reset and status read
+// finds the board with exactly the turns behind it that the eager
+// interleaving gives, at odd cycles and between turns of all kinds: the two
+// logs agree event for event, and a turn that halts the machine stops it
+// after the same instruction.
 TEST(Scorp2Lazy, TheDotMatrixBoardIsCaughtUpBeforeEveryReach) {
     struct Rig : ScorpionFixture {
         void TestBody() override {}
@@ -238,11 +243,22 @@ TEST(Scorp2Lazy, TheDotMatrixBoardIsCaughtUpBeforeEveryReach) {
         rig->Board().Reset();
         ASSERT_TRUE(rig->Board().Start());
     }
+    // Where each rig's halts stopped its processor; Go restarts it.
+    std::vector<int32_t> eagerHalts;
+    std::vector<int32_t> lazyHalts;
     for (int frame = 0; frame < 60; ++frame) {
         for (Rig* rig : {&eager, &lazy}) {
             const int64_t until = rig->frames.frames + 1;
-            while (rig->frames.frames < until && rig->Board().Running()) rig->Board().RunSlice();
+            while (rig->frames.frames < until) {
+                if (!rig->Board().Running()) {
+                    (rig == &lazy ? lazyHalts : eagerHalts)
+                        .push_back(rig->Board().CPU().regs.TotalCycles);
+                    ASSERT_TRUE(rig->Board().Start());
+                }
+                rig->Board().RunSlice();
+            }
         }
+        ASSERT_EQ(lazyHalts, eagerHalts) << "frame " << frame;
         const std::vector<LoggingDotMatrix::Event>& a = lazyBoard.Log();
         const std::vector<LoggingDotMatrix::Event>& b = eagerBoard.Log();
         const auto [x, y] = std::ranges::mismatch(a, b);
@@ -260,6 +276,7 @@ TEST(Scorp2Lazy, TheDotMatrixBoardIsCaughtUpBeforeEveryReach) {
     EXPECT_GT(lazyBoard.Count('R'), 10);
     EXPECT_GT(lazyBoard.Count('B'), 1000);
     EXPECT_EQ(lazyBoard.Count('X'), 0);
+    EXPECT_GT(lazyHalts.size(), 1u);
 }
 
 TEST_F(Scorp2, AScrambledSetIsDescrambledIntoTheSameImage) {

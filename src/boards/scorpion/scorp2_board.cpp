@@ -16,8 +16,39 @@ Scorp2Board::Scorp2Board(ScorpMachine machine, ScorpServices services, Scorp2Con
 void Scorp2Board::AfterPass() {
     if (cpu_.regs.SliceCycles >= kSliceCycles) {
         cpu_.regs.SliceCycles -= kSliceCycles;
-        if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) dotMatrix_->RunTurn();
+        if (turnTaken_) {
+            turnTaken_ = false;
+        } else if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) {
+            dotMatrix_->RunTurn();
+        }
     }
+}
+
+int32_t Scorp2Board::FirstTurnInRun() {
+    turnsCaughtUp_ = 0;
+    if (dotMatrix_ == nullptr || !dotMatrix_->Enabled() || !dotMatrix_->TurnsInRun())
+        return INT32_MAX;
+    quietAhead_ = dotMatrix_->QuietTurns();
+    return kSliceCycles - cpu_.regs.SliceCycles;
+}
+
+// An owed instruction adds under 50 cycles, so it completes one slice at
+// most. The other parts of its pass wait for the flush, but the board sees
+// none of them: the turn finds the board as the pass's turn would.
+bool Scorp2Board::RunTurnInRun(int32_t owed) {
+    runTurnAt_ += kSliceCycles;
+    if (quietAhead_ > 0) {
+        --quietAhead_;
+        return true;
+    }
+    const int32_t turns = (cpu_.regs.SliceCycles + owed) / kSliceCycles;
+    if (turns - 1 > turnsCaughtUp_) dotMatrix_->RunQuietTurns(turns - 1 - turnsCaughtUp_);
+    dotMatrix_->RunTurn();
+    turnsCaughtUp_ = turns;
+    quietAhead_ = dotMatrix_->QuietTurns();
+    if (cpu_.regs.Running != 0 && m_.Running.Running()) return true;
+    turnTaken_ = true;
+    return false;
 }
 
 Scorp2Board::PassEnd Scorp2Board::Pass() {
@@ -77,9 +108,10 @@ void Scorp2Board::AfterStep(const cpu6809::M6809Registers& r) {
 // The owed passes' share of the Scorpion 2's own parts. A standing timer
 // request kept its line high, as every pass would have left it. Each pass
 // adds under 50 and its turn takes 50 once it is reached: the count stays
-// below 50, as many turns as it reached. Those turns of a fitted dot-matrix
-// board were all quiet (the plan ends the run before any other); the ones
-// a status read has not caught up run now.
+// below 50, as many turns as it reached. The quiet turns of a fitted
+// dot-matrix board that no later turn or status read has caught up run
+// now. (A turn that stopped the machine left its instruction out of the
+// run and counted itself: none is then owed.)
 void Scorp2Board::FlushOwnParts(int32_t cycles) {
     cpu6809::M6809Registers& r = cpu_.regs;
     const int32_t reached = r.SliceCycles + cycles;

@@ -44,6 +44,10 @@ class DotMatrixPort {
     virtual int32_t Status() const = 0;
     // One turn of the board beside the main processor's 50 cycles.
     virtual void RunTurn() = 0;
+    // Whether a turn may run inside the main processor's quiet run, after
+    // the instruction that completes its slice: nothing of the debugger
+    // looks at either processor's steps or the board's accesses.
+    virtual bool TurnsInRun() const = 0;
     // How many of the next turns change nothing the main board could see
     // before it next reaches the board: those may run late, in one go.
     virtual int32_t QuietTurns() = 0;
@@ -163,26 +167,29 @@ class Scorp2Board final : public ScorpBoardBase {
     // (a flag or the timer enable lets it in): a meter write's FIRQ request
     // ends the run first, and the timer asks only at a pass.
     bool InterruptMayComeDue() const { return irq_.TimerIRQRequest != 0; }
-    // The timer and a fitted dot-matrix board's first turn that is not
-    // quiet are deadlines; its quiet turns are owed and run at the flush, or
-    // before the main processor reaches the board. The turn after this pass
-    // (when the count reached 50) runs as it stands and leaves the slice
-    // count below 50; the owed passes are summed on that.
+    // The timer is a deadline. A fitted dot-matrix board's turns run inside
+    // the run (RunTurnInRun), or while the debugger looks at either
+    // processor the next one is a deadline too. The turn after this pass
+    // (when the count reached 50) leaves the slice count below 50; the owed
+    // passes are summed on that.
     template <class Until>
     bool PlanOwnParts(Until&& until) const {
         const int32_t count = cpu_.regs.SliceCycles;
-        const bool turnNow = count >= kSliceCycles;
-        const int32_t slice = turnNow ? count - kSliceCycles : count;
+        const int32_t slice = count >= kSliceCycles ? count - kSliceCycles : count;
         if (slice < 0 || slice >= kSliceCycles) return false;
         until(int64_t{kScorpTimerPeriod} - irq_.TimerCycles);
-        if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) {
-            // Only a quiet turn now tells where the board stands after it.
-            int64_t late = dotMatrix_->QuietTurns();
-            if (turnNow) late = late > 0 ? late - 1 : 0;
-            until(int64_t{kSliceCycles} * (late + 1) - slice);
-        }
+        if (dotMatrix_ != nullptr && dotMatrix_->Enabled() && !dotMatrix_->TurnsInRun())
+            until(kSliceCycles - slice);
         return true;
     }
+    // The owed cycles at which the run's first turn falls, none when the
+    // turns are deadlines; the board's quiet turns ahead are asked now.
+    int32_t FirstTurnInRun();
+    // The turn of the slice the owed cycles completed: a quiet one is owed,
+    // and runs at the flush or before the main processor reaches the board;
+    // any other runs now, after the owed quiet ones. False when it stopped
+    // the machine.
+    bool RunTurnInRun(int32_t owed);
     void FlushOwnParts(int32_t cycles);
     // Before the main processor reads the board's status inside a quiet
     // run: the turns of the 50-cycle slices the run has completed so far.
@@ -201,8 +208,12 @@ class Scorp2Board final : public ScorpBoardBase {
     Scorp2InterruptState irq_;
     Scorp2Latches latches_;
     DotMatrixPort* dotMatrix_ = nullptr;
-    // The dot-matrix turns of the current quiet run already caught up.
+    // The dot-matrix turns of the current quiet run already run, and how
+    // many of the turns ahead are quiet.
     int32_t turnsCaughtUp_ = 0;
+    int32_t quietAhead_ = 0;
+    // A turn inside the run stopped the machine: its pass's turn was taken.
+    bool turnTaken_ = false;
 };
 
 // RAM and ROM are decided inline while the debugger looks at no access;

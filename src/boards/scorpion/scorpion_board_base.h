@@ -377,6 +377,10 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         // Asked once: a request that stands neither now nor after a device
         // access (which ends the run) cannot come due inside it.
         const bool watchInterrupts = self.InterruptMayComeDue();
+        constexpr bool kTurns = requires {
+            self.RunTurnInRun(0);
+        };
+        if constexpr (kTurns) runTurnAt_ = self.FirstTurnInRun();
         int32_t owed = 0;
         for (;;) {
             const bool closed = window_.Due() && CloseSpeedWindow(r.TotalCycles, false);
@@ -388,6 +392,15 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
                 break;
             owed += ic;
             ++owedPasses_;
+            if constexpr (kTurns) {
+                // A turn that stopped the machine makes its instruction the
+                // pass's own: the eager loop ends after that pass.
+                if (owed >= runTurnAt_ && !self.RunTurnInRun(owed)) {
+                    owed -= ic;
+                    --owedPasses_;
+                    break;
+                }
+            }
         }
         quietCycles_ = 0;
         if (inQuietRun_) FlushQuietRun(self, owed);
@@ -437,7 +450,10 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
             !reelsSettled_ || soundType_ == 2 || (debug.STrace | debug.CoreErrors) != 0 ||
             self.InterruptDue())
             return;
-        int64_t quiet = int64_t{kScorpCyclesPerSecond} - loop_.FpsCycles;
+        // The speed second is counted at a pass's head, with the previous
+        // instruction's cycles, the other parts after its instruction: the
+        // run's room is the second's less those cycles, or the others'.
+        int64_t quiet = int64_t{1} << 30;
         const auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
         if (!self.PlanOwnParts(until)) return;
         until(int64_t{mux_.StrobePeriod} - mux_.StrobeCycles);
@@ -449,6 +465,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
             until(loop_.CoinLockout);
         }
         until(int64_t{m_.Run.CyclesPerFrame} - loop_.FrameCycles);
+        quiet = std::min(quiet + r.InstrCycles, int64_t{kScorpCyclesPerSecond} - loop_.FpsCycles);
         const int32_t passes = kScorpPassTick - loop_.InstructionCount;
         if (quiet <= r.InstrCycles || passes <= 1) return;
         quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, 1 << 30));
@@ -571,6 +588,11 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     int32_t runStartCycles_ = 0;  // the total when the run began
     int32_t owedPasses_ = 0;
     bool inQuietRun_ = false;  // a run owes passes; a device access ends it
+    // A board whose second processor takes turns inside a quiet run (the
+    // Scorpion 2's dot-matrix board) gives the owed cycles at which its next
+    // turn falls (FirstTurnInRun) and runs it after the owed instruction
+    // that reaches them (RunTurnInRun), as the pass's turn would.
+    int32_t runTurnAt_ = 0;
     bool eager_ = false;
     int32_t soundType_ = 0;  // the sound ROMs' system, fixed while a slice runs
     int64_t irqEntries_ = 0;
