@@ -59,7 +59,9 @@ DotMatrixBoard::DotMatrixBoard(core::MessageLog& log, debugger::DebuggerSettings
       boxes_(boxes),
       cpu_(bus_, cpu6809::CoreServices{log, debug, &errors}),
       ram_(kRAMSize, 0),
-      rom_(0x10000, 0) {}
+      rom_(0x10000, 0) {
+    notPolling_.fill(-1);
+}
 
 bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
                                       const std::array<std::string, 4>& names) {
@@ -112,6 +114,7 @@ bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
         std::copy(image.begin(), image.end(), rom_.begin() + static_cast<std::ptrdiff_t>(base));
         romSize_ = static_cast<int32_t>(image.size());
         pollLoop_ = {};
+        notPolling_.fill(-1);
         log_.OutMSG(StatusLine(Level::Config, KilobytesText(romSize_) + "KB DM ROM Detected"), 0);
         log_.OutMSG(StatusLine(Level::Success, "DMROMSpace Loaded"), 0);
         log_.OutMSG(StatusLine(Level::Success, "DMROMSpace16 Loaded"), 0);
@@ -131,6 +134,7 @@ void DotMatrixBoard::ClearROM() {
     std::fill(rom_.begin(), rom_.end(), 0);
     romSize_ = 0;
     pollLoop_ = {};
+    notPolling_.fill(-1);
     enabled_ = false;
 }
 
@@ -393,7 +397,12 @@ const DotMatrixBoard::PollLoop* DotMatrixBoard::TakenLoop() {
     PollLoop& loop = pollLoop_;
     const bool known = pc >= 0x4000 && loop.dp == r.dp &&
                        (loop.pc == pc || (loop.found && (pc == loop.head || pc == loop.branchAt)));
-    if (!known) loop = FindPollLoop(pc, r.dp);
+    if (!known) {
+        if (KnownNotPolling(pc, r.dp)) return nullptr;
+        loop = FindPollLoop(pc, r.dp);
+        if (!loop.found && pc >= 0x4000)
+            notPolling_[static_cast<size_t>(pc & 15)] = NotPollingKey(pc, r.dp);
+    }
     if (!loop.found) return nullptr;
     if (loop.testCycles != 0) {
         // The loop goes round while the branch is taken; between the test
@@ -472,7 +481,7 @@ void DotMatrixBoard::AdvanceLoop(const PollLoop& loop, int32_t cycles) {
 // skipped. Nothing can change the tested byte meanwhile: the main
 // processor does not run during a turn.
 bool DotMatrixBoard::SkipPollingLoop() {
-    if (turnHooks_ || !SkipAllowed()) return false;
+    if (turnHooks_ || KnownNotPolling(cpu_.regs.pc, cpu_.regs.dp) || !SkipAllowed()) return false;
     const PollLoop* loop = TakenLoop();
     if (loop == nullptr) return false;
     cpu6809::M6809Registers& r = cpu_.regs;

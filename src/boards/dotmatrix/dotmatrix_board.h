@@ -240,6 +240,10 @@ class DotMatrixBoard {
         const int32_t op = PlainByte(pc);
         return op == 0x20 || op == 0x26 || op == 0x27 || op == 0x7D || op == 0x0D;
     }
+    static int32_t NotPollingKey(int32_t pc, int32_t dp) { return pc | dp << 16; }
+    bool KnownNotPolling(int32_t pc, int32_t dp) const {
+        return pc >= 0x4000 && notPolling_[static_cast<size_t>(pc & 15)] == NotPollingKey(pc, dp);
+    }
     PollLoop FindPollLoop(int32_t pc, int32_t dp) const;
     // The skip's conditions outside the loop itself: nothing to take, no
     // debugger looking.
@@ -271,6 +275,9 @@ class DotMatrixBoard {
     int64_t pollSkips_ = 0;
     int64_t lateTurns_ = 0;
     PollLoop pollLoop_;
+    // ROM places found to be no polling loop, by pc and dp (a direct TST
+    // reads through dp), so that the branches of busy code pay one look.
+    std::array<int32_t, 16> notPolling_{};
     // Watches or traces look at every access; fixed for a turn, and on
     // outside turns so that every other read takes the full map.
     bool turnHooks_ = true;
