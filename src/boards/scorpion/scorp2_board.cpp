@@ -24,28 +24,24 @@ void Scorp2Board::AfterPass() {
     }
 }
 
+// The quiet turns ahead are owed: the first turn after them is the one
+// that runs inside the run.
 int32_t Scorp2Board::FirstTurnInRun() {
     turnsCaughtUp_ = 0;
     if (dotMatrix_ == nullptr || !dotMatrix_->Enabled() || !dotMatrix_->TurnsInRun())
         return INT32_MAX;
-    quietAhead_ = dotMatrix_->QuietTurns();
-    return kSliceCycles - cpu_.regs.SliceCycles;
+    return kSliceCycles * (1 + dotMatrix_->QuietTurns()) - cpu_.regs.SliceCycles;
 }
 
 // An owed instruction adds under 50 cycles, so it completes one slice at
 // most. The other parts of its pass wait for the flush, but the board sees
 // none of them: the turn finds the board as the pass's turn would.
 bool Scorp2Board::RunTurnInRun(int32_t owed) {
-    runTurnAt_ += kSliceCycles;
-    if (quietAhead_ > 0) {
-        --quietAhead_;
-        return true;
-    }
     const int32_t turns = (cpu_.regs.SliceCycles + owed) / kSliceCycles;
     if (turns - 1 > turnsCaughtUp_) dotMatrix_->RunQuietTurns(turns - 1 - turnsCaughtUp_);
     dotMatrix_->RunTurn();
     turnsCaughtUp_ = turns;
-    quietAhead_ = dotMatrix_->QuietTurns();
+    runTurnAt_ = kSliceCycles * (turns + 1 + dotMatrix_->QuietTurns()) - cpu_.regs.SliceCycles;
     if (cpu_.regs.Running != 0 && m_.Running.Running()) return true;
     turnTaken_ = true;
     return false;

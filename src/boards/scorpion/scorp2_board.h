@@ -182,13 +182,13 @@ class Scorp2Board final : public ScorpBoardBase {
             until(kSliceCycles - slice);
         return true;
     }
-    // The owed cycles at which the run's first turn falls, none when the
-    // turns are deadlines; the board's quiet turns ahead are asked now.
+    // The owed cycles at which the run's first turn that is not quiet
+    // falls, none when the turns are deadlines. The quiet turns before it
+    // are owed, and run at the flush or before the main processor reaches
+    // the board.
     int32_t FirstTurnInRun();
-    // The turn of the slice the owed cycles completed: a quiet one is owed,
-    // and runs at the flush or before the main processor reaches the board;
-    // any other runs now, after the owed quiet ones. False when it stopped
-    // the machine.
+    // That turn, after the owed quiet ones, and where the next such turn
+    // falls. False when it stopped the machine.
     bool RunTurnInRun(int32_t owed);
     void FlushOwnParts(int32_t cycles);
     // Before the main processor reads the board's status inside a quiet
@@ -208,10 +208,8 @@ class Scorp2Board final : public ScorpBoardBase {
     Scorp2InterruptState irq_;
     Scorp2Latches latches_;
     DotMatrixPort* dotMatrix_ = nullptr;
-    // The dot-matrix turns of the current quiet run already run, and how
-    // many of the turns ahead are quiet.
+    // The dot-matrix turns of the current quiet run already run.
     int32_t turnsCaughtUp_ = 0;
-    int32_t quietAhead_ = 0;
     // A turn inside the run stopped the machine: its pass's turn was taken.
     bool turnTaken_ = false;
 };
