@@ -26,10 +26,7 @@ void Scorp2Board::AfterPass() {
 
 // The quiet turns ahead are owed: the first turn after them is the one
 // that runs inside the run.
-int32_t Scorp2Board::FirstTurnInRun() {
-    turnsCaughtUp_ = 0;
-    if (dotMatrix_ == nullptr || !dotMatrix_->Enabled() || !dotMatrix_->TurnsInRun())
-        return INT32_MAX;
+int32_t Scorp2Board::FirstBusyTurn() {
     return kSliceCycles * (1 + dotMatrix_->QuietTurns()) - cpu_.regs.SliceCycles;
 }
 

@@ -113,7 +113,14 @@ class Scorp2Board final : public ScorpBoardBase {
     bool LoadROMs() override { return LoadScorpROM(); }
     void Reset() override { ResetScorp2(); }
     bool Start() override { return StartBoard(*this); }
-    boards::SliceEnd RunSlice() override { return RunBoardSlice(*this); }
+    boards::SliceEnd RunSlice() override {
+        // Fixed while a slice runs: the fitting changes with a load, the
+        // debugger's settings between slices.
+        const bool fitted = dotMatrix_ != nullptr && dotMatrix_->Enabled();
+        turnsInRun_ = fitted && dotMatrix_->TurnsInRun();
+        turnDeadlines_ = fitted && !turnsInRun_;
+        return RunBoardSlice(*this);
+    }
     void SingleStep() override { StepBoard(*this); }
     void Stop() override {
         StopBoard(*this);
@@ -178,15 +185,18 @@ class Scorp2Board final : public ScorpBoardBase {
         const int32_t slice = count >= kSliceCycles ? count - kSliceCycles : count;
         if (slice < 0 || slice >= kSliceCycles) return false;
         until(int64_t{kScorpTimerPeriod} - irq_.TimerCycles);
-        if (dotMatrix_ != nullptr && dotMatrix_->Enabled() && !dotMatrix_->TurnsInRun())
-            until(kSliceCycles - slice);
+        if (turnDeadlines_) until(kSliceCycles - slice);
         return true;
     }
     // The owed cycles at which the run's first turn that is not quiet
     // falls, none when the turns are deadlines. The quiet turns before it
     // are owed, and run at the flush or before the main processor reaches
     // the board.
-    int32_t FirstTurnInRun();
+    int32_t FirstTurnInRun() {
+        turnsCaughtUp_ = 0;
+        return turnsInRun_ ? FirstBusyTurn() : INT32_MAX;
+    }
+    int32_t FirstBusyTurn();
     // That turn, after the owed quiet ones, and where the next such turn
     // falls. False when it stopped the machine.
     bool RunTurnInRun(int32_t owed);
@@ -210,6 +220,10 @@ class Scorp2Board final : public ScorpBoardBase {
     DotMatrixPort* dotMatrix_ = nullptr;
     // The dot-matrix turns of the current quiet run already run.
     int32_t turnsCaughtUp_ = 0;
+    // A fitted dot-matrix board's turns run inside quiet runs, or are
+    // their deadlines (see RunSlice).
+    bool turnsInRun_ = false;
+    bool turnDeadlines_ = false;
     // A turn inside the run stopped the machine: its pass's turn was taken.
     bool turnTaken_ = false;
 };

@@ -381,26 +381,29 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
             self.RunTurnInRun(0);
         };
         if constexpr (kTurns) runTurnAt_ = self.FirstTurnInRun();
+        // The owed cycles at which to look again: the room's end or a turn.
+        int32_t lookAt = cycleRoom;
+        if constexpr (kTurns) lookAt = std::min(cycleRoom, runTurnAt_);
         int32_t owed = 0;
         for (;;) {
             const bool closed = window_.Due() && CloseSpeedWindow(r.TotalCycles, false);
             self.ExecuteQuiet();
             const int32_t ic = r.InstrCycles;
-            if (!inQuietRun_ || ic <= 0 || !self.QuietStepFits(ic) || owed + ic >= cycleRoom ||
-                owedPasses_ >= passRoom || self.cpu_.IsWaiting() || r.Running == 0 ||
+            if (!inQuietRun_ || ic <= 0 || !self.QuietStepFits(ic) || owedPasses_ >= passRoom ||
+                self.cpu_.IsWaiting() || r.Running == 0 ||
                 (watchInterrupts && self.InterruptDue()) || closed)
                 break;
-            owed += ic;
-            ++owedPasses_;
-            if constexpr (kTurns) {
-                // A turn that stopped the machine makes its instruction the
-                // pass's own: the eager loop ends after that pass.
-                if (owed >= runTurnAt_ && !self.RunTurnInRun(owed)) {
-                    owed -= ic;
-                    --owedPasses_;
-                    break;
+            if (owed + ic >= lookAt) [[unlikely]] {
+                if (owed + ic >= cycleRoom) break;
+                if constexpr (kTurns) {
+                    // A turn that stopped the machine makes its instruction
+                    // the pass's own: the eager loop ends after that pass.
+                    if (!self.RunTurnInRun(owed + ic)) break;
+                    lookAt = std::min(cycleRoom, runTurnAt_);
                 }
             }
+            owed += ic;
+            ++owedPasses_;
         }
         quietCycles_ = 0;
         if (inQuietRun_) FlushQuietRun(self, owed);
