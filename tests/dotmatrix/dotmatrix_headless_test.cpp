@@ -242,5 +242,30 @@ TEST(DotMatrixFastPath, TheSkippedLoopsAndLateTurnsLeaveBothProcessorsAsTheEager
     }
 }
 
+// While the debugger may stop either processor at an instruction, the
+// display board's turns stay in their passes: none runs late.
+TEST_F(DotMatrixState, ABreakpointKeepsEveryTurnInItsPass) {
+    Scorp2KitOf(*emu).Options.MDM = 1;
+    const auto demo = std::filesystem::path(ORVEX_BINARY_DIR) / "demo";
+    ASSERT_TRUE(Load(demo, {"orvex_scorp2_demo.bin", "", "", ""}));
+    ASSERT_TRUE(emu->DotMatrix().LoadDotMatrixROM(demo, {"orvex_scorp2_dmd_demo.bin"}));
+    Board().Reset();
+    // A breakpoint in RAM, where neither program runs.
+    for (debugger::DebuggerState* state :
+         {&emu->Debug.MainDebugState, &emu->Debug.SecondDebugState}) {
+        state->BreakPCEnabled = 1;
+        state->BreakPCAddress = 0x1234;
+        ASSERT_TRUE(Board().Start());
+        const int64_t until = frames.frames + 20;
+        while (frames.frames < until && Board().Running()) Board().RunSlice();
+        EXPECT_TRUE(Board().Running());
+        EXPECT_EQ(emu->DotMatrix().LateTurns(), 0);
+        state->BreakPCEnabled = 0;
+    }
+    const int64_t until = frames.frames + 20;
+    while (frames.frames < until && Board().Running()) Board().RunSlice();
+    EXPECT_GT(emu->DotMatrix().LateTurns(), 0) << "and without it they do";
+}
+
 }  // namespace
 }  // namespace orvex::scorpion::test
