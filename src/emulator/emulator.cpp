@@ -17,6 +17,9 @@ class BoardDotMatrixPort final : public scorpion::DotMatrixPort {
     void ResetDotMatrix() override { board_.ResetDotMatrix(); }
     int32_t Status() const override { return board_.Status(); }
     void RunTurn() override { board_.RunTurn(); }
+    bool TurnsInRun() const override { return board_.Undebugged(); }
+    int32_t QuietTurns() override { return board_.ParkedTurns(); }
+    void RunQuietTurns(int32_t turns) override { board_.RunParkedTurns(turns); }
     void Stop() override { board_.Stop(); }
 
   private:

@@ -368,6 +368,108 @@ TEST_F(DotMatrixTest, SkippedPollingLoopsMatchTheEagerTurns) {
     }
 }
 
+// The parked turns are exactly the turns an eager board spends going round
+// its polling loop before the timer's NMI (or a byte) takes it out, for
+// every slice count a turn can start from, every timer count near its
+// deadline (so the deadline falls on a turn's last step, just before it and
+// just after it) and both places in a loop; and as many turns run late in
+// one go leave the board as they would have one by one.
+TEST_F(DotMatrixTest, ParkedTurnsAreTheEagerBoardsQuietTurns) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> code;  // from C000; the loop is at C006
+        std::vector<int32_t> places;
+    };
+    // LDS #$1F00; ORCC #$10 (IRQ masked, so a pending byte leaves it parked)
+    const std::vector<uint8_t> kStart = {0x10, 0xCE, 0x1F, 0x00, 0x1A, 0x10};
+    const auto with = [&](std::vector<uint8_t> loop) {
+        std::vector<uint8_t> code = kStart;
+        code.insert(code.end(), loop.begin(), loop.end());
+        return code;
+    };
+    const Case cases[] = {
+        {"BRA *", with({0x20, 0xFE}), {0xC006}},
+        {"TST extended, BEQ", with({0x7D, 0x01, 0x11, 0x27, 0xFB}), {0xC006, 0xC009}},
+        {"TST direct, BNE", with({0x0D, 0x11, 0x26, 0xFC}), {0xC006, 0xC008}},
+    };
+    DotMatrixBoard eager(log, debug, errors, boxes);
+    eager.SetEager(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> code = c.code;
+        code.resize(0x50, 0x12);
+        code.insert(code.end(), {0xB7, 0x38, 0x00, 0x3B});  // NMI: STA $3800; RTI
+        LoadProgram(code, 0xC050, 0xC050);
+        ASSERT_TRUE(eager.LoadDotMatrixROM(folder.Path(), {"dmd.bin"}));
+        // TST <$11 reads 0111 (dp 1); the BNE loop goes round on a set byte.
+        const bool bne = c.code[kStart.size()] == 0x0D;
+        int64_t counted = 0;
+        for (const int32_t place : c.places) {
+            // A turn starts below 7 after a skip; in debt after a stop; at
+            // 50 or more when nothing ran it down.
+            for (const int32_t slice : {-60, -3, 0, 1, 2, 3, 4, 5, 6, 49, 50, 97})
+                for (int32_t timer = 0; timer < kNmiPeriod;
+                     timer += timer < 4 || timer >= 930 ? 1 : 463) {
+                    for (DotMatrixBoard* b : {&board, &eager}) {
+                        b->ResetDotMatrix();
+                        b->RAM()[0x111] = bne ? 1 : 0;
+                        if (bne) b->CPU().regs.dp = 1;
+                        b->SendToDotMatrix(7);  // pending under the mask
+                        cpu6809::M6809Registers& r = b->CPU().regs;
+                        r.S = 0x1F00;
+                        r.I = cpu6809::Flag::I;
+                        r.Z = bne ? 0 : cpu6809::Flag::Z;
+                        r.pc = place;
+                        r.SliceCycles = slice;
+                        b->Interrupts().NmiTimer = timer;
+                    }
+                    const int32_t parked = board.ParkedTurns();
+                    // The eager board's turns until one leaves the loop
+                    // or counts the timer past its deadline.
+                    int32_t quiet = 0;
+                    for (; quiet <= parked; ++quiet) {
+                        const int32_t timerBefore = eager.Interrupts().NmiTimer;
+                        const int32_t totalBefore = eager.CPU().regs.TotalCycles;
+                        eager.RunTurn();
+                        const cpu6809::M6809Registers& r = eager.CPU().regs;
+                        const bool inLoop = std::ranges::find(c.places, r.pc) != c.places.end();
+                        if (!inLoop || r.S != 0x1F00 ||
+                            eager.Interrupts().NmiTimer - timerBefore !=
+                                r.TotalCycles - totalBefore)
+                            break;
+                    }
+                    ASSERT_EQ(parked, quiet)
+                        << "pc " << place << " slice " << slice << " timer " << timer;
+                    counted += parked;
+                    // The parked turns late, then the one that was not.
+                    board.RunParkedTurns(parked);
+                    board.RunTurn();
+                    ASSERT_EQ(BoardCells(board, true), BoardCells(eager, true))
+                        << "pc " << place << " slice " << slice << " timer " << timer;
+                }
+        }
+        EXPECT_GT(counted, 1000);
+    }
+    // A stopped board's turns only add to its debt, however many run late.
+    board.Stop();
+    board.CPU().regs.SliceCycles = 10;
+    EXPECT_EQ(board.ParkedTurns(), kParkedForever);
+    board.RunParkedTurns(kMaxTurnDebt / kTurnCycles + 5);
+    EXPECT_EQ(board.CPU().regs.SliceCycles, -kMaxTurnDebt);
+    // Eager, or with the second debugger tracing, nothing is parked.
+    board.ResetDotMatrix();
+    board.RAM()[0x111] = 1;
+    board.CPU().regs.dp = 1;
+    board.CPU().regs.pc = 0xC006;
+    ASSERT_GT(board.ParkedTurns(), 10);
+    board.SetEager(true);
+    EXPECT_EQ(board.ParkedTurns(), 0);
+    board.SetEager(false);
+    debug.SecondDebugState.STrace = 1;
+    EXPECT_EQ(board.ParkedTurns(), 0);
+    debug.SecondDebugState.STrace = 0;
+}
+
 // The Scorpion 2 demo's display program draws each character of the text
 // it is sent from its font: a 3 x 5 glyph in a 4-dot cell from column 0,
 // each glyph row two display rows tall from row 6.

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boards/dotmatrix/dotmatrix_board.h"
@@ -128,10 +130,20 @@ TEST_F(DotMatrixState, BothBoardsSaveLoadAndSaveAgainByteForByte) {
     Board().RunSlice();
 }
 
-// The Scorpion 2 with its display board, the board's polling loops skipped
-// or stepped: both processors, the dots and the saved-state stream agree
-// after every frame, on the demo and on our sender and receiver.
-TEST(DotMatrixFastPath, TheSkippedLoopsLeaveBothProcessorsAsTheEagerBoard) {
+std::vector<int32_t> Cells(cpu6809::M6809Registers r) {
+    std::vector<int32_t> cells;
+    r.Visit([&](int, const auto&, int32_t& v) { cells.push_back(v); });
+    return cells;
+}
+
+// The Scorpion 2 with its display board against the eager reference (every
+// pass of the main board clocked, every step of the display board's polling
+// loops taken, every turn in its place): the main board's quiet runs that
+// pass over the parked display board's turns and its skipped loops leave
+// both processors, the dots and the saved-state stream as the reference
+// after every frame, on the demo and on our sender and receiver, and
+// across a halt of the display board and its Go.
+TEST(DotMatrixFastPath, TheSkippedLoopsAndLateTurnsLeaveBothProcessorsAsTheEagerBoards) {
     struct Rig : ScorpionFixture {
         void TestBody() override {}
         using ScorpionFixture::Board;
@@ -143,17 +155,59 @@ TEST(DotMatrixFastPath, TheSkippedLoopsLeaveBothProcessorsAsTheEagerBoard) {
         std::filesystem::path folder;
         const char* program;
         const char* display;
+        bool draws;
     };
+    // A main program that reads the status every 60 to 280 cycles, sends a
+    // byte every 8th round and resets the board every 256th, beside a
+    // board parked in a TST/BEQ loop whose NMI and byte IRQ each write a
+    // new status.
+    orvex::test::TempFolder own;
+    const auto image = [](const std::vector<uint8_t>& code,
+                          const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& more) {
+        std::vector<uint8_t> rom(0x4000, 0x3B);  // RTI
+        std::ranges::copy(code, rom.begin());
+        for (const auto& [at, bytes] : more) std::ranges::copy(bytes, rom.begin() + (at - 0xC000));
+        return rom;
+    };
+    const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(own.Path() / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    };
+    write("reach.bin",
+          image({0x10, 0xCE, 0x1F, 0x00, 0x86, 0x01, 0xB7, 0x29, 0x00,  // LDS; reset line high
+                 0xB6, 0x20, 0x00, 0xB7, 0x01, 0x00,                    // C009 LDA $2000; STA
+                 0xF6, 0x01, 0x01, 0xC4, 0x1F, 0x5C,                    // LDB; ANDB #$1F; INCB
+                 0x12, 0x5A, 0x26, 0xFC,                                // NOP; DECB; BNE
+                 0x7C, 0x01, 0x01, 0xB6, 0x01, 0x01, 0x85, 0x07,        // INC; LDA; BITA #7
+                 0x26, 0x03, 0xB7, 0x28, 0x00,                          // BNE; STA $2800
+                 0x81, 0xC8, 0x26, 0x05, 0x7F, 0x29, 0x00, 0x12, 0x12,  // every 256th: CLR $2900
+                 0xB6, 0x23, 0x00, 0xB7, 0x01, 0x02, 0x20, 0xD2},       // LDA $2300; STA; BRA
+                {{0xFFFE, {0xC0, 0x00}}}));
+    write("parked.bin",
+          image({0x10, 0xCE, 0x1F, 0x00, 0x1C, 0xEF,                    // LDS; ANDCC #$EF
+                 0x7D, 0x01, 0x11, 0x27, 0xFB,                          // C006 TST $0111; BEQ C006
+                 0x7F, 0x01, 0x11, 0x7C, 0x01, 0x20,                    // CLR $0111; INC $0120
+                 0xB6, 0x01, 0x20, 0xB7, 0x20, 0x00,                    // LDA $0120; STA $2000
+                 0x20, 0xED},                                           // BRA C006
+                {{0xC040, {0xB6, 0x30, 0x00, 0xB7, 0x01, 0x11, 0x3B}},  // IRQ: the byte
+                 {0xC050,
+                  {0xB7, 0x38, 0x00, 0x7C, 0x01, 0x21, 0xB6, 0x01, 0x21, 0xB7, 0x20, 0x00, 0x3B}},
+                 {0xFFF8, {0xC0, 0x40}},
+                 {0xFFFC, {0xC0, 0x50}},
+                 {0xFFFE, {0xC0, 0x00}}}));
     const Case cases[] = {
         {std::filesystem::path(ORVEX_BINARY_DIR) / "demo", "orvex_scorp2_demo.bin",
-         "orvex_scorp2_dmd_demo.bin"},
-        {DotMatrixRoms(), "dmd_sender.bin", "dmd_receiver.bin"},
+         "orvex_scorp2_dmd_demo.bin", true},
+        {DotMatrixRoms(), "dmd_sender.bin", "dmd_receiver.bin", true},
+        {own.Path(), "reach.bin", "parked.bin", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         Rig fast;
         Rig eager;
         eager.emu->DotMatrix().SetEager(true);
+        eager.Board().SetEager(true);
         for (Rig* rig : {&fast, &eager}) {
             Scorp2KitOf(*rig->emu).Options.MDM = 1;
             ASSERT_TRUE(rig->Load(c.folder, {c.program, "", "", ""}));
@@ -161,27 +215,56 @@ TEST(DotMatrixFastPath, TheSkippedLoopsLeaveBothProcessorsAsTheEagerBoard) {
             rig->Board().Reset();
             ASSERT_TRUE(rig->Board().Start());
         }
-        for (int frame = 0; frame < 200; ++frame) {
+        for (int frame = 0; frame < 300; ++frame) {
             for (Rig* rig : {&fast, &eager}) {
+                dotmatrix::DotMatrixBoard& display = rig->emu->DotMatrix();
+                if (frame == 200) display.Stop();
+                if (frame == 230) display.SetRunFlags(1, 1);
                 const int64_t until = rig->frames.frames + 1;
                 while (rig->frames.frames < until && rig->Board().Running())
                     rig->Board().RunSlice();
             }
             const dotmatrix::DotMatrixBoard& a = fast.emu->DotMatrix();
             const dotmatrix::DotMatrixBoard& b = eager.emu->DotMatrix();
-            ASSERT_EQ(fast.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
+            ASSERT_EQ(Cells(fast.Board().CPU().regs), Cells(eager.Board().CPU().regs))
                 << "frame " << frame;
-            ASSERT_EQ(a.CPU().regs.TotalCycles, b.CPU().regs.TotalCycles) << "frame " << frame;
-            ASSERT_EQ(a.CPU().regs.pc, b.CPU().regs.pc) << "frame " << frame;
+            ASSERT_EQ(Cells(a.CPU().regs), Cells(b.CPU().regs)) << "frame " << frame;
             ASSERT_EQ(a.Dots().DotMatrixDots, b.Dots().DotMatrixDots) << "frame " << frame;
             ASSERT_TRUE(orvex::test::MachineStream(*fast.emu) ==
                         orvex::test::MachineStream(*eager.emu))
                 << "frame " << frame;
         }
         EXPECT_GT(fast.emu->DotMatrix().PollSkips(), 0);
-        EXPECT_GT(std::ranges::count(fast.emu->DotMatrix().Dots().DotMatrixDots, 1), 0)
+        EXPECT_GT(fast.emu->DotMatrix().LateTurns(), 1000);
+        EXPECT_EQ(eager.emu->DotMatrix().LateTurns(), 0);
+        EXPECT_EQ(std::ranges::count(fast.emu->DotMatrix().Dots().DotMatrixDots, 1) > 0, c.draws)
             << "the display board drew";
     }
+}
+
+// While the debugger may stop either processor at an instruction, the
+// display board's turns stay in their passes: none runs late.
+TEST_F(DotMatrixState, ABreakpointKeepsEveryTurnInItsPass) {
+    Scorp2KitOf(*emu).Options.MDM = 1;
+    const auto demo = std::filesystem::path(ORVEX_BINARY_DIR) / "demo";
+    ASSERT_TRUE(Load(demo, {"orvex_scorp2_demo.bin", "", "", ""}));
+    ASSERT_TRUE(emu->DotMatrix().LoadDotMatrixROM(demo, {"orvex_scorp2_dmd_demo.bin"}));
+    Board().Reset();
+    // A breakpoint in RAM, where neither program runs.
+    for (debugger::DebuggerState* state :
+         {&emu->Debug.MainDebugState, &emu->Debug.SecondDebugState}) {
+        state->BreakPCEnabled = 1;
+        state->BreakPCAddress = 0x1234;
+        ASSERT_TRUE(Board().Start());
+        const int64_t until = frames.frames + 20;
+        while (frames.frames < until && Board().Running()) Board().RunSlice();
+        EXPECT_TRUE(Board().Running());
+        EXPECT_EQ(emu->DotMatrix().LateTurns(), 0);
+        state->BreakPCEnabled = 0;
+    }
+    const int64_t until = frames.frames + 20;
+    while (frames.frames < until && Board().Running()) Board().RunSlice();
+    EXPECT_GT(emu->DotMatrix().LateTurns(), 0) << "and without it they do";
 }
 
 }  // namespace

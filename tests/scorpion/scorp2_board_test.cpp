@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "emulator/scorpion_kit.h"
 #include "savestate/machine_stream.h"
@@ -113,6 +115,168 @@ TEST(Scorp2Lazy, QuietRunsMatchTheEagerBoard) {
         }
         EXPECT_GT(lazy.Board().IrqEntries() + lazy.Board().WatchdogResets(), 0);
     }
+}
+
+// A dot-matrix board that logs each reach of the main board, with the
+// main processor's cycle count, and each turn in order. Like a parked
+// board it keeps a count of quiet turns ahead, which a byte or a reset
+// ends; each busy turn changes the status and is followed by a few more.
+class LoggingDotMatrix final : public DotMatrixPort {
+  public:
+    struct Event {
+        char kind;  // Send, Reset, Status read, Turn, Busy turn, X: too many late
+        int32_t value;
+        int32_t cycles;
+        bool operator==(const Event&) const = default;
+    };
+    explicit LoggingDotMatrix(Scorp2Board& main) : main_(main) {}
+    bool Enabled() const override { return true; }
+    bool TurnsInRun() const override { return true; }
+    void SendToDotMatrix(int32_t value) override {
+        Note('S', value);
+        quiet_ = 0;
+    }
+    void ResetDotMatrix() override {
+        Note('R', 0);
+        quiet_ = 0;
+    }
+    int32_t Status() const override {
+        Note('?', status_);
+        return status_;
+    }
+    void RunTurn() override {
+        if (quiet_ > 0) {
+            --quiet_;
+            log_.push_back({'T', 0, 0});
+            return;
+        }
+        ++busy_;
+        status_ = (status_ + 9) & 0xFF;
+        quiet_ = busy_ * 5 % 23;
+        log_.push_back({'B', status_, 0});
+        // Now and then a turn halts the machine, as a halting line does.
+        if (busy_ % 997 == 0) main_.Stop();
+    }
+    int32_t QuietTurns() override { return quiet_; }
+    void RunQuietTurns(int32_t turns) override {
+        if (turns > quiet_) log_.push_back({'X', turns, quiet_});
+        late_ += turns;
+        for (int32_t i = 0; i < turns; ++i) RunTurn();
+    }
+    void Stop() override {}
+    const std::vector<Event>& Log() const { return log_; }
+    int64_t Late() const { return late_; }
+    int64_t Count(char kind) const { return std::ranges::count(log_, kind, &Event::kind); }
+
+  private:
+    void Note(char kind, int32_t value) const {
+        log_.push_back({kind, value, main_.CPU().regs.TotalCycles});
+    }
+    Scorp2Board& main_;
+    mutable std::vector<Event> log_;
+    int32_t quiet_ = 0;
+    int32_t busy_ = 0;
+    int32_t status_ = 0;
+    int64_t late_ = 0;
+};
+
+// The turns inside a run of the main processor's quiet passes keep their
+// place and the quiet ones run late, but every send, reset and status read
+// finds the board with exactly the turns behind it that the eager
+// interleaving gives, at odd cycles and between turns of all kinds: the two
+// logs agree event for event, and a turn that halts the machine stops it
+// after the same instruction.
+TEST(Scorp2Lazy, TheDotMatrixBoardIsCaughtUpBeforeEveryReach) {
+    struct Rig : ScorpionFixture {
+        void TestBody() override {}
+        using ScorpionFixture::Board;
+        using ScorpionFixture::emu;
+        using ScorpionFixture::frames;
+        using ScorpionFixture::Load;
+        using ScorpionFixture::Mem;
+        using ScorpionFixture::roms;
+        using ScorpionFixture::WriteRom;
+    };
+    // C009: read the status, wait 7 to 224 cycles, count; every 8th round
+    // send the count, every 256th reset the board; read the status through
+    // switch column 0.
+    const std::vector<uint8_t> code = {
+        0x10, 0xCE, 0x1F, 0x00,  // C000 LDS #$1F00
+        0x86, 0x01,              // LDA #1
+        0xB7, 0x29, 0x00,        // STA $2900 (reset line high)
+        0xB6, 0x20, 0x00,        // C009 LDA $2000
+        0xB7, 0x01, 0x00,        // STA $0100
+        0xF6, 0x01, 0x01,        // LDB $0101
+        0xC4, 0x1F,              // ANDB #$1F
+        0x5C,                    // INCB
+        0x12,                    // C015 NOP
+        0x5A,                    // DECB
+        0x26, 0xFC,              // BNE C015
+        0x7C, 0x01, 0x01,        // INC $0101
+        0xB6, 0x01, 0x01,        // LDA $0101
+        0x85, 0x07,              // BITA #7
+        0x26, 0x03,              // BNE C026
+        0xB7, 0x28, 0x00,        // STA $2800
+        0x81, 0xC8,              // C026 CMPA #$C8
+        0x26, 0x05,              // BNE C02F
+        0x7F, 0x29, 0x00,        // CLR $2900
+        0x12, 0x12,              // NOP NOP
+        0xB6, 0x23, 0x00,        // C02F LDA $2300
+        0xB7, 0x01, 0x02,        // STA $0102
+        0x20, 0xD2,              // BRA C009
+    };
+    std::vector<uint8_t> image(0x4000, 0x3B);  // RTI for every vector
+    std::ranges::copy(code, image.begin());
+    image[0x3FFE] = 0xC0;
+    image[0x3FFF] = 0x00;
+    Rig eager;
+    Rig lazy;
+    eager.Board().SetEager(true);
+    LoggingDotMatrix eagerBoard(eager.Board());
+    LoggingDotMatrix lazyBoard(lazy.Board());
+    eager.Board().SetDotMatrixPort(&eagerBoard);
+    lazy.Board().SetDotMatrixPort(&lazyBoard);
+    for (Rig* rig : {&eager, &lazy}) {
+        Scorp2KitOf(*rig->emu).Options.MDM = 1;
+        rig->WriteRom("reach.bin", image);
+        ASSERT_TRUE(rig->Load(rig->roms.Path(), {"reach.bin", "", "", ""}));
+        rig->Board().Reset();
+        ASSERT_TRUE(rig->Board().Start());
+    }
+    // Where each rig's halts stopped its processor; Go restarts it.
+    std::vector<int32_t> eagerHalts;
+    std::vector<int32_t> lazyHalts;
+    for (int frame = 0; frame < 60; ++frame) {
+        for (Rig* rig : {&eager, &lazy}) {
+            const int64_t until = rig->frames.frames + 1;
+            while (rig->frames.frames < until) {
+                if (!rig->Board().Running()) {
+                    (rig == &lazy ? lazyHalts : eagerHalts)
+                        .push_back(rig->Board().CPU().regs.TotalCycles);
+                    ASSERT_TRUE(rig->Board().Start());
+                }
+                rig->Board().RunSlice();
+            }
+        }
+        ASSERT_EQ(lazyHalts, eagerHalts) << "frame " << frame;
+        const std::vector<LoggingDotMatrix::Event>& a = lazyBoard.Log();
+        const std::vector<LoggingDotMatrix::Event>& b = eagerBoard.Log();
+        const auto [x, y] = std::ranges::mismatch(a, b);
+        ASSERT_TRUE(x == a.end() && y == b.end())
+            << "frame " << frame << ", event " << (x - a.begin()) << ": "
+            << (x == a.end() ? '-' : x->kind) << " where the eager board has "
+            << (y == b.end() ? '-' : y->kind);
+        ASSERT_TRUE(orvex::test::MachineStream(*lazy.emu) == orvex::test::MachineStream(*eager.emu))
+            << "frame " << frame;
+    }
+    EXPECT_GT(lazyBoard.Late(), 10000) << "turns ran late";
+    EXPECT_EQ(eagerBoard.Late(), 0);
+    EXPECT_GT(lazyBoard.Count('?'), 10000);
+    EXPECT_GT(lazyBoard.Count('S'), 1000);
+    EXPECT_GT(lazyBoard.Count('R'), 10);
+    EXPECT_GT(lazyBoard.Count('B'), 1000);
+    EXPECT_EQ(lazyBoard.Count('X'), 0);
+    EXPECT_GT(lazyHalts.size(), 1u);
 }
 
 TEST_F(Scorp2, AScrambledSetIsDescrambledIntoTheSameImage) {

@@ -59,7 +59,9 @@ DotMatrixBoard::DotMatrixBoard(core::MessageLog& log, debugger::DebuggerSettings
       boxes_(boxes),
       cpu_(bus_, cpu6809::CoreServices{log, debug, &errors}),
       ram_(kRAMSize, 0),
-      rom_(0x10000, 0) {}
+      rom_(0x10000, 0) {
+    notPolling_.fill(-1);
+}
 
 bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
                                       const std::array<std::string, 4>& names) {
@@ -112,6 +114,7 @@ bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
         std::copy(image.begin(), image.end(), rom_.begin() + static_cast<std::ptrdiff_t>(base));
         romSize_ = static_cast<int32_t>(image.size());
         pollLoop_ = {};
+        notPolling_.fill(-1);
         log_.OutMSG(StatusLine(Level::Config, KilobytesText(romSize_) + "KB DM ROM Detected"), 0);
         log_.OutMSG(StatusLine(Level::Success, "DMROMSpace Loaded"), 0);
         log_.OutMSG(StatusLine(Level::Success, "DMROMSpace16 Loaded"), 0);
@@ -131,6 +134,7 @@ void DotMatrixBoard::ClearROM() {
     std::fill(rom_.begin(), rom_.end(), 0);
     romSize_ = 0;
     pollLoop_ = {};
+    notPolling_.fill(-1);
     enabled_ = false;
 }
 
@@ -366,6 +370,108 @@ DotMatrixBoard::PollLoop DotMatrixBoard::FindPollLoop(int32_t pc, int32_t dp) co
     return loop;
 }
 
+bool DotMatrixBoard::Undebugged() const {
+    const debugger::DebuggerState& main = debug_.MainDebugState;
+    const debugger::DebuggerState& second = debug_.SecondDebugState;
+    return main.CoreErrors == 0 && !main.AnyInstructionCheck() && second.CoreErrors == 0 &&
+           !second.AnyInstructionCheck() && debug_.SingleStepSecond == 0 &&
+           (debug_.DebugDisabled[1] != 0 || (second.STrace == 0 && !second.AnyAccessCheck())) &&
+           debug_.HaltOnNMI != 1 && debug_.HaltOnIRQ != 1 && debug_.HaltOnFIRQ != 1;
+}
+
+bool DotMatrixBoard::SkipAllowed() const {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    const DotMatrixInterruptState& q = irq_;
+    const debugger::DebuggerState& main = debug_.MainDebugState;
+    return !cpu_.IsWaiting() && (q.NmiRequest | q.NmiLatch | q.FirqRequest) == 0 &&
+           ((q.IrqRequest | q.DataPending) == 0 || r.I != 0) && main.CoreErrors == 0 &&
+           !main.AnyInstructionCheck() && debug_.SingleStepSecond == 0 &&
+           (debug_.SecondDebugState.STrace == 0 || debug_.DebugDisabled[1] != 0);
+}
+
+const DotMatrixBoard::PollLoop* DotMatrixBoard::TakenLoop() {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    const int32_t pc = r.pc;
+    // A loop in ROM stays as it was found, whether pc stands at its test or
+    // its branch; one in RAM is looked at afresh.
+    PollLoop& loop = pollLoop_;
+    const bool known = pc >= 0x4000 && loop.dp == r.dp &&
+                       (loop.pc == pc || (loop.found && (pc == loop.head || pc == loop.branchAt)));
+    if (!known) {
+        if (KnownNotPolling(pc, r.dp)) return nullptr;
+        loop = FindPollLoop(pc, r.dp);
+        if (!loop.found && pc >= 0x4000)
+            notPolling_[static_cast<size_t>(pc & 15)] = NotPollingKey(pc, r.dp);
+    }
+    if (!loop.found) return nullptr;
+    if (loop.testCycles != 0) {
+        // The loop goes round while the branch is taken; between the test
+        // and its branch, the branch goes on the flag the test left.
+        const int32_t value = PlainByte(loop.ea);
+        if ((value == 0) == loop.exitOnZero) return nullptr;
+        if (pc == loop.branchAt && (r.Z != 0) == loop.exitOnZero) return nullptr;
+    }
+    return &loop;
+}
+
+std::pair<int32_t, int32_t> DotMatrixBoard::LoopSteps(const PollLoop& loop) const {
+    const int32_t branchCycles = cpu6809::kOpCycles[0][kBra];
+    if (loop.testCycles == 0) return {branchCycles, branchCycles};
+    if (cpu_.regs.pc == loop.head) return {loop.testCycles, branchCycles};
+    return {branchCycles, loop.testCycles};
+}
+
+namespace {
+
+// The cycles a loop of alternating steps (`first` from where it stands,
+// then `second`) takes until at least `need` have passed.
+int64_t LoopReach(int64_t need, int32_t first, int32_t second) {
+    if (need <= 0) return 0;
+    const int64_t period = first + second;
+    const int64_t rounds = need / period;
+    const int64_t rest = need - rounds * period;
+    if (rest == 0) return rounds * period;
+    return rest <= first ? rounds * period + first : (rounds + 1) * period;
+}
+
+// The most cycles of whole steps of that loop within `room`.
+int64_t LoopWithin(int64_t room, int32_t first, int32_t second) {
+    if (room <= 0) return 0;
+    const int64_t period = first + second;
+    const int64_t rounds = room / period;
+    return rounds * period + (room - rounds * period >= first ? first : 0);
+}
+
+}  // namespace
+
+// The loop's steps of `cycles` (a whole number of them, at least one) as
+// stepping them leaves the board: pc, the last step's cycles, the counters,
+// the flags of the test and the IRQ request a pending byte keeps.
+void DotMatrixBoard::AdvanceLoop(const PollLoop& loop, int32_t cycles) {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    const auto [first, second] = LoopSteps(loop);
+    // The steps alternate: a whole number of rounds ends where it began,
+    // on the second step; else on the first.
+    const bool onFirst = cycles % (first + second) != 0;
+    const bool atTest = loop.testCycles != 0 && r.pc == loop.head;
+    const bool tested = loop.testCycles != 0 && (atTest || cycles > first);
+    if (onFirst && loop.testCycles != 0) r.pc = atTest ? loop.branchAt : loop.head;
+    r.InstrCycles = onFirst ? first : second;
+    r.ExtraCycles = 0;
+    int32_t total = r.TotalCycles + cycles;
+    if (total > cpu6809::kTotalCyclesWrap) total -= cpu6809::kTotalCyclesWrap;
+    r.TotalCycles = total;
+    DotMatrixInterruptState& q = irq_;
+    q.NmiTimer += cycles;
+    if (q.DataPending != 0) q.IrqRequest = 1;
+    if (tested) {
+        const int32_t value = PlainByte(loop.ea);
+        r.N = (value >> 4) & cpu6809::Flag::N;
+        r.Z = value == 0 ? cpu6809::Flag::Z : 0;
+        r.V = 0;
+    }
+}
+
 // A program that waits for the main board's next byte or its timer spins
 // in a loop that reads and changes nothing but pc, the flags and the
 // counters: "BRA *", or TST of a RAM or ROM byte (direct or extended) and a
@@ -375,65 +481,66 @@ DotMatrixBoard::PollLoop DotMatrixBoard::FindPollLoop(int32_t pc, int32_t dp) co
 // skipped. Nothing can change the tested byte meanwhile: the main
 // processor does not run during a turn.
 bool DotMatrixBoard::SkipPollingLoop() {
+    if (turnHooks_ || KnownNotPolling(cpu_.regs.pc, cpu_.regs.dp) || !SkipAllowed()) return false;
+    const PollLoop* loop = TakenLoop();
+    if (loop == nullptr) return false;
     cpu6809::M6809Registers& r = cpu_.regs;
-    DotMatrixInterruptState& q = irq_;
-    const debugger::DebuggerState& main = debug_.MainDebugState;
-    if (cpu_.IsWaiting() || (q.NmiRequest | q.NmiLatch | q.FirqRequest) != 0 ||
-        ((q.IrqRequest | q.DataPending) != 0 && r.I == 0) || turnHooks_ || main.CoreErrors != 0 ||
-        main.AnyInstructionCheck() || debug_.SingleStepSecond != 0 ||
-        (debug_.SecondDebugState.STrace != 0 && debug_.DebugDisabled[1] == 0))
-        return false;
-    int32_t pc = r.pc;
-    // A loop in ROM stays as it was found, whether pc stands at its test or
-    // its branch; one in RAM is looked at afresh.
-    PollLoop& loop = pollLoop_;
-    const bool known = pc >= 0x4000 && loop.dp == r.dp &&
-                       (loop.pc == pc || (loop.found && (pc == loop.head || pc == loop.branchAt)));
-    if (!known) loop = FindPollLoop(pc, r.dp);
-    if (!loop.found) return false;
-    const int32_t head = loop.head;
-    const int32_t branchAt = loop.branchAt;
-    const int32_t testCycles = loop.testCycles;
-    const int32_t value = testCycles != 0 ? PlainByte(loop.ea) : 0;
-    if (testCycles != 0) {
-        // The loop goes round while the branch is taken; between the test
-        // and its branch, the branch goes on the flag the test left.
-        if ((value == 0) == loop.exitOnZero) return false;
-        if (pc == branchAt && (r.Z != 0) == loop.exitOnZero) return false;
-    }
-    const int32_t branchCycles = cpu6809::kOpCycles[0][kBra];
-    int32_t slice = r.SliceCycles;
-    int32_t timer = q.NmiTimer;
-    int32_t total = r.TotalCycles;
-    int32_t cycles = 0;
-    bool tested = false;
-    while (slice < kTurnCycles) {
-        const bool atTest = testCycles != 0 && pc == head;
-        const int32_t step = atTest ? testCycles : branchCycles;
-        if (timer + step >= kNmiPeriod) break;
-        timer += step;
-        slice += step;
-        total += step;
-        if (total > cpu6809::kTotalCyclesWrap) total -= cpu6809::kTotalCyclesWrap;
-        cycles = step;
-        tested = tested || atTest;
-        pc = atTest ? branchAt : head;
-    }
-    if (cycles == 0) return false;
-    r.pc = pc;
-    r.SliceCycles = slice;
-    r.TotalCycles = total;
-    r.InstrCycles = cycles;
-    r.ExtraCycles = 0;
-    q.NmiTimer = timer;
-    if (q.DataPending != 0) q.IrqRequest = 1;
-    if (tested) {
-        r.N = (value >> 4) & cpu6809::Flag::N;
-        r.Z = value == 0 ? cpu6809::Flag::Z : 0;
-        r.V = 0;
-    }
+    const auto [first, second] = LoopSteps(*loop);
+    const int64_t turn = LoopReach(int64_t{kTurnCycles} - r.SliceCycles, first, second);
+    const int64_t room = int64_t{kNmiPeriod} - 1 - irq_.NmiTimer;
+    const int64_t cycles = turn <= room ? turn : LoopWithin(room, first, second);
+    if (cycles <= 0) return false;
+    r.SliceCycles += static_cast<int32_t>(cycles);
+    AdvanceLoop(*loop, static_cast<int32_t>(cycles));
     ++pollSkips_;
     return true;
+}
+
+// Turn k of a parked board ends after the loop's first steps that reach
+// 50k less the slice count it starts from; every step before the timer's
+// deadline is skipped, so turn k is one skip while those steps keep the
+// timer under it. Their cycles only grow with k, and a step is under 50
+// cycles, so the last such turn is the largest k whose 50k fits, or the one
+// before.
+int32_t DotMatrixBoard::ParkedTurns() {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    if (eager_) return 0;
+    if (r.Running == 0) return kParkedForever;
+    if (!MayPoll(r.pc) || !SkipAllowed()) return 0;
+    const PollLoop* loop = TakenLoop();
+    if (loop == nullptr || HooksOn()) return 0;
+    const auto [first, second] = LoopSteps(*loop);
+    const int64_t room = int64_t{kNmiPeriod} - 1 - irq_.NmiTimer;
+    const int64_t slice = r.SliceCycles;
+    int64_t turns = (room + slice) / kTurnCycles;
+    if (room < 0 || turns <= 0) return 0;
+    if (LoopReach(turns * kTurnCycles - slice, first, second) > room) --turns;
+    return static_cast<int32_t>(std::min<int64_t>(turns, kParkedForever));
+}
+
+void DotMatrixBoard::RunParkedTurns(int32_t turns) {
+    if (turns <= 0) return;
+    if (ParkedTurns() < turns) {
+        for (int32_t i = 0; i < turns; ++i) RunTurn();
+        return;
+    }
+    lateTurns_ += turns;
+    cpu6809::M6809Registers& r = cpu_.regs;
+    const int64_t slice = r.SliceCycles;
+    const int64_t owed = int64_t{kTurnCycles} * turns;
+    if (r.Running == 0) {
+        r.SliceCycles = static_cast<int32_t>(std::max<int64_t>(slice - owed, -kMaxTurnDebt));
+        return;
+    }
+    const PollLoop& loop = *TakenLoop();
+    const auto [first, second] = LoopSteps(loop);
+    const int32_t cycles = static_cast<int32_t>(LoopReach(owed - slice, first, second));
+    r.SliceCycles = static_cast<int32_t>(slice + cycles - owed);
+    if (cycles == 0) return;
+    // A turn begun at 50 or more steps nothing; the others are a skip each.
+    const int64_t idle = slice >= kTurnCycles ? (slice - kTurnCycles) / kTurnCycles + 1 : 0;
+    pollSkips_ += turns - std::min<int64_t>(idle, turns);
+    AdvanceLoop(loop, cycles);
 }
 
 bool DotMatrixBoard::RunTurn() {

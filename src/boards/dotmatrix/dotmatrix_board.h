@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cpu6809/m6809.h"
@@ -42,6 +43,8 @@ inline constexpr int32_t kTurnCycles = 50;
 // catches up at most one emulated second of it, so the debt can neither
 // freeze the program on Go nor run past the counter's range.
 inline constexpr int32_t kMaxTurnDebt = 2'000'000;
+// A stopped board's parked turns: more than any run of the main board owes.
+inline constexpr int32_t kParkedForever = 1 << 20;
 
 // The board's I/O addresses and the names the traces give them.
 inline constexpr int32_t kStatusPort = 0x2000;
@@ -122,11 +125,26 @@ class DotMatrixBoard {
     // counter reaches 50, then takes 50 off it. Returns false when the
     // turn stopped the board (an error or a zero-cycle instruction).
     bool RunTurn();
+    // Nothing of the debugger looks at either processor's steps or at this
+    // board's accesses, and no interrupt entry halts: a turn may then run
+    // at another point of the main processor's pass than the pass's end.
+    bool Undebugged() const;
+    // How many of the next turns would each be one skip of the polling loop
+    // the program is parked in, the timer not reached: turns that change
+    // nothing but the cycles, the timer and the loop's place, so the main
+    // board may run them late. All of them while the processor is stopped;
+    // none while eager, debugged, waiting or with an interrupt to take.
+    int32_t ParkedTurns();
+    // `turns` turns, as many RunTurn calls would leave the board: at once
+    // when ParkedTurns covers them, else turn by turn.
+    void RunParkedTurns(int32_t turns);
     // Eager: every instruction of a polling loop is stepped, the reference
     // the skipped loops are held to.
     void SetEager(bool eager) { eager_ = eager; }
-    // How many times a polling loop was skipped ahead.
+    // How many times a polling loop was skipped ahead, and how many turns
+    // ran late in one go.
     int64_t PollSkips() const { return pollSkips_; }
+    int64_t LateTurns() const { return lateTurns_; }
     // Every stop of the machine, and a watch on the board, ends here.
     void Stop() {
         state_.Running = 0;
@@ -160,6 +178,14 @@ class DotMatrixBoard {
             if (address < kRAMSize) return ram_[static_cast<size_t>(address)];
         }
         return DotMatrixRead8(address);
+    }
+    // And its writes: RAM bytes straight to memory on the same terms.
+    void BusWrite8(int32_t address, int32_t value) noexcept {
+        if (!turnHooks_ && address < kRAMSize) {
+            ram_[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+            return;
+        }
+        DotMatrixWrite8(address, value);
     }
     uint16_t BusRead16(int32_t address) noexcept {
         if (!turnHooks_ && ((address >= 0x4000 && address < 0xFFFF) || address < kRAMSize - 1)) {
@@ -214,7 +240,20 @@ class DotMatrixBoard {
         const int32_t op = PlainByte(pc);
         return op == 0x20 || op == 0x26 || op == 0x27 || op == 0x7D || op == 0x0D;
     }
+    static int32_t NotPollingKey(int32_t pc, int32_t dp) { return pc | dp << 16; }
+    bool KnownNotPolling(int32_t pc, int32_t dp) const {
+        return pc >= 0x4000 && notPolling_[static_cast<size_t>(pc & 15)] == NotPollingKey(pc, dp);
+    }
     PollLoop FindPollLoop(int32_t pc, int32_t dp) const;
+    // The skip's conditions outside the loop itself: nothing to take, no
+    // debugger looking.
+    bool SkipAllowed() const;
+    // The loop pc stands in, going round once more; null when there is
+    // none or its branch would leave it.
+    const PollLoop* TakenLoop();
+    // The loop's steps from pc on: the first one's cycles and the next's.
+    std::pair<int32_t, int32_t> LoopSteps(const PollLoop& loop) const;
+    void AdvanceLoop(const PollLoop& loop, int32_t cycles);
     bool SkipPollingLoop();
     void CheckRegisters();
     void RecordTrace();
@@ -234,7 +273,11 @@ class DotMatrixBoard {
     bool enabled_ = false;
     bool eager_ = false;
     int64_t pollSkips_ = 0;
+    int64_t lateTurns_ = 0;
     PollLoop pollLoop_;
+    // ROM places found to be no polling loop, by pc and dp (a direct TST
+    // reads through dp), so that the branches of busy code pay one look.
+    std::array<int32_t, 16> notPolling_{};
     // Watches or traces look at every access; fixed for a turn, and on
     // outside turns so that every other read takes the full map.
     bool turnHooks_ = true;
@@ -266,10 +309,11 @@ inline uint16_t DotMatrixBus::Read16(uint16_t address) noexcept {
     return board.BusRead16(address);
 }
 inline void DotMatrixBus::Write8(uint16_t address, uint8_t value) noexcept {
-    board.DotMatrixWrite8(address, value);
+    board.BusWrite8(address, value);
 }
 inline void DotMatrixBus::Write16(uint16_t address, uint16_t value) noexcept {
-    board.DotMatrixWrite16(address, value);
+    board.BusWrite8(address, value >> 8);
+    board.BusWrite8((address + 1) & 0xFFFF, value & 0xFF);
 }
 
 }  // namespace orvex::dotmatrix

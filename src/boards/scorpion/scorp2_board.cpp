@@ -16,8 +16,32 @@ Scorp2Board::Scorp2Board(ScorpMachine machine, ScorpServices services, Scorp2Con
 void Scorp2Board::AfterPass() {
     if (cpu_.regs.SliceCycles >= kSliceCycles) {
         cpu_.regs.SliceCycles -= kSliceCycles;
-        if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) dotMatrix_->RunTurn();
+        if (turnTaken_) {
+            turnTaken_ = false;
+        } else if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) {
+            dotMatrix_->RunTurn();
+        }
     }
+}
+
+// The quiet turns ahead are owed: the first turn after them is the one
+// that runs inside the run.
+int32_t Scorp2Board::FirstBusyTurn() {
+    return kSliceCycles * (1 + dotMatrix_->QuietTurns()) - cpu_.regs.SliceCycles;
+}
+
+// An owed instruction adds under 50 cycles, so it completes one slice at
+// most. The other parts of its pass wait for the flush, but the board sees
+// none of them: the turn finds the board as the pass's turn would.
+bool Scorp2Board::RunTurnInRun(int32_t owed) {
+    const int32_t turns = (cpu_.regs.SliceCycles + owed) / kSliceCycles;
+    if (turns - 1 > turnsCaughtUp_) dotMatrix_->RunQuietTurns(turns - 1 - turnsCaughtUp_);
+    dotMatrix_->RunTurn();
+    turnsCaughtUp_ = turns;
+    runTurnAt_ = kSliceCycles * (turns + 1 + dotMatrix_->QuietTurns()) - cpu_.regs.SliceCycles;
+    if (cpu_.regs.Running != 0 && m_.Running.Running()) return true;
+    turnTaken_ = true;
+    return false;
 }
 
 Scorp2Board::PassEnd Scorp2Board::Pass() {
@@ -77,12 +101,30 @@ void Scorp2Board::AfterStep(const cpu6809::M6809Registers& r) {
 // The owed passes' share of the Scorpion 2's own parts. A standing timer
 // request kept its line high, as every pass would have left it. Each pass
 // adds under 50 and its turn takes 50 once it is reached: the count stays
-// below 50, as many turns as it reached. A fitted dot-matrix board's turn
-// is a deadline, so none falls here.
+// below 50, as many turns as it reached. The quiet turns of a fitted
+// dot-matrix board that no later turn or status read has caught up run
+// now. (A turn that stopped the machine left its instruction out of the
+// run and counted itself: none is then owed.)
 void Scorp2Board::FlushOwnParts(int32_t cycles) {
     cpu6809::M6809Registers& r = cpu_.regs;
-    r.SliceCycles = (r.SliceCycles + cycles) % kSliceCycles;
+    const int32_t reached = r.SliceCycles + cycles;
+    r.SliceCycles = reached % kSliceCycles;
     irq_.TimerCycles += cycles;
+    const int32_t turns = reached / kSliceCycles - turnsCaughtUp_;
+    turnsCaughtUp_ = 0;
+    if (turns > 0 && dotMatrix_ != nullptr && dotMatrix_->Enabled())
+        dotMatrix_->RunQuietTurns(turns);
+}
+
+// The run goes on: a status read changes nothing of the board's. The run
+// began with the count below 50 and adds no cycles to it until its flush.
+void Scorp2Board::CatchUpDotMatrix() {
+    const int32_t owed = QuietRunOwed(*this);
+    if (owed <= 0) return;
+    const int32_t turns = (cpu_.regs.SliceCycles + owed) / kSliceCycles;
+    if (turns <= turnsCaughtUp_) return;
+    dotMatrix_->RunQuietTurns(turns - turnsCaughtUp_);
+    turnsCaughtUp_ = turns;
 }
 
 // The timer asks every 2000 cycles; a meter write's FIRQ goes first and
@@ -118,7 +160,8 @@ void Scorp2Board::ServiceInterrupts() {
         TakeInterrupt(cpu_, cpu6809::Interrupt::FIRQ);
         q.FIRQLine = 0;
     }
-    if (q.IRQLine && r.I == 0 && q.TimerIRQEnable != 0) TakeInterrupt(cpu_, cpu6809::Interrupt::IRQ);
+    if (q.IRQLine && r.I == 0 && q.TimerIRQEnable != 0)
+        TakeInterrupt(cpu_, cpu6809::Interrupt::IRQ);
 }
 
 // The power-on state. The ROM page, the timer count, the latches, the

@@ -44,6 +44,15 @@ class DotMatrixPort {
     virtual int32_t Status() const = 0;
     // One turn of the board beside the main processor's 50 cycles.
     virtual void RunTurn() = 0;
+    // Whether a turn may run inside the main processor's quiet run, after
+    // the instruction that completes its slice: nothing of the debugger
+    // looks at either processor's steps or the board's accesses.
+    virtual bool TurnsInRun() const = 0;
+    // How many of the next turns change nothing the main board could see
+    // before it next reaches the board: those may run late, in one go.
+    virtual int32_t QuietTurns() = 0;
+    // That many turns, as that many RunTurn calls would leave the board.
+    virtual void RunQuietTurns(int32_t turns) = 0;
     virtual void Stop() = 0;
 };
 
@@ -104,7 +113,14 @@ class Scorp2Board final : public ScorpBoardBase {
     bool LoadROMs() override { return LoadScorpROM(); }
     void Reset() override { ResetScorp2(); }
     bool Start() override { return StartBoard(*this); }
-    boards::SliceEnd RunSlice() override { return RunBoardSlice(*this); }
+    boards::SliceEnd RunSlice() override {
+        // Fixed while a slice runs: the fitting changes with a load, the
+        // debugger's settings between slices.
+        const bool fitted = dotMatrix_ != nullptr && dotMatrix_->Enabled();
+        turnsInRun_ = fitted && dotMatrix_->TurnsInRun();
+        turnDeadlines_ = fitted && !turnsInRun_;
+        return RunBoardSlice(*this);
+    }
     void SingleStep() override { StepBoard(*this); }
     void Stop() override {
         StopBoard(*this);
@@ -158,19 +174,36 @@ class Scorp2Board final : public ScorpBoardBase {
     // (a flag or the timer enable lets it in): a meter write's FIRQ request
     // ends the run first, and the timer asks only at a pass.
     bool InterruptMayComeDue() const { return irq_.TimerIRQRequest != 0; }
-    // The timer and a fitted dot-matrix board's turn are deadlines. The
-    // turn after this pass leaves the slice count below 50; the owed passes
-    // are summed on that.
+    // The timer is a deadline. A fitted dot-matrix board's turns run inside
+    // the run (RunTurnInRun), or while the debugger looks at either
+    // processor the next one is a deadline too. The turn after this pass
+    // (when the count reached 50) leaves the slice count below 50; the owed
+    // passes are summed on that.
     template <class Until>
     bool PlanOwnParts(Until&& until) const {
         const int32_t count = cpu_.regs.SliceCycles;
         const int32_t slice = count >= kSliceCycles ? count - kSliceCycles : count;
         if (slice < 0 || slice >= kSliceCycles) return false;
         until(int64_t{kScorpTimerPeriod} - irq_.TimerCycles);
-        if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) until(kSliceCycles - slice);
+        if (turnDeadlines_) until(kSliceCycles - slice);
         return true;
     }
+    // The owed cycles at which the run's first turn that is not quiet
+    // falls, none when the turns are deadlines. The quiet turns before it
+    // are owed, and run at the flush or before the main processor reaches
+    // the board.
+    int32_t FirstTurnInRun() {
+        turnsCaughtUp_ = 0;
+        return turnsInRun_ ? FirstBusyTurn() : INT32_MAX;
+    }
+    int32_t FirstBusyTurn();
+    // That turn, after the owed quiet ones, and where the next such turn
+    // falls. False when it stopped the machine.
+    bool RunTurnInRun(int32_t owed);
     void FlushOwnParts(int32_t cycles);
+    // Before the main processor reads the board's status inside a quiet
+    // run: the turns of the 50-cycle slices the run has completed so far.
+    void CatchUpDotMatrix();
     const cpu6809::M6809Registers& Regs() const override { return cpu_.regs; }
     bool RefreshBoardDebug(ScorpHardwareView& view) override;
 
@@ -185,6 +218,14 @@ class Scorp2Board final : public ScorpBoardBase {
     Scorp2InterruptState irq_;
     Scorp2Latches latches_;
     DotMatrixPort* dotMatrix_ = nullptr;
+    // The dot-matrix turns of the current quiet run already run.
+    int32_t turnsCaughtUp_ = 0;
+    // A fitted dot-matrix board's turns run inside quiet runs, or are
+    // their deadlines (see RunSlice).
+    bool turnsInRun_ = false;
+    bool turnDeadlines_ = false;
+    // A turn inside the run stopped the machine: its pass's turn was taken.
+    bool turnTaken_ = false;
 };
 
 // RAM and ROM are decided inline while the debugger looks at no access;

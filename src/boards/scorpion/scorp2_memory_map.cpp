@@ -52,6 +52,7 @@ void Scorp2Board::SlowWrite8(int32_t address, int32_t value) noexcept {
 // and its bit 3 shows as switch 5; without it switch 5 reads closed.
 int32_t Scorp2Board::Scorp2GetStatus() {
     if (dotMatrix_ != nullptr && dotMatrix_->Enabled()) {
+        CatchUpDotMatrix();
         const int32_t status = dotMatrix_->Status();
         columns_.SetSwitchState(5, (status >> 3) & 1);
         return (status & 1) ? 0 : 0x40;

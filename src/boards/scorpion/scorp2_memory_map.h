@@ -133,14 +133,39 @@ inline constexpr std::array<Scorp2WriteRegister, 32> kScorp2WriteRegisters = {{
     {0x2330, true, Scorp2Port::NamedOnly, "", false},
 }};
 
+// The register of the table a write at an I/O address reaches: an exact
+// address first, then its group of 16; -1 for none.
+constexpr int32_t FindScorp2WriteRegister(int32_t address) {
+    for (size_t i = 0; i < kScorp2WriteRegisters.size(); ++i) {
+        const Scorp2WriteRegister& r = kScorp2WriteRegisters[i];
+        if (!r.group && r.address == address) return static_cast<int32_t>(i);
+    }
+    const int32_t group = address & 0xFFF0;
+    for (size_t i = 0; i < kScorp2WriteRegisters.size(); ++i) {
+        const Scorp2WriteRegister& r = kScorp2WriteRegisters[i];
+        if (r.group && r.address == group) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+// Every I/O address's register, looked up once: the program writes its
+// ports thousands of times a second.
+inline constexpr int32_t kScorp2IOBase = 0x2000;
+inline constexpr int32_t kScorp2IOEnd = 0x4000;
+inline constexpr auto kScorp2WriteIndex = [] {
+    std::array<int8_t, kScorp2IOEnd - kScorp2IOBase> index{};
+    for (int32_t a = kScorp2IOBase; a < kScorp2IOEnd; ++a)
+        index[static_cast<size_t>(a - kScorp2IOBase)] =
+            static_cast<int8_t>(FindScorp2WriteRegister(a));
+    return index;
+}();
+static_assert(kScorp2WriteRegisters.size() < 128);
+
 // The register a write at an I/O address reaches; nullptr for none.
 constexpr const Scorp2WriteRegister* Scorp2WriteRegisterAt(int32_t address) {
-    for (const Scorp2WriteRegister& r : kScorp2WriteRegisters)
-        if (!r.group && r.address == address) return &r;
-    const int32_t group = address & 0xFFF0;
-    for (const Scorp2WriteRegister& r : kScorp2WriteRegisters)
-        if (r.group && r.address == group) return &r;
-    return nullptr;
+    if (address < kScorp2IOBase || address >= kScorp2IOEnd) return nullptr;
+    const int32_t i = kScorp2WriteIndex[static_cast<size_t>(address - kScorp2IOBase)];
+    return i < 0 ? nullptr : &kScorp2WriteRegisters[static_cast<size_t>(i)];
 }
 
 }  // namespace orvex::scorpion

@@ -377,15 +377,31 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         // Asked once: a request that stands neither now nor after a device
         // access (which ends the run) cannot come due inside it.
         const bool watchInterrupts = self.InterruptMayComeDue();
+        constexpr bool kTurns = requires {
+            self.RunTurnInRun(0);
+        };
+        if constexpr (kTurns) runTurnAt_ = self.FirstTurnInRun();
+        // The owed cycles at which to look again: the room's end or a turn.
+        int32_t lookAt = cycleRoom;
+        if constexpr (kTurns) lookAt = std::min(cycleRoom, runTurnAt_);
         int32_t owed = 0;
         for (;;) {
             const bool closed = window_.Due() && CloseSpeedWindow(r.TotalCycles, false);
             self.ExecuteQuiet();
             const int32_t ic = r.InstrCycles;
-            if (!inQuietRun_ || ic <= 0 || !self.QuietStepFits(ic) || owed + ic >= cycleRoom ||
-                owedPasses_ >= passRoom || self.cpu_.IsWaiting() || r.Running == 0 ||
+            if (!inQuietRun_ || ic <= 0 || !self.QuietStepFits(ic) || owedPasses_ >= passRoom ||
+                self.cpu_.IsWaiting() || r.Running == 0 ||
                 (watchInterrupts && self.InterruptDue()) || closed)
                 break;
+            if (owed + ic >= lookAt) [[unlikely]] {
+                if (owed + ic >= cycleRoom) break;
+                if constexpr (kTurns) {
+                    // A turn that stopped the machine makes its instruction
+                    // the pass's own: the eager loop ends after that pass.
+                    if (!self.RunTurnInRun(owed + ic)) break;
+                    lookAt = std::min(cycleRoom, runTurnAt_);
+                }
+            }
             owed += ic;
             ++owedPasses_;
         }
@@ -396,11 +412,16 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // run so far, and the run ends after this instruction.
     template <class Self>
     void TouchDevice(Self& self) {
-        if (!inQuietRun_) return;
-        // The cycles of the owed instructions while one more is under way.
+        if (inQuietRun_) FlushQuietRun(self, QuietRunOwed(self));
+    }
+    // The cycles of the owed instructions while one more is under way; -1
+    // outside a quiet run.
+    template <class Self>
+    int32_t QuietRunOwed(const Self& self) const {
+        if (!inQuietRun_) return -1;
         int32_t owed = self.cpu_.regs.TotalCycles - runStartCycles_;
         if (owed < 0) owed += cpu6809::kTotalCyclesWrap;
-        FlushQuietRun(self, owed);
+        return owed;
     }
     // What every owed pass would have done, done once for their total: no
     // deadline fell inside them and no interrupt was taken.
@@ -432,7 +453,10 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
             !reelsSettled_ || soundType_ == 2 || (debug.STrace | debug.CoreErrors) != 0 ||
             self.InterruptDue())
             return;
-        int64_t quiet = int64_t{kScorpCyclesPerSecond} - loop_.FpsCycles;
+        // The speed second is counted at a pass's head, with the previous
+        // instruction's cycles, the other parts after its instruction: the
+        // run's room is the second's less those cycles, or the others'.
+        int64_t quiet = int64_t{1} << 30;
         const auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
         if (!self.PlanOwnParts(until)) return;
         until(int64_t{mux_.StrobePeriod} - mux_.StrobeCycles);
@@ -444,6 +468,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
             until(loop_.CoinLockout);
         }
         until(int64_t{m_.Run.CyclesPerFrame} - loop_.FrameCycles);
+        quiet = std::min(quiet + r.InstrCycles, int64_t{kScorpCyclesPerSecond} - loop_.FpsCycles);
         const int32_t passes = kScorpPassTick - loop_.InstructionCount;
         if (quiet <= r.InstrCycles || passes <= 1) return;
         quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, 1 << 30));
@@ -566,6 +591,11 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     int32_t runStartCycles_ = 0;  // the total when the run began
     int32_t owedPasses_ = 0;
     bool inQuietRun_ = false;  // a run owes passes; a device access ends it
+    // A board whose second processor takes turns inside a quiet run (the
+    // Scorpion 2's dot-matrix board) gives the owed cycles at which its next
+    // turn falls (FirstTurnInRun) and runs it after the owed instruction
+    // that reaches them (RunTurnInRun), as the pass's turn would.
+    int32_t runTurnAt_ = 0;
     bool eager_ = false;
     int32_t soundType_ = 0;  // the sound ROMs' system, fixed while a slice runs
     int64_t irqEntries_ = 0;
