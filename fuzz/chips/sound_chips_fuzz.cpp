@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Byte 0-1: the ROM's length in KB (bounded); the ROM follows.
     const size_t romSize = std::min<size_t>(((data[0] << 8) | data[1]) * 1024u % 0x20000, size - 2);
-    std::fill(sound.Roms.SoundROM.begin(), sound.Roms.SoundROM.begin() + 0x20000, 0);
+    // One call: filled an element at a time, under the sanitizer's check of
+    // each, the clearing took over a third of each input.
+    std::memset(sound.Roms.SoundROM.data(), 0, 0x20000);
     std::memcpy(sound.Roms.SoundROM.data(), data + 2, romSize);
     sound.Roms.SoundROMTotalSize = static_cast<int32_t>(romSize);
     sound.Roms.SoundROMCount = 1;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace orvex;
     // One emulator for all runs: building one per input spends the time in
     // the allocator. Only the platform, which gates the option keys, starts
-    // afresh; the error list keeps its newest lines itself.
+    // afresh.
     static platform::RecordingMessageBoxes boxes;
     static emulator::Emulator emu(boxes);
     static layoutfiles::LayoutFileData layoutData;
@@ -28,5 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     targets, emu.Errors);
     } catch (const core::OrvexError&) {
     }
+    // Cleared after the read, not before the next: lines kept from an input
+    // are allocations it did not free, and each such input was run again
+    // for a leak check that scans the whole emulator.
+    emu.Errors.Clear();
+    boxes.shown.clear();
     return 0;
 }

@@ -56,6 +56,8 @@ class InlineJobs : public server::CoreJobs {
         if (hash == SeedHash()) return password == "pw";
         return server::VerifyPassword(hash, password);
     }
+    // The same draws for an input each time it runs.
+    uint32_t RandomSeed() override { return 1; }
     void Write(std::function<void()> work) override { work(); }
     void Core(std::function<void()> then) override { then(); }
     void After(std::chrono::milliseconds, std::function<void()> then) override {

@@ -118,6 +118,7 @@ void UpdateDownload::DownloadLoop() {
     Form.StatusLabels[LabelOf(kind_)] = "Initialising";
     buffer_.assign(size, 0);
     received_.assign(size, false);
+    distinctBytes_ = 0;
     UpdateDLBar();
     waitArmed_ = true;
     waitDue_ = clock_.Now() + kChunkPace;
@@ -164,12 +165,14 @@ void UpdateDownload::ReceiveChunk(const server_msg::DownloadChunk& chunk) {
             break;
         }
         buffer_[offset + i] = chunk.bytes[i];
-        received_[offset + i] = true;
+        if (!received_[offset + i]) {
+            received_[offset + i] = true;
+            ++distinctBytes_;
+        }
     }
     if (whole) receivedCount_ += static_cast<int64_t>(chunk.bytes.size());
     const int64_t upper = static_cast<int64_t>(buffer_.size()) - 1;
-    if (receivedCount_ >= upper &&
-        std::all_of(received_.begin(), received_.end(), [](bool b) { return b; })) {
+    if (receivedCount_ >= upper && distinctBytes_ == buffer_.size()) {
         FinishDownload();
         return;
     }
@@ -183,7 +186,7 @@ void UpdateDownload::ReceiveChunk(const server_msg::DownloadChunk& chunk) {
 void UpdateDownload::UpdateDLBar() {
     Form.StatusLabels[LabelOf(kind_)] = "Downloading";
     const int64_t upper = static_cast<int64_t>(buffer_.size()) - 1;
-    const int64_t a = std::count(received_.begin(), received_.end(), true);
+    const auto a = static_cast<int64_t>(distinctBytes_);
     // A one-byte file has no steps to show: it is either there or not.
     const double share =
         upper > 0 ? static_cast<double>(a) / static_cast<double>(upper) : (a > 0 ? 1.0 : 0.0);

@@ -104,6 +104,9 @@ class UpdateDownload {
     bool finished_ = false;
     std::vector<uint8_t> buffer_;
     std::vector<bool> received_;
+    // The bytes of received_ that are set, kept as they arrive: counting
+    // the map for each chunk made a pack's download quadratic in its size.
+    size_t distinctBytes_ = 0;
     int64_t receivedCount_ = 0;
     int32_t lastPercentage_ = 0;
     bool waitArmed_ = false;

@@ -161,7 +161,7 @@ struct ServerCore::Impl {
     std::chrono::steady_clock::duration chatSpacing = kChatBatch;
     bool chatFlushDue = false;
     MiniGameRun mini;
-    std::mt19937 rng{std::random_device{}()};
+    std::mt19937 rng{jobs.RandomSeed()};
     // Each schedule slot's last start, in hours since 1970.
     std::map<int32_t, int64_t> slotStarted;
     // The other servers on the store's database; last, so that it stops
@@ -468,9 +468,12 @@ struct ServerCore::Impl {
             return;
         }
         mini.drawn = true;
+        // In the players' order, not the map's (their addresses): the seed
+        // alone decides the draw.
         std::vector<std::pair<Session*, int32_t>> all;
-        for (const auto& [s, tickets] : mini.tickets)
-            for (int32_t t : tickets) all.emplace_back(s, t);
+        for (Session* s : mini.players)
+            if (auto it = mini.tickets.find(s); it != mini.tickets.end())
+                for (int32_t t : it->second) all.emplace_back(s, t);
         if (all.empty()) return;
         const auto& [winner, number] =
             all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng)];

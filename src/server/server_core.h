@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ class CoreJobs {
     virtual bool CheckPassword(const std::string& hash, const std::string& password) {
         return VerifyPassword(hash, password);
     }
+    // The seed of the mini-games' draws (the bingo deck and cards, the
+    // raffle's tickets and winner). A harness that must run an input the
+    // same way each time gives a fixed one.
+    virtual uint32_t RandomSeed() { return std::random_device{}(); }
     // Store writes, one after another in the order given.
     virtual void Write(std::function<void()> work) = 0;
     // Runs `then` on the core's strand.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "core/common/helpers.h"
@@ -13,8 +15,8 @@ namespace orvex::sound {
 namespace {
 
 constexpr std::array<int32_t, 49> kOKIStepSizes = {
-    16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,   66,  73,
-    80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307,  337, 371,
+    16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,  66,  73,
+    80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307, 337, 371,
     408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
 constexpr std::array<int32_t, 8> kOKIIndexChange = {-1, -1, -1, -1, 2, 4, 6, 8};
 
@@ -100,12 +102,41 @@ int32_t YMZStep(AdpcmState& s, int32_t channel, int32_t nibble) {
     return signal;
 }
 
+// A zero byte at the step's floor and the signal's ceiling leaves both as
+// they are and gives the ceiling twice: the rest of a run of zeros needs no
+// stepping. Tables that point into cleared sound memory decode such runs of
+// up to a quarter of a million bytes.
+void DecodeYMZBytes(AdpcmState& s, const uint8_t* bytes, size_t count, int16_t* out) {
+    constexpr int16_t kCeiling = 32767;
+    constexpr int32_t kFloor = 127;
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t b = bytes[i];
+        if (b == 0 && s.YMZSignal[0] == kCeiling && s.YMZStep[0] == kFloor) {
+            size_t end = i;
+            uint64_t word = 0;
+            while (end + 8 <= count && (std::memcpy(&word, bytes + end, 8), word == 0)) end += 8;
+            while (end < count && bytes[end] == 0) ++end;
+            // Filled by doubling what is filled: a few copies, not a store
+            // per value.
+            int16_t* run = out + 2 * i;
+            const size_t values = 2 * (end - i);
+            run[0] = kCeiling;
+            for (size_t filled = 1; filled < values; filled *= 2)
+                std::memcpy(run + filled, run, std::min(filled, values - filled) * sizeof(int16_t));
+            i = end - 1;
+            continue;
+        }
+        out[2 * i] = static_cast<int16_t>(YMZStep(s, 0, b >> 4));
+        out[2 * i + 1] = static_cast<int16_t>(YMZStep(s, 0, b & 15));
+    }
+}
+
 std::string YesNoText(int32_t value) {
     return value != 0 ? "Yes" : "No";
 }
 
-std::vector<uint8_t> CreateWaveArray(const std::vector<std::vector<int16_t>>& data,
-                                     int32_t frames, int32_t rate, int32_t bits) {
+std::vector<uint8_t> CreateWaveArray(const std::vector<std::vector<int16_t>>& data, int32_t frames,
+                                     int32_t rate, int32_t bits) {
     const auto channels = static_cast<int32_t>(data.size());
     frames = std::max(frames, 0);
     // Only 8 and 16 bits are written; anything else is written as 16.
@@ -114,9 +145,12 @@ std::vector<uint8_t> CreateWaveArray(const std::vector<std::vector<int16_t>>& da
     const int64_t dataSize = static_cast<int64_t>(frames) * blockAlign;
     std::vector<uint8_t> out(static_cast<size_t>(44 + dataSize));
     auto put = [&out](size_t at, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < bytes; ++i)
+            out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
     };
-    auto tag = [&out](size_t at, const char* t) { std::copy(t, t + 4, out.begin() + static_cast<std::ptrdiff_t>(at)); };
+    auto tag = [&out](size_t at, const char* t) {
+        std::copy(t, t + 4, out.begin() + static_cast<std::ptrdiff_t>(at));
+    };
     tag(0, "RIFF");
     put(4, static_cast<uint32_t>(dataSize + 36), 4);
     tag(8, "WAVE");
@@ -133,7 +167,8 @@ std::vector<uint8_t> CreateWaveArray(const std::vector<std::vector<int16_t>>& da
     for (int32_t f = 0; f < frames; ++f) {
         for (int32_t c = 0; c < channels; ++c) {
             const auto& column = data[static_cast<size_t>(c)];
-            const int16_t v = static_cast<size_t>(f) < column.size() ? column[static_cast<size_t>(f)] : 0;
+            const int16_t v =
+                static_cast<size_t>(f) < column.size() ? column[static_cast<size_t>(f)] : 0;
             const size_t at = 44 + static_cast<size_t>(f) * static_cast<size_t>(blockAlign) +
                               static_cast<size_t>(c * bits / 8);
             put(at, static_cast<uint16_t>(v), bits / 8);
@@ -146,7 +181,8 @@ void WriteWaveFile(const std::filesystem::path& path, const std::vector<uint8_t>
     std::error_code error;
     std::filesystem::remove(path, error);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 void SampleDecoder::DecodeFor(int32_t soundSystemType) {
@@ -188,10 +224,12 @@ bool SampleDecoder::WithinBudget(int32_t row, int64_t values) {
 }
 
 void SampleDecoder::Finish(int32_t row, SampleRow& entry, bool okiOrNec, bool gridRow,
-                           const std::vector<int16_t>& buffer) {
+                           std::span<const int16_t> buffer) {
     const auto r = static_cast<size_t>(row);
     std::vector<int16_t>& column = t_.DecodedSamples[r];
-    column.assign(buffer.begin(), buffer.begin() + std::min<size_t>(buffer.size(), static_cast<size_t>(entry.Samples)));
+    column.assign(
+        buffer.begin(),
+        buffer.begin() + std::min<size_t>(buffer.size(), static_cast<size_t>(entry.Samples)));
     // OKI and NEC columns carry one value more than decoded: a zero.
     if (okiOrNec) column.push_back(0);
     t_.DecodedLength = entry.Samples;
@@ -204,7 +242,8 @@ void SampleDecoder::Finish(int32_t row, SampleRow& entry, bool okiOrNec, bool gr
         WriteWaveFile(wav, CreateWaveArray(stereo, entry.Samples, entry.Rate, 16));
     }
 
-    float seconds = entry.Rate != 0 ? static_cast<float>(entry.Samples) / static_cast<float>(entry.Rate) : 0.0f;
+    float seconds =
+        entry.Rate != 0 ? static_cast<float>(entry.Samples) / static_cast<float>(entry.Rate) : 0.0f;
     if (entry.Bytes < 800) seconds = okiOrNec ? 0.1f : 0.09f;
     if (okiOrNec) seconds = static_cast<float>(core::Val(FirstFive(seconds)));
     entry.Seconds = seconds;
@@ -342,8 +381,8 @@ void SampleDecoder::DecodeNECSamples() {
             ++row;
             SampleRow& entry = t_.NECSampleTable[static_cast<size_t>(row)];
             entry.Start = static_cast<int32_t>(base + 2 * word(base + 5 + 2 * l));
-            const int64_t end =
-                std::min<int64_t>(l < n ? base + 2 * word(base + 7 + 2 * l) : base + 0x1FFFF, kSoundROMSize);
+            const int64_t end = std::min<int64_t>(
+                l < n ? base + 2 * word(base + 7 + 2 * l) : base + 0x1FFFF, kSoundROMSize);
             adpcm_.NECSample = adpcm_.NECState = 0;
             buffer.clear();
             int64_t p = int64_t{entry.Start} + 1;
@@ -414,9 +453,12 @@ void SampleDecoder::DecodeNECSamples() {
             entry.Index = l;
             t_.NECSampleLookup[static_cast<size_t>(l)][static_cast<size_t>(a)] = row;
             t_.SampleTableCount = row;
-            if (l == n) entry.End = entry.Start + bytes;
-            else entry.End = static_cast<int32_t>(end);
-            if (buffer.empty() || tooLong || !WithinBudget(row, static_cast<int64_t>(buffer.size()) + 1)) {
+            if (l == n)
+                entry.End = entry.Start + bytes;
+            else
+                entry.End = static_cast<int32_t>(end);
+            if (buffer.empty() || tooLong ||
+                !WithinBudget(row, static_cast<int64_t>(buffer.size()) + 1)) {
                 if (tooLong) WithinBudget(row, kMaxSampleValues + 1);
                 entry.Bytes = entry.Samples = 0;
                 t_.DecodedSamples[static_cast<size_t>(row)].clear();
@@ -439,7 +481,11 @@ void SampleDecoder::DecodeNECSamples() {
 }
 
 void SampleDecoder::DecodeYMZEntries(const std::vector<YMZEntry>& entries) {
-    std::vector<int16_t> buffer;
+    // Left uninitialised: the decode writes every value it hands on, and
+    // clearing up to a million values for each table cost more than the
+    // decode.
+    std::unique_ptr<int16_t[]> buffer;
+    size_t room = 0;
     int32_t row = 0;
     for (const YMZEntry& e : entries) {
         if (row + 1 >= kSampleRows) {
@@ -456,7 +502,9 @@ void SampleDecoder::DecodeYMZEntries(const std::vector<YMZEntry>& entries) {
         entry.Rate = static_cast<int32_t>(std::clamp<int64_t>(e.rate, 0, 1000000));
         t_.NumSamples = t_.SampleTableCount = row;
         if (!inside) {
-            Log(SoundLine("WARNING", 2, "Sample " + std::to_string(row) + " lies outside the sound memory; skipped"));
+            Log(SoundLine(
+                "WARNING", 2,
+                "Sample " + std::to_string(row) + " lies outside the sound memory; skipped"));
             t_.DecodedSamples[static_cast<size_t>(row)].clear();
             continue;
         }
@@ -469,13 +517,14 @@ void SampleDecoder::DecodeYMZEntries(const std::vector<YMZEntry>& entries) {
         }
         adpcm_.YMZSignal[0] = 0;
         adpcm_.YMZStep[0] = 127;
-        buffer.clear();
-        for (int64_t p = entry.Start; p < entry.End; ++p) {
-            const int32_t b = roms_.B(p);
-            buffer.push_back(static_cast<int16_t>(YMZStep(adpcm_, 0, b >> 4)));
-            buffer.push_back(static_cast<int16_t>(YMZStep(adpcm_, 0, b & 15)));
+        const auto values = static_cast<size_t>(entry.Samples);
+        if (values > room) {
+            buffer = std::make_unique_for_overwrite<int16_t[]>(values);
+            room = values;
         }
-        Finish(row, entry, false, true, buffer);
+        DecodeYMZBytes(adpcm_, roms_.SoundROM.data() + entry.Start,
+                       static_cast<size_t>(entry.Bytes), buffer.get());
+        Finish(row, entry, false, true, {buffer.get(), values});
     }
 }
 
@@ -492,7 +541,8 @@ void SampleDecoder::DecodeScorp2Table() {
 
 namespace {
 int64_t Be32(const SoundROMState& r, int64_t a) {
-    return int64_t{r.B(a)} << 24 | int64_t{r.B(a + 1)} << 16 | int64_t{r.B(a + 2)} << 8 | r.B(a + 3);
+    return int64_t{r.B(a)} << 24 | int64_t{r.B(a + 1)} << 16 | int64_t{r.B(a + 2)} << 8 |
+           r.B(a + 3);
 }
 }  // namespace
 

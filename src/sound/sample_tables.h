@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,12 +82,15 @@ int32_t YMZDifference(int32_t nibble);
 int32_t OKIStep(AdpcmState& s, int32_t nibble);
 int32_t NECStep(AdpcmState& s, int32_t nibble);
 int32_t YMZStep(AdpcmState& s, int32_t channel, int32_t nibble);
+// `count` bytes of channel 0, high nibble first, into 2 * `count` values:
+// what YMZStep gives nibble by nibble, and the same state after.
+void DecodeYMZBytes(AdpcmState& s, const uint8_t* bytes, size_t count, int16_t* out);
 
 std::string YesNoText(int32_t value);
 
 // data[channel][frame], `frames` frames; bits 8 or 16.
-std::vector<uint8_t> CreateWaveArray(const std::vector<std::vector<int16_t>>& data,
-                                     int32_t frames, int32_t rate, int32_t bits);
+std::vector<uint8_t> CreateWaveArray(const std::vector<std::vector<int16_t>>& data, int32_t frames,
+                                     int32_t rate, int32_t bits);
 // Failures leave the file missing.
 void WriteWaveFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
@@ -101,8 +105,7 @@ struct DecodeOutput {
     int32_t mapWidth = 600;
 };
 
-inline constexpr std::string_view kSoundToolCaption =
-    "OKI MS6376 / NEC 7759 / YMZ 280B Sound Tool";
+inline constexpr std::string_view kSoundToolCaption = "OKI MS6376 / NEC 7759 / YMZ 280B Sound Tool";
 
 // An empty export folder writes no WAV files.
 class SampleDecoder {
@@ -135,7 +138,7 @@ class SampleDecoder {
     }
     // The common steps once `buffer` holds a sample's values.
     void Finish(int32_t row, SampleRow& entry, bool okiOrNec, bool gridRow,
-                const std::vector<int16_t>& buffer);
+                std::span<const int16_t> buffer);
     bool WithinBudget(int32_t row, int64_t values);
     void DecodeYMZEntries(const std::vector<YMZEntry>& entries);
     std::string RomText(int64_t address, int32_t length) const;

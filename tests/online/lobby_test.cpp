@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -233,6 +234,23 @@ TEST_F(Download, ALostChunkIsAskedAgainAfterThreeSeconds) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "Components"),
                             fs::directory_iterator()),
               1);
+}
+
+// A server may send a chunk again or chunks that overlap: the bar counts
+// each byte once, and the download ends only when every byte is there.
+TEST_F(Download, RepeatedOrOverlappingChunksCountEachByteOnce) {
+    download->ReceiveUpdateOffer(Offer(file));
+    Answer(0, 16384);
+    Answer(0, 16384);
+    Answer(0, 16384);
+    EXPECT_TRUE(download->Downloading()) << "three chunks' bytes, but one chunk's worth of file";
+    EXPECT_EQ(download->Form.ProgressLabel, "Progress: 16384 bytes of 40001 bytes downloaded. 41%");
+    Answer(8192, 16384);
+    EXPECT_EQ(download->Form.ProgressLabel, "Progress: 24576 bytes of 40001 bytes downloaded. 61%");
+    EXPECT_EQ(download->Form.DownloadBarWidth, std::lround(kDownloadBarWidth * 24576 / 40000.0));
+    Answer(24576, 16384);
+    EXPECT_FALSE(download->Downloading());
+    EXPECT_EQ(folder.Read("Components/Components.cpf"), file);
 }
 
 TEST_F(Download, ABadHashOrAnEmulatorOfferKeepsEverythingAsItWas) {

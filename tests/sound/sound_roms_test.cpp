@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "core/common/status_log.h"
 #include "core/temp_folder.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/sample_decode.h"
-#include "core/common/status_log.h"
 #include "platform/message_box.h"
 #include "sound/sound_system.h"
 #include "sound/windows/sound_tool.h"
@@ -73,12 +73,15 @@ TEST_F(SoundRoms, DetectsEachSystemWithItsStatusLine) {
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"nec", [](Bytes& r) { r[0] = 0x77, r[1] = 0x5A, r[2] = 0xA5, r[3] = 0x69, r[4] = 0x55; }, 2,
-         "SUCCESS\t\tSound System is detected as NEC7759"},
+        {"nec", [](Bytes& r) { r[0] = 0x77, r[1] = 0x5A, r[2] = 0xA5, r[3] = 0x69, r[4] = 0x55; },
+         2, "SUCCESS\t\tSound System is detected as NEC7759"},
         {"oki", [](Bytes& r) { r[5] = 0x02, r[6] = 0x20; }, 1,
          "SUCCESS\t\tSound System is detected as OKI6376"},
-        {"scorp2", [](Bytes& r) { for (int k = 0; k < 20; ++k) r[1 + 16 * k] = 0x20; }, 4,
-         "SUCCESS\t\tSound System is detected as YMZ280B - Scorp2"},
+        {"scorp2",
+         [](Bytes& r) {
+             for (int k = 0; k < 20; ++k) r[1 + 16 * k] = 0x20;
+         },
+         4, "SUCCESS\t\tSound System is detected as YMZ280B - Scorp2"},
         {"epoch1", [](Bytes& r) { r[5] = 0x40, r[0x41] = 0x43, r[0x43] = 0x30, r[0x44] = 0x30; }, 8,
          "SUCCESS\t\tSound System is detected as YMZ280B - Epoch Style 1"},
         {"epoch2", [](Bytes& r) { r[12] = 0x2B, r[13] = 0x11, r[14] = 0x02; }, 32,
@@ -92,7 +95,8 @@ TEST_F(SoundRoms, DetectsEachSystemWithItsStatusLine) {
         Bytes rom(4096, 0);
         c.sign(rom);
         Rom(0, c.name, rom);
-        for (int slot = 1; slot < 4; ++slot) sound.Roms.SoundROMNames[static_cast<size_t>(slot)] = "NULL";
+        for (int slot = 1; slot < 4; ++slot)
+            sound.Roms.SoundROMNames[static_cast<size_t>(slot)] = "NULL";
         tool.MenuLoadSound_Click();
         EXPECT_EQ(sound.Roms.SoundSystemType, c.type);
         EXPECT_TRUE(Logged(c.line)) << ::testing::PrintToString(tool.OutPutList);
@@ -230,7 +234,7 @@ TEST_F(SoundRoms, NecPagesGiveRowsAndWarnings) {
     EXPECT_TRUE(Logged("WARNING\t\tInvalid Header in Page 1"));
 
     rom[0] = 1;
-    rom[7] = 0x00, rom[8] = 0x80;  // second sample at 0x100: command 0x42 of 4 nibbles... 
+    rom[7] = 0x00, rom[8] = 0x80;  // second sample at 0x100: command 0x42 of 4 nibbles...
     rom[0x101] = 0x82, rom[0x102] = 3, rom[0x103] = 0x12, rom[0x104] = 0x34;
     Rom(0, "nec2.bin", rom);
     tool.MenuLoadSound_Click();
@@ -279,6 +283,32 @@ TEST(AdpcmSteps, FollowTheirTables) {
     EXPECT_EQ(NECStep(n, 7), 10 * 128);
     EXPECT_EQ(n.NECState, 3);
     EXPECT_EQ(NECStep(n, 15), (10 - 19) * 128);
+}
+
+// The run of zeros is filled, not stepped, once the decoder can no longer
+// move: runs that end before, at and after that point, from several states.
+TEST(AdpcmSteps, YmzBytesDecodeAsTheirNibblesStepped) {
+    Bytes bytes;
+    for (size_t zeros : {0u, 1u, 7u, 9u, 1100u, 1101u, 3000u, 17u, 5000u}) {
+        bytes.insert(bytes.end(), zeros, 0);
+        for (int k = 0; k < 40; ++k) bytes.push_back(static_cast<uint8_t>(k * 37 + zeros));
+    }
+    bytes.insert(bytes.end(), 4099, 0);
+    for (uint8_t first : {0x00, 0x77, 0x88}) {
+        bytes[0] = first;
+        AdpcmState stepped, decoded;
+        std::vector<int16_t> want;
+        for (uint8_t b : bytes) {
+            want.push_back(static_cast<int16_t>(YMZStep(stepped, 0, b >> 4)));
+            want.push_back(static_cast<int16_t>(YMZStep(stepped, 0, b & 15)));
+        }
+        ASSERT_EQ(want.back(), 32767) << "the data reaches the point where zeros are filled";
+        std::vector<int16_t> got(2 * bytes.size());
+        DecodeYMZBytes(decoded, bytes.data(), bytes.size(), got.data());
+        EXPECT_EQ(got, want) << int{first};
+        EXPECT_EQ(decoded.YMZSignal, stepped.YMZSignal);
+        EXPECT_EQ(decoded.YMZStep, stepped.YMZStep);
+    }
 }
 
 TEST(WaveArray, HeaderAndFramesAsWritten) {

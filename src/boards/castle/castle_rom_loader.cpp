@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,7 +58,10 @@ bool CastleBoard::LoadCastle1ROM() {
     const size_t start = kCastleImageLimit - image.size();
     const size_t firstWord = start == 0 ? 0 : start - 1;
     std::fill_n(mem.ROMSpace.begin(), start, uint8_t{0});
-    std::fill_n(mem.ROMSpace16.begin(), firstWord, uint16_t{0});
+    // Zero words are zero bytes: one memset, where a fill of words ran an
+    // element at a time in an instrumented build (over a quarter of a fuzz
+    // input).
+    std::memset(mem.ROMSpace16.data(), 0, firstWord * sizeof(uint16_t));
     log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
     std::copy(image.begin(), image.end(),
               mem.ROMSpace.begin() + static_cast<std::ptrdiff_t>(start));
