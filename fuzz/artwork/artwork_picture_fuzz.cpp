@@ -19,9 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (p.Width() <= 0 || p.Height() <= 0 || p.Width() > kMaxPictureSide ||
         p.Height() > kMaxPictureSide)
         __builtin_trap();
-    volatile uint32_t sum = 0;
+    // Pixels across the whole size the picture claims are read (ASan sees a
+    // short buffer); the sum is kept so the reads are not dropped.
+    uint32_t sum = 0;
     for (int32_t y = 0; y < p.Height(); y += 7)
         for (int32_t x = 0; x < p.Width(); x += 7) sum += p.At(x, y);
+    asm volatile("" : : "r"(sum));
     if (p.Width() * p.Height() <= 4096 && EncodePng(p).empty()) __builtin_trap();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "boards/scorpion/scorp2_memory_map.h"
 #include "emulator/scorpion_kit.h"
 #include "savestate/machine_stream.h"
 #include "scorpion/scorpion_fixture.h"
@@ -428,6 +429,17 @@ TEST_F(Scorp2, TheMemoryMapRules) {
 // A program that feeds the watchdog once per start is reset 500 ticks of
 // 1000 passes later, in place: the processor's stack is where the reset
 // put it every time and the count of resets matches the starts.
+// The write index is built from the registers; the look-up by address is
+// the rule it must give on every I/O address.
+TEST(Scorp2WriteIndex, EveryAddressReachesTheRegisterTheLookUpFinds) {
+    for (int32_t a = 0x1FF0; a < 0x4010; ++a) {
+        const int32_t i = a >= kScorp2IOBase && a < kScorp2IOEnd ? FindScorp2WriteRegister(a) : -1;
+        const Scorp2WriteRegister* expected =
+            i < 0 ? nullptr : &kScorp2WriteRegisters[static_cast<size_t>(i)];
+        ASSERT_EQ(Scorp2WriteRegisterAt(a), expected) << std::hex << a;
+    }
+}
+
 TEST_F(Scorp2, TheWatchdogResetsOnceInPlace) {
     TestProgram("scorp2_watchdog.bin");
     RunFrames(200);

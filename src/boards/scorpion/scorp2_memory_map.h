@@ -152,11 +152,24 @@ constexpr int32_t FindScorp2WriteRegister(int32_t address) {
 // ports thousands of times a second.
 inline constexpr int32_t kScorp2IOBase = 0x2000;
 inline constexpr int32_t kScorp2IOEnd = 0x4000;
+// Built from the registers rather than by asking for every address, so it
+// stays within every compiler's budget for constant evaluation: groups
+// first, then exact addresses over them, each pass from the table's end so
+// that the first entry for an address is the one left, as the look-up
+// above finds.
 inline constexpr auto kScorp2WriteIndex = [] {
     std::array<int8_t, kScorp2IOEnd - kScorp2IOBase> index{};
-    for (int32_t a = kScorp2IOBase; a < kScorp2IOEnd; ++a)
-        index[static_cast<size_t>(a - kScorp2IOBase)] =
-            static_cast<int8_t>(FindScorp2WriteRegister(a));
+    index.fill(-1);
+    for (const bool group : {true, false}) {
+        for (size_t i = kScorp2WriteRegisters.size(); i-- > 0;) {
+            const Scorp2WriteRegister& r = kScorp2WriteRegisters[i];
+            if (r.group != group) continue;
+            const int32_t count = group ? 16 : 1;
+            for (int32_t a = r.address; a < r.address + count; ++a)
+                if (a >= kScorp2IOBase && a < kScorp2IOEnd)
+                    index[static_cast<size_t>(a - kScorp2IOBase)] = static_cast<int8_t>(i);
+        }
+    }
     return index;
 }();
 static_assert(kScorp2WriteRegisters.size() < 128);
