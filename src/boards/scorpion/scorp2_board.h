@@ -162,7 +162,10 @@ class Scorp2Board final : public ScorpBoardBase {
     static constexpr int32_t kSoundTick = 10000;
     // A pass as long as a turn ends the run.
     static bool QuietStepFits(int32_t cycles) { return cycles < kSliceCycles; }
-    void ExecuteQuiet() { cpu_.Execute6809(); }
+    template <bool kDecoderChecks>
+    void ExecuteQuiet() {
+        cpu_.Execute6809<kDecoderChecks>();
+    }
     // An interrupt the next pass would take or a request it would serve.
     bool InterruptDue() const {
         const cpu6809::M6809Registers& r = cpu_.regs;
