@@ -578,12 +578,19 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     chips::DataCaptureModel capture_;
     chips::DataPortDecoder decoder_;
     LampMux mux_;
+    // A strobe darkens every lamp of its bank but its own group's. The
+    // darkening is summed per bank (Dark) and a lamp's On and Off take their
+    // share only when it is driven or the times are stored (CatchUpLamp):
+    // both saturate, so one step of the sum is the steps one by one.
     struct LampTimes {
         std::array<int32_t, 256> On{};
         std::array<int32_t, 256> Off{};
         std::array<int32_t, 256> Held{};
         std::array<int32_t, 256> Last{};
+        std::array<int64_t, 2> Dark{};     // each bank's darkening so far
+        std::array<int64_t, 256> Since{};  // the bank's Dark the lamp has taken
     };
+    void CatchUpLamp(size_t n);
     LampTimes lampTimes_;
     ScorpLoopCounters loop_;
     render::ScorpDisplayView view_;
