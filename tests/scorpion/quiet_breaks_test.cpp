@@ -104,12 +104,13 @@ TEST(ScorpQuietRuns, BreaksAndWatchesSetWhileRunningStopWhereFullPassesStop) {
     struct Placement {
         core::TechType tech;
         int32_t at;
-        bool inRom;  // the Scorpion 1 fetches opcodes in its fixed ROM itself
+        bool inRom;  // quiet runs fetch opcodes in the fixed ROM themselves
     };
     const Placement placements[] = {
         {core::TechType::Scorpion1, 0x0200, false},
         {core::TechType::Scorpion1, 0xF000, true},
         {core::TechType::Scorpion2, 0x0200, false},
+        {core::TechType::Scorpion2, 0xF000, true},
     };
     for (const Placement& p : placements) {
         for (const Case& c : cases) {
