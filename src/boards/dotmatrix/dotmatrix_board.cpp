@@ -547,11 +547,17 @@ bool DotMatrixBoard::RunTurn() {
     cpu6809::M6809Registers& r = cpu_.regs;
     bool ok = true;
     turnHooks_ = HooksOn();
+    // The debugger's settings hold through a turn: while it wants none of
+    // the decoder's checks the processor steps without them.
+    const bool decoderChecks = cpu_.DecoderChecksWanted();
     try {
         while (r.Running != 0 && r.SliceCycles < kTurnCycles) {
             if (!eager_ && MayPoll(r.pc) && SkipPollingLoop()) continue;
             if (!cpu_.IsWaiting()) {
-                cpu_.Execute6809();
+                if (decoderChecks)
+                    cpu_.Execute6809<true>();
+                else
+                    cpu_.Execute6809<false>();
                 if (debug_.SecondDebugState.STrace != 0 && debug_.DebugDisabled[1] == 0)
                     [[unlikely]]
                     RecordTrace();

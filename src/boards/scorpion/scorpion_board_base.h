@@ -299,6 +299,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     boards::SliceEnd RunBoardSlice(Self& self) {
         quietCycles_ = 0;
         accessHooks_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+        decoderChecks_ = self.cpu_.DecoderChecksWanted();
         soundType_ = s_.Sound.SoundSystemType();
         LoadLampTimes();
         const boards::SwitchColumns::Slice taken(columns_);
@@ -333,7 +334,10 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     void StepProcessor(Self& self) {
         cpu6809::M6809Registers& r = self.cpu_.regs;
         if (quietCycles_ > 0) {
-            QuietRun(self);
+            if (decoderChecks_)
+                QuietRun<true>(self);
+            else
+                QuietRun<false>(self);
             self.AfterStep(r);
             return;
         }
@@ -341,7 +345,10 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
                             kScorpCyclesPerSecond, r.InstrCycles);
         Pacing(r.TotalCycles, false);
         if (self.cpu_.IsWaiting()) return;
-        self.cpu_.Execute6809();
+        if (decoderChecks_)
+            self.cpu_.template Execute6809<true>();
+        else
+            self.cpu_.template Execute6809<false>();
         self.AfterStep(r);
         if ((m_.Debug.MainDebugState.STrace | m_.Debug.MainDebugState.CoreErrors) != 0) [[unlikely]]
             InstructionDebug(r);
@@ -359,10 +366,11 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // run (InterruptMayComeDue), its own parts' deadlines (PlanOwnParts,
     // false when no run may start) and their share of the flush
     // (FlushOwnParts), its sound tick's period (kSoundTick) and how it steps
-    // the processor (ExecuteQuiet). Each owed
+    // the processor (ExecuteQuiet, with the decoder's checks or without).
+    // Each owed
     // pass's head reads the clock when the full pass would; a window that
     // closes may change the frame's length, so its pass is the run's last.
-    template <class Self>
+    template <bool kDecoderChecks, class Self>
     void QuietRun(Self& self) {
         cpu6809::M6809Registers& r = self.cpu_.regs;
         // The first halves' owed cycles (the second and the speed window)
@@ -387,7 +395,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         int32_t owed = 0;
         for (;;) {
             const bool closed = window_.Due() && CloseSpeedWindow(r.TotalCycles, false);
-            self.ExecuteQuiet();
+            self.template ExecuteQuiet<kDecoderChecks>();
             const int32_t ic = r.InstrCycles;
             if (!inQuietRun_ || ic <= 0 || !self.QuietStepFits(ic) || owedPasses_ >= passRoom ||
                 self.cpu_.IsWaiting() || r.Running == 0 ||
@@ -570,12 +578,19 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     chips::DataCaptureModel capture_;
     chips::DataPortDecoder decoder_;
     LampMux mux_;
+    // A strobe darkens every lamp of its bank but its own group's. The
+    // darkening is summed per bank (Dark) and a lamp's On and Off take their
+    // share only when it is driven or the times are stored (CatchUpLamp):
+    // both saturate, so one step of the sum is the steps one by one.
     struct LampTimes {
         std::array<int32_t, 256> On{};
         std::array<int32_t, 256> Off{};
         std::array<int32_t, 256> Held{};
         std::array<int32_t, 256> Last{};
+        std::array<int64_t, 2> Dark{};     // each bank's darkening so far
+        std::array<int64_t, 256> Since{};  // the bank's Dark the lamp has taken
     };
+    void CatchUpLamp(size_t n);
     LampTimes lampTimes_;
     ScorpLoopCounters loop_;
     render::ScorpDisplayView view_;
@@ -584,6 +599,11 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     bool reelsSettled_ = false;
     // The debugger's watches or traces are on: every access is looked at.
     bool accessHooks_ = false;
+    // The debugger wants some of the decoder's checks (opcode, PC or cycle
+    // breaks, first-use lines). Its settings are read once a slice, as the
+    // access hooks are, and while it wants none the processor steps without
+    // them.
+    bool decoderChecks_ = true;
     // The quiet run's plan and what it owes (see QuietRun).
     int32_t quietCycles_ = 0;  // 0: no run planned
     int32_t quietPasses_ = 0;

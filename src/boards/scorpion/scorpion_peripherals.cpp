@@ -103,14 +103,22 @@ void ScorpBoardBase::Lamping(int32_t bank, int32_t strobe, int32_t column) {
     const int32_t c = credit;
     const size_t first = static_cast<size_t>(bank) * 128;
     LampTimes& t = lampTimes_;
-    for (size_t n = first; n < first + 128; ++n) {
-        t.Off[n] = std::min(t.Off[n] + c, kLampTimeLimit);
-        t.On[n] = std::max(t.On[n] - c, -kLampTimeLimit);
+    if (eager_ || c < 0) {
+        // Lamp by lamp, the reference the summed darkening is held to (a
+        // negative step would not sum).
+        for (size_t n = first; n < first + 128; ++n) {
+            CatchUpLamp(n);
+            t.Off[n] = std::min(t.Off[n] + c, kLampTimeLimit);
+            t.On[n] = std::max(t.On[n] - c, -kLampTimeLimit);
+        }
+    } else {
+        t.Dark[static_cast<size_t>(bank)] += c;
     }
     // The strobe's own group: its driven lamps gain instead.
     for (size_t j = 0; j < 8; ++j) {
         if (!(drive & (1 << j))) continue;
         const size_t n = k * 8 + j;
+        CatchUpLamp(n);
         // The darkening above undone: exact unless the floor cut it, and
         // then the time was negative, which a driven lamp takes as 0.
         int32_t on = t.On[n] == -kLampTimeLimit ? t.On[n] : t.On[n] + c;
@@ -124,8 +132,19 @@ void ScorpBoardBase::Lamping(int32_t bank, int32_t strobe, int32_t column) {
     credit = 0;
 }
 
+void ScorpBoardBase::CatchUpLamp(size_t n) {
+    LampTimes& t = lampTimes_;
+    const int64_t dark = t.Dark[n / 128];
+    const int64_t d = dark - t.Since[n];
+    if (d == 0) return;
+    t.Off[n] = static_cast<int32_t>(std::min<int64_t>(int64_t{t.Off[n]} + d, kLampTimeLimit));
+    t.On[n] = static_cast<int32_t>(std::max<int64_t>(int64_t{t.On[n]} - d, -kLampTimeLimit));
+    t.Since[n] = dark;
+}
+
 void ScorpBoardBase::LoadLampTimes() {
     for (size_t i = 0; i < lampTimes_.On.size(); ++i) {
+        lampTimes_.Since[i] = lampTimes_.Dark[i / 128];
         const render::LampRecord& lamp = m_.Layout.Lamps[i];
         lampTimes_.On[i] = lamp.LampOnTime;
         lampTimes_.Off[i] = lamp.LampOffTime;
@@ -136,6 +155,7 @@ void ScorpBoardBase::LoadLampTimes() {
 
 void ScorpBoardBase::StoreLampTimes() {
     for (size_t i = 0; i < lampTimes_.On.size(); ++i) {
+        CatchUpLamp(i);
         render::LampRecord& lamp = m_.Layout.Lamps[i];
         lamp.LampOnTime = lampTimes_.On[i];
         lamp.LampOffTime = lampTimes_.Off[i];
