@@ -2,6 +2,7 @@
 // frame, the halts (SLP, undefined opcodes), single steps, the speed retune
 // on the injected clock, the interrupt poll and the lamp update.
 
+#include <chrono>
 #include <vector>
 
 #include "castle/castle_fixture.h"
@@ -141,35 +142,83 @@ TEST_F(CastleBoardTest, PiaIrqBIsTakenWhenUnmaskedAndDroppedWhileMasked) {
     EXPECT_EQ(log.OutputBox(), "IRQ Called by PTM IRQ");
 }
 
-// The settled shortcut against the eager reference: with PIA 1 interrupting
-// through IRQB and its CA2 pulsing the strobe, both boards end every frame
-// in the same state.
-TEST_F(CastleBoardTest, SettledPassesMatchTheEagerReference) {
-    CastleFixture& eager = *this;
-    struct Lazy : CastleFixture {
-        void TestBody() override {}
-    } lazy;
-    for (CastleFixture* f : {&eager, static_cast<CastleFixture*>(&lazy)}) {
-        f->TestProgram();
-        chips::PIAState& p1 = f->board->PIA().PIAs[1];
-        p1.CRB = 0x81;  // CB1 interrupt flag and enable: IRQB stays set
-        p1.CRA = 0x3C;  // CA2 an output held high
-        f->board->PIA().PIAs[2].CA2Out = 1;
-        ASSERT_TRUE(f->board->Start());
+// The settled shortcut and the quiet passes against the eager reference:
+// both boards end every slice in the same state. With IRQB standing (masked
+// or taken) every pass polls; with nothing offered the passes run quiet,
+// past a second's roll-over, through speed windows that retune the frame
+// mid-frame (automatic speed) and with a zero-cycle step that halts.
+TEST_F(CastleBoardTest, SettledAndQuietPassesMatchTheEagerReference) {
+    struct Case {
+        const char* name;
+        int crb;  // PIA 1 control B: 0x81 keeps IRQB set
+        bool autoSpeed;
+        int frames;
+        bool halts;  // a BRA into an undefined opcode after some frames
+    };
+    const Case cases[] = {
+        {"IRQB standing", 0x81, false, 4, false},
+        {"quiet, fixed speed", 0x00, false, 80, false},
+        {"quiet, automatic speed", 0x00, true, 80, false},
+        {"quiet, zero-cycle halt", 0x00, false, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Board : CastleFixture {
+            void TestBody() override {}
+        };
+        Board eager;
+        Board lazy;
+        for (Board* f : {&eager, &lazy}) {
+            f->TestProgram();
+            chips::PIAState& p1 = f->board->PIA().PIAs[1];
+            p1.CRB = c.crb;
+            p1.CRA = 0x3C;  // CA2 an output held high
+            f->board->PIA().PIAs[2].CA2Out = 1;
+            f->run.AutoSpeed = c.autoSpeed ? 1 : 0;
+            ASSERT_TRUE(f->board->Start());
+        }
+        eager.board->SetEagerPasses(true);
+        for (int frame = 0; frame < c.frames; ++frame) {
+            if (c.halts && frame == 2) {
+                for (Board* f : {&eager, &lazy}) {
+                    // The main loop's first byte becomes an undefined opcode.
+                    f->memory->ROMSpace[f->Regs().PC] = 0x00;
+                }
+            }
+            for (Board* f : {&eager, &lazy}) f->clock.Advance(std::chrono::milliseconds(20));
+            ASSERT_EQ(eager.board->RunSlice(), lazy.board->RunSlice()) << "frame " << frame;
+            const auto& a = eager.Regs();
+            const auto& b = lazy.Regs();
+            ASSERT_EQ((std::vector<int>{a.PC, a.S, a.X, a.A, a.B, a.ComposeCC(), a.TotalCycles,
+                                        a.InstrCycles}),
+                      (std::vector<int>{b.PC, b.S, b.X, b.A, b.B, b.ComposeCC(), b.TotalCycles,
+                                        b.InstrCycles}));
+            const CastleLoopCounters& x = eager.board->Loop();
+            const CastleLoopCounters& y = lazy.board->Loop();
+            ASSERT_EQ((std::vector<int>{x.FrameCycleCount, x.SecondCycleCount, x.FrameCounter,
+                                        x.FramesPerEmuSecond, x.WindowStartCycles,
+                                        eager.run.CyclesPerFrame}),
+                      (std::vector<int>{y.FrameCycleCount, y.SecondCycleCount, y.FrameCounter,
+                                        y.FramesPerEmuSecond, y.WindowStartCycles,
+                                        lazy.run.CyclesPerFrame}));
+            EXPECT_EQ(x.ShownSpeed, y.ShownSpeed);
+            EXPECT_EQ(eager.strobe.CurrentStrobe, lazy.strobe.CurrentStrobe);
+            EXPECT_EQ(eager.strobe.StrobeOnTime, lazy.strobe.StrobeOnTime);
+            EXPECT_EQ(eager.board->IrqEntries(), lazy.board->IrqEntries());
+            EXPECT_EQ(eager.memory->RAMSpace, lazy.memory->RAMSpace);
+            EXPECT_EQ(eager.log.OutPutList(), lazy.log.OutPutList());
+            EXPECT_EQ(eager.board->Running(), lazy.board->Running());
+        }
+        EXPECT_EQ(lazy.strobe.CurrentStrobe, 3);
+        if (c.halts) {
+            EXPECT_FALSE(lazy.board->Running());
+        } else {
+            EXPECT_EQ(lazy.frames.frames, c.frames);
+        }
+        if (c.frames > 30) {
+            EXPECT_GT(lazy.board->Loop().FramesPerEmuSecond, 0);
+        }
     }
-    eager.board->SetEagerPasses(true);
-    for (int frame = 0; frame < 4; ++frame) {
-        ASSERT_EQ(eager.board->RunSlice(), lazy.board->RunSlice());
-        const auto& a = eager.Regs();
-        const auto& b = lazy.Regs();
-        ASSERT_EQ((std::vector<int>{a.PC, a.S, a.X, a.A, a.B, a.ComposeCC(), a.TotalCycles}),
-                  (std::vector<int>{b.PC, b.S, b.X, b.A, b.B, b.ComposeCC(), b.TotalCycles}));
-        EXPECT_EQ(eager.strobe.CurrentStrobe, lazy.strobe.CurrentStrobe);
-        EXPECT_EQ(eager.strobe.StrobeOnTime, lazy.strobe.StrobeOnTime);
-        EXPECT_EQ(eager.board->IrqEntries(), lazy.board->IrqEntries());
-        EXPECT_EQ(eager.memory->RAMSpace, lazy.memory->RAMSpace);
-    }
-    EXPECT_EQ(eager.strobe.CurrentStrobe, 3);
 }
 
 TEST_F(CastleBoardTest, LampUpdateLightsDrivenLampsAndDimsThemWhilePaying) {

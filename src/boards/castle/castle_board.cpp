@@ -81,7 +81,7 @@ boards::SliceEnd CastleBoard::RunSlice() {
             return boards::SliceEnd::Stopped;
         }
         try {
-            const PassEnd end = Pass();
+            const PassEnd end = QuietPassesAllowed() ? QuietPasses() : Pass();
             if (end == PassEnd::EventPump) return boards::SliceEnd::EventPump;
             if (end == PassEnd::Stepped) return boards::SliceEnd::Stepped;
         } catch (...) {
@@ -150,6 +150,49 @@ CastleBoard::PassEnd CastleBoard::Pass() {
         return PassEnd::Stepped;
     }
     return end;
+}
+
+bool CastleBoard::QuietPassesAllowed() const {
+    const debugger::DebuggerState& debug = m_.Debug.MainDebugState;
+    return devicesSettled_ && !eagerPasses_ && !requestActive_ && irq_.NMIPending == 0 &&
+           !accessChecks_ && m_.Run.SingleStep == 0 && debug.STrace == 0 &&
+           !debug.AnyInstructionCheck();
+}
+
+// Pass's steps in its order, less those the conditions make void: no break
+// to test, no trace entry, no device work (settled, nothing offered) and no
+// single step. With no watch on, a fetch from the ROM is the ROM's byte.
+CastleBoard::PassEnd CastleBoard::QuietPasses() {
+    cpu6303::HD6303YRegisters& r = cpu_.regs;
+    const boards::RunFlags& running = m_.Running;
+    const uint8_t* rom = m_.Memory.ROMSpace.data();
+    for (;;) {
+        if (loop_.SecondCycleCount >= kCastleCyclesPerSecond) {
+            loop_.FramesPerEmuSecond = loop_.FrameCounter;
+            loop_.FrameCounter = 0;
+            loop_.SecondCycleCount = 0;
+        } else {
+            loop_.SecondCycleCount += r.InstrCycles;
+        }
+        if (--clockCountdown_ <= 0) Retune();
+        const int32_t pc = r.PC;
+        cpu_.ExecuteQuiet(pc >= 0x8000 ? rom[pc] : Castle1Read8(pc));
+        const int32_t cycles = r.InstrCycles;
+        if (cycles == 0) [[unlikely]] {
+            m_.Log.OutMSG(StatusLine("CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(r.PC)),
+                          1);
+        }
+        loop_.FrameCycleCount += cycles;
+        if (loop_.FrameCycleCount >= m_.Run.CyclesPerFrame) {
+            loop_.FrameCycleCount = 0;
+            Castle1DisplayDebug();
+            Castle1LampDispUpdate();
+            return PassEnd::EventPump;
+        }
+        // A halt (a zero-cycle step, SLP) may have moved the debugger too.
+        if (cycles == 0 || !running.Running()) [[unlikely]]
+            return PassEnd::Continue;
+    }
 }
 
 // The speed window runs on the injected clock: every 50 ms the cycles run

@@ -36,16 +36,29 @@ class CastleBoard;
 
 // The HD6303Y's view of the board: every access goes to the board's decoder.
 // A read is in every instruction's fetch: it is kept inside the step however
-// large the core's step grows.
+// large the core's step grows. The core holds the bus by value, so the RAM's
+// and ROM's bytes are one load away, not three (board, records, image).
 struct CastleBus {
+    static constexpr bool kHeldByValue = true;
     CastleBoard& board;
+    uint8_t* ram;
+    const uint8_t* rom;
     [[gnu::always_inline]] uint8_t Read8(uint16_t address) noexcept;
     uint16_t Read16(uint16_t address) noexcept;
     void Write8(uint16_t address, uint8_t value) noexcept;
     void Write16(uint16_t address, uint16_t value) noexcept;
 };
 
-using CastleCPU = cpu6303::HD6303Y<CastleBus>;
+// The core with the step a quiet pass takes: the opcode already fetched and
+// the debugger's breaks not tested, for a loop that runs only while none is
+// set.
+class CastleCPU : public cpu6303::HD6303Y<CastleBus> {
+  public:
+    using cpu6303::HD6303Y<CastleBus>::HD6303Y;
+    ORVEX_QUIET_DECODE_INLINE void ExecuteQuiet(int32_t opcode) {
+        this->template Decode<false>(opcode);
+    }
+};
 
 inline constexpr int32_t kCastleCyclesPerSecond = 1000000;
 inline constexpr int32_t kCastleStartCyclesPerFrame = 34400;
@@ -179,17 +192,29 @@ class CastleBoard final : public boards::LoopBoard<CastleBoard> {
     enum class PassEnd { Continue, EventPump, Stepped };
 
     PassEnd Pass();
+    // Whether the passes ahead may be quiet ones: PIA 1 settled with no
+    // request on, no NMI, and no trace, break, watch or single step. Only a
+    // full pass's device work or the debugger between slices changes these.
+    bool QuietPassesAllowed() const;
+    // Passes as Pass makes them under those conditions, without the work
+    // they make void, up to a frame's end (EventPump) or a halt or a zero
+    // cycle step (Continue, the loop to look again).
+    PassEnd QuietPasses();
     void Retune();
     void TrackStrobe();
     void StopPass();
     uint8_t ReadRegister(int32_t address) const;
     void WriteRegister(int32_t address, int32_t value);
     [[gnu::cold]] void ReadWatchesAndTrace(int32_t address, int32_t value);
+    // The decoder, over the images the caller holds.
+    [[gnu::always_inline]] uint8_t DecodeRead(const uint8_t* ram, const uint8_t* rom,
+                                              int32_t address) noexcept;
+    [[gnu::always_inline]] void DecodeWrite(uint8_t* ram, int32_t address, int32_t value) noexcept;
     [[gnu::cold]] void WriteWatchesAndTrace(int32_t address, int32_t value);
 
     CastleMachine m_;
     CastleServices s_;
-    CastleBus bus_{*this};
+    CastleBus bus_{*this, m_.Memory.RAMSpace.data(), m_.Memory.ROMSpace.data()};
     CastleCPU cpu_;
     chips::PIAm6821 pia_;
     chips::PTMm6840 ptm_;
@@ -214,17 +239,31 @@ inline bool InRAM(int32_t address) {
     return (address >= 0x4000 && address < 0x4800) || (address >= 0x0040 && address < 0x0140);
 }
 
-inline uint8_t CastleBoard::Castle1Read8(int32_t address) noexcept {
+inline uint8_t CastleBoard::DecodeRead(const uint8_t* ram, const uint8_t* rom,
+                                       int32_t address) noexcept {
     uint8_t value = 0;
     if (address >= 0x8000)
-        value = m_.Memory.ROMSpace[static_cast<size_t>(address)];
+        value = rom[static_cast<size_t>(address)];
     else if (InRAM(address))
-        value = m_.Memory.RAMSpace[static_cast<size_t>(address)];
+        value = ram[static_cast<size_t>(address)];
     else if (address < 0x28)
         value = ReadRegister(address);
     if (accessChecks_) [[unlikely]]
         ReadWatchesAndTrace(address, value);
     return value;
+}
+
+inline void CastleBoard::DecodeWrite(uint8_t* ram, int32_t address, int32_t value) noexcept {
+    if (InRAM(address))
+        ram[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+    else if (address < 0x28)
+        WriteRegister(address, value & 0xFF);
+    if (accessChecks_) [[unlikely]]
+        WriteWatchesAndTrace(address, value & 0xFF);
+}
+
+inline uint8_t CastleBoard::Castle1Read8(int32_t address) noexcept {
+    return DecodeRead(m_.Memory.RAMSpace.data(), m_.Memory.ROMSpace.data(), address);
 }
 
 inline uint16_t CastleBoard::Castle1Read16(int32_t address) noexcept {
@@ -233,12 +272,7 @@ inline uint16_t CastleBoard::Castle1Read16(int32_t address) noexcept {
 }
 
 inline void CastleBoard::Castle1Write8(int32_t address, int32_t value) noexcept {
-    if (InRAM(address))
-        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
-    else if (address < 0x28)
-        WriteRegister(address, value & 0xFF);
-    if (accessChecks_) [[unlikely]]
-        WriteWatchesAndTrace(address, value & 0xFF);
+    DecodeWrite(m_.Memory.RAMSpace.data(), address, value);
 }
 
 inline void CastleBoard::Castle1Write16(int32_t address, int32_t value) noexcept {
@@ -247,16 +281,18 @@ inline void CastleBoard::Castle1Write16(int32_t address, int32_t value) noexcept
 }
 
 inline uint8_t CastleBus::Read8(uint16_t address) noexcept {
-    return board.Castle1Read8(address);
+    return board.DecodeRead(ram, rom, address);
 }
 inline uint16_t CastleBus::Read16(uint16_t address) noexcept {
-    return board.Castle1Read16(address);
+    const int32_t high = Read8(address);
+    return static_cast<uint16_t>((high << 8) | Read8(static_cast<uint16_t>(address + 1)));
 }
 inline void CastleBus::Write8(uint16_t address, uint8_t value) noexcept {
-    board.Castle1Write8(address, value);
+    board.DecodeWrite(ram, address, value);
 }
 inline void CastleBus::Write16(uint16_t address, uint16_t value) noexcept {
-    board.Castle1Write16(address, value);
+    Write8(address, static_cast<uint8_t>(value >> 8));
+    Write8(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(value));
 }
 
 }  // namespace orvex::castle
