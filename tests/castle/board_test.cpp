@@ -3,6 +3,9 @@
 // on the injected clock, the interrupt poll and the lamp update.
 
 #include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "castle/castle_fixture.h"
@@ -150,16 +153,19 @@ TEST_F(CastleBoardTest, PiaIrqBIsTakenWhenUnmaskedAndDroppedWhileMasked) {
 TEST_F(CastleBoardTest, SettledAndQuietPassesMatchTheEagerReference) {
     struct Case {
         const char* name;
-        int crb;  // PIA 1 control B: 0x81 keeps IRQB set
+        const char* program;  // the test program, our demo or "irq loop"
+        int irqb;             // PIA 1's IRQB output, which nothing in the run moves
         bool autoSpeed;
         int frames;
         bool halts;  // a BRA into an undefined opcode after some frames
     };
     const Case cases[] = {
-        {"IRQB standing", 0x81, false, 4, false},
-        {"quiet, fixed speed", 0x00, false, 80, false},
-        {"quiet, automatic speed", 0x00, true, 80, false},
-        {"quiet, zero-cycle halt", 0x00, false, 3, true},
+        {"IRQB standing, masked", "castle_test.bin", 1, false, 4, false},
+        {"IRQB standing, taken", "irq loop", 1, false, 4, false},
+        {"quiet, fixed speed", "castle_test.bin", 0, false, 80, false},
+        {"quiet, automatic speed", "castle_test.bin", 0, true, 80, false},
+        {"quiet, zero-cycle halt", "castle_test.bin", 0, false, 3, true},
+        {"demo, quiet, automatic speed", "orvex_castle_demo.bin", 0, true, 80, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,14 +175,35 @@ TEST_F(CastleBoardTest, SettledAndQuietPassesMatchTheEagerReference) {
         Board eager;
         Board lazy;
         for (Board* f : {&eager, &lazy}) {
-            f->TestProgram();
+            if (std::string_view(c.program) == "castle_test.bin") {
+                f->TestProgram();
+            } else if (std::string_view(c.program) == "irq loop") {
+                // LDS #47FF, CLI, then INC 4001 for ever; the handler at
+                // 8010 counts in 4000 and returns, to be taken again.
+                f->Program({0x8E, 0x47, 0xFF, 0x0E, 0x7C, 0x40, 0x01, 0x20, 0xFB, 0x01,
+                            0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x7C, 0x40, 0,    0x3B},
+                           0x8010);
+            } else {
+                f->board->SetRomFolder(std::filesystem::path(ORVEX_BINARY_DIR) / "demo");
+                f->board->SetProgramRomNames({c.program, "", "", ""});
+                ASSERT_TRUE(f->board->LoadROMs());
+                f->board->Reset();
+            }
             chips::PIAState& p1 = f->board->PIA().PIAs[1];
-            p1.CRB = c.crb;
+            p1.IRQB = c.irqb;
             p1.CRA = 0x3C;  // CA2 an output held high
             f->board->PIA().PIAs[2].CA2Out = 1;
             f->run.AutoSpeed = c.autoSpeed ? 1 : 0;
             ASSERT_TRUE(f->board->Start());
         }
+        // The lines after the start: those before name each board's folder.
+        const size_t startLines = eager.log.OutPutList().size();
+        ASSERT_EQ(startLines, lazy.log.OutPutList().size());
+        auto linesSinceStart = [&](const Board& f) {
+            const auto& list = f.log.OutPutList();
+            return std::vector<std::string>(list.begin() + static_cast<std::ptrdiff_t>(startLines),
+                                            list.end());
+        };
         eager.board->SetEagerPasses(true);
         for (int frame = 0; frame < c.frames; ++frame) {
             if (c.halts && frame == 2) {
@@ -206,10 +233,13 @@ TEST_F(CastleBoardTest, SettledAndQuietPassesMatchTheEagerReference) {
             EXPECT_EQ(eager.strobe.StrobeOnTime, lazy.strobe.StrobeOnTime);
             EXPECT_EQ(eager.board->IrqEntries(), lazy.board->IrqEntries());
             EXPECT_EQ(eager.memory->RAMSpace, lazy.memory->RAMSpace);
-            EXPECT_EQ(eager.log.OutPutList(), lazy.log.OutPutList());
+            EXPECT_EQ(linesSinceStart(eager), linesSinceStart(lazy));
             EXPECT_EQ(eager.board->Running(), lazy.board->Running());
         }
         EXPECT_EQ(lazy.strobe.CurrentStrobe, 3);
+        if (std::string_view(c.program) == "irq loop") {
+            EXPECT_GT(lazy.board->IrqEntries(), 1000) << eager.board->IrqEntries();
+        }
         if (c.halts) {
             EXPECT_FALSE(lazy.board->Running());
         } else {
