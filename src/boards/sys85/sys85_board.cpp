@@ -24,13 +24,6 @@ int32_t SYS85AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
     return boards::AutoSpeedStep(cyclesPerFrame, d, 20000);
 }
 
-boards::SliceEnd SYS85Board::RunSlice() {
-    watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
-    decoderChecks_ = cpu_.DecoderChecksWanted();
-    return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
-                             [this] { StopPass(); }, [this] { FatalLoopError(); });
-}
-
 // While nothing is watched an opcode in RAM or ROM is read straight from its
 // image, as the bus would read it.
 template <bool kDecoderChecks>
@@ -51,7 +44,7 @@ template <bool kDecoderChecks>
 
 // One instruction and everything the board clocks by its cycles; while SYNC
 // or CWAI waits the last instruction's cycles stand for every pass.
-SYS85Board::PassEnd SYS85Board::Pass() {
+[[gnu::always_inline]] inline SYS85Board::PassEnd SYS85Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
     SYS85LoopCounters& loop = loop_;
     loop.SoundCycleCount += r.InstrCycles;
@@ -93,6 +86,13 @@ SYS85Board::PassEnd SYS85Board::Pass() {
                                });
     }
     return end;
+}
+
+boards::SliceEnd SYS85Board::RunSlice() {
+    watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+    decoderChecks_ = cpu_.DecoderChecksWanted();
+    return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
+                             [this] { StopPass(); }, [this] { FatalLoopError(); });
 }
 
 // Each request is offered in exactly one service call; a masked one is
