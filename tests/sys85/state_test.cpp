@@ -59,10 +59,13 @@ TEST(SYS85Steps, UncheckedStepsMatchTheCheckedBoard) {
         SCOPED_TRACE(rom);
         SYS85Machine checked(rom, folder);
         SYS85Machine fast(rom, folder);
-        // A cycle break never reached: the steps keep the checks.
-        checked.emu->Debug.DebugDisabled[0] = 0;
-        checked.emu->Debug.MainDebugState.BreakCyclesEnabled = 1;
-        checked.emu->Debug.MainDebugState.BreakCyclesValue = 1 << 30;
+        // A cycle break never reached and the instruction trace: the steps
+        // keep every check.
+        debugger::DebuggerSettings& debug = checked.emu->Debug;
+        debug.DebugDisabled[0] = 0;
+        debug.MainDebugState.BreakCyclesEnabled = 1;
+        debug.MainDebugState.BreakCyclesValue = 1 << 30;
+        debug.MainDebugState.STrace = 1;
         ASSERT_TRUE(checked.Board().CPU().DecoderChecksWanted());
         ASSERT_FALSE(fast.Board().CPU().DecoderChecksWanted());
         for (SYS85Machine* m : {&checked, &fast}) ASSERT_TRUE(m->Board().Start());

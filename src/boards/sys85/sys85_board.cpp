@@ -61,7 +61,9 @@ template <bool kDecoderChecks>
             Step<true>();
         else
             Step<false>();
-        m1sys85::AfterStep(r, m_.Debug, m_.Log, "SYS85", [this](uint16_t pc) { return Peek(pc); });
+        if (stepChecks_ || r.InstrCycles == 0) [[unlikely]]
+            m1sys85::AfterStep(r, m_.Debug, m_.Log, "SYS85",
+                               [this](uint16_t pc) { return Peek(pc); });
     }
     const int32_t ic = r.InstrCycles;
     CheckInterrupts(ic);
@@ -91,6 +93,8 @@ template <bool kDecoderChecks>
 boards::SliceEnd SYS85Board::RunSlice() {
     watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
     decoderChecks_ = cpu_.DecoderChecksWanted();
+    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
+    stepChecks_ = (state.STrace | state.CoreErrors) != 0;
     return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
                              [this] { StopPass(); }, [this] { FatalLoopError(); });
 }

@@ -231,8 +231,10 @@ class SYS85Board final
     SYS85CPU cpu_;
     SYS85IRQ irq_;
     // Settled with watchAccesses_: whether the processor steps with the
-    // decoder's checks.
+    // decoder's checks, and whether a step is traced or its registers
+    // checked.
     bool decoderChecks_ = true;
+    bool stepChecks_ = true;
 };
 
 // RAM and ROM are decided by the first two comparisons and, while nothing
