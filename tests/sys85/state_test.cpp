@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "core/temp_folder.h"
@@ -19,10 +21,11 @@
 namespace orvex::sys85::test {
 namespace {
 
-// The Emulator's own M1 board, loaded with our test program as a layout
-// load would.
+// The Emulator's own System 85 board, loaded with our test program (or the
+// given one) as a layout load would.
 struct SYS85Machine {
-    SYS85Machine() {
+    explicit SYS85Machine(const std::string& rom = "sys85_test.bin",
+                          const std::filesystem::path& folder = RomFolder()) {
         emu = std::make_unique<emulator::Emulator>(boxes);
         emu->InstallBoardServices({.clock = &clock});
         emu->CurrentTech = core::TechType::System85;
@@ -32,7 +35,7 @@ struct SYS85Machine {
         boards = std::make_unique<emulator::EmulatorBoards>(*emu);
         emulator::BoardSetup& setup = *boards->Find(core::TechType::System85);
         setup.ReloadConfigWindow();
-        setup.LoadROMs({RomFolder(), {"sys85_test.bin", "", "", ""}});
+        setup.LoadROMs({folder, {rom, "", "", ""}});
         setup.Reset();
         states = std::make_unique<savestate::SavedStates>(*emu, nullptr, home.Path());
     }
@@ -45,6 +48,57 @@ struct SYS85Machine {
     std::unique_ptr<emulator::EmulatorBoards> boards;
     std::unique_ptr<savestate::SavedStates> states;
 };
+
+// Steps without the decoder's checks, each opcode read straight from the
+// image, give, slice for slice, the state the checked steps give: on our
+// test program and on our demo game, through a coin and START.
+TEST(SYS85Steps, UncheckedStepsMatchTheCheckedBoard) {
+    for (const auto& [rom, folder] :
+         {std::pair<std::string, std::filesystem::path>{"sys85_test.bin", RomFolder()},
+          {"orvex_sys85_demo.bin", std::filesystem::path(ORVEX_BINARY_DIR) / "demo"}}) {
+        SCOPED_TRACE(rom);
+        SYS85Machine checked(rom, folder);
+        SYS85Machine fast(rom, folder);
+        // A cycle break never reached and the instruction trace: the steps
+        // keep every check.
+        debugger::DebuggerSettings& debug = checked.emu->Debug;
+        debug.DebugDisabled[0] = 0;
+        debug.MainDebugState.BreakCyclesEnabled = 1;
+        debug.MainDebugState.BreakCyclesValue = 1 << 30;
+        debug.MainDebugState.STrace = 1;
+        ASSERT_TRUE(checked.Board().CPU().DecoderChecksWanted());
+        ASSERT_FALSE(fast.Board().CPU().DecoderChecksWanted());
+        for (SYS85Machine* m : {&checked, &fast}) ASSERT_TRUE(m->Board().Start());
+        for (int32_t step = 1; step <= 80; ++step) {
+            for (SYS85Machine* m : {&checked, &fast}) {
+                if (step == 15) {
+                    ASSERT_TRUE(m->Board().InsertCoin(8));
+                }
+                machine::SwitchRecord& start = m->emu->Switches.At(8, m->emu->CurrentProfile);
+                if (step == 40) start.State = 1;
+                if (step == 48) start.State = 0;
+                while (m->Board().CPU().regs.TotalCycles < step * 20000 && m->Board().Running())
+                    m->Board().RunSlice();
+            }
+            SYS85Board& a = fast.Board();
+            SYS85Board& b = checked.Board();
+            ASSERT_EQ(a.CPU().regs.TotalCycles, b.CPU().regs.TotalCycles) << "step " << step;
+            ASSERT_TRUE(fast.states->BuildStream() == checked.states->BuildStream())
+                << "step " << step;
+            ASSERT_EQ(a.IRQEntries(), b.IRQEntries()) << "step " << step;
+            ASSERT_EQ(a.FIRQEntries(), b.FIRQEntries()) << "step " << step;
+            ASSERT_EQ(a.DisplayText(), b.DisplayText()) << "step " << step;
+            for (size_t i = 0; i < fast.emu->Layout.Lamps.size(); ++i) {
+                const auto& x = fast.emu->Layout.Lamps[i];
+                const auto& y = checked.emu->Layout.Lamps[i];
+                ASSERT_EQ(std::tie(x.LampOnTime, x.LampOffTime, x.LampLevel),
+                          std::tie(y.LampOnTime, y.LampOffTime, y.LampLevel))
+                    << "lamp " << i << " step " << step;
+            }
+        }
+        EXPECT_GT(fast.Board().IRQEntries(), 0);
+    }
+}
 
 size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size()) return std::min(a.size(), b.size());

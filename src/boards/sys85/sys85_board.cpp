@@ -24,15 +24,27 @@ int32_t SYS85AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
     return boards::AutoSpeedStep(cyclesPerFrame, d, 20000);
 }
 
-boards::SliceEnd SYS85Board::RunSlice() {
-    watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
-    return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
-                             [this] { StopPass(); }, [this] { FatalLoopError(); });
+// While nothing is watched an opcode in RAM or ROM is read straight from its
+// image, as the bus would read it.
+template <bool kDecoderChecks>
+[[gnu::always_inline]] inline void SYS85Board::Step() {
+    const int32_t pc = cpu_.regs.pc;
+    if (!watchAccesses_) {
+        if (pc >= 0x4000) {
+            cpu_.ExecuteFetched<kDecoderChecks>(m_.Memory.ROMSpace[static_cast<size_t>(pc)]);
+            return;
+        }
+        if (pc < 0x2000) {
+            cpu_.ExecuteFetched<kDecoderChecks>(m_.Memory.RAMSpace[static_cast<size_t>(pc)]);
+            return;
+        }
+    }
+    cpu_.Execute6809<kDecoderChecks>();
 }
 
 // One instruction and everything the board clocks by its cycles; while SYNC
 // or CWAI waits the last instruction's cycles stand for every pass.
-SYS85Board::PassEnd SYS85Board::Pass() {
+[[gnu::always_inline]] inline SYS85Board::PassEnd SYS85Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;
     SYS85LoopCounters& loop = loop_;
     loop.SoundCycleCount += r.InstrCycles;
@@ -44,8 +56,15 @@ SYS85Board::PassEnd SYS85Board::Pass() {
                         kSYS85CyclesPerSecond, r.InstrCycles);
     if (window_.Due()) CloseWindow();
 
-    m1sys85::StepProcessor(cpu_, m_.Debug, m_.Log, "SYS85",
-                           [this](uint16_t pc) { return Peek(pc); });
+    if (!cpu_.IsWaiting()) {
+        if (decoderChecks_)
+            Step<true>();
+        else
+            Step<false>();
+        if (stepChecks_ || r.InstrCycles == 0) [[unlikely]]
+            m1sys85::AfterStep(r, m_.Debug, m_.Log, "SYS85",
+                               [this](uint16_t pc) { return Peek(pc); });
+    }
     const int32_t ic = r.InstrCycles;
     CheckInterrupts(ic);
     m1sys85::StepLampMux(mux_, ic, m_.Strobe, lampTimes_);
@@ -69,6 +88,15 @@ SYS85Board::PassEnd SYS85Board::Pass() {
                                });
     }
     return end;
+}
+
+boards::SliceEnd SYS85Board::RunSlice() {
+    watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+    decoderChecks_ = cpu_.DecoderChecksWanted();
+    const debugger::DebuggerState& state = m_.Debug.MainDebugState;
+    stepChecks_ = (state.STrace | state.CoreErrors) != 0;
+    return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
+                             [this] { StopPass(); }, [this] { FatalLoopError(); });
 }
 
 // Each request is offered in exactly one service call; a masked one is

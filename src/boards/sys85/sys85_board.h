@@ -216,6 +216,8 @@ class SYS85Board final
     friend struct SYS85Bus;
 
     PassEnd Pass();
+    template <bool kDecoderChecks>
+    void Step();
 
     uint8_t SYS85Read8Decoded(int32_t address) noexcept;
     void SYS85Write8Decoded(int32_t address, int32_t value) noexcept;
@@ -228,6 +230,11 @@ class SYS85Board final
     SYS85Bus bus_{*this};
     SYS85CPU cpu_;
     SYS85IRQ irq_;
+    // Settled with watchAccesses_: whether the processor steps with the
+    // decoder's checks, and whether a step is traced or its registers
+    // checked.
+    bool decoderChecks_ = true;
+    bool stepChecks_ = true;
 };
 
 // RAM and ROM are decided by the first two comparisons and, while nothing
