@@ -101,16 +101,20 @@ void CastleBoard::StopPass() {
     m_.Log.OutMSG(StatusLine(core::LogLevel::Stopped, "m6800 STOPPED"), 0);
 }
 
-CastleBoard::PassEnd CastleBoard::Pass() {
-    cpu6303::HD6303YRegisters& r = cpu_.regs;
+[[gnu::always_inline]] inline void CastleBoard::CountSecond(int32_t lastCycles) {
     if (loop_.SecondCycleCount >= kCastleCyclesPerSecond) {
         loop_.FramesPerEmuSecond = loop_.FrameCounter;
         loop_.FrameCounter = 0;
         loop_.SecondCycleCount = 0;
     } else {
-        loop_.SecondCycleCount += r.InstrCycles;
+        loop_.SecondCycleCount += lastCycles;
     }
     if (--clockCountdown_ <= 0) Retune();
+}
+
+CastleBoard::PassEnd CastleBoard::Pass() {
+    cpu6303::HD6303YRegisters& r = cpu_.regs;
+    CountSecond(r.InstrCycles);
     cpu_.ExecuteCastle16303Y();
     if (r.InstrCycles == 0) {
         m_.Log.OutMSG(StatusLine("CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(r.PC)), 1);
@@ -167,14 +171,7 @@ CastleBoard::PassEnd CastleBoard::QuietPasses() {
     const boards::RunFlags& running = m_.Running;
     const uint8_t* rom = m_.Memory.ROMSpace.data();
     for (;;) {
-        if (loop_.SecondCycleCount >= kCastleCyclesPerSecond) {
-            loop_.FramesPerEmuSecond = loop_.FrameCounter;
-            loop_.FrameCounter = 0;
-            loop_.SecondCycleCount = 0;
-        } else {
-            loop_.SecondCycleCount += r.InstrCycles;
-        }
-        if (--clockCountdown_ <= 0) Retune();
+        CountSecond(r.InstrCycles);
         const int32_t pc = r.PC;
         cpu_.ExecuteQuiet(pc >= 0x8000 ? rom[pc] : Castle1Read8(pc));
         const int32_t cycles = r.InstrCycles;

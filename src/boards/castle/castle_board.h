@@ -200,6 +200,8 @@ class CastleBoard final : public boards::LoopBoard<CastleBoard> {
     // they make void, up to a frame's end (EventPump) or a halt or a zero
     // cycle step (Continue, the loop to look again).
     PassEnd QuietPasses();
+    // The emulated second's count and the clock's retune, ahead of every step.
+    void CountSecond(int32_t lastCycles);
     void Retune();
     void TrackStrobe();
     void StopPass();

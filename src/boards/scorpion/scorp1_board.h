@@ -129,14 +129,9 @@ class Scorp1Board final : public ScorpBoardBase {
     // The quiet run's share of the board (see ScorpBoardBase::QuietRun).
     static constexpr int32_t kSoundTick = 500;
     static bool QuietStepFits(int32_t) { return true; }
-    // An opcode in the fixed ROM is read straight from it, as the bus would
-    // read it while no access is watched (no run is planned otherwise).
     template <bool kDecoderChecks>
     void ExecuteQuiet() {
-        if (const int32_t pc = cpu_.regs.pc; pc >= 0x8000)
-            cpu_.ExecuteFetched<kDecoderChecks>(m_.Memory.ROMSpace[static_cast<size_t>(pc)]);
-        else
-            cpu_.Execute6809<kDecoderChecks>();
+        ExecuteFromFixedROM<kDecoderChecks>(cpu_, m_.Memory.ROMSpace.data());
     }
     // A request the next pass would serve.
     bool InterruptDue() const {

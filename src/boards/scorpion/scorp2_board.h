@@ -162,14 +162,9 @@ class Scorp2Board final : public ScorpBoardBase {
     static constexpr int32_t kSoundTick = 10000;
     // A pass as long as a turn ends the run.
     static bool QuietStepFits(int32_t cycles) { return cycles < kSliceCycles; }
-    // An opcode in the fixed ROM is read straight from it, as the bus would
-    // read it while no access is watched (no run is planned otherwise).
     template <bool kDecoderChecks>
     void ExecuteQuiet() {
-        if (const int32_t pc = cpu_.regs.pc; pc >= 0x8000)
-            cpu_.ExecuteFetched<kDecoderChecks>(m_.Memory.ROMSpace[static_cast<size_t>(pc)]);
-        else
-            cpu_.Execute6809<kDecoderChecks>();
+        ExecuteFromFixedROM<kDecoderChecks>(cpu_, m_.Memory.ROMSpace.data());
     }
     // An interrupt the next pass would take or a request it would serve.
     bool InterruptDue() const {

@@ -177,6 +177,17 @@ int32_t ScorpAutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 // (position 15 first unless the layout reverses the display).
 std::string ScorpAlphaLine(const chips::ScorpAlphaState& state, bool reversed);
 
+// A quiet run's step: an opcode in the fixed ROM is read straight from it,
+// as the bus would read it while no access is watched (no run is planned
+// otherwise).
+template <bool kDecoderChecks, class CPU>
+[[gnu::always_inline]] inline void ExecuteFromFixedROM(CPU& cpu, const uint8_t* rom) {
+    if (const int32_t pc = cpu.regs.pc; pc >= 0x8000)
+        cpu.template ExecuteFetched<kDecoderChecks>(rom[pc]);
+    else
+        cpu.template Execute6809<kDecoderChecks>();
+}
+
 class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
   public:
     ScorpBoardBase(const ScorpBoardBase&) = delete;
