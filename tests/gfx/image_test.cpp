@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -68,6 +69,14 @@ TEST(TexturePicture, BadInputFailsWithAClearError) {
     }
     uint32_t crc = uint32_t(crc32(0, huge.data() + 12, 17));
     for (int i = 0; i < 4; ++i) huge[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    // An icon whose directory claims 24 pictures in a 59-byte file: the
+    // decoder went on to size a buffer from bytes it never read.
+    const std::vector<uint8_t> icon{
+        0x00, 0x00, 0x01, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x35, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x18, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3D, 0x00, 0x0B, 0x00, 0x00,
+        0x00, 0x00, 0xFF, 0x3D, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00};
     struct Case {
         const char* name;
         std::function<void()> call;
@@ -77,6 +86,7 @@ TEST(TexturePicture, BadInputFailsWithAClearError) {
         {"garbage", [&] { DecodePicture(garbage); }, Result::InvalidData},
         {"truncated", [&] { DecodePicture(truncated); }, Result::InvalidData},
         {"huge", [&] { DecodePicture(huge); }, Result::InvalidData},
+        {"icon directory past the end", [&] { DecodePicture(icon); }, Result::InvalidData},
         {"too large", [&] { MakeTextureImage(png, 9000, 4, ImageFilter::Point, 0); },
          Result::InvalidCall},
         {"missing file", [] { ReadPictureFile("/nonexistent/orvex/picture.png"); },
@@ -90,6 +100,24 @@ TEST(TexturePicture, BadInputFailsWithAClearError) {
     } catch (const GfxError& e) {
         EXPECT_NE(std::string(e.what()).find("larger than 8192"), std::string::npos) << e.what();
     }
+}
+
+// The icon directory's check refuses only what points past the file: an
+// icon FreeImage writes itself decodes.
+TEST(TexturePicture, AWholeIconDecodes) {
+    FIBITMAP* bitmap = FreeImage_Allocate(16, 16, 32);
+    ASSERT_NE(bitmap, nullptr);
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    ASSERT_TRUE(FreeImage_SaveToMemory(FIF_ICO, bitmap, memory, 0));
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    const std::vector<uint8_t> icon(data, data + size);
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(bitmap);
+    const Image decoded = DecodePicture(icon);
+    EXPECT_EQ(decoded.width, 16u);
+    EXPECT_EQ(decoded.height, 16u);
 }
 
 }  // namespace

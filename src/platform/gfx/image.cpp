@@ -77,6 +77,29 @@ bool IsOwnSize(uint32_t v) {
     return v == 0 || v == kD3DXDefault || v == kD3DXDefault - 1;
 }
 
+uint32_t ReadLE32(std::span<const uint8_t> b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+}
+
+// An icon file is a directory of pictures. The decoder reads every entry
+// the directory claims and uses what it read, so a directory longer than
+// the file, or an entry that points past its end, has it work from bytes
+// it never read (seen asking for hundreds of gigabytes). Both are refused
+// here, from the file's own bytes.
+bool IconDirectoryFits(std::span<const uint8_t> b) {
+    constexpr size_t kHeader = 6, kEntry = 16, kLeastPicture = 40;
+    if (b.size() < kHeader) return false;
+    const size_t count = size_t(b[4]) | size_t(b[5]) << 8;
+    if (count == 0 || kHeader + count * kEntry > b.size()) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = kHeader + i * kEntry;
+        const uint64_t bytes = ReadLE32(b, entry + 8), offset = ReadLE32(b, entry + 12);
+        if (bytes < kLeastPicture || offset + bytes > b.size()) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Image DecodePicture(std::span<const uint8_t> bytes) {
@@ -89,6 +112,8 @@ Image DecodePicture(std::span<const uint8_t> bytes) {
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
         ThrowGfx(Result::InvalidData, "unknown picture format");
+    if (format == FIF_ICO && !IconDirectoryFits(bytes))
+        ThrowGfx(Result::InvalidData, "icon directory runs past the file");
     auto checkSize = [](FIBITMAP* bitmap) {
         uint32_t w = FreeImage_GetWidth(bitmap), h = FreeImage_GetHeight(bitmap);
         if (w == 0 || h == 0) ThrowGfx(Result::InvalidData, "picture has no pixels");
