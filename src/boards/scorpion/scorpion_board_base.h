@@ -378,9 +378,9 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // false when no run may start) and their share of the flush
     // (FlushOwnParts), its sound tick's period (kSoundTick) and how it steps
     // the processor (ExecuteQuiet, with the decoder's checks or without).
-    // Each owed
-    // pass's head reads the clock when the full pass would; a window that
-    // closes may change the frame's length, so its pass is the run's last.
+    // Each owed pass's head reads the clock when the full pass would; a
+    // window that closes may change the frame's length, so its pass is the
+    // run's last.
     template <bool kDecoderChecks, class Self>
     void QuietRun(Self& self) {
         cpu6809::M6809Registers& r = self.cpu_.regs;
