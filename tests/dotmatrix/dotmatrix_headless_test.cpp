@@ -144,13 +144,7 @@ std::vector<int32_t> Cells(cpu6809::M6809Registers r) {
 // after every frame, on the demo and on our sender and receiver, and
 // across a halt of the display board and its Go.
 TEST(DotMatrixFastPath, TheSkippedLoopsAndLateTurnsLeaveBothProcessorsAsTheEagerBoards) {
-    struct Rig : ScorpionFixture {
-        void TestBody() override {}
-        using ScorpionFixture::Board;
-        using ScorpionFixture::emu;
-        using ScorpionFixture::frames;
-        using ScorpionFixture::Load;
-    };
+    using Rig = ScorpionRig;
     struct Case {
         std::filesystem::path folder;
         const char* program;

@@ -14,12 +14,8 @@
 namespace orvex::scorpion::test {
 namespace {
 
-struct Rig : ScorpionFixture {
+struct Rig : ScorpionRig {
     explicit Rig(core::TechType tech) { emu->CurrentTech = tech; }
-    void TestBody() override {}
-    using ScorpionFixture::emu;
-    using ScorpionFixture::frames;
-    using ScorpionFixture::Mem;
 };
 
 // A count-down loop and a write, all branches relative. The breaks that

@@ -57,15 +57,7 @@ TEST_F(Scorp2, TheTestProgramPagesLampsTheDisplayMetersAndInterrupts) {
 // coin, the test switch, a switch change, the speed window closing, masked
 // and waiting interrupts and the watchdog among them.
 TEST(Scorp2Lazy, QuietRunsMatchTheEagerBoard) {
-    struct Rig : ScorpionFixture {
-        void TestBody() override {}
-        using ScorpionFixture::Board;
-        using ScorpionFixture::clock;
-        using ScorpionFixture::emu;
-        using ScorpionFixture::frames;
-        using ScorpionFixture::Switch;
-        using ScorpionFixture::TestProgram;
-    };
+    using Rig = ScorpionRig;
     for (const char* program : {"scorp2_quiet.bin", "scorp2_test.bin", "scorp2_watchdog.bin"}) {
         SCOPED_TRACE(program);
         Rig eager;
@@ -188,16 +180,7 @@ class LoggingDotMatrix final : public DotMatrixPort {
 // logs agree event for event, and a turn that halts the machine stops it
 // after the same instruction.
 TEST(Scorp2Lazy, TheDotMatrixBoardIsCaughtUpBeforeEveryReach) {
-    struct Rig : ScorpionFixture {
-        void TestBody() override {}
-        using ScorpionFixture::Board;
-        using ScorpionFixture::emu;
-        using ScorpionFixture::frames;
-        using ScorpionFixture::Load;
-        using ScorpionFixture::Mem;
-        using ScorpionFixture::roms;
-        using ScorpionFixture::WriteRom;
-    };
+    using Rig = ScorpionRig;
     // C009: read the status, wait 7 to 224 cycles, count; every 8th round
     // send the count, every 256th reset the board; read the status through
     // switch column 0.

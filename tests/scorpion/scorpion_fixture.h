@@ -115,4 +115,20 @@ class ScorpionFixture : public ::testing::Test {
     std::unique_ptr<emulator::Emulator> emu;
 };
 
+// The fixture as a plain object, for tests that hold several machines at once
+// (an eager board against a lazy one): its parts open to the test.
+struct ScorpionRig : ScorpionFixture {
+    void TestBody() override {}
+    using ScorpionFixture::Board;
+    using ScorpionFixture::clock;
+    using ScorpionFixture::emu;
+    using ScorpionFixture::frames;
+    using ScorpionFixture::Load;
+    using ScorpionFixture::Mem;
+    using ScorpionFixture::roms;
+    using ScorpionFixture::Switch;
+    using ScorpionFixture::TestProgram;
+    using ScorpionFixture::WriteRom;
+};
+
 }  // namespace orvex::scorpion::test
