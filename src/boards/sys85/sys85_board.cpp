@@ -1,6 +1,7 @@
 #include "boards/sys85/sys85_board.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "boards/reel_layout_sync.h"
@@ -42,21 +43,31 @@ template <bool kDecoderChecks>
     cpu_.Execute6809<kDecoderChecks>();
 }
 
-// One instruction and everything the board clocks by its cycles; while SYNC
-// or CWAI waits the last instruction's cycles stand for every pass.
-[[gnu::always_inline]] inline SYS85Board::PassEnd SYS85Board::Pass() {
-    cpu6809::M6809Registers& r = cpu_.regs;
+// A pass's first half: the sound and the second, counted with the previous
+// instruction's cycles, and the clock window.
+[[gnu::always_inline]] inline void SYS85Board::FirstHalf() {
     SYS85LoopCounters& loop = loop_;
-    loop.SoundCycleCount += r.InstrCycles;
+    const int32_t previous = cpu_.regs.InstrCycles;
+    loop.SoundCycleCount += previous;
     if (loop.SoundCycleCount >= kSoundCycles) {
         loop.SoundCycleCount -= kSoundCycles;
         s_.PSG.AYUpdate(ay_, boards::kPSGQueueTarget);
     }
     boards::CountSecond(loop.SecondCycleCount, loop.FrameCounter, loop.SpeedMeterFPS,
-                        kSYS85CyclesPerSecond, r.InstrCycles);
-    if (window_.Due()) CloseWindow();
+                        kSYS85CyclesPerSecond, previous);
+    if (window_.Due()) WindowStep();
+}
 
-    if (!cpu_.IsWaiting()) {
+// One instruction and everything the board clocks by its cycles; while SYNC
+// or CWAI waits the last instruction's cycles stand for every pass. With a
+// quiet run planned the pass's instruction is the last of the run's.
+[[gnu::always_inline]] inline SYS85Board::PassEnd SYS85Board::Pass() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    SYS85LoopCounters& loop = loop_;
+    FirstHalf();
+    if (quietCycles_ > 0) {
+        QuietRun();
+    } else if (!cpu_.IsWaiting()) {
         if (decoderChecks_)
             Step<true>();
         else
@@ -87,6 +98,7 @@ template <bool kDecoderChecks>
                                    DisplayDebug();
                                });
     }
+    if (end == PassEnd::Continue) PlanQuietRun();
     return end;
 }
 
@@ -95,8 +107,210 @@ boards::SliceEnd SYS85Board::RunSlice() {
     decoderChecks_ = cpu_.DecoderChecksWanted();
     const debugger::DebuggerState& state = m_.Debug.MainDebugState;
     stepChecks_ = (state.STrace | state.CoreErrors) != 0;
+    // Anything may have changed between slices: the slice's first pass plans
+    // afresh.
+    quietCycles_ = 0;
     return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
                              [this] { StopPass(); }, [this] { FatalLoopError(); });
+}
+
+// Quiet runs: while nothing a pass's second half clocks (the timer, the lamp
+// multiplex, the reels, the meters' block, the frame) can reach a deadline,
+// an instruction that leaves no interrupt to take only counts its cycles and
+// its pass; the first one that does not is the pass's own, and the pass goes
+// on with it as the eager pass would. What the owed second halves would have
+// done is handed over in one go (FlushQuietRun) before that. The first
+// halves (the sound, the second, the clock window) are owed the same way,
+// but one that reaches an event is done in its place, so those never end a
+// run. The eager pass stays the reference.
+//
+// Inside a run the I/O accesses go ahead as they would: none but the reels'
+// depends on the owed cycles, and the reels take what the run owes them
+// before they are read or driven (SettleReelsInRun), after which the run
+// goes no further than their next deadline (BoundRunByReels). A nonzero
+// meter write asks for the FIRQ, which the pass of its instruction takes.
+//
+// The run's first pass did its first half before the run; every later first
+// half takes the instruction before it, so after an instruction the owed
+// first and second halves have the same cycles and passes, counted from
+// where the first halves were last brought up to date. One test after an
+// instruction sees either's limit (checkAt_ and the pass limit); whatever
+// needs a look from inside an instruction (the FIRQ asked for, a halt, a
+// reel's nearer deadline) drops checkAt_ so that the test sees it too.
+void SYS85Board::QuietRun() {
+    if (decoderChecks_)
+        QuietLoop<true>();
+    else
+        QuietLoop<false>();
+}
+
+namespace {
+
+// The opcodes after which the loop looks at the processor: those that wait
+// (SYNC, CWAI).
+constexpr std::array<bool, 256> kWaits = [] {
+    std::array<bool, 256> ops{};
+    ops[0x13] = ops[0x3C] = true;
+    return ops;
+}();
+
+constexpr int32_t kMostQuietCycles = 1 << 30;
+
+}  // namespace
+
+template <bool kDecoderChecks>
+void SYS85Board::QuietLoop() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    const uint8_t* const rom = m_.Memory.ROMSpace.data();
+    const uint8_t* const ram = m_.Memory.RAMSpace.data();
+    inQuietRun_ = true;
+    runStart_ = r.TotalCycles;
+    runReelCycles_ = 0;
+    int32_t run = 0;     // cycles of the owed passes
+    int32_t passes = 0;  // owed passes
+    // Where the owed first halves start, in the run's cycles and passes, and
+    // how far from there they reach no event.
+    int32_t firstRun = 0, firstPasses = 0;
+    int32_t firstDue = 0, firstPassDue = 0;
+    int32_t passAt = 0;
+    const auto lookAgain = [&] {
+        const SYS85LoopCounters& loop = loop_;
+        const int64_t due = std::min(int64_t{kSoundCycles} - loop.SoundCycleCount,
+                                     int64_t{kSYS85CyclesPerSecond} - loop.SecondCycleCount);
+        firstDue = static_cast<int32_t>(std::clamp<int64_t>(due, 0, kMostQuietCycles));
+        firstPassDue = std::max(window_.countdown, 0);
+        checkAt_ = std::min(quietCycles_, firstRun + firstDue);
+        passAt = std::min(quietPasses_, firstPasses + firstPassDue);
+    };
+    const auto finish = [&] {
+        inQuietRun_ = false;
+        quietCycles_ = 0;
+        FlushFirstHalves(run - firstRun, passes - firstPasses);
+        FlushQuietRun(run, passes);
+    };
+    lookAgain();
+    try {
+        for (;;) {
+            // An opcode in RAM or ROM is read from its image as the bus
+            // would read it.
+            bool look = true;
+            if (const int32_t pc = r.pc; pc >= 0x4000) {
+                const uint8_t opcode = rom[pc];
+                look = kWaits[opcode];
+                cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+            } else if (pc < 0x2000) {
+                const uint8_t opcode = ram[pc];
+                look = kWaits[opcode];
+                cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+            } else {
+                cpu_.Execute6809<kDecoderChecks>();
+            }
+            const int32_t ic = r.InstrCycles;
+            const int32_t nextRun = run + ic;
+            const int32_t nextPasses = passes + 1;
+            if (look || nextRun >= checkAt_ || nextPasses >= passAt || ic <= 0) [[unlikely]] {
+                if (ic <= 0 || nextRun >= quietCycles_ || nextPasses >= quietPasses_ ||
+                    cpu_.IsWaiting() || irq_.FIRQRequest != 0)
+                    break;
+                run = nextRun;
+                passes = nextPasses;
+                // The next pass's first half takes this instruction's cycles.
+                if (run - firstRun >= firstDue || passes - firstPasses >= firstPassDue) {
+                    FlushFirstHalves(run - ic - firstRun, passes - 1 - firstPasses);
+                    firstRun = run;
+                    firstPasses = passes;
+                    FirstHalf();
+                }
+                lookAgain();
+                continue;
+            }
+            run = nextRun;
+            passes = nextPasses;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (r.InstrCycles == 0) m1sys85::ReportZeroCycles(r, m_.Log, "SYS85");
+}
+
+void SYS85Board::FlushFirstHalves(int32_t cycles, int32_t passes) {
+    SYS85LoopCounters& loop = loop_;
+    loop.SoundCycleCount += cycles;
+    loop.SecondCycleCount += cycles;
+    window_.countdown -= passes;
+}
+
+// What the owed second halves would have done, done once for their total:
+// no deadline fell inside them and no interrupt was asked for.
+void SYS85Board::FlushQuietRun(int32_t cycles, int32_t passes) {
+    if (passes == 0) return;
+    SYS85IRQ& q = irq_;
+    q.IRQTimer += cycles;
+    q.PrevIRQLine = q.IRQLine;
+    q.PrevFIRQLine = q.FIRQLine;
+    m1sys85::StepLampMux(mux_, cycles, m_.Strobe, lampTimes_);
+    if (cycles > runReelCycles_) ClockReels(cycles - runReelCycles_);
+    runReelCycles_ = 0;
+    loop_.BlockCount += passes;
+    loop_.FrameCycleCount += cycles;
+}
+
+// Every part of the second half asked how far it can go before something
+// happens: the timer, a lamp strobe, a reel, the meters' block or the frame.
+// Nothing is planned while a coin is being taken, an interrupt is asked
+// for, the processor waits, or the board is single-stepped, watched, traced
+// or eager.
+void SYS85Board::PlanQuietRun() {
+    quietCycles_ = 0;
+    const SYS85LoopCounters& loop = loop_;
+    const SYS85IRQ& q = irq_;
+    if (eager_ || watchAccesses_ || stepChecks_ || m_.Run.SingleStep || cpu_.IsWaiting()) return;
+    if (loop.CoinDelay > 0 || loop.CoinLockout > 0 || loop.CoinBusy != 0) return;
+    if (q.FIRQRequest != 0 || q.IRQRequest != 0) return;
+    int64_t quiet = int64_t{kSYS85TimerPeriod} - q.IRQTimer;
+    const auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
+    until(int64_t{mux_.StrobePeriod} - mux_.StrobeCount);
+    until(reelsClock_.NextDue([this] { return reels_.StarpointQuietCycles(); }));
+    until(int64_t{m_.Run.CyclesPerFrame} - loop.FrameCycleCount);
+    const int32_t passes = kSYS85BlockPasses - loop.BlockCount;
+    if (quiet <= 1 || passes <= 1) return;
+    quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quiet, kMostQuietCycles));
+    quietPasses_ = passes;
+}
+
+// The 20 ms wall-time window and the automatic speed. A planned run goes no
+// further than the frame's new end; its second halves are still owed, so
+// the frame's count stands where the run started.
+void SYS85Board::WindowStep() {
+    if (!CloseWindow() || quietCycles_ <= 0) return;
+    const int64_t frameEnd = int64_t{m_.Run.CyclesPerFrame} - loop_.FrameCycleCount;
+    quietCycles_ = static_cast<int32_t>(std::clamp<int64_t>(frameEnd, 0, quietCycles_));
+}
+
+// A reel read or driven inside a quiet run takes the cycles the run owes it
+// so far (FlushQuietRun hands it only the rest) ...
+void SYS85Board::SettleReelsInRun() {
+    if (inQuietRun_) {
+        const int32_t run = RunCycles();
+        if (const int32_t owed = run - runReelCycles_; owed > 0) ClockReels(owed);
+        runReelCycles_ = run;
+    }
+    SettleReels();
+}
+
+// ... and the run goes no further than the reels' next deadline after the
+// access, counted from where it fell. The reels were settled, so that span is
+// open to them from here: the rest of the run is owed to them rather than
+// clocked at its end.
+void SYS85Board::BoundRunByReels() {
+    if (!inQuietRun_ || quietCycles_ <= 0) return;
+    const int32_t quiet = reels_.StarpointQuietCycles();
+    reelsClock_.Reopen(quiet);
+    const int64_t due = int64_t{RunCycles()} + quiet;
+    quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quietCycles_, due));
+    checkAt_ = std::min(checkAt_, quietCycles_);
 }
 
 // Each request is offered in exactly one service call; a masked one is

@@ -179,6 +179,12 @@ class SYS85Board final
     bool LoadROMs() override { return LoadSYS85ROM(); }
     void Reset() override { ResetSYS85(); }
     boards::SliceEnd RunSlice() override;
+    // A halt from inside an instruction (a breakpoint, a reel's stop) ends a
+    // quiet run there, as it ends the eager pass.
+    void Stop() override {
+        m_.Running.Stop();
+        quietCycles_ = checkAt_ = 0;
+    }
     uint8_t Peek(uint16_t address) const override;
 
     // sys85_rom_loader.cpp
@@ -207,6 +213,9 @@ class SYS85Board final
     const SYS85CPU& CPU() const { return cpu_; }
     SYS85IRQ& Interrupts() { return irq_; }
     const SYS85Machine& Machine() const { return m_; }
+    // Every part clocked every pass, no quiet runs: the reference the quiet
+    // runs are held to.
+    void SetEager(bool eager) { eager_ = eager; }
 
     // The debug refresh: once per emulated frame, after a single step, at
     // the board's reset and from the debugger's "Update Debug".
@@ -216,8 +225,26 @@ class SYS85Board final
     friend struct SYS85Bus;
 
     PassEnd Pass();
+    void FirstHalf();
     template <bool kDecoderChecks>
     void Step();
+    void QuietRun();
+    template <bool kDecoderChecks>
+    void QuietLoop();
+    void PlanQuietRun();
+    void FlushFirstHalves(int32_t cycles, int32_t passes);
+    void FlushQuietRun(int32_t cycles, int32_t passes);
+    void WindowStep();
+    // The cycles from `from` to `to` on the processor's wrapping total.
+    static int32_t CyclesBetween(int32_t from, int32_t to) {
+        const int32_t d = to - from;
+        return d < 0 ? d + cpu6809::kTotalCyclesWrap : d;
+    }
+    // The run's owed second halves in cycles; inside an instruction the
+    // processor's total still stands before it.
+    int32_t RunCycles() const { return CyclesBetween(runStart_, cpu_.regs.TotalCycles); }
+    void SettleReelsInRun();
+    void BoundRunByReels();
 
     uint8_t SYS85Read8Decoded(int32_t address) noexcept;
     void SYS85Write8Decoded(int32_t address, int32_t value) noexcept;
@@ -235,6 +262,18 @@ class SYS85Board final
     // checked.
     bool decoderChecks_ = true;
     bool stepChecks_ = true;
+    bool eager_ = false;
+    // The quiet run's plan (see QuietRun): the cycles and passes its second
+    // halves may owe, 0 when none is planned.
+    int32_t quietCycles_ = 0;
+    int32_t quietPasses_ = 0;
+    // The run's cycles at which its loop looks past the instruction's count:
+    // the nearest of its own end and the owed first halves' next event, or 0
+    // once something inside an instruction asks it to look.
+    int32_t checkAt_ = 0;
+    int32_t runStart_ = 0;       // the total where the owed second halves start
+    int32_t runReelCycles_ = 0;  // of the owed cycles, those the reels took
+    bool inQuietRun_ = false;
 };
 
 // RAM and ROM are decided by the first two comparisons and, while nothing

@@ -75,9 +75,13 @@ int32_t SYS85Board::MuxData() const {
 
 uint8_t SYS85Board::ReadIO(int32_t address) {
     switch (address) {
-        case 0x2A00:
-            if ((loop_.MuxRow & 7) == 5) SettleReels();
-            return static_cast<uint8_t>(MuxData());
+        case 0x2A00: {
+            if ((loop_.MuxRow & 7) != 5) return static_cast<uint8_t>(MuxData());
+            SettleReelsInRun();
+            const int32_t optos = MuxData();
+            BoundRunByReels();
+            return static_cast<uint8_t>(optos);
+        }
         case 0x2E00: return static_cast<uint8_t>(irq_.IRQStatus | 3);
         case 0x3000: return static_cast<uint8_t>(ay_.ReadData());
         case 0x3200: return static_cast<uint8_t>(ay_.ReadAddress());
@@ -88,15 +92,20 @@ uint8_t SYS85Board::ReadIO(int32_t address) {
 }
 
 void SYS85Board::WriteIO(int32_t address, int32_t value) {
-    if (address < 0x2400 || address == 0x3404 || address == 0x3405) SettleReels();
-    if (address < 0x2200) {
-        reels_.WriteStarpointReel(value & 0x0F, 3);
-        reels_.WriteStarpointReel(value >> 4, 2);
-        return;
-    }
-    if (address < 0x2400) {
-        reels_.WriteStarpointReel(value & 0x0F, 1);
-        reels_.WriteStarpointReel(value >> 4, 0);
+    if (address < 0x2400 || address == 0x3404 || address == 0x3405) {
+        SettleReelsInRun();
+        if (address < 0x2200) {
+            reels_.WriteStarpointReel(value & 0x0F, 3);
+            reels_.WriteStarpointReel(value >> 4, 2);
+        } else if (address < 0x2400) {
+            reels_.WriteStarpointReel(value & 0x0F, 1);
+            reels_.WriteStarpointReel(value >> 4, 0);
+        } else if (address == 0x3404) {
+            reels_.WriteStarpointReel(value >> 4, 4);
+        } else {
+            reels_.WriteStarpointReel(value & 0x0F, 5);
+        }
+        BoundRunByReels();
         return;
     }
     if (address < 0x2600) {
@@ -126,16 +135,18 @@ void SYS85Board::WriteIO(int32_t address, int32_t value) {
         case 0x3000: ay_.WriteData(value); return;
         case 0x3200: ay_.LatchAddress(value); return;
         case 0x3403: decoder_.ReceiveByte(value); return;
-        case 0x3404: reels_.WriteStarpointReel(value >> 4, 4); return;
-        case 0x3405: reels_.WriteStarpointReel(value & 0x0F, 5); return;
         case 0x3600: mux_.LampEnable = value; return;
         default: return;
     }
 }
 
-// Any nonzero write raises a FIRQ, whether or not an output changes.
+// Any nonzero write raises a FIRQ, whether or not an output changes; a quiet
+// run looks at it after the instruction.
 void SYS85Board::WriteMeters(int32_t value) {
-    if (value != 0) irq_.FIRQRequest = 1;
+    if (value != 0) {
+        irq_.FIRQRequest = 1;
+        checkAt_ = 0;
+    }
     loop_.MeterLatch = value;
     m1sys85::DriveMeters(value, kMeterCountsAfter, m_.CurrentProfile, m_.Meters, m_.MeterPulses,
                          m_.Log);
