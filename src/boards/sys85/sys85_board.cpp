@@ -110,6 +110,7 @@ boards::SliceEnd SYS85Board::RunSlice() {
     // Anything may have changed between slices: the slice's first pass plans
     // afresh.
     quietCycles_ = 0;
+    const boards::SwitchColumns::Slice taken(rows_);
     return boards::RunPasses([this] { return m_.Running.Running(); }, [this] { return Pass(); },
                              [this] { StopPass(); }, [this] { FatalLoopError(); });
 }

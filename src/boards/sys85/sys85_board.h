@@ -31,6 +31,7 @@
 #include "boards/common/loop_board.h"
 #include "boards/common/psg_output.h"
 #include "boards/common/slice_loop.h"
+#include "boards/common/switch_columns.h"
 #include "boards/m1sys85/m1sys85_board.h"
 #include "boards/m1sys85/m1sys85_options.h"
 #include "chips/ay8910/ay_8910.h"
@@ -251,6 +252,8 @@ class SYS85Board final
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
     int32_t MuxData() const;
+    static int32_t ComposeSwitchRow(const machine::SwitchMatrix& switches, int32_t profile,
+                                    int32_t row);
     void ReadWatchesAndTrace(int32_t address, int32_t value);
     void WriteWatchesAndTrace(int32_t address, int32_t value);
 
@@ -263,6 +266,9 @@ class SYS85Board final
     bool decoderChecks_ = true;
     bool stepChecks_ = true;
     bool eager_ = false;
+    // A slice takes the switch rows once: the switches change only between
+    // slices.
+    boards::SwitchColumns rows_{m_.Switches, m_.CurrentProfile, ComposeSwitchRow};
     // The quiet run's plan (see QuietRun): the cycles and passes its second
     // halves may owe, 0 when none is planned.
     int32_t quietCycles_ = 0;

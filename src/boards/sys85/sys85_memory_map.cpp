@@ -54,18 +54,23 @@ void SYS85Board::SYS85Write8Decoded(int32_t address, int32_t value) noexcept {
     if (watchAccesses_) WriteWatchesAndTrace(address, value & 0xFF);
 }
 
+// Switch row 0-7 as bits: bit n is switch 8 * row + n.
+int32_t SYS85Board::ComposeSwitchRow(const machine::SwitchMatrix& switches, int32_t profile,
+                                     int32_t row) {
+    int32_t bits = 0;
+    for (int32_t n = 0; n < 8; ++n)
+        if (switches.At(row * 8 + n, profile).State != 0) bits |= 1 << n;
+    return bits;
+}
+
 // The selected switch row, inverted: a closed switch reads 0. Row 0 shows
 // the coin inputs in its low nibble, row 5 the six reel optos.
 int32_t SYS85Board::MuxData() const {
     const int32_t row = loop_.MuxRow & 7;
-    int32_t m = 0;
-    for (int32_t n = 0; n < 8; ++n)
-        if (m_.Switches.At(row * 8 + n, m_.CurrentProfile).State != 0) m |= 1 << n;
-    const int32_t inverted = ~m & 0xFF;
+    const int32_t inverted = ~rows_.Column(row) & 0xFF;
     if (row == 0) return (inverted & 0xF0) | (~loop_.CoinInputs & 0x0F);
     if (row == 5) {
         int32_t optos = 0;
-        // The reels owe no cycles here: a read of the row settles them.
         for (size_t r = 0; r < 6; ++r)
             if (reelStates_[r].ReelOpto != 0) optos |= 1 << r;
         return (inverted & 0xC0) | optos;
@@ -73,15 +78,14 @@ int32_t SYS85Board::MuxData() const {
     return inverted;
 }
 
+// A reel's opto changes only with a step, which only a write makes: the
+// read of row 5 settles the reels outside a quiet run, and inside one need
+// not hand them what the run owes.
 uint8_t SYS85Board::ReadIO(int32_t address) {
     switch (address) {
-        case 0x2A00: {
-            if ((loop_.MuxRow & 7) != 5) return static_cast<uint8_t>(MuxData());
-            SettleReelsInRun();
-            const int32_t optos = MuxData();
-            BoundRunByReels();
-            return static_cast<uint8_t>(optos);
-        }
+        case 0x2A00:
+            if ((loop_.MuxRow & 7) == 5 && !inQuietRun_) SettleReels();
+            return static_cast<uint8_t>(MuxData());
         case 0x2E00: return static_cast<uint8_t>(irq_.IRQStatus | 3);
         case 0x3000: return static_cast<uint8_t>(ay_.ReadData());
         case 0x3200: return static_cast<uint8_t>(ay_.ReadAddress());
