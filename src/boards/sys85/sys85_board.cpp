@@ -169,71 +169,76 @@ void SYS85Board::QuietLoop() {
     runReelCycles_ = 0;
     int32_t run = 0;     // cycles of the owed passes
     int32_t passes = 0;  // owed passes
-    // Where the owed first halves start, in the run's cycles and passes, and
-    // how far from there they reach no event.
-    int32_t firstRun = 0, firstPasses = 0;
-    int32_t firstDue = 0, firstPassDue = 0;
-    int32_t passAt = 0;
-    const auto lookAgain = [&] {
-        const SYS85LoopCounters& loop = loop_;
-        const int64_t due = std::min(int64_t{kSoundCycles} - loop.SoundCycleCount,
-                                     int64_t{kSYS85CyclesPerSecond} - loop.SecondCycleCount);
-        firstDue = static_cast<int32_t>(std::clamp<int64_t>(due, 0, kMostQuietCycles));
-        firstPassDue = std::max(window_.countdown, 0);
-        checkAt_ = std::min(quietCycles_, firstRun + firstDue);
-        passAt = std::min(quietPasses_, firstPasses + firstPassDue);
-    };
-    const auto finish = [&] {
-        inQuietRun_ = false;
-        quietCycles_ = 0;
-        FlushFirstHalves(run - firstRun, passes - firstPasses);
-        FlushQuietRun(run, passes);
-    };
-    lookAgain();
+    firstRun_ = firstPasses_ = 0;
+    LookAgain();
     try {
         for (;;) {
             // An opcode in RAM or ROM is read from its image as the bus
-            // would read it.
-            bool look = true;
+            // would read it. The common step takes the short test; one that
+            // may wait, or whose opcode is fetched through the bus, the full
+            // one.
+            int32_t ic;
+            int32_t opcode = -1;
             if (const int32_t pc = r.pc; pc >= 0x4000) {
-                const uint8_t opcode = rom[pc];
-                look = kWaits[opcode];
-                cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+                opcode = rom[pc];
             } else if (pc < 0x2000) {
-                const uint8_t opcode = ram[pc];
-                look = kWaits[opcode];
+                opcode = ram[pc];
+            }
+            if (opcode >= 0 && !kWaits[static_cast<size_t>(opcode)]) [[likely]] {
                 cpu_.ExecuteFetched<kDecoderChecks>(opcode);
-            } else {
-                cpu_.Execute6809<kDecoderChecks>();
-            }
-            const int32_t ic = r.InstrCycles;
-            const int32_t nextRun = run + ic;
-            const int32_t nextPasses = passes + 1;
-            if (look || nextRun >= checkAt_ || nextPasses >= passAt || ic <= 0) [[unlikely]] {
-                if (ic <= 0 || nextRun >= quietCycles_ || nextPasses >= quietPasses_ ||
-                    cpu_.IsWaiting() || irq_.FIRQRequest != 0)
-                    break;
-                run = nextRun;
-                passes = nextPasses;
-                // The next pass's first half takes this instruction's cycles.
-                if (run - firstRun >= firstDue || passes - firstPasses >= firstPassDue) {
-                    FlushFirstHalves(run - ic - firstRun, passes - 1 - firstPasses);
-                    firstRun = run;
-                    firstPasses = passes;
-                    FirstHalf();
+                ic = r.InstrCycles;
+                if (run + ic < checkAt_ && passes + 1 < passAt_ && ic > 0) [[likely]] {
+                    run += ic;
+                    ++passes;
+                    continue;
                 }
-                lookAgain();
-                continue;
+            } else {
+                if (opcode >= 0)
+                    cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+                else
+                    cpu_.Execute6809<kDecoderChecks>();
+                ic = r.InstrCycles;
             }
-            run = nextRun;
-            passes = nextPasses;
+            if (ic <= 0 || run + ic >= quietCycles_ || passes + 1 >= quietPasses_ ||
+                cpu_.IsWaiting() || irq_.FIRQRequest != 0)
+                break;
+            run += ic;
+            ++passes;
+            // The next pass's first half takes this instruction's cycles.
+            if (run - firstRun_ >= firstDue_ || passes - firstPasses_ >= firstPassDue_) {
+                FlushFirstHalves(run - ic - firstRun_, passes - 1 - firstPasses_);
+                firstRun_ = run;
+                firstPasses_ = passes;
+                FirstHalf();
+            }
+            LookAgain();
         }
     } catch (...) {
-        finish();
+        FinishQuietRun(run, passes);
         throw;
     }
-    finish();
+    FinishQuietRun(run, passes);
     if (r.InstrCycles == 0) m1sys85::ReportZeroCycles(r, m_.Log, "SYS85");
+}
+
+// After an instruction the loop looked at: how far the owed first halves
+// reach no event, and where the loop looks next.
+void SYS85Board::LookAgain() {
+    const SYS85LoopCounters& loop = loop_;
+    const int64_t due = std::min(int64_t{kSoundCycles} - loop.SoundCycleCount,
+                                 int64_t{kSYS85CyclesPerSecond} - loop.SecondCycleCount);
+    firstDue_ = static_cast<int32_t>(std::clamp<int64_t>(due, 0, kMostQuietCycles));
+    firstPassDue_ = std::max(window_.countdown, 0);
+    checkAt_ = std::min(quietCycles_, firstRun_ + firstDue_);
+    passAt_ = std::min(quietPasses_, firstPasses_ + firstPassDue_);
+}
+
+// The run's end: what its owed halves would have done, handed over.
+void SYS85Board::FinishQuietRun(int32_t run, int32_t passes) {
+    inQuietRun_ = false;
+    quietCycles_ = 0;
+    FlushFirstHalves(run - firstRun_, passes - firstPasses_);
+    FlushQuietRun(run, passes);
 }
 
 void SYS85Board::FlushFirstHalves(int32_t cycles, int32_t passes) {

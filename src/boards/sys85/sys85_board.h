@@ -232,6 +232,8 @@ class SYS85Board final
     void QuietRun();
     template <bool kDecoderChecks>
     void QuietLoop();
+    void LookAgain();
+    void FinishQuietRun(int32_t run, int32_t passes);
     void PlanQuietRun();
     void FlushFirstHalves(int32_t cycles, int32_t passes);
     void FlushQuietRun(int32_t cycles, int32_t passes);
@@ -277,6 +279,12 @@ class SYS85Board final
     // the nearest of its own end and the owed first halves' next event, or 0
     // once something inside an instruction asks it to look.
     int32_t checkAt_ = 0;
+    // Where the owed first halves start, in the run's cycles and passes, how
+    // far from there they reach no event, and the run's pass at which its
+    // loop looks.
+    int32_t firstRun_ = 0, firstPasses_ = 0;
+    int32_t firstDue_ = 0, firstPassDue_ = 0;
+    int32_t passAt_ = 0;
     int32_t runStart_ = 0;       // the total where the owed second halves start
     int32_t runReelCycles_ = 0;  // of the owed cycles, those the reels took
     bool inQuietRun_ = false;
