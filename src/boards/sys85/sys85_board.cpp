@@ -259,24 +259,37 @@ void SYS85Board::FlushQuietRun(int32_t cycles, int32_t passes) {
     m1sys85::StepLampMux(mux_, cycles, m_.Strobe, lampTimes_);
     if (cycles > runReelCycles_) ClockReels(cycles - runReelCycles_);
     runReelCycles_ = 0;
+    // The coin timer (RunCoinTimer): no phase of it ended inside the passes.
+    if (loop_.CoinDelay > 0) {
+        loop_.CoinDelay -= cycles;
+        loop_.CoinLockout = m1sys85::kCoinLockout;
+    } else if (loop_.CoinLockout > 0) {
+        loop_.CoinLockout -= cycles;
+    }
     loop_.BlockCount += passes;
     loop_.FrameCycleCount += cycles;
 }
 
 // Every part of the second half asked how far it can go before something
-// happens: the timer, a lamp strobe, a reel, the meters' block or the frame.
-// Nothing is planned while a coin is being taken, an interrupt is asked
+// happens: the timer, a lamp strobe, a reel, a coin's input or lockout, the
+// meters' block or the frame. Nothing is planned while an interrupt is asked
 // for, the processor waits, or the board is single-stepped, watched, traced
-// or eager.
+// or eager, nor in the pass that frees the coin slot.
 void SYS85Board::PlanQuietRun() {
     quietCycles_ = 0;
     const SYS85LoopCounters& loop = loop_;
     const SYS85IRQ& q = irq_;
     if (eager_ || watchAccesses_ || stepChecks_ || m_.Run.SingleStep || cpu_.IsWaiting()) return;
-    if (loop.CoinDelay > 0 || loop.CoinLockout > 0 || loop.CoinBusy != 0) return;
     if (q.FIRQRequest != 0 || q.IRQRequest != 0) return;
     int64_t quiet = int64_t{kSYS85TimerPeriod} - q.IRQTimer;
     const auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
+    if (loop.CoinDelay > 0) {
+        until(loop.CoinDelay);
+    } else if (loop.CoinLockout > 0) {
+        until(loop.CoinLockout);
+    } else if (loop.CoinBusy != 0) {
+        return;
+    }
     until(int64_t{mux_.StrobePeriod} - mux_.StrobeCount);
     until(reelsClock_.NextDue([this] { return reels_.StarpointQuietCycles(); }));
     until(int64_t{m_.Run.CyclesPerFrame} - loop.FrameCycleCount);
