@@ -64,7 +64,7 @@ struct Rig {
         for (size_t r = 0; r < emu->Layout.Reels.size(); ++r) {
             render::ReelRecord& reel = emu->Layout.Reels[r];
             reel.ReelBounceEnable = 1;
-            reel.ReelBounceSpeed = r % 2 == 0 ? 300 : 2800;
+            reel.ReelBounceSpeed = r % 2 == 0 ? 100 : 2800;
             reel.ReelBounceMax = 4;
             reel.ReelBounceMin = 1;
             reel.ReelBounceMaxOffset = 1;
@@ -111,6 +111,36 @@ std::string WriteProgram(const std::filesystem::path& folder, const std::vector<
     out.write(reinterpret_cast<const char*>(image.data()),
               static_cast<std::streamsize>(image.size()));
     return "prog.bin";
+}
+
+// Reels 1 and 2 stepped after 40,000, 20,000 and 8,000 cycles (faster),
+// then 20,000, 40,000 and 60,000 (slower, to a stop that starts a
+// bounce), then left for 160,000, past the reels' stop.
+std::vector<uint8_t> ReelsProgram() {
+    std::vector<uint8_t> code = {
+        0x10, 0xCE, 0x1F, 0x00,  // 8000 LDS #$1F00
+        0xCE, 0x80, 0x40,        // 8004 LDU #DELAYS
+        0x10, 0xAE, 0xC1,        // 8007 LDY ,U++
+        0x26, 0x05,              // 800A BNE $8011
+        0xCE, 0x80, 0x40,        // 800C LDU #DELAYS
+        0x20, 0xF6,              // 800F BRA $8007
+        0xF6, 0x01, 0x00,        // 8011 LDB $0100
+        0x5C,                    // 8014 INCB
+        0xC4, 0x07,              // 8015 ANDB #7
+        0xF7, 0x01, 0x00,        // 8017 STB $0100
+        0x8E, 0x80, 0x30,        // 801A LDX #COILS
+        0xA6, 0x85,              // 801D LDA B,X
+        0xB7, 0x22, 0x00,        // 801F STA $2200
+        0x31, 0x3F,              // 8022 LEAY -1,Y: 8 cycles a count
+        0x26, 0xFC,              // 8024 BNE $8022
+        0x20, 0xDF,              // 8026 BRA $8007
+    };
+    code.resize(0x30, 0x12);
+    code.insert(code.end(), {0x11, 0x55, 0x44, 0x66, 0x22, 0xAA, 0x88, 0x99});  // 8030 COILS
+    code.resize(0x40, 0x12);
+    code.insert(code.end(), {0x13, 0x88, 0x09, 0xC4, 0x03, 0xE8, 0x09, 0xC4, 0x13, 0x88, 0x1D, 0x4C,
+                             0x4E, 0x20, 0x00, 0x00});  // 8040 DELAYS
+    return code;
 }
 
 // Everything the two boards show: the processor's total, the whole state
@@ -232,32 +262,7 @@ TEST(SYS85QuietEdges, SmallProgramsMatchTheEagerBoard) {
     firq[5] = 0xAF;  // I and F clear
     std::vector<uint8_t> firqMasked = meterLoop;
     firqMasked[5] = 0xEF;  // I clear, F set: each request is dropped
-    // Reels 1 and 2 stepped after 40,000, 20,000 and 8,000 cycles (faster),
-    // then 20,000, 40,000 and 60,000 (slower, to a stop that starts a
-    // bounce), then left for 160,000, past the reels' stop.
-    std::vector<uint8_t> reels = {
-        0x10, 0xCE, 0x1F, 0x00,  // 8000 LDS #$1F00
-        0xCE, 0x80, 0x40,        // 8004 LDU #DELAYS
-        0x10, 0xAE, 0xC1,        // 8007 LDY ,U++
-        0x26, 0x05,              // 800A BNE $8011
-        0xCE, 0x80, 0x40,        // 800C LDU #DELAYS
-        0x20, 0xF6,              // 800F BRA $8007
-        0xF6, 0x01, 0x00,        // 8011 LDB $0100
-        0x5C,                    // 8014 INCB
-        0xC4, 0x07,              // 8015 ANDB #7
-        0xF7, 0x01, 0x00,        // 8017 STB $0100
-        0x8E, 0x80, 0x30,        // 801A LDX #COILS
-        0xA6, 0x85,              // 801D LDA B,X
-        0xB7, 0x22, 0x00,        // 801F STA $2200
-        0x31, 0x3F,              // 8022 LEAY -1,Y: 8 cycles a count
-        0x26, 0xFC,              // 8024 BNE $8022
-        0x20, 0xDF,              // 8026 BRA $8007
-    };
-    reels.resize(0x30, 0x12);
-    reels.insert(reels.end(), {0x11, 0x55, 0x44, 0x66, 0x22, 0xAA, 0x88, 0x99});  // 8030 COILS
-    reels.resize(0x40, 0x12);
-    reels.insert(reels.end(), {0x13, 0x88, 0x09, 0xC4, 0x03, 0xE8, 0x09, 0xC4, 0x13, 0x88, 0x1D,
-                               0x4C, 0x4E, 0x20, 0x00, 0x00});  // 8040 DELAYS
+    const std::vector<uint8_t> reels = ReelsProgram();
     const Case cases[] = {
         // The FIRQ asked for inside a run is taken in its instruction's pass.
         {"FIRQ", firq, &SYS85Board::FIRQEntries, true},
@@ -367,6 +372,37 @@ TEST(SYS85QuietEdges, HaltsStopWhereTheEagerBoardStops) {
         }
         if (c.pc != 0) EXPECT_EQ(lazy.Board().CPU().regs.pc, c.pc);
         ExpectSame(lazy, eager, "stopped");
+    }
+}
+
+// A reel write inside a quiet run can bring a reel's deadline near: the one
+// that starts a bounce (reel 1's swings take 100 cycles) bounds the rest of
+// its run. Found on an eager board halted at every reel write, then both
+// boards stopped a few hundred cycles after it, before their run would end.
+TEST(SYS85QuietEdges, AReelWriteBoundsTheRestOfItsRun) {
+    orvex::test::TempFolder folder;
+    const std::string rom = WriteProgram(folder.Path(), ReelsProgram());
+    int32_t writeAt = 0;
+    {
+        Rig probe(folder.Path(), rom, true, true);
+        probe.emu->Debug.DebugDisabled[0] = 0;
+        debugger::MemoryWatch& w = probe.emu->Debug.MainDebugState.WriteWatches[0];
+        w.Enabled = 1;
+        w.Address = w.EndAddress = 0x2200;
+        for (int write = 0; write < 20 && writeAt == 0; ++write) {
+            ASSERT_TRUE(probe.Board().Start());
+            for (int slice = 0; slice < 1000 && probe.Board().Running(); ++slice)
+                probe.Board().RunSlice();
+            if (probe.Board().ReelStates()[0].ReelBounceTrigger != 0)
+                writeAt = probe.Board().CPU().regs.TotalCycles;
+        }
+    }
+    ASSERT_GT(writeAt, 0) << "a write started a bounce";
+    for (const int32_t after : {250, 450, 650, 850}) {
+        Rig eager(folder.Path(), rom, true, true);
+        Rig lazy(folder.Path(), rom, false, true);
+        StopBothAt(lazy, eager, writeAt + after);
+        EXPECT_NE(lazy.Board().ReelStates()[0].ReelBouncing, 0) << after;
     }
 }
 
