@@ -116,7 +116,8 @@ boards::SliceEnd SYS85Board::RunSlice() {
 }
 
 // Quiet runs: while nothing a pass's second half clocks (the timer, the lamp
-// multiplex, the reels, the meters' block, the frame) can reach a deadline,
+// multiplex, the reels, a coin, the meters' block, the frame) can reach a
+// deadline,
 // an instruction that leaves no interrupt to take only counts its cycles and
 // its pass; the first one that does not is the pass's own, and the pass goes
 // on with it as the eager pass would. What the owed second halves would have
@@ -127,9 +128,10 @@ boards::SliceEnd SYS85Board::RunSlice() {
 //
 // Inside a run the I/O accesses go ahead as they would: none but the reels'
 // depends on the owed cycles, and the reels take what the run owes them
-// before they are read or driven (SettleReelsInRun), after which the run
-// goes no further than their next deadline (BoundRunByReels). A nonzero
-// meter write asks for the FIRQ, which the pass of its instruction takes.
+// before they are driven (SettleReelsInRun), after which the run goes no
+// further than their next deadline (BoundRunByReels); a read of their optos
+// needs neither. A nonzero meter write asks for the FIRQ, which the pass of
+// its instruction takes.
 //
 // The run's first pass did its first half before the run; every later first
 // half takes the instruction before it, so after an instruction the owed
@@ -308,8 +310,8 @@ void SYS85Board::WindowStep() {
     quietCycles_ = static_cast<int32_t>(std::clamp<int64_t>(frameEnd, 0, quietCycles_));
 }
 
-// A reel read or driven inside a quiet run takes the cycles the run owes it
-// so far (FlushQuietRun hands it only the rest) ...
+// A reel driven inside a quiet run takes the cycles the run owes it so far
+// (FlushQuietRun hands it only the rest) ...
 void SYS85Board::SettleReelsInRun() {
     if (inQuietRun_) {
         const int32_t run = RunCycles();
@@ -320,7 +322,7 @@ void SYS85Board::SettleReelsInRun() {
 }
 
 // ... and the run goes no further than the reels' next deadline after the
-// access, counted from where it fell. The reels were settled, so that span is
+// write, counted from where it fell. The reels were settled, so that span is
 // open to them from here: the rest of the run is owed to them rather than
 // clocked at its end.
 void SYS85Board::BoundRunByReels() {
