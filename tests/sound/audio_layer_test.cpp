@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <deque>
@@ -260,6 +261,65 @@ TEST_F(AudioLayer, CallsBeforeInitAndTwiceInitFail) {
     EXPECT_EQ(HiWord(0xFFFF0000u), 65535);
 }
 
+TEST(MixerSilence, CountedSilenceMixesAsPushedZerosDo) {
+    // Two mixers fed alike, one pushing its silences as zeros, the other as
+    // counts: what they queue and mix is the same to the bit. The silences
+    // follow tones whose curve still rings, come in every length from one
+    // value to more than a ring holds, and the volume is set again to what
+    // it was as the chips do at each sample start.
+    Mixer zeros{Output::Manual};
+    Mixer counted{Output::Manual};
+    ASSERT_TRUE(zeros.Init(-1, 48000, 0));
+    ASSERT_TRUE(counted.Init(-1, 48000, 0));
+    std::vector<Handle> a;
+    std::vector<Handle> b;
+    for (uint32_t rate : {8000u, 16000u, 44100u, 64000u}) {
+        a.push_back(zeros.StreamCreate(rate, 1, kSpeakerFront));
+        b.push_back(counted.StreamCreate(rate, 1, kSpeakerFront));
+        zeros.ChannelPlay(a.back(), false);
+        counted.ChannelPlay(b.back(), false);
+    }
+    std::mt19937 random(7);
+    std::vector<int16_t> outA(2 * 1024);
+    std::vector<int16_t> outB(2 * 1024);
+    for (int step = 0; step < 3000; ++step) {
+        const size_t v = random() % a.size();
+        const size_t amount = random() % 3 == 0 ? 1 + random() % 4 : random() % 40000;
+        switch (random() % 5) {
+            case 0: {
+                auto tone = Sine(300 + 97.0 * static_cast<double>(random() % 40), 16000, amount,
+                                 static_cast<double>(random() % 20000));
+                zeros.StreamPutData(a[v], tone);
+                counted.StreamPutData(b[v], tone);
+                break;
+            }
+            case 1:
+            case 2:
+                EXPECT_EQ(zeros.StreamPutData(a[v], std::vector<int16_t>(amount)),
+                          counted.StreamPutSilence(b[v], amount));
+                break;
+            case 3: {
+                const float volume = static_cast<float>(random() % 3) / 2.0f;
+                zeros.ChannelSetAttribute(a[v], Attribute::Volume, volume);
+                counted.ChannelSetAttribute(b[v], Attribute::Volume, volume);
+                break;
+            }
+            default: {
+                const size_t frames = 1 + random() % 1024;
+                zeros.Pump();
+                counted.Pump();
+                zeros.Render(outA.data(), frames);
+                counted.Render(outB.data(), frames);
+                ASSERT_TRUE(std::equal(outA.begin(), outA.begin() + long(2 * frames), outB.begin()))
+                    << "step " << step;
+            }
+        }
+        ASSERT_EQ(zeros.ChannelGetData(a[v]), counted.ChannelGetData(b[v])) << "step " << step;
+    }
+    // A stream that is no stream refuses silence as it refuses data.
+    EXPECT_EQ(counted.StreamPutSilence(0, 10), -1);
+}
+
 TEST(SampleRingTest, GivesBackWhatWentInOverManyLaps) {
     // Values, silence, reads and drops in random amounts over a small ring:
     // what comes out is what went in, and silence reads as zeros wherever
@@ -292,10 +352,14 @@ TEST(SampleRingTest, GivesBackWhatWentInOverManyLaps) {
                 }
                 break;
             default: {
-                const size_t n = ring.Read(values.data(), amount);
+                // Half the reads may pass over silence unread: what they
+                // pass over must be silence.
+                bool heard = true;
+                const size_t n = step % 2 == 0 ? ring.Read(values.data(), amount)
+                                               : ring.Read(values.data(), amount, heard);
                 ASSERT_EQ(n, std::min(amount, expected.size()));
                 for (size_t i = 0; i < n; ++i, expected.pop_front())
-                    ASSERT_EQ(values[i], expected.front()) << "step " << step;
+                    ASSERT_EQ(heard ? values[i] : 0, expected.front()) << "step " << step;
             }
         }
         ASSERT_EQ(ring.Size(), expected.size());

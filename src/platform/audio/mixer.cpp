@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -82,7 +83,7 @@ size_t SampleRing::Write(const int16_t* data, size_t count) {
     const size_t first = std::min(n, data_.size() - at);
     std::copy_n(data, first, data_.data() + at);
     std::copy_n(data + first, n - first, data_.data());
-    if (n != 0) heardEnd_ = w + n;
+    if (n != 0) heardEnd_.store(w + n, std::memory_order_relaxed);
     write_.store(w + n, std::memory_order_release);
     return n;
 }
@@ -93,7 +94,7 @@ size_t SampleRing::WriteSilence(size_t count) {
     const size_t n = std::min(count, data_.size() - (w - r));
     // A place still holds what was written there a lap ago: from a lap
     // past the last values heard, that was silence, and stays.
-    const size_t lapPastHeard = heardEnd_ + data_.size();
+    const size_t lapPastHeard = heardEnd_.load(std::memory_order_relaxed) + data_.size();
     const size_t zeros = std::min(n, lapPastHeard > w ? lapPastHeard - w : 0);
     const size_t at = w & mask_;
     const size_t first = std::min(zeros, data_.size() - at);
@@ -115,12 +116,25 @@ size_t SampleRing::Read(int16_t* out, size_t count) {
     return n;
 }
 
+size_t SampleRing::Read(int16_t* out, size_t count, bool& heard) {
+    const size_t r = read_.load(std::memory_order_relaxed);
+    const size_t w = write_.load(std::memory_order_acquire);
+    if (r < heardEnd_.load(std::memory_order_relaxed)) {
+        heard = true;
+        return Read(out, count);
+    }
+    heard = false;
+    const size_t n = std::min(count, w - r);
+    read_.store(r + n, std::memory_order_release);
+    return n;
+}
+
 void SampleRing::Flush() {
     read_.store(write_.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 void SampleRing::Reset() {
-    heardEnd_ = 0;
+    heardEnd_.store(0, std::memory_order_relaxed);
     write_.store(0, std::memory_order_relaxed);
     read_.store(0, std::memory_order_release);
 }
@@ -379,6 +393,24 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
     voice.pending.resize(at + static_cast<size_t>(out - first));
 }
 
+// As Convert of `count` zeros: the curve plays out what it still holds from
+// the last values, and the rest is counted, not written.
+void Mixer::ConvertSilence(Voice& voice, size_t count) {
+    static constexpr std::array<int16_t, 3> kZeros{};
+    while (count != 0 && voice.history != std::array<float, 3>{}) {
+        const size_t n = std::min(count, kZeros.size());
+        Convert(voice, kZeros.data(), n);
+        count -= n;
+    }
+    if (count == 0 || voice.convertStep == 0) return;
+    const uint64_t end = static_cast<uint64_t>(count) << 32;
+    const uint64_t phase = voice.convertPhase;
+    const uint64_t step = voice.convertStep;
+    const uint64_t n = phase >= end ? 0 : (end - phase + step - 1) / step;
+    voice.convertPhase = phase + n * step - end;
+    voice.pendingSilence += static_cast<size_t>(n);
+}
+
 size_t Mixer::PendingValues(const Voice& voice) const {
     return voice.pending.size() - voice.pendingPos + voice.pendingSilence;
 }
@@ -479,13 +511,16 @@ void Mixer::Render(int16_t* out, size_t frames) {
                 continue;
             }
             if (state != Playing) continue;
-            const size_t got = voice.ring.Read(scratch_.data(), n);
+            // Silence adds nothing: most of what the idle chips and
+            // channels queue is silence, and looking is cheaper than mixing;
+            // silence the ring knows of is not even looked at.
+            bool mayBeHeard = false;
+            const size_t got = voice.ring.Read(scratch_.data(), n, mayBeHeard);
             const float left = voice.left.load(std::memory_order_relaxed);
             const float right = voice.right.load(std::memory_order_relaxed);
-            // Silence adds nothing: most of what the idle chips and
-            // channels queue is silence, and looking is cheaper than mixing.
             int16_t heard = 0;
-            for (size_t i = 0; i < got; ++i) heard |= scratch_[i];
+            if (mayBeHeard)
+                for (size_t i = 0; i < got; ++i) heard |= scratch_[i];
             if (heard != 0) {
                 if (!anyHeard)
                     std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(n * 2),
@@ -548,6 +583,16 @@ int64_t Mixer::StreamPutData(Handle stream, std::span<const int16_t> samples) {
     return ChannelGetData(stream);
 }
 
+int64_t Mixer::StreamPutSilence(Handle stream, size_t count) {
+    Voice* voice = VoiceOf(stream);
+    if (!voice || voice->kind != Kind::Stream) return Fail(Error::BadHandle), -1;
+    const auto limit = static_cast<size_t>(kMaxPendingSeconds * mixRate_);
+    if (PendingValues(*voice) < limit) ConvertSilence(*voice, count);
+    Feed(*voice);
+    Ok();
+    return ChannelGetData(stream);
+}
+
 int64_t Mixer::ChannelGetData(Handle channel) const {
     const Voice* voice = VoiceOf(channel);
     if (!voice) return -1;
@@ -604,6 +649,14 @@ bool Mixer::ChannelSetAttribute(Handle channel, Attribute attribute, float value
     Voice* voice = VoiceOf(channel);
     if (!voice) return Fail(Error::BadHandle);
     if (std::isnan(value)) return Fail(Error::IllegalParameter);
+    // The chips set their channels' volume and rate at every sample start,
+    // mostly to what they already are: that changes nothing.
+    if (attribute == Attribute::Volume && std::bit_cast<uint32_t>(std::clamp(value, 0.0f, 1.0f)) ==
+                                              std::bit_cast<uint32_t>(voice->volume))
+        return Ok();
+    if (attribute == Attribute::Frequency && ClampRate(value) == voice->frequency &&
+        voice->convertRate == static_cast<uint32_t>(std::lround(voice->frequency)))
+        return Ok();
     switch (attribute) {
         case Attribute::Volume: voice->volume = std::clamp(value, 0.0f, 1.0f); break;
         case Attribute::Pan: voice->pan = std::clamp(value, -1.0f, 1.0f); break;
