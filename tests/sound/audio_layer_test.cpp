@@ -261,6 +261,56 @@ TEST_F(AudioLayer, CallsBeforeInitAndTwiceInitFail) {
     EXPECT_EQ(HiWord(0xFFFF0000u), 65535);
 }
 
+TEST_F(AudioLayer, OneVoiceAtFullGainComesOutValueForValue) {
+    // At the mixing rate the curve passes through the values themselves,
+    // two values late. Every 16-bit value, in a scrambled order, comes out
+    // as it went in on both sides, alone and beside a voice at half gain
+    // heard only once, and a voice at half gain alone comes out halved,
+    // halves rounded away from zero.
+    std::vector<int16_t> values(65536);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int16_t>(static_cast<int32_t>(i) - 32768);
+    std::shuffle(values.begin(), values.end(), std::mt19937(11));
+    const Handle full = mixer.StreamCreate(48000, 1, kSpeakerFront);
+    const Handle half = mixer.StreamCreate(48000, 1, kSpeakerFront);
+    mixer.ChannelSetAttribute(half, Attribute::Volume, 0.5f);
+    std::vector<int16_t> quiet(values.size() / 2, 0);
+    const size_t spike = quiet.size();
+    quiet.insert(quiet.end(), {1001, 0, 0});
+    for (size_t at = 0; at < values.size(); at += 1000) {
+        const size_t n = std::min<size_t>(1000, values.size() - at);
+        mixer.StreamPutData(full, std::span<const int16_t>(values.data() + at, n));
+    }
+    mixer.StreamPutData(half, quiet);
+    mixer.ChannelPlay(full, false);
+    mixer.ChannelPlay(half, false);
+    const auto advance = [this](size_t frames) {
+        for (size_t done = 0; done < frames; done += 1024)
+            capture.Advance(std::min<size_t>(1024, frames - done));
+    };
+    advance(values.size() + 2);
+    const auto& out = capture.Frames();
+    ASSERT_EQ(out.size(), 2 * (values.size() + 2));
+    // The last two wait for the values after them.
+    for (size_t i = 0; i + 2 < values.size(); ++i) {
+        // Where the other voice sounds its half: halves round away from
+        // zero, and the sum saturates.
+        const double sum = values[i] + (i == spike ? 500.5 : 0.0);
+        const auto expected = static_cast<int16_t>(std::clamp(std::round(sum), -32768.0, 32767.0));
+        ASSERT_EQ(out[2 * (i + 2)], expected) << i;
+        ASSERT_EQ(out[2 * (i + 2) + 1], expected) << i;
+    }
+
+    mixer.ChannelSetAttribute(full, Attribute::Volume, 0.5f);
+    mixer.StreamPutData(full, values);
+    advance(values.size());
+    for (size_t i = 0; i + 2 < values.size(); ++i) {
+        const int32_t twice = values[i];
+        const int16_t expected = static_cast<int16_t>(twice / 2 + (twice % 2));
+        ASSERT_EQ(out[2 * (values.size() + 4 + i)], expected) << i;
+    }
+}
+
 TEST(MixerSilence, CountedSilenceMixesAsPushedZerosDo) {
     // Two mixers fed alike, one pushing its silences as zeros, the other as
     // counts: what they queue and mix is the same to the bit. The silences

@@ -143,6 +143,7 @@ Mixer::Mixer(Output output) : output_(output) {
     for (auto& voice : voices_) voice = std::make_unique<Voice>();
     mix_.resize(kRenderChunk * 2);
     scratch_.resize(kRenderChunk);
+    solo_.resize(kRenderChunk);
 }
 
 Mixer::~Mixer() {
@@ -499,9 +500,21 @@ void Mixer::Pump() {
 void Mixer::Render(int16_t* out, size_t frames) {
     while (frames != 0) {
         const size_t n = std::min(frames, kRenderChunk);
-        // The sum starts at the first voice heard; with none, the piece is
-        // silence.
-        bool anyHeard = false;
+        // The first voice heard waits unmixed in solo_: heard alone at full
+        // gain, its values are the mix as they are (a value times 1, plus
+        // 0, rounds back to itself), which is the common case of a board
+        // with one chip sounding. A second voice heard mixes it in first,
+        // in voice order, as the sum always was.
+        size_t heardVoices = 0;
+        size_t soloGot = 0;
+        float soloLeft = 0.0f, soloRight = 0.0f;
+        const auto add = [this](const int16_t* values, size_t count, float left, float right) {
+            for (size_t i = 0; i < count; ++i) {
+                const float v = values[i];
+                mix_[2 * i] += v * left;
+                mix_[2 * i + 1] += v * right;
+            }
+        };
         for (auto& pointer : voices_) {
             Voice& voice = *pointer;
             uint8_t state = voice.state.load(std::memory_order_acquire);
@@ -522,24 +535,37 @@ void Mixer::Render(int16_t* out, size_t frames) {
             if (mayBeHeard)
                 for (size_t i = 0; i < got; ++i) heard |= scratch_[i];
             if (heard != 0) {
-                if (!anyHeard)
-                    std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(n * 2),
-                              0.0f);
-                anyHeard = true;
-                for (size_t i = 0; i < got; ++i) {
-                    const float v = scratch_[i];
-                    mix_[2 * i] += v * left;
-                    mix_[2 * i + 1] += v * right;
+                if (heardVoices == 0) {
+                    std::swap(scratch_, solo_);
+                    soloGot = got;
+                    soloLeft = left;
+                    soloRight = right;
+                } else {
+                    if (heardVoices == 1) {
+                        std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(n * 2),
+                                  0.0f);
+                        add(solo_.data(), soloGot, soloLeft, soloRight);
+                    }
+                    add(scratch_.data(), got, left, right);
                 }
+                ++heardVoices;
             }
             if (got < n && voice.producerDone.load(std::memory_order_acquire) &&
                 voice.ring.Size() == 0)
                 voice.state.compare_exchange_strong(state, Ended);
         }
-        if (anyHeard)
+        if (heardVoices == 1 && soloLeft == 1.0f && soloRight == 1.0f) {
+            for (size_t i = 0; i < soloGot; ++i) out[2 * i] = out[2 * i + 1] = solo_[i];
+            std::fill(out + 2 * soloGot, out + 2 * n, int16_t{0});
+        } else if (heardVoices != 0) {
+            if (heardVoices == 1) {
+                std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(n * 2), 0.0f);
+                add(solo_.data(), soloGot, soloLeft, soloRight);
+            }
             ToSamples(mix_.data(), out, n * 2);
-        else
+        } else {
             std::fill_n(out, n * 2, int16_t{0});
+        }
         if (captureOn_.load(std::memory_order_acquire) && capture_) capture_->Write(out, n * 2);
         out += n * 2;
         frames -= n;

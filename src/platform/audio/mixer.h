@@ -196,6 +196,8 @@ class Mixer final : public AudioLibrary {
     std::array<Sample, kSamples> samples_;
     std::vector<float> mix_;
     std::vector<int16_t> scratch_;
+    // The first voice heard in a piece of the mix, held unmixed.
+    std::vector<int16_t> solo_;
     // Convert's curve before it goes to 16 bits (window thread only).
     std::vector<float> curve_;
     std::unique_ptr<SampleRing> capture_;
