@@ -311,6 +311,48 @@ TEST_F(AudioLayer, OneVoiceAtFullGainComesOutValueForValue) {
     }
 }
 
+TEST(MixerRuns, AWavePushedWholeMixesAsInPieces) {
+    // A wave of level runs of every length, as the PSGs make, pushed in
+    // one piece and in pieces of one value up: the curve through a run is
+    // found a run at a time in a long piece and value by value in short
+    // ones, and the mix is the same to the bit, at a rate above and one
+    // below the mixing rate.
+    std::mt19937 random(5);
+    std::vector<int16_t> wave;
+    while (wave.size() < 60000) {
+        const auto level = static_cast<int16_t>(static_cast<int32_t>(random() % 4001) - 2000);
+        wave.insert(wave.end(), 1 + random() % 41, level);
+    }
+    for (uint32_t rate : {64000u, 22050u}) {
+        SCOPED_TRACE(rate);
+        Mixer whole{Output::Manual};
+        Mixer pieces{Output::Manual};
+        std::vector<int16_t> out[2];
+        for (Mixer* m : {&whole, &pieces}) {
+            ASSERT_TRUE(m->Init(-1, 48000, 0));
+            const Handle stream = m->StreamCreate(rate, 1, kSpeakerFront);
+            m->ChannelPlay(stream, false);
+            for (size_t at = 0; at < wave.size();) {
+                const size_t n = m == &whole ? 20000 : std::min<size_t>(1 + random() % 12, 20000);
+                const size_t take = std::min(n, wave.size() - at);
+                m->StreamPutData(stream, std::span<const int16_t>(wave.data() + at, take));
+                at += take;
+                // Drained as it goes, so the ring never fills.
+                std::vector<int16_t>& o = out[m == &whole ? 0 : 1];
+                while (m->ChannelGetData(stream) > 8000) {
+                    const size_t was = o.size();
+                    o.resize(was + 2 * 1024);
+                    m->Pump();
+                    m->Render(o.data() + was, 1024);
+                }
+            }
+        }
+        const size_t common = std::min(out[0].size(), out[1].size());
+        ASSERT_GT(common, 40000u);
+        EXPECT_TRUE(std::equal(out[0].begin(), out[0].begin() + long(common), out[1].begin()));
+    }
+}
+
 TEST(MixerSilence, CountedSilenceMixesAsPushedZerosDo) {
     // Two mixers fed alike, one pushing its silences as zeros, the other as
     // counts: what they queue and mix is the same to the bit. The silences

@@ -9,6 +9,10 @@
 #include <iterator>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvex::platform::audio {
 
 namespace {
@@ -60,6 +64,24 @@ void ToSamples(float* mix, int16_t* out, size_t count) {
     for (size_t i = 0; i < count; ++i) mix[i] = std::clamp(mix[i], -32768.0f, 32767.0f);
     for (size_t i = 0; i < count; ++i) mix[i] += std::copysign(0.5f, mix[i]);
     for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(static_cast<int32_t>(mix[i]));
+}
+
+// The first place after `i` whose value is not data[i] (or `count`). The
+// runs of a square wave are long: eight values are compared at once where
+// the machine has the vector instructions for it.
+size_t RunEnd(const int16_t* data, size_t i, size_t count) {
+    const int16_t v = data[i];
+    size_t end = i + 1;
+#if defined(__SSE2__)
+    const __m128i same = _mm_set1_epi16(v);
+    for (; end + 8 <= count; end += 8) {
+        const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
+        const auto equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(values, same)));
+        if (equal != 0xFFFFu) return end + static_cast<size_t>(std::countr_one(equal)) / 2;
+    }
+#endif
+    while (end < count && data[end] == v) ++end;
+    return end;
 }
 
 float ClampRate(float hz) {
@@ -366,8 +388,7 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
             // Where all four values are one, the curve is that value to the
             // bit, and stays it while the values that follow are the same:
             // most of a square wave is such a run.
-            size_t end = i + 1;
-            while (end < count && data[end] == data[i]) ++end;
+            const size_t end = RunEnd(data, i, count);
             const uint64_t span = static_cast<uint64_t>(end - i) << 32;
             const uint64_t n = phase >= span ? 0 : (span - phase + step - 1) / step;
             settle();
