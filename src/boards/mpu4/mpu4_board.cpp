@@ -471,12 +471,26 @@ void MPU4Board::PlanQuietRun() {
     // unwrapping: no deferred instruction takes more than kMaxQuietStep.
     const int32_t total = cpu_.regs.TotalCycles;
     quietCycleMark_ = total;
+    quietSoundMark_ = total;
     const int64_t end = std::min<int64_t>(
         total + quiet, cpu6809::kTotalCyclesWrap - static_cast<int64_t>(kMaxQuietStep));
     quietEnd_ = end > total ? static_cast<int32_t>(end) : 0;
     quietSynthEnd_ = m_.Sound.SoundSynthType != 0 || soundSystem != 0
                          ? total + (500 - loop_.SynthCycles)
                          : INT32_MAX;
+}
+
+// The sound's share of the run so far: the synthesiser count and the
+// sample chip, which the sound tick inside a run brings up to date alone.
+void MPU4Board::FlushSoundSoFar(int32_t total) {
+    const int32_t cycles = total - quietSoundMark_;
+    quietSoundMark_ = total;
+    loop_.SynthCycles = (loop_.SynthCycles + cycles) % 500;
+    if (quietSoundSystem_ == 1) {
+        s_.SoundChips.TickOki(cycles);
+    } else if (quietSoundSystem_ == 2) {
+        s_.SoundChips.TickNec(cycles);
+    }
 }
 
 void MPU4Board::SoundTick(int32_t soundSystem) {
@@ -489,15 +503,15 @@ void MPU4Board::SoundTick(int32_t soundSystem) {
 }
 
 // The instruction just deferred reached the sound tick. Its pass would have
-// clocked the sample chip, then done the tick: the run so far is flushed
-// (the synthesiser count passing 500 as that pass leaves it), and the tick
-// done. The refill may end a sample, which sets the chip's line timers: the
-// run then ends before a line rises, as a run planned now would. What the
-// lines show meanwhile is read only by an access, which ends the run.
+// clocked the sample chip, then done the tick: the sound's share of the run
+// so far is flushed (the synthesiser count passing 500 as that pass leaves
+// it; nothing else the run owes is read by the tick), and the tick done. The refill may end a
+// sample, which sets the chip's line timers: the run then ends before a line rises, as a run
+// planned now would. What the lines show meanwhile is read only by an access, which ends the run.
 void MPU4Board::SoundTickInRun() {
-    FlushRunSoFar();
-    SoundTick(quietSoundSystem_);
     const int32_t total = cpu_.regs.TotalCycles;
+    FlushSoundSoFar(total);
+    SoundTick(quietSoundSystem_);
     quietSynthEnd_ = total + (500 - loop_.SynthCycles);
     int64_t quiet = INT32_MAX;
     if (quietSoundSystem_ == 1) quiet = s_.SoundChips.OkiQuietCycles();
@@ -516,12 +530,7 @@ void MPU4Board::FlushQuietRun(int32_t total) {
     loop_.SpeedCycles += cycles;
     ClockPTM(cycles);
     m_.Run.IrqSource = 0;
-    loop_.SynthCycles = (loop_.SynthCycles + cycles) % 500;
-    if (quietSoundSystem_ == 1) {
-        s_.SoundChips.TickOki(cycles);
-    } else if (quietSoundSystem_ == 2) {
-        s_.SoundChips.TickNec(cycles);
-    }
+    FlushSoundSoFar(total);
     machine::LampStrobe& st = m_.Strobe;
     AddLampTime(st.StrobeCycles[0], cycles);
     AddLampTime(st.StrobeCycles[1], cycles);

@@ -352,6 +352,7 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     // The sound tick: the add-on synthesiser's stream and the sample
     // channels topped up, every 500 cycles.
     void SoundTick(int32_t soundSystem);
+    void FlushSoundSoFar(int32_t total);
     [[gnu::noinline]] void SoundTickInRun();
     void EndQuietRun() noexcept;
     void FlushRunSoFar();
@@ -440,6 +441,9 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     int32_t quietPassesLeft_ = 0;
     bool quietIrqPending_ = false;
     int32_t quietCycleMark_ = 0;
+    // Where the sound's share of the run was last brought up to date: the
+    // sound tick inside a run flushes that share alone.
+    int32_t quietSoundMark_ = 0;
     int32_t quietPassMark_ = 0;
     // The sound system the run was planned with, whose sample chip takes
     // the run's cycles: it changes only with a sound ROM load, between
