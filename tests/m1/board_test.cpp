@@ -82,8 +82,14 @@ TEST_F(M1BoardTest, TheTestProgramDrivesTheWholeBoard) {
 // every pass gives: the same state, interrupts and lamps, with the sample
 // chip's ticks and a coin among them. Without the sample chip's FIRQ the
 // runs are long and carry the switch-row reads, lamp-column and latch
-// writes and reel steps inside them.
-class M1Lazy : public ::testing::TestWithParam<int32_t> {};
+// writes and reel steps inside them; without a sample chip at all they
+// carry its tick count round too. The parameter: the sound system and the
+// OKI's ready line.
+struct M1LazyCase {
+    int32_t soundType;
+    int32_t okiNAR;
+};
+class M1Lazy : public ::testing::TestWithParam<M1LazyCase> {};
 
 TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
     struct Rig : M1Fixture {
@@ -101,8 +107,8 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
     eager.Board().SetEager(true);
     for (Rig* rig : {&eager, &lazy}) {
         rig->Switch(29).State = 1;
-        rig->sound.soundSystemType = 1;
-        rig->sound.okiNAR = GetParam();
+        rig->sound.soundSystemType = GetParam().soundType;
+        rig->sound.okiNAR = GetParam().okiNAR;
         rig->TestProgram();
         ASSERT_TRUE(rig->Board().Start());
     }
@@ -151,14 +157,19 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
                 << "reel " << i << " frame " << frame;
         }
     }
-    if (GetParam() != 0) {
+    if (GetParam().okiNAR != 0) {
         EXPECT_GT(lazy.Board().FIRQEntries(), 0) << "the sample chip's FIRQ was among the passes";
     }
     EXPECT_GT(lazy.Board().IRQEntries(), 0);
     EXPECT_GT(lazy.Board().NMIEntries(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OkiNAR, M1Lazy, ::testing::Values(1, 0));
+INSTANTIATE_TEST_SUITE_P(Sound, M1Lazy,
+                         ::testing::Values(M1LazyCase{1, 1}, M1LazyCase{1, 0}, M1LazyCase{0, 0}),
+                         [](const auto& info) -> std::string {
+                             if (info.param.soundType == 0) return "NoSampleChip";
+                             return info.param.okiNAR != 0 ? "OkiReady" : "Oki";
+                         });
 
 // The same with the sound chips a user hears, OKI fitted: the chip's ready
 // line stands high while it is idle, so the test program's poll of 2412

@@ -337,18 +337,32 @@ bool M1Board::FIRQInRun() const {
 }
 
 // How far the first halves can be owed: no sound refill, sample tick,
-// second or clock reading inside them.
+// second or clock reading inside them. Without a sample chip the tick only
+// counts round, which the owed passes do in one go (FlushFirstHalves); a
+// count outside its round is left to the first half in place to restart.
 void M1Board::PlanFirstHalves() {
     const M1LoopCounters& loop = loop_;
     firstQuietCycles_ =
         std::min(kSoundCycles - loop.SoundCycleCount, kM1CyclesPerSecond - loop.SecondCycleCount);
-    firstQuietPasses_ = std::min(kSampleTickPasses - loop.SampleTickCount, window_.countdown);
+    firstQuietPasses_ = window_.countdown;
+    if (!SampleTickCountsRound())
+        firstQuietPasses_ =
+            std::min(firstQuietPasses_, kSampleTickPasses - loop.SampleTickCount);
+}
+
+bool M1Board::SampleTickCountsRound() const {
+    return soundType_ != 1 && soundType_ != 2 && loop_.SampleTickCount >= 0 &&
+           loop_.SampleTickCount < kSampleTickPasses;
 }
 
 void M1Board::FlushFirstHalves(int32_t cycles, int32_t passes) {
     M1LoopCounters& loop = loop_;
     loop.SoundCycleCount += cycles;
-    loop.SampleTickCount += passes;
+    // Planned with a sample chip, the count stops short of the tick.
+    if (SampleTickCountsRound())
+        loop.SampleTickCount = (loop.SampleTickCount + passes) % kSampleTickPasses;
+    else
+        loop.SampleTickCount += passes;
     loop.SecondCycleCount += cycles;
     window_.countdown -= passes;
 }

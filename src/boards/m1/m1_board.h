@@ -271,6 +271,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     void PlanQuietRun();
     void PlanFirstHalves();
     void FlushFirstHalves(int32_t cycles, int32_t passes);
+    bool SampleTickCountsRound() const;
     // Before a device access: the quiet run so far. Inside an instruction
     // the processor's totals still stand before it.
     void TouchDevice() {
