@@ -325,6 +325,52 @@ TEST(M1Lazy, AMaskedInterruptIsTakenWhereTheMaskClears) {
     }
 }
 
+// The lamp multiplex strobes inside a quiet run at the pass where the eager
+// board strobes: a program that writes the 8279's display RAM without
+// pause changes some column's byte one instruction either side of many
+// strobes, and the lamps show which byte the strobe took.
+TEST(M1Lazy, LampColumnsAreStrobedAtTheEagerBoardsPass) {
+    struct Rig : M1Fixture {
+        void TestBody() override {}
+        using M1Fixture::Board;
+        using M1Fixture::emu;
+        using M1Fixture::frames;
+        using M1Fixture::Program;
+    };
+    std::vector<uint8_t> code = {
+        0x86, 0x01, 0xB7, 0x20, 0xC4,  // E000 LDA #1; STA latch PSU relay
+        0x86, 0x90, 0xB7, 0x20, 0x31,  // E005 LDA #$90; STA: display RAM from 0
+        0xB6, 0x01, 0x00,              // E00A LDA $0100
+    };
+    for (int column = 0; column < 16; ++column) {
+        for (const uint8_t byte : {0xB7, 0x20, 0x30}) code.push_back(byte);  // STA, auto-increment
+    }
+    for (const uint8_t byte : {0x7C, 0x01, 0x00, 0x20, 0xC3})
+        code.push_back(byte);  // INC $0100; BRA E005
+    Rig eager;
+    Rig lazy;
+    eager.Board().SetEager(true);
+    for (Rig* rig : {&eager, &lazy}) {
+        rig->Program(code);
+        ASSERT_TRUE(rig->Board().Start());
+    }
+    for (int frame = 0; frame < 100; ++frame) {
+        for (Rig* rig : {&eager, &lazy}) {
+            const int64_t until = rig->frames.frames + 1;
+            while (rig->frames.frames < until && rig->Board().Running()) rig->Board().RunSlice();
+        }
+        ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles);
+        for (size_t i = 0; i < 128; ++i) {
+            const auto& a = lazy.emu->Layout.Lamps[i];
+            const auto& b = eager.emu->Layout.Lamps[i];
+            ASSERT_EQ(std::tie(a.LampOnTime, a.LampOffTime, a.LampOnTimeHeld),
+                      std::tie(b.LampOnTime, b.LampOffTime, b.LampOnTimeHeld))
+                << "lamp " << i << " frame " << frame;
+        }
+        ASSERT_TRUE(MachineStream(*lazy.emu) == MachineStream(*eager.emu)) << "frame " << frame;
+    }
+}
+
 // A halt from inside an instruction (here the debugger's cycle breakpoint)
 // stops the lazy board at the instruction where the eager board stops, not
 // at the end of the quiet run it fell in.

@@ -266,6 +266,11 @@ void M1Board::QuietLoop() {
     // first half before the next pass holds the last owed instruction's
     // cycles) and in passes.
     int32_t firstDue = 0, firstPassDue = 0;
+    // Where the lamp multiplex strobes, in the run's cycles: at the owed
+    // pass that reaches it the strobe is done in place, after that pass's
+    // instruction, as the pass's second half would do it.
+    runMuxCycles_ = 0;
+    int32_t muxDue = mux_.StrobePeriod - mux_.StrobeCount;
     const auto planFirst = [&](int32_t firstRun, int32_t mark) {
         PlanFirstHalves();
         firstDue = firstRun + firstQuietCycles_;
@@ -284,7 +289,7 @@ void M1Board::QuietLoop() {
     const bool* watch = kWaits.data();
     const auto lookAgain = [&] {
         const bool firq = irq_.FIRQSource != 0;
-        checkAt_ = firq && r.F == 0 ? 0 : std::min(quietCycles_, firstDue);
+        checkAt_ = firq && r.F == 0 ? 0 : std::min({quietCycles_, firstDue, muxDue});
         watch = firq || irqHeld ? kMayUnmaskOrWait.data() : kWaits.data();
     };
     planFirst(-previous, 0);
@@ -315,6 +320,11 @@ void M1Board::QuietLoop() {
             runPasses_ = passes = nextPasses;
             previous = ic;
             if (firq) DoFIRQ();
+            if (nextRun >= muxDue) {
+                m1sys85::StepLampMux(mux_, nextRun - runMuxCycles_, m_.Strobe, lampTimes_);
+                runMuxCycles_ = nextRun;
+                muxDue = nextRun + mux_.StrobePeriod - mux_.StrobeCount;
+            }
             if (nextRun >= firstDue || nextPasses >= firstPassDue) firstHalfInPlace();
             lookAgain();
             continue;
@@ -346,8 +356,7 @@ void M1Board::PlanFirstHalves() {
         std::min(kSoundCycles - loop.SoundCycleCount, kM1CyclesPerSecond - loop.SecondCycleCount);
     firstQuietPasses_ = window_.countdown;
     if (!SampleTickCountsRound())
-        firstQuietPasses_ =
-            std::min(firstQuietPasses_, kSampleTickPasses - loop.SampleTickCount);
+        firstQuietPasses_ = std::min(firstQuietPasses_, kSampleTickPasses - loop.SampleTickCount);
 }
 
 bool M1Board::SampleTickCountsRound() const {
@@ -385,7 +394,9 @@ void M1Board::FlushQuietRun(int32_t total, int32_t lastCycles) {
     irq_.NMILine = 0;
     irq_.FIRQLine = irq_.FIRQSource != 0 ? 1 : 0;
     irq_.IRQLine = (duart_.State.ISR & duart_.State.IMR) != 0 ? 1 : 0;
-    m1sys85::StepLampMux(mux_, cycles, m_.Strobe, lampTimes_);
+    // The owed passes reach no strobe past those done in place.
+    m1sys85::StepLampMux(mux_, cycles - runMuxCycles_, m_.Strobe, lampTimes_);
+    runMuxCycles_ = 0;
     if (cycles > runReelCycles_) ClockReels(cycles - runReelCycles_);
     runReelCycles_ = 0;
     loop_.BlockCount += passes;
@@ -393,8 +404,8 @@ void M1Board::FlushQuietRun(int32_t total, int32_t lastCycles) {
 }
 
 // Every part of the second half asked how far it can go before something
-// happens: the flip timer, the DUART's counter, a lamp strobe, a reel, the
-// slow tick or the frame. Nothing is planned while a coin, a transmitter or
+// happens: the flip timer, the DUART's counter, a reel, the slow tick or the
+// frame (a lamp strobe is done inside the run). Nothing is planned while a coin, a transmitter or
 // the PIA's control lines work, an interrupt is to be taken, the processor
 // waits, or the board is single-stepped, watched, traced or eager.
 void M1Board::PlanQuietRun() {
@@ -417,7 +428,6 @@ void M1Board::PlanQuietRun() {
         if ((d.ACR & 0x10) != 0) return;
         until(d.CounterValue);
     }
-    until(int64_t{mux_.StrobePeriod} - mux_.StrobeCount);
     until(reelsClock_.NextDue([this] { return reels_.StarpointQuietCycles(); }));
     until(int64_t{m_.Run.CyclesPerFrame} - loop.FrameCycleCount);
     const int32_t passes = kM1BlockPasses - loop.BlockCount;

@@ -365,6 +365,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     int32_t firstQuietCycles_ = 0;
     int32_t firstQuietPasses_ = 0;
     int32_t runReelCycles_ = 0;  // of the owed cycles, those the reels took
+    int32_t runMuxCycles_ = 0;   // and those the lamp multiplex took
     bool inQuietRun_ = false;
     bool quietIRQHeld_ = false;  // the DUART's source stands, masked
     bool eager_ = false;
