@@ -371,6 +371,44 @@ TEST(M1Lazy, LampColumnsAreStrobedAtTheEagerBoardsPass) {
     }
 }
 
+// A prefixed opcode the datasheet leaves out counts no cycles, which is
+// reported and halts: inside a quiet run the lazy board halts at it, where
+// the eager board halts.
+TEST(M1Halt, AnInstructionOfNoCyclesHaltsAQuietRunThere) {
+    struct Rig : M1Fixture {
+        void TestBody() override {}
+        using M1Fixture::Board;
+        using M1Fixture::emu;
+        using M1Fixture::Program;
+    };
+    const std::vector<uint8_t> code = {
+        0x8E, 0x01, 0x00,  // E000 LDX #$100
+        0x30, 0x1F,        // E003 LEAX -1,X
+        0x26, 0xFC,        // E005 BNE E003
+        0x10, 0x00,        // E007 an undefined page-2 opcode
+        0x20, 0xF5,        // E009 BRA E000
+    };
+    Rig eager;
+    Rig lazy;
+    eager.Board().SetEager(true);
+    for (Rig* rig : {&eager, &lazy}) {
+        rig->emu->SetHaltHooks([rig](core::TechType) { rig->Board().Stop(); }, [] {});
+        rig->Program(code);
+        ASSERT_TRUE(rig->Board().Start());
+        for (int slice = 0; slice < 100 && rig->Board().Running(); ++slice) rig->Board().RunSlice();
+        ASSERT_FALSE(rig->Board().Running());
+        const auto& lines = rig->emu->Log.OutPutList();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.find("ZERO Cycles") != std::string::npos;
+                                }),
+                  1);
+    }
+    EXPECT_EQ(lazy.Board().CPU().regs.pc, 0xE009);
+    EXPECT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles);
+    EXPECT_TRUE(MachineStream(*lazy.emu) == MachineStream(*eager.emu));
+}
+
 // A halt from inside an instruction (here the debugger's cycle breakpoint)
 // stops the lazy board at the instruction where the eager board stops, not
 // at the end of the quiet run it fell in.

@@ -23,10 +23,15 @@ constexpr int32_t kM1PSGQueueTarget = 2 * boards::kPSGQueueTarget;
 
 // The opcodes after which the loop looks again at the processor: those
 // that wait (SYNC, CWAI) and, while an interrupt stands masked, those that
-// may clear the I or F mask (ANDCC, EXG, TFR, PULS, PULU, RTI).
+// may clear the I or F mask (ANDCC, EXG, TFR, PULS, PULU, RTI). Those that
+// may count no cycles (the ones the datasheet leaves out, and the prefixes,
+// whose second byte may be such a one) are looked at always: no other
+// opcode's count need be tested.
 constexpr auto OpcodeSet(std::initializer_list<uint8_t> set) {
     std::array<bool, 256> ops{};
     for (const uint8_t op : set) ops[op] = true;
+    for (size_t op = 0; op < ops.size(); ++op)
+        if (cpu6809::kOpCycles[0][op] == 0 || op == 0x10 || op == 0x11) ops[op] = true;
     return ops;
 }
 constexpr std::array<bool, 256> kWaits = OpcodeSet({0x13, 0x3C});
@@ -310,7 +315,7 @@ void M1Board::QuietLoop() {
         const int32_t ic = r.InstrCycles;
         const int32_t nextRun = run + ic;
         const int32_t nextPasses = passes + 1;
-        if (look || nextRun >= checkAt_ || nextPasses >= firstPassDue || ic <= 0) [[unlikely]] {
+        if (look || nextRun >= checkAt_ || nextPasses >= firstPassDue) [[unlikely]] {
             if (ic <= 0 || cpu_.IsWaiting() || nextRun >= quietCycles_ ||
                 nextPasses >= quietPasses || (irqHeld && r.I == 0))
                 break;
