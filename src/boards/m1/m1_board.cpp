@@ -42,6 +42,7 @@ constexpr std::array<bool, 256> kMayUnmaskOrWait =
 
 M1Board::M1Board(M1Machine machine, M1Services services)
     : Base(machine, services), cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}), pia_(m_.Log) {
+    bus_.ram = m_.Memory.RAMSpace.data();
     // NAR rising in the OKI's timer tick requests the FIRQ, as a read of
     // 2412 finding it high does.
     s_.Sound.SetOkiReady([this] { RaiseFIRQSource(); });
@@ -62,6 +63,7 @@ int32_t M1AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
 boards::SliceEnd M1Board::RunSlice() {
     const debugger::DebuggerState& state = m_.Debug.MainDebugState;
     watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && state.AnyAccessCheck();
+    bus_.ram = watchAccesses_ ? nullptr : m_.Memory.RAMSpace.data();
     stepChecks_ = (state.STrace | state.CoreErrors) != 0;
     soundType_ = s_.Sound.SoundSystemType();
     quietCycles_ = 0;
@@ -305,7 +307,7 @@ void M1Board::QuietLoop() {
         // read it.
         bool look = true;
         if (const int32_t pc = r.pc;
-            const uint8_t* page = readPages_[static_cast<size_t>(pc >> 8)]) {
+            const uint8_t* page = bus_.readPages[static_cast<size_t>(pc >> 8)]) {
             const uint8_t opcode = page[pc & 0xFF];
             look = watch[opcode];
             cpu_.ExecuteFetched<kDecoderChecks>(opcode);

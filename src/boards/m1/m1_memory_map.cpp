@@ -92,14 +92,15 @@ void M1Board::MapReadPages() {
     const uint8_t* const ram = m_.Memory.RAMSpace.data();
     const uint8_t* const rom = m_.Memory.ROMSpace.data();
     const size_t bank = latch_.M1Bank != 0 ? 0x10000 : 0;
-    for (size_t page = 0; page < readPages_.size(); ++page) {
+    std::array<const uint8_t*, 256>& pages = bus_.readPages;
+    for (size_t page = 0; page < pages.size(); ++page) {
         const size_t at = page << 8;
         if (at < 0x2000)
-            readPages_[page] = ram + at;
+            pages[page] = ram + at;
         else if (at < 0x2800)
-            readPages_[page] = nullptr;
+            pages[page] = nullptr;
         else
-            readPages_[page] = rom + at + (at < 0xE000 ? bank : 0);
+            pages[page] = rom + at + (at < 0xE000 ? bank : 0);
     }
 }
 
@@ -305,7 +306,7 @@ void M1Board::WriteLatch(int32_t bit, int32_t value) {
         case 5: latch_.WatchdogCount = kWatchdogStart; return;
         case 6:
             latch_.M1Bank = value;
-            if (readPages_[0] != nullptr) MapReadPages();
+            if (bus_.readPages[0] != nullptr) MapReadPages();
             return;
         default: return;
     }
