@@ -362,20 +362,17 @@ void M1Board::PlanFirstHalves() {
     firstQuietCycles_ =
         std::min(kSoundCycles - loop.SoundCycleCount, kM1CyclesPerSecond - loop.SecondCycleCount);
     firstQuietPasses_ = window_.countdown;
-    if (!SampleTickCountsRound())
+    tickRound_ = soundType_ != 1 && soundType_ != 2 && loop.SampleTickCount >= 0 &&
+                 loop.SampleTickCount < kSampleTickPasses;
+    if (!tickRound_)
         firstQuietPasses_ = std::min(firstQuietPasses_, kSampleTickPasses - loop.SampleTickCount);
-}
-
-bool M1Board::SampleTickCountsRound() const {
-    return soundType_ != 1 && soundType_ != 2 && loop_.SampleTickCount >= 0 &&
-           loop_.SampleTickCount < kSampleTickPasses;
 }
 
 void M1Board::FlushFirstHalves(int32_t cycles, int32_t passes) {
     M1LoopCounters& loop = loop_;
     loop.SoundCycleCount += cycles;
     // Planned with a sample chip, the count stops short of the tick.
-    if (SampleTickCountsRound())
+    if (tickRound_)
         loop.SampleTickCount = (loop.SampleTickCount + passes) % kSampleTickPasses;
     else
         loop.SampleTickCount += passes;

@@ -280,7 +280,6 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     void PlanQuietRun();
     void PlanFirstHalves();
     void FlushFirstHalves(int32_t cycles, int32_t passes);
-    bool SampleTickCountsRound() const;
     // Before a device access: the quiet run so far. Inside an instruction
     // the processor's totals still stand before it.
     void TouchDevice() {
@@ -318,6 +317,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     // device out of line.
     [[gnu::always_inline]] inline uint8_t ReadKeys(int32_t chip, int32_t address);
     [[gnu::noinline]] uint8_t ReadDevice(int32_t address) noexcept;
+    [[gnu::noinline]] uint8_t ReadFIRQLines(int32_t address) noexcept;
     void WriteIO(int32_t address, int32_t value);
     int32_t ReadPIA(int32_t reg);
     void WritePIA(int32_t reg, int32_t value);
@@ -371,6 +371,9 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     int32_t firstMark_ = 0;   // the run's pass whose first half was done last
     int32_t firstQuietCycles_ = 0;
     int32_t firstQuietPasses_ = 0;
+    // The first halves are owed the sample tick's count, which goes round
+    // (no sample chip): set where they are planned.
+    bool tickRound_ = false;
     int32_t runReelCycles_ = 0;  // of the owed cycles, those the reels took
     int32_t runMuxCycles_ = 0;   // and those the lamp multiplex took
     bool inQuietRun_ = false;

@@ -146,10 +146,30 @@ uint8_t M1Board::ReadDevice(int32_t address) noexcept {
 
 // The switch scan's reads of the first 8279, the I/O page's commonest, go
 // straight to the chip while nothing watches them; they neither throw nor
-// need the run's time.
+// need the run's time. So do the sample chip's FIRQ lines, which a sample
+// program polls.
 uint8_t M1Board::M1Read8Decoded(int32_t address) noexcept {
-    if ((address & 0xFFF0) == 0x2030 && !watchAccesses_) return ReadKeys(0, address);
+    if (!watchAccesses_) {
+        if ((address & 0xFFF0) == 0x2030) return ReadKeys(0, address);
+        if ((address | 2) == 0x2412) return ReadFIRQLines(address);
+    }
     return M1Read8Other(address);
+}
+
+// 2410 clears the FIRQ source, 2412 asks for it while the OKI's NAR stands
+// (as ReadSound does).
+uint8_t M1Board::ReadFIRQLines(int32_t address) noexcept {
+    if (address == 0x2410) {
+        irq_.FIRQSource = 0;
+    } else {
+        try {
+            if (s_.Sound.OkiNAR() != 0) RaiseFIRQSource();
+        } catch (...) {
+            m_.Errors.LogCurrentException("M1Read8");
+            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "M1Read8 Error"), 0);
+        }
+    }
+    return 0;
 }
 
 // The whole access: the I/O page, and the debugger's watches and traces.
