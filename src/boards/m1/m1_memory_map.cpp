@@ -192,6 +192,20 @@ uint8_t M1Board::M1Read8Other(int32_t address) noexcept {
 }
 
 void M1Board::M1Write8Decoded(int32_t address, int32_t value) noexcept {
+    // The lamp columns and commands of the 8279s and the latch bits that
+    // only store a value, the I/O page's commonest writes, go straight to
+    // their device while nothing watches them: none needs the run's time.
+    if (!watchAccesses_) {
+        if (const auto chip = static_cast<uint32_t>(address - 0x2030) >> 4; chip < 2) {
+            i8279_.Write(static_cast<int32_t>(chip), address & 1, value & 0xFF);
+            LampColumnFromDisplay(static_cast<int32_t>(chip));
+            return;
+        }
+        if ((address & 0xFFF0) == 0x20C0 && (address & 7) != 2) {
+            WriteLatch(address & 7, value & 1);
+            return;
+        }
+    }
     if (address < 0x2000) {
         m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
     } else if (address < 0x2800) {
