@@ -264,8 +264,7 @@ void M1Board::QuietLoop() {
     inQuietRun_ = true;
     runStart_ = r.TotalCycles;
     runPasses_ = 0;
-    int32_t previous = r.InstrCycles;
-    firstStart_ = CyclesBefore(r.TotalCycles, previous);
+    firstStart_ = CyclesBefore(r.TotalCycles, r.InstrCycles);
     firstMark_ = 0;
     int32_t run = 0;     // cycles of the owed passes
     int32_t passes = 0;  // owed passes
@@ -283,8 +282,10 @@ void M1Board::QuietLoop() {
         firstDue = firstRun + firstQuietCycles_;
         firstPassDue = std::min(quietPasses, mark + firstQuietPasses_ - 1);
     };
+    // Done after an owed pass, whose instruction's cycles the processor
+    // still holds.
     const auto firstHalfInPlace = [&] {
-        FlushFirstHalves(CyclesBetween(firstStart_, CyclesBefore(r.TotalCycles, previous)),
+        FlushFirstHalves(CyclesBetween(firstStart_, CyclesBefore(r.TotalCycles, r.InstrCycles)),
                          passes - firstMark_);
         FirstHalf();
         firstStart_ = r.TotalCycles;
@@ -299,7 +300,7 @@ void M1Board::QuietLoop() {
         checkAt_ = firq && r.F == 0 ? 0 : std::min({quietCycles_, firstDue, muxDue});
         watch = firq || irqHeld ? kMayUnmaskOrWait.data() : kWaits.data();
     };
-    planFirst(-previous, 0);
+    planFirst(-r.InstrCycles, 0);
     if (0 >= firstDue || 0 >= firstPassDue) firstHalfInPlace();
     lookAgain();
     for (;;) {
@@ -325,7 +326,6 @@ void M1Board::QuietLoop() {
             if (firq && !FIRQInRun()) break;
             run = nextRun;
             runPasses_ = passes = nextPasses;
-            previous = ic;
             if (firq) DoFIRQ();
             if (nextRun >= muxDue) {
                 m1sys85::StepLampMux(mux_, nextRun - runMuxCycles_, m_.Strobe, lampTimes_);
@@ -338,12 +338,13 @@ void M1Board::QuietLoop() {
         }
         run = nextRun;
         runPasses_ = passes = nextPasses;
-        previous = ic;
     }
     if (r.InstrCycles == 0) m1sys85::ReportZeroCycles(r, m_.Log, "M1");
     quietCycles_ = 0;
     inQuietRun_ = false;
-    FlushQuietRun(CyclesBefore(r.TotalCycles, r.InstrCycles), previous);
+    // The DUART's last tick is the pass's own, which its second half sets
+    // next: the loop keeps no count of the last owed instruction for it.
+    FlushQuietRun(CyclesBefore(r.TotalCycles, r.InstrCycles), r.InstrCycles);
 }
 
 // The FIRQ's entry inside a run: unless the debugger halts on it, and only
