@@ -305,39 +305,42 @@ void M1Board::QuietLoop() {
     lookAgain();
     for (;;) {
         // An opcode in RAM or ROM is read from its page as the bus would
-        // read it.
-        bool look = true;
-        if (const int32_t pc = r.pc;
-            const uint8_t* page = bus_.readPages[static_cast<size_t>(pc >> 8)]) {
-            const uint8_t opcode = page[pc & 0xFF];
-            look = watch[opcode];
-            cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+        // read it. An instruction the loop need not look past takes the
+        // short way, which keeps nothing of it but its cycles.
+        const int32_t pc = r.pc;
+        if (const uint8_t* page = bus_.readPages[static_cast<size_t>(pc >> 8)]) {
+            if (const uint8_t opcode = page[pc & 0xFF]; !watch[opcode]) [[likely]] {
+                cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+                const int32_t nextRun = run + r.InstrCycles;
+                if (nextRun < checkAt_ && passes + 1 < firstPassDue) [[likely]] {
+                    run = nextRun;
+                    runPasses_ = ++passes;
+                    continue;
+                }
+            } else {
+                cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+            }
         } else {
             cpu_.Execute6809<kDecoderChecks>();
         }
         const int32_t ic = r.InstrCycles;
         const int32_t nextRun = run + ic;
         const int32_t nextPasses = passes + 1;
-        if (look || nextRun >= checkAt_ || nextPasses >= firstPassDue) [[unlikely]] {
-            if (ic <= 0 || cpu_.IsWaiting() || nextRun >= quietCycles_ ||
-                nextPasses >= quietPasses || (irqHeld && r.I == 0))
-                break;
-            const bool firq = irq_.FIRQSource != 0 && r.F == 0;
-            if (firq && !FIRQInRun()) break;
-            run = nextRun;
-            runPasses_ = passes = nextPasses;
-            if (firq) DoFIRQ();
-            if (nextRun >= muxDue) {
-                m1sys85::StepLampMux(mux_, nextRun - runMuxCycles_, m_.Strobe, lampTimes_);
-                runMuxCycles_ = nextRun;
-                muxDue = nextRun + mux_.StrobePeriod - mux_.StrobeCount;
-            }
-            if (nextRun >= firstDue || nextPasses >= firstPassDue) firstHalfInPlace();
-            lookAgain();
-            continue;
-        }
+        if (ic <= 0 || cpu_.IsWaiting() || nextRun >= quietCycles_ || nextPasses >= quietPasses ||
+            (irqHeld && r.I == 0))
+            break;
+        const bool firq = irq_.FIRQSource != 0 && r.F == 0;
+        if (firq && !FIRQInRun()) break;
         run = nextRun;
         runPasses_ = passes = nextPasses;
+        if (firq) DoFIRQ();
+        if (nextRun >= muxDue) {
+            m1sys85::StepLampMux(mux_, nextRun - runMuxCycles_, m_.Strobe, lampTimes_);
+            runMuxCycles_ = nextRun;
+            muxDue = nextRun + mux_.StrobePeriod - mux_.StrobeCount;
+        }
+        if (nextRun >= firstDue || nextPasses >= firstPassDue) firstHalfInPlace();
+        lookAgain();
     }
     if (r.InstrCycles == 0) m1sys85::ReportZeroCycles(r, m_.Log, "M1");
     quietCycles_ = 0;
