@@ -308,7 +308,7 @@ void M1Board::QuietLoop() {
         // read it. An instruction the loop need not look past takes the
         // short way, which keeps nothing of it but its cycles.
         const int32_t pc = r.pc;
-        if (const uint8_t* page = bus_.readPages[static_cast<size_t>(pc >> 8)]) {
+        if (const uint8_t* page = bus_.readPages[static_cast<uint32_t>(pc) >> 8]) {
             if (const uint8_t opcode = page[pc & 0xFF]; !watch[opcode]) [[likely]] {
                 cpu_.ExecuteFetched<kDecoderChecks>(opcode);
                 const int32_t nextRun = run + r.InstrCycles;
