@@ -318,7 +318,18 @@ void M1Board::QuietLoop() {
                     continue;
                 }
             } else {
+                // A watched opcode that leaves the processor running and
+                // masked as it was goes on as any other: the look below
+                // would find the same limits.
                 cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+                const int32_t nextRun = run + r.InstrCycles;
+                if (nextRun < checkAt_ && passes + 1 < firstPassDue && r.InstrCycles > 0 &&
+                    !cpu_.IsWaiting() && !(irqHeld && r.I == 0) &&
+                    !(irq_.FIRQSource != 0 && r.F == 0)) {
+                    run = nextRun;
+                    runPasses_ = ++passes;
+                    continue;
+                }
             }
         } else {
             cpu_.Execute6809<kDecoderChecks>();
