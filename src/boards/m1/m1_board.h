@@ -313,6 +313,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     uint8_t M1Read8Decoded(int32_t address) noexcept;
     [[gnu::noinline]] uint8_t M1Read8Other(int32_t address) noexcept;
     void M1Write8Decoded(int32_t address, int32_t value) noexcept;
+    [[gnu::noinline]] void M1Write8Other(int32_t address, int32_t value) noexcept;
     // The 8279s (chip 0 or 1) inline into the decoded read; every other
     // device out of line.
     [[gnu::always_inline]] inline uint8_t ReadKeys(int32_t chip, int32_t address);

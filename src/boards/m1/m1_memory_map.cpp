@@ -206,6 +206,11 @@ void M1Board::M1Write8Decoded(int32_t address, int32_t value) noexcept {
             return;
         }
     }
+    M1Write8Other(address, value);
+}
+
+// The whole access: the I/O page, and the debugger's watches and traces.
+void M1Board::M1Write8Other(int32_t address, int32_t value) noexcept {
     if (address < 0x2000) {
         m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
     } else if (address < 0x2800) {
