@@ -266,6 +266,10 @@ void M1Board::QuietLoop() {
     runPasses_ = 0;
     firstStart_ = CyclesBefore(r.TotalCycles, r.InstrCycles);
     firstMark_ = 0;
+    // Settled for the run: a count that comes into its round inside it is
+    // still planned tick by tick, which is as exact.
+    tickRound_ = soundType_ != 1 && soundType_ != 2 && loop_.SampleTickCount >= 0 &&
+                 loop_.SampleTickCount < kSampleTickPasses;
     int32_t run = 0;     // cycles of the owed passes
     int32_t passes = 0;  // owed passes
     // Where the owed first halves reach an event: in the run's cycles (the
@@ -377,8 +381,6 @@ void M1Board::PlanFirstHalves() {
     firstQuietCycles_ =
         std::min(kSoundCycles - loop.SoundCycleCount, kM1CyclesPerSecond - loop.SecondCycleCount);
     firstQuietPasses_ = window_.countdown;
-    tickRound_ = soundType_ != 1 && soundType_ != 2 && loop.SampleTickCount >= 0 &&
-                 loop.SampleTickCount < kSampleTickPasses;
     if (!tickRound_)
         firstQuietPasses_ = std::min(firstQuietPasses_, kSampleTickPasses - loop.SampleTickCount);
 }

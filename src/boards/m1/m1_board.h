@@ -373,7 +373,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     int32_t firstQuietCycles_ = 0;
     int32_t firstQuietPasses_ = 0;
     // The first halves are owed the sample tick's count, which goes round
-    // (no sample chip): set where they are planned.
+    // (no sample chip): set where a quiet run starts.
     bool tickRound_ = false;
     int32_t runReelCycles_ = 0;  // of the owed cycles, those the reels took
     int32_t runMuxCycles_ = 0;   // and those the lamp multiplex took
