@@ -350,7 +350,7 @@ void M1Board::QuietLoop() {
         runPasses_ = passes = nextPasses;
         if (firq) DoFIRQ();
         if (nextRun >= muxDue) {
-            m1sys85::StepLampMux(mux_, nextRun - runMuxCycles_, m_.Strobe, lampTimes_);
+            StepLampMuxInRun(nextRun - runMuxCycles_);
             runMuxCycles_ = nextRun;
             muxDue = nextRun + mux_.StrobePeriod - mux_.StrobeCount;
         }
@@ -363,6 +363,11 @@ void M1Board::QuietLoop() {
     // The DUART's last tick is the pass's own, which its second half sets
     // next: the loop keeps no count of the last owed instruction for it.
     FlushQuietRun(CyclesBefore(r.TotalCycles, r.InstrCycles), r.InstrCycles);
+}
+
+// Kept out of the run's loop, whose registers it would take.
+void M1Board::StepLampMuxInRun(int32_t cycles) {
+    m1sys85::StepLampMux(mux_, cycles, m_.Strobe, lampTimes_);
 }
 
 // The FIRQ's entry inside a run: unless the debugger halts on it, and only

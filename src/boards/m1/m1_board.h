@@ -272,6 +272,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     // m1_board.cpp
     PassEnd Pass();
     void FirstHalf();
+    [[gnu::noinline]] void StepLampMuxInRun(int32_t cycles);
     void QuietRun();
     bool FIRQInRun() const;
     template <bool kDecoderChecks>
