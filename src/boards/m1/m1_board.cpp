@@ -229,10 +229,15 @@ void M1Board::FirstHalf() {
 // handed over in one go (FlushQuietRun) before its pass goes on, and before
 // any access that depends on it. The eager pass stays the reference.
 //
+// Nor does the lamp multiplex's strobe: it reads only the column bytes and
+// the lamp times, which the instructions before it have set, so the run
+// strobes in place after the pass's instruction that reaches it and owes
+// the multiplex only the cycles since.
+//
 // The sample chip's FIRQ does not end a run either. Nothing else that a
-// pass's second half does can happen inside one, so a pass whose
-// instruction leaves the FIRQ to take enters it and nothing more: the run
-// does the same and goes on with the handler. An interrupt that stands
+// pass's second half does (the strobe aside) can happen inside one, so a
+// pass whose instruction leaves the FIRQ to take enters it and nothing
+// more: the run does the same and goes on with the handler. An interrupt that stands
 // masked can only become due after an instruction that may clear a mask,
 // so only those instructions are asked about the masks, and only while one
 // stands; a masked IRQ, taken rarely, ends the run when its mask clears.
