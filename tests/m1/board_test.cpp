@@ -82,8 +82,14 @@ TEST_F(M1BoardTest, TheTestProgramDrivesTheWholeBoard) {
 // every pass gives: the same state, interrupts and lamps, with the sample
 // chip's ticks and a coin among them. Without the sample chip's FIRQ the
 // runs are long and carry the switch-row reads, lamp-column and latch
-// writes and reel steps inside them.
-class M1Lazy : public ::testing::TestWithParam<int32_t> {};
+// writes and reel steps inside them; without a sample chip at all they
+// carry its tick count round too. The parameter: the sound system and the
+// OKI's ready line.
+struct M1LazyCase {
+    int32_t soundType;
+    int32_t okiNAR;
+};
+class M1Lazy : public ::testing::TestWithParam<M1LazyCase> {};
 
 TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
     struct Rig : M1Fixture {
@@ -101,8 +107,8 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
     eager.Board().SetEager(true);
     for (Rig* rig : {&eager, &lazy}) {
         rig->Switch(29).State = 1;
-        rig->sound.soundSystemType = 1;
-        rig->sound.okiNAR = GetParam();
+        rig->sound.soundSystemType = GetParam().soundType;
+        rig->sound.okiNAR = GetParam().okiNAR;
         rig->TestProgram();
         ASSERT_TRUE(rig->Board().Start());
     }
@@ -151,14 +157,19 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
                 << "reel " << i << " frame " << frame;
         }
     }
-    if (GetParam() != 0) {
+    if (GetParam().okiNAR != 0) {
         EXPECT_GT(lazy.Board().FIRQEntries(), 0) << "the sample chip's FIRQ was among the passes";
     }
     EXPECT_GT(lazy.Board().IRQEntries(), 0);
     EXPECT_GT(lazy.Board().NMIEntries(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OkiNAR, M1Lazy, ::testing::Values(1, 0));
+INSTANTIATE_TEST_SUITE_P(Sound, M1Lazy,
+                         ::testing::Values(M1LazyCase{1, 1}, M1LazyCase{1, 0}, M1LazyCase{0, 0}),
+                         [](const auto& info) -> std::string {
+                             if (info.param.soundType == 0) return "NoSampleChip";
+                             return info.param.okiNAR != 0 ? "OkiReady" : "Oki";
+                         });
 
 // The same with the sound chips a user hears, OKI fitted: the chip's ready
 // line stands high while it is idle, so the test program's poll of 2412
@@ -312,6 +323,90 @@ TEST(M1Lazy, AMaskedInterruptIsTakenWhereTheMaskClears) {
         }
         EXPECT_GT((lazy.Board().*c.entries)(), 0) << c.name;
     }
+}
+
+// The lamp multiplex strobes inside a quiet run at the pass where the eager
+// board strobes: a program that writes the 8279's display RAM without
+// pause changes some column's byte one instruction either side of many
+// strobes, and the lamps show which byte the strobe took.
+TEST(M1Lazy, LampColumnsAreStrobedAtTheEagerBoardsPass) {
+    struct Rig : M1Fixture {
+        void TestBody() override {}
+        using M1Fixture::Board;
+        using M1Fixture::emu;
+        using M1Fixture::frames;
+        using M1Fixture::Program;
+    };
+    std::vector<uint8_t> code = {
+        0x86, 0x01, 0xB7, 0x20, 0xC4,  // E000 LDA #1; STA latch PSU relay
+        0x86, 0x90, 0xB7, 0x20, 0x31,  // E005 LDA #$90; STA: display RAM from 0
+        0xB6, 0x01, 0x00,              // E00A LDA $0100
+    };
+    for (int column = 0; column < 16; ++column) {
+        for (const uint8_t byte : {0xB7, 0x20, 0x30}) code.push_back(byte);  // STA, auto-increment
+    }
+    for (const uint8_t byte : {0x7C, 0x01, 0x00, 0x20, 0xC3})
+        code.push_back(byte);  // INC $0100; BRA E005
+    Rig eager;
+    Rig lazy;
+    eager.Board().SetEager(true);
+    for (Rig* rig : {&eager, &lazy}) {
+        rig->Program(code);
+        ASSERT_TRUE(rig->Board().Start());
+    }
+    for (int frame = 0; frame < 100; ++frame) {
+        for (Rig* rig : {&eager, &lazy}) {
+            const int64_t until = rig->frames.frames + 1;
+            while (rig->frames.frames < until && rig->Board().Running()) rig->Board().RunSlice();
+        }
+        ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles);
+        for (size_t i = 0; i < 128; ++i) {
+            const auto& a = lazy.emu->Layout.Lamps[i];
+            const auto& b = eager.emu->Layout.Lamps[i];
+            ASSERT_EQ(std::tie(a.LampOnTime, a.LampOffTime, a.LampOnTimeHeld),
+                      std::tie(b.LampOnTime, b.LampOffTime, b.LampOnTimeHeld))
+                << "lamp " << i << " frame " << frame;
+        }
+        ASSERT_TRUE(MachineStream(*lazy.emu) == MachineStream(*eager.emu)) << "frame " << frame;
+    }
+}
+
+// A prefixed opcode the datasheet leaves out counts no cycles, which is
+// reported and halts: inside a quiet run the lazy board halts at it, where
+// the eager board halts.
+TEST(M1Halt, AnInstructionOfNoCyclesHaltsAQuietRunThere) {
+    struct Rig : M1Fixture {
+        void TestBody() override {}
+        using M1Fixture::Board;
+        using M1Fixture::emu;
+        using M1Fixture::Program;
+    };
+    const std::vector<uint8_t> code = {
+        0x8E, 0x01, 0x00,  // E000 LDX #$100
+        0x30, 0x1F,        // E003 LEAX -1,X
+        0x26, 0xFC,        // E005 BNE E003
+        0x10, 0x00,        // E007 an undefined page-2 opcode
+        0x20, 0xF5,        // E009 BRA E000
+    };
+    Rig eager;
+    Rig lazy;
+    eager.Board().SetEager(true);
+    for (Rig* rig : {&eager, &lazy}) {
+        rig->emu->SetHaltHooks([rig](core::TechType) { rig->Board().Stop(); }, [] {});
+        rig->Program(code);
+        ASSERT_TRUE(rig->Board().Start());
+        for (int slice = 0; slice < 100 && rig->Board().Running(); ++slice) rig->Board().RunSlice();
+        ASSERT_FALSE(rig->Board().Running());
+        const auto& lines = rig->emu->Log.OutPutList();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.find("ZERO Cycles") != std::string::npos;
+                                }),
+                  1);
+    }
+    EXPECT_EQ(lazy.Board().CPU().regs.pc, 0xE009);
+    EXPECT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles);
+    EXPECT_TRUE(MachineStream(*lazy.emu) == MachineStream(*eager.emu));
 }
 
 // A halt from inside an instruction (here the debugger's cycle breakpoint)

@@ -38,13 +38,14 @@ TEST_F(M1Map, BanksUndecodedAddressesAndTheRomAreAsMapped) {
 
 // Inside a slice the test program switches banks between its two reads of
 // the marker at 8000; unwatched, RAM and ROM are read through their pages,
-// which the bank bit maps again; with the read trace on, every read takes
-// the decoded path and is traced.
+// which the bank bit maps again; with the traces on, every read and write
+// (RAM's too) takes the decoded path and is traced.
 TEST_F(M1Map, ASliceReadsTheBankItSelectsWatchedOrNot) {
     for (const bool traced : {false, true}) {
         SCOPED_TRACE(traced ? "traced" : "unwatched");
-        emu->Debug.MainDebugState.RTrace = traced ? 1 : 0;
+        emu->Debug.MainDebugState.RTrace = emu->Debug.MainDebugState.WTrace = traced ? 1 : 0;
         emu->Debug.MainTraces.Reads.Clear();
+        emu->Debug.MainTraces.Writes.Clear();
         Mem().RAMSpace[0x110] = Mem().RAMSpace[0x111] = 0;
         TestProgram();
         config.FPSDefault = 1600;  // slices of 1,250 cycles: the trace keeps the start
@@ -57,6 +58,12 @@ TEST_F(M1Map, ASliceReadsTheBankItSelectsWatchedOrNot) {
             if (e.Address == 0x8000) markers = markers * 0x100 + e.Value;
         }
         EXPECT_EQ(markers, traced ? 0xB1B0 : 0) << "newest first";
+        int32_t ramWrites = 0;
+        for (int32_t i = 0; i < debugger::kMaxTraceLen; ++i) {
+            const debugger::TraceEntry& e = emu->Debug.MainTraces.Writes.At(i);
+            if (e.Address >= 0x100 && e.Address < 0x2000) ++ramWrites;
+        }
+        EXPECT_EQ(ramWrites > 0, traced) << ramWrites;
     }
 }
 

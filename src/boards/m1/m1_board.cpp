@@ -23,10 +23,15 @@ constexpr int32_t kM1PSGQueueTarget = 2 * boards::kPSGQueueTarget;
 
 // The opcodes after which the loop looks again at the processor: those
 // that wait (SYNC, CWAI) and, while an interrupt stands masked, those that
-// may clear the I or F mask (ANDCC, EXG, TFR, PULS, PULU, RTI).
+// may clear the I or F mask (ANDCC, EXG, TFR, PULS, PULU, RTI). Those that
+// may count no cycles (the ones the datasheet leaves out, and the prefixes,
+// whose second byte may be such a one) are looked at always: no other
+// opcode's count need be tested.
 constexpr auto OpcodeSet(std::initializer_list<uint8_t> set) {
     std::array<bool, 256> ops{};
     for (const uint8_t op : set) ops[op] = true;
+    for (size_t op = 0; op < ops.size(); ++op)
+        if (cpu6809::kOpCycles[0][op] == 0 || op == 0x10 || op == 0x11) ops[op] = true;
     return ops;
 }
 constexpr std::array<bool, 256> kWaits = OpcodeSet({0x13, 0x3C});
@@ -37,6 +42,7 @@ constexpr std::array<bool, 256> kMayUnmaskOrWait =
 
 M1Board::M1Board(M1Machine machine, M1Services services)
     : Base(machine, services), cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}), pia_(m_.Log) {
+    bus_.ram = m_.Memory.RAMSpace.data();
     // NAR rising in the OKI's timer tick requests the FIRQ, as a read of
     // 2412 finding it high does.
     s_.Sound.SetOkiReady([this] { RaiseFIRQSource(); });
@@ -57,6 +63,7 @@ int32_t M1AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
 boards::SliceEnd M1Board::RunSlice() {
     const debugger::DebuggerState& state = m_.Debug.MainDebugState;
     watchAccesses_ = m_.Debug.DebugDisabled[0] == 0 && state.AnyAccessCheck();
+    bus_.ram = watchAccesses_ ? nullptr : m_.Memory.RAMSpace.data();
     stepChecks_ = (state.STrace | state.CoreErrors) != 0;
     soundType_ = s_.Sound.SoundSystemType();
     quietCycles_ = 0;
@@ -222,10 +229,15 @@ void M1Board::FirstHalf() {
 // handed over in one go (FlushQuietRun) before its pass goes on, and before
 // any access that depends on it. The eager pass stays the reference.
 //
+// Nor does the lamp multiplex's strobe: it reads only the column bytes and
+// the lamp times, which the instructions before it have set, so the run
+// strobes in place after the pass's instruction that reaches it and owes
+// the multiplex only the cycles since.
+//
 // The sample chip's FIRQ does not end a run either. Nothing else that a
-// pass's second half does can happen inside one, so a pass whose
-// instruction leaves the FIRQ to take enters it and nothing more: the run
-// does the same and goes on with the handler. An interrupt that stands
+// pass's second half does (the strobe aside) can happen inside one, so a
+// pass whose instruction leaves the FIRQ to take enters it and nothing
+// more: the run does the same and goes on with the handler. An interrupt that stands
 // masked can only become due after an instruction that may clear a mask,
 // so only those instructions are asked about the masks, and only while one
 // stands; a masked IRQ, taken rarely, ends the run when its mask clears.
@@ -257,22 +269,32 @@ void M1Board::QuietLoop() {
     inQuietRun_ = true;
     runStart_ = r.TotalCycles;
     runPasses_ = 0;
-    int32_t previous = r.InstrCycles;
-    firstStart_ = CyclesBefore(r.TotalCycles, previous);
+    firstStart_ = CyclesBefore(r.TotalCycles, r.InstrCycles);
     firstMark_ = 0;
+    // Settled for the run: a count that comes into its round inside it is
+    // still planned tick by tick, which is as exact.
+    tickRound_ = soundType_ != 1 && soundType_ != 2 && loop_.SampleTickCount >= 0 &&
+                 loop_.SampleTickCount < kSampleTickPasses;
     int32_t run = 0;     // cycles of the owed passes
     int32_t passes = 0;  // owed passes
     // Where the owed first halves reach an event: in the run's cycles (the
     // first half before the next pass holds the last owed instruction's
     // cycles) and in passes.
     int32_t firstDue = 0, firstPassDue = 0;
+    // Where the lamp multiplex strobes, in the run's cycles: at the owed
+    // pass that reaches it the strobe is done in place, after that pass's
+    // instruction, as the pass's second half would do it.
+    runMuxCycles_ = 0;
+    int32_t muxDue = mux_.StrobePeriod - mux_.StrobeCount;
     const auto planFirst = [&](int32_t firstRun, int32_t mark) {
         PlanFirstHalves();
         firstDue = firstRun + firstQuietCycles_;
         firstPassDue = std::min(quietPasses, mark + firstQuietPasses_ - 1);
     };
+    // Done after an owed pass, whose instruction's cycles the processor
+    // still holds.
     const auto firstHalfInPlace = [&] {
-        FlushFirstHalves(CyclesBetween(firstStart_, CyclesBefore(r.TotalCycles, previous)),
+        FlushFirstHalves(CyclesBetween(firstStart_, CyclesBefore(r.TotalCycles, r.InstrCycles)),
                          passes - firstMark_);
         FirstHalf();
         firstStart_ = r.TotalCycles;
@@ -284,49 +306,73 @@ void M1Board::QuietLoop() {
     const bool* watch = kWaits.data();
     const auto lookAgain = [&] {
         const bool firq = irq_.FIRQSource != 0;
-        checkAt_ = firq && r.F == 0 ? 0 : std::min(quietCycles_, firstDue);
+        checkAt_ = firq && r.F == 0 ? 0 : std::min({quietCycles_, firstDue, muxDue});
         watch = firq || irqHeld ? kMayUnmaskOrWait.data() : kWaits.data();
     };
-    planFirst(-previous, 0);
+    planFirst(-r.InstrCycles, 0);
     if (0 >= firstDue || 0 >= firstPassDue) firstHalfInPlace();
     lookAgain();
     for (;;) {
         // An opcode in RAM or ROM is read from its page as the bus would
-        // read it.
-        bool look = true;
-        if (const int32_t pc = r.pc;
-            const uint8_t* page = readPages_[static_cast<size_t>(pc >> 8)]) {
-            const uint8_t opcode = page[pc & 0xFF];
-            look = watch[opcode];
-            cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+        // read it. An instruction the loop need not look past takes the
+        // short way, which keeps nothing of it but its cycles.
+        const int32_t pc = r.pc;
+        if (const uint8_t* page = bus_.readPages[static_cast<uint32_t>(pc) >> 8]) {
+            if (const uint8_t opcode = page[pc & 0xFF]; !watch[opcode]) [[likely]] {
+                cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+                const int32_t nextRun = run + r.InstrCycles;
+                if (nextRun < checkAt_ && passes + 1 < firstPassDue) [[likely]] {
+                    run = nextRun;
+                    runPasses_ = ++passes;
+                    continue;
+                }
+            } else {
+                // A watched opcode that leaves the processor running and
+                // masked as it was goes on as any other: the look below
+                // would find the same limits.
+                cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+                const int32_t nextRun = run + r.InstrCycles;
+                if (nextRun < checkAt_ && passes + 1 < firstPassDue && r.InstrCycles > 0 &&
+                    !cpu_.IsWaiting() && !(irqHeld && r.I == 0) &&
+                    !(irq_.FIRQSource != 0 && r.F == 0)) {
+                    run = nextRun;
+                    runPasses_ = ++passes;
+                    continue;
+                }
+            }
         } else {
             cpu_.Execute6809<kDecoderChecks>();
         }
         const int32_t ic = r.InstrCycles;
         const int32_t nextRun = run + ic;
         const int32_t nextPasses = passes + 1;
-        if (look || nextRun >= checkAt_ || nextPasses >= firstPassDue || ic <= 0) [[unlikely]] {
-            if (ic <= 0 || cpu_.IsWaiting() || nextRun >= quietCycles_ ||
-                nextPasses >= quietPasses || (irqHeld && r.I == 0))
-                break;
-            const bool firq = irq_.FIRQSource != 0 && r.F == 0;
-            if (firq && !FIRQInRun()) break;
-            run = nextRun;
-            runPasses_ = passes = nextPasses;
-            previous = ic;
-            if (firq) DoFIRQ();
-            if (nextRun >= firstDue || nextPasses >= firstPassDue) firstHalfInPlace();
-            lookAgain();
-            continue;
-        }
+        if (ic <= 0 || cpu_.IsWaiting() || nextRun >= quietCycles_ || nextPasses >= quietPasses ||
+            (irqHeld && r.I == 0))
+            break;
+        const bool firq = irq_.FIRQSource != 0 && r.F == 0;
+        if (firq && !FIRQInRun()) break;
         run = nextRun;
         runPasses_ = passes = nextPasses;
-        previous = ic;
+        if (firq) DoFIRQ();
+        if (nextRun >= muxDue) {
+            StepLampMuxInRun(nextRun - runMuxCycles_);
+            runMuxCycles_ = nextRun;
+            muxDue = nextRun + mux_.StrobePeriod - mux_.StrobeCount;
+        }
+        if (nextRun >= firstDue || nextPasses >= firstPassDue) firstHalfInPlace();
+        lookAgain();
     }
     if (r.InstrCycles == 0) m1sys85::ReportZeroCycles(r, m_.Log, "M1");
     quietCycles_ = 0;
     inQuietRun_ = false;
-    FlushQuietRun(CyclesBefore(r.TotalCycles, r.InstrCycles), previous);
+    // The DUART's last tick is the pass's own, which its second half sets
+    // next: the loop keeps no count of the last owed instruction for it.
+    FlushQuietRun(CyclesBefore(r.TotalCycles, r.InstrCycles), r.InstrCycles);
+}
+
+// Kept out of the run's loop, whose registers it would take.
+void M1Board::StepLampMuxInRun(int32_t cycles) {
+    m1sys85::StepLampMux(mux_, cycles, m_.Strobe, lampTimes_);
 }
 
 // The FIRQ's entry inside a run: unless the debugger halts on it, and only
@@ -337,18 +383,26 @@ bool M1Board::FIRQInRun() const {
 }
 
 // How far the first halves can be owed: no sound refill, sample tick,
-// second or clock reading inside them.
+// second or clock reading inside them. Without a sample chip the tick only
+// counts round, which the owed passes do in one go (FlushFirstHalves); a
+// count outside its round is left to the first half in place to restart.
 void M1Board::PlanFirstHalves() {
     const M1LoopCounters& loop = loop_;
     firstQuietCycles_ =
         std::min(kSoundCycles - loop.SoundCycleCount, kM1CyclesPerSecond - loop.SecondCycleCount);
-    firstQuietPasses_ = std::min(kSampleTickPasses - loop.SampleTickCount, window_.countdown);
+    firstQuietPasses_ = window_.countdown;
+    if (!tickRound_)
+        firstQuietPasses_ = std::min(firstQuietPasses_, kSampleTickPasses - loop.SampleTickCount);
 }
 
 void M1Board::FlushFirstHalves(int32_t cycles, int32_t passes) {
     M1LoopCounters& loop = loop_;
     loop.SoundCycleCount += cycles;
-    loop.SampleTickCount += passes;
+    // Planned with a sample chip, the count stops short of the tick.
+    if (tickRound_)
+        loop.SampleTickCount = (loop.SampleTickCount + passes) % kSampleTickPasses;
+    else
+        loop.SampleTickCount += passes;
     loop.SecondCycleCount += cycles;
     window_.countdown -= passes;
 }
@@ -371,7 +425,9 @@ void M1Board::FlushQuietRun(int32_t total, int32_t lastCycles) {
     irq_.NMILine = 0;
     irq_.FIRQLine = irq_.FIRQSource != 0 ? 1 : 0;
     irq_.IRQLine = (duart_.State.ISR & duart_.State.IMR) != 0 ? 1 : 0;
-    m1sys85::StepLampMux(mux_, cycles, m_.Strobe, lampTimes_);
+    // The owed passes reach no strobe past those done in place.
+    m1sys85::StepLampMux(mux_, cycles - runMuxCycles_, m_.Strobe, lampTimes_);
+    runMuxCycles_ = 0;
     if (cycles > runReelCycles_) ClockReels(cycles - runReelCycles_);
     runReelCycles_ = 0;
     loop_.BlockCount += passes;
@@ -379,8 +435,8 @@ void M1Board::FlushQuietRun(int32_t total, int32_t lastCycles) {
 }
 
 // Every part of the second half asked how far it can go before something
-// happens: the flip timer, the DUART's counter, a lamp strobe, a reel, the
-// slow tick or the frame. Nothing is planned while a coin, a transmitter or
+// happens: the flip timer, the DUART's counter, a reel, the slow tick or the
+// frame (a lamp strobe is done inside the run). Nothing is planned while a coin, a transmitter or
 // the PIA's control lines work, an interrupt is to be taken, the processor
 // waits, or the board is single-stepped, watched, traced or eager.
 void M1Board::PlanQuietRun() {
@@ -403,7 +459,6 @@ void M1Board::PlanQuietRun() {
         if ((d.ACR & 0x10) != 0) return;
         until(d.CounterValue);
     }
-    until(int64_t{mux_.StrobePeriod} - mux_.StrobeCount);
     until(reelsClock_.NextDue([this] { return reels_.StarpointQuietCycles(); }));
     until(int64_t{m_.Run.CyclesPerFrame} - loop.FrameCycleCount);
     const int32_t passes = kM1BlockPasses - loop.BlockCount;

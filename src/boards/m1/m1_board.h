@@ -63,8 +63,17 @@ namespace orvex::m1 {
 
 class M1Board;
 
+// The processor reaches the bus through one reference; what RAM and ROM
+// accesses need is kept in the bus itself, a load nearer than the board.
 struct M1Bus {
     M1Board& board;
+    // The pages of RAM and of the selected ROM bank, read straight from
+    // their images while a slice runs unwatched (the bank bit is written only
+    // through the latch, which maps them again); no page outside a slice.
+    std::array<const uint8_t*, 256> readPages{};
+    // RAM, written straight while accesses go unwatched; null while the
+    // debugger watches them.
+    uint8_t* ram = nullptr;
     uint8_t Read8(uint16_t address) noexcept;
     uint16_t Read16(uint16_t address) noexcept;
     void Write8(uint16_t address, uint8_t value) noexcept;
@@ -223,9 +232,9 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     void ServiceInterrupts();
 
     // m1_memory_map.cpp
-    [[gnu::always_inline]] uint8_t M1Read8(int32_t address) noexcept;
+    uint8_t M1Read8(int32_t address) noexcept;
     uint16_t M1Read16(int32_t address) noexcept;
-    [[gnu::always_inline]] void M1Write8(int32_t address, int32_t value) noexcept;
+    void M1Write8(int32_t address, int32_t value) noexcept;
     void M1Write16(int32_t address, int32_t value) noexcept;
     std::string M1ReadAddressName(int32_t address) const;
     std::string M1WriteAddressName(int32_t address) const;
@@ -263,6 +272,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     // m1_board.cpp
     PassEnd Pass();
     void FirstHalf();
+    [[gnu::noinline]] void StepLampMuxInRun(int32_t cycles);
     void QuietRun();
     bool FIRQInRun() const;
     template <bool kDecoderChecks>
@@ -304,10 +314,12 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     uint8_t M1Read8Decoded(int32_t address) noexcept;
     [[gnu::noinline]] uint8_t M1Read8Other(int32_t address) noexcept;
     void M1Write8Decoded(int32_t address, int32_t value) noexcept;
+    [[gnu::noinline]] void M1Write8Other(int32_t address, int32_t value) noexcept;
     // The 8279s (chip 0 or 1) inline into the decoded read; every other
     // device out of line.
     [[gnu::always_inline]] inline uint8_t ReadKeys(int32_t chip, int32_t address);
     [[gnu::noinline]] uint8_t ReadDevice(int32_t address) noexcept;
+    [[gnu::noinline]] uint8_t ReadFIRQLines(int32_t address) noexcept;
     void WriteIO(int32_t address, int32_t value);
     int32_t ReadPIA(int32_t reg);
     void WritePIA(int32_t reg, int32_t value);
@@ -321,11 +333,9 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     void WriteWatchesAndTrace(int32_t address, int32_t value);
     static int32_t ComposeSwitchColumn(const machine::SwitchMatrix& switches, int32_t profile,
                                        int32_t column);
-    // The pages of RAM and of the selected ROM bank, read straight from
-    // their images while a slice runs unwatched (the bank bit is written only
-    // through the latch, which maps them again); no page outside a slice.
+    // The bus's pages (see M1Bus).
     void MapReadPages();
-    void UnmapReadPages() { readPages_.fill(nullptr); }
+    void UnmapReadPages() { bus_.readPages.fill(nullptr); }
     M1Bus bus_{*this};
     M1CPU cpu_;
     chips::PIAm6821 pia_;
@@ -363,11 +373,14 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     int32_t firstMark_ = 0;   // the run's pass whose first half was done last
     int32_t firstQuietCycles_ = 0;
     int32_t firstQuietPasses_ = 0;
+    // The first halves are owed the sample tick's count, which goes round
+    // (no sample chip): set where a quiet run starts.
+    bool tickRound_ = false;
     int32_t runReelCycles_ = 0;  // of the owed cycles, those the reels took
+    int32_t runMuxCycles_ = 0;   // and those the lamp multiplex took
     bool inQuietRun_ = false;
     bool quietIRQHeld_ = false;  // the DUART's source stands, masked
     bool eager_ = false;
-    std::array<const uint8_t*, 256> readPages_{};
     // A slice takes the columns once and the 8279 reads their bytes inline.
     boards::SwitchColumns columns_{m_.Switches, m_.CurrentProfile, ComposeSwitchColumn};
     // The hopper line a read of the switch scan last put on switch 31 while
@@ -380,47 +393,43 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
 // RAM and ROM take no I/O decoding and, while a slice runs unwatched, no
 // further test than their page's entry: that path is inlined into the
 // processor's steps.
-inline uint8_t M1Board::M1Read8(int32_t address) noexcept {
-    if (const uint8_t* page = readPages_[static_cast<size_t>(address >> 8) & 0xFF])
-        return page[address & 0xFF];
-    return M1Read8Decoded(address);
+[[gnu::always_inline]] inline uint8_t M1Bus::Read8(uint16_t address) noexcept {
+    if (const uint8_t* page = readPages[address >> 8]) return page[address & 0xFF];
+    return board.M1Read8Decoded(address);
 }
-
-[[gnu::always_inline]] inline uint16_t M1Board::M1Read16(int32_t address) noexcept {
+[[gnu::always_inline]] inline uint16_t M1Bus::Read16(uint16_t address) noexcept {
     // Both bytes on one mapped page: one lookup.
-    if (const uint8_t* page = readPages_[static_cast<size_t>(address >> 8) & 0xFF];
+    if (const uint8_t* page = readPages[address >> 8];
         page != nullptr && (address & 0xFF) != 0xFF) {
         const uint8_t* at = page + (address & 0xFF);
         return static_cast<uint16_t>((at[0] << 8) | at[1]);
     }
-    const int32_t high = M1Read8(address);
-    return static_cast<uint16_t>((high << 8) | M1Read8((address + 1) & 0xFFFF));
-}
-
-inline void M1Board::M1Write8(int32_t address, int32_t value) noexcept {
-    if (!watchAccesses_ && address < 0x2000) {
-        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
-        return;
-    }
-    M1Write8Decoded(address, value);
-}
-
-inline void M1Board::M1Write16(int32_t address, int32_t value) noexcept {
-    M1Write8(address, (value >> 8) & 0xFF);
-    M1Write8((address + 1) & 0xFFFF, value & 0xFF);
-}
-
-[[gnu::always_inline]] inline uint8_t M1Bus::Read8(uint16_t address) noexcept {
-    return board.M1Read8(address);
-}
-[[gnu::always_inline]] inline uint16_t M1Bus::Read16(uint16_t address) noexcept {
-    return board.M1Read16(address);
+    const int32_t high = Read8(address);
+    return static_cast<uint16_t>((high << 8) | Read8(static_cast<uint16_t>(address + 1)));
 }
 [[gnu::always_inline]] inline void M1Bus::Write8(uint16_t address, uint8_t value) noexcept {
-    board.M1Write8(address, value);
+    if (address < 0x2000 && ram != nullptr) {
+        ram[address] = value;
+        return;
+    }
+    board.M1Write8Decoded(address, value);
 }
 inline void M1Bus::Write16(uint16_t address, uint16_t value) noexcept {
-    board.M1Write16(address, value);
+    Write8(address, static_cast<uint8_t>(value >> 8));
+    Write8(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(value));
+}
+
+inline uint8_t M1Board::M1Read8(int32_t address) noexcept {
+    return bus_.Read8(static_cast<uint16_t>(address));
+}
+inline uint16_t M1Board::M1Read16(int32_t address) noexcept {
+    return bus_.Read16(static_cast<uint16_t>(address));
+}
+inline void M1Board::M1Write8(int32_t address, int32_t value) noexcept {
+    bus_.Write8(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
+}
+inline void M1Board::M1Write16(int32_t address, int32_t value) noexcept {
+    bus_.Write16(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
 }
 
 }  // namespace orvex::m1

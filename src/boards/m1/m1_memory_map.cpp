@@ -92,14 +92,15 @@ void M1Board::MapReadPages() {
     const uint8_t* const ram = m_.Memory.RAMSpace.data();
     const uint8_t* const rom = m_.Memory.ROMSpace.data();
     const size_t bank = latch_.M1Bank != 0 ? 0x10000 : 0;
-    for (size_t page = 0; page < readPages_.size(); ++page) {
+    std::array<const uint8_t*, 256>& pages = bus_.readPages;
+    for (size_t page = 0; page < pages.size(); ++page) {
         const size_t at = page << 8;
         if (at < 0x2000)
-            readPages_[page] = ram + at;
+            pages[page] = ram + at;
         else if (at < 0x2800)
-            readPages_[page] = nullptr;
+            pages[page] = nullptr;
         else
-            readPages_[page] = rom + at + (at < 0xE000 ? bank : 0);
+            pages[page] = rom + at + (at < 0xE000 ? bank : 0);
     }
 }
 
@@ -145,10 +146,30 @@ uint8_t M1Board::ReadDevice(int32_t address) noexcept {
 
 // The switch scan's reads of the first 8279, the I/O page's commonest, go
 // straight to the chip while nothing watches them; they neither throw nor
-// need the run's time.
+// need the run's time. So do the sample chip's FIRQ lines, which a sample
+// program polls.
 uint8_t M1Board::M1Read8Decoded(int32_t address) noexcept {
-    if ((address & 0xFFF0) == 0x2030 && !watchAccesses_) return ReadKeys(0, address);
+    if (!watchAccesses_) {
+        if ((address & 0xFFF0) == 0x2030) return ReadKeys(0, address);
+        if ((address | 2) == 0x2412) return ReadFIRQLines(address);
+    }
     return M1Read8Other(address);
+}
+
+// 2410 clears the FIRQ source, 2412 asks for it while the OKI's NAR stands
+// (as ReadSound does).
+uint8_t M1Board::ReadFIRQLines(int32_t address) noexcept {
+    if (address == 0x2410) {
+        irq_.FIRQSource = 0;
+    } else {
+        try {
+            if (s_.Sound.OkiNAR() != 0) RaiseFIRQSource();
+        } catch (...) {
+            m_.Errors.LogCurrentException("M1Read8");
+            m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "M1Read8 Error"), 0);
+        }
+    }
+    return 0;
 }
 
 // The whole access: the I/O page, and the debugger's watches and traces.
@@ -171,6 +192,25 @@ uint8_t M1Board::M1Read8Other(int32_t address) noexcept {
 }
 
 void M1Board::M1Write8Decoded(int32_t address, int32_t value) noexcept {
+    // The lamp columns and commands of the 8279s and the latch bits that
+    // only store a value, the I/O page's commonest writes, go straight to
+    // their device while nothing watches them: none needs the run's time.
+    if (!watchAccesses_) {
+        if (const auto chip = static_cast<uint32_t>(address - 0x2030) >> 4; chip < 2) {
+            i8279_.Write(static_cast<int32_t>(chip), address & 1, value & 0xFF);
+            LampColumnFromDisplay(static_cast<int32_t>(chip));
+            return;
+        }
+        if ((address & 0xFFF0) == 0x20C0 && (address & 7) != 2) {
+            WriteLatch(address & 7, value & 1);
+            return;
+        }
+    }
+    M1Write8Other(address, value);
+}
+
+// The whole access: the I/O page, and the debugger's watches and traces.
+void M1Board::M1Write8Other(int32_t address, int32_t value) noexcept {
     if (address < 0x2000) {
         m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
     } else if (address < 0x2800) {
@@ -305,7 +345,7 @@ void M1Board::WriteLatch(int32_t bit, int32_t value) {
         case 5: latch_.WatchdogCount = kWatchdogStart; return;
         case 6:
             latch_.M1Bank = value;
-            if (readPages_[0] != nullptr) MapReadPages();
+            if (bus_.readPages[0] != nullptr) MapReadPages();
             return;
         default: return;
     }

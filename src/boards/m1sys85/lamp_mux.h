@@ -107,15 +107,20 @@ struct LampTimes {
   private:
     // `strobes` moves of `step` (at least one cycle: the strobe period is)
     // while the cell is short of the limit.
+    // Owed strobes that stay short of the limit take no division.
     static int32_t Grown(int32_t off, uint32_t strobes, int32_t step) {
         if (off >= kLampOnLimit || step <= 0) return off;
         const int64_t room = int64_t{kLampOnLimit} - off;
+        if (int64_t{strobes} * step < room)
+            return static_cast<int32_t>(off + int64_t{strobes} * step);
         const int64_t moves = std::min<int64_t>(strobes, (room + step - 1) / step);
         return static_cast<int32_t>(off + moves * step);
     }
     static int32_t Shrunk(int32_t on, uint32_t strobes, int32_t step) {
         if (on <= -kLampOnLimit || step <= 0) return on;
         const int64_t room = int64_t{on} + kLampOnLimit;
+        if (int64_t{strobes} * step < room)
+            return static_cast<int32_t>(on - int64_t{strobes} * step);
         const int64_t moves = std::min<int64_t>(strobes, (room + step - 1) / step);
         return static_cast<int32_t>(on - moves * step);
     }
@@ -151,10 +156,12 @@ inline void Lamping(int32_t bank, int32_t strobe, int32_t drive, machine::LampSt
             t.Off[n] = 0;
             t.On[n] = on > kLampOnLimit ? kLampOnLimit : on;
         } else {
-            if (t.Off[n] < kLampDarkLimit) t.Off[n] += step;
-            if (t.On[n] > -kLampDarkLimit) t.On[n] -= step;
-            if (t.On[n] < -kLampOnLimit) t.On[n] = -kLampOnLimit;
-            if (t.Off[n] > kLampOnLimit) t.Off[n] = kLampOnLimit;
+            // Moved while short of the dark limit, then held to the lamp
+            // limit: a cell past the dark limit only comes back to it.
+            const int32_t off = t.Off[n];
+            const int32_t on = t.On[n];
+            t.Off[n] = off < kLampDarkLimit ? std::min(off + step, kLampOnLimit) : kLampOnLimit;
+            t.On[n] = on > -kLampDarkLimit ? std::max(on - step, -kLampOnLimit) : -kLampOnLimit;
         }
     }
     // Every other column of the bank owes this strobe; this one does not.
