@@ -559,7 +559,15 @@ bool DotMatrixBoard::PlainTurn() {
             if (kPollOpcodes[static_cast<size_t>(op)] && SkipPollingLoop()) continue;
             if (!cpu_.IsWaiting()) cpu_.ExecuteFetched<false>(op);
         }
-        CheckInterrupts();
+        // Most steps leave the timer short of its deadline with nothing
+        // latched, pending or requested: CheckInterrupts would only count.
+        DotMatrixInterruptState& q = irq_;
+        q.NmiTimer += r.InstrCycles;
+        if (q.NmiTimer >= kNmiPeriod || (q.NmiLatch | q.DataPending | q.NmiRequest | q.FirqRequest |
+                                         q.IrqRequest) != 0) [[unlikely]] {
+            q.NmiTimer -= r.InstrCycles;
+            CheckInterrupts();
+        }
         if (r.InstrCycles <= 0) [[unlikely]] {
             ZeroCycles();
             return false;
