@@ -179,11 +179,19 @@ class DotMatrixBoard {
         }
         return DotMatrixRead8(address);
     }
-    // And its writes: RAM bytes straight to memory on the same terms.
+    // And its writes: RAM bytes straight to memory on the same terms, and
+    // the display port's bytes straight to the frame (nothing they do can
+    // fail).
     void BusWrite8(int32_t address, int32_t value) noexcept {
-        if (!turnHooks_ && address < kRAMSize) {
-            ram_[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
-            return;
+        if (!turnHooks_) {
+            if (address < kRAMSize) {
+                ram_[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+                return;
+            }
+            if (address == kDisplayPort) {
+                DisplayByte(value & 0xFF);
+                return;
+            }
         }
         DotMatrixWrite8(address, value);
     }
