@@ -404,13 +404,25 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         int32_t lookAt = cycleRoom;
         if constexpr (kTurns) lookAt = std::min(cycleRoom, runTurnAt_);
         int32_t owed = 0;
+        // The clock's countdown is held here while the run goes on (nothing
+        // a step reaches reads it) and put back when it is read or the run
+        // ends. A window that closes makes its pass the run's last, the
+        // end every other test would only come to.
+        int32_t clockIn = window_.countdown;
         for (;;) {
-            const bool closed = window_.Due() && CloseSpeedWindow(r.TotalCycles, false);
+            if (--clockIn <= 0) [[unlikely]] {
+                window_.countdown = clockIn;
+                const bool closed = CloseSpeedWindow(r.TotalCycles, false);
+                clockIn = window_.countdown;
+                if (closed) {
+                    self.template ExecuteQuiet<kDecoderChecks>();
+                    break;
+                }
+            }
             self.template ExecuteQuiet<kDecoderChecks>();
             const int32_t ic = r.InstrCycles;
             if (!inQuietRun_ || ic <= 0 || !self.QuietStepFits(ic) || owedPasses_ >= passRoom ||
-                self.cpu_.IsWaiting() || r.Running == 0 ||
-                (watchInterrupts && self.InterruptDue()) || closed)
+                self.cpu_.IsWaiting() || r.Running == 0 || (watchInterrupts && self.InterruptDue()))
                 break;
             if (owed + ic >= lookAt) [[unlikely]] {
                 if (owed + ic >= cycleRoom) break;
@@ -424,6 +436,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
             owed += ic;
             ++owedPasses_;
         }
+        window_.countdown = clockIn;
         quietCycles_ = 0;
         if (inQuietRun_) FlushQuietRun(self, owed);
     }
