@@ -161,7 +161,8 @@ class Scorp1Board final : public ScorpBoardBase {
     const cpu6809::M6809Registers& Regs() const override { return cpu_.regs; }
     bool RefreshBoardDebug(ScorpHardwareView& view) override;
 
-    uint8_t SlowRead8(int32_t address) noexcept;
+    [[gnu::noinline]] uint8_t SlowRead8(int32_t address) noexcept;
+    [[gnu::noinline]] uint16_t SlowRead16(int32_t address) noexcept;
     void SlowWrite8(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     // An I/O port's value as a read gives it, but for the random port's.
@@ -180,7 +181,7 @@ class Scorp1Board final : public ScorpBoardBase {
 // RAM and ROM are decided inline while the debugger looks at no access;
 // everything else takes the out-of-line path.
 [[gnu::always_inline]] inline uint8_t Scorp1Board::Scorp1Read8(int32_t address) noexcept {
-    if (!accessHooks_) {
+    if (!accessHooks_) [[likely]] {
         if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
         if (address >= 0x8000 || (address >= 0x4000 && address < 0x6000))
             return m_.Memory.ROMSpace[static_cast<size_t>(address)];
@@ -189,12 +190,18 @@ class Scorp1Board final : public ScorpBoardBase {
 }
 
 // A word wholly in the fixed ROM is one read of the word view the ROM load
-// built.
-inline uint16_t Scorp1Board::Scorp1Read16(int32_t address) noexcept {
-    if (!accessHooks_ && address >= 0x8000 && address < 0xFFFF)
-        return m_.Memory.ROMSpace16[static_cast<size_t>(address)];
-    const int32_t high = Scorp1Read8(address);
-    return static_cast<uint16_t>((high << 8) | Scorp1Read8(address + 1));
+// built, one wholly in RAM two bytes; any other word is one out-of-line call
+// for both bytes, so that a step holds nothing but the processor across it.
+[[gnu::always_inline]] inline uint16_t Scorp1Board::Scorp1Read16(int32_t address) noexcept {
+    if (!accessHooks_) [[likely]] {
+        if (address >= 0x8000 && address < 0xFFFF)
+            return m_.Memory.ROMSpace16[static_cast<size_t>(address)];
+        if (address < 0x1FFF) {
+            const uint8_t* ram = m_.Memory.RAMSpace.data() + address;
+            return static_cast<uint16_t>((ram[0] << 8) | ram[1]);
+        }
+    }
+    return SlowRead16(address);
 }
 
 inline void Scorp1Board::Scorp1Write8(int32_t address, int32_t value) noexcept {
