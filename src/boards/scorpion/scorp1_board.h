@@ -163,7 +163,8 @@ class Scorp1Board final : public ScorpBoardBase {
 
     [[gnu::noinline]] uint8_t SlowRead8(int32_t address) noexcept;
     [[gnu::noinline]] uint16_t SlowRead16(int32_t address) noexcept;
-    void SlowWrite8(int32_t address, int32_t value) noexcept;
+    [[gnu::noinline]] void SlowWrite8(int32_t address, int32_t value) noexcept;
+    [[gnu::noinline]] void SlowWrite16(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     // An I/O port's value as a read gives it, but for the random port's.
     uint8_t PortValue(int32_t address) const;
@@ -212,9 +213,16 @@ inline void Scorp1Board::Scorp1Write8(int32_t address, int32_t value) noexcept {
     SlowWrite8(address, value);
 }
 
-inline void Scorp1Board::Scorp1Write16(int32_t address, int32_t value) noexcept {
-    Scorp1Write8(address, (value >> 8) & 0xFF);
-    Scorp1Write8((address + 1) & 0xFFFF, value & 0xFF);
+// A word wholly in RAM is two stores; any other is one out-of-line call.
+[[gnu::always_inline]] inline void Scorp1Board::Scorp1Write16(int32_t address,
+                                                              int32_t value) noexcept {
+    if (address < 0x1FFF && !accessHooks_) [[likely]] {
+        uint8_t* ram = m_.Memory.RAMSpace.data() + address;
+        ram[0] = static_cast<uint8_t>(value >> 8);
+        ram[1] = static_cast<uint8_t>(value);
+        return;
+    }
+    SlowWrite16(address, value);
 }
 
 [[gnu::always_inline]] inline uint8_t Scorp1Bus::Read8(uint16_t address) noexcept {
@@ -226,7 +234,7 @@ inline uint16_t Scorp1Bus::Read16(uint16_t address) noexcept {
 inline void Scorp1Bus::Write8(uint16_t address, uint8_t value) noexcept {
     board.Scorp1Write8(address, value);
 }
-inline void Scorp1Bus::Write16(uint16_t address, uint16_t value) noexcept {
+[[gnu::always_inline]] inline void Scorp1Bus::Write16(uint16_t address, uint16_t value) noexcept {
     board.Scorp1Write16(address, value);
 }
 

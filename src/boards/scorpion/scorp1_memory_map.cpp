@@ -54,6 +54,11 @@ void Scorp1Board::SlowWrite8(int32_t address, int32_t value) noexcept {
     if (accessHooks_) WriteHooks(address, value);
 }
 
+void Scorp1Board::SlowWrite16(int32_t address, int32_t value) noexcept {
+    Scorp1Write8(address, (value >> 8) & 0xFF);
+    Scorp1Write8((address + 1) & 0xFFFF, value & 0xFF);
+}
+
 // The random port is the one read with an effect; the sample chip's busy
 // line is the one the passes clock.
 uint8_t Scorp1Board::ReadIO(int32_t address) {

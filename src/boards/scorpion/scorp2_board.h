@@ -212,7 +212,8 @@ class Scorp2Board final : public ScorpBoardBase {
 
     [[gnu::noinline]] uint8_t SlowRead8(int32_t address) noexcept;
     [[gnu::noinline]] uint16_t SlowRead16(int32_t address) noexcept;
-    void SlowWrite8(int32_t address, int32_t value) noexcept;
+    [[gnu::noinline]] void SlowWrite8(int32_t address, int32_t value) noexcept;
+    [[gnu::noinline]] void SlowWrite16(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
 
@@ -271,9 +272,16 @@ class Scorp2Board final : public ScorpBoardBase {
     SlowWrite8(address, value);
 }
 
-inline void Scorp2Board::Scorp2Write16(int32_t address, int32_t value) noexcept {
-    Scorp2Write8(address, (value >> 8) & 0xFF);
-    Scorp2Write8((address + 1) & 0xFFFF, value & 0xFF);
+// A word wholly in RAM is two stores; any other is one out-of-line call.
+[[gnu::always_inline]] inline void Scorp2Board::Scorp2Write16(int32_t address,
+                                                              int32_t value) noexcept {
+    if (address < 0x1FFF && !accessHooks_) [[likely]] {
+        uint8_t* ram = m_.Memory.RAMSpace.data() + address;
+        ram[0] = static_cast<uint8_t>(value >> 8);
+        ram[1] = static_cast<uint8_t>(value);
+        return;
+    }
+    SlowWrite16(address, value);
 }
 
 [[gnu::always_inline]] inline uint8_t Scorp2Bus::Read8(uint16_t address) noexcept {
@@ -285,7 +293,7 @@ inline void Scorp2Board::Scorp2Write16(int32_t address, int32_t value) noexcept 
 [[gnu::always_inline]] inline void Scorp2Bus::Write8(uint16_t address, uint8_t value) noexcept {
     board.Scorp2Write8(address, value);
 }
-inline void Scorp2Bus::Write16(uint16_t address, uint16_t value) noexcept {
+[[gnu::always_inline]] inline void Scorp2Bus::Write16(uint16_t address, uint16_t value) noexcept {
     board.Scorp2Write16(address, value);
 }
 

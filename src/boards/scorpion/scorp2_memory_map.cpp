@@ -53,6 +53,11 @@ void Scorp2Board::SlowWrite8(int32_t address, int32_t value) noexcept {
     if (accessHooks_) WriteHooks(address, value);
 }
 
+void Scorp2Board::SlowWrite16(int32_t address, int32_t value) noexcept {
+    Scorp2Write8(address, (value >> 8) & 0xFF);
+    Scorp2Write8((address + 1) & 0xFFFF, value & 0xFF);
+}
+
 // With the dot-matrix board fitted, bit 0 of its status clear reads 0x40
 // and its bit 3 shows as switch 5; without it switch 5 reads closed.
 int32_t Scorp2Board::Scorp2GetStatus() {
