@@ -28,6 +28,7 @@ namespace orvex::scorpion {
 class Scorp1Board;
 
 struct Scorp1Bus {
+    static constexpr bool kHeldByValue = true;
     Scorp1Board& board;
     uint8_t Read8(uint16_t address) noexcept;
     uint16_t Read16(uint16_t address) noexcept;

@@ -24,6 +24,7 @@ namespace orvex::scorpion {
 class Scorp2Board;
 
 struct Scorp2Bus {
+    static constexpr bool kHeldByValue = true;
     Scorp2Board& board;
     uint8_t Read8(uint16_t address) noexcept;
     uint16_t Read16(uint16_t address) noexcept;

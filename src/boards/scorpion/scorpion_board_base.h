@@ -421,7 +421,9 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
             }
             self.template ExecuteQuiet<kDecoderChecks>();
             const int32_t ic = r.InstrCycles;
-            if (!inQuietRun_ || ic <= 0 || !self.QuietStepFits(ic) || owedPasses_ >= passRoom ||
+            // A flush inside the step (a device reached) left the count
+            // past the room.
+            if (ic <= 0 || !self.QuietStepFits(ic) || owedPasses_ >= passRoom ||
                 self.cpu_.IsWaiting() || r.Running == 0 || (watchInterrupts && self.InterruptDue()))
                 break;
             if (owed + ic >= lookAt) [[unlikely]] {
@@ -460,14 +462,18 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     template <class Self>
     void FlushQuietRun(Self& self, int32_t cycles) {
         inQuietRun_ = false;
+        const int32_t owedPasses = owedPasses_;
+        // Past any room: the run's loop, which tests the count after every
+        // step, ends without a test of its own for a flush.
+        owedPasses_ = INT32_MAX;
         loop_.FpsCycles += runFirstCycles_ + cycles;
-        if (owedPasses_ == 0) return;
+        if (owedPasses == 0) return;
         self.FlushOwnParts(cycles);
         StepLampStrobe(cycles);
         m_.Alpha.RunAlphaFlash(cycles);
         RunCoinMechs(cycles);
         loop_.SoundTickCycles += cycles;
-        loop_.InstructionCount += owedPasses_;
+        loop_.InstructionCount += owedPasses;
         loop_.FrameCycles += cycles;
     }
     // Every part asked how far it can go before something happens: the
