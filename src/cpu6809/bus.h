@@ -23,4 +23,13 @@ concept Mpu4Bus = M6809Bus<B> && requires(const B& bus, uint16_t address) {
     noexcept->std::convertible_to<int32_t>;
 };
 
+// A bus that is only a reference to its board may say so with
+// `static constexpr bool kHeldByValue = true`: the processor then keeps a
+// copy of it, and every access reaches the board through one pointer instead
+// of two. A bus with state of its own is held by reference, as before.
+template <class B>
+concept HeldByValue = requires {
+    requires B::kHeldByValue;
+};
+
 }  // namespace orvex::cpu6809

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "core/common/cpu_basics.h"
@@ -237,7 +238,7 @@ class M6809 {
     void SoftwareInterrupt(uint16_t vector, bool masks);
     void CWAI();
 
-    Bus& bus_;
+    std::conditional_t<HeldByValue<Bus>, Bus, Bus&> bus_;
     CoreServices services_;
 };
 

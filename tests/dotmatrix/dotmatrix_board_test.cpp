@@ -368,6 +368,53 @@ TEST_F(DotMatrixTest, SkippedPollingLoopsMatchTheEagerTurns) {
     }
 }
 
+// The steps a turn takes out of the ordinary go as the eager board's: an
+// opcode fetched from the ports' space (the first from the receive ring,
+// which the fetch reads on), and an undefined opcode, whose halting line
+// each board logs into its own log.
+TEST_F(DotMatrixTest, OddStepsOfAnUndebuggedTurnGoAsTheEagerBoards) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> code;  // from C000
+        std::vector<int32_t> sent;  // before the first turn
+    };
+    const Case cases[] = {
+        // LDS #$1F00; LDA #3; loop: DECA; BNE loop; JMP $3000: a NOP from
+        // the ring, then NEG <$00 from 3001 on through the ports to ROM.
+        {"opcodes from the ports",
+         {0x10, 0xCE, 0x1F, 0x00, 0x86, 0x03, 0x4A, 0x26, 0xFD, 0x7E, 0x30, 0x00},
+         {0x12, 0x12, 0x12}},
+        // LDA #5; loop: DECA; BNE loop; an undefined opcode.
+        {"an undefined opcode", {0x86, 0x05, 0x4A, 0x26, 0xFD, 0x01}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadProgram(c.code);
+        core::MessageLog fastLog{tech};
+        core::MessageLog eagerLog{tech};
+        DotMatrixBoard fast(fastLog, debug, errors, boxes);
+        DotMatrixBoard eager(eagerLog, debug, errors, boxes);
+        fastLog.SetHaltHandlers([](core::TechType) {}, [&] { fast.Stop(); });
+        eagerLog.SetHaltHandlers([](core::TechType) {}, [&] { eager.Stop(); });
+        for (DotMatrixBoard* b : {&fast, &eager}) {
+            ASSERT_TRUE(b->LoadDotMatrixROM(folder.Path(), {"dmd.bin"}));
+            b->ResetDotMatrix();
+            for (const int32_t value : c.sent) b->SendToDotMatrix(value);
+        }
+        eager.SetEager(true);
+        for (int32_t turn = 0; turn < 400; ++turn) {
+            ASSERT_EQ(fast.RunTurn(), eager.RunTurn()) << "turn " << turn;
+            ASSERT_EQ(BoardCells(fast, true), BoardCells(eager, true)) << "turn " << turn;
+        }
+        EXPECT_EQ(fastLog.OutPutList(), eagerLog.OutPutList());
+        EXPECT_EQ(fast.State().ReadPos, c.sent.empty() ? 0 : 1);
+        const bool reported = std::ranges::any_of(fastLog.OutPutList(), [](const std::string& l) {
+            return l.find("CPU Halted") != std::string::npos;
+        });
+        EXPECT_EQ(reported, c.sent.empty());
+    }
+}
+
 // The parked turns are exactly the turns an eager board spends going round
 // its polling loop before the timer's NMI (or a byte) takes it out, for
 // every slice count a turn can start from, every timer count near its

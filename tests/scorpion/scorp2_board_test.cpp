@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "boards/scorpion/scorp2_memory_map.h"
@@ -277,14 +278,26 @@ TEST_F(Scorp2, AScrambledSetIsDescrambledIntoTheSameImage) {
     EXPECT_EQ(Mem().ROMSpace16[0xFFFF], plain[0xFFFF] << 8 | Mem().RAMSpace[0]);
 }
 
-// A word read in the fixed ROM comes from the word view: every one of them
-// reads as its two bytes do, the last (which wraps) included.
-TEST_F(Scorp2, ROMWordsReadAsTheirBytes) {
+// A word read in the fixed ROM comes from the word view, one in RAM from
+// its two bytes at once, any other through the slow path: every one of them
+// reads as its two bytes do, those across a region's edge and the last
+// (which wraps) included. A word written in RAM is stored at once: it lands
+// as its two bytes would, the one across into the I/O area included.
+TEST_F(Scorp2, WordsReadAndWriteAsTheirBytes) {
     TestProgram("scorp2_test.bin");
     Scorp2Board& b = Board();
-    for (int32_t a = 0x7FF0; a <= 0xFFFF; ++a)
-        ASSERT_EQ(b.Scorp2Read16(a), (b.Scorp2Read8(a) << 8) | b.Scorp2Read8(a + 1))
-            << std::hex << a;
+    for (size_t a = 0; a < kScorpRAMSize; ++a) Mem().RAMSpace[a] = static_cast<uint8_t>(a * 7 + 3);
+    for (const auto& [first, last] : {std::pair{0x0000, 0x2000}, std::pair{0x3FF0, 0x4010},
+                                      std::pair{0x5FF0, 0x6010}, std::pair{0x7FF0, 0xFFFF}})
+        for (int32_t a = first; a <= last; ++a)
+            ASSERT_EQ(b.Scorp2Read16(a), (b.Scorp2Read8(a) << 8) | b.Scorp2Read8(a + 1))
+                << std::hex << a;
+    for (const int32_t a : {0x0000, 0x0100, 0x1FFE, 0x1FFF}) {
+        b.Scorp2Write16(a, 0xA55A ^ a);
+        EXPECT_EQ(Mem().RAMSpace[static_cast<size_t>(a)], ((0xA55A ^ a) >> 8) & 0xFF) << a;
+        if (a < 0x1FFF)
+            EXPECT_EQ(Mem().RAMSpace[static_cast<size_t>(a + 1)], (0xA55A ^ a) & 0xFF) << a;
+    }
 }
 
 TEST_F(Scorp2, TheLoaderChecksEveryFileBeforeTheImageChanges) {

@@ -543,6 +543,47 @@ void DotMatrixBoard::RunParkedTurns(int32_t turns) {
     AdvanceLoop(loop, cycles);
 }
 
+// A turn while nothing of the debugger looks at the board's steps: the
+// opcode is read once, for the polling loop's look and for the step, and
+// the per-step checks of the traced or checked turn are left out. The
+// debugger's settings hold through a turn.
+bool DotMatrixBoard::PlainTurn() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    while (r.Running != 0 && r.SliceCycles < kTurnCycles) {
+        const int32_t pc = r.pc & 0xFFFF;
+        if (pc >= kRAMSize && pc < 0x4000) [[unlikely]] {
+            // An opcode read from the board's ports takes the full map.
+            if (!cpu_.IsWaiting()) cpu_.Execute6809<false>();
+        } else {
+            const int32_t op = PlainByte(pc);
+            if (kPollOpcodes[static_cast<size_t>(op)] && SkipPollingLoop()) continue;
+            if (!cpu_.IsWaiting()) cpu_.ExecuteFetched<false>(op);
+        }
+        // Most steps leave the timer short of its deadline with nothing
+        // latched, pending or requested: CheckInterrupts would only count.
+        DotMatrixInterruptState& q = irq_;
+        q.NmiTimer += r.InstrCycles;
+        if (q.NmiTimer >= kNmiPeriod || (q.NmiLatch | q.DataPending | q.NmiRequest | q.FirqRequest |
+                                         q.IrqRequest) != 0) [[unlikely]] {
+            q.NmiTimer -= r.InstrCycles;
+            CheckInterrupts();
+        }
+        if (r.InstrCycles <= 0) [[unlikely]] {
+            ZeroCycles();
+            return false;
+        }
+        r.SliceCycles += r.InstrCycles;
+    }
+    return true;
+}
+
+void DotMatrixBoard::ZeroCycles() {
+    log_.OutMSG(
+        StatusLine("DotMatrix CORE ERR", "ZERO Cycles detected" + core::DoDecHex16(cpu_.regs.pc)),
+        1);
+    Stop();
+}
+
 bool DotMatrixBoard::RunTurn() {
     cpu6809::M6809Registers& r = cpu_.regs;
     bool ok = true;
@@ -550,8 +591,13 @@ bool DotMatrixBoard::RunTurn() {
     // The debugger's settings hold through a turn: while it wants none of
     // the decoder's checks the processor steps without them.
     const bool decoderChecks = cpu_.DecoderChecksWanted();
+    const debugger::DebuggerState& second = debug_.SecondDebugState;
+    const bool plain = !turnHooks_ && !decoderChecks && !eager_ &&
+                       debug_.MainDebugState.CoreErrors == 0 && debug_.SingleStepSecond == 0 &&
+                       (second.STrace == 0 || debug_.DebugDisabled[1] != 0);
     try {
-        while (r.Running != 0 && r.SliceCycles < kTurnCycles) {
+        if (plain) ok = PlainTurn();
+        while (!plain && r.Running != 0 && r.SliceCycles < kTurnCycles) {
             if (!eager_ && MayPoll(r.pc) && SkipPollingLoop()) continue;
             if (!cpu_.IsWaiting()) {
                 if (decoderChecks)
@@ -566,10 +612,7 @@ bool DotMatrixBoard::RunTurn() {
             if (debug_.MainDebugState.CoreErrors != 0) CheckRegisters();
             // A step that counts no cycles would hold the turn for ever.
             if (r.InstrCycles <= 0) {
-                log_.OutMSG(StatusLine("DotMatrix CORE ERR",
-                                       "ZERO Cycles detected" + core::DoDecHex16(r.pc)),
-                            1);
-                Stop();
+                ZeroCycles();
                 ok = false;
                 break;
             }

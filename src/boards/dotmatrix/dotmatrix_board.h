@@ -179,11 +179,19 @@ class DotMatrixBoard {
         }
         return DotMatrixRead8(address);
     }
-    // And its writes: RAM bytes straight to memory on the same terms.
+    // And its writes: RAM bytes straight to memory on the same terms, and
+    // the display port's bytes straight to the frame (nothing they do can
+    // fail).
     void BusWrite8(int32_t address, int32_t value) noexcept {
-        if (!turnHooks_ && address < kRAMSize) {
-            ram_[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
-            return;
+        if (!turnHooks_) {
+            if (address < kRAMSize) {
+                ram_[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+                return;
+            }
+            if (address == kDisplayPort) {
+                DisplayByte(value & 0xFF);
+                return;
+            }
         }
         DotMatrixWrite8(address, value);
     }
@@ -233,17 +241,27 @@ class DotMatrixBoard {
         return address < kRAMSize ? ram_[static_cast<size_t>(address)]
                                   : rom_[static_cast<size_t>(address)];
     }
+    // The opcodes a polling loop can stand at (BRA, BNE, BEQ, TST).
+    static constexpr std::array<bool, 256> kPollOpcodes = [] {
+        std::array<bool, 256> ops{};
+        for (const int32_t op : {0x20, 0x26, 0x27, 0x7D, 0x0D}) ops[static_cast<size_t>(op)] = true;
+        return ops;
+    }();
     // The opcodes a polling loop can stand at, looked at before anything
     // else so that other code pays one read.
     bool MayPoll(int32_t pc) const {
         if (pc >= kRAMSize && pc < 0x4000) return false;
-        const int32_t op = PlainByte(pc);
-        return op == 0x20 || op == 0x26 || op == 0x27 || op == 0x7D || op == 0x0D;
+        return kPollOpcodes[PlainByte(pc)];
     }
     static int32_t NotPollingKey(int32_t pc, int32_t dp) { return pc | dp << 16; }
     bool KnownNotPolling(int32_t pc, int32_t dp) const {
         return pc >= 0x4000 && notPolling_[static_cast<size_t>(pc & 15)] == NotPollingKey(pc, dp);
     }
+    // A turn while the debugger looks at none of the board's steps.
+    bool PlainTurn();
+    // A step that counts no cycles would hold the turn for ever: the board
+    // stops and says so.
+    [[gnu::cold]] void ZeroCycles();
     PollLoop FindPollLoop(int32_t pc, int32_t dp) const;
     // The skip's conditions outside the loop itself: nothing to take, no
     // debugger looking.

@@ -28,6 +28,7 @@ namespace orvex::scorpion {
 class Scorp1Board;
 
 struct Scorp1Bus {
+    static constexpr bool kHeldByValue = true;
     Scorp1Board& board;
     uint8_t Read8(uint16_t address) noexcept;
     uint16_t Read16(uint16_t address) noexcept;
@@ -161,8 +162,10 @@ class Scorp1Board final : public ScorpBoardBase {
     const cpu6809::M6809Registers& Regs() const override { return cpu_.regs; }
     bool RefreshBoardDebug(ScorpHardwareView& view) override;
 
-    uint8_t SlowRead8(int32_t address) noexcept;
-    void SlowWrite8(int32_t address, int32_t value) noexcept;
+    [[gnu::noinline]] uint8_t SlowRead8(int32_t address) noexcept;
+    [[gnu::noinline]] uint16_t SlowRead16(int32_t address) noexcept;
+    [[gnu::noinline]] void SlowWrite8(int32_t address, int32_t value) noexcept;
+    [[gnu::noinline]] void SlowWrite16(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     // An I/O port's value as a read gives it, but for the random port's.
     uint8_t PortValue(int32_t address) const;
@@ -180,7 +183,7 @@ class Scorp1Board final : public ScorpBoardBase {
 // RAM and ROM are decided inline while the debugger looks at no access;
 // everything else takes the out-of-line path.
 [[gnu::always_inline]] inline uint8_t Scorp1Board::Scorp1Read8(int32_t address) noexcept {
-    if (!accessHooks_) {
+    if (!accessHooks_) [[likely]] {
         if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
         if (address >= 0x8000 || (address >= 0x4000 && address < 0x6000))
             return m_.Memory.ROMSpace[static_cast<size_t>(address)];
@@ -189,12 +192,18 @@ class Scorp1Board final : public ScorpBoardBase {
 }
 
 // A word wholly in the fixed ROM is one read of the word view the ROM load
-// built.
-inline uint16_t Scorp1Board::Scorp1Read16(int32_t address) noexcept {
-    if (!accessHooks_ && address >= 0x8000 && address < 0xFFFF)
-        return m_.Memory.ROMSpace16[static_cast<size_t>(address)];
-    const int32_t high = Scorp1Read8(address);
-    return static_cast<uint16_t>((high << 8) | Scorp1Read8(address + 1));
+// built, one wholly in RAM two bytes; any other word is one out-of-line call
+// for both bytes, so that a step holds nothing but the processor across it.
+[[gnu::always_inline]] inline uint16_t Scorp1Board::Scorp1Read16(int32_t address) noexcept {
+    if (!accessHooks_) [[likely]] {
+        if (address >= 0x8000 && address < 0xFFFF)
+            return m_.Memory.ROMSpace16[static_cast<size_t>(address)];
+        if (address < 0x1FFF) {
+            const uint8_t* ram = m_.Memory.RAMSpace.data() + address;
+            return static_cast<uint16_t>((ram[0] << 8) | ram[1]);
+        }
+    }
+    return SlowRead16(address);
 }
 
 inline void Scorp1Board::Scorp1Write8(int32_t address, int32_t value) noexcept {
@@ -205,9 +214,16 @@ inline void Scorp1Board::Scorp1Write8(int32_t address, int32_t value) noexcept {
     SlowWrite8(address, value);
 }
 
-inline void Scorp1Board::Scorp1Write16(int32_t address, int32_t value) noexcept {
-    Scorp1Write8(address, (value >> 8) & 0xFF);
-    Scorp1Write8((address + 1) & 0xFFFF, value & 0xFF);
+// A word wholly in RAM is two stores; any other is one out-of-line call.
+[[gnu::always_inline]] inline void Scorp1Board::Scorp1Write16(int32_t address,
+                                                              int32_t value) noexcept {
+    if (address < 0x1FFF && !accessHooks_) [[likely]] {
+        uint8_t* ram = m_.Memory.RAMSpace.data() + address;
+        ram[0] = static_cast<uint8_t>(value >> 8);
+        ram[1] = static_cast<uint8_t>(value);
+        return;
+    }
+    SlowWrite16(address, value);
 }
 
 [[gnu::always_inline]] inline uint8_t Scorp1Bus::Read8(uint16_t address) noexcept {
@@ -219,7 +235,7 @@ inline uint16_t Scorp1Bus::Read16(uint16_t address) noexcept {
 inline void Scorp1Bus::Write8(uint16_t address, uint8_t value) noexcept {
     board.Scorp1Write8(address, value);
 }
-inline void Scorp1Bus::Write16(uint16_t address, uint16_t value) noexcept {
+[[gnu::always_inline]] inline void Scorp1Bus::Write16(uint16_t address, uint16_t value) noexcept {
     board.Scorp1Write16(address, value);
 }
 

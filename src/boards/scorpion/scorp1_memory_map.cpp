@@ -28,6 +28,11 @@ uint8_t Scorp1Board::SlowRead8(int32_t address) noexcept {
     return value;
 }
 
+uint16_t Scorp1Board::SlowRead16(int32_t address) noexcept {
+    const int32_t high = Scorp1Read8(address);
+    return static_cast<uint16_t>((high << 8) | Scorp1Read8(address + 1));
+}
+
 void Scorp1Board::SlowWrite8(int32_t address, int32_t value) noexcept {
     if (address < 0x2000) {
         m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
@@ -47,6 +52,11 @@ void Scorp1Board::SlowWrite8(int32_t address, int32_t value) noexcept {
         }
     }
     if (accessHooks_) WriteHooks(address, value);
+}
+
+void Scorp1Board::SlowWrite16(int32_t address, int32_t value) noexcept {
+    Scorp1Write8(address, (value >> 8) & 0xFF);
+    Scorp1Write8((address + 1) & 0xFFFF, value & 0xFF);
 }
 
 // The random port is the one read with an effect; the sample chip's busy

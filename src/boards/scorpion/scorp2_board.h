@@ -24,6 +24,7 @@ namespace orvex::scorpion {
 class Scorp2Board;
 
 struct Scorp2Bus {
+    static constexpr bool kHeldByValue = true;
     Scorp2Board& board;
     uint8_t Read8(uint16_t address) noexcept;
     uint16_t Read16(uint16_t address) noexcept;
@@ -210,8 +211,10 @@ class Scorp2Board final : public ScorpBoardBase {
     const cpu6809::M6809Registers& Regs() const override { return cpu_.regs; }
     bool RefreshBoardDebug(ScorpHardwareView& view) override;
 
-    uint8_t SlowRead8(int32_t address) noexcept;
-    void SlowWrite8(int32_t address, int32_t value) noexcept;
+    [[gnu::noinline]] uint8_t SlowRead8(int32_t address) noexcept;
+    [[gnu::noinline]] uint16_t SlowRead16(int32_t address) noexcept;
+    [[gnu::noinline]] void SlowWrite8(int32_t address, int32_t value) noexcept;
+    [[gnu::noinline]] void SlowWrite16(int32_t address, int32_t value) noexcept;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
 
@@ -232,25 +235,33 @@ class Scorp2Board final : public ScorpBoardBase {
 };
 
 // RAM and ROM are decided inline while the debugger looks at no access;
-// everything else takes the out-of-line path.
+// everything else takes the out-of-line path. The inline path makes no call
+// of its own (the switch columns are read out of line too): a call on any of
+// its branches makes every step that reads memory keep its values in
+// registers the call preserves, saved and restored on every step.
 [[gnu::always_inline]] inline uint8_t Scorp2Board::Scorp2Read8(int32_t address) noexcept {
-    if (!accessHooks_) {
+    if (!accessHooks_) [[likely]] {
         if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
         if (address >= 0x8000 || (address >= 0x4000 && address < 0x6000))
             return m_.Memory.ROMSpace[static_cast<size_t>(address)];
-        // Switch columns 1-7 (column 0 also reads the dot-matrix status).
-        if (static_cast<uint32_t>(address - 0x2301) < 7u) return columns_.Column(address - 0x2300);
     }
     return SlowRead8(address);
 }
 
 // A word wholly in the fixed ROM is one read of the word view the ROM load
-// built.
+// built, one wholly in RAM two bytes; any other word is one out-of-line call
+// for both bytes, so that nothing of the step but the processor is held
+// across it.
 [[gnu::always_inline]] inline uint16_t Scorp2Board::Scorp2Read16(int32_t address) noexcept {
-    if (!accessHooks_ && address >= 0x8000 && address < 0xFFFF)
-        return m_.Memory.ROMSpace16[static_cast<size_t>(address)];
-    const int32_t high = Scorp2Read8(address);
-    return static_cast<uint16_t>((high << 8) | Scorp2Read8(address + 1));
+    if (!accessHooks_) [[likely]] {
+        if (address >= 0x8000 && address < 0xFFFF)
+            return m_.Memory.ROMSpace16[static_cast<size_t>(address)];
+        if (address < 0x1FFF) {
+            const uint8_t* ram = m_.Memory.RAMSpace.data() + address;
+            return static_cast<uint16_t>((ram[0] << 8) | ram[1]);
+        }
+    }
+    return SlowRead16(address);
 }
 
 [[gnu::always_inline]] inline void Scorp2Board::Scorp2Write8(int32_t address,
@@ -262,9 +273,16 @@ class Scorp2Board final : public ScorpBoardBase {
     SlowWrite8(address, value);
 }
 
-inline void Scorp2Board::Scorp2Write16(int32_t address, int32_t value) noexcept {
-    Scorp2Write8(address, (value >> 8) & 0xFF);
-    Scorp2Write8((address + 1) & 0xFFFF, value & 0xFF);
+// A word wholly in RAM is two stores; any other is one out-of-line call.
+[[gnu::always_inline]] inline void Scorp2Board::Scorp2Write16(int32_t address,
+                                                              int32_t value) noexcept {
+    if (address < 0x1FFF && !accessHooks_) [[likely]] {
+        uint8_t* ram = m_.Memory.RAMSpace.data() + address;
+        ram[0] = static_cast<uint8_t>(value >> 8);
+        ram[1] = static_cast<uint8_t>(value);
+        return;
+    }
+    SlowWrite16(address, value);
 }
 
 [[gnu::always_inline]] inline uint8_t Scorp2Bus::Read8(uint16_t address) noexcept {
@@ -276,7 +294,7 @@ inline void Scorp2Board::Scorp2Write16(int32_t address, int32_t value) noexcept 
 [[gnu::always_inline]] inline void Scorp2Bus::Write8(uint16_t address, uint8_t value) noexcept {
     board.Scorp2Write8(address, value);
 }
-inline void Scorp2Bus::Write16(uint16_t address, uint16_t value) noexcept {
+[[gnu::always_inline]] inline void Scorp2Bus::Write16(uint16_t address, uint16_t value) noexcept {
     board.Scorp2Write16(address, value);
 }
 

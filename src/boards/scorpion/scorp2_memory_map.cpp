@@ -28,6 +28,11 @@ uint8_t Scorp2Board::SlowRead8(int32_t address) noexcept {
     return value;
 }
 
+uint16_t Scorp2Board::SlowRead16(int32_t address) noexcept {
+    const int32_t high = Scorp2Read8(address);
+    return static_cast<uint16_t>((high << 8) | Scorp2Read8(address + 1));
+}
+
 void Scorp2Board::SlowWrite8(int32_t address, int32_t value) noexcept {
     if (address < 0x2000) {
         m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
@@ -46,6 +51,11 @@ void Scorp2Board::SlowWrite8(int32_t address, int32_t value) noexcept {
         }
     }
     if (accessHooks_) WriteHooks(address, value);
+}
+
+void Scorp2Board::SlowWrite16(int32_t address, int32_t value) noexcept {
+    Scorp2Write8(address, (value >> 8) & 0xFF);
+    Scorp2Write8((address + 1) & 0xFFFF, value & 0xFF);
 }
 
 // With the dot-matrix board fitted, bit 0 of its status clear reads 0x40

@@ -404,13 +404,27 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         int32_t lookAt = cycleRoom;
         if constexpr (kTurns) lookAt = std::min(cycleRoom, runTurnAt_);
         int32_t owed = 0;
+        // The clock's countdown is held here while the run goes on (nothing
+        // a step reaches reads it) and put back when it is read or the run
+        // ends. A window that closes makes its pass the run's last, the
+        // end every other test would only come to.
+        int32_t clockIn = window_.countdown;
         for (;;) {
-            const bool closed = window_.Due() && CloseSpeedWindow(r.TotalCycles, false);
+            if (--clockIn <= 0) [[unlikely]] {
+                window_.countdown = clockIn;
+                const bool closed = CloseSpeedWindow(r.TotalCycles, false);
+                clockIn = window_.countdown;
+                if (closed) {
+                    self.template ExecuteQuiet<kDecoderChecks>();
+                    break;
+                }
+            }
             self.template ExecuteQuiet<kDecoderChecks>();
             const int32_t ic = r.InstrCycles;
-            if (!inQuietRun_ || ic <= 0 || !self.QuietStepFits(ic) || owedPasses_ >= passRoom ||
-                self.cpu_.IsWaiting() || r.Running == 0 ||
-                (watchInterrupts && self.InterruptDue()) || closed)
+            // A flush inside the step (a device reached) left the count
+            // past the room.
+            if (ic <= 0 || !self.QuietStepFits(ic) || owedPasses_ >= passRoom ||
+                self.cpu_.IsWaiting() || r.Running == 0 || (watchInterrupts && self.InterruptDue()))
                 break;
             if (owed + ic >= lookAt) [[unlikely]] {
                 if (owed + ic >= cycleRoom) break;
@@ -424,6 +438,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
             owed += ic;
             ++owedPasses_;
         }
+        window_.countdown = clockIn;
         quietCycles_ = 0;
         if (inQuietRun_) FlushQuietRun(self, owed);
     }
@@ -447,14 +462,18 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     template <class Self>
     void FlushQuietRun(Self& self, int32_t cycles) {
         inQuietRun_ = false;
+        const int32_t owedPasses = owedPasses_;
+        // Past any room: the run's loop, which tests the count after every
+        // step, ends without a test of its own for a flush.
+        owedPasses_ = INT32_MAX;
         loop_.FpsCycles += runFirstCycles_ + cycles;
-        if (owedPasses_ == 0) return;
+        if (owedPasses == 0) return;
         self.FlushOwnParts(cycles);
         StepLampStrobe(cycles);
         m_.Alpha.RunAlphaFlash(cycles);
         RunCoinMechs(cycles);
         loop_.SoundTickCycles += cycles;
-        loop_.InstructionCount += owedPasses_;
+        loop_.InstructionCount += owedPasses;
         loop_.FrameCycles += cycles;
     }
     // Every part asked how far it can go before something happens: the
