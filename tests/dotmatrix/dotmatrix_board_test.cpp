@@ -8,7 +8,9 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boards/dotmatrix/dotmatrix_board.h"
@@ -413,6 +415,68 @@ TEST_F(DotMatrixTest, OddStepsOfAnUndebuggedTurnGoAsTheEagerBoards) {
         });
         EXPECT_EQ(reported, c.sent.empty());
     }
+}
+
+// The processor's words, read and written inline in a plain turn, are their
+// two bytes through the full map, as a board with its accesses traced takes
+// them: in RAM, in ROM, across the edges of the ports' space and at FFFF.
+TEST_F(DotMatrixTest, WordsReadAndWriteAsTheirBytes) {
+    const int32_t reads[] = {0x0000, 0x1FFE, 0x1FFF, 0x27FF, 0x2800, 0x2FFF, 0x3000,
+                             0x37FF, 0x3FFF, 0x4000, 0xBFFF, 0xFFFE, 0xFFFF};
+    const int32_t writes[] = {0x0000, 0x1FFE, 0x1FFF, 0x27FF, 0x2800, 0x2FFF,
+                              0x37FF, 0x3FFF, 0x4000, 0xFFFE, 0xFFFF};
+    std::vector<uint8_t> code;
+    const auto extended = [&](int32_t op, int32_t address) {
+        code.insert(code.end(), {uint8_t(op), uint8_t(address >> 8), uint8_t(address)});
+    };
+    for (size_t i = 0; i < std::size(reads); ++i) {
+        extended(0xFC, reads[i]);                 // LDD >address
+        extended(0xFD, 0x0100 + int32_t(i) * 2);  // STD >$0100+2i
+    }
+    for (size_t i = 0; i < std::size(writes); ++i) {
+        extended(0xCC, 0xA55A ^ int32_t(i * 0x1111));  // LDD #value
+        extended(0xFD, writes[i]);                     // STD >address
+    }
+    code.insert(code.end(), {0x20, 0xFE});  // BRA *
+    // Every ROM byte from 4000 on tells its address; the program at C000.
+    std::vector<uint8_t> image(0xC000);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 13 + 5);
+    std::copy(code.begin(), code.end(), image.begin() + 0x8000);
+    image[0xBFFE] = 0xC0;
+    image[0xBFFF] = 0x00;
+    WriteRom("words0.bin", {image.begin(), image.begin() + 0x8000});
+    WriteRom("words1.bin", {image.begin() + 0x8000, image.end()});
+
+    core::MessageLog refLog{tech};
+    DotMatrixBoard ref(refLog, debug, errors, boxes);
+    for (DotMatrixBoard* b : {&board, &ref}) {
+        ASSERT_TRUE(b->LoadDotMatrixROM(folder.Path(), {"words0.bin", "words1.bin"}));
+        b->ResetDotMatrix();
+        for (size_t a = 0; a < size_t(kRAMSize); ++a) b->RAM()[a] = uint8_t(a * 7 + 3);
+        b->SendToDotMatrix(0x81);
+        b->SendToDotMatrix(0x42);
+    }
+    debugger::DebuggerState& second = debug.SecondDebugState;
+    for (int32_t turn = 0; turn < 10; ++turn) {
+        second.RTrace = second.WTrace = 0;
+        ASSERT_TRUE(board.RunTurn());
+        second.RTrace = second.WTrace = 1;
+        ASSERT_TRUE(ref.RunTurn());
+        ASSERT_EQ(BoardCells(board, true), BoardCells(ref, true)) << "turn " << turn;
+        ASSERT_EQ(board.State().FrameBuf, ref.State().FrameBuf) << "turn " << turn;
+    }
+    second.RTrace = second.WTrace = 0;
+    ASSERT_EQ(board.CPU().regs.pc, 0xC000 + int32_t(code.size()) - 2) << "the program ran out";
+    const std::span<const uint8_t> ram = std::as_const(board).RAM();
+    const auto stored = [&](size_t i) { return (ram[0x100 + i * 2] << 8) | ram[0x101 + i * 2]; };
+    EXPECT_EQ(stored(2), (uint8_t(0x1FFF * 7 + 3) << 8) | 0) << "RAM, then the status port";
+    EXPECT_EQ(stored(5), 0x81) << "the ring's byte after 2FFF";
+    EXPECT_EQ(stored(6), 0x4200) << "the ring's next byte, then nothing";
+    EXPECT_EQ(stored(12), image[0xBFFF] << 8 | 3) << "FFFF, then RAM's first byte";
+    EXPECT_EQ(board.Status(), (0xA55A ^ 0x2222) & 0xFF) << "the status port, after RAM's last";
+    EXPECT_EQ(board.State().FrameBuf[0], (0xA55A ^ 0x3333) & 0xFF) << "the display port's byte";
+    EXPECT_EQ(board.State().FrameBuf[1], (0xA55A ^ 0x4444) >> 8);
+    EXPECT_EQ(ram[0], (0xA55A ^ 0xAAAA) & 0xFF) << "a word at FFFF ends in RAM";
 }
 
 // The parked turns are exactly the turns an eager board spends going round

@@ -241,6 +241,29 @@ void DotMatrixBoard::DotMatrixWrite16(int32_t address, int32_t value) noexcept {
     DotMatrixWrite8((address + 1) & 0xFFFF, value & 0xFF);
 }
 
+uint8_t DotMatrixBoard::SlowRead8(int32_t address) noexcept {
+    return DotMatrixRead8(address);
+}
+
+uint16_t DotMatrixBoard::SlowRead16(int32_t address) noexcept {
+    return DotMatrixRead16(address);
+}
+
+// The display port's bytes go straight to the frame while no watch or trace
+// is on the board: nothing they do can fail.
+void DotMatrixBoard::SlowWrite8(int32_t address, int32_t value) noexcept {
+    if (!turnHooks_ && address == kDisplayPort) {
+        DisplayByte(value & 0xFF);
+        return;
+    }
+    DotMatrixWrite8(address, value);
+}
+
+void DotMatrixBoard::SlowWrite16(int32_t address, int32_t value) noexcept {
+    BusWrite8(address, (value >> 8) & 0xFF);
+    BusWrite8((address + 1) & 0xFFFF, value & 0xFF);
+}
+
 uint8_t DotMatrixBoard::Peek(int32_t address) const {
     address &= 0xFFFF;
     if (address < kRAMSize) return ram_[static_cast<size_t>(address)];

@@ -91,6 +91,7 @@ struct DotMatrixDebugView {
 class DotMatrixBoard;
 
 struct DotMatrixBus {
+    static constexpr bool kHeldByValue = true;
     DotMatrixBoard& board;
     uint8_t Read8(uint16_t address) noexcept;
     uint16_t Read16(uint16_t address) noexcept;
@@ -171,36 +172,46 @@ class DotMatrixBoard {
     // The byte at an address without a side effect (the ring is not read).
     uint8_t Peek(int32_t address) const;
     // The processor's reads: program and RAM bytes straight from memory
-    // while a turn runs with no watch or trace on the board.
-    uint8_t BusRead8(int32_t address) noexcept {
-        if (!turnHooks_) {
+    // while a turn runs with no watch or trace on the board. The inline
+    // paths make no call but the one out-of-line slow path: a call on any
+    // of their branches makes every step that reaches memory keep its
+    // values in registers the call preserves, saved and restored on every
+    // step.
+    [[gnu::always_inline]] uint8_t BusRead8(int32_t address) noexcept {
+        if (!turnHooks_) [[likely]] {
             if (address >= 0x4000) return rom_[static_cast<size_t>(address)];
             if (address < kRAMSize) return ram_[static_cast<size_t>(address)];
         }
-        return DotMatrixRead8(address);
+        return SlowRead8(address);
     }
-    // And its writes: RAM bytes straight to memory on the same terms, and
-    // the display port's bytes straight to the frame (nothing they do can
-    // fail).
-    void BusWrite8(int32_t address, int32_t value) noexcept {
-        if (!turnHooks_) {
-            if (address < kRAMSize) {
-                ram_[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
-                return;
-            }
-            if (address == kDisplayPort) {
-                DisplayByte(value & 0xFF);
-                return;
-            }
+    // And its writes: RAM bytes straight to memory on the same terms; the
+    // display port's bytes go straight to the frame out of line.
+    [[gnu::always_inline]] void BusWrite8(int32_t address, int32_t value) noexcept {
+        if (!turnHooks_ && address < kRAMSize) [[likely]] {
+            ram_[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
+            return;
         }
-        DotMatrixWrite8(address, value);
+        SlowWrite8(address, value);
     }
-    uint16_t BusRead16(int32_t address) noexcept {
-        if (!turnHooks_ && ((address >= 0x4000 && address < 0xFFFF) || address < kRAMSize - 1)) {
+    // A word wholly in ROM or wholly in RAM is read as its two bytes
+    // inline; any other is one out-of-line call for both.
+    [[gnu::always_inline]] uint16_t BusRead16(int32_t address) noexcept {
+        if (!turnHooks_ && ((address >= 0x4000 && address < 0xFFFF) || address < kRAMSize - 1))
+            [[likely]] {
             const uint8_t* at = (address >= 0x4000 ? rom_.data() : ram_.data()) + address;
             return static_cast<uint16_t>((at[0] << 8) | at[1]);
         }
-        return DotMatrixRead16(address);
+        return SlowRead16(address);
+    }
+    // A word wholly in RAM is two stores; any other is one out-of-line call.
+    [[gnu::always_inline]] void BusWrite16(int32_t address, int32_t value) noexcept {
+        if (!turnHooks_ && address < kRAMSize - 1) [[likely]] {
+            uint8_t* at = ram_.data() + address;
+            at[0] = static_cast<uint8_t>(value >> 8);
+            at[1] = static_cast<uint8_t>(value);
+            return;
+        }
+        SlowWrite16(address, value);
     }
 
     void UnpackDisplay();
@@ -221,6 +232,10 @@ class DotMatrixBoard {
     int32_t ROMSize() const { return romSize_; }
 
   private:
+    [[gnu::noinline]] uint8_t SlowRead8(int32_t address) noexcept;
+    [[gnu::noinline]] uint16_t SlowRead16(int32_t address) noexcept;
+    [[gnu::noinline]] void SlowWrite8(int32_t address, int32_t value) noexcept;
+    [[gnu::noinline]] void SlowWrite16(int32_t address, int32_t value) noexcept;
     [[gnu::cold]] void ReadHooks(int32_t address, int32_t value);
     [[gnu::cold]] void WriteHooks(int32_t address, int32_t value);
     void DisplayByte(int32_t value);
@@ -320,18 +335,18 @@ class KeepRunFlags {
     int32_t cpuRunning_;
 };
 
-inline uint8_t DotMatrixBus::Read8(uint16_t address) noexcept {
+[[gnu::always_inline]] inline uint8_t DotMatrixBus::Read8(uint16_t address) noexcept {
     return board.BusRead8(address);
 }
-inline uint16_t DotMatrixBus::Read16(uint16_t address) noexcept {
+[[gnu::always_inline]] inline uint16_t DotMatrixBus::Read16(uint16_t address) noexcept {
     return board.BusRead16(address);
 }
-inline void DotMatrixBus::Write8(uint16_t address, uint8_t value) noexcept {
+[[gnu::always_inline]] inline void DotMatrixBus::Write8(uint16_t address, uint8_t value) noexcept {
     board.BusWrite8(address, value);
 }
-inline void DotMatrixBus::Write16(uint16_t address, uint16_t value) noexcept {
-    board.BusWrite8(address, value >> 8);
-    board.BusWrite8((address + 1) & 0xFFFF, value & 0xFF);
+[[gnu::always_inline]] inline void DotMatrixBus::Write16(uint16_t address,
+                                                         uint16_t value) noexcept {
+    board.BusWrite16(address, value);
 }
 
 }  // namespace orvex::dotmatrix
