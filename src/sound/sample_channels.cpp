@@ -30,22 +30,27 @@ void SampleChannels::RefillChannel(int32_t channel) {
 void SampleChannels::UpdateSound(int32_t channel, int32_t steps) {
     if (channel < 0 || channel >= kSampleChannels || steps <= 0) return;
     const int32_t n = steps;
+    const auto i = static_cast<size_t>(channel);
+    audio::AudioLibrary& a = output_.Audio();
+    if (s_.Inline.Playing[i] <= 0) {
+        // A channel at rest pushes silence: the library counts it, with no
+        // block of zeros written and read back.
+        a.StreamPutSilence(s_.Inline.StreamL[i], static_cast<size_t>(2 * n));
+        a.StreamPutSilence(s_.Inline.StreamR[i], static_cast<size_t>(2 * n));
+        return;
+    }
     // Reused between calls: the refill allocates only when a block grows.
     // The decode writes at most the 2n values pushed and leaves the rest of
     // them silent.
     s_.ChannelBufferL.assign(static_cast<size_t>(2 * n), 0);
     s_.ChannelBufferR.assign(static_cast<size_t>(2 * n), 0);
-    const auto i = static_cast<size_t>(channel);
-    if (s_.Inline.Playing[i] > 0) {
-        const int32_t type = roms_.SoundSystemType;
-        if (type == 1 || type == 2)
-            DecodeTable(channel, n, type == 1);
-        else
-            DecodeYMZ(channel, n);
-    }
+    const int32_t type = roms_.SoundSystemType;
+    if (type == 1 || type == 2)
+        DecodeTable(channel, n, type == 1);
+    else
+        DecodeYMZ(channel, n);
     const std::span<const int16_t> left(s_.ChannelBufferL.data(), static_cast<size_t>(2 * n));
     const std::span<const int16_t> right(s_.ChannelBufferR.data(), static_cast<size_t>(2 * n));
-    audio::AudioLibrary& a = output_.Audio();
     a.StreamPutData(s_.Inline.StreamL[i], left);
     if (roms_.SoundSystemType == 4 || settings_.StereoEnable == 0)
         a.StreamPutData(s_.Inline.StreamR[i], left);
@@ -154,7 +159,8 @@ void SampleChannels::DecodeYMZ(int32_t c, int32_t n) {
             continue;
         }
         const int32_t b = roms_.B(in.PositionL[i]);
-        s_.ChannelBufferL[static_cast<size_t>(k)] = static_cast<int16_t>(YMZStep(adpcm_, c, b >> 4));
+        s_.ChannelBufferL[static_cast<size_t>(k)] =
+            static_cast<int16_t>(YMZStep(adpcm_, c, b >> 4));
         s_.ChannelBufferL[static_cast<size_t>(k + 1)] =
             static_cast<int16_t>(YMZStep(adpcm_, c, b & 15));
         k += 2;

@@ -66,6 +66,8 @@ struct Scenario {
     const char* soundRom = nullptr;
     // The NEC fitted, without sound ROMs.
     bool nec = false;
+    // The AY-3-8910 add-on fitted and heard.
+    bool ay = false;
 };
 
 // The sound side of a machine with a sample chip fitted.
@@ -95,7 +97,7 @@ struct Machine {
     std::unique_ptr<emulator::Emulator> emu = std::make_unique<emulator::Emulator>(boxes);
 
     Machine(const Scenario& s, bool fullPasses) {
-        if (s.soundRom != nullptr || s.nec) side = std::make_unique<SoundSide>(emu->Errors);
+        if (s.soundRom != nullptr || s.nec || s.ay) side = std::make_unique<SoundSide>(emu->Errors);
         emu->InstallBoardServices({.clock = &clock,
                                    .random = &random,
                                    .frames = &frames,
@@ -105,6 +107,7 @@ struct Machine {
             sound::SoundTool(side->sound, boxes).MenuLoadSound_Click();
         }
         if (s.nec) side->sound.Roms.SoundSystemType = 2;
+        if (s.ay) MPU4KitOf(*emu).Sound.SoundSynthType = 1;
         frames.emu = emu.get();
         MPU4KitOf(*emu).Options.FPSDefault = 50;
         MPU4KitOf(*emu).Options.ReelExtender[0] = s.reelMode;
@@ -430,7 +433,12 @@ TEST(QuietRuns, SampleChipFitted) {
     demo.program = "orvex_demo.bin";
     demo.soundRom = "orvex_demo_oki.bin";
     demo.startAtSlice = 8;
-    for (const Scenario& s : {sample, demo}) {
+    // The sound tick falls inside quiet runs: the add-on's stream and the
+    // sample channels are topped up there as the full pass would.
+    Scenario both = demo;
+    both.name = "demo game, AY fitted too";
+    both.ay = true;
+    for (const Scenario& s : {sample, demo, both}) {
         SCOPED_TRACE(s.name);
         Machine quick(s, false);
         Machine full(s, true);
@@ -438,6 +446,19 @@ TEST(QuietRuns, SampleChipFitted) {
         ASSERT_EQ(quick.side->sound.Roms.SoundSystemType, 1);
         ExpectSameRuns(quick, full, s, 40);
         EXPECT_NE(quick.side->chips.OKI().State.Latch1, 0) << "no sample was started";
+    }
+    {
+        SCOPED_TRACE("AY tone heard");
+        Scenario s{"AY tone heard"};
+        s.debugging = true;
+        s.program = "mpu4_ay_tone.bin";
+        s.ay = true;
+        Machine quick(s, false);
+        Machine full(s, true);
+        if (!quick.loaded || !full.loaded) GTEST_SKIP() << "mpu4_ay_tone.bin not built";
+        ExpectSameRuns(quick, full, s, 40);
+        const std::vector<int16_t>& heard = quick.side->capture.Frames();
+        EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](int16_t v) { return v != 0; }));
     }
     SCOPED_TRACE("NEC polled");
     Scenario s{"NEC polled"};

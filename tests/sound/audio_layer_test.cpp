@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <deque>
@@ -260,6 +261,157 @@ TEST_F(AudioLayer, CallsBeforeInitAndTwiceInitFail) {
     EXPECT_EQ(HiWord(0xFFFF0000u), 65535);
 }
 
+TEST_F(AudioLayer, OneVoiceAtFullGainComesOutValueForValue) {
+    // At the mixing rate the curve passes through the values themselves,
+    // two values late. Every 16-bit value, in a scrambled order, comes out
+    // as it went in on both sides, alone and beside a voice at half gain
+    // heard only once, and a voice at half gain alone comes out halved,
+    // halves rounded away from zero.
+    std::vector<int16_t> values(65536);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int16_t>(static_cast<int32_t>(i) - 32768);
+    std::shuffle(values.begin(), values.end(), std::mt19937(11));
+    const Handle full = mixer.StreamCreate(48000, 1, kSpeakerFront);
+    const Handle half = mixer.StreamCreate(48000, 1, kSpeakerFront);
+    mixer.ChannelSetAttribute(half, Attribute::Volume, 0.5f);
+    std::vector<int16_t> quiet(values.size() / 2, 0);
+    const size_t spike = quiet.size();
+    quiet.insert(quiet.end(), {1001, 0, 0});
+    for (size_t at = 0; at < values.size(); at += 1000) {
+        const size_t n = std::min<size_t>(1000, values.size() - at);
+        mixer.StreamPutData(full, std::span<const int16_t>(values.data() + at, n));
+    }
+    mixer.StreamPutData(half, quiet);
+    mixer.ChannelPlay(full, false);
+    mixer.ChannelPlay(half, false);
+    const auto advance = [this](size_t frames) {
+        for (size_t done = 0; done < frames; done += 1024)
+            capture.Advance(std::min<size_t>(1024, frames - done));
+    };
+    advance(values.size() + 2);
+    const auto& out = capture.Frames();
+    ASSERT_EQ(out.size(), 2 * (values.size() + 2));
+    // The last two wait for the values after them.
+    for (size_t i = 0; i + 2 < values.size(); ++i) {
+        // Where the other voice sounds its half: halves round away from
+        // zero, and the sum saturates.
+        const double sum = values[i] + (i == spike ? 500.5 : 0.0);
+        const auto expected = static_cast<int16_t>(std::clamp(std::round(sum), -32768.0, 32767.0));
+        ASSERT_EQ(out[2 * (i + 2)], expected) << i;
+        ASSERT_EQ(out[2 * (i + 2) + 1], expected) << i;
+    }
+
+    mixer.ChannelSetAttribute(full, Attribute::Volume, 0.5f);
+    mixer.StreamPutData(full, values);
+    advance(values.size());
+    for (size_t i = 0; i + 2 < values.size(); ++i) {
+        const int32_t twice = values[i];
+        const int16_t expected = static_cast<int16_t>(twice / 2 + (twice % 2));
+        ASSERT_EQ(out[2 * (values.size() + 4 + i)], expected) << i;
+    }
+}
+
+TEST(MixerRuns, AWavePushedWholeMixesAsInPieces) {
+    // A wave of level runs of every length, as the PSGs make, pushed in
+    // one piece and in pieces of one value up: the curve through a run is
+    // found a run at a time in a long piece and value by value in short
+    // ones, and the mix is the same to the bit, at a rate above and one
+    // below the mixing rate.
+    std::mt19937 random(5);
+    std::vector<int16_t> wave;
+    while (wave.size() < 60000) {
+        const auto level = static_cast<int16_t>(static_cast<int32_t>(random() % 4001) - 2000);
+        wave.insert(wave.end(), 1 + random() % 41, level);
+    }
+    for (uint32_t rate : {64000u, 22050u}) {
+        SCOPED_TRACE(rate);
+        Mixer whole{Output::Manual};
+        Mixer pieces{Output::Manual};
+        std::vector<int16_t> out[2];
+        for (Mixer* m : {&whole, &pieces}) {
+            ASSERT_TRUE(m->Init(-1, 48000, 0));
+            const Handle stream = m->StreamCreate(rate, 1, kSpeakerFront);
+            m->ChannelPlay(stream, false);
+            for (size_t at = 0; at < wave.size();) {
+                const size_t n = m == &whole ? 20000 : std::min<size_t>(1 + random() % 12, 20000);
+                const size_t take = std::min(n, wave.size() - at);
+                m->StreamPutData(stream, std::span<const int16_t>(wave.data() + at, take));
+                at += take;
+                // Drained as it goes, so the ring never fills.
+                std::vector<int16_t>& o = out[m == &whole ? 0 : 1];
+                while (m->ChannelGetData(stream) > 8000) {
+                    const size_t was = o.size();
+                    o.resize(was + 2 * 1024);
+                    m->Pump();
+                    m->Render(o.data() + was, 1024);
+                }
+            }
+        }
+        const size_t common = std::min(out[0].size(), out[1].size());
+        ASSERT_GT(common, 40000u);
+        EXPECT_TRUE(std::equal(out[0].begin(), out[0].begin() + long(common), out[1].begin()));
+    }
+}
+
+TEST(MixerSilence, CountedSilenceMixesAsPushedZerosDo) {
+    // Two mixers fed alike, one pushing its silences as zeros, the other as
+    // counts: what they queue and mix is the same to the bit. The silences
+    // follow tones whose curve still rings, come in every length from one
+    // value to more than a ring holds, and the volume is set again to what
+    // it was as the chips do at each sample start.
+    Mixer zeros{Output::Manual};
+    Mixer counted{Output::Manual};
+    ASSERT_TRUE(zeros.Init(-1, 48000, 0));
+    ASSERT_TRUE(counted.Init(-1, 48000, 0));
+    std::vector<Handle> a;
+    std::vector<Handle> b;
+    for (uint32_t rate : {8000u, 16000u, 44100u, 64000u}) {
+        a.push_back(zeros.StreamCreate(rate, 1, kSpeakerFront));
+        b.push_back(counted.StreamCreate(rate, 1, kSpeakerFront));
+        zeros.ChannelPlay(a.back(), false);
+        counted.ChannelPlay(b.back(), false);
+    }
+    std::mt19937 random(7);
+    std::vector<int16_t> outA(2 * 1024);
+    std::vector<int16_t> outB(2 * 1024);
+    for (int step = 0; step < 3000; ++step) {
+        const size_t v = random() % a.size();
+        const size_t amount = random() % 3 == 0 ? 1 + random() % 4 : random() % 40000;
+        switch (random() % 5) {
+            case 0: {
+                auto tone = Sine(300 + 97.0 * static_cast<double>(random() % 40), 16000, amount,
+                                 static_cast<double>(random() % 20000));
+                zeros.StreamPutData(a[v], tone);
+                counted.StreamPutData(b[v], tone);
+                break;
+            }
+            case 1:
+            case 2:
+                EXPECT_EQ(zeros.StreamPutData(a[v], std::vector<int16_t>(amount)),
+                          counted.StreamPutSilence(b[v], amount));
+                break;
+            case 3: {
+                const float volume = static_cast<float>(random() % 3) / 2.0f;
+                zeros.ChannelSetAttribute(a[v], Attribute::Volume, volume);
+                counted.ChannelSetAttribute(b[v], Attribute::Volume, volume);
+                break;
+            }
+            default: {
+                const size_t frames = 1 + random() % 1024;
+                zeros.Pump();
+                counted.Pump();
+                zeros.Render(outA.data(), frames);
+                counted.Render(outB.data(), frames);
+                ASSERT_TRUE(std::equal(outA.begin(), outA.begin() + long(2 * frames), outB.begin()))
+                    << "step " << step;
+            }
+        }
+        ASSERT_EQ(zeros.ChannelGetData(a[v]), counted.ChannelGetData(b[v])) << "step " << step;
+    }
+    // A stream that is no stream refuses silence as it refuses data.
+    EXPECT_EQ(counted.StreamPutSilence(0, 10), -1);
+}
+
 TEST(SampleRingTest, GivesBackWhatWentInOverManyLaps) {
     // Values, silence, reads and drops in random amounts over a small ring:
     // what comes out is what went in, and silence reads as zeros wherever
@@ -292,10 +444,14 @@ TEST(SampleRingTest, GivesBackWhatWentInOverManyLaps) {
                 }
                 break;
             default: {
-                const size_t n = ring.Read(values.data(), amount);
+                // Half the reads may pass over silence unread: what they
+                // pass over must be silence.
+                bool heard = true;
+                const size_t n = step % 2 == 0 ? ring.Read(values.data(), amount)
+                                               : ring.Read(values.data(), amount, heard);
                 ASSERT_EQ(n, std::min(amount, expected.size()));
                 for (size_t i = 0; i < n; ++i, expected.pop_front())
-                    ASSERT_EQ(values[i], expected.front()) << "step " << step;
+                    ASSERT_EQ(heard ? values[i] : 0, expected.front()) << "step " << step;
             }
         }
         ASSERT_EQ(ring.Size(), expected.size());

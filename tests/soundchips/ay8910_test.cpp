@@ -322,5 +322,55 @@ TEST(AY8910, UpdateRendersOneAheadAndQueuesTheShortfall) {
     EXPECT_TRUE(audio.streams[stream].data.empty());
 }
 
+TEST(AY8910, UpdatePushesWhatRenderMakes) {
+    // The update pushes a silent chip's values as a count of zeros: what
+    // reaches the stream, and the chip after, are what rendering the values
+    // and pushing them gives, through silences, tones, noise and envelopes
+    // with writes between the updates.
+    soundchips::test::KeepingAudio audio;
+    AY8910 updated, rendered;
+    for (AY8910* ay : {&updated, &rendered}) ay->AY8912_init(kAYOnMPU4);
+    platform::audio::Handle stream = 0;
+    std::vector<int16_t> buffer, expected, values(40001);
+    // Register writes, then the values asked for.
+    struct Step {
+        std::vector<std::pair<int32_t, int32_t>> writes;
+        int32_t n;
+    };
+    const Step steps[] = {
+        {{}, 16000},                                         // reset: silent
+        {{{0, 0x40}, {7, 0x3E}, {8, 12}}, 3000},             // tone A
+        {{{8, 0}}, 5000},                                    // volume 0: silent again
+        {{{7, 0x37}, {6, 9}, {9, 15}}, 700},                 // noise on B
+        {{{9, 0}, {7, 0x3F}}, 1},                            // all off, one value
+        {{{10, 16}, {11, 0x20}, {13, 0x0E}}, 9000},          // envelope on C
+        {{{10, 0}}, 20000},                                  // envelope gone: silent
+        {{{2, 0x10}, {7, 0x3D}, {9, 0x10}, {13, 0}}, 4000},  // B on the envelope
+        {{{9, 0}}, 2},
+    };
+    for (const Step& step : steps) {
+        for (auto [r, v] : step.writes) {
+            updated.WriteRegister(r, v);
+            rendered.WriteRegister(r, v);
+        }
+        audio.queued = (32000 - step.n) / 2;
+        if (stream == 0) audio.queued = 0;
+        const size_t before = stream == 0 ? 0 : audio.streams[stream].data.size();
+        updated.AY8912Update(audio, stream, 32000, buffer);
+        const size_t pushed = audio.streams[stream].data.size() - before;
+        ASSERT_GT(pushed, 0u);
+        rendered.Render(static_cast<int32_t>(pushed), values);
+        expected.insert(expected.end(), values.begin(), values.begin() + long(pushed));
+    }
+    EXPECT_EQ(audio.streams[stream].data, expected);
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](int16_t v) { return v != 0; }));
+    EXPECT_EQ(std::tie(updated.State.CountA, updated.State.CountB, updated.State.CountC,
+                       updated.State.CountN, updated.State.CountE, updated.State.RNG,
+                       updated.State.VolE, updated.State.OutputN),
+              std::tie(rendered.State.CountA, rendered.State.CountB, rendered.State.CountC,
+                       rendered.State.CountN, rendered.State.CountE, rendered.State.RNG,
+                       rendered.State.VolE, rendered.State.OutputN));
+}
+
 }  // namespace
 }  // namespace orvex::chips

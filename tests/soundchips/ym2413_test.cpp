@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chips/ym2413/ym_2413.h"
+#include "soundchips_fixture.h"
 
 namespace orvex::chips {
 namespace {
@@ -207,6 +208,53 @@ TEST(YM2413, SilenceInBlocksLeavesTheChipAsValueByValue) {
     EXPECT_EQ(blocks.State.FeedbackA, single.State.FeedbackA);
     EXPECT_EQ(blocks.State.FeedbackB, single.State.FeedbackB);
     EXPECT_EQ(blocks.State.ResampleAccumulator, single.State.ResampleAccumulator);
+}
+
+TEST(YM2413, UpdatePushesWhatTheValuesAre) {
+    // The update pushes a silent chip's values as a count of zeros: what
+    // reaches the stream, and the chip after, are what making the values
+    // one by one and pushing them gives, across notes, releases and
+    // silences of every length, in rhythm mode too, where the noise sounds.
+    soundchips::test::KeepingAudio audio;
+    YM2413 updated, single;
+    const int user[8] = {0x61, 0x61, 0x05, 0x07, 0xF0, 0xF0, 0x0F, 0x0F};
+    for (YM2413* ym : {&updated, &single}) {
+        ym->YMInitialize(kYMClock, kYMOutputRate);
+        ym->YMReset();
+        for (int r = 0; r < 8; ++r) Write(*ym, r, user[r]);
+    }
+    platform::audio::Handle stream = 0;
+    std::vector<int16_t> buffer, expected;
+    const auto update = [&](int32_t n) {
+        audio.queued = (32000 - n) / 2;
+        const size_t before = stream == 0 ? 0 : audio.streams[stream].data.size();
+        updated.YM2413Update(audio, stream, buffer);
+        const size_t pushed = audio.streams[stream].data.size() - before;
+        ASSERT_GT(pushed, 0u);
+        // The chip makes one value more than it pushes.
+        for (size_t i = 0; i < pushed; ++i) expected.push_back(single.YMGetByte());
+        single.YMGetByte();
+    };
+    const auto write = [&](int reg, int value) {
+        Write(updated, reg, value);
+        Write(single, reg, value);
+    };
+    update(0);  // no stream yet: silent from reset
+    for (int note = 0; note < 2; ++note) {
+        write(0x10, 0xA0);
+        write(0x20, 0x1B);  // keyed
+        update(3001);
+        write(0x20, 0x0B);  // released
+        for (int32_t n : {2, 5000, 1, 30000, 977}) update(n);
+        write(0x0E, note == 0 ? 0x3F : 0x00);  // rhythm mode, all five struck, then off
+        for (int32_t n : {4000, 3, 31999}) update(n);
+    }
+    EXPECT_EQ(audio.streams[stream].data, expected);
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](int16_t v) { return v != 0; }));
+    EXPECT_EQ(updated.State.NoiseRNG, single.State.NoiseRNG);
+    EXPECT_EQ(updated.State.Phase, single.State.Phase);
+    EXPECT_EQ(updated.State.EnvLevel, single.State.EnvLevel);
+    EXPECT_EQ(updated.State.ResampleAccumulator, single.State.ResampleAccumulator);
 }
 
 }  // namespace

@@ -248,7 +248,7 @@ void MPU4Board::SkipLoop(int32_t opcode, int32_t clockAt) {
     const debugger::DebuggerSettings& debug = m_.Debug;
     if (debug.DebugDisabled[0] == 0 && debug.MainDebugState.AnyInstructionCheck()) return;
     const int32_t left = quietPassesLeft_;
-    const int32_t cyclesLeft = quietEnd_ - 1 - r.TotalCycles;
+    const int32_t cyclesLeft = std::min(quietEnd_, quietSynthEnd_) - 1 - r.TotalCycles;
     if (idle) {
         const int32_t turns = std::min({cyclesLeft / 3, left - 1, left - clockAt - 1});
         if (turns <= 0) return;
@@ -292,6 +292,8 @@ MPU4Board::PassEnd MPU4Board::Pass() {
             break;
         const int32_t left = --quietPassesLeft_;
         if (piaDirty_ != 0) MoveStrobeLines();
+        if (r.TotalCycles >= quietSynthEnd_) [[unlikely]]
+            SoundTickInRun();
         if (left <= clockAt) {
             ReadWallClock();
             clockAt = left - clockCountdown_;
@@ -341,12 +343,7 @@ MPU4Board::PassEnd MPU4Board::Pass() {
     loop_.SynthCycles += ic;
     if (loop_.SynthCycles >= 500) {
         loop_.SynthCycles -= 500;
-        if (m_.Sound.SoundSynthType == 2) s_.SoundChips.YMUpdate();
-        if (m_.Sound.SoundSynthType == 1) s_.SoundChips.AYUpdate();
-        if (soundSystem != 0) {
-            s_.SoundChips.RefillChannel(0);
-            if (soundSystem == 1) s_.SoundChips.RefillChannel(1);
-        }
+        SoundTick(soundSystem);
     }
     // 10. Lamp time.
     machine::LampStrobe& st = m_.Strobe;
@@ -440,11 +437,10 @@ void MPU4Board::PlanQuietRun() {
     if (loop_.SynthCycles < 0 || loop_.SynthCycles >= 500) return;
     int64_t quiet = ptmClock_.NextDue([this] { return ptm_.QuietCycles(); });
     auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
-    // The sample channels' refill may end a sample, which the sample chip's
-    // lines show. The chip is clocked with the run's cycles when the run is
+    // The sample chip is clocked with the run's cycles when the run is
     // flushed, and every access to it ends the run first; the run ends
-    // before a line of the chip rises.
-    if (m_.Sound.SoundSynthType != 0 || soundSystem != 0) until(500 - loop_.SynthCycles);
+    // before a line of the chip rises. The sound tick falls inside the run
+    // (SoundTickInRun).
     if (soundSystem == 1) until(s_.SoundChips.OkiQuietCycles());
     if (soundSystem == 2) until(s_.SoundChips.NecQuietCycles());
     const machine::LampStrobe& st = m_.Strobe;
@@ -475,9 +471,52 @@ void MPU4Board::PlanQuietRun() {
     // unwrapping: no deferred instruction takes more than kMaxQuietStep.
     const int32_t total = cpu_.regs.TotalCycles;
     quietCycleMark_ = total;
+    quietSoundMark_ = total;
     const int64_t end = std::min<int64_t>(
         total + quiet, cpu6809::kTotalCyclesWrap - static_cast<int64_t>(kMaxQuietStep));
     quietEnd_ = end > total ? static_cast<int32_t>(end) : 0;
+    quietSynthEnd_ = m_.Sound.SoundSynthType != 0 || soundSystem != 0
+                         ? total + (500 - loop_.SynthCycles)
+                         : INT32_MAX;
+}
+
+// The sound's share of the run so far: the synthesiser count and the
+// sample chip, which the sound tick inside a run brings up to date alone.
+void MPU4Board::FlushSoundSoFar(int32_t total) {
+    const int32_t cycles = total - quietSoundMark_;
+    quietSoundMark_ = total;
+    loop_.SynthCycles = (loop_.SynthCycles + cycles) % 500;
+    if (quietSoundSystem_ == 1) {
+        s_.SoundChips.TickOki(cycles);
+    } else if (quietSoundSystem_ == 2) {
+        s_.SoundChips.TickNec(cycles);
+    }
+}
+
+void MPU4Board::SoundTick(int32_t soundSystem) {
+    if (m_.Sound.SoundSynthType == 2) s_.SoundChips.YMUpdate();
+    if (m_.Sound.SoundSynthType == 1) s_.SoundChips.AYUpdate();
+    if (soundSystem != 0) {
+        s_.SoundChips.RefillChannel(0);
+        if (soundSystem == 1) s_.SoundChips.RefillChannel(1);
+    }
+}
+
+// The instruction just deferred reached the sound tick. Its pass would have
+// clocked the sample chip, then done the tick: the sound's share of the run
+// so far is flushed (the synthesiser count passing 500 as that pass leaves
+// it; nothing else the run owes is read by the tick), and the tick done. The refill may end a
+// sample, which sets the chip's line timers: the run then ends before a line rises, as a run
+// planned now would. What the lines show meanwhile is read only by an access, which ends the run.
+void MPU4Board::SoundTickInRun() {
+    const int32_t total = cpu_.regs.TotalCycles;
+    FlushSoundSoFar(total);
+    SoundTick(quietSoundSystem_);
+    quietSynthEnd_ = total + (500 - loop_.SynthCycles);
+    int64_t quiet = INT32_MAX;
+    if (quietSoundSystem_ == 1) quiet = s_.SoundChips.OkiQuietCycles();
+    if (quietSoundSystem_ == 2) quiet = s_.SoundChips.NecQuietCycles();
+    quietEnd_ = static_cast<int32_t>(std::min<int64_t>(quietEnd_, total + quiet));
 }
 
 // Every deferred pass would have done the same: the totals of the counters
@@ -491,12 +530,7 @@ void MPU4Board::FlushQuietRun(int32_t total) {
     loop_.SpeedCycles += cycles;
     ClockPTM(cycles);
     m_.Run.IrqSource = 0;
-    loop_.SynthCycles = (loop_.SynthCycles + cycles) % 500;
-    if (quietSoundSystem_ == 1) {
-        s_.SoundChips.TickOki(cycles);
-    } else if (quietSoundSystem_ == 2) {
-        s_.SoundChips.TickNec(cycles);
-    }
+    FlushSoundSoFar(total);
     machine::LampStrobe& st = m_.Strobe;
     AddLampTime(st.StrobeCycles[0], cycles);
     AddLampTime(st.StrobeCycles[1], cycles);

@@ -349,6 +349,11 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     void PlanQuietRun();
     bool QuietPassesDeferred() const { return quietPassesLeft_ != quietPassMark_; }
     void FlushQuietRun(int32_t total);
+    // The sound tick: the add-on synthesiser's stream and the sample
+    // channels topped up, every 500 cycles.
+    void SoundTick(int32_t soundSystem);
+    void FlushSoundSoFar(int32_t total);
+    [[gnu::noinline]] void SoundTickInRun();
     void EndQuietRun() noexcept;
     void FlushRunSoFar();
     void MoveStrobeLines();
@@ -429,9 +434,16 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     // the processor's cycle total stays below quietEnd_ (0: no run) and
     // passes are left; the deferred work is what was stepped since the marks.
     int32_t quietEnd_ = 0;
+    // The total at which the sound tick falls due inside the run: the
+    // instruction that reaches it is deferred like the others, and the tick
+    // is done as its pass would do it (INT32_MAX: no tick).
+    int32_t quietSynthEnd_ = INT32_MAX;
     int32_t quietPassesLeft_ = 0;
     bool quietIrqPending_ = false;
     int32_t quietCycleMark_ = 0;
+    // Where the sound's share of the run was last brought up to date: the
+    // sound tick inside a run flushes that share alone.
+    int32_t quietSoundMark_ = 0;
     int32_t quietPassMark_ = 0;
     // The sound system the run was planned with, whose sample chip takes
     // the run's cycles: it changes only with a sound ROM load, between

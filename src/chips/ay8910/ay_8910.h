@@ -59,6 +59,9 @@ class AY8910 {
     // Renders n + 1 values into out[0..n] (out holds at least n + 1): the
     // chip runs one value ahead of what is queued.
     void Render(int32_t n, std::span<int16_t> out);
+    // Render, but the values from the start that are silence are left
+    // unwritten: it returns how many (the rest are written).
+    int32_t RenderLeavingSilence(int32_t n, std::span<int16_t> out);
 
     // Tops the PSG stream up to its queue target (32000 bytes, 64000 on the
     // M1), creating or restarting the stream as needed.

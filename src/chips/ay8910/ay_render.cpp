@@ -125,13 +125,17 @@ void LeapNoise(int32_t& count, int32_t period, int32_t& rng, int32_t& output, in
 }  // namespace
 
 void AY8910::Render(int32_t n, std::span<int16_t> out) {
+    const int32_t silent = RenderLeavingSilence(n, out);
+    std::fill_n(out.begin(), silent, int16_t{0});
+}
+
+int32_t AY8910::RenderLeavingSilence(int32_t n, std::span<int16_t> out) {
     AY8910State& s = State;
     // No register write leaves a period at 0, but a saved state read from a
     // file may hold one, and stepping by it would never end: such a chip
     // stays silent and as it is until a write sets its periods.
     if (s.PeriodA <= 0 || s.PeriodB <= 0 || s.PeriodC <= 0 || s.PeriodN <= 0 || s.PeriodE <= 0) {
-        std::fill_n(out.begin(), std::min<size_t>(n < 0 ? 0 : size_t(n) + 1, out.size()), 0);
-        return;
+        return static_cast<int32_t>(std::min<size_t>(n < 0 ? 0 : size_t(n) + 1, out.size()));
     }
     const auto& R = s.Regs;
     const int32_t L = n * 32768;
@@ -199,6 +203,7 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
     };
     const int32_t values = n < 0 ? 0 : static_cast<int32_t>(std::min<size_t>(n + 1, out.size()));
     int32_t k = 0;
+    int32_t silent = 0;
     if (values > 1 && s.VolA == 0 && s.VolB == 0 && s.VolC == 0 && !s.EnvelopeA && !s.EnvelopeB &&
         !s.EnvelopeC && periodA > 0 && periodB > 0 && periodC > 0) {
         // Nothing can be heard until the last value: the tones and the
@@ -224,8 +229,8 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
         }
         // Only a register write ends a hold.
         for (int32_t value = 0; value < values - 1 && !s.Holding; ++value) envelope();
-        std::fill_n(out.begin(), values - 1, int16_t{0});
         k = values - 1;
+        silent = k;
     }
     if ((r7 & 0x38) == 0x38 && countN > 0 && periodN > 0 && k < values) {
         // No channel hears the noise: each tone takes the value's units in
@@ -312,6 +317,7 @@ void AY8910::Render(int32_t n, std::span<int16_t> out) {
     s.MixC = mixC;
     s.MixLeft = mixLeft;
     s.MixNext = mixNext;
+    return silent;
 }
 
 void AY8910::AY8912Update(platform::audio::AudioLibrary& audio, platform::audio::Handle& stream,
@@ -331,12 +337,18 @@ void AY8910::AY8912Update(platform::audio::AudioLibrary& audio, platform::audio:
         }
         audio.ChannelPlay(stream, true);
     }
-    // Render writes every value it is asked for: nothing needs clearing first.
+    // Render writes every value it is asked for: nothing needs clearing
+    // first. A chip that stays silent over what is pushed pushes a count of
+    // zeros the library takes as it would the zeros.
     if (buffer.size() < static_cast<size_t>(n + 1)) buffer.resize(static_cast<size_t>(n + 1));
-    Render(n, buffer);
-    if (stream != 0)
-        audio.StreamPutData(stream,
-                            std::span<const int16_t>(buffer.data(), static_cast<size_t>(n)));
+    const int32_t silent = RenderLeavingSilence(n, buffer);
+    if (stream == 0) return;
+    if (silent >= n) {
+        audio.StreamPutSilence(stream, static_cast<size_t>(n));
+        return;
+    }
+    std::fill_n(buffer.begin(), silent, int16_t{0});
+    audio.StreamPutData(stream, std::span<const int16_t>(buffer.data(), static_cast<size_t>(n)));
 }
 
 }  // namespace orvex::chips

@@ -46,7 +46,7 @@ void OKI6376::Reset() {
     s.BusyTimer = kOKILineDelay;
 }
 
-void OKI6376::Tick(int32_t cycles) {
+void OKI6376::TickTimers(int32_t cycles) {
     OKISound& s = State;
     const int32_t narBefore = s.NAR;
     if (s.NARTimer > 0) {

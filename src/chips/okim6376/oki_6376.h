@@ -33,7 +33,11 @@ class OKI6376 {
     void SetSoundReady(std::function<void()> ready) { ready_ = std::move(ready); }
 
     void Reset();
-    void Tick(int32_t cycles);
+    // The boards tick the chip every instruction, and mostly neither line
+    // is timed: that case stays in the caller.
+    void Tick(int32_t cycles) {
+        if (State.NARTimer > 0 || State.BusyTimer > 0) TickTimers(cycles);
+    }
     // How many cycles Tick can be handed in one call with the same result as
     // handing them over instruction by instruction: any total below this
     // raises neither NAR nor BUSY. INT32_MAX while neither line is timed.
@@ -51,6 +55,7 @@ class OKI6376 {
     OKISound State;
 
   private:
+    void TickTimers(int32_t cycles);
     void Message(const std::string& text);
     void Start1();
     void StartLatch2();

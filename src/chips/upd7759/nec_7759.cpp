@@ -39,16 +39,6 @@ void NEC7759::ResetLine() {
     StopChannel(0);
 }
 
-void NEC7759::Tick(int32_t cycles) {
-    if (State.BusyTimer > 0) {
-        State.BusyTimer -= cycles;
-        if (State.BusyTimer <= 0) {
-            State.BusyTimer = 0;
-            State.Busy = 1;
-        }
-    }
-}
-
 void NEC7759::WriteControl(int32_t reset, int32_t start) {
     NECSound& s = State;
     if (reset != s.PrevReset && reset == 0) {

@@ -22,7 +22,16 @@ class NEC7759 {
 
     void ResetChip();
     void ResetLine();
-    void Tick(int32_t cycles);
+    // Every instruction: kept where the board's loop can inline it.
+    void Tick(int32_t cycles) {
+        if (State.BusyTimer > 0) {
+            State.BusyTimer -= cycles;
+            if (State.BusyTimer <= 0) {
+                State.BusyTimer = 0;
+                State.Busy = 1;
+            }
+        }
+    }
     // How many cycles Tick can be handed in one call with the same result as
     // handing them over instruction by instruction: any total below this
     // leaves BUSY as it is. INT32_MAX while BUSY is not timed.

@@ -149,27 +149,31 @@ int16_t YM2413::YMGetByte() {
     return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
 }
 
-void YM2413::YMGetBytes(std::span<int16_t> out) {
+bool YM2413::LeapSilence(size_t values) {
+    const YM2413State& s = State;
+    if (values == 0 || s.PreviousSample != 0 || s.NextSample != 0 || s.ResampleAccumulator < 0 ||
+        !Silent())
+        return false;
+    // Nothing sounds until the next register write: every value is 0, and
+    // the chip samples that pass meanwhile are counted from the
+    // resampler's position, which stays in [0, chipSample) between values.
     const int64_t chipSample = 72LL * rateHz_;
-    YM2413State& s = State;
-    bool silent = Silent();
+    const int64_t last =
+        s.ResampleAccumulator + (static_cast<int64_t>(values) - 1) * int64_t{clockHz_};
+    const int64_t samples = last / chipSample;
+    SkipSilence(samples);
+    State.ResampleAccumulator = last - samples * chipSample + clockHz_;
+    return true;
+}
+
+void YM2413::YMGetBytes(std::span<int16_t> out) {
     for (size_t k = 0; k < out.size(); ++k) {
-        if (silent && s.PreviousSample == 0 && s.NextSample == 0 && s.ResampleAccumulator >= 0) {
-            // Nothing sounds until the next register write: every value
-            // left is 0, and the chip samples that pass meanwhile are
-            // counted from the resampler's position, which stays in
-            // [0, chipSample) between values.
-            const auto values = static_cast<int64_t>(out.size() - k);
-            const int64_t last = s.ResampleAccumulator + (values - 1) * int64_t{clockHz_};
-            const int64_t samples = last / chipSample;
-            SkipSilence(samples);
-            s.ResampleAccumulator = last - samples * chipSample + clockHz_;
+        // A chip whose envelopes have all ended stays silent.
+        if (LeapSilence(out.size() - k)) {
             std::fill(out.begin() + static_cast<std::ptrdiff_t>(k), out.end(), int16_t{0});
             return;
         }
         out[k] = YMGetByte();
-        // A chip whose envelopes have all ended stays silent.
-        silent = silent || Silent();
     }
 }
 
@@ -190,6 +194,13 @@ void YM2413::YM2413Update(platform::audio::AudioLibrary& audio, platform::audio:
                                       static_cast<float>(kYMOutputRate));
         }
         audio.ChannelPlay(stream, true);
+    }
+    // The chip runs one value ahead of what is queued. A silent one pushes
+    // silence the library counts, with no block of zeros written and read
+    // back.
+    if (LeapSilence(static_cast<size_t>(n) + 1)) {
+        if (stream != 0) audio.StreamPutSilence(stream, static_cast<size_t>(n));
+        return;
     }
     if (buffer.size() < static_cast<size_t>(n + 1)) buffer.resize(static_cast<size_t>(n + 1));
     YMGetBytes(std::span<int16_t>(buffer.data(), static_cast<size_t>(n + 1)));

@@ -39,6 +39,10 @@ class YM2413 {
     // The next out.size() output values, as as many YMGetByte calls give
     // them; a silent chip leaps over them.
     void YMGetBytes(std::span<int16_t> out);
+    // When nothing sounds until the next register write, the chip moves on
+    // by `values` output values (all 0) as YMGetBytes would, and true;
+    // otherwise false, the chip as it was.
+    bool LeapSilence(size_t values);
 
     // Tops the synth stream up to 32000 bytes as the boards' sound tick asks.
     void YM2413Update(platform::audio::AudioLibrary& audio, platform::audio::Handle& stream,

@@ -32,8 +32,38 @@ uint32_t PhaseStep(const auto& r, int32_t pm) {
     return static_cast<uint32_t>(((fnum << r.block) * r.mul2) >> 2);
 }
 
-uint32_t NextNoise(uint32_t rng) {
+constexpr uint32_t NextNoise(uint32_t rng) {
     return (rng >> 1) ^ ((rng & 1) ? 0x400181u : 0u);
+}
+
+// The noise step is linear over two-valued bits (a shift, and a constant
+// fed back by the low bit), so 2^i steps are one 32 x 32 bit matrix each: a
+// silence of any length moves the register in a few dozen operations, not
+// one step per chip sample.
+using NoiseMatrix = std::array<uint32_t, 32>;  // the image of each bit
+
+constexpr uint32_t Apply(const NoiseMatrix& m, uint32_t v) {
+    uint32_t r = 0;
+    for (size_t j = 0; j < m.size(); ++j)
+        if ((v >> j) & 1) r ^= m[j];
+    return r;
+}
+
+constexpr std::array<NoiseMatrix, 63> MakeNoisePowers() {
+    std::array<NoiseMatrix, 63> powers{};
+    for (size_t j = 0; j < 32; ++j) powers[0][j] = NextNoise(uint32_t{1} << j);
+    for (size_t i = 1; i < powers.size(); ++i)
+        for (size_t j = 0; j < 32; ++j) powers[i][j] = Apply(powers[i - 1], powers[i - 1][j]);
+    return powers;
+}
+constexpr std::array<NoiseMatrix, 63> kNoisePowers = MakeNoisePowers();
+static_assert(Apply(kNoisePowers[1], 0x12345u) == NextNoise(NextNoise(0x12345u)));
+
+// `steps` noise steps at once.
+uint32_t LeapNoise(uint32_t rng, uint64_t steps) {
+    for (size_t i = 0; steps != 0; ++i, steps >>= 1)
+        if (steps & 1) rng = Apply(kNoisePowers[i], rng);
+    return rng;
 }
 
 }  // namespace
@@ -165,7 +195,7 @@ void YM2413::SkipSilence(int64_t samples) {
     }
     s.AMCounter = static_cast<int32_t>((s.AMCounter + samples) % kAMPeriod);
     s.EnvCounter += static_cast<uint32_t>(samples);
-    for (int64_t i = 0; i < samples; ++i) s.NoiseRNG = NextNoise(s.NoiseRNG);
+    s.NoiseRNG = LeapNoise(s.NoiseRNG, static_cast<uint64_t>(samples));
     const size_t melodic = Rhythm() ? 7 : kYMChannels;
     for (size_t c = 0; c < melodic; ++c) {
         s.FeedbackB[c] = samples == 1 ? s.FeedbackA[c] : 0;

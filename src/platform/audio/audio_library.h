@@ -8,11 +8,13 @@
 // thread; whatever plays the mix (a device's thread or the capture device)
 // only reads what the calls leave in ring buffers.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/audio/sample_decode.h"
 
@@ -70,6 +72,12 @@ class AudioLibrary {
     virtual bool StreamFree(Handle stream) = 0;
     // Appends samples; the bytes queued afterwards, -1 for a bad handle.
     virtual int64_t StreamPutData(Handle stream, std::span<const int16_t> samples) = 0;
+    // Appends `count` zero samples, as StreamPutData of as many zeros does;
+    // a library may do it without the zeros being written out first.
+    virtual int64_t StreamPutSilence(Handle stream, size_t count) {
+        const std::vector<int16_t> zeros(count, 0);
+        return StreamPutData(stream, zeros);
+    }
     // Bytes of source data queued and not yet played, -1 for a bad handle.
     virtual int64_t ChannelGetData(Handle channel) const = 0;
 

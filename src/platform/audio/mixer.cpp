@@ -3,10 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvex::platform::audio {
 
@@ -61,6 +66,24 @@ void ToSamples(float* mix, int16_t* out, size_t count) {
     for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(static_cast<int32_t>(mix[i]));
 }
 
+// The first place after `i` whose value is not data[i] (or `count`). The
+// runs of a square wave are long: eight values are compared at once where
+// the machine has the vector instructions for it.
+size_t RunEnd(const int16_t* data, size_t i, size_t count) {
+    const int16_t v = data[i];
+    size_t end = i + 1;
+#if defined(__SSE2__)
+    const __m128i same = _mm_set1_epi16(v);
+    for (; end + 8 <= count; end += 8) {
+        const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
+        const auto equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(values, same)));
+        if (equal != 0xFFFFu) return end + static_cast<size_t>(std::countr_one(equal)) / 2;
+    }
+#endif
+    while (end < count && data[end] == v) ++end;
+    return end;
+}
+
 float ClampRate(float hz) {
     return std::clamp(hz, 100.0f, 1000000.0f);
 }
@@ -82,7 +105,7 @@ size_t SampleRing::Write(const int16_t* data, size_t count) {
     const size_t first = std::min(n, data_.size() - at);
     std::copy_n(data, first, data_.data() + at);
     std::copy_n(data + first, n - first, data_.data());
-    if (n != 0) heardEnd_ = w + n;
+    if (n != 0) heardEnd_.store(w + n, std::memory_order_relaxed);
     write_.store(w + n, std::memory_order_release);
     return n;
 }
@@ -93,7 +116,7 @@ size_t SampleRing::WriteSilence(size_t count) {
     const size_t n = std::min(count, data_.size() - (w - r));
     // A place still holds what was written there a lap ago: from a lap
     // past the last values heard, that was silence, and stays.
-    const size_t lapPastHeard = heardEnd_ + data_.size();
+    const size_t lapPastHeard = heardEnd_.load(std::memory_order_relaxed) + data_.size();
     const size_t zeros = std::min(n, lapPastHeard > w ? lapPastHeard - w : 0);
     const size_t at = w & mask_;
     const size_t first = std::min(zeros, data_.size() - at);
@@ -115,12 +138,25 @@ size_t SampleRing::Read(int16_t* out, size_t count) {
     return n;
 }
 
+size_t SampleRing::Read(int16_t* out, size_t count, bool& heard) {
+    const size_t r = read_.load(std::memory_order_relaxed);
+    const size_t w = write_.load(std::memory_order_acquire);
+    if (r < heardEnd_.load(std::memory_order_relaxed)) {
+        heard = true;
+        return Read(out, count);
+    }
+    heard = false;
+    const size_t n = std::min(count, w - r);
+    read_.store(r + n, std::memory_order_release);
+    return n;
+}
+
 void SampleRing::Flush() {
     read_.store(write_.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 void SampleRing::Reset() {
-    heardEnd_ = 0;
+    heardEnd_.store(0, std::memory_order_relaxed);
     write_.store(0, std::memory_order_relaxed);
     read_.store(0, std::memory_order_release);
 }
@@ -129,6 +165,7 @@ Mixer::Mixer(Output output) : output_(output) {
     for (auto& voice : voices_) voice = std::make_unique<Voice>();
     mix_.resize(kRenderChunk * 2);
     scratch_.resize(kRenderChunk);
+    solo_.resize(kRenderChunk);
 }
 
 Mixer::~Mixer() {
@@ -351,8 +388,7 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
             // Where all four values are one, the curve is that value to the
             // bit, and stays it while the values that follow are the same:
             // most of a square wave is such a run.
-            size_t end = i + 1;
-            while (end < count && data[end] == data[i]) ++end;
+            const size_t end = RunEnd(data, i, count);
             const uint64_t span = static_cast<uint64_t>(end - i) << 32;
             const uint64_t n = phase >= span ? 0 : (span - phase + step - 1) / step;
             settle();
@@ -377,6 +413,24 @@ void Mixer::Convert(Voice& voice, const int16_t* data, size_t count) {
     voice.convertPhase = phase;
     voice.history = {before, from, to};
     voice.pending.resize(at + static_cast<size_t>(out - first));
+}
+
+// As Convert of `count` zeros: the curve plays out what it still holds from
+// the last values, and the rest is counted, not written.
+void Mixer::ConvertSilence(Voice& voice, size_t count) {
+    static constexpr std::array<int16_t, 3> kZeros{};
+    while (count != 0 && voice.history != std::array<float, 3>{}) {
+        const size_t n = std::min(count, kZeros.size());
+        Convert(voice, kZeros.data(), n);
+        count -= n;
+    }
+    if (count == 0 || voice.convertStep == 0) return;
+    const uint64_t end = static_cast<uint64_t>(count) << 32;
+    const uint64_t phase = voice.convertPhase;
+    const uint64_t step = voice.convertStep;
+    const uint64_t n = phase >= end ? 0 : (end - phase + step - 1) / step;
+    voice.convertPhase = phase + n * step - end;
+    voice.pendingSilence += static_cast<size_t>(n);
 }
 
 size_t Mixer::PendingValues(const Voice& voice) const {
@@ -467,9 +521,21 @@ void Mixer::Pump() {
 void Mixer::Render(int16_t* out, size_t frames) {
     while (frames != 0) {
         const size_t n = std::min(frames, kRenderChunk);
-        // The sum starts at the first voice heard; with none, the piece is
-        // silence.
-        bool anyHeard = false;
+        // The first voice heard waits unmixed in solo_: heard alone at full
+        // gain, its values are the mix as they are (a value times 1, plus
+        // 0, rounds back to itself), which is the common case of a board
+        // with one chip sounding. A second voice heard mixes it in first,
+        // in voice order, as the sum always was.
+        size_t heardVoices = 0;
+        size_t soloGot = 0;
+        float soloLeft = 0.0f, soloRight = 0.0f;
+        const auto add = [this](const int16_t* values, size_t count, float left, float right) {
+            for (size_t i = 0; i < count; ++i) {
+                const float v = values[i];
+                mix_[2 * i] += v * left;
+                mix_[2 * i + 1] += v * right;
+            }
+        };
         for (auto& pointer : voices_) {
             Voice& voice = *pointer;
             uint8_t state = voice.state.load(std::memory_order_acquire);
@@ -479,32 +545,48 @@ void Mixer::Render(int16_t* out, size_t frames) {
                 continue;
             }
             if (state != Playing) continue;
-            const size_t got = voice.ring.Read(scratch_.data(), n);
+            // Silence adds nothing: most of what the idle chips and
+            // channels queue is silence, and looking is cheaper than mixing;
+            // silence the ring knows of is not even looked at.
+            bool mayBeHeard = false;
+            const size_t got = voice.ring.Read(scratch_.data(), n, mayBeHeard);
             const float left = voice.left.load(std::memory_order_relaxed);
             const float right = voice.right.load(std::memory_order_relaxed);
-            // Silence adds nothing: most of what the idle chips and
-            // channels queue is silence, and looking is cheaper than mixing.
             int16_t heard = 0;
-            for (size_t i = 0; i < got; ++i) heard |= scratch_[i];
+            if (mayBeHeard)
+                for (size_t i = 0; i < got; ++i) heard |= scratch_[i];
             if (heard != 0) {
-                if (!anyHeard)
-                    std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(n * 2),
-                              0.0f);
-                anyHeard = true;
-                for (size_t i = 0; i < got; ++i) {
-                    const float v = scratch_[i];
-                    mix_[2 * i] += v * left;
-                    mix_[2 * i + 1] += v * right;
+                if (heardVoices == 0) {
+                    std::swap(scratch_, solo_);
+                    soloGot = got;
+                    soloLeft = left;
+                    soloRight = right;
+                } else {
+                    if (heardVoices == 1) {
+                        std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(n * 2),
+                                  0.0f);
+                        add(solo_.data(), soloGot, soloLeft, soloRight);
+                    }
+                    add(scratch_.data(), got, left, right);
                 }
+                ++heardVoices;
             }
             if (got < n && voice.producerDone.load(std::memory_order_acquire) &&
                 voice.ring.Size() == 0)
                 voice.state.compare_exchange_strong(state, Ended);
         }
-        if (anyHeard)
+        if (heardVoices == 1 && soloLeft == 1.0f && soloRight == 1.0f) {
+            for (size_t i = 0; i < soloGot; ++i) out[2 * i] = out[2 * i + 1] = solo_[i];
+            std::fill(out + 2 * soloGot, out + 2 * n, int16_t{0});
+        } else if (heardVoices != 0) {
+            if (heardVoices == 1) {
+                std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(n * 2), 0.0f);
+                add(solo_.data(), soloGot, soloLeft, soloRight);
+            }
             ToSamples(mix_.data(), out, n * 2);
-        else
+        } else {
             std::fill_n(out, n * 2, int16_t{0});
+        }
         if (captureOn_.load(std::memory_order_acquire) && capture_) capture_->Write(out, n * 2);
         out += n * 2;
         frames -= n;
@@ -543,6 +625,16 @@ int64_t Mixer::StreamPutData(Handle stream, std::span<const int16_t> samples) {
     if (!voice || voice->kind != Kind::Stream) return Fail(Error::BadHandle), -1;
     const auto limit = static_cast<size_t>(kMaxPendingSeconds * mixRate_);
     if (PendingValues(*voice) < limit) Convert(*voice, samples.data(), samples.size());
+    Feed(*voice);
+    Ok();
+    return ChannelGetData(stream);
+}
+
+int64_t Mixer::StreamPutSilence(Handle stream, size_t count) {
+    Voice* voice = VoiceOf(stream);
+    if (!voice || voice->kind != Kind::Stream) return Fail(Error::BadHandle), -1;
+    const auto limit = static_cast<size_t>(kMaxPendingSeconds * mixRate_);
+    if (PendingValues(*voice) < limit) ConvertSilence(*voice, count);
     Feed(*voice);
     Ok();
     return ChannelGetData(stream);
@@ -604,6 +696,14 @@ bool Mixer::ChannelSetAttribute(Handle channel, Attribute attribute, float value
     Voice* voice = VoiceOf(channel);
     if (!voice) return Fail(Error::BadHandle);
     if (std::isnan(value)) return Fail(Error::IllegalParameter);
+    // The chips set their channels' volume and rate at every sample start,
+    // mostly to what they already are: that changes nothing.
+    if (attribute == Attribute::Volume && std::bit_cast<uint32_t>(std::clamp(value, 0.0f, 1.0f)) ==
+                                              std::bit_cast<uint32_t>(voice->volume))
+        return Ok();
+    if (attribute == Attribute::Frequency && ClampRate(value) == voice->frequency &&
+        voice->convertRate == static_cast<uint32_t>(std::lround(voice->frequency)))
+        return Ok();
     switch (attribute) {
         case Attribute::Volume: voice->volume = std::clamp(value, 0.0f, 1.0f); break;
         case Attribute::Pan: voice->pan = std::clamp(value, -1.0f, 1.0f); break;

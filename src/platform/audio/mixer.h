@@ -29,6 +29,10 @@ class SampleRing {
     size_t Write(const int16_t* data, size_t count);
     size_t WriteSilence(size_t count);
     size_t Read(int16_t* out, size_t count);
+    // Read, but a stretch that lies wholly past the last values Write
+    // stored is silence known without a look: it is passed over, nothing
+    // copied, and `heard` comes back false. Otherwise as Read, `heard` true.
+    size_t Read(int16_t* out, size_t count, bool& heard);
     size_t Size() const;
     size_t Space() const { return data_.size() - Size(); }
     // Consumer side: drops everything queued.
@@ -41,9 +45,10 @@ class SampleRing {
     size_t mask_;
     std::atomic<size_t> write_{0};
     std::atomic<size_t> read_{0};
-    // Producer side: where the last values Write stored end. Everything
-    // written from there on was silence.
-    size_t heardEnd_ = 0;
+    // Where the last values Write stored end: everything written from
+    // there on was silence. The producer moves it, before `write_`; the
+    // consumer reads it after `write_`, so it never sees it behind.
+    std::atomic<size_t> heardEnd_{0};
 };
 
 enum class Output {
@@ -70,6 +75,7 @@ class Mixer final : public AudioLibrary {
     Handle StreamCreate(uint32_t frequency, uint32_t channels, uint32_t flags) override;
     bool StreamFree(Handle stream) override;
     int64_t StreamPutData(Handle stream, std::span<const int16_t> samples) override;
+    int64_t StreamPutSilence(Handle stream, size_t count) override;
     int64_t ChannelGetData(Handle channel) const override;
 
     bool ChannelPlay(Handle channel, bool restart) override;
@@ -169,6 +175,7 @@ class Mixer final : public AudioLibrary {
     void ApplyGains(Voice& voice);
     void SetConversion(Voice& voice, uint32_t sourceRate);
     void Convert(Voice& voice, const int16_t* data, size_t count);
+    void ConvertSilence(Voice& voice, size_t count);
     void Feed(Voice& voice);
     void ResetSource(Voice& voice);
     bool OpenDevice(uint32_t frequency, std::string& why);
@@ -189,6 +196,8 @@ class Mixer final : public AudioLibrary {
     std::array<Sample, kSamples> samples_;
     std::vector<float> mix_;
     std::vector<int16_t> scratch_;
+    // The first voice heard in a piece of the mix, held unmixed.
+    std::vector<int16_t> solo_;
     // Convert's curve before it goes to 16 bits (window thread only).
     std::vector<float> curve_;
     std::unique_ptr<SampleRing> capture_;
