@@ -344,10 +344,22 @@ void M1Board::QuietLoop() {
             if (const uint8_t opcode = page[pc & 0xFF]; !watch[opcode]) [[likely]] {
                 cpu_.ExecuteFetched<kDecoderChecks>(opcode);
                 const int32_t nextRun = run + r.InstrCycles;
-                if (nextRun < checkAt_ && passes + 1 < firstPassDue) [[likely]] {
-                    run = nextRun;
-                    runPasses_ = ++passes;
-                    continue;
+                if (nextRun < checkAt_) [[likely]] {
+                    if (passes + 1 < firstPassDue) [[likely]] {
+                        run = nextRun;
+                        runPasses_ = ++passes;
+                        continue;
+                    }
+                    // Only the sample tick is due: none of the looks
+                    // below would find anything else.
+                    if (passes + 1 < halfPassDue_) {
+                        run = nextRun;
+                        runPasses_ = ++passes;
+                        SampleTickInRun();
+                        firstPassDue = halfPassDue_;
+                        lookAgain();
+                        continue;
+                    }
                 }
             } else {
                 // A watched opcode that leaves the processor running and
