@@ -2,7 +2,10 @@
 // the watchdog, the speed ladder, the ROM image and the board's state.
 
 #include <gtest/gtest.h>
+#include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <vector>
 
 #include "emulator/m1sys85_sound.h"
 #include "m1/m1_fixture.h"
@@ -83,8 +86,9 @@ TEST_F(M1BoardTest, TheTestProgramDrivesTheWholeBoard) {
 // chip's ticks and a coin among them. Without the sample chip's FIRQ the
 // runs are long and carry the switch-row reads, lamp-column and latch
 // writes and reel steps inside them; without a sample chip at all they
-// carry its tick count round too. The parameter: the sound system and the
-// OKI's ready line.
+// carry its tick count round too. The sample chip's tick falls inside the
+// runs, the NEC's asking for the FIRQ. The parameter: the sound system and
+// the OKI's ready line.
 struct M1LazyCase {
     int32_t soundType;
     int32_t okiNAR;
@@ -109,6 +113,8 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
         rig->Switch(29).State = 1;
         rig->sound.soundSystemType = GetParam().soundType;
         rig->sound.okiNAR = GetParam().okiNAR;
+        // The NEC's sample has ended: every sample tick asks for the FIRQ.
+        if (GetParam().soundType == 2) rig->sound.necCurrent = 1;
         rig->TestProgram();
         ASSERT_TRUE(rig->Board().Start());
     }
@@ -157,7 +163,7 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
                 << "reel " << i << " frame " << frame;
         }
     }
-    if (GetParam().okiNAR != 0) {
+    if (GetParam().okiNAR != 0 || GetParam().soundType == 2) {
         EXPECT_GT(lazy.Board().FIRQEntries(), 0) << "the sample chip's FIRQ was among the passes";
     }
     EXPECT_GT(lazy.Board().IRQEntries(), 0);
@@ -165,9 +171,11 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, M1Lazy,
-                         ::testing::Values(M1LazyCase{1, 1}, M1LazyCase{1, 0}, M1LazyCase{0, 0}),
+                         ::testing::Values(M1LazyCase{1, 1}, M1LazyCase{1, 0}, M1LazyCase{2, 0},
+                                           M1LazyCase{0, 0}),
                          [](const auto& info) -> std::string {
                              if (info.param.soundType == 0) return "NoSampleChip";
+                             if (info.param.soundType == 2) return "Nec";
                              return info.param.okiNAR != 0 ? "OkiReady" : "Oki";
                          });
 
@@ -201,6 +209,18 @@ struct SoundingRig {
     core::SeededRandom random{4321};
     emulator::Emulator emu{boxes};
 };
+
+// A sample chip's record, cell by cell: the chip is ticked inside the quiet
+// runs, where a tick missed or doubled shows in its line timers.
+template <class Record>
+std::vector<int64_t> Cells(Record record) {
+    std::vector<int64_t> cells;
+    record.Visit([&](int32_t, std::string_view, auto& field) {
+        if constexpr (std::is_arithmetic_v<std::remove_reference_t<decltype(field)>>)
+            cells.push_back(static_cast<int64_t>(field));
+    });
+    return cells;
+}
 
 class M1LazySound : public ::testing::TestWithParam<bool> {};
 
@@ -239,6 +259,8 @@ TEST_P(M1LazySound, QuietRunsMatchTheEagerBoardWithTheOki) {
         ASSERT_EQ(lazy.Board().FIRQEntries(), eager.Board().FIRQEntries()) << "slice " << slice;
         ASSERT_EQ(lazy.Board().IRQEntries(), eager.Board().IRQEntries()) << "slice " << slice;
         ASSERT_EQ(lazy.Board().NMIEntries(), eager.Board().NMIEntries()) << "slice " << slice;
+        ASSERT_EQ(Cells(lazy.chips.OKI().State), Cells(eager.chips.OKI().State))
+            << "slice " << slice;
         if (slice % 10 == 0) {
             ASSERT_TRUE(MachineStream(lazy.emu) == MachineStream(eager.emu)) << "slice " << slice;
         }

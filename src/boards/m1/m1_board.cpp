@@ -206,17 +206,34 @@ void M1Board::FirstHalf() {
     }
     if (++loop.SampleTickCount >= kSampleTickPasses) {
         loop.SampleTickCount = 0;
-        if (type == 1) {
-            s_.Sound.TickOki(cpu_.regs.InstrCycles);
-        } else if (type == 2) {
-            s_.Sound.TickNec(cpu_.regs.InstrCycles);
-            if (s_.Sound.NecCurrentSample() != 0 && !s_.Sound.SampleChannelPlaying(0))
-                RaiseFIRQSource();
-        }
+        SampleTick(type);
     }
     boards::CountSecond(loop.SecondCycleCount, loop.FrameCounter, loop.SpeedMeterFPS,
                         kM1CyclesPerSecond, cpu_.regs.InstrCycles);
     if (window_.Due()) WindowStep();
+}
+
+// The sample chip clocked with the previous instruction's cycles, every
+// kSampleTickPasses passes.
+inline void M1Board::SampleTick(int32_t type) {
+    if (type == 1) {
+        s_.Sound.TickOki(cpu_.regs.InstrCycles);
+    } else if (type == 2) {
+        s_.Sound.TickNec(cpu_.regs.InstrCycles);
+        if (s_.Sound.NecCurrentSample() != 0 && !s_.Sound.SampleChannelPlaying(0))
+            RaiseFIRQSource();
+    }
+}
+
+// The sample tick of the first half an owed pass leads to, which reaches
+// no other event of that half: the tick alone is done there, with the
+// cycles of the instruction just run, and the rest of the half is owed as
+// any other. The tick count goes round in the owed halves. The clock is
+// read, in a first half done in place, before the tick comes round again:
+// the owed halves' next event after a tick is their own.
+static_assert(boards::SpeedWindow::kClockPasses < kSampleTickPasses);
+void M1Board::SampleTickInRun() {
+    SampleTick(soundType_);
 }
 
 // Quiet runs: while no part of the board clocked in a pass's second half
@@ -273,13 +290,16 @@ void M1Board::QuietLoop() {
     firstMark_ = 0;
     // Settled for the run: a count that comes into its round inside it is
     // still planned tick by tick, which is as exact.
-    tickRound_ = soundType_ != 1 && soundType_ != 2 && loop_.SampleTickCount >= 0 &&
-                 loop_.SampleTickCount < kSampleTickPasses;
+    tickRound_ = loop_.SampleTickCount >= 0 && loop_.SampleTickCount < kSampleTickPasses;
+    const bool tickInRun = tickRound_ && (soundType_ == 1 || soundType_ == 2);
     int32_t run = 0;     // cycles of the owed passes
     int32_t passes = 0;  // owed passes
     // Where the owed first halves reach an event: in the run's cycles (the
     // first half before the next pass holds the last owed instruction's
-    // cycles) and in passes.
+    // cycles) and in passes. The pass whose first half ticks the sample chip
+    // counts among them, though only the tick is done there
+    // (SampleTickInRun); the halves' own next event is kept aside
+    // (halfPassDue_).
     int32_t firstDue = 0, firstPassDue = 0;
     // Where the lamp multiplex strobes, in the run's cycles: at the owed
     // pass that reaches it the strobe is done in place, after that pass's
@@ -289,7 +309,10 @@ void M1Board::QuietLoop() {
     const auto planFirst = [&](int32_t firstRun, int32_t mark) {
         PlanFirstHalves();
         firstDue = firstRun + firstQuietCycles_;
-        firstPassDue = std::min(quietPasses, mark + firstQuietPasses_ - 1);
+        firstPassDue = halfPassDue_ = std::min(quietPasses, mark + firstQuietPasses_ - 1);
+        if (tickInRun)
+            firstPassDue =
+                std::min(firstPassDue, mark + kSampleTickPasses - loop_.SampleTickCount - 1);
     };
     // Done after an owed pass, whose instruction's cycles the processor
     // still holds.
@@ -321,10 +344,22 @@ void M1Board::QuietLoop() {
             if (const uint8_t opcode = page[pc & 0xFF]; !watch[opcode]) [[likely]] {
                 cpu_.ExecuteFetched<kDecoderChecks>(opcode);
                 const int32_t nextRun = run + r.InstrCycles;
-                if (nextRun < checkAt_ && passes + 1 < firstPassDue) [[likely]] {
-                    run = nextRun;
-                    runPasses_ = ++passes;
-                    continue;
+                if (nextRun < checkAt_) [[likely]] {
+                    if (passes + 1 < firstPassDue) [[likely]] {
+                        run = nextRun;
+                        runPasses_ = ++passes;
+                        continue;
+                    }
+                    // Only the sample tick is due: none of the looks
+                    // below would find anything else.
+                    if (passes + 1 < halfPassDue_) {
+                        run = nextRun;
+                        runPasses_ = ++passes;
+                        SampleTickInRun();
+                        firstPassDue = halfPassDue_;
+                        lookAgain();
+                        continue;
+                    }
                 }
             } else {
                 // A watched opcode that leaves the processor running and
@@ -359,7 +394,14 @@ void M1Board::QuietLoop() {
             runMuxCycles_ = nextRun;
             muxDue = nextRun + mux_.StrobePeriod - mux_.StrobeCount;
         }
-        if (nextRun >= firstDue || nextPasses >= firstPassDue) firstHalfInPlace();
+        if (nextRun >= firstDue || nextPasses >= firstPassDue) {
+            if (nextRun < firstDue && nextPasses < halfPassDue_) {
+                SampleTickInRun();
+                firstPassDue = halfPassDue_;
+            } else {
+                firstHalfInPlace();
+            }
+        }
         lookAgain();
     }
     if (r.InstrCycles == 0) m1sys85::ReportZeroCycles(r, m_.Log, "M1");
@@ -382,10 +424,11 @@ bool M1Board::FIRQInRun() const {
     return m_.Debug.HaltOnFIRQ != 1 && s >= 3 && s <= static_cast<int32_t>(kM1RAMSize);
 }
 
-// How far the first halves can be owed: no sound refill, sample tick,
-// second or clock reading inside them. Without a sample chip the tick only
-// counts round, which the owed passes do in one go (FlushFirstHalves); a
-// count outside its round is left to the first half in place to restart.
+// How far the first halves can be owed: no sound refill, second or clock
+// reading inside them. The sample tick's count goes round, which the owed
+// passes do in one go (FlushFirstHalves), the sample chip's tick done in the
+// run where it falls (SampleTickInRun); a count outside its round is left to
+// the first half in place to restart.
 void M1Board::PlanFirstHalves() {
     const M1LoopCounters& loop = loop_;
     firstQuietCycles_ =

@@ -272,6 +272,8 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     // m1_board.cpp
     PassEnd Pass();
     void FirstHalf();
+    void SampleTick(int32_t type);
+    [[gnu::noinline]] void SampleTickInRun();
     [[gnu::noinline]] void StepLampMuxInRun(int32_t cycles);
     void QuietRun();
     bool FIRQInRun() const;
@@ -373,8 +375,11 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     int32_t firstMark_ = 0;   // the run's pass whose first half was done last
     int32_t firstQuietCycles_ = 0;
     int32_t firstQuietPasses_ = 0;
-    // The first halves are owed the sample tick's count, which goes round
-    // (no sample chip): set where a quiet run starts.
+    // The run's pass at which the owed first halves reach an event other
+    // than the sample chip's tick.
+    int32_t halfPassDue_ = 0;
+    // The first halves are owed the sample tick's count, which goes round:
+    // set where a quiet run starts.
     bool tickRound_ = false;
     int32_t runReelCycles_ = 0;  // of the owed cycles, those the reels took
     int32_t runMuxCycles_ = 0;   // and those the lamp multiplex took
