@@ -185,8 +185,16 @@ void DotMatrixBoard::UnpackDisplay() {
         }
 }
 
+// Asked at every turn and parked-turn count: the watches' switches are
+// gathered without a branch each, as the debugger's own look would stop at
+// the first one on.
 bool DotMatrixBoard::HooksOn() const {
-    return debug_.DebugDisabled[1] == 0 && debug_.SecondDebugState.AnyAccessCheck();
+    if (debug_.DebugDisabled[1] != 0) return false;
+    const debugger::DebuggerState& state = debug_.SecondDebugState;
+    int32_t on = state.RTrace | state.WTrace;
+    for (const debugger::MemoryWatch& w : state.ReadWatches) on |= w.Enabled;
+    for (const debugger::MemoryWatch& w : state.WriteWatches) on |= w.Enabled;
+    return on != 0;
 }
 
 uint8_t DotMatrixBoard::DotMatrixRead8(int32_t address) noexcept {
