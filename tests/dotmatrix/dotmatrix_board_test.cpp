@@ -579,6 +579,24 @@ TEST_F(DotMatrixTest, ParkedTurnsAreTheEagerBoardsQuietTurns) {
     debug.SecondDebugState.STrace = 1;
     EXPECT_EQ(board.ParkedTurns(), 0);
     debug.SecondDebugState.STrace = 0;
+    // Any one watch or access trace on the board parks nothing, unless the
+    // board's debugging is disabled.
+    debugger::DebuggerState& second = debug.SecondDebugState;
+    std::vector<std::pair<std::string, int32_t*>> switches = {{"read trace", &second.RTrace},
+                                                              {"write trace", &second.WTrace}};
+    for (size_t i = 0; i < second.ReadWatches.size(); ++i) {
+        switches.emplace_back("read watch " + std::to_string(i), &second.ReadWatches[i].Enabled);
+        switches.emplace_back("write watch " + std::to_string(i), &second.WriteWatches[i].Enabled);
+    }
+    for (const auto& [name, on] : switches) {
+        *on = 1;
+        EXPECT_EQ(board.ParkedTurns(), 0) << name;
+        debug.DebugDisabled[1] = 1;
+        EXPECT_GT(board.ParkedTurns(), 10) << name << ", the board's debugging disabled";
+        debug.DebugDisabled[1] = 0;
+        *on = 0;
+    }
+    EXPECT_GT(board.ParkedTurns(), 10);
 }
 
 // The Scorpion 2 demo's display program draws each character of the text

@@ -185,8 +185,16 @@ void DotMatrixBoard::UnpackDisplay() {
         }
 }
 
+// Asked at every turn and parked-turn count: the watches' switches are
+// gathered without a branch each, as the debugger's own look would stop at
+// the first one on.
 bool DotMatrixBoard::HooksOn() const {
-    return debug_.DebugDisabled[1] == 0 && debug_.SecondDebugState.AnyAccessCheck();
+    if (debug_.DebugDisabled[1] != 0) return false;
+    const debugger::DebuggerState& state = debug_.SecondDebugState;
+    int32_t on = state.RTrace | state.WTrace;
+    for (const debugger::MemoryWatch& w : state.ReadWatches) on |= w.Enabled;
+    for (const debugger::MemoryWatch& w : state.WriteWatches) on |= w.Enabled;
+    return on != 0;
 }
 
 uint8_t DotMatrixBoard::DotMatrixRead8(int32_t address) noexcept {
@@ -526,11 +534,16 @@ bool DotMatrixBoard::SkipPollingLoop() {
 // cycles, so the last such turn is the largest k whose 50k fits, or the one
 // before.
 int32_t DotMatrixBoard::ParkedTurns() {
+    const PollLoop* loop = nullptr;
+    return ParkedTurns(loop);
+}
+
+int32_t DotMatrixBoard::ParkedTurns(const PollLoop*& loop) {
     const cpu6809::M6809Registers& r = cpu_.regs;
     if (eager_) return 0;
     if (r.Running == 0) return kParkedForever;
     if (!MayPoll(r.pc) || !SkipAllowed()) return 0;
-    const PollLoop* loop = TakenLoop();
+    loop = TakenLoop();
     if (loop == nullptr || HooksOn()) return 0;
     const auto [first, second] = LoopSteps(*loop);
     const int64_t room = int64_t{kNmiPeriod} - 1 - irq_.NmiTimer;
@@ -543,7 +556,9 @@ int32_t DotMatrixBoard::ParkedTurns() {
 
 void DotMatrixBoard::RunParkedTurns(int32_t turns) {
     if (turns <= 0) return;
-    if (ParkedTurns() < turns) {
+    // The loop the count was found in is the one the turns go round.
+    const PollLoop* parked = nullptr;
+    if (ParkedTurns(parked) < turns) {
         for (int32_t i = 0; i < turns; ++i) RunTurn();
         return;
     }
@@ -555,7 +570,7 @@ void DotMatrixBoard::RunParkedTurns(int32_t turns) {
         r.SliceCycles = static_cast<int32_t>(std::max<int64_t>(slice - owed, -kMaxTurnDebt));
         return;
     }
-    const PollLoop& loop = *TakenLoop();
+    const PollLoop& loop = *parked;
     const auto [first, second] = LoopSteps(loop);
     const int32_t cycles = static_cast<int32_t>(LoopReach(owed - slice, first, second));
     r.SliceCycles = static_cast<int32_t>(slice + cycles - owed);

@@ -288,6 +288,9 @@ class DotMatrixBoard {
     std::pair<int32_t, int32_t> LoopSteps(const PollLoop& loop) const;
     void AdvanceLoop(const PollLoop& loop, int32_t cycles);
     bool SkipPollingLoop();
+    // ParkedTurns, and the loop it found the board parked in (left alone
+    // when there is none).
+    int32_t ParkedTurns(const PollLoop*& loop);
     void CheckRegisters();
     void RecordTrace();
 
