@@ -364,7 +364,9 @@ TEST_F(DotMatrixTest, SkippedPollingLoopsMatchTheEagerTurns) {
         }
         // The bytes were taken (and ended the loop) unless IRQ is masked.
         EXPECT_EQ(fast.State().ReadPos > 0, !c.irqMasked);
-        if (c.main.size() > 2) EXPECT_EQ(fast.RAM()[0x120] > 0, !c.irqMasked);
+        if (c.main.size() > 2) {
+            EXPECT_EQ(fast.RAM()[0x120] > 0, !c.irqMasked);
+        }
         EXPECT_GT(fast.PollSkips(), 1000) << "the loop was skipped";
         EXPECT_EQ(eager.PollSkips(), 0);
     }

@@ -21,6 +21,20 @@ namespace audio = platform::audio;
 
 class M1BoardTest : public M1Fixture {};
 
+// A fixture outside a test, for the tests that run several boards side by
+// side.
+struct M1Rig : M1Fixture {
+    void TestBody() override {}
+    using M1Fixture::Board;
+    using M1Fixture::emu;
+    using M1Fixture::frames;
+    using M1Fixture::Mem;
+    using M1Fixture::Program;
+    using M1Fixture::sound;
+    using M1Fixture::Switch;
+    using M1Fixture::TestProgram;
+};
+
 constexpr int32_t kNmiCount = 0x0100;
 constexpr int32_t kIrqCount = 0x0102;
 constexpr int32_t kFirqCount = 0x0104;
@@ -96,16 +110,7 @@ struct M1LazyCase {
 class M1Lazy : public ::testing::TestWithParam<M1LazyCase> {};
 
 TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
-    struct Rig : M1Fixture {
-        void TestBody() override {}
-        using M1Fixture::Board;
-        using M1Fixture::emu;
-        using M1Fixture::frames;
-        using M1Fixture::Mem;
-        using M1Fixture::sound;
-        using M1Fixture::Switch;
-        using M1Fixture::TestProgram;
-    };
+    using Rig = M1Rig;
     Rig eager;
     Rig lazy;
     eager.Board().SetEager(true);
@@ -283,13 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, M1LazySound, ::testing::Values(false, true),
 // instruction that unmasks it, as the eager board takes it; the handler
 // (RTI) leaves the request standing, so it is taken again after every RTI.
 TEST(M1Lazy, AMaskedInterruptIsTakenWhereTheMaskClears) {
-    struct Rig : M1Fixture {
-        void TestBody() override {}
-        using M1Fixture::Board;
-        using M1Fixture::emu;
-        using M1Fixture::Program;
-        using M1Fixture::sound;
-    };
+    using Rig = M1Rig;
     struct Case {
         const char* name;
         std::vector<uint8_t> code;
@@ -352,13 +351,7 @@ TEST(M1Lazy, AMaskedInterruptIsTakenWhereTheMaskClears) {
 // pause changes some column's byte one instruction either side of many
 // strobes, and the lamps show which byte the strobe took.
 TEST(M1Lazy, LampColumnsAreStrobedAtTheEagerBoardsPass) {
-    struct Rig : M1Fixture {
-        void TestBody() override {}
-        using M1Fixture::Board;
-        using M1Fixture::emu;
-        using M1Fixture::frames;
-        using M1Fixture::Program;
-    };
+    using Rig = M1Rig;
     std::vector<uint8_t> code = {
         0x86, 0x01, 0xB7, 0x20, 0xC4,  // E000 LDA #1; STA latch PSU relay
         0x86, 0x90, 0xB7, 0x20, 0x31,  // E005 LDA #$90; STA: display RAM from 0
@@ -397,12 +390,7 @@ TEST(M1Lazy, LampColumnsAreStrobedAtTheEagerBoardsPass) {
 // reported and halts: inside a quiet run the lazy board halts at it, where
 // the eager board halts.
 TEST(M1Halt, AnInstructionOfNoCyclesHaltsAQuietRunThere) {
-    struct Rig : M1Fixture {
-        void TestBody() override {}
-        using M1Fixture::Board;
-        using M1Fixture::emu;
-        using M1Fixture::Program;
-    };
+    using Rig = M1Rig;
     const std::vector<uint8_t> code = {
         0x8E, 0x01, 0x00,  // E000 LDX #$100
         0x30, 0x1F,        // E003 LEAX -1,X
@@ -435,12 +423,7 @@ TEST(M1Halt, AnInstructionOfNoCyclesHaltsAQuietRunThere) {
 // stops the lazy board at the instruction where the eager board stops, not
 // at the end of the quiet run it fell in.
 TEST(M1Halt, AQuietRunStopsAtTheInstructionThatHalts) {
-    struct Rig : M1Fixture {
-        void TestBody() override {}
-        using M1Fixture::Board;
-        using M1Fixture::emu;
-        using M1Fixture::TestProgram;
-    };
+    using Rig = M1Rig;
     Rig eager;
     Rig lazy;
     eager.Board().SetEager(true);
@@ -467,12 +450,7 @@ TEST(M1Halt, AQuietRunStopsAtTheInstructionThatHalts) {
 // A PC or opcode break set while the board runs is read by the next quiet
 // run, which stops at the instruction the eager board stops at.
 TEST(M1Halt, BreaksSetWhileRunningStopAQuietRun) {
-    struct Rig : M1Fixture {
-        void TestBody() override {}
-        using M1Fixture::Board;
-        using M1Fixture::emu;
-        using M1Fixture::Program;
-    };
+    using Rig = M1Rig;
     const std::vector<uint8_t> code = {
         0x8E, 0x00, 0x40,  // E000 LDX #$40
         0x30, 0x1F,        // E003 LEAX -1,X
