@@ -564,7 +564,7 @@ TEST_F(M1BoardTest, RomSetsArePlacedBySizeAndBadSetsLeaveTheImage) {
     for (const Row& row : rows) {
         std::array<std::string, 4> names{};
         for (size_t i = 0; i < row.sizes.size(); ++i) {
-            names[i] = "f" + std::to_string(i) + ".bin";
+            names[i] = std::array{"f0.bin", "f1.bin", "f2.bin", "f3.bin"}[i];
             WriteRom(names[i], std::vector<uint8_t>(row.sizes[i], static_cast<uint8_t>(0xA0 + i)));
         }
         Load(roms.Path(), names);
@@ -626,7 +626,7 @@ TEST_F(M1BoardTest, FilesOfNoEpromSizeAreRefused) {
     for (const auto& [fileSizes, message] : rows) {
         std::array<std::string, 4> names{};
         for (size_t i = 0; i < fileSizes.size(); ++i) {
-            names[i] = "f" + std::to_string(i) + ".bin";
+            names[i] = std::array{"f0.bin", "f1.bin", "f2.bin", "f3.bin"}[i];
             WriteRom(names[i], std::vector<uint8_t>(fileSizes[i], 0x11));
         }
         Load(roms.Path(), names);

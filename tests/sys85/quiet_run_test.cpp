@@ -117,7 +117,7 @@ std::string WriteProgram(const std::filesystem::path& folder, const std::vector<
 // then 20,000, 40,000 and 60,000 (slower, to a stop that starts a
 // bounce), then left for 160,000, past the reels' stop.
 std::vector<uint8_t> ReelsProgram() {
-    std::vector<uint8_t> code = {
+    static constexpr uint8_t kLoop[] = {
         0x10, 0xCE, 0x1F, 0x00,  // 8000 LDS #$1F00
         0xCE, 0x80, 0x40,        // 8004 LDU #DELAYS
         0x10, 0xAE, 0xC1,        // 8007 LDY ,U++
@@ -135,11 +135,13 @@ std::vector<uint8_t> ReelsProgram() {
         0x26, 0xFC,              // 8024 BNE $8022
         0x20, 0xDF,              // 8026 BRA $8007
     };
-    code.resize(0x30, 0x12);
-    code.insert(code.end(), {0x11, 0x55, 0x44, 0x66, 0x22, 0xAA, 0x88, 0x99});  // 8030 COILS
-    code.resize(0x40, 0x12);
-    code.insert(code.end(), {0x13, 0x88, 0x09, 0xC4, 0x03, 0xE8, 0x09, 0xC4, 0x13, 0x88, 0x1D, 0x4C,
-                             0x4E, 0x20, 0x00, 0x00});  // 8040 DELAYS
+    static constexpr uint8_t kCoils[] = {0x11, 0x55, 0x44, 0x66, 0x22, 0xAA, 0x88, 0x99};
+    static constexpr uint8_t kDelays[] = {0x13, 0x88, 0x09, 0xC4, 0x03, 0xE8, 0x09, 0xC4,
+                                          0x13, 0x88, 0x1D, 0x4C, 0x4E, 0x20, 0x00, 0x00};
+    std::vector<uint8_t> code(0x50, 0x12);
+    std::copy(std::begin(kLoop), std::end(kLoop), code.begin());
+    std::copy(std::begin(kCoils), std::end(kCoils), code.begin() + 0x30);    // 8030 COILS
+    std::copy(std::begin(kDelays), std::end(kDelays), code.begin() + 0x40);  // 8040 DELAYS
     return code;
 }
 
@@ -225,7 +227,9 @@ void StopBothAt(Rig& lazy, Rig& eager, int32_t at) {
         debug.DebugDisabled[0] = 0;
         debug.MainDebugState.BreakCyclesEnabled = 1;
         debug.MainDebugState.BreakCyclesValue = at;
-        if (!rig->Board().Running()) ASSERT_TRUE(rig->Board().Start());
+        if (!rig->Board().Running()) {
+            ASSERT_TRUE(rig->Board().Start());
+        }
         for (int slice = 0; slice < 10000 && rig->Board().Running(); ++slice)
             rig->Board().RunSlice();
         ASSERT_FALSE(rig->Board().Running());
@@ -370,7 +374,9 @@ TEST(SYS85QuietEdges, HaltsStopWhereTheEagerBoardStops) {
                 rig->Board().RunSlice();
             ASSERT_FALSE(rig->Board().Running());
         }
-        if (c.pc != 0) EXPECT_EQ(lazy.Board().CPU().regs.pc, c.pc);
+        if (c.pc != 0) {
+            EXPECT_EQ(lazy.Board().CPU().regs.pc, c.pc);
+        }
         ExpectSame(lazy, eager, "stopped");
     }
 }
