@@ -35,6 +35,14 @@ struct M1Rig : M1Fixture {
     using M1Fixture::TestProgram;
 };
 
+// `rig` stops at a halt, as the application's hooks stop a board, and runs
+// `code` from its start.
+bool StartStoppingAtHalts(M1Rig& rig, const std::vector<uint8_t>& code) {
+    rig.emu->SetHaltHooks([&rig](core::TechType) { rig.Board().Stop(); }, [] {});
+    rig.Program(code);
+    return rig.Board().Start();
+}
+
 constexpr int32_t kNmiCount = 0x0100;
 constexpr int32_t kIrqCount = 0x0102;
 constexpr int32_t kFirqCount = 0x0104;
@@ -402,9 +410,7 @@ TEST(M1Halt, AnInstructionOfNoCyclesHaltsAQuietRunThere) {
     Rig lazy;
     eager.Board().SetEager(true);
     for (Rig* rig : {&eager, &lazy}) {
-        rig->emu->SetHaltHooks([rig](core::TechType) { rig->Board().Stop(); }, [] {});
-        rig->Program(code);
-        ASSERT_TRUE(rig->Board().Start());
+        ASSERT_TRUE(StartStoppingAtHalts(*rig, code));
         for (int slice = 0; slice < 100 && rig->Board().Running(); ++slice) rig->Board().RunSlice();
         ASSERT_FALSE(rig->Board().Running());
         const auto& lines = rig->emu->Log.OutPutList();
@@ -483,9 +489,7 @@ TEST(M1Halt, BreaksSetWhileRunningStopAQuietRun) {
         Rig lazy;
         eager.Board().SetEager(true);
         for (Rig* rig : {&eager, &lazy}) {
-            rig->emu->SetHaltHooks([rig](core::TechType) { rig->Board().Stop(); }, [] {});
-            rig->Program(code);
-            ASSERT_TRUE(rig->Board().Start());
+            ASSERT_TRUE(StartStoppingAtHalts(*rig, code));
             rig->Board().RunSlice();
             c.set(rig->emu->Debug.MainDebugState);
             for (int slice = 0; slice < 100 && rig->Board().Running(); ++slice)

@@ -317,8 +317,9 @@ void M1Board::QuietLoop() {
     // Done after an owed pass, whose instruction's cycles the processor
     // still holds.
     const auto firstHalfInPlace = [&] {
-        FlushFirstHalves(CyclesBetween(firstStart_, CyclesBefore(r.TotalCycles, r.InstrCycles)),
-                         passes - firstMark_);
+        FlushFirstHalves(
+            m1sys85::CyclesBetween(firstStart_, CyclesBefore(r.TotalCycles, r.InstrCycles)),
+            passes - firstMark_);
         FirstHalf();
         firstStart_ = r.TotalCycles;
         firstMark_ = passes + 1;
@@ -455,9 +456,9 @@ void M1Board::FlushFirstHalves(int32_t cycles, int32_t passes) {
 // inside them, no interrupt was taken, and the lines stand as the last of
 // them, of `lastCycles`, left them.
 void M1Board::FlushQuietRun(int32_t total, int32_t lastCycles) {
-    FlushFirstHalves(CyclesBetween(firstStart_, total), runPasses_ + 1 - firstMark_);
+    FlushFirstHalves(m1sys85::CyclesBetween(firstStart_, total), runPasses_ + 1 - firstMark_);
     const int32_t passes = runPasses_;
-    const int32_t cycles = CyclesBetween(runStart_, total);
+    const int32_t cycles = m1sys85::CyclesBetween(runStart_, total);
     firstStart_ = runStart_ = total;
     firstMark_ = 1;
     runPasses_ = 0;

@@ -296,18 +296,15 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
         irq_.FIRQSource = 1;
         checkAt_ = 0;
     }
-    // The cycles from `from` to `to` on the processor's wrapping total, and
-    // the total `cycles` before `total`.
-    static int32_t CyclesBetween(int32_t from, int32_t to) {
-        const int32_t d = to - from;
-        return d < 0 ? d + cpu6809::kTotalCyclesWrap : d;
-    }
+    // The total `cycles` before `total`, on the processor's wrapping total.
     static int32_t CyclesBefore(int32_t total, int32_t cycles) {
         const int32_t t = total - cycles;
         return t < 0 ? t + cpu6809::kTotalCyclesWrap : t;
     }
     // The second halves a quiet run owes, counted from its start.
-    int32_t RunSecondCycles() const { return CyclesBetween(runStart_, cpu_.regs.TotalCycles); }
+    int32_t RunSecondCycles() const {
+        return m1sys85::CyclesBetween(runStart_, cpu_.regs.TotalCycles);
+    }
     void WindowStep();
     void SettleReelsInRun();
     void BoundRunByReels();

@@ -47,6 +47,12 @@ namespace orvex::m1sys85 {
 inline constexpr int32_t kCoinLockout = 500000;
 inline constexpr int32_t kDefaultCoinDelay = 130000;
 
+// The cycles from `from` to `to` on the processor's wrapping total.
+inline constexpr int32_t CyclesBetween(int32_t from, int32_t to) {
+    const int32_t d = to - from;
+    return d < 0 ? d + cpu6809::kTotalCyclesWrap : d;
+}
+
 template <class Derived, class Machine, class Services, class LoopCounters>
 class M1SYS85Board : public boards::ProgramBoard {
   public:
@@ -240,8 +246,8 @@ class M1SYS85Board : public boards::ProgramBoard {
         m_.Run.SingleStep = 0;
     }
     void StopPass() {
-        boards::LeaveLoop(inLoop_, loop_.FrameCycleCount, [this] { UpdatePeripherals(); }, m_.Log,
-                          "m6809");
+        boards::LeaveLoop(
+            inLoop_, loop_.FrameCycleCount, [this] { UpdatePeripherals(); }, m_.Log, "m6809");
     }
     // Whether the 20 ms speed window closed, with the frame length and the
     // speed meter taken from it.

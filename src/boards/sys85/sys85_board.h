@@ -238,14 +238,9 @@ class SYS85Board final
     void FlushFirstHalves(int32_t cycles, int32_t passes);
     void FlushQuietRun(int32_t cycles, int32_t passes);
     void WindowStep();
-    // The cycles from `from` to `to` on the processor's wrapping total.
-    static int32_t CyclesBetween(int32_t from, int32_t to) {
-        const int32_t d = to - from;
-        return d < 0 ? d + cpu6809::kTotalCyclesWrap : d;
-    }
     // The run's owed second halves in cycles; inside an instruction the
     // processor's total still stands before it.
-    int32_t RunCycles() const { return CyclesBetween(runStart_, cpu_.regs.TotalCycles); }
+    int32_t RunCycles() const { return m1sys85::CyclesBetween(runStart_, cpu_.regs.TotalCycles); }
     void SettleReelsInRun();
     void BoundRunByReels();
 
