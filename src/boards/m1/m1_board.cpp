@@ -517,7 +517,7 @@ void M1Board::WindowStep() {
     // A quiet run goes no further than the frame's new end.
     if (inQuietRun_ && quietCycles_ > 0) {
         const int64_t frameEnd =
-            int64_t{RunSecondCycles()} + m_.Run.CyclesPerFrame - loop_.FrameCycleCount;
+            int64_t{RunCycles()} + m_.Run.CyclesPerFrame - loop_.FrameCycleCount;
         quietCycles_ = static_cast<int32_t>(std::clamp<int64_t>(frameEnd, 0, quietCycles_));
     }
 }
@@ -590,30 +590,6 @@ void M1Board::ResetM1() {
         m_.Run.AutoSpeed = 1;
         m_.Config.AutoSpeed = 1;
     });
-}
-
-// A reel written inside a quiet run takes the cycles the run owes it so far
-// (FlushQuietRun hands it only the rest) ...
-void M1Board::SettleReelsInRun() {
-    if (inQuietRun_) {
-        const int32_t run = RunSecondCycles();
-        if (const int32_t owed = run - runReelCycles_; owed > 0) ClockReels(owed);
-        runReelCycles_ = run;
-    }
-    SettleReels();
-}
-
-// ... and the run goes no further than the reels' next deadline after the
-// write, counted from where the write fell. The reels were settled before
-// the write, so that span is open to them from here: the rest of the run is
-// owed to them rather than clocked at its end.
-void M1Board::BoundRunByReels() {
-    if (!inQuietRun_ || quietCycles_ <= 0) return;
-    const int32_t quiet = reels_.StarpointQuietCycles();
-    reelsClock_.Reopen(quiet);
-    const int64_t due = int64_t{RunSecondCycles()} + quiet;
-    quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quietCycles_, due));
-    checkAt_ = std::min(checkAt_, quietCycles_);
 }
 
 std::vector<boards::NamedValue> M1Board::Counters() const {

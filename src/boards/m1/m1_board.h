@@ -301,13 +301,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
         const int32_t t = total - cycles;
         return t < 0 ? t + cpu6809::kTotalCyclesWrap : t;
     }
-    // The second halves a quiet run owes, counted from its start.
-    int32_t RunSecondCycles() const {
-        return m1sys85::CyclesBetween(runStart_, cpu_.regs.TotalCycles);
-    }
     void WindowStep();
-    void SettleReelsInRun();
-    void BoundRunByReels();
 
     // m1_memory_map.cpp
     uint8_t M1Read8Decoded(int32_t address) noexcept;

@@ -17,6 +17,7 @@
 // reaches the board's processor (cpu_) directly, so nothing is forwarded at
 // run time.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -281,6 +282,35 @@ class M1SYS85Board : public boards::ProgramBoard {
     // Before anything drives or reads a reel.
     void SettleReels() {
         reelsClock_.Settle([&](int32_t owed) { reels_.RunStarpointReel(owed); });
+    }
+    // A reel driven inside a quiet run takes the cycles the run owes it so
+    // far (the run's flush hands it only the rest) ...
+    void SettleReelsInRun() {
+        Derived& self = Self();
+        if (self.inQuietRun_) {
+            const int32_t run = RunCycles();
+            if (const int32_t owed = run - self.runReelCycles_; owed > 0) ClockReels(owed);
+            self.runReelCycles_ = run;
+        }
+        SettleReels();
+    }
+    // ... and the run goes no further than the reels' next deadline after
+    // the write, counted from where it fell. The reels were settled, so that
+    // span is open to them from here: the rest of the run is owed to them
+    // rather than clocked at its end.
+    void BoundRunByReels() {
+        Derived& self = Self();
+        if (!self.inQuietRun_ || self.quietCycles_ <= 0) return;
+        const int32_t quiet = reels_.StarpointQuietCycles();
+        reelsClock_.Reopen(quiet);
+        const int64_t due = int64_t{RunCycles()} + quiet;
+        self.quietCycles_ = static_cast<int32_t>(std::min<int64_t>(self.quietCycles_, due));
+        self.checkAt_ = std::min(self.checkAt_, self.quietCycles_);
+    }
+    // The cycles a quiet run owes, counted from its start; inside an
+    // instruction the processor's total still stands before it.
+    int32_t RunCycles() const {
+        return CyclesBetween(Self().runStart_, Self().cpu_.regs.TotalCycles);
     }
     void SyncReelsToLayout() {
         SettleReels();

@@ -310,30 +310,6 @@ void SYS85Board::WindowStep() {
     quietCycles_ = static_cast<int32_t>(std::clamp<int64_t>(frameEnd, 0, quietCycles_));
 }
 
-// A reel driven inside a quiet run takes the cycles the run owes it so far
-// (FlushQuietRun hands it only the rest) ...
-void SYS85Board::SettleReelsInRun() {
-    if (inQuietRun_) {
-        const int32_t run = RunCycles();
-        if (const int32_t owed = run - runReelCycles_; owed > 0) ClockReels(owed);
-        runReelCycles_ = run;
-    }
-    SettleReels();
-}
-
-// ... and the run goes no further than the reels' next deadline after the
-// write, counted from where it fell. The reels were settled, so that span is
-// open to them from here: the rest of the run is owed to them rather than
-// clocked at its end.
-void SYS85Board::BoundRunByReels() {
-    if (!inQuietRun_ || quietCycles_ <= 0) return;
-    const int32_t quiet = reels_.StarpointQuietCycles();
-    reelsClock_.Reopen(quiet);
-    const int64_t due = int64_t{RunCycles()} + quiet;
-    quietCycles_ = static_cast<int32_t>(std::min<int64_t>(quietCycles_, due));
-    checkAt_ = std::min(checkAt_, quietCycles_);
-}
-
 // Each request is offered in exactly one service call; a masked one is
 // dropped, not held. A FIRQ due with an IRQ is offered first.
 void SYS85Board::CheckInterrupts(int32_t cycles) {

@@ -238,11 +238,6 @@ class SYS85Board final
     void FlushFirstHalves(int32_t cycles, int32_t passes);
     void FlushQuietRun(int32_t cycles, int32_t passes);
     void WindowStep();
-    // The run's owed second halves in cycles; inside an instruction the
-    // processor's total still stands before it.
-    int32_t RunCycles() const { return m1sys85::CyclesBetween(runStart_, cpu_.regs.TotalCycles); }
-    void SettleReelsInRun();
-    void BoundRunByReels();
 
     uint8_t SYS85Read8Decoded(int32_t address) noexcept;
     void SYS85Write8Decoded(int32_t address, int32_t value) noexcept;
