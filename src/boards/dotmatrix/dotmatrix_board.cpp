@@ -114,6 +114,7 @@ bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
         std::copy(image.begin(), image.end(), rom_.begin() + static_cast<std::ptrdiff_t>(base));
         romSize_ = static_cast<int32_t>(image.size());
         pollLoop_ = {};
+        Touched();
         notPolling_.fill(-1);
         log_.OutMSG(StatusLine(Level::Config, KilobytesText(romSize_) + "KB DM ROM Detected"), 0);
         log_.OutMSG(StatusLine(Level::Success, "DMROMSpace Loaded"), 0);
@@ -136,6 +137,7 @@ void DotMatrixBoard::ClearROM() {
     pollLoop_ = {};
     notPolling_.fill(-1);
     enabled_ = false;
+    Touched();
 }
 
 void DotMatrixBoard::SendToDotMatrix(int32_t value) {
@@ -143,6 +145,7 @@ void DotMatrixBoard::SendToDotMatrix(int32_t value) {
     s.ReadBuf[static_cast<size_t>(s.WritePos)] = value & 0xFF;
     if (++s.WritePos >= kRingSize) s.WritePos = 0;
     irq_.DataPending = 1;
+    Touched();
 }
 
 int32_t DotMatrixBoard::ReadRing() {
@@ -197,7 +200,23 @@ bool DotMatrixBoard::HooksOn() const {
     return on != 0;
 }
 
+// Asked at every turn and every parked count, as HooksOn and without a
+// branch for each switch: the board's traces and watches unless its
+// debugging is disabled, the main debugger's per-instruction checks, its
+// core errors, and the second debugger's Step.
+bool DotMatrixBoard::DebugQuiet() const {
+    const debugger::DebuggerState& main = debug_.MainDebugState;
+    const debugger::DebuggerState& second = debug_.SecondDebugState;
+    int32_t board = second.STrace | second.RTrace | second.WTrace;
+    for (const debugger::MemoryWatch& w : second.ReadWatches) board |= w.Enabled;
+    for (const debugger::MemoryWatch& w : second.WriteWatches) board |= w.Enabled;
+    if (debug_.DebugDisabled[1] != 0) board = 0;
+    return (board | main.CoreErrors | debug_.SingleStepSecond | main.BreakOpcodeEnabled |
+            main.BreakPCEnabled | main.BreakCyclesEnabled | main.OpcodeFirstUse) == 0;
+}
+
 uint8_t DotMatrixBoard::DotMatrixRead8(int32_t address) noexcept {
+    Touched();
     int32_t value = 0;
     try {
         if (address < kRAMSize) {
@@ -221,6 +240,7 @@ uint16_t DotMatrixBoard::DotMatrixRead16(int32_t address) noexcept {
 }
 
 void DotMatrixBoard::DotMatrixWrite8(int32_t address, int32_t value) noexcept {
+    Touched();
     value &= 0xFF;
     try {
         if (address < kRAMSize) {
@@ -306,6 +326,7 @@ void DotMatrixBoard::WriteHooks(int32_t address, int32_t value) {
 }
 
 void DotMatrixBoard::CheckInterrupts() {
+    Touched();
     DotMatrixInterruptState& q = irq_;
     q.NmiTimer += cpu_.regs.InstrCycles;
     if (q.NmiTimer >= kNmiPeriod) {
@@ -343,6 +364,7 @@ void DotMatrixBoard::DoFIRQ() {
 }
 
 void DotMatrixBoard::ResetDotMatrix() {
+    Touched();
     state_.Running = 1;
     irq_.DataPending = irq_.NmiLatch = irq_.IrqRequest = irq_.NmiRequest = 0;
     cpu_.ResetRegisters((rom_[0xFFFE] << 8) | rom_[0xFFFF]);
@@ -514,17 +536,47 @@ void DotMatrixBoard::AdvanceLoop(const PollLoop& loop, int32_t cycles) {
 bool DotMatrixBoard::SkipPollingLoop() {
     if (turnHooks_ || KnownNotPolling(cpu_.regs.pc, cpu_.regs.dp) || !SkipAllowed()) return false;
     const PollLoop* loop = TakenLoop();
-    if (loop == nullptr) return false;
+    return loop != nullptr && SkipLoop(*loop);
+}
+
+bool DotMatrixBoard::SkipCalmLoop() {
+    if (KnownNotPolling(cpu_.regs.pc, cpu_.regs.dp)) return false;
+    const PollLoop* loop = TakenLoop();
+    return loop != nullptr && SkipLoop(*loop);
+}
+
+bool DotMatrixBoard::SkipLoop(const PollLoop& loop) {
     cpu6809::M6809Registers& r = cpu_.regs;
-    const auto [first, second] = LoopSteps(*loop);
+    const auto [first, second] = LoopSteps(loop);
     const int64_t turn = LoopReach(int64_t{kTurnCycles} - r.SliceCycles, first, second);
     const int64_t room = int64_t{kNmiPeriod} - 1 - irq_.NmiTimer;
     const int64_t cycles = turn <= room ? turn : LoopWithin(room, first, second);
     if (cycles <= 0) return false;
     r.SliceCycles += static_cast<int32_t>(cycles);
-    AdvanceLoop(*loop, static_cast<int32_t>(cycles));
+    AdvanceLoop(loop, static_cast<int32_t>(cycles));
     ++pollSkips_;
     return true;
+}
+
+int32_t DotMatrixBoard::ParkedTurns() {
+    const PollLoop* loop = nullptr;
+    return ParkedTurns(loop);
+}
+
+// The board's side is remembered until something touches the board; the
+// debugger, which says nothing when it changes, is asked every time.
+int32_t DotMatrixBoard::ParkedTurns(const PollLoop*& loop) {
+    if (eager_) return 0;
+    if (cpu_.regs.Running == 0) return kParkedForever;
+    if (!parked_.known) {
+        const PollLoop* found = nullptr;
+        parked_.turns = FindParkedTurns(found);
+        parked_.loop = found;
+        parked_.known = true;
+    }
+    if (parked_.turns == 0 || !DebugQuiet()) return 0;
+    loop = parked_.loop;
+    return parked_.turns;
 }
 
 // Turn k of a parked board ends after the loop's first steps that reach
@@ -533,18 +585,15 @@ bool DotMatrixBoard::SkipPollingLoop() {
 // timer under it. Their cycles only grow with k, and a step is under 50
 // cycles, so the last such turn is the largest k whose 50k fits, or the one
 // before.
-int32_t DotMatrixBoard::ParkedTurns() {
-    const PollLoop* loop = nullptr;
-    return ParkedTurns(loop);
-}
-
-int32_t DotMatrixBoard::ParkedTurns(const PollLoop*& loop) {
+int32_t DotMatrixBoard::FindParkedTurns(const PollLoop*& loop) {
     const cpu6809::M6809Registers& r = cpu_.regs;
-    if (eager_) return 0;
-    if (r.Running == 0) return kParkedForever;
-    if (!MayPoll(r.pc) || !SkipAllowed()) return 0;
+    const DotMatrixInterruptState& q = irq_;
+    // SkipAllowed, less the debugger.
+    if (!MayPoll(r.pc) || cpu_.IsWaiting() || (q.NmiRequest | q.NmiLatch | q.FirqRequest) != 0 ||
+        ((q.IrqRequest | q.DataPending) != 0 && r.I == 0))
+        return 0;
     loop = TakenLoop();
-    if (loop == nullptr || HooksOn()) return 0;
+    if (loop == nullptr) return 0;
     const auto [first, second] = LoopSteps(*loop);
     const int64_t room = int64_t{kNmiPeriod} - 1 - irq_.NmiTimer;
     const int64_t slice = r.SliceCycles;
@@ -563,6 +612,7 @@ void DotMatrixBoard::RunParkedTurns(int32_t turns) {
         return;
     }
     lateTurns_ += turns;
+    Touched();
     cpu6809::M6809Registers& r = cpu_.regs;
     const int64_t slice = r.SliceCycles;
     const int64_t owed = int64_t{kTurnCycles} * turns;
@@ -585,27 +635,65 @@ void DotMatrixBoard::RunParkedTurns(int32_t turns) {
 // opcode is read once, for the polling loop's look and for the step, and
 // the per-step checks of the traced or checked turn are left out. The
 // debugger's settings hold through a turn.
+//
+// While the board is calm (Calm) a step needs no interrupt check short of
+// the timer's deadline, and no look at a wait: the quick step takes any
+// opcode fetched from RAM or ROM but the polling loops' and the waits',
+// and is followed by no more than the timer's count. Any other step is the
+// careful one, as it stood before the quick step was added, and asks again
+// whether the board is calm.
 bool DotMatrixBoard::PlainTurn() {
     cpu6809::M6809Registers& r = cpu_.regs;
+    DotMatrixInterruptState& q = irq_;
+    const uint8_t* const ram = ram_.data();
+    const uint8_t* const rom = rom_.data();
+    bool calm = Calm();
     while (r.Running != 0 && r.SliceCycles < kTurnCycles) {
         const int32_t pc = r.pc & 0xFFFF;
-        if (pc >= kRAMSize && pc < 0x4000) [[unlikely]] {
+        const bool ports = static_cast<uint32_t>(pc - kRAMSize) < uint32_t{0x4000 - kRAMSize};
+        if (calm && !ports) [[likely]] {
+            const int32_t op = (pc < kRAMSize ? ram : rom)[pc];
+            if (!kCarefulOpcodes[static_cast<size_t>(op)]) [[likely]] {
+                cpu_.ExecuteFetched<false>(op);
+                const int32_t timer = q.NmiTimer + r.InstrCycles;
+                if (timer >= kNmiPeriod) [[unlikely]] {
+                    CheckInterrupts();
+                    calm = Calm();
+                } else {
+                    q.NmiTimer = timer;
+                }
+                if (r.InstrCycles <= 0) [[unlikely]] {
+                    ZeroCycles();
+                    return false;
+                }
+                r.SliceCycles += r.InstrCycles;
+                continue;
+            }
+            if (kPollOpcodes[static_cast<size_t>(op)] && SkipCalmLoop()) {
+                calm = Calm();
+                continue;
+            }
+        }
+        if (ports) [[unlikely]] {
             // An opcode read from the board's ports takes the full map.
             if (!cpu_.IsWaiting()) cpu_.Execute6809<false>();
         } else {
             const int32_t op = PlainByte(pc);
-            if (kPollOpcodes[static_cast<size_t>(op)] && SkipPollingLoop()) continue;
+            if (!calm && kPollOpcodes[static_cast<size_t>(op)] && SkipPollingLoop()) {
+                calm = Calm();
+                continue;
+            }
             if (!cpu_.IsWaiting()) cpu_.ExecuteFetched<false>(op);
         }
         // Most steps leave the timer short of its deadline with nothing
         // latched, pending or requested: CheckInterrupts would only count.
-        DotMatrixInterruptState& q = irq_;
         q.NmiTimer += r.InstrCycles;
         if (q.NmiTimer >= kNmiPeriod || (q.NmiLatch | q.DataPending | q.NmiRequest | q.FirqRequest |
                                          q.IrqRequest) != 0) [[unlikely]] {
             q.NmiTimer -= r.InstrCycles;
             CheckInterrupts();
         }
+        calm = Calm();
         if (r.InstrCycles <= 0) [[unlikely]] {
             ZeroCycles();
             return false;
@@ -623,16 +711,15 @@ void DotMatrixBoard::ZeroCycles() {
 }
 
 bool DotMatrixBoard::RunTurn() {
+    Touched();
     cpu6809::M6809Registers& r = cpu_.regs;
     bool ok = true;
-    turnHooks_ = HooksOn();
     // The debugger's settings hold through a turn: while it wants none of
-    // the decoder's checks the processor steps without them.
-    const bool decoderChecks = cpu_.DecoderChecksWanted();
-    const debugger::DebuggerState& second = debug_.SecondDebugState;
-    const bool plain = !turnHooks_ && !decoderChecks && !eager_ &&
-                       debug_.MainDebugState.CoreErrors == 0 && debug_.SingleStepSecond == 0 &&
-                       (second.STrace == 0 || debug_.DebugDisabled[1] != 0);
+    // the decoder's checks the processor steps without them. DebugQuiet
+    // covers HooksOn and the main debugger's instruction checks.
+    const bool plain = !eager_ && DebugQuiet() && !cpu_.DecoderChecksWanted();
+    turnHooks_ = !plain && HooksOn();
+    const bool decoderChecks = !plain && cpu_.DecoderChecksWanted();
     try {
         if (plain) ok = PlainTurn();
         while (!plain && r.Running != 0 && r.SliceCycles < kTurnCycles) {

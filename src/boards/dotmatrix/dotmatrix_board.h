@@ -141,7 +141,10 @@ class DotMatrixBoard {
     void RunParkedTurns(int32_t turns);
     // Eager: every instruction of a polling loop is stepped, the reference
     // the skipped loops are held to.
-    void SetEager(bool eager) { eager_ = eager; }
+    void SetEager(bool eager) {
+        eager_ = eager;
+        Touched();
+    }
     // How many times a polling loop was skipped ahead, and how many turns
     // ran late in one go.
     int64_t PollSkips() const { return pollSkips_; }
@@ -150,12 +153,14 @@ class DotMatrixBoard {
     void Stop() {
         state_.Running = 0;
         cpu_.regs.Running = 0;
+        Touched();
     }
     bool CpuRunning() const { return cpu_.regs.Running != 0; }
     bool BoardRunning() const { return state_.Running != 0; }
     void SetRunFlags(int32_t running, int32_t cpuRunning) {
         state_.Running = running;
         cpu_.regs.Running = cpuRunning;
+        Touched();
     }
 
     // The secondary debugger's refresh: unless "Disable Debug" of the
@@ -220,13 +225,28 @@ class DotMatrixBoard {
     void DoIRQ();
     void DoFIRQ();
 
-    DotMatrixCPU& CPU() { return cpu_; }
+    // Whoever takes the board's parts to change them (a saved state's load,
+    // the debugger, a test) may change what the parked count was found
+    // from: it is found afresh.
+    DotMatrixCPU& CPU() {
+        Touched();
+        return cpu_;
+    }
     const DotMatrixCPU& CPU() const { return cpu_; }
-    DotMatrixState& State() { return state_; }
+    DotMatrixState& State() {
+        Touched();
+        return state_;
+    }
     const DotMatrixState& State() const { return state_; }
-    DotMatrixInterruptState& Interrupts() { return irq_; }
+    DotMatrixInterruptState& Interrupts() {
+        Touched();
+        return irq_;
+    }
     const DotMatrixInterruptState& Interrupts() const { return irq_; }
-    std::span<uint8_t> RAM() { return {ram_.data(), ram_.size()}; }
+    std::span<uint8_t> RAM() {
+        Touched();
+        return {ram_.data(), ram_.size()};
+    }
     std::span<const uint8_t> RAM() const { return {ram_.data(), ram_.size()}; }
     const render::DotMatrixView& Dots() const { return state_.Dots; }
     int32_t ROMSize() const { return romSize_; }
@@ -241,6 +261,13 @@ class DotMatrixBoard {
     void DisplayByte(int32_t value);
     int32_t ReadRing();
     bool HooksOn() const;
+    // Nothing of the debugger looks at the board's accesses or steps, or
+    // at the main processor's instructions: what a parked turn and a skip
+    // need of it, read in one go.
+    bool DebugQuiet() const;
+    // Anything that may change the board's registers, interrupt cells,
+    // memory or mode ends the remembered parked count.
+    void Touched() { parked_.known = false; }
     struct PollLoop {
         int32_t pc = -1;  // where it was looked for, with dp
         int32_t dp = -1;
@@ -262,6 +289,13 @@ class DotMatrixBoard {
         for (const int32_t op : {0x20, 0x26, 0x27, 0x7D, 0x0D}) ops[static_cast<size_t>(op)] = true;
         return ops;
     }();
+    // Those, and the two that start a wait (SYNC, CWAI): the opcodes a
+    // plain turn's quick step leaves to its careful one.
+    static constexpr std::array<bool, 256> kCarefulOpcodes = [] {
+        std::array<bool, 256> ops = kPollOpcodes;
+        ops[0x13] = ops[0x3C] = true;
+        return ops;
+    }();
     // The opcodes a polling loop can stand at, looked at before anything
     // else so that other code pays one read.
     bool MayPoll(int32_t pc) const {
@@ -274,6 +308,15 @@ class DotMatrixBoard {
     }
     // A turn while the debugger looks at none of the board's steps.
     bool PlainTurn();
+    // Nothing latched, pending, requested or awaited. Within a turn only an
+    // interrupt check or a skip can end that: a step can clear the cells
+    // (reading the ring, the acknowledge) but sets none, and only SYNC and
+    // CWAI start a wait.
+    bool Calm() const {
+        const DotMatrixInterruptState& q = irq_;
+        return (q.NmiLatch | q.DataPending | q.NmiRequest | q.FirqRequest | q.IrqRequest |
+                cpu_.regs.CwaiWait | cpu_.regs.SyncWait) == 0;
+    }
     // A step that counts no cycles would hold the turn for ever: the board
     // stops and says so.
     [[gnu::cold]] void ZeroCycles();
@@ -288,9 +331,16 @@ class DotMatrixBoard {
     std::pair<int32_t, int32_t> LoopSteps(const PollLoop& loop) const;
     void AdvanceLoop(const PollLoop& loop, int32_t cycles);
     bool SkipPollingLoop();
+    // The skip of a calm plain turn, whose conditions outside the loop hold.
+    bool SkipCalmLoop();
+    // The loop's steps to the end of the turn or to just before the
+    // timer's deadline; false when not one fits.
+    bool SkipLoop(const PollLoop& loop);
     // ParkedTurns, and the loop it found the board parked in (left alone
     // when there is none).
     int32_t ParkedTurns(const PollLoop*& loop);
+    // The board's side of it, nothing of the debugger asked.
+    int32_t FindParkedTurns(const PollLoop*& loop);
     void CheckRegisters();
     void RecordTrace();
 
@@ -317,6 +367,17 @@ class DotMatrixBoard {
     // Watches or traces look at every access; fixed for a turn, and on
     // outside turns so that every other read takes the full map.
     bool turnHooks_ = true;
+    // The board's side of the last parked count, kept until a turn, a
+    // late turn, a byte, a reset, a stop, a load or a taking of the board's
+    // parts (Touched) could have changed it. The main board asks for the
+    // count after a turn and runs the turns later: without it, each would
+    // find the loop and count again.
+    struct ParkedMemo {
+        bool known = false;
+        int32_t turns = 0;
+        const PollLoop* loop = nullptr;
+    };
+    ParkedMemo parked_;
 };
 
 // Keeps the board's run flags as they stand across a stop of the main
