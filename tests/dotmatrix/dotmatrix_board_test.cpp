@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -599,6 +600,93 @@ TEST_F(DotMatrixTest, ParkedTurnsAreTheEagerBoardsQuietTurns) {
         *on = 0;
     }
     EXPECT_GT(board.ParkedTurns(), 10);
+}
+
+// The parked count is remembered between a turn and the late turns the
+// main board runs: whatever could change it in between must be seen. Two
+// boards are set up alike, parked in a TST/BEQ loop; one counts before the
+// change and one only after it, and both must count alike, run the same
+// turns late and then leave the same board as an eager one. The change
+// must matter: the count after it differs from the one before.
+TEST_F(DotMatrixTest, ARememberedParkedCountSeesEveryChangeMadeWhileParked) {
+    // LDS #$1F00; C004 TST $0111; BEQ C004; then INC $0120 and round again.
+    // IRQ at C040 stores the byte read at 0111; NMI at C050 acknowledges.
+    std::vector<uint8_t> code = {0x10, 0xCE, 0x1F, 0x00, 0x7D, 0x01, 0x11, 0x27, 0xFB,
+                                 0x7C, 0x01, 0x20, 0x7F, 0x01, 0x11, 0x20, 0xF3};
+    code.resize(0x40, 0x12);
+    code.insert(code.end(), {0xB6, 0x30, 0x00, 0xB7, 0x01, 0x11, 0x3B});
+    code.resize(0x50, 0x12);
+    code.insert(code.end(), {0xB7, 0x38, 0x00, 0x3B});
+    LoadProgram(code, 0xC040, 0xC050);
+    struct Case {
+        const char* name;
+        bool irqMasked;  // parked with a byte pending under the mask
+        std::function<void(DotMatrixBoard&)> change;
+    };
+    debugger::DebuggerState& second = debug.SecondDebugState;
+    const Case cases[] = {
+        {"a read watch set on the tested byte", false,
+         [&](DotMatrixBoard&) {
+             second.ReadWatches[2].Enabled = 1;
+             second.ReadWatches[2].Address = 0x0111;
+         }},
+        {"the main debugger's PC break set", false,
+         [&](DotMatrixBoard&) { debug.MainDebugState.BreakPCEnabled = 1; }},
+        {"the board's instruction trace", false, [&](DotMatrixBoard&) { second.STrace = 1; }},
+        {"a byte arriving", false, [](DotMatrixBoard& b) { b.SendToDotMatrix(0x41); }},
+        {"the IRQ mask cleared", true, [](DotMatrixBoard& b) { b.CPU().regs.I = 0; }},
+        {"the tested byte set", false, [](DotMatrixBoard& b) { b.RAM()[0x111] = 1; }},
+        {"the timer moved on", false, [](DotMatrixBoard& b) { b.Interrupts().NmiTimer += 400; }},
+        {"the tested byte written through the map", false,
+         [](DotMatrixBoard& b) { b.DotMatrixWrite8(0x0111, 1); }},
+        {"a reset", false, [](DotMatrixBoard& b) { b.ResetDotMatrix(); }},
+        {"a stop", false, [](DotMatrixBoard& b) { b.Stop(); }},
+        {"made eager", false, [](DotMatrixBoard& b) { b.SetEager(true); }},
+        {"a new ROM", false,
+         [&](DotMatrixBoard& b) {
+             std::vector<uint8_t> image(0x4000, 0x12);
+             image[0x3FFE] = 0xC0;
+             WriteRom("other.bin", image);
+             ASSERT_TRUE(b.LoadDotMatrixROM(folder.Path(), {"other.bin"}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DotMatrixBoard early(log, debug, errors, boxes);
+        DotMatrixBoard late(log, debug, errors, boxes);
+        DotMatrixBoard eager(log, debug, errors, boxes);
+        eager.SetEager(true);
+        for (DotMatrixBoard* b : {&early, &late, &eager}) {
+            ASSERT_TRUE(b->LoadDotMatrixROM(folder.Path(), {"dmd.bin"}));
+            b->ResetDotMatrix();
+            if (c.irqMasked) b->SendToDotMatrix(0x41);
+            cpu6809::M6809Registers& r = b->CPU().regs;
+            r.S = 0x1F00;
+            r.I = c.irqMasked ? cpu6809::Flag::I : 0;
+            r.Z = cpu6809::Flag::Z;
+            r.pc = 0xC004;
+            b->Interrupts().NmiTimer = 100;
+        }
+        const int32_t before = early.ParkedTurns();
+        ASSERT_GT(before, 10);
+        for (DotMatrixBoard* b : {&early, &late, &eager}) c.change(*b);
+        const int32_t after = late.ParkedTurns();
+        EXPECT_NE(after, before) << "the change does not matter";
+        ASSERT_EQ(early.ParkedTurns(), after);
+        const int32_t turns = std::min(after, 30);
+        early.RunParkedTurns(turns);
+        late.RunParkedTurns(turns);
+        for (int32_t i = 0; i < turns; ++i) eager.RunTurn();
+        ASSERT_EQ(BoardCells(early, true), BoardCells(late, true));
+        ASSERT_EQ(BoardCells(early, true), BoardCells(eager, true));
+        for (int32_t i = 0; i < 40; ++i) {
+            early.RunTurn();
+            eager.RunTurn();
+        }
+        ASSERT_EQ(BoardCells(early, true), BoardCells(eager, true));
+        second = {.BreakPCBank = 0};
+        debug.MainDebugState = {};
+    }
 }
 
 // The Scorpion 2 demo's display program draws each character of the text

@@ -637,37 +637,26 @@ void DotMatrixBoard::RunParkedTurns(int32_t turns) {
 // debugger's settings hold through a turn.
 //
 // While the board is calm (Calm) a step needs no interrupt check short of
-// the timer's deadline, and no look at a wait: the quick step takes any
-// opcode fetched from RAM or ROM but the polling loops' and the waits',
-// and is followed by no more than the timer's count. Any other step is the
-// careful one, as it stood before the quick step was added, and asks again
+// the timer's deadline, and no look at a wait: QuickSteps takes the steps
+// of any opcode fetched from RAM or ROM but the polling loops' and the
+// waits', up to the turn's end or the deadline. Any other step is the
+// careful one, as every step was before the quick ones, and asks again
 // whether the board is calm.
 bool DotMatrixBoard::PlainTurn() {
     cpu6809::M6809Registers& r = cpu_.regs;
     DotMatrixInterruptState& q = irq_;
-    const uint8_t* const ram = ram_.data();
-    const uint8_t* const rom = rom_.data();
     bool calm = Calm();
     while (r.Running != 0 && r.SliceCycles < kTurnCycles) {
         const int32_t pc = r.pc & 0xFFFF;
         const bool ports = static_cast<uint32_t>(pc - kRAMSize) < uint32_t{0x4000 - kRAMSize};
         if (calm && !ports) [[likely]] {
-            const int32_t op = (pc < kRAMSize ? ram : rom)[pc];
-            if (!kCarefulOpcodes[static_cast<size_t>(op)]) [[likely]] {
-                cpu_.ExecuteFetched<false>(op);
-                const int32_t timer = q.NmiTimer + r.InstrCycles;
-                if (timer >= kNmiPeriod) [[unlikely]] {
-                    CheckInterrupts();
-                    calm = Calm();
-                } else {
-                    q.NmiTimer = timer;
+            const int32_t op = PlainByte(pc);
+            if (!kCarefulOpcodes[static_cast<size_t>(op)] || KnownNotPolling(pc, r.dp)) {
+                switch (QuickSteps()) {
+                    case Quick::Going: continue;
+                    case Quick::Deadline: calm = Calm(); continue;
+                    case Quick::NoCycles: return false;
                 }
-                if (r.InstrCycles <= 0) [[unlikely]] {
-                    ZeroCycles();
-                    return false;
-                }
-                r.SliceCycles += r.InstrCycles;
-                continue;
             }
             if (kPollOpcodes[static_cast<size_t>(op)] && SkipCalmLoop()) {
                 calm = Calm();
@@ -701,6 +690,65 @@ bool DotMatrixBoard::PlainTurn() {
         r.SliceCycles += r.InstrCycles;
     }
     return true;
+}
+
+// The steps from pc on, the first at least, while each one's opcode is a
+// quick one, until their cycles reach the turn's end or the timer's
+// deadline or one stops the board. The cycles are counted into the timer
+// and the slice once, after them, as the careful step would have counted
+// them one by one; the step that reaches the deadline takes its interrupt
+// check.
+DotMatrixBoard::Quick DotMatrixBoard::QuickSteps() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    DotMatrixInterruptState& q = irq_;
+    const uint8_t* const ram = ram_.data();
+    const uint8_t* const rom = rom_.data();
+    const int32_t toDeadline = kNmiPeriod - q.NmiTimer;
+    const int32_t limit = std::min(kTurnCycles - r.SliceCycles, toDeadline);
+    int32_t spent = 0;
+    int32_t last = 0;
+    // A step that throws leaves the counts as the careful steps would have.
+    struct Count {
+        cpu6809::M6809Registers& r;
+        DotMatrixInterruptState& q;
+        int32_t& spent;
+        ~Count() {
+            q.NmiTimer += spent;
+            r.SliceCycles += spent;
+        }
+    };
+    {
+        const Count count{r, q, spent};
+        int32_t pc = r.pc & 0xFFFF;
+        int32_t op = (pc < kRAMSize ? ram : rom)[pc];
+        for (;;) {
+            cpu_.ExecuteFetched<false>(op);
+            last = r.InstrCycles;
+            if (last <= 0) [[unlikely]]
+                break;
+            spent += last;
+            if (spent >= limit || r.Running == 0) break;
+            pc = r.pc & 0xFFFF;
+            if (static_cast<uint32_t>(pc - kRAMSize) < uint32_t{0x4000 - kRAMSize}) break;
+            op = (pc < kRAMSize ? ram : rom)[pc];
+            if (kCarefulOpcodes[static_cast<size_t>(op)] && !KnownNotPolling(pc, r.dp)) break;
+        }
+    }
+    if (last <= 0) [[unlikely]] {
+        // As the careful step: into the timer, never into the slice.
+        if (q.NmiTimer + last >= kNmiPeriod)
+            CheckInterrupts();
+        else
+            q.NmiTimer += last;
+        ZeroCycles();
+        return Quick::NoCycles;
+    }
+    if (spent < toDeadline) return Quick::Going;
+    q.NmiTimer -= last;
+    r.SliceCycles -= last;
+    CheckInterrupts();
+    r.SliceCycles += r.InstrCycles;
+    return Quick::Deadline;
 }
 
 void DotMatrixBoard::ZeroCycles() {

@@ -308,6 +308,11 @@ class DotMatrixBoard {
     }
     // A turn while the debugger looks at none of the board's steps.
     bool PlainTurn();
+    // How a run of quick steps ended: short of the timer's deadline (at the
+    // turn's end, a stop, or an opcode the quick steps leave), at it, or on
+    // a step of no cycles (the board stopped).
+    enum class Quick { Going, Deadline, NoCycles };
+    Quick QuickSteps();
     // Nothing latched, pending, requested or awaited. Within a turn only an
     // interrupt check or a skip can end that: a step can clear the cells
     // (reading the ring, the acknowledge) but sets none, and only SYNC and
