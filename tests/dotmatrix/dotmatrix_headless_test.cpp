@@ -130,6 +130,55 @@ TEST_F(DotMatrixState, BothBoardsSaveLoadAndSaveAgainByteForByte) {
     Board().RunSlice();
 }
 
+// A saved state loaded while the display board is parked, with a parked
+// count remembered that differs from the loaded board's: the count is the
+// loaded board's, as a machine that only loaded the state counts it, and
+// both run on alike.
+TEST(DotMatrixFastPath, AStateLoadedWhileTheDisplayIsParkedIsCountedAfresh) {
+    using Rig = ScorpionRig;
+    const auto demo = std::filesystem::path(ORVEX_BINARY_DIR) / "demo";
+    Rig running;
+    Rig loaded;
+    orvex::test::TempFolder home;
+    savestate::SavedStates runningStates(*running.emu, nullptr, home.Path());
+    savestate::SavedStates loadedStates(*loaded.emu, nullptr, home.Path());
+    for (Rig* rig : {&running, &loaded}) {
+        Scorp2KitOf(*rig->emu).Options.MDM = 1;
+        ASSERT_TRUE(rig->Load(demo, {"orvex_scorp2_demo.bin", "", "", ""}));
+        ASSERT_TRUE(rig->emu->DotMatrix().LoadDotMatrixROM(demo, {"orvex_scorp2_dmd_demo.bin"}));
+        rig->Board().Reset();
+        ASSERT_TRUE(rig->Board().Start());
+    }
+    const auto run = [](Rig& rig, int32_t count) {
+        const int64_t until = rig.frames.frames + count;
+        while (rig.frames.frames < until && rig.Board().Running()) rig.Board().RunSlice();
+    };
+    dotmatrix::DotMatrixBoard& display = running.emu->DotMatrix();
+    run(running, 3);
+    const std::vector<uint8_t> saved = runningStates.BuildStream();
+    const int32_t savedCount = display.ParkedTurns();
+    // On to a frame's end where the board is parked and counts otherwise.
+    int32_t count = savedCount;
+    for (int32_t frame = 0; frame < 100 && (count == savedCount || count == 0); ++frame) {
+        run(running, 1);
+        count = display.ParkedTurns();
+    }
+    ASSERT_GT(count, 0);
+    ASSERT_NE(count, savedCount);
+    ASSERT_TRUE(runningStates.LoadStream(saved).ok);
+    ASSERT_TRUE(loadedStates.LoadStream(saved).ok);
+    EXPECT_EQ(display.ParkedTurns(), savedCount);
+    EXPECT_EQ(loaded.emu->DotMatrix().ParkedTurns(), savedCount);
+    for (Rig* rig : {&running, &loaded}) {
+        if (!rig->Board().Running()) {
+            ASSERT_TRUE(rig->Board().Start());
+        }
+        run(*rig, 3);
+    }
+    EXPECT_TRUE(orvex::test::MachineStream(*running.emu) ==
+                orvex::test::MachineStream(*loaded.emu));
+}
+
 std::vector<int32_t> Cells(cpu6809::M6809Registers r) {
     std::vector<int32_t> cells;
     r.Visit([&](int, const auto&, int32_t& v) { cells.push_back(v); });
