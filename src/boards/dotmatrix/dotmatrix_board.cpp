@@ -32,6 +32,7 @@ std::string Hex4(int32_t value) {
 constexpr std::array<size_t, 4> kDotMatrixRomSizes = {0x2000, 0x4000, 0x8000, 0x10000};
 
 constexpr int32_t kBra = 0x20, kBne = 0x26, kBeq = 0x27, kTstDirect = 0x0D, kTstExtended = 0x7D;
+constexpr int32_t kSync = 0x13, kCwai = 0x3C;
 
 std::string KilobytesText(int32_t bytes) {
     std::ostringstream out;
@@ -442,6 +443,15 @@ bool DotMatrixBoard::SkipAllowed() const {
            (debug_.SecondDebugState.STrace == 0 || debug_.DebugDisabled[1] != 0);
 }
 
+bool DotMatrixBoard::LookForLoop() {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    if (KnownNotPolling(r.pc, r.dp)) return false;
+    pollLoop_ = FindPollLoop(r.pc, r.dp);
+    if (!pollLoop_.found && r.pc >= 0x4000)
+        notPolling_[static_cast<size_t>(r.pc & 15)] = NotPollingKey(r.pc, r.dp);
+    return pollLoop_.found;
+}
+
 const DotMatrixBoard::PollLoop* DotMatrixBoard::TakenLoop() {
     const cpu6809::M6809Registers& r = cpu_.regs;
     const int32_t pc = r.pc;
@@ -450,12 +460,7 @@ const DotMatrixBoard::PollLoop* DotMatrixBoard::TakenLoop() {
     PollLoop& loop = pollLoop_;
     const bool known = pc >= 0x4000 && loop.dp == r.dp &&
                        (loop.pc == pc || (loop.found && (pc == loop.head || pc == loop.branchAt)));
-    if (!known) {
-        if (KnownNotPolling(pc, r.dp)) return nullptr;
-        loop = FindPollLoop(pc, r.dp);
-        if (!loop.found && pc >= 0x4000)
-            notPolling_[static_cast<size_t>(pc & 15)] = NotPollingKey(pc, r.dp);
-    }
+    if (!known && !LookForLoop()) return nullptr;
     if (!loop.found) return nullptr;
     if (loop.testCycles != 0) {
         // The loop goes round while the branch is taken; between the test
@@ -569,8 +574,8 @@ int32_t DotMatrixBoard::ParkedTurns(const PollLoop*& loop) {
     if (eager_) return 0;
     if (cpu_.regs.Running == 0) return kParkedForever;
     if (!parked_.known) {
-        const PollLoop* found = nullptr;
-        parked_.turns = FindParkedTurns(found);
+        const PollLoop* found = parkedAt_;
+        parked_.turns = found != nullptr ? CountParkedTurns(*found) : FindParkedTurns(found);
         parked_.loop = found;
         parked_.known = true;
     }
@@ -593,8 +598,12 @@ int32_t DotMatrixBoard::FindParkedTurns(const PollLoop*& loop) {
         ((q.IrqRequest | q.DataPending) != 0 && r.I == 0))
         return 0;
     loop = TakenLoop();
-    if (loop == nullptr) return 0;
-    const auto [first, second] = LoopSteps(*loop);
+    return loop == nullptr ? 0 : CountParkedTurns(*loop);
+}
+
+int32_t DotMatrixBoard::CountParkedTurns(const PollLoop& loop) const {
+    const cpu6809::M6809Registers& r = cpu_.regs;
+    const auto [first, second] = LoopSteps(loop);
     const int64_t room = int64_t{kNmiPeriod} - 1 - irq_.NmiTimer;
     const int64_t slice = r.SliceCycles;
     int64_t turns = (room + slice) / kTurnCycles;
@@ -638,8 +647,8 @@ void DotMatrixBoard::RunParkedTurns(int32_t turns) {
 //
 // While the board is calm (Calm) a step needs no interrupt check short of
 // the timer's deadline, and no look at a wait: QuickSteps takes the steps
-// of any opcode fetched from RAM or ROM but the polling loops' and the
-// waits', up to the turn's end or the deadline. Any other step is the
+// of any opcode fetched from RAM or ROM but the waits' (and, after its
+// first, the polling loops'), up to the turn's end or the deadline. Any other step is the
 // careful one, as every step was before the quick ones, and asks again
 // whether the board is calm.
 bool DotMatrixBoard::PlainTurn() {
@@ -651,16 +660,19 @@ bool DotMatrixBoard::PlainTurn() {
         const bool ports = static_cast<uint32_t>(pc - kRAMSize) < uint32_t{0x4000 - kRAMSize};
         if (calm && !ports) [[likely]] {
             const int32_t op = PlainByte(pc);
-            if (!kCarefulOpcodes[static_cast<size_t>(op)] || KnownNotPolling(pc, r.dp)) {
+            if (kPollOpcodes[static_cast<size_t>(op)] && SkipCalmLoop()) {
+                calm = Calm();
+                if (r.SliceCycles >= kTurnCycles) parkedAt_ = &pollLoop_;
+                continue;
+            }
+            // A loop's step the skip left (the deadline too near) is a
+            // quick one too; a wait's is not.
+            if (op != kSync && op != kCwai) {
                 switch (QuickSteps()) {
                     case Quick::Going: continue;
                     case Quick::Deadline: calm = Calm(); continue;
                     case Quick::NoCycles: return false;
                 }
-            }
-            if (kPollOpcodes[static_cast<size_t>(op)] && SkipCalmLoop()) {
-                calm = Calm();
-                continue;
             }
         }
         if (ports) [[unlikely]] {
@@ -670,6 +682,7 @@ bool DotMatrixBoard::PlainTurn() {
             const int32_t op = PlainByte(pc);
             if (!calm && kPollOpcodes[static_cast<size_t>(op)] && SkipPollingLoop()) {
                 calm = Calm();
+                if (r.SliceCycles >= kTurnCycles) parkedAt_ = &pollLoop_;
                 continue;
             }
             if (!cpu_.IsWaiting()) cpu_.ExecuteFetched<false>(op);

@@ -267,7 +267,10 @@ class DotMatrixBoard {
     bool DebugQuiet() const;
     // Anything that may change the board's registers, interrupt cells,
     // memory or mode ends the remembered parked count.
-    void Touched() { parked_.known = false; }
+    void Touched() {
+        parked_.known = false;
+        parkedAt_ = nullptr;
+    }
     struct PollLoop {
         int32_t pc = -1;  // where it was looked for, with dp
         int32_t dp = -1;
@@ -332,6 +335,8 @@ class DotMatrixBoard {
     // The loop pc stands in, going round once more; null when there is
     // none or its branch would leave it.
     const PollLoop* TakenLoop();
+    // Where pc is no loop found before: finds whether it is one.
+    [[gnu::noinline]] bool LookForLoop();
     // The loop's steps from pc on: the first one's cycles and the next's.
     std::pair<int32_t, int32_t> LoopSteps(const PollLoop& loop) const;
     void AdvanceLoop(const PollLoop& loop, int32_t cycles);
@@ -346,6 +351,8 @@ class DotMatrixBoard {
     int32_t ParkedTurns(const PollLoop*& loop);
     // The board's side of it, nothing of the debugger asked.
     int32_t FindParkedTurns(const PollLoop*& loop);
+    // The count in a loop the board is parked in.
+    int32_t CountParkedTurns(const PollLoop& loop) const;
     void CheckRegisters();
     void RecordTrace();
 
@@ -383,6 +390,9 @@ class DotMatrixBoard {
         const PollLoop* loop = nullptr;
     };
     ParkedMemo parked_;
+    // A plain turn that a skip of this loop ended left the board parked in
+    // it, as FindParkedTurns would find: the count needs no look for it.
+    const PollLoop* parkedAt_ = nullptr;
 };
 
 // Keeps the board's run flags as they stand across a stop of the main
