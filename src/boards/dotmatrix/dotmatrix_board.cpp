@@ -720,18 +720,7 @@ DotMatrixBoard::Quick DotMatrixBoard::QuickSteps() {
     const int32_t limit = std::min(kTurnCycles - r.SliceCycles, toDeadline);
     int32_t spent = 0;
     int32_t last = 0;
-    // A step that throws leaves the counts as the careful steps would have.
-    struct Count {
-        cpu6809::M6809Registers& r;
-        DotMatrixInterruptState& q;
-        int32_t& spent;
-        ~Count() {
-            q.NmiTimer += spent;
-            r.SliceCycles += spent;
-        }
-    };
-    {
-        const Count count{r, q, spent};
+    try {
         int32_t pc = r.pc & 0xFFFF;
         int32_t op = (pc < kRAMSize ? ram : rom)[pc];
         for (;;) {
@@ -742,11 +731,23 @@ DotMatrixBoard::Quick DotMatrixBoard::QuickSteps() {
             spent += last;
             if (spent >= limit || r.Running == 0) break;
             pc = r.pc & 0xFFFF;
-            if (static_cast<uint32_t>(pc - kRAMSize) < uint32_t{0x4000 - kRAMSize}) break;
-            op = (pc < kRAMSize ? ram : rom)[pc];
+            if (pc >= 0x4000) [[likely]] {
+                op = rom[pc];
+            } else if (pc < kRAMSize) {
+                op = ram[pc];
+            } else {
+                break;
+            }
             if (kCarefulOpcodes[static_cast<size_t>(op)] && !KnownNotPolling(pc, r.dp)) break;
         }
+    } catch (...) {
+        // A step that throws leaves the counts as the careful steps would.
+        q.NmiTimer += spent;
+        r.SliceCycles += spent;
+        throw;
     }
+    q.NmiTimer += spent;
+    r.SliceCycles += spent;
     if (last <= 0) [[unlikely]] {
         // As the careful step: into the timer, never into the slice.
         if (q.NmiTimer + last >= kNmiPeriod)
