@@ -180,12 +180,17 @@ void DotMatrixBoard::DisplayByte(int32_t value) {
     }
 }
 
+// Byte by byte, its bits from the top one: column c of a row is bit
+// 7 - c % 8 of the row's byte c / 8, and the ninth byte's top bit is column
+// 64.
 void DotMatrixBoard::UnpackDisplay() {
     DotMatrixState& s = state_;
     for (int32_t r = 0; r < kRows; ++r)
-        for (int32_t c = 0; c < kColumns; ++c) {
-            const int32_t byte = s.FrameBuf[static_cast<size_t>(r * kRowBytes + c / 8)];
-            s.Dots.DotMatrixDots[static_cast<size_t>(r * kColumns + c)] = (byte >> (7 - c % 8)) & 1;
+        for (int32_t b = 0; b * 8 < kColumns; ++b) {
+            const int32_t byte = s.FrameBuf[static_cast<size_t>(r * kRowBytes + b)];
+            int32_t* const dots = s.Dots.DotMatrixDots.data() + r * kColumns + b * 8;
+            const int32_t count = std::min(8, kColumns - b * 8);
+            for (int32_t bit = 0; bit < count; ++bit) dots[bit] = (byte >> (7 - bit)) & 1;
         }
 }
 
