@@ -283,11 +283,17 @@ uint16_t DotMatrixBoard::SlowRead16(int32_t address) noexcept {
     return DotMatrixRead16(address);
 }
 
-// The display port's bytes go straight to the frame while no watch or trace
-// is on the board: nothing they do can fail.
+// The display port's bytes go straight to the frame, and the acknowledge
+// of the timer's NMI straight to its cells, while no watch or trace is on
+// the board: nothing they do can fail.
 void DotMatrixBoard::SlowWrite8(int32_t address, int32_t value) noexcept {
     if (!turnHooks_ && address == kDisplayPort) {
         DisplayByte(value & 0xFF);
+        return;
+    }
+    if (!turnHooks_ && address == kClearIrqPort) {
+        irq_.NmiRequest = 0;
+        irq_.NmiLatch = 0;
         return;
     }
     DotMatrixWrite8(address, value);
