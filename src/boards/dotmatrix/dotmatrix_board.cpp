@@ -732,16 +732,16 @@ DotMatrixBoard::Quick DotMatrixBoard::QuickSteps() {
     int32_t spent = 0;
     int32_t last = 0;
     try {
-        int32_t pc = r.pc & 0xFFFF;
-        int32_t op = (pc < kRAMSize ? ram : rom)[pc];
+        size_t pc = static_cast<uint32_t>(r.pc) & 0xFFFF;
+        size_t op = (pc < kRAMSize ? ram : rom)[pc];
         for (;;) {
-            cpu_.ExecuteFetched<false>(op);
+            cpu_.ExecuteFetched<false>(static_cast<int32_t>(op));
             last = r.InstrCycles;
             if (last <= 0) [[unlikely]]
                 break;
             spent += last;
             if (spent >= limit || r.Running == 0) break;
-            pc = r.pc & 0xFFFF;
+            pc = static_cast<uint32_t>(r.pc) & 0xFFFF;
             if (pc >= 0x4000) [[likely]] {
                 op = rom[pc];
             } else if (pc < kRAMSize) {
@@ -749,7 +749,7 @@ DotMatrixBoard::Quick DotMatrixBoard::QuickSteps() {
             } else {
                 break;
             }
-            if (kCarefulOpcodes[static_cast<size_t>(op)] && !KnownNotPolling(pc, r.dp)) break;
+            if (kCarefulOpcodes[op] && !KnownNotPolling(static_cast<int32_t>(pc), r.dp)) break;
         }
     } catch (...) {
         // A step that throws leaves the counts as the careful steps would.

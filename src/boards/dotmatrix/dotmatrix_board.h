@@ -310,12 +310,12 @@ class DotMatrixBoard {
         return pc >= 0x4000 && notPolling_[static_cast<size_t>(pc & 15)] == NotPollingKey(pc, dp);
     }
     // A turn while the debugger looks at none of the board's steps.
-    [[gnu::always_inline]] bool PlainTurn();
+    [[gnu::always_inline]] inline bool PlainTurn();
     // How a run of quick steps ended: short of the timer's deadline (at the
     // turn's end, a stop, or an opcode the quick steps leave), at it, or on
     // a step of no cycles (the board stopped).
     enum class Quick { Going, Deadline, NoCycles };
-    [[gnu::always_inline]] Quick QuickSteps();
+    [[gnu::always_inline]] inline Quick QuickSteps();
     // Nothing latched, pending, requested or awaited. Within a turn only an
     // interrupt check or a skip can end that: a step can clear the cells
     // (reading the ring, the acknowledge) but sets none, and only SYNC and
