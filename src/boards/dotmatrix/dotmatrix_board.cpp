@@ -361,16 +361,19 @@ void DotMatrixBoard::CheckInterrupts() {
 }
 
 void DotMatrixBoard::DoNMI() {
+    Touched();
     if (!cpu_.regs.CwaiWait && debug_.HaltOnNMI == 1) log_.OutBoxMSG("NMI Called", 1);
     cpu_.EnterInterrupt(cpu6809::Interrupt::NMI);
 }
 
 void DotMatrixBoard::DoIRQ() {
+    Touched();
     if (!cpu_.regs.CwaiWait && debug_.HaltOnIRQ == 1) log_.OutBoxMSG("IRQ Called", 1);
     cpu_.EnterInterrupt(cpu6809::Interrupt::IRQ);
 }
 
 void DotMatrixBoard::DoFIRQ() {
+    Touched();
     if (!cpu_.regs.CwaiWait && debug_.HaltOnFIRQ == 1) log_.OutBoxMSG("FIRQ Called", 1);
     cpu_.EnterInterrupt(cpu6809::Interrupt::FIRQ);
 }
@@ -659,9 +662,9 @@ void DotMatrixBoard::RunParkedTurns(int32_t turns) {
 // While the board is calm (Calm) a step needs no interrupt check short of
 // the timer's deadline, and no look at a wait: QuickSteps takes the steps
 // of any opcode fetched from RAM or ROM but the waits' (and, after its
-// first, the polling loops'), up to the turn's end or the deadline. Any other step is the
-// careful one, as every step was before the quick ones, and asks again
-// whether the board is calm.
+// first, the polling loops'), up to the turn's end or the deadline. Any
+// other step is the careful one, as every step was before the quick ones,
+// and asks again whether the board is calm.
 bool DotMatrixBoard::PlainTurn() {
     cpu6809::M6809Registers& r = cpu_.regs;
     DotMatrixInterruptState& q = irq_;

@@ -292,8 +292,8 @@ class DotMatrixBoard {
         for (const int32_t op : {0x20, 0x26, 0x27, 0x7D, 0x0D}) ops[static_cast<size_t>(op)] = true;
         return ops;
     }();
-    // Those, and the two that start a wait (SYNC, CWAI): the opcodes a
-    // plain turn's quick step leaves to its careful one.
+    // Those, and the two that start a wait (SYNC, CWAI): the opcodes a run
+    // of quick steps stops at, past its first step.
     static constexpr std::array<bool, 256> kCarefulOpcodes = [] {
         std::array<bool, 256> ops = kPollOpcodes;
         ops[0x13] = ops[0x3C] = true;
