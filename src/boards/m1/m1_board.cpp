@@ -514,10 +514,11 @@ void M1Board::PlanQuietRun() {
 // The 20 ms wall-time window and the automatic speed.
 void M1Board::WindowStep() {
     if (!CloseWindow()) return;
-    // A quiet run goes no further than the frame's new end.
+    // A quiet run goes no further than the frame's new end, counted as its
+    // plan is from the run's start: the frame's count holds none of the
+    // run's cycles until the run is flushed.
     if (inQuietRun_ && quietCycles_ > 0) {
-        const int64_t frameEnd =
-            int64_t{RunCycles()} + m_.Run.CyclesPerFrame - loop_.FrameCycleCount;
+        const int64_t frameEnd = int64_t{m_.Run.CyclesPerFrame} - loop_.FrameCycleCount;
         quietCycles_ = static_cast<int32_t>(std::clamp<int64_t>(frameEnd, 0, quietCycles_));
     }
 }
