@@ -274,6 +274,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     void FirstHalf();
     void SampleTick(int32_t type);
     [[gnu::noinline]] void SampleTickInRun();
+    [[gnu::noinline]] void ClockInRun(int32_t pass);
     [[gnu::noinline]] void StepLampMuxInRun(int32_t cycles);
     void QuietRun();
     bool FIRQInRun() const;
@@ -281,7 +282,6 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     void QuietLoop();
     void FlushQuietRun(int32_t total, int32_t lastCycles);
     void PlanQuietRun();
-    void PlanFirstHalves();
     void FlushFirstHalves(int32_t cycles, int32_t passes);
     // Before a device access: the quiet run so far. Inside an instruction
     // the processor's totals still stand before it.
@@ -364,11 +364,6 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     int32_t runPasses_ = 0;   // owed second halves
     int32_t firstStart_ = 0;  // the total where the owed first halves start
     int32_t firstMark_ = 0;   // the run's pass whose first half was done last
-    int32_t firstQuietCycles_ = 0;
-    int32_t firstQuietPasses_ = 0;
-    // The run's pass at which the owed first halves reach an event other
-    // than the sample chip's tick.
-    int32_t halfPassDue_ = 0;
     // The first halves are owed the sample tick's count, which goes round:
     // set where a quiet run starts.
     bool tickRound_ = false;
