@@ -412,7 +412,7 @@ void M1Board::QuietLoop() {
         const bool firq = irq_.FIRQSource != 0 && r.F == 0;
         if (firq && !FIRQInRun()) break;
         runPasses_ = passes;
-        if (firq) DoFIRQ();
+        if (firq) FIRQEntryInRun();
         if (run >= muxDue) {
             StepLampMuxInRun(run - runMuxCycles_);
             runMuxCycles_ = run;
@@ -440,10 +440,29 @@ void M1Board::StepLampMuxInRun(int32_t cycles) {
 }
 
 // The FIRQ's entry inside a run: unless the debugger halts on it, and only
-// while the frame it stacks lands in RAM.
+// while the frame it stacks lands in RAM (FIRQEntryInRun).
 bool M1Board::FIRQInRun() const {
     const int32_t s = cpu_.regs.S;
     return m_.Debug.HaltOnFIRQ != 1 && s >= 3 && s <= static_cast<int32_t>(kM1RAMSize);
+}
+
+// The FIRQ's entry as DoFIRQ makes it, where FIRQInRun allows it inside a
+// run: the processor neither waits nor is watched, so the frame (pc, then
+// CC with E clear) goes straight into RAM, and the vector is read from its
+// page.
+void M1Board::FIRQEntryInRun() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    ++firqEntries_;
+    r.E = 0;
+    const int32_t s = r.S - 3;
+    uint8_t* ram = bus_.ram;
+    ram[s + 1] = static_cast<uint8_t>(r.pc >> 8);
+    ram[s + 2] = static_cast<uint8_t>(r.pc);
+    ram[s] = static_cast<uint8_t>(r.ComposeCC());
+    r.S = s;
+    r.I = cpu6809::Flag::I;
+    r.F = cpu6809::Flag::F;
+    r.pc = bus_.Read16(cpu6809::Vector::FIRQ);
 }
 
 // The first halves owed so far, done in one go. The sample tick's count goes

@@ -278,6 +278,7 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     [[gnu::noinline]] void StepLampMuxInRun(int32_t cycles);
     void QuietRun();
     bool FIRQInRun() const;
+    void FIRQEntryInRun();
     template <bool kDecoderChecks>
     void QuietLoop();
     void FlushQuietRun(int32_t total, int32_t lastCycles);
