@@ -41,7 +41,9 @@ constexpr std::array<bool, 256> kMayUnmaskOrWait =
 }  // namespace
 
 M1Board::M1Board(M1Machine machine, M1Services services)
-    : Base(machine, services), cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}), pia_(m_.Log) {
+    : Base(machine, services),
+      cpu_(M1Bus{*this}, cpu6809::CoreServices{m_.Log, m_.Debug}),
+      pia_(m_.Log) {
     bus_.ram = m_.Memory.RAMSpace.data();
     // NAR rising in the OKI's timer tick requests the FIRQ, as a read of
     // 2412 finding it high does.
@@ -363,6 +365,8 @@ void M1Board::QuietLoop() {
         }
         firstPassDue = std::min({halfPassDue, tickPass, clockPass});
     };
+    // Read as the processor reads them, one load from the board.
+    const std::array<const uint8_t*, 256>& pages = cpu_.HeldBus().readPages;
     planFirst(-r.InstrCycles, 0);
     if (0 >= firstDue || 0 >= firstPassDue) firstHalfInPlace();
     lookAgain();
@@ -374,7 +378,7 @@ void M1Board::QuietLoop() {
         // inside it, and, should it end the run, for the flush after it.
         runPasses_ = passes;
         const int32_t pc = r.pc;
-        if (const uint8_t* page = bus_.readPages[static_cast<uint32_t>(pc) >> 8]) {
+        if (const uint8_t* page = pages[static_cast<uint32_t>(pc) >> 8]) {
             if (const uint8_t opcode = page[pc & 0xFF]; !watch[opcode]) [[likely]] {
                 cpu_.ExecuteFetched<kDecoderChecks>(opcode);
                 run += r.InstrCycles;
@@ -455,14 +459,15 @@ void M1Board::FIRQEntryInRun() {
     ++firqEntries_;
     r.E = 0;
     const int32_t s = r.S - 3;
-    uint8_t* ram = bus_.ram;
+    M1Bus& bus = cpu_.HeldBus();
+    uint8_t* ram = bus.ram;
     ram[s + 1] = static_cast<uint8_t>(r.pc >> 8);
     ram[s + 2] = static_cast<uint8_t>(r.pc);
     ram[s] = static_cast<uint8_t>(r.ComposeCC());
     r.S = s;
     r.I = cpu6809::Flag::I;
     r.F = cpu6809::Flag::F;
-    r.pc = bus_.Read16(cpu6809::Vector::FIRQ);
+    r.pc = bus.Read16(cpu6809::Vector::FIRQ);
 }
 
 // The first halves owed so far, done in one go. The sample tick's count goes

@@ -63,9 +63,11 @@ namespace orvex::m1 {
 
 class M1Board;
 
-// The processor reaches the bus through one reference; what RAM and ROM
-// accesses need is kept in the bus itself, a load nearer than the board.
+// What RAM and ROM accesses need is kept in the bus itself, which the
+// processor holds as its own copy: a page is one load from the processor,
+// not two. The board reaches that copy (M1Board::bus_), and maps it.
 struct M1Bus {
+    static constexpr bool kHeldByValue = true;
     M1Board& board;
     // The pages of RAM and of the selected ROM bank, read straight from
     // their images while a slice runs unwatched (the bank bit is written only
@@ -330,8 +332,8 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     // The bus's pages (see M1Bus).
     void MapReadPages();
     void UnmapReadPages() { bus_.readPages.fill(nullptr); }
-    M1Bus bus_{*this};
     M1CPU cpu_;
+    M1Bus& bus_ = cpu_.HeldBus();  // the processor's own (see M1Bus)
     chips::PIAm6821 pia_;
     chips::I8279 i8279_;
     chips::DUART68681 duart_;
