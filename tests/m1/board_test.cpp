@@ -420,6 +420,34 @@ TEST(M1Lazy, AMaskedInterruptIsTakenWhereTheMaskClears) {
              0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
          },
          &M1Board::FIRQEntries},
+        // The same unmasked by the CC a PULS pulls, and by a TFR into CC;
+        // the PULS and TFR before them leave CC alone.
+        {"IRQ by PULS",
+         {
+             0x10, 0xCE, 0x1F, 0x00,        // LDS #$1F00
+             0x86, 0x60, 0xB7, 0x20, 0x74,  // LDA #$60; STA ACR: timer mode
+             0x86, 0x00, 0xB7, 0x20, 0x76,  // LDA #0;   STA CTUR
+             0x86, 0x64, 0xB7, 0x20, 0x77,  // LDA #100; STA CTLR
+             0xB6, 0x20, 0x7E,              // LDA start counter
+             0x86, 0x08, 0xB7, 0x20, 0x75,  // LDA #8;   STA IMR: counter ready
+             0x8E, 0x07, 0xD0,              // LDX #2000
+             0x34, 0x10, 0x35, 0x10,        // PSHS X; PULS X
+             0x30, 0x1F, 0x26, 0xF8,        // LEAX -1,X; BNE
+             0x4F, 0x34, 0x02, 0x35, 0x01,  // CLRA; PSHS A; PULS CC
+             0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
+         },
+         &M1Board::IRQEntries},
+        {"FIRQ by TFR",
+         {
+             0x10, 0xCE, 0x1F, 0x00,        // LDS #$1F00
+             0xB6, 0x24, 0x12,              // LDA $2412: the FIRQ asked for
+             0x8E, 0x07, 0xD0,              // LDX #2000
+             0x1F, 0x12,                    // TFR X,Y
+             0x30, 0x1F, 0x26, 0xFA,        // LEAX -1,X; BNE
+             0x4F, 0x1F, 0x8A,              // CLRA; TFR A,CC
+             0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
+         },
+         &M1Board::FIRQEntries},
     };
     for (const Case& c : cases) {
         Rig eager;
