@@ -60,6 +60,9 @@ template <M6809Bus Bus, class Traits = CommonTraits>
 class M6809 {
   public:
     M6809(Bus& bus, CoreServices services) : bus_(bus), services_(services) {}
+    // A bus held by value may also be made in place.
+    M6809(Bus&& bus, CoreServices services)
+    requires HeldByValue<Bus> : bus_(std::move(bus)), services_(services) {}
 
     // The instance's register record, counters and wait flags.
     M6809Registers regs;
@@ -81,6 +84,10 @@ class M6809 {
     // breaks, the first-use lines) could fire. The checks only read the
     // debugger's settings, so the answer holds until the settings change.
     bool DecoderChecksWanted() const;
+
+    // The bus as the processor holds it: for a bus held by value, the copy
+    // its board reaches through here.
+    Bus& HeldBus() { return bus_; }
 
     // True while CWAI or SYNC holds the processor: every board loop, the
     // MPU4's included, steps the processor only while this is false.

@@ -2,6 +2,7 @@
 // the watchdog, the speed ladder, the ROM image and the board's state.
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -42,6 +43,46 @@ bool StartStoppingAtHalts(M1Rig& rig, const std::vector<uint8_t>& code) {
     rig.Program(code);
     return rig.Board().Start();
 }
+
+// A wall clock that moves at every reading: in short bursts by 20 ms, so
+// that every reading closes the speed window and the automatic speed
+// lengthens the frame, and between them by 50 us, so that a window spans
+// more than its real cycles and the frame is shortened. The windows so
+// close at every kind of pass a quiet run holds (a sample tick, a strobe, a
+// FIRQ entry) and move the frame's end inside runs. Standing, it never
+// moves.
+class TickingClock final : public platform::Clock {
+  public:
+    explicit TickingClock(bool moving = true) : moving_(moving) {}
+    TimePoint Now() const override {
+        using std::chrono::microseconds;
+        using std::chrono::milliseconds;
+        if (moving_)
+            now_ += readings_ % 2000 < 150 ? microseconds(milliseconds(20)) : microseconds(50);
+        ++readings_;
+        return now_;
+    }
+    int64_t Readings() const { return readings_; }
+
+  private:
+    bool moving_;
+    mutable TimePoint now_{};
+    mutable int64_t readings_ = 0;
+};
+
+// A rig whose board reads the ticking clock.
+struct TickingRig : M1Rig {
+    TickingRig() {
+        emu->InstallBoardServices({.clock = &ticking,
+                                   .random = &random,
+                                   .online = &online,
+                                   .samples = &samples,
+                                   .statistics = &stats,
+                                   .frames = &frames,
+                                   .boardSound = &sound});
+    }
+    TickingClock ticking;
+};
 
 constexpr int32_t kNmiCount = 0x0100;
 constexpr int32_t kIrqCount = 0x0102;
@@ -183,6 +224,46 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
     EXPECT_GT(lazy.Board().NMIEntries(), 0);
 }
 
+// Under the ticking clock the speed window closes inside the quiet runs,
+// at a sample tick, a strobe or a FIRQ entry among other passes, and the
+// frame grows or shrinks there: the lazy board reads the clock at the eager
+// board's passes (as many readings, so the same times) and follows it,
+// slice for slice.
+TEST_P(M1Lazy, WindowsClosingInsideQuietRunsMatchTheEagerBoard) {
+    TickingRig eager;
+    TickingRig lazy;
+    eager.Board().SetEager(true);
+    for (TickingRig* rig : {&eager, &lazy}) {
+        rig->Switch(29).State = 1;
+        rig->sound.soundSystemType = GetParam().soundType;
+        rig->sound.okiNAR = GetParam().okiNAR;
+        if (GetParam().soundType == 2) rig->sound.necCurrent = 1;
+        rig->TestProgram();
+        ASSERT_TRUE(rig->Board().Start());
+    }
+    int shrunk = 0, grown = 0;
+    int32_t frame = eager.emu->Run.CyclesPerFrame;
+    for (int slice = 0; slice < 150; ++slice) {
+        eager.Board().RunSlice();
+        lazy.Board().RunSlice();
+        ASSERT_EQ(lazy.ticking.Readings(), eager.ticking.Readings()) << "slice " << slice;
+        ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
+            << "slice " << slice;
+        ASSERT_EQ(lazy.emu->Run.CyclesPerFrame, eager.emu->Run.CyclesPerFrame) << "slice " << slice;
+        ASSERT_EQ(lazy.Board().Loop().SpeedMeterMHz, eager.Board().Loop().SpeedMeterMHz)
+            << "slice " << slice;
+        ASSERT_EQ(lazy.Board().FIRQEntries(), eager.Board().FIRQEntries()) << "slice " << slice;
+        ASSERT_TRUE(MachineStream(*lazy.emu) == MachineStream(*eager.emu)) << "slice " << slice;
+        const int32_t now = eager.emu->Run.CyclesPerFrame;
+        shrunk += now < frame ? 1 : 0;
+        grown += now > frame ? 1 : 0;
+        frame = now;
+    }
+    EXPECT_GT(shrunk, 0);
+    EXPECT_GT(grown, 0);
+    EXPECT_GT(lazy.ticking.Readings(), 10000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sound, M1Lazy,
                          ::testing::Values(M1LazyCase{1, 1}, M1LazyCase{1, 0}, M1LazyCase{2, 0},
                                            M1LazyCase{0, 0}),
@@ -198,8 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Sound, M1Lazy,
 // inside them; the demo game leaves the FIRQ masked, standing, all along,
 // and its START plays on the OKI. The runs go on through both.
 struct SoundingRig {
-    explicit SoundingRig(audio::AudioLibrary& library)
-        : sound(library, settings, {"/nonexistent", "/nonexistent", "/nonexistent"}, errors) {
+    SoundingRig(audio::AudioLibrary& library, bool ticking)
+        : sound(library, settings, {"/nonexistent", "/nonexistent", "/nonexistent"}, errors),
+          clock(ticking) {
         emu.CurrentTech = core::TechType::M1;
         emu.InstallBoardServices({.clock = &clock, .random = &random, .boardSound = &chips});
         sound.Roms.SoundSystemType = 1;
@@ -218,7 +300,7 @@ struct SoundingRig {
     core::ErrorList errors{layoutName, boxes};
     sound::SoundSystem sound;
     emulator::M1SoundBoard chips{sound};
-    platform::FakeClock clock;
+    TickingClock clock;
     core::SeededRandom random{4321};
     emulator::Emulator emu{boxes};
 };
@@ -235,14 +317,16 @@ std::vector<int64_t> Cells(Record record) {
     return cells;
 }
 
-class M1LazySound : public ::testing::TestWithParam<bool> {};
+// The parameter: the demo game or the test program, and the clock ticking
+// or standing.
+class M1LazySound : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
 
 TEST_P(M1LazySound, QuietRunsMatchTheEagerBoardWithTheOki) {
-    const bool demo = GetParam();
+    const auto [demo, ticking] = GetParam();
     audio::Mixer mixer{audio::Output::Manual};
     ASSERT_TRUE(mixer.Init(-1, 48000, 0));
-    SoundingRig eager(mixer);
-    SoundingRig lazy(mixer);
+    SoundingRig eager(mixer, ticking);
+    SoundingRig lazy(mixer, ticking);
     eager.Board().SetEager(true);
     for (SoundingRig* rig : {&eager, &lazy}) {
         M1Board& board = rig->Board();
@@ -269,6 +353,8 @@ TEST_P(M1LazySound, QuietRunsMatchTheEagerBoardWithTheOki) {
         lazy.Board().RunSlice();
         ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles)
             << "slice " << slice;
+        ASSERT_EQ(lazy.clock.Readings(), eager.clock.Readings()) << "slice " << slice;
+        ASSERT_EQ(lazy.emu.Run.CyclesPerFrame, eager.emu.Run.CyclesPerFrame) << "slice " << slice;
         ASSERT_EQ(lazy.Board().FIRQEntries(), eager.Board().FIRQEntries()) << "slice " << slice;
         ASSERT_EQ(lazy.Board().IRQEntries(), eager.Board().IRQEntries()) << "slice " << slice;
         ASSERT_EQ(lazy.Board().NMIEntries(), eager.Board().NMIEntries()) << "slice " << slice;
@@ -289,8 +375,12 @@ TEST_P(M1LazySound, QuietRunsMatchTheEagerBoardWithTheOki) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, M1LazySound, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Demo" : "Test"; });
+INSTANTIATE_TEST_SUITE_P(Programs, M1LazySound,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Demo" : "Test") +
+                                    (std::get<1>(info.param) ? "TickingClock" : "");
+                         });
 
 // An interrupt that stands masked when a quiet run starts is taken at the
 // instruction that unmasks it, as the eager board takes it; the handler
@@ -327,6 +417,34 @@ TEST(M1Lazy, AMaskedInterruptIsTakenWhereTheMaskClears) {
              0x8E, 0x07, 0xD0,              // LDX #2000
              0x30, 0x1F, 0x26, 0xFC,        // LEAX -1,X; BNE
              0x1C, 0xBF,                    // ANDCC #$BF
+             0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
+         },
+         &M1Board::FIRQEntries},
+        // The same unmasked by the CC a PULS pulls, and by a TFR into CC;
+        // the PULS and TFR before them leave CC alone.
+        {"IRQ by PULS",
+         {
+             0x10, 0xCE, 0x1F, 0x00,        // LDS #$1F00
+             0x86, 0x60, 0xB7, 0x20, 0x74,  // LDA #$60; STA ACR: timer mode
+             0x86, 0x00, 0xB7, 0x20, 0x76,  // LDA #0;   STA CTUR
+             0x86, 0x64, 0xB7, 0x20, 0x77,  // LDA #100; STA CTLR
+             0xB6, 0x20, 0x7E,              // LDA start counter
+             0x86, 0x08, 0xB7, 0x20, 0x75,  // LDA #8;   STA IMR: counter ready
+             0x8E, 0x07, 0xD0,              // LDX #2000
+             0x34, 0x10, 0x35, 0x10,        // PSHS X; PULS X
+             0x30, 0x1F, 0x26, 0xF8,        // LEAX -1,X; BNE
+             0x4F, 0x34, 0x02, 0x35, 0x01,  // CLRA; PSHS A; PULS CC
+             0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
+         },
+         &M1Board::IRQEntries},
+        {"FIRQ by TFR",
+         {
+             0x10, 0xCE, 0x1F, 0x00,        // LDS #$1F00
+             0xB6, 0x24, 0x12,              // LDA $2412: the FIRQ asked for
+             0x8E, 0x07, 0xD0,              // LDX #2000
+             0x1F, 0x12,                    // TFR X,Y
+             0x30, 0x1F, 0x26, 0xFA,        // LEAX -1,X; BNE
+             0x4F, 0x1F, 0x8A,              // CLRA; TFR A,CC
              0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
          },
          &M1Board::FIRQEntries},

@@ -41,7 +41,9 @@ constexpr std::array<bool, 256> kMayUnmaskOrWait =
 }  // namespace
 
 M1Board::M1Board(M1Machine machine, M1Services services)
-    : Base(machine, services), cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}), pia_(m_.Log) {
+    : Base(machine, services),
+      cpu_(M1Bus{*this}, cpu6809::CoreServices{m_.Log, m_.Debug}),
+      pia_(m_.Log) {
     bus_.ram = m_.Memory.RAMSpace.data();
     // NAR rising in the OKI's timer tick requests the FIRQ, as a read of
     // 2412 finding it high does.
@@ -225,15 +227,21 @@ inline void M1Board::SampleTick(int32_t type) {
     }
 }
 
-// The sample tick of the first half an owed pass leads to, which reaches
-// no other event of that half: the tick alone is done there, with the
-// cycles of the instruction just run, and the rest of the half is owed as
-// any other. The tick count goes round in the owed halves. The clock is
-// read, in a first half done in place, before the tick comes round again:
-// the owed halves' next event after a tick is their own.
-static_assert(boards::SpeedWindow::kClockPasses < kSampleTickPasses);
+// The sample tick and the clock reading of the first half an owed pass
+// leads to, when that half reaches no other event: the two are done there
+// alone, the tick with the cycles of the instruction just run, and the rest
+// of the half is owed as any other. Neither reads or moves what the owed
+// halves count, nor each other's state. The tick count goes round in the
+// owed halves; the clock's countdown is counted down by them, so the
+// reading at the run's pass `pass` leaves it where their flush brings it to
+// the full count at that pass.
 void M1Board::SampleTickInRun() {
     SampleTick(soundType_);
+}
+
+void M1Board::ClockInRun(int32_t pass) {
+    WindowStep();
+    window_.countdown += pass + 1 - firstMark_;
 }
 
 // Quiet runs: while no part of the board clocked in a pass's second half
@@ -241,8 +249,9 @@ void M1Board::SampleTickInRun() {
 // leaves no interrupt to take only counts its cycles and its pass; the
 // first one that does not is the pass's own. The first halves (the sound
 // and sample counts, the second, the clock window) are owed the same way,
-// but a first half that reaches one of their events is done in its place,
-// so those events never end a run. What the owed halves would have done is
+// but a first half that reaches one of their events is done in its place
+// (the sample tick or the clock reading alone, where only they fall), so
+// those events never end a run. What the owed halves would have done is
 // handed over in one go (FlushQuietRun) before its pass goes on, and before
 // any access that depends on it. The eager pass stays the reference.
 //
@@ -292,27 +301,35 @@ void M1Board::QuietLoop() {
     // still planned tick by tick, which is as exact.
     tickRound_ = loop_.SampleTickCount >= 0 && loop_.SampleTickCount < kSampleTickPasses;
     const bool tickInRun = tickRound_ && (soundType_ == 1 || soundType_ == 2);
-    int32_t run = 0;     // cycles of the owed passes
-    int32_t passes = 0;  // owed passes
+    // The owed passes' cycles and count, the instruction just run counted
+    // in as soon as it has run: the pass that ends the run is the pass's
+    // own, and what the loop counted of it is left behind.
+    int32_t run = 0;
+    int32_t passes = 0;
     // Where the owed first halves reach an event: in the run's cycles (the
-    // first half before the next pass holds the last owed instruction's
-    // cycles) and in passes. The pass whose first half ticks the sample chip
-    // counts among them, though only the tick is done there
-    // (SampleTickInRun); the halves' own next event is kept aside
-    // (halfPassDue_).
-    int32_t firstDue = 0, firstPassDue = 0;
+    // first half after an owed pass holds that pass's cycles) and in the
+    // run's passes, the halves' own (halfPassDue) and the two done alone
+    // in their place (inRunEvents): the sample chip's tick and the clock's
+    // reading. firstPassDue is the nearest of the three.
+    int32_t firstDue = 0, firstPassDue = 0, halfPassDue = 0;
+    int32_t tickPass = 0, clockPass = 0;
     // Where the lamp multiplex strobes, in the run's cycles: at the owed
     // pass that reaches it the strobe is done in place, after that pass's
     // instruction, as the pass's second half would do it.
     runMuxCycles_ = 0;
     int32_t muxDue = mux_.StrobePeriod - mux_.StrobeCount;
+    // From the first halves flushed up to the run's pass `mark`: no sound
+    // refill or second inside the cycles, the tick's count outside its round
+    // left to a first half in place to restart.
     const auto planFirst = [&](int32_t firstRun, int32_t mark) {
-        PlanFirstHalves();
-        firstDue = firstRun + firstQuietCycles_;
-        firstPassDue = halfPassDue_ = std::min(quietPasses, mark + firstQuietPasses_ - 1);
-        if (tickInRun)
-            firstPassDue =
-                std::min(firstPassDue, mark + kSampleTickPasses - loop_.SampleTickCount - 1);
+        const M1LoopCounters& loop = loop_;
+        firstDue = firstRun + std::min(kSoundCycles - loop.SoundCycleCount,
+                                       kM1CyclesPerSecond - loop.SecondCycleCount);
+        const int32_t tickAt = mark + kSampleTickPasses - loop.SampleTickCount - 1;
+        halfPassDue = tickRound_ ? quietPasses : std::min(quietPasses, tickAt);
+        tickPass = tickInRun ? tickAt : quietPasses;
+        clockPass = mark + window_.countdown - 1;
+        firstPassDue = std::min({halfPassDue, tickPass, clockPass});
     };
     // Done after an owed pass, whose instruction's cycles the processor
     // still holds.
@@ -333,6 +350,23 @@ void M1Board::QuietLoop() {
         checkAt_ = firq && r.F == 0 ? 0 : std::min({quietCycles_, firstDue, muxDue});
         watch = firq || irqHeld ? kMayUnmaskOrWait.data() : kWaits.data();
     };
+    // The tick or the reading (or both) due in the first half after the
+    // owed pass `passes`, where nothing else is. Neither needs a look
+    // here: a FIRQ the tick asks for drops checkAt_, and so does a window
+    // that closes to the run's end, so the next instruction looks.
+    const auto inRunEvents = [&] {
+        if (passes == tickPass) {
+            SampleTickInRun();
+            tickPass += kSampleTickPasses;
+        }
+        if (passes == clockPass) {
+            ClockInRun(passes);
+            clockPass += boards::SpeedWindow::kClockPasses;
+        }
+        firstPassDue = std::min({halfPassDue, tickPass, clockPass});
+    };
+    // Read as the processor reads them, one load from the board.
+    const std::array<const uint8_t*, 256>& pages = cpu_.HeldBus().readPages;
     planFirst(-r.InstrCycles, 0);
     if (0 >= firstDue || 0 >= firstPassDue) firstHalfInPlace();
     lookAgain();
@@ -340,25 +374,22 @@ void M1Board::QuietLoop() {
         // An opcode in RAM or ROM is read from its page as the bus would
         // read it. An instruction the loop need not look past takes the
         // short way, which keeps nothing of it but its cycles.
+        // The passes owed before the instruction, for the device accesses
+        // inside it, and, should it end the run, for the flush after it.
+        runPasses_ = passes;
         const int32_t pc = r.pc;
-        if (const uint8_t* page = bus_.readPages[static_cast<uint32_t>(pc) >> 8]) {
+        if (const uint8_t* page = pages[static_cast<uint32_t>(pc) >> 8]) {
             if (const uint8_t opcode = page[pc & 0xFF]; !watch[opcode]) [[likely]] {
                 cpu_.ExecuteFetched<kDecoderChecks>(opcode);
-                const int32_t nextRun = run + r.InstrCycles;
-                if (nextRun < checkAt_) [[likely]] {
-                    if (passes + 1 < firstPassDue) [[likely]] {
-                        run = nextRun;
-                        runPasses_ = ++passes;
+                run += r.InstrCycles;
+                ++passes;
+                if (run < checkAt_) [[likely]] {
+                    if (passes < firstPassDue) [[likely]]
                         continue;
-                    }
-                    // Only the sample tick is due: none of the looks
-                    // below would find anything else.
-                    if (passes + 1 < halfPassDue_) {
-                        run = nextRun;
-                        runPasses_ = ++passes;
-                        SampleTickInRun();
-                        firstPassDue = halfPassDue_;
-                        lookAgain();
+                    // Only the tick or the reading is due: none of the
+                    // looks below would find anything else.
+                    if (passes < halfPassDue) {
+                        inRunEvents();
                         continue;
                     }
                 }
@@ -367,41 +398,35 @@ void M1Board::QuietLoop() {
                 // masked as it was goes on as any other: the look below
                 // would find the same limits.
                 cpu_.ExecuteFetched<kDecoderChecks>(opcode);
-                const int32_t nextRun = run + r.InstrCycles;
-                if (nextRun < checkAt_ && passes + 1 < firstPassDue && r.InstrCycles > 0 &&
+                run += r.InstrCycles;
+                ++passes;
+                if (run < checkAt_ && passes < firstPassDue && r.InstrCycles > 0 &&
                     !cpu_.IsWaiting() && !(irqHeld && r.I == 0) &&
-                    !(irq_.FIRQSource != 0 && r.F == 0)) {
-                    run = nextRun;
-                    runPasses_ = ++passes;
+                    !(irq_.FIRQSource != 0 && r.F == 0))
                     continue;
-                }
             }
         } else {
             cpu_.Execute6809<kDecoderChecks>();
+            run += r.InstrCycles;
+            ++passes;
         }
-        const int32_t ic = r.InstrCycles;
-        const int32_t nextRun = run + ic;
-        const int32_t nextPasses = passes + 1;
-        if (ic <= 0 || cpu_.IsWaiting() || nextRun >= quietCycles_ || nextPasses >= quietPasses ||
-            (irqHeld && r.I == 0))
+        if (r.InstrCycles <= 0 || cpu_.IsWaiting() || run >= quietCycles_ ||
+            passes >= quietPasses || (irqHeld && r.I == 0))
             break;
         const bool firq = irq_.FIRQSource != 0 && r.F == 0;
         if (firq && !FIRQInRun()) break;
-        run = nextRun;
-        runPasses_ = passes = nextPasses;
-        if (firq) DoFIRQ();
-        if (nextRun >= muxDue) {
-            StepLampMuxInRun(nextRun - runMuxCycles_);
-            runMuxCycles_ = nextRun;
-            muxDue = nextRun + mux_.StrobePeriod - mux_.StrobeCount;
+        runPasses_ = passes;
+        if (firq) FIRQEntryInRun();
+        if (run >= muxDue) {
+            StepLampMuxInRun(run - runMuxCycles_);
+            runMuxCycles_ = run;
+            muxDue = run + mux_.StrobePeriod - mux_.StrobeCount;
         }
-        if (nextRun >= firstDue || nextPasses >= firstPassDue) {
-            if (nextRun < firstDue && nextPasses < halfPassDue_) {
-                SampleTickInRun();
-                firstPassDue = halfPassDue_;
-            } else {
+        if (run >= firstDue || passes >= firstPassDue) {
+            if (run < firstDue && passes < halfPassDue)
+                inRunEvents();
+            else
                 firstHalfInPlace();
-            }
         }
         lookAgain();
     }
@@ -419,30 +444,39 @@ void M1Board::StepLampMuxInRun(int32_t cycles) {
 }
 
 // The FIRQ's entry inside a run: unless the debugger halts on it, and only
-// while the frame it stacks lands in RAM.
+// while the frame it stacks lands in RAM (FIRQEntryInRun).
 bool M1Board::FIRQInRun() const {
     const int32_t s = cpu_.regs.S;
     return m_.Debug.HaltOnFIRQ != 1 && s >= 3 && s <= static_cast<int32_t>(kM1RAMSize);
 }
 
-// How far the first halves can be owed: no sound refill, second or clock
-// reading inside them. The sample tick's count goes round, which the owed
-// passes do in one go (FlushFirstHalves), the sample chip's tick done in the
-// run where it falls (SampleTickInRun); a count outside its round is left to
-// the first half in place to restart.
-void M1Board::PlanFirstHalves() {
-    const M1LoopCounters& loop = loop_;
-    firstQuietCycles_ =
-        std::min(kSoundCycles - loop.SoundCycleCount, kM1CyclesPerSecond - loop.SecondCycleCount);
-    firstQuietPasses_ = window_.countdown;
-    if (!tickRound_)
-        firstQuietPasses_ = std::min(firstQuietPasses_, kSampleTickPasses - loop.SampleTickCount);
+// The FIRQ's entry as DoFIRQ makes it, where FIRQInRun allows it inside a
+// run: the processor neither waits nor is watched, so the frame (pc, then
+// CC with E clear) goes straight into RAM, and the vector is read from its
+// page.
+void M1Board::FIRQEntryInRun() {
+    cpu6809::M6809Registers& r = cpu_.regs;
+    ++firqEntries_;
+    r.E = 0;
+    const int32_t s = r.S - 3;
+    M1Bus& bus = cpu_.HeldBus();
+    uint8_t* ram = bus.ram;
+    ram[s + 1] = static_cast<uint8_t>(r.pc >> 8);
+    ram[s + 2] = static_cast<uint8_t>(r.pc);
+    ram[s] = static_cast<uint8_t>(r.ComposeCC());
+    r.S = s;
+    r.I = cpu6809::Flag::I;
+    r.F = cpu6809::Flag::F;
+    r.pc = bus.Read16(cpu6809::Vector::FIRQ);
 }
 
+// The first halves owed so far, done in one go. The sample tick's count goes
+// round, the sample chip's tick done in the run where it falls
+// (SampleTickInRun); planned without a sample chip, the count stops short of
+// the tick.
 void M1Board::FlushFirstHalves(int32_t cycles, int32_t passes) {
     M1LoopCounters& loop = loop_;
     loop.SoundCycleCount += cycles;
-    // Planned with a sample chip, the count stops short of the tick.
     if (tickRound_)
         loop.SampleTickCount = (loop.SampleTickCount + passes) % kSampleTickPasses;
     else
@@ -514,11 +548,13 @@ void M1Board::PlanQuietRun() {
 // The 20 ms wall-time window and the automatic speed.
 void M1Board::WindowStep() {
     if (!CloseWindow()) return;
-    // A quiet run goes no further than the frame's new end.
+    // A quiet run goes no further than the frame's new end, counted as its
+    // plan is from the run's start: the frame's count holds none of the
+    // run's cycles until the run is flushed. Its loop looks there.
     if (inQuietRun_ && quietCycles_ > 0) {
-        const int64_t frameEnd =
-            int64_t{RunCycles()} + m_.Run.CyclesPerFrame - loop_.FrameCycleCount;
+        const int64_t frameEnd = int64_t{m_.Run.CyclesPerFrame} - loop_.FrameCycleCount;
         quietCycles_ = static_cast<int32_t>(std::clamp<int64_t>(frameEnd, 0, quietCycles_));
+        checkAt_ = std::min(checkAt_, quietCycles_);
     }
 }
 

@@ -63,9 +63,11 @@ namespace orvex::m1 {
 
 class M1Board;
 
-// The processor reaches the bus through one reference; what RAM and ROM
-// accesses need is kept in the bus itself, a load nearer than the board.
+// What RAM and ROM accesses need is kept in the bus itself, which the
+// processor holds as its own copy: a page is one load from the processor,
+// not two. The board reaches that copy (M1Board::bus_), and maps it.
 struct M1Bus {
+    static constexpr bool kHeldByValue = true;
     M1Board& board;
     // The pages of RAM and of the selected ROM bank, read straight from
     // their images while a slice runs unwatched (the bank bit is written only
@@ -274,14 +276,15 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     void FirstHalf();
     void SampleTick(int32_t type);
     [[gnu::noinline]] void SampleTickInRun();
+    [[gnu::noinline]] void ClockInRun(int32_t pass);
     [[gnu::noinline]] void StepLampMuxInRun(int32_t cycles);
     void QuietRun();
     bool FIRQInRun() const;
+    void FIRQEntryInRun();
     template <bool kDecoderChecks>
     void QuietLoop();
     void FlushQuietRun(int32_t total, int32_t lastCycles);
     void PlanQuietRun();
-    void PlanFirstHalves();
     void FlushFirstHalves(int32_t cycles, int32_t passes);
     // Before a device access: the quiet run so far. Inside an instruction
     // the processor's totals still stand before it.
@@ -329,8 +332,8 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     // The bus's pages (see M1Bus).
     void MapReadPages();
     void UnmapReadPages() { bus_.readPages.fill(nullptr); }
-    M1Bus bus_{*this};
     M1CPU cpu_;
+    M1Bus& bus_ = cpu_.HeldBus();  // the processor's own (see M1Bus)
     chips::PIAm6821 pia_;
     chips::I8279 i8279_;
     chips::DUART68681 duart_;
@@ -364,11 +367,6 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     int32_t runPasses_ = 0;   // owed second halves
     int32_t firstStart_ = 0;  // the total where the owed first halves start
     int32_t firstMark_ = 0;   // the run's pass whose first half was done last
-    int32_t firstQuietCycles_ = 0;
-    int32_t firstQuietPasses_ = 0;
-    // The run's pass at which the owed first halves reach an event other
-    // than the sample chip's tick.
-    int32_t halfPassDue_ = 0;
     // The first halves are owed the sample tick's count, which goes round:
     // set where a quiet run starts.
     bool tickRound_ = false;
