@@ -260,7 +260,10 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     const M1Machine& Machine() const { return m_; }
     // Every part clocked every pass, no quiet runs: the reference the lazy
     // board is held to.
-    void SetEager(bool eager) { eager_ = eager; }
+    void SetEager(bool eager) {
+        eager_ = eager;
+        reelsClock_.SetEager(eager);
+    }
     // Watchdog resets since the board was made.
     int64_t WatchdogResets() const { return watchdogResets_; }
 

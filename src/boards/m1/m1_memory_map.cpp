@@ -65,7 +65,7 @@ constexpr Device DeviceAt(int32_t address) {
 // multiplex reads a column only at its strobe, which a run never reaches),
 // the meters' readback, the latch bits that only store a value, and the
 // sample chip's FIRQ source, which the run checks after every instruction.
-// The reels take what the run owes them when written (SettleReelsInRun).
+// The reels take what the run owes them when written (DriveReels).
 constexpr bool QuietAccess(Device device, int32_t address, bool write) {
     switch (device) {
         case Device::None:
@@ -124,7 +124,8 @@ uint8_t M1Board::ReadDevice(int32_t address) noexcept {
         if (!QuietAccess(device, address, false)) TouchDevice();
         switch (device) {
             case Device::DUART: {
-                SettleReels();
+                // An opto moves only with a step, which only a write makes:
+                // the reels need not take what they owe.
                 int32_t optos = 0;
                 for (size_t r = 0; r < 6; ++r)
                     if (reelStates_[r].ReelOpto != 0) optos |= 1 << r;
@@ -241,10 +242,10 @@ void M1Board::WriteIO(int32_t address, int32_t value) {
         case Device::Reels34:
         case Device::Reels56: {
             const int32_t low = 2 * ((address >> 4) & 3);
-            SettleReelsInRun();
-            reels_.WriteStarpointReel(value >> 4, low + 1);
-            reels_.WriteStarpointReel(value & 0x0F, low);
-            BoundRunByReels();
+            DriveReels(low, low + 1, [&] {
+                reels_.WriteStarpointReel(value >> 4, low + 1);
+                reels_.WriteStarpointReel(value & 0x0F, low);
+            });
             return;
         }
         case Device::Keys0:

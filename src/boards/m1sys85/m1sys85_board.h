@@ -36,9 +36,9 @@
 #include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
 #include "chips/dataport/data_port_state.h"
-#include "chips/deferred_clock.h"
 #include "chips/hoppers/hoppers.h"
 #include "chips/reels/reel_drivers.h"
+#include "chips/reels/starpoint_reel_clock.h"
 #include "core/common/status_log.h"
 #include "cpu6809/m6809.h"
 #include "platform/message_box.h"
@@ -273,37 +273,31 @@ class M1SYS85Board : public boards::ProgramBoard {
     // While no reel can stop, start or move a bounce, the reels owe their
     // cycles and take them in one go; the eager clocking per instruction is
     // the reference this keeps to.
-    void ClockReels(int32_t cycles) {
-        if (reelsClock_.Defer(cycles)) return;
-        if (const int32_t owed = reelsClock_.Take(); owed != 0) reels_.RunStarpointReel(owed);
-        reels_.RunStarpointReel(cycles);
-        reelsClock_.Reopen(reels_.StarpointQuietCycles());
-    }
-    // Before anything drives or reads a reel.
-    void SettleReels() {
-        reelsClock_.Settle([&](int32_t owed) { reels_.RunStarpointReel(owed); });
-    }
-    // A reel driven inside a quiet run takes the cycles the run owes it so
-    // far (the run's flush hands it only the rest) ...
-    void SettleReelsInRun() {
+    void ClockReels(int32_t cycles) { reelsClock_.Clock(cycles); }
+    // Before anything reads the reels as a whole or sets them.
+    void SettleReels() { reelsClock_.Settle(); }
+    // A write that drives reels `first` and `second` (the same for one):
+    // only they take what they owe before it, and only their deadlines are
+    // found again after it. A write inside a quiet run hands them the
+    // cycles the run owes so far (the run's flush hands the reels only the
+    // rest), and the run goes no further than the reels' next deadline
+    // after the write, counted from where it fell: the rest of the run is
+    // owed to the reels rather than clocked at its end.
+    template <class Write>
+    void DriveReels(int32_t first, int32_t second, Write&& write) {
         Derived& self = Self();
         if (self.inQuietRun_) {
             const int32_t run = RunCycles();
             if (const int32_t owed = run - self.runReelCycles_; owed > 0) ClockReels(owed);
             self.runReelCycles_ = run;
         }
-        SettleReels();
-    }
-    // ... and the run goes no further than the reels' next deadline after
-    // the write, counted from where it fell. The reels were settled, so that
-    // span is open to them from here: the rest of the run is owed to them
-    // rather than clocked at its end.
-    void BoundRunByReels() {
-        Derived& self = Self();
+        reelsClock_.SettleReel(first);
+        reelsClock_.SettleReel(second);
+        write();
+        reelsClock_.Rearm(first, second);
         if (!self.inQuietRun_ || self.quietCycles_ <= 0) return;
-        const int32_t quiet = reels_.StarpointQuietCycles();
-        reelsClock_.Reopen(quiet);
-        const int64_t due = int64_t{RunCycles()} + quiet;
+        const int64_t due = int64_t{RunCycles()} +
+                            reelsClock_.NextDue([this] { return reels_.StarpointQuietCycles(); });
         self.quietCycles_ = static_cast<int32_t>(std::min<int64_t>(self.quietCycles_, due));
         self.checkAt_ = std::min(self.checkAt_, self.quietCycles_);
     }
@@ -325,7 +319,7 @@ class M1SYS85Board : public boards::ProgramBoard {
     std::array<chips::ReelDriveState, 6> reelStates_{};
     chips::ReelDrivers<chips::ReelDriveState> reels_;
     // The reels take the cycles of quiet spans in one go (see ClockReels).
-    chips::DeferredClock reelsClock_;
+    chips::StarpointReelClock<chips::ReelDriveState> reelsClock_{reels_};
     chips::DataPortState dataPort_;
     chips::DataCaptureModel capture_;
     chips::DataPortDecoder decoder_;

@@ -216,7 +216,10 @@ class SYS85Board final
     const SYS85Machine& Machine() const { return m_; }
     // Every part clocked every pass, no quiet runs: the reference the quiet
     // runs are held to.
-    void SetEager(bool eager) { eager_ = eager; }
+    void SetEager(bool eager) {
+        eager_ = eager;
+        reelsClock_.SetEager(eager);
+    }
 
     // The debug refresh: once per emulated frame, after a single step, at
     // the board's reset and from the debugger's "Update Debug".

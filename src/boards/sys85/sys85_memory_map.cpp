@@ -96,20 +96,21 @@ uint8_t SYS85Board::ReadIO(int32_t address) {
 }
 
 void SYS85Board::WriteIO(int32_t address, int32_t value) {
-    if (address < 0x2400 || address == 0x3404 || address == 0x3405) {
-        SettleReelsInRun();
-        if (address < 0x2200) {
-            reels_.WriteStarpointReel(value & 0x0F, 3);
-            reels_.WriteStarpointReel(value >> 4, 2);
-        } else if (address < 0x2400) {
-            reels_.WriteStarpointReel(value & 0x0F, 1);
-            reels_.WriteStarpointReel(value >> 4, 0);
-        } else if (address == 0x3404) {
-            reels_.WriteStarpointReel(value >> 4, 4);
-        } else {
-            reels_.WriteStarpointReel(value & 0x0F, 5);
-        }
-        BoundRunByReels();
+    if (address < 0x2400) {
+        // Two reels a byte: the low nibble drives the odd one.
+        const int32_t low = address < 0x2200 ? 3 : 1;
+        DriveReels(low, low - 1, [&] {
+            reels_.WriteStarpointReel(value & 0x0F, low);
+            reels_.WriteStarpointReel(value >> 4, low - 1);
+        });
+        return;
+    }
+    if (address == 0x3404) {
+        DriveReels(4, 4, [&] { reels_.WriteStarpointReel(value >> 4, 4); });
+        return;
+    }
+    if (address == 0x3405) {
+        DriveReels(5, 5, [&] { reels_.WriteStarpointReel(value & 0x0F, 5); });
         return;
     }
     if (address < 0x2600) {

@@ -191,27 +191,11 @@ class ReelDrivers {
     // below this stops no reel and starts or moves no bounce. 0 when a reel
     // is about to change state. A Starpoint reel may start a bounce whether
     // or not its bounce is enabled.
-    int32_t StarpointQuietCycles() const {
-        int64_t quiet = std::numeric_limits<int32_t>::max();
-        for (const Reel& r : reels_) {
-            if (r.ReelSinceStep < kStopCycles) {
-                quiet =
-                    std::min<int64_t>(quiet, static_cast<int64_t>(kStopCycles) - r.ReelSinceStep);
-            } else if (r.ReelStepInterval != r.ReelSinceStep || !r.ReelStopped ||
-                       r.ReelSpeedCount != 0) {
-                return 0;
-            }
-            if (!r.ReelBouncing &&
-                ((r.ReelPrevSpeedCount > r.ReelSpeedCount && r.ReelSpeedCount == 0) ||
-                 r.ReelBounceTrigger != 0)) {
-                return 0;
-            }
-            if (!r.ReelBounceEnable || !r.ReelBouncing) continue;
-            if (r.ReelBounceSpeed <= 0) return 0;
-            quiet = std::min<int64_t>(quiet,
-                                      static_cast<int64_t>(r.ReelBounceSpeed) - r.ReelBounceTimer);
-        }
-        return static_cast<int32_t>(std::max<int64_t>(quiet, 0));
+    int32_t StarpointQuietCycles() const { return QuietCycles(kReels - 1, Family::Starpoint); }
+    // The same for one reel, which TickStarpointReel clocks alone.
+    int32_t StarpointReelQuietCycles(int32_t reel) const {
+        return static_cast<int32_t>(
+            ReelQuietCycles(reels_[static_cast<size_t>(reel)], Family::Starpoint));
     }
 
     void WriteStarpointReel(int32_t pattern, int32_t reel) {
@@ -240,6 +224,12 @@ class ReelDrivers {
     void RunStarpointReel(int32_t cycles) {
         for (Reel& r : reels_) TickReel(r, cycles, Family::Starpoint);
     }
+    // One reel of RunStarpointReel: while a reel is quiet (see
+    // StarpointReelQuietCycles) its cycles may be handed over apart from the
+    // other reels'.
+    void TickStarpointReel(int32_t reel, int32_t cycles) {
+        TickReel(reels_[static_cast<size_t>(reel)], cycles, Family::Starpoint);
+    }
 
   private:
     enum class Family : uint8_t { MPU3, MPU4, Starpoint };
@@ -248,25 +238,30 @@ class ReelDrivers {
         if (lastReel >= kReels) lastReel = kReels - 1;
         int64_t quiet = std::numeric_limits<int32_t>::max();
         for (int32_t j = 0; j <= lastReel; ++j) {
-            const Reel& r = reels_[static_cast<size_t>(j)];
-            if (r.ReelSinceStep < kStopCycles) {
-                quiet =
-                    std::min<int64_t>(quiet, static_cast<int64_t>(kStopCycles) - r.ReelSinceStep);
-            } else if (r.ReelStepInterval != r.ReelSinceStep || !r.ReelStopped ||
-                       r.ReelSpeedCount != 0) {
-                return 0;
-            }
-            const bool mayStart = family != Family::MPU4 || r.ReelBounceEnable;
-            if (mayStart && !r.ReelBouncing &&
-                ((r.ReelPrevSpeedCount > r.ReelSpeedCount && r.ReelSpeedCount == 0) ||
-                 r.ReelBounceTrigger != 0))
-                return 0;
-            if (!r.ReelBounceEnable || !r.ReelBouncing) continue;
-            if (r.ReelBounceSpeed <= 0) return 0;
-            quiet = std::min<int64_t>(quiet,
-                                      static_cast<int64_t>(r.ReelBounceSpeed) - r.ReelBounceTimer);
+            quiet = std::min(quiet, ReelQuietCycles(reels_[static_cast<size_t>(j)], family));
+            if (quiet == 0) break;
         }
-        return static_cast<int32_t>(std::max<int64_t>(quiet, 0));
+        return static_cast<int32_t>(quiet);
+    }
+    // One reel's quiet span, 0 up to the int32_t range.
+    static int64_t ReelQuietCycles(const Reel& r, Family family) {
+        int64_t quiet = std::numeric_limits<int32_t>::max();
+        if (r.ReelSinceStep < kStopCycles) {
+            quiet = std::min(quiet, static_cast<int64_t>(kStopCycles) - r.ReelSinceStep);
+        } else if (r.ReelStepInterval != r.ReelSinceStep || !r.ReelStopped ||
+                   r.ReelSpeedCount != 0) {
+            return 0;
+        }
+        const bool mayStart = family != Family::MPU4 || r.ReelBounceEnable;
+        if (mayStart && !r.ReelBouncing &&
+            ((r.ReelPrevSpeedCount > r.ReelSpeedCount && r.ReelSpeedCount == 0) ||
+             r.ReelBounceTrigger != 0))
+            return 0;
+        if (!r.ReelBounceEnable || !r.ReelBouncing) return quiet;
+        if (r.ReelBounceSpeed <= 0) return 0;
+        return std::max<int64_t>(
+            std::min<int64_t>(quiet, static_cast<int64_t>(r.ReelBounceSpeed) - r.ReelBounceTimer),
+            0);
     }
 
     static bool ValidReel(int32_t reel) { return reel >= 0 && reel < kReels; }
