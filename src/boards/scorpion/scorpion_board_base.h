@@ -432,28 +432,33 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
                     return CPU::template kFetchedSteps<kDecoderChecks, cpu6809::kWaitOpcodes>;
             }
             ();
-            int32_t passes = 0;
+            // The passes owed without a look, and those of them still to
+            // come: the owed passes are passAt - left.
             int32_t passAt = look.passAt;
+            int32_t left = passAt;
             for (;;) {
-                if (const int32_t pc = r.pc; pc >= 0x8000) [[likely]] {
-                    const uint8_t opcode = rom[pc];
+                // The address after the opcode, which at 8000-FFFE needs
+                // no wrap.
+                const uint32_t next = static_cast<uint32_t>(r.pc) + 1;
+                if (next - 0x8001 < 0x7FFF) [[likely]] {
+                    const uint8_t opcode = rom[next - 1];
                     if (const auto step = steps[opcode]) [[likely]] {
-                        step(self.cpu_, (pc + 1) & 0xFFFF);
+                        step(self.cpu_, static_cast<int32_t>(next));
                         if (r.TotalCycles < self.runLookAt_) [[likely]] {
-                            if (passes < passAt) [[likely]] {
-                                ++passes;
+                            if (--left >= 0) [[likely]]
                                 continue;
-                            }
+                            left = 0;
                             // Short of the pass room only the clock's
                             // reading at the next head is due: the look
                             // would find nothing else.
-                            if (passes < look.passRoom) {
-                                look.passes = ++passes;
+                            if (passAt < look.passRoom) {
+                                look.passes = passAt + 1;
                                 if (self.ReadClockInRun(look)) {
                                     ExecuteFromFixedROM<kDecoderChecks>(self.cpu_, rom);
                                     break;
                                 }
                                 passAt = look.passAt = std::min(look.passRoom, look.clockAt - 1);
+                                left = passAt - look.passes;
                                 continue;
                             }
                         }
@@ -463,11 +468,10 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
                 } else {
                     self.cpu_.template Execute6809<kDecoderChecks>();
                 }
-                look.passes = passes;
-                const bool owed = LookInRun<kDecoderChecks, kWatchInterrupts>(self, look);
-                passes = look.passes;
-                if (!owed) break;
+                look.passes = passAt - left;
+                if (!LookInRun<kDecoderChecks, kWatchInterrupts>(self, look)) break;
                 passAt = look.passAt;
+                left = passAt - look.passes;
             }
         }
         // The heads of the owed passes and of the pass's own.
