@@ -424,14 +424,9 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         } else {
             LookAgain(self, look, 0);
             using CPU = std::remove_reference_t<decltype(self.cpu_)>;
-            const auto& steps = []() -> const auto& {
-                if constexpr (kWatchInterrupts)
-                    return CPU::template kFetchedSteps<kDecoderChecks,
-                                                       cpu6809::kWaitOrUnmaskOpcodes>;
-                else
-                    return CPU::template kFetchedSteps<kDecoderChecks, cpu6809::kWaitOpcodes>;
-            }
-            ();
+            constexpr const std::array<bool, 256>& kWatched =
+                kWatchInterrupts ? cpu6809::kWaitOrUnmaskOpcodes : cpu6809::kWaitOpcodes;
+            const auto& steps = CPU::template kFetchedSteps<kDecoderChecks, kWatched>;
             // The passes owed without a look, and those of them still to
             // come: the owed passes are passAt - left.
             int32_t passAt = look.passAt;
