@@ -164,6 +164,11 @@ std::vector<LoopCase> LoopCases() {
     const auto unmask = [](const std::string& how) {
         return "        ORCC #$10\n        BSR LONG\n" + how + "        BSR LONG\n";
     };
+    // Every 16th turn: an instruction that halts the board.
+    const auto halting = [](const std::string& bytes) {
+        return "        LDA COUNT+1\n        ANDA #$0F\n        BNE GOON\n        FCB " + bytes +
+               "\nGOON    NOP\n";
+    };
     return {
         {"ANDCC unmasks the IRQ", unmask("        ANDCC #$EF\n"), true, false, false},
         {"TFR to CC unmasks the IRQ", unmask("        LDA #$00\n        TFR A,CC\n"), true, false,
@@ -192,11 +197,11 @@ std::vector<LoopCase> LoopCases() {
          false},
         {"CWAI", "        CWAI #$EF\n", true, false, false},
         {"SYNC", "        SYNC\n", true, false, false},
-        {"undefined opcode", "        FCB $01\n", true, false, true},
-        {"undefined opcode, decoder checks on", "        FCB $01\n", true, true, true},
-        {"undefined index form", "        FCB $A6,$87\n", true, false, true},
-        {"undefined index form, decoder checks on", "        FCB $A6,$87\n", true, true, true},
-        {"undefined prefix opcode", "        FCB $10,$01\n", true, false, true},
+        {"undefined opcode", halting("$01"), true, false, true},
+        {"undefined opcode, decoder checks on", halting("$01"), true, true, true},
+        {"undefined index form", halting("$A6,$87"), true, false, true},
+        {"undefined index form, decoder checks on", halting("$A6,$87"), true, true, true},
+        {"undefined prefix opcode", halting("$10,$01"), true, false, true},
         {"prefix opcodes",
          "        LDY #$1234\n        CMPY #$1234\n        LBNE MAIN\n        CMPU #0\n"
          "        LDS #$1F00\n",
@@ -222,9 +227,9 @@ Scorp1Board& BoardOf<Scorp1Board>(ScorpionRig& rig) {
 }
 
 // Runs the case on an eager and a quiet board side by side, slice by slice,
-// the clock moving now and then so that speed windows close inside runs,
-// and compares them after every slice. A halted board is started again
-// where it stopped.
+// from a total short of its wrap, the clock moving now and then so that
+// speed windows close inside runs, and compares them after every slice. A
+// halted board is started again where it stopped.
 template <class Board>
 void CompareWithEager(core::TechType tech, const LoopCase& c, const std::vector<uint8_t>& image) {
     ScorpionRig eager;
@@ -242,6 +247,7 @@ void CompareWithEager(core::TechType tech, const LoopCase& c, const std::vector<
         board.SetProgramRomNames({"loop.bin", "", "", ""});
         ASSERT_TRUE(board.LoadROMs());
         board.Reset();
+        board.CPU().regs.TotalCycles = cpu6809::kTotalCyclesWrap - 1'000'003;
         if (c.decoderChecks) {
             debugger::DebuggerState& d = rig->emu->Debug.MainDebugState;
             d.BreakPCEnabled = 1;
@@ -252,7 +258,10 @@ void CompareWithEager(core::TechType tech, const LoopCase& c, const std::vector<
     Board& a = BoardOf<Board>(quick);
     Board& b = BoardOf<Board>(eager);
     int32_t halts = 0;
-    for (int32_t slice = 0; slice < 400; ++slice) {
+    // An emulated second.
+    for (int64_t slice = 0, cycles = 0; cycles < 2'000'000; ++slice) {
+        ASSERT_LT(slice, 5000);
+        const int32_t before = a.CPU().regs.TotalCycles;
         for (ScorpionRig* rig : {&eager, &quick}) {
             Board& board = BoardOf<Board>(*rig);
             if (slice % 5 == 0) rig->clock.Advance(std::chrono::milliseconds(slice % 3 * 12));
@@ -262,6 +271,8 @@ void CompareWithEager(core::TechType tech, const LoopCase& c, const std::vector<
             }
             board.RunSlice();
         }
+        cycles += (a.CPU().regs.TotalCycles - before + cpu6809::kTotalCyclesWrap) %
+                  cpu6809::kTotalCyclesWrap;
         SCOPED_TRACE("slice " + std::to_string(slice));
         ASSERT_EQ(a.CPU().regs.TotalCycles, b.CPU().regs.TotalCycles);
         ASSERT_EQ(a.CPU().regs.pc, b.CPU().regs.pc);
@@ -273,9 +284,9 @@ void CompareWithEager(core::TechType tech, const LoopCase& c, const std::vector<
         ASSERT_TRUE(orvex::test::MachineStream(*quick.emu) ==
                     orvex::test::MachineStream(*eager.emu));
     }
-    EXPECT_GT(a.IrqEntries(), 20);
+    EXPECT_GT(a.IrqEntries(), 200);
     if (c.halts) {
-        EXPECT_GT(halts, 100);
+        EXPECT_GT(halts, 50);
     } else {
         EXPECT_EQ(halts, 0) << quick.emu->Log.LastLine();
     }
