@@ -37,10 +37,12 @@ TEST(WatchedOpcodes, EveryOtherOpcodeCountsAFewCyclesAndNeitherWaitsNorUnmasks) 
     for (int32_t op = 0; op < 256; ++op) {
         if (cpu6809::kWaitOpcodes[static_cast<size_t>(op)]) continue;
         const bool mayUnmask = cpu6809::kWaitOrUnmaskOpcodes[static_cast<size_t>(op)];
+        // The operands' bytes, the stacks and the indirect addresses are
+        // the fill's, each opcode's own; what a step writes stays.
+        for (size_t a = 0; a < bus.memory.size(); ++a)
+            bus.memory[a] = static_cast<uint8_t>(a * 37 + 11 + static_cast<size_t>(op));
         for (int32_t second = 0; second < 256; ++second) {
             for (const int32_t cc : {0x00, 0x50, 0xD0, 0xFF}) {
-                for (size_t a = 0; a < bus.memory.size(); ++a)
-                    bus.memory[a] = static_cast<uint8_t>(a * 37 + 11 + second);
                 bus.memory[0x4000] = static_cast<uint8_t>(op);
                 bus.memory[0x4001] = static_cast<uint8_t>(second);
                 cpu6809::M6809Registers& r = cpu.regs;
@@ -52,14 +54,16 @@ TEST(WatchedOpcodes, EveryOtherOpcodeCountsAFewCyclesAndNeitherWaitsNorUnmasks) 
                 r.Y = 0xB000;
                 r.CwaiWait = r.SyncWait = 0;
                 cpu.Execute6809<false>();
-                SCOPED_TRACE("opcode " + std::to_string(op) + ", " + std::to_string(second) +
-                             ", CC " + std::to_string(cc));
-                ASSERT_GE(r.InstrCycles, 1);
-                ASSERT_LE(r.InstrCycles, cpu6809::kMostUnwatchedCycles);
-                ASSERT_EQ(r.CwaiWait | r.SyncWait, 0);
+                const auto where = [&] {
+                    return "opcode " + std::to_string(op) + ", " + std::to_string(second) +
+                           ", CC " + std::to_string(cc);
+                };
+                ASSERT_GE(r.InstrCycles, 1) << where();
+                ASSERT_LE(r.InstrCycles, cpu6809::kMostUnwatchedCycles) << where();
+                ASSERT_EQ(r.CwaiWait | r.SyncWait, 0) << where();
                 if (!mayUnmask) {
-                    ASSERT_EQ(r.I, cc & cpu6809::Flag::I ? cpu6809::Flag::I : r.I);
-                    ASSERT_EQ(r.F, cc & cpu6809::Flag::F ? cpu6809::Flag::F : r.F);
+                    ASSERT_EQ(r.I, cc & cpu6809::Flag::I ? cpu6809::Flag::I : r.I) << where();
+                    ASSERT_EQ(r.F, cc & cpu6809::Flag::F ? cpu6809::Flag::F : r.F) << where();
                 }
                 most = std::max(most, r.InstrCycles);
             }
