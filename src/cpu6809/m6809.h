@@ -80,6 +80,20 @@ class M6809 {
     // past it.
     template <bool kChecks = true>
     void ExecuteFetched(int32_t opcode);
+    // ExecuteFetched's steps of the page-0 opcodes, for a board loop that
+    // calls the step itself, with none where kLeft holds the opcode (the
+    // loop steps those through ExecuteFetched). A step takes the processor
+    // and pc past the opcode, 0-FFFF.
+    using FetchedStep = void (*)(M6809&, int32_t pc);
+
+  private:
+    template <bool kChecks>
+    static constexpr std::array<FetchedStep, 256> FetchedStepTable(
+        const std::array<bool, 256>& left);
+
+  public:
+    template <bool kChecks, const std::array<bool, 256>& kLeft>
+    static constexpr std::array<FetchedStep, 256> kFetchedSteps = FetchedStepTable<kChecks>(kLeft);
     // True while any of the decoder's checks (the opcode, PC and cycle
     // breaks, the first-use lines) could fire. The checks only read the
     // debugger's settings, so the answer holds until the settings change.

@@ -68,6 +68,16 @@ inline void M6809<Bus, Traits>::ExecuteFetched(int32_t opcode) {
 }
 
 template <M6809Bus Bus, class Traits>
+template <bool kChecks>
+constexpr std::array<typename M6809<Bus, Traits>::FetchedStep, 256>
+M6809<Bus, Traits>::FetchedStepTable(const std::array<bool, 256>& left) {
+    std::array<FetchedStep, 256> steps = kSteps<kChecks>;
+    for (size_t op = 0; op < steps.size(); ++op)
+        if (left[op]) steps[op] = nullptr;
+    return steps;
+}
+
+template <M6809Bus Bus, class Traits>
 bool M6809<Bus, Traits>::DecoderChecksWanted() const {
     if constexpr (Checks::kPresent) return Checks::AnyDue(services_.debug);
     return false;

@@ -130,10 +130,6 @@ class Scorp1Board final : public ScorpBoardBase {
     // The quiet run's share of the board (see ScorpBoardBase::QuietRun).
     static constexpr int32_t kSoundTick = 500;
     static bool QuietStepFits(int32_t) { return true; }
-    template <bool kDecoderChecks>
-    void ExecuteQuiet() {
-        ExecuteFromFixedROM<kDecoderChecks>(cpu_, m_.Memory.ROMSpace.data());
-    }
     // A request the next pass would serve.
     bool InterruptDue() const {
         return (irq_.FIRQRequest | irq_.TimerIRQRequest | irq_.NMIPending) != 0;

@@ -161,12 +161,10 @@ class Scorp2Board final : public ScorpBoardBase {
     static constexpr int32_t kSliceCycles = 50;
     // The quiet run's share of the board (see ScorpBoardBase::QuietRun).
     static constexpr int32_t kSoundTick = 10000;
-    // A pass as long as a turn ends the run.
+    // A pass as long as a turn ends the run. No opcode the run owes
+    // without a look is that long.
     static bool QuietStepFits(int32_t cycles) { return cycles < kSliceCycles; }
-    template <bool kDecoderChecks>
-    void ExecuteQuiet() {
-        ExecuteFromFixedROM<kDecoderChecks>(cpu_, m_.Memory.ROMSpace.data());
-    }
+    static_assert(cpu6809::kMostUnwatchedCycles < kSliceCycles);
     // An interrupt the next pass would take or a request it would serve.
     bool InterruptDue() const {
         const cpu6809::M6809Registers& r = cpu_.regs;

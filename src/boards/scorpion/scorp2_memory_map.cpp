@@ -133,7 +133,11 @@ void Scorp2Board::WriteIO(int32_t address, int32_t value) {
             s_.Sound.NecBankBits(value & 2);
             break;
         case Scorp2Port::LampEnable: mux_.Enable = value; break;
-        case Scorp2Port::TimerEnable: irq_.TimerIRQEnable = value; break;
+        case Scorp2Port::TimerEnable:
+            // May let a masked timer request in: a quiet run looks again.
+            irq_.TimerIRQEnable = value;
+            LookAgainInRun();
+            break;
         case Scorp2Port::Inhibit: loop_.CoinInhibit = 0; break;
         case Scorp2Port::Payout:
             loop_.PayoutLatch = value;

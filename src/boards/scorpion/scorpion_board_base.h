@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "boards/board.h"
 #include "boards/common/board_records.h"
@@ -33,6 +34,7 @@
 #include "core/common/state_visit.h"
 #include "cpu6809/m6809.h"
 #include "cpu6809/registers.h"
+#include "cpu6809/watched_opcodes.h"
 #include "render/displays/board_views.h"
 
 namespace orvex::scorpion {
@@ -177,17 +179,6 @@ int32_t ScorpAutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 // (position 15 first unless the layout reverses the display).
 std::string ScorpAlphaLine(const chips::ScorpAlphaState& state, bool reversed);
 
-// A quiet run's step: an opcode in the fixed ROM is read straight from it,
-// as the bus would read it while no access is watched (no run is planned
-// otherwise).
-template <bool kDecoderChecks, class CPU>
-[[gnu::always_inline]] inline void ExecuteFromFixedROM(CPU& cpu, const uint8_t* rom) {
-    if (const int32_t pc = cpu.regs.pc; pc >= 0x8000)
-        cpu.template ExecuteFetched<kDecoderChecks>(rom[pc]);
-    else
-        cpu.template Execute6809<kDecoderChecks>();
-}
-
 class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
   public:
     ScorpBoardBase(const ScorpBoardBase&) = delete;
@@ -305,6 +296,8 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     void StopBoard(Self& self) {
         self.cpu_.regs.Running = 0;
         m_.Running.Stop();
+        // A halt from inside an instruction ends a quiet run there.
+        LookAgainInRun();
     }
     template <class Self>
     boards::SliceEnd RunBoardSlice(Self& self) {
@@ -376,80 +369,184 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // would serve (InterruptDue) and whether one may come due inside the
     // run (InterruptMayComeDue), its own parts' deadlines (PlanOwnParts,
     // false when no run may start) and their share of the flush
-    // (FlushOwnParts), its sound tick's period (kSoundTick) and how it steps
-    // the processor (ExecuteQuiet, with the decoder's checks or without).
+    // (FlushOwnParts), and its sound tick's period (kSoundTick).
     // Each owed pass's head reads the clock when the full pass would; a
     // window that closes may change the frame's length, so its pass is the
     // run's last.
+    //
+    // The loop reads an opcode in the fixed ROM itself, as the bus would
+    // read it while no access is watched (no run is planned otherwise). An
+    // opcode outside the watch table (cpu6809/watched_opcodes.h) counts a
+    // few cycles and at least one, leaves the processor running unless a
+    // halt stops the board, and neither waits nor clears a mask: it is owed
+    // with two tests, one of the processor's total against where the run
+    // looks again (runLookAt_) and one of its passes. What may change the
+    // answer from inside an instruction (a flush, a halt, the timer's enable
+    // while its request stands masked) drops that limit to 0, so that the
+    // test sees it too. Any other instruction is asked everything after its
+    // step. The owed cycles are the total's since the run began; the owed
+    // passes' count stays in the loop, which adds it when the run ends.
     template <bool kDecoderChecks, class Self>
     void QuietRun(Self& self) {
+        // Asked once: a request that stands neither now nor after a device
+        // access (which ends the run) cannot come due inside it.
+        if (self.InterruptMayComeDue())
+            QuietLoop<kDecoderChecks, true>(self);
+        else
+            QuietLoop<kDecoderChecks, false>(self);
+    }
+    // What the run's look reads and keeps, out of the loop's registers.
+    struct QuietLook {
+        int32_t cycleRoom;  // the owed cycles' room
+        int32_t passRoom;   // the owed passes' room
+        int32_t clockAt;    // the pass whose head reads the clock next
+        int32_t passes;     // the owed passes
+        int32_t passAt;     // the passes owed without a look
+    };
+    template <bool kDecoderChecks, bool kWatchInterrupts, class Self>
+    static void QuietLoop(Self& self) {
         cpu6809::M6809Registers& r = self.cpu_.regs;
         // The first halves' owed cycles (the second and the speed window)
         // include the previous instruction's; the second halves' do not.
         // Both stay under the plan.
-        runFirstCycles_ = r.InstrCycles;
-        runStartCycles_ = r.TotalCycles;
-        owedPasses_ = 0;
-        inQuietRun_ = true;
-        const int32_t cycleRoom = quietCycles_ - r.InstrCycles;
-        const int32_t passRoom = quietPasses_ - 2;
-        // Asked once: a request that stands neither now nor after a device
-        // access (which ends the run) cannot come due inside it.
-        const bool watchInterrupts = self.InterruptMayComeDue();
-        constexpr bool kTurns = requires {
-            self.RunTurnInRun(0);
-        };
-        if constexpr (kTurns) runTurnAt_ = self.FirstTurnInRun();
-        // The owed cycles at which to look again: the room's end or a turn.
-        int32_t lookAt = cycleRoom;
-        if constexpr (kTurns) lookAt = std::min(cycleRoom, runTurnAt_);
-        int32_t owed = 0;
-        // The clock's countdown is held here while the run goes on (nothing
-        // a step reaches reads it) and put back when it is read or the run
-        // ends. A window that closes makes its pass the run's last, the
-        // end every other test would only come to.
-        int32_t clockIn = window_.countdown;
-        for (;;) {
-            if (--clockIn <= 0) [[unlikely]] {
-                window_.countdown = clockIn;
-                const bool closed = CloseSpeedWindow(r.TotalCycles, false);
-                clockIn = window_.countdown;
-                if (closed) {
-                    self.template ExecuteQuiet<kDecoderChecks>();
-                    break;
+        self.runFirstCycles_ = r.InstrCycles;
+        self.runStartCycles_ = r.TotalCycles;
+        self.inQuietRun_ = true;
+        if constexpr (kTurns<Self>) self.runTurnAt_ = self.FirstTurnInRun();
+        // The countdown is put back when the run ends. A window that closes
+        // makes its pass the run's last, the end every other test would
+        // only come to.
+        QuietLook look{self.quietCycles_ - r.InstrCycles, self.quietPasses_ - 2,
+                       self.window_.countdown - 1, 0, 0};
+        const uint8_t* const rom = self.m_.Memory.ROMSpace.data();
+        if (look.clockAt <= 0 && self.ReadClockInRun(look)) {
+            ExecuteFromFixedROM<kDecoderChecks>(self.cpu_, rom);
+        } else {
+            LookAgain(self, look, 0);
+            using CPU = std::remove_reference_t<decltype(self.cpu_)>;
+            constexpr const std::array<bool, 256>& kWatched =
+                kWatchInterrupts ? cpu6809::kWaitOrUnmaskOpcodes : cpu6809::kWaitOpcodes;
+            const auto& steps = CPU::template kFetchedSteps<kDecoderChecks, kWatched>;
+            // The passes owed without a look, and those of them still to
+            // come: the owed passes are passAt - left.
+            int32_t passAt = look.passAt;
+            int32_t left = passAt;
+            for (;;) {
+                // The address after the opcode, which at 8000-FFFE needs
+                // no wrap.
+                const uint32_t next = static_cast<uint32_t>(r.pc) + 1;
+                if (next - 0x8001 < 0x7FFF) [[likely]] {
+                    const uint8_t opcode = rom[next - 1];
+                    if (const auto step = steps[opcode]) [[likely]] {
+                        step(self.cpu_, static_cast<int32_t>(next));
+                        if (r.TotalCycles < self.runLookAt_) [[likely]] {
+                            if (--left >= 0) [[likely]]
+                                continue;
+                            left = 0;
+                            // Short of the pass room only the clock's
+                            // reading at the next head is due: the look
+                            // would find nothing else.
+                            if (passAt < look.passRoom) {
+                                look.passes = passAt + 1;
+                                if (self.ReadClockInRun(look)) {
+                                    ExecuteFromFixedROM<kDecoderChecks>(self.cpu_, rom);
+                                    break;
+                                }
+                                passAt = look.passAt = std::min(look.passRoom, look.clockAt - 1);
+                                left = passAt - look.passes;
+                                continue;
+                            }
+                        }
+                    } else {
+                        self.cpu_.template ExecuteFetched<kDecoderChecks>(opcode);
+                    }
+                } else {
+                    self.cpu_.template Execute6809<kDecoderChecks>();
                 }
+                look.passes = passAt - left;
+                if (!LookInRun<kDecoderChecks, kWatchInterrupts>(self, look)) break;
+                passAt = look.passAt;
+                left = passAt - look.passes;
             }
-            self.template ExecuteQuiet<kDecoderChecks>();
-            const int32_t ic = r.InstrCycles;
-            // A flush inside the step (a device reached) left the count
-            // past the room.
-            if (ic <= 0 || !self.QuietStepFits(ic) || owedPasses_ >= passRoom ||
-                self.cpu_.IsWaiting() || r.Running == 0 || (watchInterrupts && self.InterruptDue()))
-                break;
-            if (owed + ic >= lookAt) [[unlikely]] {
-                if (owed + ic >= cycleRoom) break;
-                if constexpr (kTurns) {
-                    // A turn that stopped the machine makes its instruction
-                    // the pass's own: the eager loop ends after that pass.
-                    if (!self.RunTurnInRun(owed + ic)) break;
-                    lookAt = std::min(cycleRoom, runTurnAt_);
-                }
-            }
-            owed += ic;
-            ++owedPasses_;
         }
-        window_.countdown = clockIn;
-        quietCycles_ = 0;
-        if (inQuietRun_) FlushQuietRun(self, owed);
+        // The heads of the owed passes and of the pass's own.
+        self.window_.countdown = look.clockAt - look.passes;
+        self.quietCycles_ = 0;
+        if (self.inQuietRun_) self.FlushQuietRun(self, self.QuietRunOwed(self) - r.InstrCycles);
+        // Nothing a flush inside an instruction reaches reads the count.
+        self.loop_.InstructionCount += look.passes;
     }
+    template <class Self>
+    static constexpr bool kTurns = requires(Self& self) {
+        self.RunTurnInRun(0);
+    };
+    // After an instruction the loop did not owe at once: whether it is
+    // owed, and where the loop looks again. A pass whose head closes the
+    // clock window runs its instruction here and ends the run.
+    template <bool kDecoderChecks, bool kWatchInterrupts, class Self>
+    [[gnu::noinline]] static bool LookInRun(Self& self, QuietLook& look) {
+        const cpu6809::M6809Registers& r = self.cpu_.regs;
+        // A flush inside the step (a device reached) ended the run.
+        const int32_t ic = r.InstrCycles;
+        if (ic <= 0 || !self.QuietStepFits(ic) || look.passes >= look.passRoom ||
+            !self.inQuietRun_ || self.cpu_.IsWaiting() || r.Running == 0 ||
+            (kWatchInterrupts && self.InterruptDue()))
+            return false;
+        const int32_t owed = self.QuietRunOwed(self);
+        if (owed >= look.cycleRoom) return false;
+        if constexpr (kTurns<Self>) {
+            // A turn that stopped the machine makes its instruction the
+            // pass's own: the eager loop ends after that pass.
+            if (owed >= self.runTurnAt_ && !self.RunTurnInRun(owed)) return false;
+        }
+        ++look.passes;
+        if (look.passes >= look.clockAt && self.ReadClockInRun(look)) {
+            ExecuteFromFixedROM<kDecoderChecks>(self.cpu_, self.m_.Memory.ROMSpace.data());
+            return false;
+        }
+        LookAgain(self, look, owed);
+        return true;
+    }
+    // Reads the clock at the head of the pass after the owed ones: true
+    // when the window closed.
+    bool ReadClockInRun(QuietLook& look) {
+        const bool closed = CloseSpeedWindow(Regs().TotalCycles, false);
+        look.clockAt = look.passes + window_.countdown;
+        return closed;
+    }
+    // Where to look again with `owed` cycles owed: short of the pass room
+    // and the next head's clock reading, and at the cycle room's end or a
+    // turn, in the processor's total. No step without a look crosses the
+    // total's wrap: the loop looks at every step near it.
+    template <class Self>
+    static void LookAgain(Self& self, QuietLook& look, int32_t owed) {
+        look.passAt = std::min(look.passRoom, look.clockAt - 1);
+        int32_t at = look.cycleRoom;
+        if constexpr (kTurns<Self>) at = std::min(at, self.runTurnAt_);
+        constexpr int32_t kLast = cpu6809::kTotalCyclesWrap - cpu6809::kMostUnwatchedCycles;
+        const int32_t total = self.cpu_.regs.TotalCycles;
+        self.runLookAt_ = total < kLast ? std::min(kLast - total, at - owed) + total : 0;
+    }
+    // A quiet run's step through the bus, or from the fixed ROM as the bus
+    // would read it.
+    template <bool kDecoderChecks, class CPU>
+    static void ExecuteFromFixedROM(CPU& cpu, const uint8_t* rom) {
+        if (const int32_t pc = cpu.regs.pc; pc >= 0x8000)
+            cpu.template ExecuteFetched<kDecoderChecks>(rom[pc]);
+        else
+            cpu.template Execute6809<kDecoderChecks>();
+    }
+    // From inside an instruction: the quiet run's loop asks everything
+    // after it.
+    void LookAgainInRun() { runLookAt_ = 0; }
     // Before an access whose device the quiet run's owed cycles reach: the
     // run so far, and the run ends after this instruction.
     template <class Self>
     void TouchDevice(Self& self) {
         if (inQuietRun_) FlushQuietRun(self, QuietRunOwed(self));
     }
-    // The cycles of the owed instructions while one more is under way; -1
-    // outside a quiet run.
+    // The cycles of the owed instructions while one more is under way (and
+    // theirs and its own after it); -1 outside a quiet run.
     template <class Self>
     int32_t QuietRunOwed(const Self& self) const {
         if (!inQuietRun_) return -1;
@@ -458,22 +555,20 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         return owed;
     }
     // What every owed pass would have done, done once for their total: no
-    // deadline fell inside them and no interrupt was taken.
+    // deadline fell inside them and no interrupt was taken. Their count the
+    // run's loop adds.
     template <class Self>
     void FlushQuietRun(Self& self, int32_t cycles) {
         inQuietRun_ = false;
-        const int32_t owedPasses = owedPasses_;
-        // Past any room: the run's loop, which tests the count after every
-        // step, ends without a test of its own for a flush.
-        owedPasses_ = INT32_MAX;
+        LookAgainInRun();
         loop_.FpsCycles += runFirstCycles_ + cycles;
-        if (owedPasses == 0) return;
+        // Every owed pass counts a cycle at least.
+        if (cycles == 0) return;
         self.FlushOwnParts(cycles);
         StepLampStrobe(cycles);
         m_.Alpha.RunAlphaFlash(cycles);
         RunCoinMechs(cycles);
         loop_.SoundTickCycles += cycles;
-        loop_.InstructionCount += owedPasses;
         loop_.FrameCycles += cycles;
     }
     // Every part asked how far it can go before something happens: the
@@ -639,8 +734,8 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     int32_t quietPasses_ = 0;
     int32_t runFirstCycles_ = 0;  // the instruction before the run's
     int32_t runStartCycles_ = 0;  // the total when the run began
-    int32_t owedPasses_ = 0;
-    bool inQuietRun_ = false;  // a run owes passes; a device access ends it
+    int32_t runLookAt_ = 0;       // the total at which the loop looks again
+    bool inQuietRun_ = false;     // a run owes passes; a device access ends it
     // A board whose second processor takes turns inside a quiet run (the
     // Scorpion 2's dot-matrix board) gives the owed cycles at which its next
     // turn falls (FirstTurnInRun) and runs it after the owed instruction
