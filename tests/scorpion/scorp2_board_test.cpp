@@ -295,8 +295,9 @@ TEST_F(Scorp2, WordsReadAndWriteAsTheirBytes) {
     for (const int32_t a : {0x0000, 0x0100, 0x1FFE, 0x1FFF}) {
         b.Scorp2Write16(a, 0xA55A ^ a);
         EXPECT_EQ(Mem().RAMSpace[static_cast<size_t>(a)], ((0xA55A ^ a) >> 8) & 0xFF) << a;
-        if (a < 0x1FFF)
+        if (a < 0x1FFF) {
             EXPECT_EQ(Mem().RAMSpace[static_cast<size_t>(a + 1)], (0xA55A ^ a) & 0xFF) << a;
+        }
     }
 }
 
