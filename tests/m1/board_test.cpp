@@ -72,15 +72,7 @@ class TickingClock final : public platform::Clock {
 
 // A rig whose board reads the ticking clock.
 struct TickingRig : M1Rig {
-    TickingRig() {
-        emu->InstallBoardServices({.clock = &ticking,
-                                   .random = &random,
-                                   .online = &online,
-                                   .samples = &samples,
-                                   .statistics = &stats,
-                                   .frames = &frames,
-                                   .boardSound = &sound});
-    }
+    TickingRig() { Rebuild(&ticking); }
     TickingClock ticking;
 };
 
@@ -158,20 +150,27 @@ struct M1LazyCase {
 };
 class M1Lazy : public ::testing::TestWithParam<M1LazyCase> {};
 
+// The test program started on an eager board and a lazy one, with the
+// case's sound fitted.
+template <class Rig>
+void StartEagerAndLazy(Rig& eager, Rig& lazy, const M1LazyCase& c) {
+    eager.Board().SetEager(true);
+    for (Rig* rig : {&eager, &lazy}) {
+        rig->Switch(29).State = 1;
+        rig->sound.soundSystemType = c.soundType;
+        rig->sound.okiNAR = c.okiNAR;
+        // The NEC's sample has ended: every sample tick asks for the FIRQ.
+        if (c.soundType == 2) rig->sound.necCurrent = 1;
+        rig->TestProgram();
+        ASSERT_TRUE(rig->Board().Start());
+    }
+}
+
 TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
     using Rig = M1Rig;
     Rig eager;
     Rig lazy;
-    eager.Board().SetEager(true);
-    for (Rig* rig : {&eager, &lazy}) {
-        rig->Switch(29).State = 1;
-        rig->sound.soundSystemType = GetParam().soundType;
-        rig->sound.okiNAR = GetParam().okiNAR;
-        // The NEC's sample has ended: every sample tick asks for the FIRQ.
-        if (GetParam().soundType == 2) rig->sound.necCurrent = 1;
-        rig->TestProgram();
-        ASSERT_TRUE(rig->Board().Start());
-    }
+    ASSERT_NO_FATAL_FAILURE(StartEagerAndLazy(eager, lazy, GetParam()));
     for (int frame = 0; frame < 60; ++frame) {
         for (Rig* rig : {&eager, &lazy}) {
             if (frame == 10) {
@@ -232,15 +231,7 @@ TEST_P(M1Lazy, QuietRunsMatchTheEagerBoard) {
 TEST_P(M1Lazy, WindowsClosingInsideQuietRunsMatchTheEagerBoard) {
     TickingRig eager;
     TickingRig lazy;
-    eager.Board().SetEager(true);
-    for (TickingRig* rig : {&eager, &lazy}) {
-        rig->Switch(29).State = 1;
-        rig->sound.soundSystemType = GetParam().soundType;
-        rig->sound.okiNAR = GetParam().okiNAR;
-        if (GetParam().soundType == 2) rig->sound.necCurrent = 1;
-        rig->TestProgram();
-        ASSERT_TRUE(rig->Board().Start());
-    }
+    ASSERT_NO_FATAL_FAILURE(StartEagerAndLazy(eager, lazy, GetParam()));
     int shrunk = 0, grown = 0;
     int32_t frame = eager.emu->Run.CyclesPerFrame;
     for (int slice = 0; slice < 150; ++slice) {

@@ -41,9 +41,10 @@ class M1Fixture : public ::testing::Test {
         Rebuild();
     }
 
-    // The board made afresh on the fixture's services.
-    void Rebuild() {
-        emu->InstallBoardServices({.clock = &clock,
+    // The board made afresh on the fixture's services (and `boardClock`
+    // in place of the fixture's clock when one is given).
+    void Rebuild(const platform::Clock* boardClock = nullptr) {
+        emu->InstallBoardServices({.clock = boardClock != nullptr ? boardClock : &clock,
                                    .random = &random,
                                    .online = &online,
                                    .samples = &samples,

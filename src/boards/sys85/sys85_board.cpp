@@ -129,8 +129,8 @@ boards::SliceEnd SYS85Board::RunSlice() {
 // Inside a run the I/O accesses go ahead as they would: none but the reels'
 // depends on the owed cycles, and the reels driven take what the run owes
 // them before the write, after which the run goes no further than the
-// reels' next deadline (DriveReels); a read of their optos needs neither. A nonzero meter write asks for the FIRQ, which the pass of
-// its instruction takes.
+// reels' next deadline (DriveReels); a read of their optos needs neither. A nonzero meter write
+// asks for the FIRQ, which the pass of its instruction takes.
 //
 // The run's first pass did its first half before the run; every later first
 // half takes the instruction before it, so after an instruction the owed
