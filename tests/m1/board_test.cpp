@@ -383,22 +383,29 @@ TEST(M1Lazy, AMaskedInterruptIsTakenWhereTheMaskClears) {
         std::vector<uint8_t> code;
         int64_t (M1Board::*entries)() const;
     };
+    // The DUART's timer set to ask for the IRQ after 100 cycles.
+    const std::vector<uint8_t> timerAsks = {
+        0x86, 0x60, 0xB7, 0x20, 0x74,  // LDA #$60; STA ACR: timer mode
+        0x86, 0x00, 0xB7, 0x20, 0x76,  // LDA #0;   STA CTUR
+        0x86, 0x64, 0xB7, 0x20, 0x77,  // LDA #100; STA CTLR
+        0xB6, 0x20, 0x7E,              // LDA start counter
+        0x86, 0x08, 0xB7, 0x20, 0x75,  // LDA #8;   STA IMR: counter ready
+    };
+    const auto then = [](std::vector<uint8_t> head, const std::vector<uint8_t>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
     const Case cases[] = {
-        // The DUART's timer asks for the IRQ after 100 cycles while the
-        // reset's mask holds it through a 16,000-cycle loop; ANDCC then
-        // unmasks it.
+        // The timer's IRQ held by the reset's mask through a 16,000-cycle
+        // loop; ANDCC then unmasks it.
         {"IRQ",
-         {
-             0x86, 0x60, 0xB7, 0x20, 0x74,  // LDA #$60; STA ACR: timer mode
-             0x86, 0x00, 0xB7, 0x20, 0x76,  // LDA #0;   STA CTUR
-             0x86, 0x64, 0xB7, 0x20, 0x77,  // LDA #100; STA CTLR
-             0xB6, 0x20, 0x7E,              // LDA start counter
-             0x86, 0x08, 0xB7, 0x20, 0x75,  // LDA #8;   STA IMR: counter ready
-             0x8E, 0x07, 0xD0,              // LDX #2000
-             0x30, 0x1F, 0x26, 0xFC,        // LEAX -1,X; BNE
-             0x1C, 0xEF,                    // ANDCC #$EF
-             0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
-         },
+         then(timerAsks,
+              {
+                  0x8E, 0x07, 0xD0,              // LDX #2000
+                  0x30, 0x1F, 0x26, 0xFC,        // LEAX -1,X; BNE
+                  0x1C, 0xEF,                    // ANDCC #$EF
+                  0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
+              }),
          &M1Board::IRQEntries},
         // The sample chip's ready line, polled under the reset's mask, asks
         // for the FIRQ; the loop, then ANDCC, unmask it.
@@ -414,19 +421,14 @@ TEST(M1Lazy, AMaskedInterruptIsTakenWhereTheMaskClears) {
         // The same unmasked by the CC a PULS pulls, and by a TFR into CC;
         // the PULS and TFR before them leave CC alone.
         {"IRQ by PULS",
-         {
-             0x10, 0xCE, 0x1F, 0x00,        // LDS #$1F00
-             0x86, 0x60, 0xB7, 0x20, 0x74,  // LDA #$60; STA ACR: timer mode
-             0x86, 0x00, 0xB7, 0x20, 0x76,  // LDA #0;   STA CTUR
-             0x86, 0x64, 0xB7, 0x20, 0x77,  // LDA #100; STA CTLR
-             0xB6, 0x20, 0x7E,              // LDA start counter
-             0x86, 0x08, 0xB7, 0x20, 0x75,  // LDA #8;   STA IMR: counter ready
-             0x8E, 0x07, 0xD0,              // LDX #2000
-             0x34, 0x10, 0x35, 0x10,        // PSHS X; PULS X
-             0x30, 0x1F, 0x26, 0xF8,        // LEAX -1,X; BNE
-             0x4F, 0x34, 0x02, 0x35, 0x01,  // CLRA; PSHS A; PULS CC
-             0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
-         },
+         then(then({0x10, 0xCE, 0x1F, 0x00}, timerAsks),  // LDS #$1F00
+              {
+                  0x8E, 0x07, 0xD0,              // LDX #2000
+                  0x34, 0x10, 0x35, 0x10,        // PSHS X; PULS X
+                  0x30, 0x1F, 0x26, 0xF8,        // LEAX -1,X; BNE
+                  0x4F, 0x34, 0x02, 0x35, 0x01,  // CLRA; PSHS A; PULS CC
+                  0x7C, 0x01, 0x00, 0x20, 0xFB,  // INC $0100; BRA
+              }),
          &M1Board::IRQEntries},
         {"FIRQ by TFR",
          {
