@@ -21,6 +21,15 @@ class SwitchColumns {
     using ComposeColumn = int32_t (*)(const machine::SwitchMatrix& switches, int32_t profile,
                                       int32_t column);
 
+    // A column whose bit n is set by any state of switch 8c + n but 0.
+    static int32_t ComposeAnyOn(const machine::SwitchMatrix& switches, int32_t profile,
+                                int32_t column) {
+        int32_t bits = 0;
+        for (int32_t n = 0; n < 8; ++n)
+            if (switches.At(column * 8 + n, profile).State != 0) bits |= 1 << n;
+        return bits;
+    }
+
     SwitchColumns(machine::SwitchMatrix& switches, const int32_t& profile, ComposeColumn compose)
         : switches_(switches), profile_(profile), compose_(compose) {}
 

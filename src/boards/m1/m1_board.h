@@ -330,8 +330,6 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     void WriteSound(int32_t address, int32_t value);
     void ReadWatchesAndTrace(int32_t address, int32_t value);
     void WriteWatchesAndTrace(int32_t address, int32_t value);
-    static int32_t ComposeSwitchColumn(const machine::SwitchMatrix& switches, int32_t profile,
-                                       int32_t column);
     // The bus's pages (see M1Bus).
     void MapReadPages();
     void UnmapReadPages() { bus_.readPages.fill(nullptr); }
@@ -379,7 +377,8 @@ class M1Board final : public m1sys85::M1SYS85Board<M1Board, M1Machine, M1Service
     bool quietIRQHeld_ = false;  // the DUART's source stands, masked
     bool eager_ = false;
     // A slice takes the columns once and the 8279 reads their bytes inline.
-    boards::SwitchColumns columns_{m_.Switches, m_.CurrentProfile, ComposeSwitchColumn};
+    boards::SwitchColumns columns_{m_.Switches, m_.CurrentProfile,
+                                   boards::SwitchColumns::ComposeAnyOn};
     // The hopper line a read of the switch scan last put on switch 31 while
     // the slice runs, -1 none: the switches change only between slices, so
     // a line that stays need not be put there again.

@@ -226,15 +226,6 @@ void M1Board::M1Write8Other(int32_t address, int32_t value) noexcept {
     if (watchAccesses_) WriteWatchesAndTrace(address, value & 0xFF);
 }
 
-// A switch-matrix column as the 8279 scans it: bit n is switch 8c + n.
-int32_t M1Board::ComposeSwitchColumn(const machine::SwitchMatrix& switches, int32_t profile,
-                                     int32_t column) {
-    int32_t byte = 0;
-    for (int32_t n = 0; n < 8; ++n)
-        if (switches.At(column * 8 + n, profile).State != 0) byte |= 1 << n;
-    return byte;
-}
-
 void M1Board::WriteIO(int32_t address, int32_t value) {
     const Device device = DeviceAt(address);
     switch (device) {

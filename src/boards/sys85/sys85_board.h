@@ -247,8 +247,6 @@ class SYS85Board final
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, int32_t value);
     int32_t MuxData() const;
-    static int32_t ComposeSwitchRow(const machine::SwitchMatrix& switches, int32_t profile,
-                                    int32_t row);
     void ReadWatchesAndTrace(int32_t address, int32_t value);
     void WriteWatchesAndTrace(int32_t address, int32_t value);
 
@@ -263,7 +261,8 @@ class SYS85Board final
     bool eager_ = false;
     // A slice takes the switch rows once: the switches change only between
     // slices.
-    boards::SwitchColumns rows_{m_.Switches, m_.CurrentProfile, ComposeSwitchRow};
+    boards::SwitchColumns rows_{m_.Switches, m_.CurrentProfile,
+                                boards::SwitchColumns::ComposeAnyOn};
     // The quiet run's plan (see QuietRun): the cycles and passes its second
     // halves may owe, 0 when none is planned.
     int32_t quietCycles_ = 0;

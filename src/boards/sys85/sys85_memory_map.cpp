@@ -54,15 +54,6 @@ void SYS85Board::SYS85Write8Decoded(int32_t address, int32_t value) noexcept {
     if (watchAccesses_) WriteWatchesAndTrace(address, value & 0xFF);
 }
 
-// Switch row 0-7 as bits: bit n is switch 8 * row + n.
-int32_t SYS85Board::ComposeSwitchRow(const machine::SwitchMatrix& switches, int32_t profile,
-                                     int32_t row) {
-    int32_t bits = 0;
-    for (int32_t n = 0; n < 8; ++n)
-        if (switches.At(row * 8 + n, profile).State != 0) bits |= 1 << n;
-    return bits;
-}
-
 // The selected switch row, inverted: a closed switch reads 0. Row 0 shows
 // the coin inputs in its low nibble, row 5 the six reel optos.
 int32_t SYS85Board::MuxData() const {
