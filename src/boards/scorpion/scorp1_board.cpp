@@ -10,7 +10,7 @@ using core::StatusLine;
 Scorp1Board::Scorp1Board(ScorpMachine machine, ScorpServices services, Scorp1Config& config)
     : ScorpBoardBase(machine, services, ScorpSettings::Of(config), "Scorp1"),
       config_(config),
-      cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}) {}
+      cpu_(Scorp1Bus{*this, m_.Memory}, cpu6809::CoreServices{m_.Log, m_.Debug}) {}
 
 Scorp1Board::PassEnd Scorp1Board::Pass() {
     cpu6809::M6809Registers& r = cpu_.regs;

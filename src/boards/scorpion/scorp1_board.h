@@ -27,14 +27,7 @@ namespace orvex::scorpion {
 
 class Scorp1Board;
 
-struct Scorp1Bus {
-    static constexpr bool kHeldByValue = true;
-    Scorp1Board& board;
-    uint8_t Read8(uint16_t address) noexcept;
-    uint16_t Read16(uint16_t address) noexcept;
-    void Write8(uint16_t address, uint8_t value) noexcept;
-    void Write16(uint16_t address, uint16_t value) noexcept;
-};
+using Scorp1Bus = ScorpBus<Scorp1Board>;
 
 using Scorp1CPU = cpu6809::M6809<Scorp1Bus, cpu6809::Scorp1Traits>;
 
@@ -102,13 +95,22 @@ class Scorp1Board final : public ScorpBoardBase {
     void ServiceInterrupts();
 
     // scorp1_memory_map.cpp
-    uint8_t Scorp1Read8(int32_t address) noexcept;
-    uint16_t Scorp1Read16(int32_t address) noexcept;
-    void Scorp1Write8(int32_t address, int32_t value) noexcept;
-    void Scorp1Write16(int32_t address, int32_t value) noexcept;
     // Switch column 0-7 as a byte; other columns read 0.
     int32_t Scorp1GetMatrix(int32_t column) const {
         return column >= 0 && column < 8 ? columns_.Column(column) : 0;
+    }
+    // An access as the processor makes it.
+    uint8_t Scorp1Read8(int32_t address) noexcept {
+        return cpu_.HeldBus().Read8(static_cast<uint16_t>(address));
+    }
+    uint16_t Scorp1Read16(int32_t address) noexcept {
+        return cpu_.HeldBus().Read16(static_cast<uint16_t>(address));
+    }
+    void Scorp1Write8(int32_t address, int32_t value) noexcept {
+        cpu_.HeldBus().Write8(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
+    }
+    void Scorp1Write16(int32_t address, int32_t value) noexcept {
+        cpu_.HeldBus().Write16(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
     }
     std::string Scorp1ReadMemLookup(int32_t address) const;
     std::string Scorp1WriteMemLookup(int32_t address) const;
@@ -120,7 +122,7 @@ class Scorp1Board final : public ScorpBoardBase {
     chips::ACIA6850& ACIA() { return acia_; }
 
   private:
-    friend struct Scorp1Bus;
+    friend struct ScorpBus<Scorp1Board>;
     friend class ScorpBoardBase;
     using PassEnd = boards::PassEnd;
 
@@ -169,70 +171,10 @@ class Scorp1Board final : public ScorpBoardBase {
     void NecCommand(int32_t value);
 
     Scorp1Config& config_;
-    Scorp1Bus bus_{*this};
     Scorp1CPU cpu_;
     Scorp1InterruptState irq_;
     Scorp1Latches latches_;
     chips::ACIA6850 acia_;
 };
-
-// RAM and ROM are decided inline while the debugger looks at no access;
-// everything else takes the out-of-line path.
-[[gnu::always_inline]] inline uint8_t Scorp1Board::Scorp1Read8(int32_t address) noexcept {
-    if (!accessHooks_) [[likely]] {
-        if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
-        if (address >= 0x8000 || (address >= 0x4000 && address < 0x6000))
-            return m_.Memory.ROMSpace[static_cast<size_t>(address)];
-    }
-    return SlowRead8(address);
-}
-
-// A word wholly in the fixed ROM is one read of the word view the ROM load
-// built, one wholly in RAM two bytes; any other word is one out-of-line call
-// for both bytes, so that a step holds nothing but the processor across it.
-[[gnu::always_inline]] inline uint16_t Scorp1Board::Scorp1Read16(int32_t address) noexcept {
-    if (!accessHooks_) [[likely]] {
-        if (address >= 0x8000 && address < 0xFFFF)
-            return m_.Memory.ROMSpace16[static_cast<size_t>(address)];
-        if (address < 0x1FFF) {
-            const uint8_t* ram = m_.Memory.RAMSpace.data() + address;
-            return static_cast<uint16_t>((ram[0] << 8) | ram[1]);
-        }
-    }
-    return SlowRead16(address);
-}
-
-inline void Scorp1Board::Scorp1Write8(int32_t address, int32_t value) noexcept {
-    if (address < 0x2000 && !accessHooks_) {
-        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
-        return;
-    }
-    SlowWrite8(address, value);
-}
-
-// A word wholly in RAM is two stores; any other is one out-of-line call.
-[[gnu::always_inline]] inline void Scorp1Board::Scorp1Write16(int32_t address,
-                                                              int32_t value) noexcept {
-    if (address < 0x1FFF && !accessHooks_) [[likely]] {
-        uint8_t* ram = m_.Memory.RAMSpace.data() + address;
-        ram[0] = static_cast<uint8_t>(value >> 8);
-        ram[1] = static_cast<uint8_t>(value);
-        return;
-    }
-    SlowWrite16(address, value);
-}
-
-[[gnu::always_inline]] inline uint8_t Scorp1Bus::Read8(uint16_t address) noexcept {
-    return board.Scorp1Read8(address);
-}
-inline uint16_t Scorp1Bus::Read16(uint16_t address) noexcept {
-    return board.Scorp1Read16(address);
-}
-inline void Scorp1Bus::Write8(uint16_t address, uint8_t value) noexcept {
-    board.Scorp1Write8(address, value);
-}
-[[gnu::always_inline]] inline void Scorp1Bus::Write16(uint16_t address, uint16_t value) noexcept {
-    board.Scorp1Write16(address, value);
-}
 
 }  // namespace orvex::scorpion

@@ -29,8 +29,8 @@ uint8_t Scorp1Board::SlowRead8(int32_t address) noexcept {
 }
 
 uint16_t Scorp1Board::SlowRead16(int32_t address) noexcept {
-    const int32_t high = Scorp1Read8(address);
-    return static_cast<uint16_t>((high << 8) | Scorp1Read8(address + 1));
+    const int32_t high = SlowRead8(address);
+    return static_cast<uint16_t>((high << 8) | SlowRead8((address + 1) & 0xFFFF));
 }
 
 void Scorp1Board::SlowWrite8(int32_t address, int32_t value) noexcept {
@@ -55,8 +55,8 @@ void Scorp1Board::SlowWrite8(int32_t address, int32_t value) noexcept {
 }
 
 void Scorp1Board::SlowWrite16(int32_t address, int32_t value) noexcept {
-    Scorp1Write8(address, (value >> 8) & 0xFF);
-    Scorp1Write8((address + 1) & 0xFFFF, value & 0xFF);
+    SlowWrite8(address, (value >> 8) & 0xFF);
+    SlowWrite8((address + 1) & 0xFFFF, value & 0xFF);
 }
 
 // The random port is the one read with an effect; the sample chip's busy

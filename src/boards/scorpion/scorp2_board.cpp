@@ -10,7 +10,7 @@ using core::StatusLine;
 Scorp2Board::Scorp2Board(ScorpMachine machine, ScorpServices services, Scorp2Config& config)
     : ScorpBoardBase(machine, services, ScorpSettings::Of(config), "Scorp2"),
       config_(config),
-      cpu_(bus_, cpu6809::CoreServices{m_.Log, m_.Debug}) {}
+      cpu_(Scorp2Bus{*this, m_.Memory}, cpu6809::CoreServices{m_.Log, m_.Debug}) {}
 
 // The two processors take turns of at least 50 cycles.
 void Scorp2Board::AfterPass() {

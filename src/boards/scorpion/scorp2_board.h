@@ -23,14 +23,7 @@ namespace orvex::scorpion {
 
 class Scorp2Board;
 
-struct Scorp2Bus {
-    static constexpr bool kHeldByValue = true;
-    Scorp2Board& board;
-    uint8_t Read8(uint16_t address) noexcept;
-    uint16_t Read16(uint16_t address) noexcept;
-    void Write8(uint16_t address, uint8_t value) noexcept;
-    void Write16(uint16_t address, uint16_t value) noexcept;
-};
+using Scorp2Bus = ScorpBus<Scorp2Board>;
 
 using Scorp2CPU = cpu6809::M6809<Scorp2Bus, cpu6809::Scorp2Traits>;
 
@@ -136,10 +129,19 @@ class Scorp2Board final : public ScorpBoardBase {
     void ServiceInterrupts();
 
     // scorp2_memory_map.cpp
-    uint8_t Scorp2Read8(int32_t address) noexcept;
-    uint16_t Scorp2Read16(int32_t address) noexcept;
-    void Scorp2Write8(int32_t address, int32_t value) noexcept;
-    void Scorp2Write16(int32_t address, int32_t value) noexcept;
+    // An access as the processor makes it.
+    uint8_t Scorp2Read8(int32_t address) noexcept {
+        return cpu_.HeldBus().Read8(static_cast<uint16_t>(address));
+    }
+    uint16_t Scorp2Read16(int32_t address) noexcept {
+        return cpu_.HeldBus().Read16(static_cast<uint16_t>(address));
+    }
+    void Scorp2Write8(int32_t address, int32_t value) noexcept {
+        cpu_.HeldBus().Write8(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
+    }
+    void Scorp2Write16(int32_t address, int32_t value) noexcept {
+        cpu_.HeldBus().Write16(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
+    }
     int32_t Scorp2GetStatus();
     std::string Scorp2ReadMemLookup(int32_t address) const;
     std::string Scorp2WriteMemLookup(int32_t address) const;
@@ -150,7 +152,7 @@ class Scorp2Board final : public ScorpBoardBase {
     Scorp2Latches& Latches() { return latches_; }
 
   private:
-    friend struct Scorp2Bus;
+    friend struct ScorpBus<Scorp2Board>;
     friend class ScorpBoardBase;
     using PassEnd = boards::PassEnd;
 
@@ -217,7 +219,6 @@ class Scorp2Board final : public ScorpBoardBase {
     void WriteIO(int32_t address, int32_t value);
 
     Scorp2Config& config_;
-    Scorp2Bus bus_{*this};
     Scorp2CPU cpu_;
     Scorp2InterruptState irq_;
     Scorp2Latches latches_;
@@ -231,69 +232,5 @@ class Scorp2Board final : public ScorpBoardBase {
     // A turn inside the run stopped the machine: its pass's turn was taken.
     bool turnTaken_ = false;
 };
-
-// RAM and ROM are decided inline while the debugger looks at no access;
-// everything else takes the out-of-line path. The inline path makes no call
-// of its own (the switch columns are read out of line too): a call on any of
-// its branches makes every step that reads memory keep its values in
-// registers the call preserves, saved and restored on every step.
-[[gnu::always_inline]] inline uint8_t Scorp2Board::Scorp2Read8(int32_t address) noexcept {
-    if (!accessHooks_) [[likely]] {
-        if (address < 0x2000) return m_.Memory.RAMSpace[static_cast<size_t>(address)];
-        if (address >= 0x8000 || (address >= 0x4000 && address < 0x6000))
-            return m_.Memory.ROMSpace[static_cast<size_t>(address)];
-    }
-    return SlowRead8(address);
-}
-
-// A word wholly in the fixed ROM is one read of the word view the ROM load
-// built, one wholly in RAM two bytes; any other word is one out-of-line call
-// for both bytes, so that nothing of the step but the processor is held
-// across it.
-[[gnu::always_inline]] inline uint16_t Scorp2Board::Scorp2Read16(int32_t address) noexcept {
-    if (!accessHooks_) [[likely]] {
-        if (address >= 0x8000 && address < 0xFFFF)
-            return m_.Memory.ROMSpace16[static_cast<size_t>(address)];
-        if (address < 0x1FFF) {
-            const uint8_t* ram = m_.Memory.RAMSpace.data() + address;
-            return static_cast<uint16_t>((ram[0] << 8) | ram[1]);
-        }
-    }
-    return SlowRead16(address);
-}
-
-[[gnu::always_inline]] inline void Scorp2Board::Scorp2Write8(int32_t address,
-                                                             int32_t value) noexcept {
-    if (address < 0x2000 && !accessHooks_) {
-        m_.Memory.RAMSpace[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
-        return;
-    }
-    SlowWrite8(address, value);
-}
-
-// A word wholly in RAM is two stores; any other is one out-of-line call.
-[[gnu::always_inline]] inline void Scorp2Board::Scorp2Write16(int32_t address,
-                                                              int32_t value) noexcept {
-    if (address < 0x1FFF && !accessHooks_) [[likely]] {
-        uint8_t* ram = m_.Memory.RAMSpace.data() + address;
-        ram[0] = static_cast<uint8_t>(value >> 8);
-        ram[1] = static_cast<uint8_t>(value);
-        return;
-    }
-    SlowWrite16(address, value);
-}
-
-[[gnu::always_inline]] inline uint8_t Scorp2Bus::Read8(uint16_t address) noexcept {
-    return board.Scorp2Read8(address);
-}
-[[gnu::always_inline]] inline uint16_t Scorp2Bus::Read16(uint16_t address) noexcept {
-    return board.Scorp2Read16(address);
-}
-[[gnu::always_inline]] inline void Scorp2Bus::Write8(uint16_t address, uint8_t value) noexcept {
-    board.Scorp2Write8(address, value);
-}
-[[gnu::always_inline]] inline void Scorp2Bus::Write16(uint16_t address, uint16_t value) noexcept {
-    board.Scorp2Write16(address, value);
-}
 
 }  // namespace orvex::scorpion

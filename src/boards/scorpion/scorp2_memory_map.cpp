@@ -29,8 +29,8 @@ uint8_t Scorp2Board::SlowRead8(int32_t address) noexcept {
 }
 
 uint16_t Scorp2Board::SlowRead16(int32_t address) noexcept {
-    const int32_t high = Scorp2Read8(address);
-    return static_cast<uint16_t>((high << 8) | Scorp2Read8(address + 1));
+    const int32_t high = SlowRead8(address);
+    return static_cast<uint16_t>((high << 8) | SlowRead8((address + 1) & 0xFFFF));
 }
 
 void Scorp2Board::SlowWrite8(int32_t address, int32_t value) noexcept {
@@ -54,8 +54,8 @@ void Scorp2Board::SlowWrite8(int32_t address, int32_t value) noexcept {
 }
 
 void Scorp2Board::SlowWrite16(int32_t address, int32_t value) noexcept {
-    Scorp2Write8(address, (value >> 8) & 0xFF);
-    Scorp2Write8((address + 1) & 0xFFFF, value & 0xFF);
+    SlowWrite8(address, (value >> 8) & 0xFF);
+    SlowWrite8((address + 1) & 0xFFFF, value & 0xFF);
 }
 
 // With the dot-matrix board fitted, bit 0 of its status clear reads 0x40

@@ -31,6 +31,7 @@
 #include "chips/dataport/data_port_state.h"
 #include "chips/reels/reel_drivers.h"
 #include "chips/scorpalpha/scorp_alpha.h"
+#include "core/common/memory_images.h"
 #include "core/common/state_visit.h"
 #include "cpu6809/m6809.h"
 #include "cpu6809/registers.h"
@@ -179,6 +180,63 @@ int32_t ScorpAutoSpeedStep(int32_t cyclesPerFrame, int32_t d);
 // (position 15 first unless the layout reverses the display).
 std::string ScorpAlphaLine(const chips::ScorpAlphaState& state, bool reversed);
 
+// A Scorpion processor's bus, which the processor holds. RAM and the ROM
+// outside the paged window are decided inline while the debugger looks at no
+// access; everything else takes the board's out-of-line path. The images and
+// the flag are the bus's own, so an inline access reaches them through the
+// processor alone. The inline path makes no call of its own (the switch
+// columns are read out of line too): a call on any of its branches makes
+// every step that reads memory keep its values in registers the call
+// preserves, saved and restored on every step.
+template <class Board>
+struct ScorpBus {
+    static constexpr bool kHeldByValue = true;
+    Board& board;
+    core::MemoryImages& memory;
+    // The board's access hooks, as the slice's start takes them.
+    bool watched = false;
+
+    [[gnu::always_inline]] uint8_t Read8(uint16_t address) noexcept {
+        if (!watched) [[likely]] {
+            if (address < 0x2000) return memory.RAMSpace[address];
+            if (address >= 0x8000 || (address >= 0x4000 && address < 0x6000))
+                return memory.ROMSpace[address];
+        }
+        return board.SlowRead8(address);
+    }
+    // A word wholly in the fixed ROM is one read of the word view the ROM
+    // load built, one wholly in RAM two bytes; any other word is one
+    // out-of-line call for both bytes, so that a step holds nothing but the
+    // processor across it.
+    [[gnu::always_inline]] uint16_t Read16(uint16_t address) noexcept {
+        if (!watched) [[likely]] {
+            if (address >= 0x8000 && address < 0xFFFF) return memory.ROMSpace16[address];
+            if (address < 0x1FFF) {
+                const uint8_t* ram = memory.RAMSpace.data() + address;
+                return static_cast<uint16_t>((ram[0] << 8) | ram[1]);
+            }
+        }
+        return board.SlowRead16(address);
+    }
+    [[gnu::always_inline]] void Write8(uint16_t address, uint8_t value) noexcept {
+        if (address < 0x2000 && !watched) {
+            memory.RAMSpace[address] = value;
+            return;
+        }
+        board.SlowWrite8(address, value);
+    }
+    // A word wholly in RAM is two stores; any other is one out-of-line call.
+    [[gnu::always_inline]] void Write16(uint16_t address, uint16_t value) noexcept {
+        if (address < 0x1FFF && !watched) [[likely]] {
+            uint8_t* ram = memory.RAMSpace.data() + address;
+            ram[0] = static_cast<uint8_t>(value >> 8);
+            ram[1] = static_cast<uint8_t>(value);
+            return;
+        }
+        board.SlowWrite16(address, value);
+    }
+};
+
 class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
   public:
     ScorpBoardBase(const ScorpBoardBase&) = delete;
@@ -303,6 +361,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     boards::SliceEnd RunBoardSlice(Self& self) {
         quietCycles_ = 0;
         accessHooks_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
+        self.cpu_.HeldBus().watched = accessHooks_;
         decoderChecks_ = self.cpu_.DecoderChecksWanted();
         soundType_ = s_.Sound.SoundSystemType();
         LoadLampTimes();
