@@ -83,8 +83,9 @@ class M6809 {
     // ExecuteFetched's steps of the page-0 opcodes, for a board loop that
     // calls the step itself, with none where kLeft holds the opcode (the
     // loop steps those through ExecuteFetched). A step takes the processor
-    // and pc past the opcode, 0-FFFF.
-    using FetchedStep = void (*)(M6809&, int32_t pc);
+    // and pc past the opcode, 0-FFFF, and returns the pc it leaves: the
+    // loop's next fetch need not wait for the store to be read back.
+    using FetchedStep = int32_t (*)(M6809&, int32_t pc);
 
   private:
     template <bool kChecks>
@@ -123,14 +124,14 @@ class M6809 {
     // The step takes pc, already past the opcode, as an argument: it is
     // stored there, so the operand fetches that follow use the value in hand
     // instead of reading back what the fetch just wrote.
-    using StepFunction = void (*)(M6809&, int32_t pc);
+    using StepFunction = int32_t (*)(M6809&, int32_t pc);
     template <bool kChecks, size_t... Ops>
     static constexpr std::array<StepFunction, 256> StepTable(std::index_sequence<Ops...>);
     template <bool kChecks>
     static constexpr std::array<StepFunction, 256> kSteps =
         StepTable<kChecks>(std::make_index_sequence<256>{});
     template <int32_t Op, bool kChecks>
-    static void Step(M6809& cpu, int32_t pc);
+    static int32_t Step(M6809& cpu, int32_t pc);
     static constexpr bool AddsExtraCycles(int32_t op);
     template <int32_t Op, bool kChecks>
     [[gnu::always_inline]] int32_t Dispatch();

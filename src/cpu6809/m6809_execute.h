@@ -30,7 +30,7 @@ constexpr std::array<typename M6809<Bus, Traits>::StepFunction, 256> M6809<Bus, 
 // cycles of their own read ExtraCycles back; the rest know their count here.
 template <M6809Bus Bus, class Traits>
 template <int32_t Op, bool kChecks>
-void M6809<Bus, Traits>::Step(M6809& cpu, int32_t pc) {
+int32_t M6809<Bus, Traits>::Step(M6809& cpu, int32_t pc) {
     M6809Registers& r = cpu.regs;
     r.pc = pc;
     int32_t cycles = kOpCycles[0][Op];
@@ -51,6 +51,7 @@ void M6809<Bus, Traits>::Step(M6809& cpu, int32_t pc) {
             cpu.Page0Checks(Op);
         }
     }
+    return r.pc;
 }
 
 template <M6809Bus Bus, class Traits>

@@ -490,14 +490,16 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
             // come: the owed passes are passAt - left.
             int32_t passAt = look.passAt;
             int32_t left = passAt;
+            // The processor's pc, as the last step returned it.
+            uint32_t pc = static_cast<uint32_t>(r.pc);
             for (;;) {
                 // The address after the opcode, which at 8000-FFFE needs
                 // no wrap.
-                const uint32_t next = static_cast<uint32_t>(r.pc) + 1;
+                const uint32_t next = pc + 1;
                 if (next - 0x8001 < 0x7FFF) [[likely]] {
-                    const uint8_t opcode = rom[next - 1];
+                    const uint8_t opcode = rom[pc];
                     if (const auto step = steps[opcode]) [[likely]] {
-                        step(self.cpu_, static_cast<int32_t>(next));
+                        pc = static_cast<uint32_t>(step(self.cpu_, static_cast<int32_t>(next)));
                         if (r.TotalCycles < self.runLookAt_) [[likely]] {
                             if (--left >= 0) [[likely]]
                                 continue;
@@ -524,6 +526,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
                 }
                 look.passes = passAt - left;
                 if (!LookInRun<kDecoderChecks, kWatchInterrupts>(self, look)) break;
+                pc = static_cast<uint32_t>(r.pc);
                 passAt = look.passAt;
                 left = passAt - look.passes;
             }
