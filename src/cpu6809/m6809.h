@@ -77,9 +77,12 @@ class M6809 {
     // Execute6809 for a board that fetched the opcode at pc from its own
     // program memory, which it may only do where a fetch through the bus
     // would read the same byte and touch nothing else. The step moves pc
-    // past it.
+    // past it, and returns the pc it leaves.
     template <bool kChecks = true>
-    void ExecuteFetched(int32_t opcode);
+    int32_t ExecuteFetched(int32_t opcode);
+    // The same, for a loop that holds pc (0-FFFF) in hand.
+    template <bool kChecks = true>
+    int32_t ExecuteFetched(int32_t opcode, int32_t pc);
     // ExecuteFetched's steps of the page-0 opcodes, for a board loop that
     // calls the step itself, with none where kLeft holds the opcode (the
     // loop steps those through ExecuteFetched). A step takes the processor

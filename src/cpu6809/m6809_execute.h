@@ -64,8 +64,14 @@ void M6809<Bus, Traits>::Execute6809() {
 
 template <M6809Bus Bus, class Traits>
 template <bool kChecks>
-inline void M6809<Bus, Traits>::ExecuteFetched(int32_t opcode) {
-    kSteps<kChecks>[static_cast<size_t>(opcode & 0xFF)](*this, (regs.pc + 1) & 0xFFFF);
+inline int32_t M6809<Bus, Traits>::ExecuteFetched(int32_t opcode) {
+    return ExecuteFetched<kChecks>(opcode, regs.pc);
+}
+
+template <M6809Bus Bus, class Traits>
+template <bool kChecks>
+inline int32_t M6809<Bus, Traits>::ExecuteFetched(int32_t opcode, int32_t pc) {
+    return kSteps<kChecks>[static_cast<size_t>(opcode & 0xFF)](*this, (pc + 1) & 0xFFFF);
 }
 
 template <M6809Bus Bus, class Traits>

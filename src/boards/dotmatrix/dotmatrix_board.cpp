@@ -738,13 +738,13 @@ DotMatrixBoard::Quick DotMatrixBoard::QuickSteps() {
         size_t pc = static_cast<uint32_t>(r.pc) & 0xFFFF;
         size_t op = (pc < kRAMSize ? ram : rom)[pc];
         for (;;) {
-            cpu_.ExecuteFetched<false>(static_cast<int32_t>(op));
+            pc = static_cast<uint32_t>(
+                cpu_.ExecuteFetched<false>(static_cast<int32_t>(op), static_cast<int32_t>(pc)));
             last = r.InstrCycles;
             if (last <= 0) [[unlikely]]
                 break;
             spent += last;
             if (spent >= limit || r.Running == 0) break;
-            pc = static_cast<uint32_t>(r.pc) & 0xFFFF;
             if (pc >= 0x4000) [[likely]] {
                 op = rom[pc];
             } else if (pc < kRAMSize) {

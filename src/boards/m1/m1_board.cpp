@@ -370,6 +370,8 @@ void M1Board::QuietLoop() {
     planFirst(-r.InstrCycles, 0);
     if (0 >= firstDue || 0 >= firstPassDue) firstHalfInPlace();
     lookAgain();
+    // The processor's pc, as the last step returned it.
+    int32_t pc = r.pc;
     for (;;) {
         // An opcode in RAM or ROM is read from its page as the bus would
         // read it. An instruction the loop need not look past takes the
@@ -377,10 +379,9 @@ void M1Board::QuietLoop() {
         // The passes owed before the instruction, for the device accesses
         // inside it, and, should it end the run, for the flush after it.
         runPasses_ = passes;
-        const int32_t pc = r.pc;
         if (const uint8_t* page = pages[static_cast<uint32_t>(pc) >> 8]) {
             if (const uint8_t opcode = page[pc & 0xFF]; !watch[opcode]) [[likely]] {
-                cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+                pc = cpu_.ExecuteFetched<kDecoderChecks>(opcode, pc);
                 run += r.InstrCycles;
                 ++passes;
                 if (run < checkAt_) [[likely]] {
@@ -397,7 +398,7 @@ void M1Board::QuietLoop() {
                 // A watched opcode that leaves the processor running and
                 // masked as it was goes on as any other: the look below
                 // would find the same limits.
-                cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+                pc = cpu_.ExecuteFetched<kDecoderChecks>(opcode, pc);
                 run += r.InstrCycles;
                 ++passes;
                 if (run < checkAt_ && passes < firstPassDue && r.InstrCycles > 0 &&
@@ -429,6 +430,7 @@ void M1Board::QuietLoop() {
                 firstHalfInPlace();
         }
         lookAgain();
+        pc = r.pc;
     }
     if (r.InstrCycles == 0) m1sys85::ReportZeroCycles(r, m_.Log, "M1");
     quietCycles_ = 0;

@@ -173,6 +173,8 @@ void SYS85Board::QuietLoop() {
     firstRun_ = firstPasses_ = 0;
     LookAgain();
     try {
+        // The processor's pc, as the last step returned it.
+        int32_t pc = r.pc;
         for (;;) {
             // An opcode in RAM or ROM is read from its image as the bus
             // would read it. The common step takes the short test; one that
@@ -180,13 +182,13 @@ void SYS85Board::QuietLoop() {
             // one.
             int32_t ic;
             int32_t opcode = -1;
-            if (const int32_t pc = r.pc; pc >= 0x4000) {
+            if (pc >= 0x4000) {
                 opcode = rom[pc];
             } else if (pc < 0x2000) {
                 opcode = ram[pc];
             }
             if (opcode >= 0 && !kWaits[static_cast<size_t>(opcode)]) [[likely]] {
-                cpu_.ExecuteFetched<kDecoderChecks>(opcode);
+                pc = cpu_.ExecuteFetched<kDecoderChecks>(opcode, pc);
                 ic = r.InstrCycles;
                 if (run + ic < checkAt_ && passes + 1 < passAt_ && ic > 0) [[likely]] {
                     run += ic;
@@ -213,6 +215,7 @@ void SYS85Board::QuietLoop() {
                 FirstHalf();
             }
             LookAgain();
+            pc = r.pc;
         }
     } catch (...) {
         FinishQuietRun(run, passes);
