@@ -290,8 +290,10 @@ TEST_F(Scorp2, WordsReadAndWriteAsTheirBytes) {
     for (const auto& [first, last] : {std::pair{0x0000, 0x2000}, std::pair{0x3FF0, 0x4010},
                                       std::pair{0x5FF0, 0x6010}, std::pair{0x7FF0, 0xFFFF}})
         for (int32_t a = first; a <= last; ++a)
-            ASSERT_EQ(b.Scorp2Read16(a), (b.Scorp2Read8(a) << 8) | b.Scorp2Read8(a + 1))
+            ASSERT_EQ(b.Scorp2Read16(a), (b.Scorp2Read8(a) << 8) | b.Scorp2Read8((a + 1) & 0xFFFF))
                 << std::hex << a;
+    // The last word's second byte is the first of RAM.
+    EXPECT_EQ(b.Scorp2Read16(0xFFFF) & 0xFF, Mem().RAMSpace[0]);
     for (const int32_t a : {0x0000, 0x0100, 0x1FFE, 0x1FFF}) {
         b.Scorp2Write16(a, 0xA55A ^ a);
         EXPECT_EQ(Mem().RAMSpace[static_cast<size_t>(a)], ((0xA55A ^ a) >> 8) & 0xFF) << a;

@@ -122,8 +122,10 @@ void Scorp1Board::ServiceInterrupts() {
         r.SyncWait = 0;
         if (q.NMIPending) TakeInterrupt(cpu_, cpu6809::Interrupt::NMI);
     }
-    if (q.PrevFIRQLine == 0 && q.FIRQLine == 1 && r.F == 0) TakeInterrupt(cpu_, cpu6809::Interrupt::FIRQ);
-    if (q.PrevIRQLine == 0 && q.IRQLine == 1 && r.I == 0) TakeInterrupt(cpu_, cpu6809::Interrupt::IRQ);
+    if (q.PrevFIRQLine == 0 && q.FIRQLine == 1 && r.F == 0)
+        TakeInterrupt(cpu_, cpu6809::Interrupt::FIRQ);
+    if (q.PrevIRQLine == 0 && q.IRQLine == 1 && r.I == 0)
+        TakeInterrupt(cpu_, cpu6809::Interrupt::IRQ);
 }
 
 void Scorp1Board::ResetScorp1() {
