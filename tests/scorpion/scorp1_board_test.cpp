@@ -80,9 +80,9 @@ TEST_F(Scorp1, OnlyAPulseReleasedBeforeItCountsIsAMeterTest) {
     ASSERT_GE(RamWord(0x100), 60);
     EXPECT_EQ(emu->Meters.At(0, emu->CurrentProfile).MeterValue, 1);
     EXPECT_FALSE(Logged("Internal:\tMeter 0 was tested"));
-    Board1().Scorp1Write8(0x2600, 0x02);
+    Board1().Bus().Write8(0x2600, 0x02);
     Run1(1);
-    Board1().Scorp1Write8(0x2600, 0x00);
+    Board1().Bus().Write8(0x2600, 0x00);
     EXPECT_EQ(emu->Meters.At(1, emu->CurrentProfile).MeterValue, 0);
     EXPECT_TRUE(Logged("Internal:\tMeter 1 was tested"));
 }
@@ -185,11 +185,11 @@ TEST_F(Scorp1, WordsReadAndWriteAsTheirBytes) {
     for (const auto& [first, last] :
          {std::pair{0x0000, 0x2000}, std::pair{0x5FF0, 0x6010}, std::pair{0x7FF0, 0xFFFF}})
         for (int32_t a = first; a <= last; ++a)
-            ASSERT_EQ(b.Scorp1Read16(a), (b.Scorp1Read8(a) << 8) | b.Scorp1Read8((a + 1) & 0xFFFF))
+            ASSERT_EQ(b.Bus().Read16(a), (b.Bus().Read8(a) << 8) | b.Bus().Read8((a + 1) & 0xFFFF))
                 << std::hex << a;
-    EXPECT_EQ(b.Scorp1Read16(0xFFFF) & 0xFF, Mem().RAMSpace[0]);
+    EXPECT_EQ(b.Bus().Read16(0xFFFF) & 0xFF, Mem().RAMSpace[0]);
     for (const int32_t a : {0x0000, 0x0100, 0x1FFE}) {
-        b.Scorp1Write16(a, 0x5AA5 ^ a);
+        b.Bus().Write16(a, 0x5AA5 ^ a);
         EXPECT_EQ(Mem().RAMSpace[static_cast<size_t>(a)], ((0x5AA5 ^ a) >> 8) & 0xFF) << a;
         EXPECT_EQ(Mem().RAMSpace[static_cast<size_t>(a + 1)], (0x5AA5 ^ a) & 0xFF) << a;
     }
@@ -201,44 +201,44 @@ TEST_F(Scorp1, TheCoinColumnAndTheMapRules) {
     b.InsertCoin(8, 200000);
     Switch(5).State = 1;
     b.Latches().MuxLatch1 = 8;
-    EXPECT_EQ(b.Scorp1Read8(0x2A00), 0x28);
+    EXPECT_EQ(b.Bus().Read8(0x2A00), 0x28);
     Switch(6 * 8 + 3).State = 1;
     EXPECT_EQ(b.Scorp1GetMatrix(6), 0x08);
     EXPECT_EQ(b.Scorp1GetMatrix(8), 0) << "a column past 7 reads nothing";
 
-    b.Scorp1Write8(0x2600, 1);
+    b.Bus().Write8(0x2600, 1);
     EXPECT_EQ(b.Interrupts().FIRQRequest, 0) << "the first meter write after a reset is swallowed";
-    b.Scorp1Write8(0x2600, 1);
+    b.Bus().Write8(0x2600, 1);
     EXPECT_EQ(b.Interrupts().FIRQRequest, 1);
 
     b.Latches().MuxLatch1 = 0x0B;
-    b.Scorp1Write8(0x2A01, 0x55);
+    b.Bus().Write8(0x2A01, 0x55);
     EXPECT_EQ(b.Mux().ColumnA[6], 0x55);
     b.Latches().MuxLatch1 = 0x03;
-    b.Scorp1Write8(0x2A01, 0x11);
+    b.Bus().Write8(0x2A01, 0x11);
     EXPECT_EQ(b.Mux().ColumnA[6], 0x55) << "lamp writes need the latch's bit 3";
     b.Latches().MuxLatch1 = 0x08;
     b.Latches().MuxLatch2 = 0x02;
-    b.Scorp1Write8(0x2A02, 0x66);
+    b.Bus().Write8(0x2A02, 0x66);
     EXPECT_EQ(b.Mux().ColumnB[4], 0x66) << "the cell from latch 2, the enable from latch 1";
 
     Mem().ROMSpace[0x4000] = 0x99;
-    b.Scorp1Write8(0x3600, 6);
+    b.Bus().Write8(0x3600, 6);
     EXPECT_EQ(b.Latches().Bank, 2);
-    EXPECT_EQ(b.Scorp1Read8(0x6000), 0x99);
+    EXPECT_EQ(b.Bus().Read8(0x6000), 0x99);
 
     for (chips::ReelDriveState& r : b.ReelStates()) r.ReelOpto = 1;
-    EXPECT_EQ(b.Scorp1Read8(0x3408), 0);
+    EXPECT_EQ(b.Bus().Read8(0x3408), 0);
     for (chips::ReelDriveState& r : b.ReelStates()) r.ReelOpto = 0;
-    EXPECT_EQ(b.Scorp1Read8(0x3408), 0x3F);
+    EXPECT_EQ(b.Bus().Read8(0x3408), 0x3F);
 
-    for (int i = 0; i < 50; ++i) EXPECT_LE(b.Scorp1Read8(0x3A9A), 254);
+    for (int i = 0; i < 50; ++i) EXPECT_LE(b.Bus().Read8(0x3A9A), 254);
     EXPECT_EQ(b.Scorp1WriteMemLookup(0x2800), "UNKNOWN!");
     EXPECT_EQ(b.Scorp1WriteMemLookup(0x3409), "LAMPS3\t");
     b.Latches().MuxLatch1 = 5;
     EXPECT_EQ(b.Scorp1ReadMemLookup(0x2A00), "PERCENET KEY");
     Mem().RAMSpace[0] = 0;
-    b.Scorp1Write16(0xFFFF, 0xABCD);
+    b.Bus().Write16(0xFFFF, 0xABCD);
     EXPECT_EQ(Mem().RAMSpace[0], 0xCD);
 }
 
@@ -253,7 +253,7 @@ TEST_F(Scorp1, NecCommands) {
     const Case cases[] = {{0x45, "NEC reset line"}, {0xC5, "NEC reset line"}, {0x85, "NEC sample"},
                           {0x86, "NEC sample"},     {0xBF, "NEC stop"},       {0x87, "NEC sample"}};
     for (const Case& c : cases) {
-        b.Scorp1Write8(0x3801, c.value);
+        b.Bus().Write8(0x3801, c.value);
         std::string last;
         for (const auto& w : sound.writes)
             if (w.chip.rfind("NEC", 0) == 0) last = w.chip;

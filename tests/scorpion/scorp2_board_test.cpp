@@ -290,12 +290,12 @@ TEST_F(Scorp2, WordsReadAndWriteAsTheirBytes) {
     for (const auto& [first, last] : {std::pair{0x0000, 0x2000}, std::pair{0x3FF0, 0x4010},
                                       std::pair{0x5FF0, 0x6010}, std::pair{0x7FF0, 0xFFFF}})
         for (int32_t a = first; a <= last; ++a)
-            ASSERT_EQ(b.Scorp2Read16(a), (b.Scorp2Read8(a) << 8) | b.Scorp2Read8((a + 1) & 0xFFFF))
+            ASSERT_EQ(b.Bus().Read16(a), (b.Bus().Read8(a) << 8) | b.Bus().Read8((a + 1) & 0xFFFF))
                 << std::hex << a;
     // The last word's second byte is the first of RAM.
-    EXPECT_EQ(b.Scorp2Read16(0xFFFF) & 0xFF, Mem().RAMSpace[0]);
+    EXPECT_EQ(b.Bus().Read16(0xFFFF) & 0xFF, Mem().RAMSpace[0]);
     for (const int32_t a : {0x0000, 0x0100, 0x1FFE, 0x1FFF}) {
-        b.Scorp2Write16(a, 0xA55A ^ a);
+        b.Bus().Write16(a, 0xA55A ^ a);
         EXPECT_EQ(Mem().RAMSpace[static_cast<size_t>(a)], ((0xA55A ^ a) >> 8) & 0xFF) << a;
         if (a < 0x1FFF) {
             EXPECT_EQ(Mem().RAMSpace[static_cast<size_t>(a + 1)], (0xA55A ^ a) & 0xFF) << a;
@@ -365,54 +365,54 @@ TEST_F(Scorp2, TheMemoryMapRules) {
     Scorp2Board& b = Board();
     Mem().ROMSpace[0x2000] = 0x77;
     b.Latches().Bank = 5;
-    EXPECT_EQ(b.Scorp2Read8(0x6000), 0x77) << "only the two low bits page";
+    EXPECT_EQ(b.Bus().Read8(0x6000), 0x77) << "only the two low bits page";
 
-    b.Scorp2Write8(0x2328, 1);
-    b.Scorp2Write8(0x2305, 0x3C);
+    b.Bus().Write8(0x2328, 1);
+    b.Bus().Write8(0x2305, 0x3C);
     EXPECT_EQ(b.Mux().ColumnA[5], 0x3C);
-    b.Scorp2Write8(0x2324, 1);
-    b.Scorp2Write8(0x2305, 0x11);
+    b.Bus().Write8(0x2324, 1);
+    b.Bus().Write8(0x2305, 0x11);
     EXPECT_EQ(b.Mux().ColumnA[5], 0x3C) << "control bit 0 ignores the columns";
-    b.Scorp2Write8(0x2324, 0);
-    b.Scorp2Write8(0x2328, 0);
-    b.Scorp2Write8(0x231A, 0x11);
+    b.Bus().Write8(0x2324, 0);
+    b.Bus().Write8(0x2328, 0);
+    b.Bus().Write8(0x231A, 0x11);
     EXPECT_EQ(b.Mux().ColumnB[10], 0) << "disabled columns store 0";
 
     b.Interrupts().FIRQRequest = 0;
-    b.Scorp2Write8(0x2333, 0);
+    b.Bus().Write8(0x2333, 0);
     EXPECT_EQ(b.Interrupts().FIRQRequest, 0);
-    b.Scorp2Write8(0x2333, 1);
+    b.Bus().Write8(0x2333, 1);
     EXPECT_EQ(b.Interrupts().FIRQRequest, 1);
 
     machine::CoinRecord& coin = emu->Solenoids.At(1, emu->CurrentProfile);
     coin.CoinEnabled = 255;
-    b.Scorp2Write8(0x2330, 0x03);
-    b.Scorp2Write8(0x2330, 0x03);
+    b.Bus().Write8(0x2330, 0x03);
+    b.Bus().Write8(0x2330, 0x03);
     EXPECT_EQ(coin.CoinsPaid, 1);
     EXPECT_EQ(emu->Layout.Lamps[7].LampFadeTime, 45000);
-    b.Scorp2Write8(0x2330, 0);
+    b.Bus().Write8(0x2330, 0);
     EXPECT_EQ(emu->Layout.Lamps[7].LampFadeTime, 115000);
 
     b.Interrupts().IRQLine = b.Interrupts().TimerIRQRequest = 1;
     b.Loop().Watchdog = 3;
-    b.Scorp2Write8(0x7000, 1);
+    b.Bus().Write8(0x7000, 1);
     EXPECT_EQ(b.Interrupts().IRQLine, 1) << "the paged window acknowledges nothing";
     EXPECT_EQ(b.Loop().Watchdog, 3);
-    b.Scorp2Write8(0x9000, 1);
+    b.Bus().Write8(0x9000, 1);
     EXPECT_EQ(b.Interrupts().IRQLine + b.Interrupts().TimerIRQRequest, 0);
     EXPECT_EQ(b.Loop().Watchdog, 500);
     EXPECT_EQ(Mem().ROMSpace[0x9000], Board().Peek(0x9000)) << "ROM never changes";
 
     Mem().RAMSpace[0] = 0;
-    b.Scorp2Write16(0xFFFF, 0x1234);
+    b.Bus().Write16(0xFFFF, 0x1234);
     EXPECT_EQ(Mem().RAMSpace[0], 0x34);
 
     Switch(5).State = 0;
-    EXPECT_EQ(b.Scorp2Read8(0x2000) & 0x40, 0);
+    EXPECT_EQ(b.Bus().Read8(0x2000) & 0x40, 0);
     EXPECT_EQ(Switch(5).State, 1);
 
     Scorp2KitOf(*emu).Alpha().DoChar(0x01);
-    b.Scorp2Write8(0x2900, 0);
+    b.Bus().Write8(0x2900, 0);
     EXPECT_EQ(Scorp2KitOf(*emu).Alpha().State.DisplayChar[0], 0);
     EXPECT_EQ(Scorp2KitOf(*emu).Alpha().State.ResetLine, 0);
     EXPECT_EQ(emu->Layout.Alphas[0].AlphaBrightness, 31);
@@ -510,7 +510,7 @@ TEST_F(Scorp2, InterruptLinesAndTheTimerEnable) {
     r.I = 0;
     b.CheckInterrupts();
     EXPECT_EQ(b.IrqEntries(), 2) << "held until acknowledged";
-    b.Scorp2Write8(0x8000, 0);
+    b.Bus().Write8(0x8000, 0);
     r.I = 0;
     b.CheckInterrupts();
     EXPECT_EQ(b.IrqEntries(), 2);

@@ -99,19 +99,8 @@ class Scorp1Board final : public ScorpBoardBase {
     int32_t Scorp1GetMatrix(int32_t column) const {
         return column >= 0 && column < 8 ? columns_.Column(column) : 0;
     }
-    // An access as the processor makes it.
-    uint8_t Scorp1Read8(int32_t address) noexcept {
-        return cpu_.HeldBus().Read8(static_cast<uint16_t>(address));
-    }
-    uint16_t Scorp1Read16(int32_t address) noexcept {
-        return cpu_.HeldBus().Read16(static_cast<uint16_t>(address));
-    }
-    void Scorp1Write8(int32_t address, int32_t value) noexcept {
-        cpu_.HeldBus().Write8(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
-    }
-    void Scorp1Write16(int32_t address, int32_t value) noexcept {
-        cpu_.HeldBus().Write16(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
-    }
+    // The processor's bus: an access through it as the processor makes it.
+    Scorp1Bus& Bus() { return cpu_.HeldBus(); }
     std::string Scorp1ReadMemLookup(int32_t address) const;
     std::string Scorp1WriteMemLookup(int32_t address) const;
 

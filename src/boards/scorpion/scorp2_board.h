@@ -129,19 +129,8 @@ class Scorp2Board final : public ScorpBoardBase {
     void ServiceInterrupts();
 
     // scorp2_memory_map.cpp
-    // An access as the processor makes it.
-    uint8_t Scorp2Read8(int32_t address) noexcept {
-        return cpu_.HeldBus().Read8(static_cast<uint16_t>(address));
-    }
-    uint16_t Scorp2Read16(int32_t address) noexcept {
-        return cpu_.HeldBus().Read16(static_cast<uint16_t>(address));
-    }
-    void Scorp2Write8(int32_t address, int32_t value) noexcept {
-        cpu_.HeldBus().Write8(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
-    }
-    void Scorp2Write16(int32_t address, int32_t value) noexcept {
-        cpu_.HeldBus().Write16(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
-    }
+    // The processor's bus: an access through it as the processor makes it.
+    Scorp2Bus& Bus() { return cpu_.HeldBus(); }
     int32_t Scorp2GetStatus();
     std::string Scorp2ReadMemLookup(int32_t address) const;
     std::string Scorp2WriteMemLookup(int32_t address) const;
