@@ -88,6 +88,10 @@ class M6809 {
     // loop steps those through ExecuteFetched). A step takes the processor
     // and pc past the opcode, 0-FFFF, and returns the pc it leaves: the
     // loop's next fetch need not wait for the store to be read back.
+    // These steps add their cycles to TotalCycles without its wrap: the loop
+    // calls one only while the total stands at most the largest count of
+    // any opcode it does not leave short of kTotalCyclesWrap (see
+    // watched_opcodes.h), so that the wrap could not fall inside it.
     using FetchedStep = int32_t (*)(M6809&, int32_t pc);
 
   private:
@@ -128,12 +132,12 @@ class M6809 {
     // stored there, so the operand fetches that follow use the value in hand
     // instead of reading back what the fetch just wrote.
     using StepFunction = int32_t (*)(M6809&, int32_t pc);
-    template <bool kChecks, size_t... Ops>
+    template <bool kChecks, bool kWraps, size_t... Ops>
     static constexpr std::array<StepFunction, 256> StepTable(std::index_sequence<Ops...>);
-    template <bool kChecks>
+    template <bool kChecks, bool kWraps = true>
     static constexpr std::array<StepFunction, 256> kSteps =
-        StepTable<kChecks>(std::make_index_sequence<256>{});
-    template <int32_t Op, bool kChecks>
+        StepTable<kChecks, kWraps>(std::make_index_sequence<256>{});
+    template <int32_t Op, bool kChecks, bool kWraps>
     static int32_t Step(M6809& cpu, int32_t pc);
     static constexpr bool AddsExtraCycles(int32_t op);
     template <int32_t Op, bool kChecks>

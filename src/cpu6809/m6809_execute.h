@@ -20,16 +20,16 @@ constexpr bool M6809<Bus, Traits>::AddsExtraCycles(int32_t op) {
 }
 
 template <M6809Bus Bus, class Traits>
-template <bool kChecks, size_t... Ops>
+template <bool kChecks, bool kWraps, size_t... Ops>
 constexpr std::array<typename M6809<Bus, Traits>::StepFunction, 256> M6809<Bus, Traits>::StepTable(
     std::index_sequence<Ops...>) {
-    return {&Step<static_cast<int32_t>(Ops), kChecks>...};
+    return {&Step<static_cast<int32_t>(Ops), kChecks, kWraps>...};
 }
 
 // The step of one page-0 opcode after its fetch. Only the opcodes that can add
 // cycles of their own read ExtraCycles back; the rest know their count here.
 template <M6809Bus Bus, class Traits>
-template <int32_t Op, bool kChecks>
+template <int32_t Op, bool kChecks, bool kWraps>
 int32_t M6809<Bus, Traits>::Step(M6809& cpu, int32_t pc) {
     M6809Registers& r = cpu.regs;
     r.pc = pc;
@@ -44,7 +44,9 @@ int32_t M6809<Bus, Traits>::Step(M6809& cpu, int32_t pc) {
     }
     r.InstrCycles = cycles;
     int32_t total = r.TotalCycles + cycles;
-    if (total > kTotalCyclesWrap) total -= kTotalCyclesWrap;
+    if constexpr (kWraps) {
+        if (total > kTotalCyclesWrap) total -= kTotalCyclesWrap;
+    }
     r.TotalCycles = total;
     if constexpr (kChecks && Checks::kPresent) {
         if (Checks::Page0Due(cpu.services_.debug)) [[unlikely]] {
@@ -78,7 +80,7 @@ template <M6809Bus Bus, class Traits>
 template <bool kChecks>
 constexpr std::array<typename M6809<Bus, Traits>::FetchedStep, 256>
 M6809<Bus, Traits>::FetchedStepTable(const std::array<bool, 256>& left) {
-    std::array<FetchedStep, 256> steps = kSteps<kChecks>;
+    std::array<FetchedStep, 256> steps = kSteps<kChecks, false>;
     for (size_t op = 0; op < steps.size(); ++op)
         if (left[op]) steps[op] = nullptr;
     return steps;

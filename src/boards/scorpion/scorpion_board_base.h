@@ -492,37 +492,50 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
             int32_t left = passAt;
             // The processor's pc, as the last step returned it.
             uint32_t pc = static_cast<uint32_t>(r.pc);
+            // The table's steps leave the total unwrapped: the first step
+            // after a look takes them only short of the wrap's margin, and
+            // the others only short of runLookAt_, which LookAgain keeps
+            // within it.
+            constexpr int32_t kLast = cpu6809::kTotalCyclesWrap - cpu6809::kMostUnwatchedCycles;
+            bool closed = false;  // a head's clock reading closed the window
             for (;;) {
-                // The address after the opcode, which at 8000-FFFE needs
-                // no wrap.
-                const uint32_t next = pc + 1;
-                if (next - 0x8001 < 0x7FFF) [[likely]] {
-                    const uint8_t opcode = rom[pc];
-                    if (const auto step = steps[opcode]) [[likely]] {
-                        pc = static_cast<uint32_t>(step(self.cpu_, static_cast<int32_t>(next)));
-                        if (r.TotalCycles < self.runLookAt_) [[likely]] {
-                            if (--left >= 0) [[likely]]
-                                continue;
-                            left = 0;
-                            // Short of the pass room only the clock's
-                            // reading at the next head is due: the look
-                            // would find nothing else.
-                            if (passAt < look.passRoom) {
-                                look.passes = passAt + 1;
-                                if (self.ReadClockInRun(look)) {
-                                    ExecuteFromFixedROM<kDecoderChecks>(self.cpu_, rom);
-                                    break;
-                                }
-                                passAt = look.passAt = std::min(look.passRoom, look.clockAt - 1);
-                                left = passAt - look.passes;
-                                continue;
-                            }
+                if (r.TotalCycles <= kLast) [[likely]] {
+                    for (;;) {
+                        // The address after the opcode, which at 8000-FFFE
+                        // needs no wrap.
+                        const uint32_t next = pc + 1;
+                        if (next - 0x8001 >= 0x7FFF) [[unlikely]] {
+                            self.cpu_.template Execute6809<kDecoderChecks>();
+                            break;
                         }
-                    } else {
-                        self.cpu_.template ExecuteFetched<kDecoderChecks>(opcode);
+                        const uint8_t opcode = rom[pc];
+                        const auto step = steps[opcode];
+                        if (step == nullptr) [[unlikely]] {
+                            self.cpu_.template ExecuteFetched<kDecoderChecks>(opcode);
+                            break;
+                        }
+                        pc = static_cast<uint32_t>(step(self.cpu_, static_cast<int32_t>(next)));
+                        if (r.TotalCycles >= self.runLookAt_) [[unlikely]]
+                            break;
+                        if (--left >= 0) [[likely]]
+                            continue;
+                        left = 0;
+                        // Short of the pass room only the clock's reading at
+                        // the next head is due: the look would find nothing
+                        // else.
+                        if (passAt >= look.passRoom) break;
+                        look.passes = passAt + 1;
+                        if (self.ReadClockInRun(look)) {
+                            ExecuteFromFixedROM<kDecoderChecks>(self.cpu_, rom);
+                            closed = true;
+                            break;
+                        }
+                        passAt = look.passAt = std::min(look.passRoom, look.clockAt - 1);
+                        left = passAt - look.passes;
                     }
+                    if (closed) break;
                 } else {
-                    self.cpu_.template Execute6809<kDecoderChecks>();
+                    ExecuteFromFixedROM<kDecoderChecks>(self.cpu_, rom);
                 }
                 look.passes = passAt - left;
                 if (!LookInRun<kDecoderChecks, kWatchInterrupts>(self, look)) break;
@@ -579,7 +592,8 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // Where to look again with `owed` cycles owed: short of the pass room
     // and the next head's clock reading, and at the cycle room's end or a
     // turn, in the processor's total. No step without a look crosses the
-    // total's wrap: the loop looks at every step near it.
+    // total's wrap: the loop looks at every step near it, and takes it the
+    // way that wraps.
     template <class Self>
     static void LookAgain(Self& self, QuietLook& look, int32_t owed) {
         look.passAt = std::min(look.passRoom, look.clockAt - 1);
