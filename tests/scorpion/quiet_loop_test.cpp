@@ -158,7 +158,7 @@ struct LoopCase {
     const char* name;
     std::string body;
     bool scorp1;         // the case runs on the Scorpion 1 too
-    bool decoderChecks;  // a PC break that never fires keeps the decoder's checks on
+    bool decoderChecks;  // breaks that never fire keep the decoder's checks on
     bool halts;          // the body halts the board, which the test starts again
 };
 
@@ -256,6 +256,10 @@ void CompareWithEager(core::TechType tech, const LoopCase& c, const std::vector<
             debugger::DebuggerState& d = rig->emu->Debug.MainDebugState;
             d.BreakPCEnabled = 1;
             d.BreakPCAddress = 0x3FFF;
+            // Nor does a cycle break past the wrap, unless a step leaves the
+            // total over it.
+            d.BreakCyclesEnabled = 1;
+            d.BreakCyclesValue = cpu6809::kTotalCyclesWrap + 1;
         }
         ASSERT_TRUE(board.Start());
     }
