@@ -88,10 +88,10 @@ class M6809 {
     // loop steps those through ExecuteFetched). A step takes the processor
     // and pc past the opcode, 0-FFFF, and returns the pc it leaves: the
     // loop's next fetch need not wait for the store to be read back.
-    // These steps add their cycles to TotalCycles without its wrap: the loop
-    // calls one only while the total stands at most the largest count of
-    // any opcode it does not leave short of kTotalCyclesWrap (see
-    // watched_opcodes.h), so that the wrap could not fall inside it.
+    // These steps add their cycles to TotalCycles without its wrap: kLeft
+    // holds at least kWaitOpcodes, and the loop calls one only while the
+    // total stands kMostUnwatchedCycles or more short of kTotalCyclesWrap
+    // (watched_opcodes.h), so that the wrap cannot fall inside it.
     using FetchedStep = int32_t (*)(M6809&, int32_t pc);
 
   private:
