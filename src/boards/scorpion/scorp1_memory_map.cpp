@@ -24,7 +24,7 @@ uint8_t Scorp1Board::SlowRead8(int32_t address) noexcept {
             m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "Scorp1Read8 Error"), 0);
         }
     }
-    if (accessHooks_) ReadHooks(address, value);
+    if (cpu_.HeldBus().watched) ReadHooks(address, value);
     return value;
 }
 
@@ -51,7 +51,7 @@ void Scorp1Board::SlowWrite8(int32_t address, int32_t value) noexcept {
             m_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "Scorp1Write8 Error"), 0);
         }
     }
-    if (accessHooks_) WriteHooks(address, value);
+    if (cpu_.HeldBus().watched) WriteHooks(address, value);
 }
 
 void Scorp1Board::SlowWrite16(int32_t address, int32_t value) noexcept {

@@ -24,7 +24,7 @@ uint8_t Scorp2Board::SlowRead8(int32_t address) noexcept {
             m_.Errors.LogCurrentException("Scorp2Read8");
         }
     }
-    if (accessHooks_) ReadHooks(address, value);
+    if (cpu_.HeldBus().watched) ReadHooks(address, value);
     return value;
 }
 
@@ -50,7 +50,7 @@ void Scorp2Board::SlowWrite8(int32_t address, int32_t value) noexcept {
             m_.Errors.LogCurrentException("Scorp2Write8");
         }
     }
-    if (accessHooks_) WriteHooks(address, value);
+    if (cpu_.HeldBus().watched) WriteHooks(address, value);
 }
 
 void Scorp2Board::SlowWrite16(int32_t address, int32_t value) noexcept {

@@ -193,7 +193,8 @@ struct ScorpBus {
     static constexpr bool kHeldByValue = true;
     Board& board;
     core::MemoryImages& memory;
-    // The board's access hooks, as the slice's start takes them.
+    // The debugger's watches or traces are on, as the slice's start takes
+    // them: every access goes the board's way, which looks at it.
     bool watched = false;
 
     [[gnu::always_inline]] uint8_t Read8(uint16_t address) noexcept {
@@ -360,8 +361,8 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     template <class Self>
     boards::SliceEnd RunBoardSlice(Self& self) {
         quietCycles_ = 0;
-        accessHooks_ = m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
-        self.cpu_.HeldBus().watched = accessHooks_;
+        self.cpu_.HeldBus().watched =
+            m_.Debug.DebugDisabled[0] == 0 && m_.Debug.MainDebugState.AnyAccessCheck();
         decoderChecks_ = self.cpu_.DecoderChecksWanted();
         soundType_ = s_.Sound.SoundSystemType();
         LoadLampTimes();
@@ -658,7 +659,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         quietCycles_ = 0;
         const cpu6809::M6809Registers& r = self.cpu_.regs;
         const debugger::DebuggerState& debug = m_.Debug.MainDebugState;
-        if (eager_ || accessHooks_ || m_.Run.SingleStep || self.cpu_.IsWaiting() ||
+        if (eager_ || self.cpu_.HeldBus().watched || m_.Run.SingleStep || self.cpu_.IsWaiting() ||
             !reelsSettled_ || soundType_ == 2 || (debug.STrace | debug.CoreErrors) != 0 ||
             self.InterruptDue())
             return;
@@ -798,11 +799,9 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     ScorpHardwareView debugView_;
     bool inLoop_ = false;
     bool reelsSettled_ = false;
-    // The debugger's watches or traces are on: every access is looked at.
-    bool accessHooks_ = false;
     // The debugger wants some of the decoder's checks (opcode, PC or cycle
     // breaks, first-use lines). Its settings are read once a slice, as the
-    // access hooks are, and while it wants none the processor steps without
+    // access watches are, and while it wants none the processor steps without
     // them.
     bool decoderChecks_ = true;
     // The quiet run's plan and what it owes (see QuietRun).
