@@ -130,11 +130,10 @@ TEST_F(DotMatrixDemo, TheSecondaryDebuggerFollowsTheDotMatrixProcessor) {
     // The super trace: a header and STraceLen + 1 instructions, the newest
     // last with the processor's registers now.
     const std::string& trace = second.SuperTrace;
-    ASSERT_EQ(trace.rfind("Name\tPC\tX\tY\tU\tS\tA\tB\tDP\tCC\tCycles\r\n", 0), 0u) << trace;
+    ASSERT_EQ(trace.rfind("PC\tX\tY\tU\tS\tA\tB\tDP\tCC\tCycles\r\n", 0), 0u) << trace;
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 6);
     const std::string newest = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
-    EXPECT_NE(newest.find("\t" + hex + "\t" + core::DoDecHex16(dmd.CPU().regs.X) + "\t"),
-              std::string::npos)
+    EXPECT_EQ(newest.rfind(hex + "\t" + core::DoDecHex16(dmd.CPU().regs.X) + "\t", 0), 0u)
         << newest;
     EXPECT_NE(newest.find("\t" + std::to_string(dmd.CPU().regs.TotalCycles) + "\r\n"),
               std::string::npos);

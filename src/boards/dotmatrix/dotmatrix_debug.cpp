@@ -38,10 +38,11 @@ void DotMatrixBoard::DisplayDebug() {
     const debugger::DebuggerState& state = debug_.SecondDebugState;
     const debugger::ProcessorTraces& traces = debug_.SecondTraces;
     if (state.STrace) {
+        // Unlike the main processors' trace, the board's names no mnemonic.
         v.SuperTrace = TraceText(
-            "Name\tPC\tX\tY\tU\tS\tA\tB\tDP\tCC\tCycles", traces.Instructions, state.STraceLen,
+            "PC\tX\tY\tU\tS\tA\tB\tDP\tCC\tCycles", traces.Instructions, state.STraceLen,
             [](const debugger::InstructionTrace& e) {
-                return std::string(e.Mnemonic) + "\t" + DoDecHex16(e.PC) + "\t" + DoDecHex16(e.X) +
+                return DoDecHex16(e.PC) + "\t" + DoDecHex16(e.X) +
                        "\t" + DoDecHex16(e.Y) + "\t" + DoDecHex16(e.U) + "\t" + DoDecHex16(e.S) +
                        "\t" + DoDecHex8(e.A) + "\t" + DoDecHex8(e.B) + "\t" + DoDecHex8(e.DP) +
                        "\t" + DoDecHex8(e.CC) + "\t" + std::to_string(e.TotalCycles);
