@@ -291,5 +291,40 @@ TEST(SYS83State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {
     EXPECT_EQ(other.Board().Latches().PlugK[10], 0x31);
 }
 
+// Switches > Test presses 25, Test2 26; one countdown of the pass ticks
+// opens them. Pressing the other within the hold, or carrying the hold
+// through a saved state, must leave neither pressed for good.
+TEST(SYS83Board, TheTestCountdownOpensWhicheverTestSwitchItHeld) {
+    const auto held = [](SYS83Machine& m) {
+        return std::array{m.emu->Switches.At(25, m.emu->CurrentProfile).State,
+                          m.emu->Switches.At(26, m.emu->CurrentProfile).State};
+    };
+    const auto runOutTheHold = [](SYS83Machine& m) {
+        ASSERT_TRUE(m.Board().Start());
+        for (int32_t pass = 0; pass < 400'000 && m.Board().Latches().TestSwitchHold > 0; ++pass)
+            m.Board().RunSlice();
+        ASSERT_EQ(m.Board().Latches().TestSwitchHold, 0);
+    };
+
+    SYS83Machine both;
+    ASSERT_TRUE(SYS83KitOf(*both.emu).HoldTestSwitch(false));
+    both.RunCycles(30000);
+    ASSERT_TRUE(SYS83KitOf(*both.emu).HoldTestSwitch(true));
+    EXPECT_EQ(held(both), (std::array{1, 1}));
+    runOutTheHold(both);
+    EXPECT_EQ(held(both), (std::array{0, 0})) << "Test, then Test2 within its hold";
+
+    SYS83Machine saver;
+    saver.RunCycles(30000);
+    ASSERT_TRUE(SYS83KitOf(*saver.emu).HoldTestSwitch(true));
+    const std::vector<uint8_t> saved = saver.states->BuildStream();
+    SYS83Machine loader;
+    loader.RunCycles(10000);
+    ASSERT_TRUE(loader.states->LoadStream(saved).ok);
+    EXPECT_EQ(held(loader), (std::array{0, 1}));
+    runOutTheHold(loader);
+    EXPECT_EQ(held(loader), (std::array{0, 0})) << "Test2 held through a saved state";
+}
+
 }  // namespace
 }  // namespace orvex::sys83::test

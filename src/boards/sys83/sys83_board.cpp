@@ -1,6 +1,7 @@
 #include "boards/sys83/sys83_board.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "boards/mpu3sys83/auto_speed.h"
@@ -17,6 +18,10 @@ using core::StatusLine;
 namespace {
 
 constexpr int32_t kAlphaReadySwitch = 34;
+// The switches Test and Test2 press. Their countdown opens both: a press
+// of one within the other's hold shares its countdown, and a saved state
+// holds the countdown but not which switch began it.
+constexpr std::array<int32_t, 2> kTestSwitches = {25, 26};
 // SWI's 12 cycles, with room to spare.
 constexpr int32_t kLongestInstruction = 16;
 
@@ -116,7 +121,7 @@ SYS83Board::PassEnd SYS83Board::Pass() {
         loop.PassCount -= kSYS83PassTick;
         RunMeters();
         if (latches_.TestSwitchHold > 0 && --latches_.TestSwitchHold == 0)
-            SetSwitchState(heldTestSwitch_, 0);
+            for (const int32_t test : kTestSwitches) SetSwitchState(test, 0);
     }
     RunCoinMechs(ic);
     PassEnd end = PassEnd::Continue;

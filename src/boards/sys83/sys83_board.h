@@ -197,12 +197,8 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     std::string DisplayText() const override;
     void PreSave() override { lampTimes_.StoreTo(m_.Layout.Lamps); }
     void PostLoad() override;
-    // Test holds switch 25, Test2 switch 26; the countdown opens the one
-    // held.
-    void HoldTestSwitch(int32_t switchNumber, int32_t ticks) override {
-        heldTestSwitch_ = switchNumber;
-        latches_.TestSwitchHold = ticks;
-    }
+    // Test holds switch 25, Test2 switch 26, both on the one countdown.
+    void HoldTestSwitch(int32_t, int32_t ticks) override { latches_.TestSwitchHold = ticks; }
 
     // sys83_rom_loader.cpp
     bool LoadSYS83ROM();
@@ -333,7 +329,6 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     m1sys85::LampMux mux_;
     m1sys85::LampTimes lampTimes_;
     boards::SpeedWindow window_;
-    int32_t heldTestSwitch_ = 25;
     int64_t nmiEntries_ = 0;
     int64_t irqEntries_ = 0;
     bool inLoop_ = false;
