@@ -113,6 +113,24 @@ TEST(Mpu3Lazy, QuietRunsMatchTheEagerBoard) {
     }
 }
 
+// No device raises the NMI, but a restored state can hold one pending: its
+// entry counts as an NMI, not as an IRQ.
+TEST_F(Mpu3Board, AnNMIEntryIsCountedApartFromTheIRQs) {
+    Program({0x20, 0xFE});  // BRA *
+    Mem().ROMSpace[0xFFFC] = 0xC0;
+    Mem().ROMSpace[0xFFFD] = 0x00;
+    Board().Interrupts().NmiPending = 1;
+    RunFrames(1);
+    EXPECT_EQ(Board().NmiEntries(), 1);
+    EXPECT_EQ(Board().IrqEntries(), 0);
+    const std::vector<boards::NamedValue> counters = Board().Counters();
+    ASSERT_EQ(counters.size(), 2u);
+    EXPECT_EQ(counters[0].Name, "nmi_entries");
+    EXPECT_EQ(counters[0].Value, 1);
+    EXPECT_EQ(counters[1].Name, "irq_entries");
+    EXPECT_EQ(counters[1].Value, 0);
+}
+
 TEST_F(Mpu3Board, AnUndefinedOpcodeHaltsWithTheZeroCycleLine) {
     Program({0x01, 0x01, 0x02});
     ASSERT_TRUE(Board().Start());

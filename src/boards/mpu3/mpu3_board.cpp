@@ -494,7 +494,7 @@ void MPU3Board::DoIRQ() {
 
 void MPU3Board::DoNMI() {
     mpu3sys83::NMIEntryMessage(m_.Debug, m_.Log);
-    ++irqEntries_;
+    ++nmiEntries_;
     cpu_.EnterInterrupt(cpu6800::Vector::NMI);
 }
 
@@ -531,7 +531,7 @@ void MPU3Board::ResetMPU3() {
         loop_ = MPU3LoopCounters{};
         ClearDeferred();
         m_.Run.CyclesPerFrame = kMPU3StartCyclesPerFrame;
-        irqEntries_ = 0;
+        nmiEntries_ = irqEntries_ = 0;
     });
     step([&] { s_.Frames.AfterReset(); });
 }

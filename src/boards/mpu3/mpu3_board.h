@@ -171,7 +171,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     uint8_t Peek(uint16_t address) const override;
     std::vector<boards::NamedValue> Registers() const override;
     std::vector<boards::NamedValue> Counters() const override {
-        return {{"irq_entries", irqEntries_}};
+        return {{"nmi_entries", nmiEntries_}, {"irq_entries", irqEntries_}};
     }
     std::string DisplayText() const override { return AlphaText(); }
 
@@ -249,6 +249,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     // board is held to.
     void SetEager(bool eager) { eager_ = eager; }
     // Interrupt entries taken since the reset, for tests and tools.
+    int64_t NmiEntries() const { return nmiEntries_; }
     int64_t IrqEntries() const { return irqEntries_; }
 
   private:
@@ -402,6 +403,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     bool watchAccesses_ = false;
     bool eager_ = false;
     boards::SpeedWindow window_;
+    int64_t nmiEntries_ = 0;
     int64_t irqEntries_ = 0;
     bool inLoop_ = false;
 };
