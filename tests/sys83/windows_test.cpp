@@ -136,12 +136,18 @@ TEST_F(Windows, HardwareWindowShowsTheLatchesAndStopResets) {
     EXPECT_EQ(hw.PlugKLabel[0], "Alpha Display");
     EXPECT_EQ(hw.PlugKLabel[1], "Unknown / Unused");
     EXPECT_EQ(hw.PlugKLabel[10], "Lamp Data 4/8");
+    // The ACIA as its reset leaves it: transmit register empty.
+    EXPECT_EQ(hw.StatusOut, "00000010");
+    EXPECT_EQ(hw.ControlOut, "00000000");
+    EXPECT_EQ(hw.Hz50Input, "10000");
     board.Latches().PlugK[2] = 0x81;
     board.Latches().DataLatch = 0x5A;
     board.OutputLatches().I4099Latches[9] = 0x0F;
     board.Interrupts().NmiPending = 1;
     board.CPU().regs.TotalCycles = 5000;
+    board.Loop().NMICycles = 4321;
     hw.Poll();
+    EXPECT_EQ(hw.Hz50Current, "4321") << "the cycles toward the next NMI";
     EXPECT_EQ(hw.PinKOut[2], "10000001");
     EXPECT_EQ(hw.DataLatch, "01011010");
     EXPECT_EQ(hw.LampOut[0], "00001111") << "latch 9 is the first lamp bank";

@@ -360,6 +360,10 @@ void SixEightWindowsView::DrawHW(Board6800 kind) {
         ImGui::End();
         return;
     }
+    Frame("50Hz AC");
+    ShownBox("Current", form.Hz50Current);
+    ImGui::SameLine();
+    ShownBox("Val", form.Hz50Input);
     Frame("Interrupts - Flag, Line");
     ImGui::Text("NMI  %s  %s      IRQ  %s  %s", form.NMIOut[0].c_str(), form.NMIOut[1].c_str(),
                 form.IRQOut[0].c_str(), form.IRQOut[1].c_str());

@@ -137,6 +137,7 @@ void HWDebugModel::ShowSYS83() {
     const sys83::SYS83InterruptState& irq = board.Interrupts();
     IRQOut = {std::to_string(irq.IrqPending), std::to_string(irq.IrqLine)};
     NMIOut = {std::to_string(irq.NmiPending), std::to_string(irq.NmiLine)};
+    Hz50Current = std::to_string(board.Loop().NMICycles);
     for (size_t i = 0; i < PinKOut.size(); ++i) PinKOut[i] = MakeBin8(latches.PlugK[i]);
     DataLatch = MakeBin8(latches.DataLatch);
     const chips::I4099Latch& out = board.OutputLatches();

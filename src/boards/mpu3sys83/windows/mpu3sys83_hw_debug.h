@@ -70,10 +70,14 @@ class HWDebugModel {
     // MPU3: PIAs 1-4 at 9000, 9800, A000 and A800.
     std::array<boards::PIADisplay, 4> PIAs;
 
-    // System 83. The board carries no serial chip, so its boxes stay clear.
+    // System 83. The map answers the ACIA's two addresses itself and never
+    // writes the chip, so its boxes show the chip as its reset leaves it.
     std::array<std::string, 2> IRQOut{"0", "0"}, NMIOut{"0", "0"};
     std::string TxDataOut = "00000000", RxDataOut = "00000000", ControlOut = "00000000",
-                StatusOut = "00000000";
+                StatusOut = "00000010";
+    // The "50Hz AC" frame: the cycles counted toward the next NMI, and the
+    // period box, which nothing reads.
+    std::string Hz50Current = "0", Hz50Input = "10000";
     std::array<std::string, 11> PinKOut, PinKLabel, PlugKLabel;
     std::string DataLatch = "00000000";
     std::array<std::string, 9> OutLatch;
