@@ -752,7 +752,6 @@ void MPU4Board::ResetMPU4() {
             lamp.LampLit = lamp.LampLevel = lamp.LampPrevLevel = lamp.LampStoredLevel = 0;
             lamp.LampOnTime = lamp.LampOffTime = lamp.LampLastOnTime = lamp.LampSpare = 0;
         }
-        reels_.ResetOptoMuxError();
     });
     step([&] { render::ResetAlphaDisplay(m_.Layout.Alphas[0]); });
     step([&] { InitPeripherals(); });
