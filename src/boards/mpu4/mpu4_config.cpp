@@ -82,6 +82,7 @@ void MPU4ConfigModel::InstallHandlers() {
     AltBankSw.SetHandler([this, &o] {
         o.AltBank = AltBankSw.Value() ? 1 : 0;
         FlipBoxesEnabled = o.AltBank == 0;
+        board_.WireAltBank();
     });
     DefaultFPSTxt.SetHandler([this, &o] {
         int32_t fps = boards::BoundFrameRate(TypedNumber(DefaultFPSTxt.Value()));
