@@ -267,14 +267,28 @@ TEST_F(ReelTest, MPU4Mode1MultiplexedOptoAndError) {
     EXPECT_EQ(pia.IRB & 0x08, 0x08);
 
     pia.ORB = 3 << 4;  // sel 3 -> reel 6
-    for (int i = 0; i < 10; ++i) drivers.RunMPU4Reels(4, 4, pia, 1);
+    drivers.RunMPU4Reels(4, 4, pia, 1);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "OptoMux Error 6!");
     EXPECT_EQ(boxes.shown[0].title, "Orvex");
     EXPECT_EQ(stops, 1);
-    drivers.ResetOptoMuxError();
+    // Each tick that meets the selection again (the machine started anew)
+    // reports it and stops the machine again.
     drivers.RunMPU4Reels(4, 4, pia, 1);
     EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(stops, 2);
+
+    // Reel 5 has a record: its inversion sets the opto bit before the error.
+    pia.ORB = 5 << 4;  // sel 5 -> reel 5
+    pia.IRB = 0;
+    reels[5].ReelOptoInv = 1;
+    drivers.RunMPU4Reels(4, 4, pia, 1);
+    EXPECT_EQ(pia.IRB & 0x08, 0x08);
+    EXPECT_EQ(boxes.shown.back().text, "OptoMux Error 5!");
+    reels[5].ReelOptoInv = 0;
+    drivers.RunMPU4Reels(4, 4, pia, 1);
+    EXPECT_EQ(pia.IRB & 0x08, 0);
+    EXPECT_EQ(stops, 4);
 }
 
 TEST_F(ReelTest, MPU3OptosNeedStrobeBit) {

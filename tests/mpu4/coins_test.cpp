@@ -40,6 +40,25 @@ TEST_F(Coins, BcoPatternsCombineWithinOnePulse) {
     EXPECT_EQ(Pia(3).IRB, 0xF8);
 }
 
+TEST_F(Coins, PatternFollowsTheWiring) {
+    struct Case {
+        int32_t marsType;
+        int32_t irb;
+    };
+    // Coin 4 ("5"): one line on the parallel wiring, a code on the B.C.O;
+    // any other wiring presents nothing, though the pulse still runs.
+    for (const Case c : {Case{0, 0x08}, Case{1, 0xF8}, Case{2, 0x00}}) {
+        SCOPED_TRACE(c.marsType);
+        Pia(3).IRB = 0;
+        Board().Coins().CoinBusy = 0;
+        MPU4KitOf(*emu).Options.MarsType = c.marsType;
+        MPU4KitOf(*emu).Options.CoinDelay = 1000;
+        Board().InsertCoin(4);
+        EXPECT_EQ(Pia(3).IRB, c.irb);
+        EXPECT_EQ(emu->Run.CoinPulseLeft, 1000);
+    }
+}
+
 TEST_F(Coins, DelayOfZeroStillEnds) {
     MPU4KitOf(*emu).Options.CoinDelay = 0;
     Board().InsertCoin(0);

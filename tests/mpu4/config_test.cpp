@@ -60,8 +60,12 @@ TEST_F(Config, TextBoxesAndChecks) {
     c.MinLevelTxt.Set("300");
     EXPECT_EQ(c.MinLevelTxt.Value(), "255");
     EXPECT_EQ(MPU4KitOf(*emu).Options.MinDimLevel, 255);
-    EXPECT_EQ(c.DefaultFPSTxt.Value(), "24") << "a layout without a frame rate";
-    EXPECT_EQ(MPU4KitOf(*emu).Options.FPSDefault, 0) << "still 60 frames a second";
+    // A layout without a frame rate shows its 0, which the box's handler
+    // takes as 60 frames a second.
+    EXPECT_EQ(c.DefaultFPSTxt.Value(), "0");
+    EXPECT_EQ(MPU4KitOf(*emu).Options.FPSDefault, 60);
+    EXPECT_EQ(emu->Run.CyclesPerFrame, 28666);
+    c.DefaultFPSTxt.Set("30");
     c.DefaultFPSTxt.Set("0");
     EXPECT_EQ(MPU4KitOf(*emu).Options.FPSDefault, 60);
     EXPECT_EQ(emu->Run.CyclesPerFrame, 28666);

@@ -1,6 +1,7 @@
 #include <string_view>
 #include <utility>
 
+#include "boards/mpu4/mpu4_config.h"
 #include "emulator/mpu4_kit.h"
 #include "mpu4_fixture.h"
 
@@ -81,6 +82,28 @@ TEST_F(MemoryMap, BankLatchRulesAndAltBank) {
     Board().MPU4Write8(0x0883, 0x38);  // sound PIA CRB: the hold ends, CB2 high
     Board().PIA().UpdateControlLines(0, 6);
     EXPECT_EQ(Board().Bank().Bank, Pia(0).CB2Out);
+}
+
+TEST_F(MemoryMap, AltBankBoxTakesEffectWithoutAReset) {
+    MPU4ConfigModel& config = MPU4KitOf(*emu).Config();
+    Board().MPU4Write8(0x0850, 2);
+    Board().MPU4Write8(0x0870, 3);
+    ASSERT_EQ(Board().Bank().Bank, 2);
+    // Ticked while the machine runs: no reset holds bank 1, so the next
+    // pass follows the sound PIA's CB2 (0 here) and the latches are ignored.
+    config.AltBankSw.Set(1);
+    Board().PIA().UpdateControlLines(1, 6);
+    EXPECT_EQ(Board().Bank().Bank, 0);
+    Board().MPU4Write8(0x0850, 3);
+    Board().PIA().UpdateControlLines(1, 6);
+    EXPECT_EQ(Board().Bank().Bank, 0);
+    // Unticked: the pass leaves the bank alone and the latches select again.
+    config.AltBankSw.Set(0);
+    Pia(0).CB2Out = 1;
+    Board().PIA().UpdateControlLines(0, 6);
+    EXPECT_EQ(Board().Bank().Bank, 0);
+    Board().MPU4Write8(0x0850, 3);
+    EXPECT_EQ(Board().Bank().Bank, 3);
 }
 
 TEST_F(MemoryMap, UnexpectedAccessesAreLoggedOnlyWhenAsked) {

@@ -131,6 +131,7 @@ void MPU4Board::PreSave() {
 }
 
 void MPU4Board::PostLoad() {
+    WireAltBank();
     piaDirty_ = kAllPias;
     quietEnd_ = 0;
     quietPassMark_ = quietPassesLeft_;
@@ -707,6 +708,36 @@ void MPU4Board::DoIRQ() {
     cpu_.EnterInterrupt(cpu6809::Interrupt::IRQ);
 }
 
+// With the alternative banking the sound-board PIA's CB2 selects the bank:
+// the reset of the PIAs puts the machine in bank 1 and holds it there until
+// the program first writes that PIA's control register B. The option may be
+// changed while the machine runs; the next control-line pass then follows it.
+void MPU4Board::WireAltBank() {
+    chips::PIAm6821::Hooks& hooks = pia_.BoardHooks();
+    if (m_.CurrentTech != core::TechType::MPU4 || !m_.Options.AltBank) {
+        hooks.resetBank = nullptr;
+        hooks.passBank = nullptr;
+        return;
+    }
+    hooks.resetBank = [this] {
+        bank_.BS0 = 1;
+        bank_.BS1 = 3;
+        bank_.Bank = pia_.PIAs[0].CB2Out;
+        bank_.BankBase = 0x10000;
+        bank_.AltBankHold = 1;
+    };
+    hooks.passBank = [this](int32_t cb2Out) {
+        if (bank_.AltBankHold) {
+            bank_.BS0 = 1;
+            bank_.Bank = 1;
+        } else {
+            bank_.BS0 = bank_.Bank = cb2Out & 1;
+        }
+        bank_.BS1 = 3;
+        bank_.BankBase = bank_.Bank * 0x10000;
+    };
+}
+
 void MPU4Board::ResetMPU4() {
     SettleLampBanks();
     ptmClock_.Clear();
@@ -720,29 +751,7 @@ void MPU4Board::ResetMPU4() {
     step([&] { m_.Debug.Tables.Init6809(); });
     step([&] {
         ptm_.ResetPTMs();
-        chips::PIAm6821::Hooks& hooks = pia_.BoardHooks();
-        if (m_.CurrentTech == core::TechType::MPU4 && m_.Options.AltBank) {
-            hooks.resetBank = [this] {
-                bank_.BS0 = 1;
-                bank_.BS1 = 3;
-                bank_.Bank = pia_.PIAs[0].CB2Out;
-                bank_.BankBase = 0x10000;
-                bank_.AltBankHold = 1;
-            };
-            hooks.passBank = [this](int32_t cb2Out) {
-                if (bank_.AltBankHold) {
-                    bank_.BS0 = 1;
-                    bank_.Bank = 1;
-                } else {
-                    bank_.BS0 = bank_.Bank = cb2Out & 1;
-                }
-                bank_.BS1 = 3;
-                bank_.BankBase = bank_.Bank * 0x10000;
-            };
-        } else {
-            hooks.resetBank = nullptr;
-            hooks.passBank = nullptr;
-        }
+        WireAltBank();
         pia_.ResetPIAs();
     });
     step([&] {
@@ -752,7 +761,6 @@ void MPU4Board::ResetMPU4() {
             lamp.LampLit = lamp.LampLevel = lamp.LampPrevLevel = lamp.LampStoredLevel = 0;
             lamp.LampOnTime = lamp.LampOffTime = lamp.LampLastOnTime = lamp.LampSpare = 0;
         }
-        reels_.ResetOptoMuxError();
     });
     step([&] { render::ResetAlphaDisplay(m_.Layout.Alphas[0]); });
     step([&] { InitPeripherals(); });

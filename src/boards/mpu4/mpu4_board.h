@@ -237,6 +237,9 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     // Re-reads the debugger switches the memory map's fast path depends on;
     // every slice and step does this, tests call it after changing them.
     void RefreshDebugSwitches();
+    // Follows MPU4Options.AltBank: the PIAs' reset and control-line pass
+    // select the bank while it is set.
+    void WireAltBank();
 
     // mpu4_board.cpp
     void ResetMPU4();

@@ -82,9 +82,9 @@ void MPU4ConfigModel::InstallHandlers() {
     AltBankSw.SetHandler([this, &o] {
         o.AltBank = AltBankSw.Value() ? 1 : 0;
         FlipBoxesEnabled = o.AltBank == 0;
+        board_.WireAltBank();
     });
     DefaultFPSTxt.SetHandler([this, &o] {
-        if (showingInitialFPS_) return;
         int32_t fps = boards::BoundFrameRate(TypedNumber(DefaultFPSTxt.Value()));
         if (fps == 0) fps = 60;
         o.FPSDefault = fps;
@@ -220,12 +220,8 @@ void MPU4ConfigModel::InitialiseOptionsForm() {
         MeterLists[k].Set(meterChoice[k] == kNoSelection ? 0 : meterChoice[k]);
     for (size_t k = 0; k < solenoidChoice.size(); ++k)
         SolenoidLists[k].Set(solenoidChoice[k] == kNoSelection ? 0 : solenoidChoice[k]);
-    // A layout without a frame rate keeps 0 (60 frames a second) and the box
-    // keeps its initial text.
-    showingInitialFPS_ = o.FPSDefault == 0;
-    DefaultFPSTxt.Set(o.FPSDefault == 0 ? std::string(kInitialFPSText)
-                                        : std::to_string(o.FPSDefault));
-    showingInitialFPS_ = false;
+    // A layout's frame rate of 0 shows as "0", whose handler takes it as 60.
+    DefaultFPSTxt.Set(std::to_string(o.FPSDefault));
     BackBrightTxt.Set(std::to_string(m_.Layout.Settings.LayoutBackBright));
     MinLevelTxt.Set(std::to_string(o.MinDimLevel));
     GamLink7Check.Set(o.Link7 == 0 ? 1 : 0);

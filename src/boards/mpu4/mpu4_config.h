@@ -46,8 +46,7 @@ class MPU4ConfigModel {
     core::Control<int32_t> FlipBankChk;
     core::Control<int32_t> FlipBank2Chk;
     core::Control<int32_t> AltBankSw;
-    static constexpr std::string_view kInitialFPSText = "24";
-    core::Control<std::string> DefaultFPSTxt{std::string(kInitialFPSText)};
+    core::Control<std::string> DefaultFPSTxt{"24"};
     core::Control<int32_t> AutoSpeedChk;
     core::Control<int32_t> SynthOption;
     core::Control<int32_t> AltDrive;
@@ -90,7 +89,6 @@ class MPU4ConfigModel {
     MPU4Board& board_;
     const MPU4Machine& m_;
     boards::PriceKeyChoices& keys_;
-    bool showingInitialFPS_ = false;
 };
 
 // A number typed into a text box: its leading numeric value rounded to the

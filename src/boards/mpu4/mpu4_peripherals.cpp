@@ -144,8 +144,10 @@ void MPU4Board::InsertCoin(int32_t coinKind) {
     coins_.CoinKind = coinKind;
     if (coinKind >= 0 && coinKind <= 5) {
         chips::PIAState& p = pia_.PIAs[3];
-        const int32_t wiring = m_.Options.MarsType == 1 ? 1 : 0;
-        p.IRB |= kMarsPattern[wiring][coinKind];
+        // Only the two wirings have patterns; any other choice presents no
+        // coin, though its pulse still runs.
+        const int32_t wiring = m_.Options.MarsType;
+        if (wiring == 0 || wiring == 1) p.IRB |= kMarsPattern[wiring][coinKind];
         if (!(p.DDRB & 0x80)) p.CB1 = (p.IRB >> 7) & 1;
         piaDirty_ |= 1u << 3;
         m_.Run.CoinPulseLeft = std::max(m_.Options.CoinDelay, 1);

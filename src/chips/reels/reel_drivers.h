@@ -98,10 +98,6 @@ class ReelDrivers {
     // Installed by the MPU4 board: stops its main loop (clears MPU4Running).
     void SetStopMachine(std::function<void()> stop) { stopMachine_ = std::move(stop); }
 
-    // The opto multiplexer error is shown once per entry into it; a reset
-    // arms it again.
-    void ResetOptoMuxError() { optoMuxError_ = -1; }
-
     void WriteMPU3Reel(int32_t coils) {
         coils &= 0xFF;
         for (int32_t j = 0; j < 4; ++j) {
@@ -393,32 +389,33 @@ class ReelDrivers {
             r.ReelBounceOffset < r.ReelBounceTargets[static_cast<size_t>(index)] ? 1 : -1;
     }
 
+    // A selection of reel 5, 6 or 7 is an error of the machine's wiring: it
+    // stops the machine, and stops it again at each start while the program
+    // keeps that selection.
     void MultiplexedOpto(PIAState& optoPia) {
         const int32_t sel = (optoPia.ORB >> 4) & 7;
         const int32_t k = ((sel & 1) << 2) | (sel & 2) | ((sel >> 2) & 1);
+        if (k < kReels) {
+            const bool inverted = reels_[static_cast<size_t>(k)].ReelOptoInv != 0;
+            optoPia.IRB = inverted ? (optoPia.IRB | 0x08) : (optoPia.IRB & ~0x08);
+        }
         if (k >= 5) {
-            if (optoMuxError_ != k) {
-                optoMuxError_ = k;
-                boxes_.Show("OptoMux Error " + std::to_string(k) + "!", platform::MsgBoxButtons::OK,
-                            "Orvex");
-                if (stopMachine_) stopMachine_();
-            }
+            boxes_.Show("OptoMux Error " + std::to_string(k) + "!", platform::MsgBoxButtons::OK,
+                        "Orvex");
+            if (stopMachine_) stopMachine_();
             return;
         }
-        optoMuxError_ = -1;
         const Reel& r = reels_[static_cast<size_t>(k)];
-        const bool inverted = r.ReelOptoInv != 0;
         const int32_t p = r.ReelPositionWrapped;
-        bool lit = inverted;
-        if (r.ReelOptoS <= p && p < r.ReelOptoE) lit = !inverted;
-        optoPia.IRB = lit ? (optoPia.IRB | 0x08) : (optoPia.IRB & ~0x08);
+        if (r.ReelOptoS <= p && p < r.ReelOptoE) {
+            optoPia.IRB = r.ReelOptoInv ? (optoPia.IRB & ~0x08) : (optoPia.IRB | 0x08);
+        }
     }
 
     std::span<Reel, kReels> reels_;
     core::Random& random_;
     platform::MessageBoxes& boxes_;
     std::function<void()> stopMachine_;
-    int32_t optoMuxError_ = -1;
 };
 
 }  // namespace orvex::chips
