@@ -386,9 +386,11 @@ void LampsBlock(StateStream& s, render::LayoutModel& layout) {
                 l.LampClassicShape, l.LampCoinEnable, l.LampCoinValue, l.LampColb, l.LampColG,
                 l.LampColR, l.LampFadeTime, l.LampGlowTime, l.LampH, l.LampInGroup, l.LampBGSelect,
                 l.LampDrawType);
-        // Spare word B carries the level the brightness rule keeps while the
-        // lamp is dark, the peak on-time word the held on-time.
-        s.Fours(l.LampStoredLevel, l.LampLastOnTime, l.LampSpare, l.LampOnTimeHeld, l.LampFadeStep,
+        // The two spare words carry nothing: written 0, and what a stream
+        // holds there is not taken. The peak on-time word holds the held
+        // on-time.
+        int32_t spareB = 0, spareA = 0;
+        s.Fours(spareB, l.LampLastOnTime, spareA, l.LampOnTimeHeld, l.LampFadeStep,
                 l.LampGlowStep, l.LampOffTime, l.LampLit, l.LampOnTime, l.LampPrevLevel,
                 l.LampShortCutEnable, l.LampShortCutCode);
         s.Four(l.LampLevel, -63, 63, "LampLevel");
