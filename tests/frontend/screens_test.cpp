@@ -623,11 +623,12 @@ TEST_F(ScreensTest, OnlineListsDriveTheArcadeAndGameScreens) {
     Frame();
     EXPECT_TRUE(Has(text.texts, "Times Played: 12"));
     EXPECT_TRUE(Has(text.texts, "Thanks To: "));
-    // A game never played: the server's day 0 is no date.
+    // A game never played: the server's day 0 shows as its time of day.
     lobby.GameDetails.timesPlayed = 0;
     lobby.GameDetails.lastPlayed = 0;
     Frame();
-    EXPECT_TRUE(Has(text.texts, "Last Played: Not Yet Played"));
+    EXPECT_TRUE(Has(text.texts, "Times Played: Not Yet Played"));
+    EXPECT_TRUE(Has(text.texts, "Last Played: 00:00:00"));
 }
 
 TEST_F(ScreensTest, ChallengeScreenShowsTheDetailsTheRulesAndTheHighScores) {
