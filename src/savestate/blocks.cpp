@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cpu6809/m6809.h"
+#include "sound/windows/chip_debug.h"
 
 namespace orvex::savestate {
 namespace {
@@ -199,7 +200,13 @@ void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry) {
     s.FourKept(user.ExtraMute);
     s.FourKept(user.StereoEnable);
     s.FourKept(user.StereoDelay);
-    s.Fours(carry.NECDebugEnable, carry.OKIDebugEnable, carry.YMZDebugEnable);
+    // The windows' switches as they are when saved; restoring leaves them as
+    // the user has them, like the settings above.
+    sound::SoundDebugFlags none;
+    sound::SoundDebugFlags& debug = sound.DebugFlags != nullptr ? *sound.DebugFlags : none;
+    s.FourKept(debug.NECDebugEnable);
+    s.FourKept(debug.OKIDebugEnable);
+    s.FourKept(debug.YMZDebugEnable);
     for (size_t i = 0; i < static_cast<size_t>(sound::kSoundROMSlots); ++i)
         s.Fours(roms.SoundROMSizes[i], roms.SoundROMFormats[i]);
     for (int32_t& sample : sound.Channels.CurrentSample) s.Four(sample);

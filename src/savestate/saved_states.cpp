@@ -24,6 +24,7 @@ struct SavedStates::OwnSound {
     sound::SampleTables Tables;
     sound::SoundSettings Settings;
     sound::AdpcmState Adpcm;
+    sound::SoundDebugFlags DebugFlags;
 };
 
 SavedStates::SavedStates(emulator::Emulator& emu, sound::SoundSystem* sound,
@@ -42,14 +43,16 @@ MachineParts SavedStates::Parts() {
                                                       sound_->Settings,
                                                       sound_->Adpcm,
                                                       MPU4KitOf(emu_).Sound.SoundSynthType,
-                                                      MPU4KitOf(emu_).Sound.SoundAlternate}
+                                                      MPU4KitOf(emu_).Sound.SoundAlternate,
+                                                      &sound_->DebugFlags}
                                          : SoundParts{own_->Channels,
                                                       own_->Roms,
                                                       own_->Tables,
                                                       own_->Settings,
                                                       own_->Adpcm,
                                                       MPU4KitOf(emu_).Sound.SoundSynthType,
-                                                      MPU4KitOf(emu_).Sound.SoundAlternate};
+                                                      MPU4KitOf(emu_).Sound.SoundAlternate,
+                                                      &own_->DebugFlags};
     MachineParts parts{emu_, sound, Carry};
     // The running board's own chips, so that no board's state walks another
     // board's chip; those its sound lacks travel in the carried records.
@@ -76,6 +79,8 @@ std::vector<uint8_t> SavedStates::BuildStream() {
         MachineParts parts = Parts();
         stream(s, parts);
     }
+    for (int32_t i = 0; i < s.Unconvertible(); ++i)
+        emu_.Errors.LogError("TypeLong", core::ErrorNumber::Overflow, "Overflow");
     return bytes;
 }
 

@@ -16,6 +16,7 @@
 #include "emulator/mpu4_kit.h"
 #include "mpu4/mpu4_fixture.h"
 #include "savestate/saved_states.h"
+#include "sound/windows/chip_debug.h"
 
 namespace orvex::savestate::test {
 namespace {
@@ -86,7 +87,10 @@ struct SoundSide {
     sound::AdpcmState adpcm;
     int32_t synth = 0;
     int32_t alternate = 0;
-    SoundParts Parts() { return {channels, roms, tables, settings, adpcm, synth, alternate}; }
+    sound::SoundDebugFlags debug;
+    SoundParts Parts() {
+        return {channels, roms, tables, settings, adpcm, synth, alternate, &debug};
+    }
 };
 
 size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -134,8 +138,12 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     m.emu->Layout.Lamps[2].LampBrightness = 255.0;
     m.emu->Layout.Lamps[3].LampStoredLevel = 40;
     m.emu->Layout.Lamps[3].LampSpare = 7;
+    m.emu->Layout.Lamps[4].LampX = 3e9f;  // beyond 32 bits: written 0 and logged
     m.Mem().RAMSpace[0] = 0xAB;
+    const size_t errorsBefore = m.emu->Errors.Lines().size();
     std::vector<uint8_t> bytes = m.states->BuildStream();
+    ASSERT_EQ(m.emu->Errors.Lines().size(), errorsBefore + 1);
+    EXPECT_NE(m.emu->Errors.Lines().back().find("TypeLong"), std::string::npos);
     ASSERT_EQ(bytes.size(), kMPU4StreamBytes);
     const std::vector<uint8_t> header = {0, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0xAB};
     EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
@@ -154,6 +162,7 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     const size_t lamp3 = lamps + 3 * 400;
     EXPECT_EQ(four(lamp3 + 22 * 4), (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(four(lamp3 + 24 * 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(four(lamps + 4 * 400 + 38 * 4), (std::vector<uint8_t>{0, 0, 0, 0}));
     const size_t meters = kMPU4StreamBytes - 13568 + 16 * 16;
     EXPECT_EQ(four(meters + (5 * 16 + 2) * 24 + 8), (std::vector<uint8_t>{0x40, 0xE2, 0x01, 0x00}));
 
@@ -322,20 +331,24 @@ TEST(StateSound, RestoringLeavesTheUsersSoundSettings) {
     settings.MachineMute = 1;
     channels.Inline.PlayChannelOnClick = -1;
     channels.CurrentSample[3] = 17;
+    side.debug.OKIDebugEnable = 1;
     std::vector<uint8_t> bytes;
     StateStream w = StateStream::Writer(bytes);
     InlineSoundBlock(w, parts, carry);
     ASSERT_EQ(bytes.size(), 1074u);
     EXPECT_EQ(bytes[928 + 4], 0xFF);
     EXPECT_EQ(bytes[928 + 6 + 40], 1);  // MachineVol 0.75 is stored as 1
+    EXPECT_EQ(bytes[928 + 6 + 68], 1);  // the OKI window's switch, as it is
 
     settings.MachineVol = 0.25f;
     settings.MachineMute = 0;
     channels.CurrentSample[3] = 0;
     synth = 0;
+    side.debug.OKIDebugEnable = 0;
     StateStream r = StateStream::Reader(bytes);
     InlineSoundBlock(r, parts, carry);
     EXPECT_EQ(settings.MachineVol, 0.25f);
+    EXPECT_EQ(side.debug.OKIDebugEnable, 0);
     EXPECT_EQ(settings.MachineMute, 0);
     EXPECT_EQ(channels.CurrentSample[3], 17);
     EXPECT_EQ(synth, 1);
