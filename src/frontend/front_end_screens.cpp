@@ -285,9 +285,9 @@ void FrontEndScreens::FullScreenQuad(D3DColor colour, int32_t picture) {
 }
 
 void FrontEndScreens::Text(std::string_view text, float x, float y, uint8_t font, D3DColor colour,
-                           float scaleX, float scaleY, float maxWidth) {
+                           float scaleX, float scaleY, float maxWidth, int32_t blend) {
     Guard([&] {
-        text_.RenderText(text, x, y, kVirtualMode, font, colour, 1, scaleX, scaleY, maxWidth);
+        text_.RenderText(text, x, y, kVirtualMode, font, colour, blend, scaleX, scaleY, maxWidth);
     });
 }
 

@@ -25,6 +25,7 @@ class GameViewer;
 namespace orvex::online {
 struct Lobby;
 class MiniGames;
+struct MiniGameState;
 }  // namespace orvex::online
 namespace orvex::render {
 class PanelRenderer;
@@ -189,9 +190,24 @@ class FrontEndScreens {
         try {
             step();
         } catch (...) {
-            errors_.LogCurrentException("RenderLayoutSelect");
+            errors_.LogCurrentException(procedure_);
         }
     }
+    // The mini-game screens report their failed steps under their own
+    // procedure's name for as long as one of them draws.
+    class ProcedureScope {
+      public:
+        ProcedureScope(const char*& current, const char* name) : current_(current), outer_(current) {
+            current_ = name;
+        }
+        ~ProcedureScope() { current_ = outer_; }
+        ProcedureScope(const ProcedureScope&) = delete;
+        ProcedureScope& operator=(const ProcedureScope&) = delete;
+
+      private:
+        const char*& current_;
+        const char* outer_;
+    };
     void RS(uint32_t state, uint32_t value);
     void AlphaTested();
     void Blended();
@@ -204,9 +220,14 @@ class FrontEndScreens {
     void PixelQuad(float left, float top, float right, float bottom, D3DColor colour,
                    const platform::gfx::TexturePtr& texture, float u0 = 0, float v0 = 0,
                    float u1 = 1, float v1 = 1);
+    // Blended text unless `blend` is 0, which draws it alpha-tested.
     void Text(std::string_view text, float x, float y, uint8_t font, D3DColor colour, float scaleX,
-              float scaleY, float maxWidth);
+              float scaleY, float maxWidth, int32_t blend = 1);
     void CornerBadge();
+    // The states every mini-game frame opens with.
+    void MiniGameStates();
+    void BingoWaiting();
+    void BingoGame(const online::MiniGameState& g);
     void StepCornerBadge();
     void PagingButton(int32_t item, bool disabled);
     void StepTitlePulse();
@@ -227,6 +248,7 @@ class FrontEndScreens {
     FrontEndScreenHooks hooks_;
     std::array<platform::gfx::TLVertex, 4> quad_{};
     const OnlineScreenData* online_ = nullptr;
+    const char* procedure_ = "RenderLayoutSelect";
     uint64_t seenPicture_ = 0;
     uint64_t seenDetails_ = 0;
 };

@@ -20,6 +20,7 @@ constexpr D3DColor kGrey = RGB(128, 128, 128);
 constexpr uint32_t kAnisotropic = 3;
 constexpr uint32_t kBlendSrcAlpha = 5;
 constexpr uint32_t kBlendDestAlpha = 7;
+constexpr uint32_t kBlendOne = 2;
 constexpr int32_t kBadgePicture = 10;
 constexpr int32_t kJackpotPanel = 34;
 constexpr int32_t kBallPanel = 34;
@@ -91,15 +92,22 @@ const online::MiniGameState& NoGame() {
 }
 }  // namespace
 
-void FrontEndScreens::RenderBingoScreen() {
-    const online::MiniGameState& g =
-        online_ && online_->miniGames ? online_->miniGames->State : NoGame();
+void FrontEndScreens::MiniGameStates() {
+    RS(gfx::RS::MultisampleAntialias, 0);
+    RS(gfx::RS::EdgeAntialias, 0);
+    RS(gfx::RS::SrcBlend, kBlendSrcAlpha);
+    RS(gfx::RS::DestBlend, kBlendDestAlpha);
     Guard([&] {
         device_.SetTextureStageState(0, gfx::TSS::MagFilter, kAnisotropic);
         device_.SetTextureStageState(0, gfx::TSS::MinFilter, kAnisotropic);
     });
-    RS(gfx::RS::SrcBlend, kBlendSrcAlpha);
-    RS(gfx::RS::DestBlend, kBlendDestAlpha);
+}
+
+void FrontEndScreens::RenderBingoScreen() {
+    const ProcedureScope scope(procedure_, "RenderBingoScreen");
+    const online::MiniGameState& g =
+        online_ && online_->miniGames ? online_->miniGames->State : NoGame();
+    MiniGameStates();
 
     AlphaTested();
     GamesQuad(0, 2047, 0, 2047, kWhite, kBingoBackground);
@@ -120,22 +128,38 @@ void FrontEndScreens::RenderBingoScreen() {
          kWhite, 1, 1, 0);
 
     const int32_t stage = g.BingoStage;
-    if (stage == 0) {
-        auto draw = [&](int32_t low, int32_t count) {
-            const double r = hooks_.Random ? hooks_.Random() : 0.0;
-            return low + std::min(count - 1, static_cast<int32_t>(r * count));
-        };
-        AlphaTested();
-        GamesQuad(150, 450, 896, 1196, RGB(220, 220, 220), BallPicture(draw(1, 90)));
-        for (size_t row = 0; row < kCardY.size(); ++row)
-            for (size_t c = 0; c < kCardX.size(); ++c)
-                Text(std::to_string(draw(18 * static_cast<int32_t>(c) + 1, 18)), kCardX[c],
-                     kCardY[row], kFont15, kMarked[c], 1.5f, 1.5f, 0);
-        Text("Calling Ball", 110, 800, kFont7, kWhite, 0.75f, 0.75f, 0);
-        return;
-    }
-    if (stage != 1 && stage != 2 && stage != 3 && stage != 5 && stage != 6) return;
+    if (stage == 0)
+        BingoWaiting();
+    else if (stage == 1 || stage == 2 || stage == 3 || stage == 5 || stage == 6)
+        BingoGame(g);
 
+    // The states the next frame, or the machine's own drawing, starts from.
+    Guard([&] {
+        device_.SetTextureStageState(0, gfx::TSS::MagFilter, kAnisotropic);
+        device_.SetTextureStageState(0, gfx::TSS::MinFilter, kAnisotropic);
+    });
+    RS(gfx::RS::SrcBlend, kBlendOne);
+    RS(gfx::RS::DestBlend, kBlendOne);
+    RS(gfx::RS::AlphaBlendEnable, 0);
+    RS(gfx::RS::AlphaTestEnable, 1);
+}
+
+void FrontEndScreens::BingoWaiting() {
+    auto draw = [&](int32_t low, int32_t count) {
+        const double r = hooks_.Random ? hooks_.Random() : 0.0;
+        return low + std::min(count - 1, static_cast<int32_t>(r * count));
+    };
+    AlphaTested();
+    GamesQuad(150, 450, 896, 1196, RGB(220, 220, 220), BallPicture(draw(1, 90)));
+    for (size_t row = 0; row < kCardY.size(); ++row)
+        for (size_t c = 0; c < kCardX.size(); ++c)
+            Text(std::to_string(draw(18 * static_cast<int32_t>(c) + 1, 18)), kCardX[c],
+                 kCardY[row], kFont15, kMarked[c], 1.5f, 1.5f, 0);
+    Text("Calling Ball", 110, 800, kFont7, kWhite, 0.75f, 0.75f, 0);
+}
+
+void FrontEndScreens::BingoGame(const online::MiniGameState& g) {
+    const int32_t stage = g.BingoStage;
     const int32_t ball = g.BallsCalledCount >= 1 && g.BallsCalledCount <= online::kBingoBalls
                              ? g.BallsCalled[static_cast<size_t>(g.BallsCalledCount - 1)]
                              : 0;
@@ -159,9 +183,16 @@ void FrontEndScreens::RenderBingoScreen() {
             : StageText{"Bingo Has Been Called. Waiting for more calls :" + number, nullptr, true};
     Text(text.line, 150, 1400, kFont7, kGrey, 2, 2, 1740);
     if (text.suffix != nullptr) {
-        std::string winners = g.BingoWinners;
-        winners.resize(winners.size() >= 2 ? winners.size() - 2 : 0);
-        Text("Congratulations to " + winners + text.suffix, 150, 1600, kFont7, kGrey, 2, 2, 1740);
+        // Each name is stored with ", " after it; a text too short to lose
+        // the last one has no line to show, and that is a failed step.
+        Guard([&] {
+            const std::string& winners = g.BingoWinners;
+            if (winners.size() < 2)
+                throw core::OrvexError(core::ErrorNumber::InvalidCall,
+                                       "Invalid procedure call or argument");
+            Text("Congratulations to " + winners.substr(0, winners.size() - 2) + text.suffix, 150,
+                 1600, kFont7, kGrey, 2, 2, 1740);
+        });
     }
     if (text.calling)
         Text("Calling Ball " + std::to_string(g.BallsCalledCount), 110, 800, kFont7, kGrey, 0.75f,
@@ -173,14 +204,10 @@ void FrontEndScreens::RenderBingoScreen() {
 }
 
 void FrontEndScreens::RenderRaffleScreen() {
+    const ProcedureScope scope(procedure_, "RenderRaffleScreen");
     const online::MiniGameState& g =
         online_ && online_->miniGames ? online_->miniGames->State : NoGame();
-    Guard([&] {
-        device_.SetTextureStageState(0, gfx::TSS::MagFilter, kAnisotropic);
-        device_.SetTextureStageState(0, gfx::TSS::MinFilter, kAnisotropic);
-    });
-    RS(gfx::RS::SrcBlend, kBlendSrcAlpha);
-    RS(gfx::RS::DestBlend, kBlendDestAlpha);
+    MiniGameStates();
     AlphaTested();
     GamesQuad(0, 2047, 0, 2047, kWhite, kRaffleBackground);
     Text("Its the Quarter Hour", 70, 0, kFont15, kWhite, 3, 2, 1900);
@@ -196,7 +223,8 @@ void FrontEndScreens::RenderRaffleScreen() {
         AlphaTested();
         GamesQuad(x, x + 190, y, y + 256, kWhite, kRaffleTicket);
         const bool winning = ticket == g.RaffleWinningNumber;
-        Text(std::to_string(ticket), x + 20, y + 50, winning ? kFont15 : kFont16, kWhite, 2, 2, 60);
+        Text(std::to_string(ticket), x + 20, y + 50, winning ? kFont15 : kFont16, kWhite, 2, 2, 60,
+             winning ? 1 : 0);
     }
     if (g.RaffleWinningNumber == 0) {
         Text("And the winner is...", 200, 1000, kFont15, kWhite, 3, 3, 1648);
@@ -211,15 +239,11 @@ void FrontEndScreens::RenderRaffleScreen() {
 }
 
 void FrontEndScreens::RenderSpinScreen() {
+    const ProcedureScope scope(procedure_, "RenderSpinScreen");
     online::MiniGames* games = online_ ? online_->miniGames : nullptr;
     const online::MiniGameState& g = games ? games->State : NoGame();
     const bool jackpot = g.SpinJackpotFlag != 0;
-    Guard([&] {
-        device_.SetTextureStageState(0, gfx::TSS::MagFilter, kAnisotropic);
-        device_.SetTextureStageState(0, gfx::TSS::MinFilter, kAnisotropic);
-    });
-    RS(gfx::RS::SrcBlend, kBlendSrcAlpha);
-    RS(gfx::RS::DestBlend, kBlendDestAlpha);
+    MiniGameStates();
     AlphaTested();
     GamesQuad(0, 2047, 0, 2047, kWhite, jackpot ? kJackpotBackground : kLuckyBackground);
     Text(jackpot ? "You've Won a JACKPOT Spin!" : "You've Won a Lucky Spin!", 70, 0, kFont15,

@@ -205,10 +205,7 @@ void FrontEndScreens::RenderGameInfoScreen() {
         std::string text;
         float x, y;
     };
-    // The server sends day 0 for a game nobody played yet: no date to show.
-    const std::string lastPlayed = details.lastPlayed == 0.0
-                                       ? std::string("Not Yet Played")
-                                       : online::FormatOleDate(details.lastPlayed);
+    const std::string lastPlayed = online::FormatOleDate(details.lastPlayed);
     const std::array<Line, 12> lines{{
         {"Status: " + GameStatusText(game.status), 40, 310},
         {"Times Played: " + timesPlayed, 30, 405},

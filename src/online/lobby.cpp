@@ -95,8 +95,13 @@ std::string FormatOleDate(OleDate date) {
         seconds -= 86400;
         ++day;
     }
-    const year_month_day ymd{sys_days{year{1899} / December / 30} + days{day}};
     char text[32];
+    if (day == 0) {
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(seconds / 3600),
+                      int(seconds / 60 % 60), int(seconds % 60));
+        return text;
+    }
+    const year_month_day ymd{sys_days{year{1899} / December / 30} + days{day}};
     std::snprintf(text, sizeof text, "%02u/%02u/%04d %02d:%02d:%02d", unsigned(ymd.day()),
                   unsigned(ymd.month()), int(ymd.year()), int(seconds / 3600),
                   int(seconds / 60 % 60), int(seconds % 60));

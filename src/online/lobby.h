@@ -76,8 +76,9 @@ std::filesystem::path LayoutPackage(const std::filesystem::path& layoutsFolder,
 // settings: two decimals, a leading zero, digit groups of three separated by
 // commas, a negative amount in brackets ("1,234.50", "0.20", "(5.00)").
 std::string FormatPounds(Currency amount);
-// A date as "dd/mm/yyyy hh:mm:ss", the same on every desktop; a date
-// outside the years 100 to 9999 reads as an empty text.
+// A date as "dd/mm/yyyy hh:mm:ss", the same on every desktop; the time of
+// day alone ("hh:mm:ss") when the whole-day part is zero. A date outside the
+// years 100 to 9999 reads as an empty text.
 std::string FormatOleDate(OleDate date);
 
 // The chat lines the on-panel overlay shows, oldest first; an empty text is

@@ -60,9 +60,8 @@ void MiniGames::StartBingo(const server_msg::StartBingo& m) {
     State.FullHouseBalls = m.fullHouseBalls;
     State.BingoStage = 0;
     State.BallsCalledCount = 0;
-    State.BingoCallEnabled = 0;
-    State.BingoNumber = 0;
-    State.BingoWinners.clear();
+    // The call button, the status number and the winners stay as the last
+    // game left them until the server sends this game's own.
     Pause(Game::Bingo, kBingoScreen, kBingoPictures);
 }
 
@@ -103,6 +102,7 @@ void MiniGames::ShowBingoWinners(const server_msg::BingoWinners& m) {
                                                 " is not 0 to 3; the message is refused");
         return;
     }
+    State.BingoWinners.clear();
     for (const std::string& name : m.names) State.BingoWinners += name + ", ";
     PlayExtra(kWinnersSoundBase + m.sound);
 }

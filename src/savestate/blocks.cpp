@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cpu6809/m6809.h"
+#include "sound/windows/chip_debug.h"
 
 namespace orvex::savestate {
 namespace {
@@ -199,7 +200,13 @@ void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry) {
     s.FourKept(user.ExtraMute);
     s.FourKept(user.StereoEnable);
     s.FourKept(user.StereoDelay);
-    s.Fours(carry.NECDebugEnable, carry.OKIDebugEnable, carry.YMZDebugEnable);
+    // The windows' switches as they are when saved; restoring leaves them as
+    // the user has them, like the settings above.
+    sound::SoundDebugFlags none;
+    sound::SoundDebugFlags& debug = sound.DebugFlags != nullptr ? *sound.DebugFlags : none;
+    s.FourKept(debug.NECDebugEnable);
+    s.FourKept(debug.OKIDebugEnable);
+    s.FourKept(debug.YMZDebugEnable);
     for (size_t i = 0; i < static_cast<size_t>(sound::kSoundROMSlots); ++i)
         s.Fours(roms.SoundROMSizes[i], roms.SoundROMFormats[i]);
     for (int32_t& sample : sound.Channels.CurrentSample) s.Four(sample);
@@ -386,9 +393,11 @@ void LampsBlock(StateStream& s, render::LayoutModel& layout) {
                 l.LampClassicShape, l.LampCoinEnable, l.LampCoinValue, l.LampColb, l.LampColG,
                 l.LampColR, l.LampFadeTime, l.LampGlowTime, l.LampH, l.LampInGroup, l.LampBGSelect,
                 l.LampDrawType);
-        // Spare word B carries the level the brightness rule keeps while the
-        // lamp is dark, the peak on-time word the held on-time.
-        s.Fours(l.LampStoredLevel, l.LampLastOnTime, l.LampSpare, l.LampOnTimeHeld, l.LampFadeStep,
+        // The two spare words carry nothing: written 0, and what a stream
+        // holds there is not taken. The peak on-time word holds the held
+        // on-time.
+        int32_t spareB = 0, spareA = 0;
+        s.Fours(spareB, l.LampLastOnTime, spareA, l.LampOnTimeHeld, l.LampFadeStep,
                 l.LampGlowStep, l.LampOffTime, l.LampLit, l.LampOnTime, l.LampPrevLevel,
                 l.LampShortCutEnable, l.LampShortCutCode);
         s.Four(l.LampLevel, -63, 63, "LampLevel");

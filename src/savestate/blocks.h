@@ -23,6 +23,10 @@
 #include "sound/sound_roms.h"
 #include "sound/sound_settings.h"
 
+namespace orvex::sound {
+struct SoundDebugFlags;
+}
+
 namespace orvex::savestate {
 
 // The sound side a stream carries.
@@ -34,6 +38,9 @@ struct SoundParts {
     sound::AdpcmState& Adpcm;
     int32_t& SoundSynthType;
     int32_t& SoundAlternate;  // the board's option: the NEC chip is fed serially
+    // The chip debug windows' enable switches; without them (a stream walked
+    // on its own) the windows count as off.
+    sound::SoundDebugFlags* DebugFlags = nullptr;
 };
 
 void RAMBlock(StateStream& s, std::span<uint8_t> ram);

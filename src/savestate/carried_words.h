@@ -40,7 +40,6 @@ struct CarriedWords {
     // Inline-sound block.
     int32_t CoinReject = 0;
     int32_t SpareC = 0, SpareD = 0, SpareE = 0;
-    int32_t NECDebugEnable = 0, OKIDebugEnable = 0, YMZDebugEnable = 0;
 
     chips::OKISound OKI{};
     chips::NECSound NEC{};

@@ -24,6 +24,7 @@ struct SavedStates::OwnSound {
     sound::SampleTables Tables;
     sound::SoundSettings Settings;
     sound::AdpcmState Adpcm;
+    sound::SoundDebugFlags DebugFlags;
 };
 
 SavedStates::SavedStates(emulator::Emulator& emu, sound::SoundSystem* sound,
@@ -42,14 +43,16 @@ MachineParts SavedStates::Parts() {
                                                       sound_->Settings,
                                                       sound_->Adpcm,
                                                       MPU4KitOf(emu_).Sound.SoundSynthType,
-                                                      MPU4KitOf(emu_).Sound.SoundAlternate}
+                                                      MPU4KitOf(emu_).Sound.SoundAlternate,
+                                                      &sound_->DebugFlags}
                                          : SoundParts{own_->Channels,
                                                       own_->Roms,
                                                       own_->Tables,
                                                       own_->Settings,
                                                       own_->Adpcm,
                                                       MPU4KitOf(emu_).Sound.SoundSynthType,
-                                                      MPU4KitOf(emu_).Sound.SoundAlternate};
+                                                      MPU4KitOf(emu_).Sound.SoundAlternate,
+                                                      &own_->DebugFlags};
     MachineParts parts{emu_, sound, Carry};
     // The running board's own chips, so that no board's state walks another
     // board's chip; those its sound lacks travel in the carried records.
@@ -76,6 +79,8 @@ std::vector<uint8_t> SavedStates::BuildStream() {
         MachineParts parts = Parts();
         stream(s, parts);
     }
+    for (int32_t i = 0; i < s.Unconvertible(); ++i)
+        emu_.Errors.LogError("TypeLong", core::ErrorNumber::Overflow, "Overflow");
     return bytes;
 }
 
@@ -142,25 +147,44 @@ std::filesystem::path SavedStates::StateFilePath() const {
 
 namespace {
 
-// The whole of `bytes` into `file` through a temporary file in the same
-// folder, renamed into place only once it is complete on disk.
-void WriteWhole(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// `bytes` over the start of `file`, as an in-place write of the stream
+// would leave it: an earlier, longer state keeps its bytes past the new
+// stream's end, which no reader reaches. The result goes through a
+// temporary file in the same folder, renamed into place only once it is
+// complete on disk, so a failed save never leaves a half-written state.
+void WriteOver(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     if (!std::filesystem::is_directory(file.parent_path()))
         throw std::runtime_error("the folder " + file.parent_path().string() + " is missing");
     std::string temp = file.string() + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "creating " + temp);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw std::system_error(err, std::generic_category(), "writing " + temp);
+    auto fail = [&](int err, const std::string& what) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw std::system_error(err, std::generic_category(), what);
+    };
+    if (!WriteAll(fd, bytes.data(), bytes.size())) fail(errno, "writing " + temp);
+    if (std::ifstream old{file, std::ios::binary}) {
+        old.seekg(static_cast<std::streamoff>(bytes.size()));
+        std::vector<uint8_t> chunk(size_t{1} << 16);
+        while (old) {
+            old.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+            const auto got = static_cast<size_t>(old.gcount());
+            if (got == 0) break;
+            if (!WriteAll(fd, chunk.data(), got)) fail(errno, "writing " + temp);
         }
-        done += static_cast<size_t>(n);
+        if (old.bad()) fail(EIO, "reading " + file.string());
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int err = errno;
@@ -179,7 +203,7 @@ void WriteWhole(const std::filesystem::path& file, const std::vector<uint8_t>& b
 StateOutcome SavedStates::SaveToFile() {
     try {
         const std::filesystem::path file = StateFilePath();
-        WriteWhole(file, BuildStream());
+        WriteOver(file, BuildStream());
         return {true, "State saved."};
     } catch (const std::exception& e) {
         emu_.Errors.LogError("OnlineSaveState", 75, e.what());

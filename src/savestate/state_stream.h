@@ -52,6 +52,18 @@ int32_t ToStateLong(T value) {
     }
 }
 
+// False for a value the 4-byte field cannot convert (written as 0).
+template <class T>
+bool StateLongFits(T value) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) return false;
+        const double rounded = std::nearbyint(static_cast<double>(value));
+        return rounded >= -2147483648.0 && rounded <= 2147483647.0;
+    } else {
+        return true;
+    }
+}
+
 class StateStream {
   public:
     static constexpr int32_t kAny = std::numeric_limits<int32_t>::min();
@@ -80,6 +92,9 @@ class StateStream {
     // Problem() then says where.
     bool Good() const { return problem_.empty(); }
     const std::string& Problem() const { return problem_; }
+    // The 4-byte fields written as 0 because their values could not be
+    // converted.
+    int32_t Unconvertible() const { return unconvertible_; }
 
     template <class T>
     void Byte(T& cell) {
@@ -126,6 +141,7 @@ class StateStream {
     template <class T>
     int32_t Four(T& cell, int32_t lo = kAny, int32_t hi = kAny, std::string_view name = {}) {
         if (Writing()) {
+            if (!StateLongFits(cell)) ++unconvertible_;
             const int32_t value = ToStateLong(cell);
             Put(static_cast<uint32_t>(value), 4);
             return value;
@@ -234,6 +250,7 @@ class StateStream {
     size_t at_ = 0;
     std::vector<BlockMark> blocks_;
     std::string problem_;
+    int32_t unconvertible_ = 0;
 };
 
 }  // namespace orvex::savestate

@@ -29,6 +29,7 @@ struct RecordedText {
     D3DColor colour;
     float scale;
     float maxWidth;
+    int32_t blend;
 };
 
 class TextRecorder final : public FrontEndText {
@@ -37,8 +38,7 @@ class TextRecorder final : public FrontEndText {
                     D3DColor colour, int32_t blend, float scaleX, float scaleY,
                     float maxWidth) override {
         EXPECT_EQ(mode, 15);
-        EXPECT_EQ(blend, 1);
-        texts.push_back({std::string(text), x, y, font, colour, scaleX, maxWidth});
+        texts.push_back({std::string(text), x, y, font, colour, scaleX, maxWidth, blend});
     }
     std::vector<RecordedText> texts;
 };
@@ -623,11 +623,12 @@ TEST_F(ScreensTest, OnlineListsDriveTheArcadeAndGameScreens) {
     Frame();
     EXPECT_TRUE(Has(text.texts, "Times Played: 12"));
     EXPECT_TRUE(Has(text.texts, "Thanks To: "));
-    // A game never played: the server's day 0 is no date.
+    // A game never played: the server's day 0 shows as its time of day.
     lobby.GameDetails.timesPlayed = 0;
     lobby.GameDetails.lastPlayed = 0;
     Frame();
-    EXPECT_TRUE(Has(text.texts, "Last Played: Not Yet Played"));
+    EXPECT_TRUE(Has(text.texts, "Times Played: Not Yet Played"));
+    EXPECT_TRUE(Has(text.texts, "Last Played: 00:00:00"));
 }
 
 TEST_F(ScreensTest, ChallengeScreenShowsTheDetailsTheRulesAndTheHighScores) {
@@ -761,6 +762,51 @@ TEST_F(MiniGameScreensTest, BingoShowsTheCardInItsColumnsColoursAndTheStageLines
     EXPECT_FALSE(Find("40"));
 }
 
+TEST_F(MiniGameScreensTest, BingoWinnersTooShortToShowAreAFailedStepAndTheFrameGoesOn) {
+    state.ScreenState = Screen::Bingo;
+    G().BallsCalledCount = 1;
+    G().BallsCalled[0] = 5;
+    struct Case {
+        const char* winners;
+        int16_t stage;
+        const char* line;  // nullptr: none, and one error logged
+    };
+    for (const Case& c : {Case{"", 2, nullptr}, Case{"a", 5, nullptr},
+                          Case{"ann, ", 3, "Congratulations to ann \u00a33 Won"}}) {
+        G().BingoWinners = c.winners;
+        G().BingoStage = c.stage;
+        errors.Clear();
+        Frame();
+        const auto line =
+            std::find_if(text.texts.begin(), text.texts.end(),
+                         [](const RecordedText& t) { return t.text.rfind("Congratulations", 0) == 0; });
+        if (c.line == nullptr) {
+            EXPECT_EQ(line, text.texts.end()) << c.winners;
+            ASSERT_EQ(errors.Lines().size(), 1u) << c.winners;
+            EXPECT_NE(errors.Lines()[0].find("RenderBingoScreen"), std::string::npos);
+        } else {
+            ASSERT_NE(line, text.texts.end());
+            EXPECT_EQ(line->text, c.line);
+            EXPECT_TRUE(errors.Lines().empty());
+        }
+        // The rest of the frame is still drawn.
+        EXPECT_TRUE(Find("Calling Ball 1") || c.stage == 5);
+        EXPECT_TRUE(Find("0")) << "the card";
+    }
+}
+
+TEST_F(MiniGameScreensTest, BingoLeavesItsClosingStatesWhateverItsStage) {
+    state.ScreenState = Screen::Bingo;
+    for (int16_t stage : {0, 1, 4}) {
+        G().BingoStage = stage;
+        Frame();
+        EXPECT_EQ(device.GetRenderState(gfx::RS::SrcBlend), 2u) << stage;
+        EXPECT_EQ(device.GetRenderState(gfx::RS::DestBlend), 2u) << stage;
+        EXPECT_EQ(device.GetRenderState(gfx::RS::AlphaBlendEnable), 0u) << stage;
+        EXPECT_EQ(device.GetRenderState(gfx::RS::AlphaTestEnable), 1u) << stage;
+    }
+}
+
 TEST_F(MiniGameScreensTest, TheRaffleKeepsEachTicketInItsPlaceAndShowsTheDraw) {
     state.ScreenState = Screen::Raffle;
     G().RaffleTickets[0] = 1234;
@@ -778,6 +824,9 @@ TEST_F(MiniGameScreensTest, TheRaffleKeepsEachTicketInItsPlaceAndShowsTheDraw) {
     Frame();
     EXPECT_EQ(Find("777")->font, 15);
     EXPECT_EQ(Find("1234")->font, 16);
+    // The winning ticket's number is blended, the others alpha-tested.
+    EXPECT_EQ(Find("777")->blend, 1);
+    EXPECT_EQ(Find("1234")->blend, 0);
     EXPECT_TRUE(Find("Winning Number: 777"));
     EXPECT_TRUE(Find("Congratulations, You Won \u00a35 Free Plays."));
     G().RaffleWinningNumber = 5;  // no ticket carries it

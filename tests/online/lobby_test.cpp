@@ -87,7 +87,10 @@ TEST(MoneyText, FixedFormatWhateverTheDesktop) {
         {-10000, "(1.00)"},
     };
     for (const auto& [units, text] : cases) EXPECT_EQ(FormatPounds(Currency{units}), text);
-    EXPECT_EQ(FormatOleDate(0.5), "30/12/1899 12:00:00");
+    // The whole-day part zero shows the time of day alone.
+    EXPECT_EQ(FormatOleDate(0.5), "12:00:00");
+    EXPECT_EQ(FormatOleDate(0), "00:00:00");
+    EXPECT_EQ(FormatOleDate(1.25), "31/12/1899 06:00:00");
     EXPECT_EQ(FormatOleDate(46005.75), "14/12/2025 18:00:00");
     EXPECT_EQ(FormatOleDate(1e12), "");
 }

@@ -90,9 +90,24 @@ TEST_F(MiniGamesTest, ABingoCardIsReadRowByRowAndABallMarksItsOneCell) {
         EXPECT_EQ(G().BingoCallEnabled, stage == 1 || stage == 2 || stage == 3 || stage == 6)
             << int(stage);
     }
+    Receive(sm::SetBingoStage{2, 0});
     Receive(sm::EndBingo{});
     EXPECT_EQ(resumes, 1);
     EXPECT_EQ(G().MiniGameActive, 0);
+
+    // The next game starts from stage 0 with no balls, but the button, the
+    // number and the winners wait for their own messages; new winners
+    // replace the old ones.
+    Card();
+    EXPECT_EQ(G().BingoStage, 0);
+    EXPECT_EQ(G().BallsCalledCount, 0);
+    EXPECT_EQ(G().BingoCallEnabled, 1);
+    EXPECT_EQ(G().BingoNumber, 17);
+    EXPECT_EQ(G().BingoWinners, "ann, bob, ");
+    Receive(sm::BingoWinners{{"cy"}, 0});
+    EXPECT_EQ(G().BingoWinners, "cy, ");
+    Receive(sm::BingoWinners{{}, 0});
+    EXPECT_EQ(G().BingoWinners, "");
 }
 
 TEST_F(MiniGamesTest, WhatTheCardAndTheSoundsCannotHoldIsRefused) {

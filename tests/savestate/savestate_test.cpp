@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "emulator/mpu4_kit.h"
 #include "mpu4/mpu4_fixture.h"
 #include "savestate/saved_states.h"
+#include "sound/windows/chip_debug.h"
 
 namespace orvex::savestate::test {
 namespace {
@@ -85,7 +87,10 @@ struct SoundSide {
     sound::AdpcmState adpcm;
     int32_t synth = 0;
     int32_t alternate = 0;
-    SoundParts Parts() { return {channels, roms, tables, settings, adpcm, synth, alternate}; }
+    sound::SoundDebugFlags debug;
+    SoundParts Parts() {
+        return {channels, roms, tables, settings, adpcm, synth, alternate, &debug};
+    }
 };
 
 size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -131,8 +136,14 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     m.emu->Layout.Lamps[0].LampX = 100.5f;
     m.emu->Layout.Lamps[1].LampX = 101.5f;
     m.emu->Layout.Lamps[2].LampBrightness = 255.0;
+    m.emu->Layout.Lamps[3].LampStoredLevel = 40;
+    m.emu->Layout.Lamps[3].LampSpare = 7;
+    m.emu->Layout.Lamps[4].LampX = 3e9f;  // beyond 32 bits: written 0 and logged
     m.Mem().RAMSpace[0] = 0xAB;
-    const std::vector<uint8_t> bytes = m.states->BuildStream();
+    const size_t errorsBefore = m.emu->Errors.Lines().size();
+    std::vector<uint8_t> bytes = m.states->BuildStream();
+    ASSERT_EQ(m.emu->Errors.Lines().size(), errorsBefore + 1);
+    EXPECT_NE(m.emu->Errors.Lines().back().find("TypeLong"), std::string::npos);
     ASSERT_EQ(bytes.size(), kMPU4StreamBytes);
     const std::vector<uint8_t> header = {0, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0xAB};
     EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
@@ -147,6 +158,11 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     EXPECT_EQ(four(lamps + 38 * 4), (std::vector<uint8_t>{100, 0, 0, 0}));
     EXPECT_EQ(four(lamps + 400 + 38 * 4), (std::vector<uint8_t>{102, 0, 0, 0}));
     EXPECT_EQ(four(lamps + 800 + 4), (std::vector<uint8_t>{255, 0, 0, 0}));
+    // A lamp's two spare words are written 0, whatever the lamp holds.
+    const size_t lamp3 = lamps + 3 * 400;
+    EXPECT_EQ(four(lamp3 + 22 * 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(four(lamp3 + 24 * 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(four(lamps + 4 * 400 + 38 * 4), (std::vector<uint8_t>{0, 0, 0, 0}));
     const size_t meters = kMPU4StreamBytes - 13568 + 16 * 16;
     EXPECT_EQ(four(meters + (5 * 16 + 2) * 24 + 8), (std::vector<uint8_t>{0x40, 0xE2, 0x01, 0x00}));
 
@@ -160,8 +176,13 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     EXPECT_EQ(state0,
               (std::vector<int16_t>{-1, 0, 0, 1, 2, 3, 5, 7, 10, 0, 0, -1, -2, -3, -5, -7, -10}));
 
-    // Loading puts the CC byte back into the flag words.
+    // Loading puts the CC byte back into the flag words, and takes nothing
+    // from a lamp's spare words.
     r.DecomposeCC(0);
+    bytes[lamp3 + 22 * 4] = 9;
+    bytes[lamp3 + 24 * 4] = 9;
+    m.emu->Layout.Lamps[3].LampStoredLevel = 5;
+    m.emu->Layout.Lamps[3].LampSpare = 0;
     const StateOutcome loaded = m.states->LoadStream(bytes);
     ASSERT_TRUE(loaded.ok) << loaded.message;
     EXPECT_EQ(r.E, 128);
@@ -171,6 +192,8 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     EXPECT_EQ(r.N + r.H + r.V + r.C, 0);
     EXPECT_EQ(m.emu->Layout.Lamps[0].LampX, 100.0f);
     EXPECT_EQ(m.emu->Layout.Lamps[1].LampX, 102.0f);
+    EXPECT_EQ(m.emu->Layout.Lamps[3].LampStoredLevel, 5);
+    EXPECT_EQ(m.emu->Layout.Lamps[3].LampSpare, 0);
 }
 
 TEST(StateFields, ConvertAsTheWriterDoes) {
@@ -308,20 +331,24 @@ TEST(StateSound, RestoringLeavesTheUsersSoundSettings) {
     settings.MachineMute = 1;
     channels.Inline.PlayChannelOnClick = -1;
     channels.CurrentSample[3] = 17;
+    side.debug.OKIDebugEnable = 1;
     std::vector<uint8_t> bytes;
     StateStream w = StateStream::Writer(bytes);
     InlineSoundBlock(w, parts, carry);
     ASSERT_EQ(bytes.size(), 1074u);
     EXPECT_EQ(bytes[928 + 4], 0xFF);
     EXPECT_EQ(bytes[928 + 6 + 40], 1);  // MachineVol 0.75 is stored as 1
+    EXPECT_EQ(bytes[928 + 6 + 68], 1);  // the OKI window's switch, as it is
 
     settings.MachineVol = 0.25f;
     settings.MachineMute = 0;
     channels.CurrentSample[3] = 0;
     synth = 0;
+    side.debug.OKIDebugEnable = 0;
     StateStream r = StateStream::Reader(bytes);
     InlineSoundBlock(r, parts, carry);
     EXPECT_EQ(settings.MachineVol, 0.25f);
+    EXPECT_EQ(side.debug.OKIDebugEnable, 0);
     EXPECT_EQ(settings.MachineMute, 0);
     EXPECT_EQ(channels.CurrentSample[3], 17);
     EXPECT_EQ(synth, 1);
@@ -343,6 +370,22 @@ TEST_F(SavedState, TheStateFileIsWrittenWholeAndReadBack) {
     m.Run(5);
     ASSERT_TRUE(m.states->LoadFromFile().ok);
     EXPECT_EQ(m.states->BuildStream(), saved);
+    // A save over a longer earlier file leaves that file's tail after the
+    // new stream, and the file still loads.
+    {
+        std::ofstream longer(file, std::ios::binary | std::ios::app);
+        longer << "tail";
+    }
+    ASSERT_TRUE(m.states->SaveToFile().ok);
+    const std::vector<uint8_t> again = m.states->BuildStream();
+    ASSERT_EQ(std::filesystem::file_size(file), again.size() + 4);
+    std::ifstream written(file, std::ios::binary);
+    std::vector<uint8_t> whole((std::istreambuf_iterator<char>(written)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), whole.begin()));
+    EXPECT_EQ(std::string(whole.end() - 4, whole.end()), "tail");
+    ASSERT_TRUE(m.states->LoadFromFile().ok);
+    EXPECT_EQ(m.states->BuildStream(), again);
     // Nothing but the state file is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
                             std::filesystem::directory_iterator{}),

@@ -286,5 +286,18 @@ TEST_F(Volume, SettingsAreShownClampedAndTheDelayBounded) {
     EXPECT_EQ(settings.StereoEnable, 0);
 }
 
+TEST_F(Volume, SettingsWithoutVolumesShowMutedBoxes) {
+    // Missing keys leave every value 0: the scroll bars move to the "Min"
+    // end, whose events tick the boxes, and the mute flags follow them.
+    settings.MachineVol = settings.ExtraVol = 0.0f;
+    form.UpdateForm();
+    EXPECT_EQ(form.MachineVolumeScroll.Value(), 20);
+    EXPECT_EQ(form.MuteMachineChk.Value(), 1);
+    EXPECT_EQ(settings.MachineMute, 1);
+    EXPECT_EQ(form.MuteExtraChk.Value(), 1);
+    EXPECT_EQ(settings.ExtraMute, 1);
+    EXPECT_EQ(settings.MachineVol, 0.0f);
+}
+
 }  // namespace
 }  // namespace orvex::sound

@@ -62,15 +62,16 @@ void VolumeForm::UpdateForm() {
     s_.MachineVol = std::clamp(std::isfinite(s_.MachineVol) ? s_.MachineVol : 0.0f, 0.0f, 1.0f);
     s_.ExtraVol = std::clamp(std::isfinite(s_.ExtraVol) ? s_.ExtraVol : 0.0f, 0.0f, 1.0f);
     const float machine = s_.MachineVol, extra = s_.ExtraVol;
-    const int32_t machineMute = s_.MachineMute, extraMute = s_.ExtraMute;
     const int32_t stereo = s_.StereoEnable, delay = s_.StereoDelay;
     auto position = [](float volume) {
         return static_cast<int32_t>(core::RoundHalfEven(kPositions - volume * kPositions));
     };
     MachineVolumeScroll.Set(position(machine));
     ExtraSoundsScroll.Set(position(extra));
-    MuteMachineChk.Set(machineMute ? 1 : 0);
-    MuteExtraChk.Set(extraMute ? 1 : 0);
+    // The mute flags as the scroll bars' events left them: a volume of 0
+    // moved to the "Min" end ticks its box and so mutes.
+    MuteMachineChk.Set(s_.MachineMute ? 1 : 0);
+    MuteExtraChk.Set(s_.ExtraMute ? 1 : 0);
     StereoChk.Set(stereo ? 1 : 0);
     StereoDelayEnabled = StereoChk.Value() != 0;
     const std::string text = delay != 0 ? std::to_string(delay) : "300";
