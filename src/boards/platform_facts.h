@@ -44,8 +44,10 @@ struct BoardWindowNames {
     std::string_view SecondCaption{};
     // Layout > Small IO Viewer redraws the switch window after showing it.
     bool IORefreshesSwitches = false;
-
     std::array<std::string_view, 4> All() const { return {Hardware, IO, Config, SecondHardware}; }
+    // The windows that leaving a game unloads: the companion processor's
+    // window stays loaded with its "Disable Debug" box.
+    std::array<std::string_view, 3> ClosedByClear() const { return {Hardware, IO, Config}; }
 };
 
 // Ctrl+R's log texts in play and in edit mode; empty where the key does
@@ -99,6 +101,9 @@ struct PlatformFacts {
     // and the largest program image.
     size_t RAMBytes = 0;
     size_t ROMLimit = 0;
+    // The statistics window's long-term clear resets the machine and clears
+    // that RAM; a board without it only has its meters cleared.
+    bool LongTermClearResets = true;
     BoardWindowNames Windows{};
     // How its coin inputs take a panel coin, and so whether a coin lasts as
     // long as the configuration window's "Coin Delay" says.

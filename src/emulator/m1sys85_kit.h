@@ -53,6 +53,7 @@ inline constexpr boards::PlatformFacts kSYS85Facts{
     .Processor = boards::ProcessorKind::M6809,
     .RAMBytes = 8192,
     .ROMLimit = 0x10000,
+    .LongTermClearResets = false,
     .Windows = {.Hardware = "SYS85HWDebugFrm",
                 .IO = "SYS85IOForm",
                 .Config = "SYS85ConfigFrm",

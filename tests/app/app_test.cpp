@@ -480,13 +480,14 @@ TEST_F(DemoSession, EmulatorOptionsFiltersAndAlphaGraphicsReachTheFrame) {
     options.AlphaDisplayCombo.Set(4);
     EXPECT_EQ(c.emu.Layout.Alphas[0].AlphaGfxType, 4);
 
-    // A reset puts the stored choices in force again.
+    // A reset puts the stored choices in force again: a filter chosen while
+    // the window stays open is not stored yet.
     m.Set("LampsFilter", "1");
     m.Set("AlphaGfx", "2");
     c.shell.Hooks.resetBoard(core::TechType::MPU4);
     session->PrepareFrame(renderer);
     EXPECT_EQ(renderer.Filters.LampsFilter, 1);
-    EXPECT_EQ(renderer.Filters.ReelsFilter, 3);
+    EXPECT_EQ(renderer.Filters.ReelsFilter, 0);
     EXPECT_EQ(c.emu.Layout.Alphas[0].AlphaGfxType, 2);
 }
 

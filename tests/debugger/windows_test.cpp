@@ -403,7 +403,8 @@ namespace {
 TEST_F(DebuggerWindows, SecondWindowWritesTheSecondStateAndLeavesTheMPU4Alone) {
     Program(kLoads);
     MainDebugModel second(*emu, boxes, pane, MainDebugModel::Processor::Second);
-    EXPECT_EQ(emu->Debug.SecondDebugState.BreakPCBank, 0);  // its page box starts blank
+    EXPECT_EQ(second.PCBankTxt.Value(), "*");  // any bank, as on the main window
+    EXPECT_EQ(emu->Debug.SecondDebugState.BreakPCBank, DebuggerState::kAnyBank);
     second.BreakPCVal.Set("C002");
     EXPECT_EQ(emu->Debug.SecondDebugState.BreakPCAddress, 0xC002);
     EXPECT_EQ(State().BreakPCAddress, 0);

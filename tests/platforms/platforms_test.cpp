@@ -382,11 +382,14 @@ TEST_P(Platform, ItsWindowsCloseWhenTheMachineIsLeft) {
     core::DebugList debugList;
     shell::EmulatorClear clear(*emu, stats, paths, debugList, emu->Errors, hooks);
     clear.ClearEmulator();
-    for (std::string_view window : Facts().Windows.All())
+    for (std::string_view window : Facts().Windows.ClosedByClear())
         if (!window.empty()) {
             EXPECT_NE(std::find(unloaded.begin(), unloaded.end(), window), unloaded.end())
                 << window;
         }
+    // The companion processor's window outlives the game.
+    if (const std::string_view second = Facts().Windows.SecondHardware; !second.empty())
+        EXPECT_EQ(std::find(unloaded.begin(), unloaded.end(), second), unloaded.end());
     EXPECT_FALSE(kit->ConfigLoaded());
 }
 
@@ -432,7 +435,8 @@ TEST_P(Platform, ItsCabinetSwitchesLieInItsMatrix) {
 }
 
 // Clearing the long-term statistics restarts a board that keeps a RAM file
-// with the file's cells cleared; a board without one runs on as it is.
+// with the file's cells cleared; a board without one, and the System 85,
+// runs on as it is.
 TEST_P(Platform, ALongTermClearRestartsItWithItsRAMCleared) {
     shell::MoneyStatistics stats;
     shell::ShellState state;
@@ -458,8 +462,9 @@ TEST_P(Platform, ALongTermClearRestartsItWithItsRAMCleared) {
     window.ClearChk = {0, 0, 0, 1};
     window.ClearCMD_Click();
     window.ServeLongTermRestart();
-    if (ramBytes == 0) {
+    if (ramBytes == 0 || GetParam().Tech == TechType::System85) {
         EXPECT_TRUE(steps.empty());
+        if (ramBytes > 0) EXPECT_EQ(ram[ramBytes - 1], 0x5A);
         return;
     }
     EXPECT_EQ(steps, (std::vector<std::string>{"stop", "reset", "run"}));

@@ -86,6 +86,23 @@ TEST(DisplaySettings, StoredChoicesComeBackAndGoOutAtLaunch) {
     EXPECT_EQ(m.Get("SwapEffect"), "4");
 }
 
+TEST(DisplaySettings, SizesBelowOneAreRestoredAsStoredAndLaunchAsTheDefault) {
+    Machine m;
+    m.Set("ResX", "-5");
+    m.Set("ResY", "0.5");
+    Copy c(m);
+    c.shell.Launch.Form_Load("");
+    const std::vector<std::string> lines = c.shell.DebugList.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Settings cleaned"), 6)
+        << "the six missing volume keys only";
+    EXPECT_EQ(c.shell.Launch.Gfx.XResTxt, "-5");
+    EXPECT_EQ(c.shell.Launch.Gfx.YResTxt, "0.5");
+    c.shell.Launch.CMDApplyLaunch_Click();
+    EXPECT_EQ(c.shell.Display.ResX, 1024.0f);
+    EXPECT_EQ(c.shell.Display.ResY, 768.0f);
+    EXPECT_EQ(m.Get("ResX"), "-5");
+}
+
 TEST(DisplaySettings, ShowGraphicsOptionsToggles) {
     Machine m;
     Copy c(m);

@@ -49,11 +49,11 @@ TEST(StartUp, FirstStartListsEveryStepAndCleansTheMissingVolumeKeys) {
     EXPECT_EQ(c.shell.State.FrontEnd.OfflineMode, 1) << "the front end greys Online Arcades";
     EXPECT_TRUE(c.shell.Launch.ApplyEnabled());
     EXPECT_EQ(c.shell.Launch.State(), Launcher::Phase::Waiting);
-    // A first start names the device that is made, the hardware one, and the
-    // window's size, not the stored zeros.
-    EXPECT_EQ(c.shell.Launch.Gfx.AccelerationCombo.Text(), "Hardware Acceleration (HAL)");
-    EXPECT_EQ(c.shell.Launch.Gfx.XResTxt, "1024");
-    EXPECT_EQ(c.shell.Launch.Gfx.YResTxt, "768");
+    // A first start shows the stored zeros: the reference rasterizer chosen
+    // and both sizes "0", which the launch makes 1024 x 768.
+    EXPECT_EQ(c.shell.Launch.Gfx.AccelerationCombo.Text(), "Reference Rasterizer (REF)");
+    EXPECT_EQ(c.shell.Launch.Gfx.XResTxt, "0");
+    EXPECT_EQ(c.shell.Launch.Gfx.YResTxt, "0");
     EXPECT_EQ(c.shell.State.FrontEnd.ScreenState, 5);
     EXPECT_EQ(c.shell.State.FrontEnd.Intro.CreditsPage, -2);
 }
@@ -429,6 +429,20 @@ TEST(Launch, WrongAudioVersionEndsTheProgram) {
     EXPECT_TRUE(c.shell.State.EndProgram);
     ASSERT_FALSE(c.boxes.shown.empty());
     EXPECT_EQ(c.boxes.shown.back().text, "An incorrect version of BASS.DLL was loaded");
+}
+
+TEST(Launch, AudioThatCannotStartIsReportedAndTheLaunchGoesOn) {
+    Machine m;
+    Copy c(m);
+    c.audio.initOk = false;
+    c.audio.errorCode = 23;
+    c.Launch();
+    EXPECT_FALSE(c.shell.State.EndProgram);
+    ASSERT_FALSE(c.boxes.shown.empty());
+    EXPECT_EQ(c.boxes.shown.back().text,
+              "Can't initialize digital sound system. Either bass.dll is not present or an "
+              "incorrect dll call was made.\r\n(error code: 23)");
+    EXPECT_EQ(c.boxes.shown.back().title, "Error");
 }
 
 TEST(Launch, CancelFreesTheSlot) {

@@ -249,19 +249,25 @@ TEST_F(MenuFixture, ClearRunsItsStepsInOrderAndFoldsSpinsOnce) {
     c.emu.Switches.At(5, 2).State = 1;
     c.emu.Memory().RAMSpace[100] = 7;
     c.shell.Statistics.ShortTerm.Spins = 6;
+    c.emu.Debug.DebugDisabled = {0, 0};
 
     c.shell.Clear.ClearEmulator();
     c.shell.Clear.ClearEmulator();
+    // The main processor's "Disable Debug" is ticked again; the dot-matrix
+    // window stays loaded with its own box.
+    EXPECT_EQ(c.emu.Debug.DebugDisabled, (std::array<int32_t, 2>{1, 0}));
     EXPECT_EQ(c.shell.Statistics.Session.SpinsBase, 6);
     EXPECT_EQ(c.shell.Statistics.Forever.StoredSpins, 6);
     EXPECT_EQ(c.emu.Switches.At(5, 2).State, 0);
     EXPECT_EQ(c.emu.Memory().RAMSpace[100], 0);
 
-    // Every registered board's windows, board by board, then the others.
+    // Every registered board's windows, board by board, then the others;
+    // the dot-matrix board's window stays loaded.
     size_t boardWindows = 0;
     for (const emulator::BoardEntry& entry : emulator::BoardEntries())
-        for (std::string_view window : entry.Facts->Windows.All())
+        for (std::string_view window : entry.Facts->Windows.ClosedByClear())
             boardWindows += window.empty() ? 0 : 1;
+    EXPECT_EQ(std::find(steps.begin(), steps.end(), "DotMatrixHWDebugFrm"), steps.end());
     std::vector<std::string> once(steps.begin(), steps.begin() + steps.size() / 2);
     ASSERT_EQ(once.size(), boardWindows + 10);
     EXPECT_EQ(once.front(), "textures");

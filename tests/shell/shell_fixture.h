@@ -109,7 +109,8 @@ class FakeAudio final : public shell::AudioDevice {
         ++inits;
         return initOk;
     }
-    int32_t ErrorCode() const override { return 0; }
+    int32_t errorCode = 0;
+    int32_t ErrorCode() const override { return errorCode; }
 };
 
 class FakeStarter final : public shell::ProgramStarter {

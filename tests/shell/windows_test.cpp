@@ -30,8 +30,13 @@ TEST(EmulatorOptions, ChoicesAreStoredAsTheyChange) {
     EXPECT_EQ(o.Filters.Reels, 2);
     EXPECT_EQ(o.Filters.Lamps, 0);
     o.FilterCombo[EmulatorOptions::Lamps].Set(2);
-    EXPECT_EQ(m.Get("LampsFilter"), "2") << "written at once";
     EXPECT_EQ(o.Filters.Lamps, 2);
+    // A reset before the window closes draws with the stored filter again.
+    o.LoadFilterSettings();
+    EXPECT_EQ(o.Filters.Lamps, 0);
+    o.FilterCombo[EmulatorOptions::Lamps].Set(1);
+    o.Unload();
+    EXPECT_EQ(m.Get("LampsFilter"), "1") << "stored when the window closes";
     o.AlphaDisplayCombo.Set(4);
     EXPECT_EQ(m.Get("AlphaGfx"), "4");
     o.ChatWindowPositionCombo.Set(5);
@@ -39,6 +44,20 @@ TEST(EmulatorOptions, ChoicesAreStoredAsTheyChange) {
     o.AeroEnableChk.Set(1);
     EXPECT_EQ(m.Get("AeroEnable"), "1");
     EXPECT_EQ(c.shell.Panel.Placement.Main.Height, 860);
+}
+
+TEST(EmulatorOptions, StoredChatPlaceOutsideTheListIsKept) {
+    for (const char* stored : {"8", "-1", "300"}) {
+        Machine m;
+        m.Set("SaveHudPosition", stored);
+        Copy c(m);
+        EmulatorOptions& o = c.shell.Options;
+        o.Form_Load();
+        const int16_t want = static_cast<int16_t>(std::stoi(stored));
+        EXPECT_EQ(c.shell.State.Chat.ChatPlacement, want) << stored;
+        EXPECT_EQ(o.ChatWindowPositionCombo.Value(), want) << stored;
+        EXPECT_EQ(m.Get("SaveHudPosition"), stored);
+    }
 }
 
 TEST(EmulatorOptions, ApplyClampsToTheResolution) {

@@ -136,26 +136,23 @@ void GraphicsOptions::ReadResolution() {
 
 void GraphicsOptions::Restore(const core::StartUpSettings& settings,
                               const std::function<void(const std::function<void()>&)>& guard) {
-    auto size = [&](std::string_view key, uint32_t limit, double made) {
+    auto size = [&](std::string_view key, uint32_t limit) {
         double value = core::Val(settings.ReadText(key));
-        // A size the hardware cannot hold would only fail later, at device
-        // creation, after the launcher is gone.
-        if (!(value >= 0) || (limit != 0 && value > limit))
+        // A back buffer larger than the hardware's textures would take memory
+        // without bound and fail only at device creation, after the launcher
+        // is gone. A size below 1 is shown as stored; the launch makes it the
+        // default size.
+        if (limit != 0 && value > limit)
             throw core::OrvexError(kInvalidPropertyValue, "Invalid property value");
-        // No size stored (a first start keeps 0) is the size the window is
-        // made with, which the box names rather than 0.
-        return core::DoubleText(value >= 1 ? value : made);
+        return core::DoubleText(value);
     };
     auto position = [&](ListControl& list, std::string_view key) {
         guard([&] { list.Select(settings.ReadNumber<int16_t>(key)); });
     };
-    guard([&] { XResTxt = size("ResX", maxWidth_, 1024); });
-    guard([&] { YResTxt = size("ResY", maxHeight_, 768); });
+    guard([&] { XResTxt = size("ResX", maxWidth_); });
+    guard([&] { YResTxt = size("ResY", maxHeight_); });
+    // Only kept and stored: the device is made as the adapter offers it.
     position(AccelerationCombo, "Device");
-    // The device is made as the adapter offers it, whatever position was
-    // stored (a first start stores the reference's): the list names that
-    // device, not one that is never made.
-    guard([&] { AccelerationCombo.Select(record_.HALAvailable != 0 ? 1 : 0); });
     position(ProcessingCombo, "Processing");
     position(SwapeffectCombo, "SwapEffect");
     position(AdapterCombo, "Adapters");

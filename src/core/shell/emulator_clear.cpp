@@ -32,9 +32,13 @@ void EmulatorClear::ClearEmulator() {
     auto unload = [&](const auto& windows) {
         for (WindowName window : windows) Call(hooks_.unloadWindow, window);
     };
-    // Every board's windows close with its machine.
+    // The hardware debug windows close with "Disable Debug" ticked, so the
+    // next layout's processor starts without watches or traces.
+    emu_.Debug.DebugDisabled[0] = 1;
+    // The boards' windows close with the machine. The Castle's close too,
+    // so that its Go cannot start a board that has no layout.
     for (const emulator::BoardEntry& entry : emulator::BoardEntries())
-        for (WindowName window : entry.Facts->Windows.All())
+        for (WindowName window : entry.Facts->Windows.ClosedByClear())
             if (!window.empty()) Call(hooks_.unloadWindow, window);
     unload(kClearDebuggerWindows);
     unload(kClearSoundChipWindows);

@@ -36,9 +36,9 @@ EmulatorOptions::EmulatorOptions(core::StartUpSettings& settings, ShellState& st
       alphaGfxType_(alphaGfxType) {
     for (int i = 0; i < kFilterCount; ++i) {
         FilterCombo[static_cast<size_t>(i)].SetHandler([this, i] {
+            // Stored only when the window closes: until then a machine reset
+            // reads the stored filter back.
             FilterValue(i) = FilterCombo[static_cast<size_t>(i)].Value();
-            // Written at once: a machine reset reads the keys back.
-            settings_.WriteInteger(kFilterKeys[static_cast<size_t>(i)], FilterValue(i));
         });
     }
     AlphaDisplayCombo.SetHandler([this] {
@@ -95,7 +95,9 @@ void EmulatorOptions::Form_Load() {
         FilterCombo[static_cast<size_t>(i)].Set(position);
         FilterValue(i) = position;
     }
-    state_.Chat.ChatPlacement = static_cast<int16_t>(Position(settings_, "SaveHudPosition", 8));
+    // A stored place outside the eight is kept as it is: the list then shows
+    // no choice and the overlay stays where it was last placed.
+    state_.Chat.ChatPlacement = Int16(settings_, "SaveHudPosition");
     state_.Chat.ChatHeight = Int16(settings_, "SaveHudHeight");
     state_.Chat.ChatWidth = Int16(settings_, "SaveHudWidth");
     ChatWindowPositionCombo.Set(state_.Chat.ChatPlacement);

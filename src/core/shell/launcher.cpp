@@ -400,8 +400,6 @@ void Launcher::FinishLaunch() {
     number(chat.ChatPlacement, "SaveHudPosition");
     number(chat.ChatHeight, "SaveHudHeight");
     number(chat.ChatWidth, "SaveHudWidth");
-    // An overlay place outside the eight would be drawn nowhere.
-    if (chat.ChatPlacement < 0 || chat.ChatPlacement > 7) chat.ChatPlacement = 0;
     Gfx.ReadResolution();
 
     int32_t firstRun = 0;
@@ -443,9 +441,9 @@ void Launcher::InitSound() {
     if (!audio.Init(-1, 64000, 0)) {
         s.Services.boxes.Show(
             "Can't initialize digital sound system. Either bass.dll is not present or an "
-            "incorrect dll call was made. (error code: " +
+            "incorrect dll call was made.\r\n(error code: " +
                 std::to_string(audio.ErrorCode()) + ")",
-            MsgBoxButtons::OK, "Orvex", MsgBoxIcon::Critical);
+            MsgBoxButtons::OK, "Error", MsgBoxIcon::Exclamation);
     }
 }
 

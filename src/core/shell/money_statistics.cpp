@@ -217,10 +217,11 @@ void StatisticsWindow::ClearCMD_Click() {
 void StatisticsWindow::ServeLongTermRestart() {
     if (!restartPending_) return;
     restartPending_ = false;
-    // The restart clears the RAM file's cells: a board without one keeps
-    // running as it is.
+    // The restart clears the RAM file's cells: a board without one, or whose
+    // row says it has no restart from here, keeps running as it is.
     const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
-    const size_t ramBytes = kit != nullptr ? kit->Facts().RAMBytes : 0;
+    const bool resets = kit != nullptr && kit->Facts().LongTermClearResets;
+    const size_t ramBytes = resets ? kit->Facts().RAMBytes : 0;
     if (ramBytes == 0) return;
     Call(hooks_.stopBoard, emu_.CurrentTech);
     Call(hooks_.resetBoard, emu_.CurrentTech);

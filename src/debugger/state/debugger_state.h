@@ -164,8 +164,7 @@ using OpcodeUsage = std::array<OpcodeUsageEntry, 256>;
 // Everything the cores, maps and loops consult, one object per emulator.
 struct DebuggerSettings {
     DebuggerState MainDebugState;
-    // The second window presets no PC bank, so its bank starts at 0.
-    DebuggerState SecondDebugState{.BreakPCBank = 0};
+    DebuggerState SecondDebugState;
     OpcodeUsage MainOpcodeUsage{};
     // The second processor's table is cleared by nothing: it keeps its marks
     // until the program ends.

@@ -175,7 +175,7 @@ MainDebugModel::MainDebugModel(emulator::Emulator& emu, platform::MessageBoxes& 
             row->DataVal.Set("*");
         }
     }
-    if (processor_ == Processor::Main) PCBankTxt.Set("*");
+    PCBankTxt.Set("*");
 }
 
 DebuggerState& MainDebugModel::State() {
@@ -218,7 +218,7 @@ void MainDebugModel::InitialiseFromState() {
     BreakOpcodeVal.Set(core::DoDecHex8(s.BreakOpcodeValue));
     BreakPCChk.Set(s.BreakPCEnabled);
     BreakPCVal.Set(core::DoDecHex16(s.BreakPCAddress));
-    PCBankTxt.Set(processor_ == Processor::Main ? AnyText(s.BreakPCBank, false) : "");
+    PCBankTxt.Set(AnyText(s.BreakPCBank, false));
     BreakCyclesChk.Set(s.BreakCyclesEnabled);
     BreakCyclesVal.Set(std::to_string(s.BreakCyclesValue));
     CoreErrorChk.Set(s.CoreErrors);
