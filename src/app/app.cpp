@@ -37,15 +37,6 @@ auto Query(F&& query) {
     }
 }
 
-uint32_t BehaviourFlags(int32_t processing) {
-    switch (processing) {
-        case 1: return gfx::CreateFlags::HardwareVertexProcessing | gfx::CreateFlags::PureDevice;
-        case 3: return gfx::CreateFlags::MixedVertexProcessing;
-        case 4: return gfx::CreateFlags::SoftwareVertexProcessing;
-        default: return gfx::CreateFlags::HardwareVertexProcessing;
-    }
-}
-
 // The edit-mode tools' pointer over the panel.
 ImGuiMouseCursor PanelCursor(input::PointerShape shape) {
     switch (shape) {
@@ -715,23 +706,34 @@ void App::CreatePanel() {
 
 void App::CreateDevice() {
     const shell::DisplaySettings& d = shell_->Display;
-    gfx::PresentParameters params;
-    params.BackBufferWidth = static_cast<uint32_t>(d.ResX >= 1 ? d.ResX : 1024);
-    params.BackBufferHeight = static_cast<uint32_t>(d.ResY >= 1 ? d.ResY : 768);
-    params.Windowed = d.FullScreen ? 0 : 1;
-    params.MultiSampleType =
-        static_cast<uint32_t>(d.MultiSample == 17 ? d.MaxMultiSample : d.MultiSample);
-    params.SwapEffect = d.SwapEffect >= 1 && d.SwapEffect <= 4 ? static_cast<uint32_t>(d.SwapEffect)
-                                                               : gfx::SwapEffect::Discard;
-    gfx::DeviceType type = d.HALAvailable ? gfx::DeviceType::HAL : gfx::DeviceType::REF;
+    render::DeviceSetupSettings setup;
+    setup.ResX = d.ResX;
+    setup.ResY = d.ResY;
+    setup.Adapters = d.Adapter;
+    setup.Processing = d.Processing;
+    setup.SwapEffect = d.SwapEffect;
+    setup.AA = d.MultiSample;
+    setup.FullScreen = d.FullScreen;
+    setup.HALAvailable = d.HALAvailable;
+    setup.PureDeviceCap = d.PureDeviceCapable;
+    setup.HWRasterCap = d.HardwareRasterization;
+    setup.AnisotropyCap = d.MaxAnisotropy;
+    setup.BestMultiSample = d.MaxMultiSample;
+    setup.PanelWidth = static_cast<uint32_t>(d.ResX >= 1 ? d.ResX : 1024);
+    setup.PanelHeight = static_cast<uint32_t>(d.ResY >= 1 ? d.ResY : 768);
     // The panel window sits below the menu bar, at the back buffer's size.
-    if (params.Windowed)
-        window_.SetSize(static_cast<int>(params.BackBufferWidth),
-                        static_cast<int>(params.BackBufferHeight) + MenuBarHeight());
+    if (!d.FullScreen)
+        window_.SetSize(static_cast<int>(setup.PanelWidth),
+                        static_cast<int>(setup.PanelHeight) + MenuBarHeight());
+    // Each step of the set-up reports its own failure and the set-up goes on;
+    // without a device there is nothing to draw with.
+    device_ = render::InitialiseDevice(graphics_.Direct3D(), window_.Window(), setup,
+                                       shell_->Services.boxes);
+    if (!device_) {
+        ReleaseDevice();
+        return;
+    }
     try {
-        device_ = graphics_.Direct3D().CreateDevice(static_cast<uint32_t>(d.Adapter), type,
-                                                    window_.Window(), BehaviourFlags(d.Processing),
-                                                    params);
         if (auto* gl = dynamic_cast<gfx::GlDevice*>(device_.get())) {
             window_.AttachDevice(*gl);
             glDevice_ = gl;
