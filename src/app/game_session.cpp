@@ -13,6 +13,7 @@
 #include "emulator/emulator.h"
 #include "emulator/mpu3sys83_kit.h"
 #include "emulator/mpu4_kit.h"
+#include "emulator/triac_port.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/game_viewer.h"
 #include "layoutfiles/program_rom_check.h"
@@ -351,8 +352,7 @@ void GameSession::PrepareFrame(render::PanelRenderer& renderer) {
     const shell::ShellState& state = shell_.State;
     status.OfflineMode = state.OfflineMode;
     status.OnlineGameRunning = state.OnlineGameRunning;
-    // The PIA records are the machine's, whichever board drives them.
-    status.TriacPortORB = &MPU4KitOf(emu_).Board().PIA().PIAs[6].ORB;
+    status.TriacPortORB = emulator::TriacPortORB(emu_);
     // Full screen, the wall-time window says nothing of the machine's speed:
     // a board whose meter then shows its real clock says so in its facts.
     boards::Board* board = Board();

@@ -4,11 +4,16 @@
 #include "emulator/board_parts.h"
 #include "emulator/emulator.h"
 #include "emulator/mpu4_sound.h"
+#include "emulator/triac_port.h"
 
 namespace orvex::emulator {
 
 MPU4Kit& MPU4KitOf(Emulator& emu) {
     return emu.KitAs<MPU4Kit>(kMPU4Facts);
+}
+
+const int32_t* TriacPortORB(Emulator& emu) {
+    return &MPU4KitOf(emu).Board().PIA().PIAs[6].ORB;
 }
 
 MPU4Kit::MPU4Kit(Emulator& emu)

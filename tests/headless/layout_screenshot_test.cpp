@@ -45,6 +45,7 @@ constexpr Box kDigitLit{256, 192, 48, 80};   // digit 1 shows "1"
 constexpr Box kDigitDark{320, 192, 48, 80};  // digit 8 is not driven
 constexpr Box kLampLit{64, 320, 64, 64};     // lamp 18
 constexpr Box kLampDark{160, 320, 64, 64};   // lamp 19
+constexpr Box kTriacLamp{448, 320, 64, 64};  // on triac output 4
 // The background picture covers the 2048-pixel canvas at 8 pixels a texel.
 constexpr uint32_t kBackSize = 256;
 constexpr uint32_t kBackScale = 2048 / kBackSize;
@@ -89,15 +90,18 @@ class LayoutScreenshotTest : public ::testing::Test {
         fs::create_directories(home / "Libraries" / "ROMs");
         fs::copy_file(fs::path(ORVEX_BINARY_DIR) / "tests/roms/mpu4/mpu4_demo.bin",
                       home / "Libraries" / "ROMs" / "demo.p1");
+        fs::copy_file(fs::path(ORVEX_BINARY_DIR) / "tests/roms/mpu4/mpu4_triac.bin",
+                      home / "Libraries" / "ROMs" / "triac.p1");
         package = root / "Demo.oxd";
-        BuildPackage();
+        BuildPackage("demo.p1", package);
     }
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(root, ec);
     }
 
-    void BuildPackage() {
+    // The layout on the program `rom`, written to `out`.
+    void BuildPackage(const std::string& rom, const fs::path& out) {
         const fs::path folder = root / "layout";
         fs::create_directories(folder);
         platform::RecordingMessageBoxes boxes;
@@ -109,7 +113,7 @@ class LayoutScreenshotTest : public ::testing::Test {
         layout.Settings.LayoutMachineH = 768;
         layout.Settings.LayoutBackBright = 255;
         data.Profiles[0].DecalName = "Standard";
-        data.Profiles[0].ProRom[0] = "demo.p1";
+        data.Profiles[0].ProRom[0] = rom;
 
         render::ReelRecord& reel = layout.Reels[0];
         reel.ReelType = 1;
@@ -149,6 +153,14 @@ class LayoutScreenshotTest : public ::testing::Test {
             lamp.LampDrawType = int32_t(render::LampDrawType::NewDX);
             lamp.LampColR = lamp.LampColG = lamp.LampColb = 255.0f;
         }
+        render::TriacLampRecord& triac = layout.TriacLamp;
+        triac.X = float(kTriacLamp.x);
+        triac.Y = float(kTriacLamp.y);
+        triac.W = kTriacLamp.w;
+        triac.H = kTriacLamp.h;
+        triac.Enable = 1;
+        triac.Select = 4;
+        triac.Bright = 255;
         layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(*emu, data, 0);
         std::ofstream(folder / "Layout.gam", std::ios::binary)
             << layoutfiles::WriteLayoutText(targets, 0.0);
@@ -190,7 +202,7 @@ class LayoutScreenshotTest : public ::testing::Test {
         std::ofstream(folder / "RAM0.ram", std::ios::binary) << ram;
 
         layoutfiles::LayoutPackage writer(emu->Errors);
-        ASSERT_TRUE(writer.SaveOxdFile(folder, package)) << emu->Errors.Lines().size();
+        ASSERT_TRUE(writer.SaveOxdFile(folder, out)) << emu->Errors.Lines().size();
     }
 
     struct Run {
@@ -253,6 +265,28 @@ TEST_F(LayoutScreenshotTest, PackageRunsAndEveryComponentShows) {
     EXPECT_GT(Channel(lamp, 8), 120) << std::hex << lamp;
     EXPECT_LT(Channel(lamp, 0), 40) << std::hex << lamp;
     EXPECT_LE(ChannelDiff(centre(kLampDark), kGrey), 8) << std::hex << centre(kLampDark);
+}
+
+// The cabinet lamp on triac output 4 lights in the picture while the
+// machine drives that output, and stays dark while it does not.
+TEST_F(LayoutScreenshotTest, TheTriacLampFollowsTheMachinesTriacPort) {
+    const fs::path triacPackage = root / "Triac.oxd";
+    BuildPackage("triac.p1", triacPackage);
+    struct Case {
+        const fs::path* package;
+        bool lit;
+    };
+    for (const Case& k : {Case{&package, false}, Case{&triacPackage, true}}) {
+        SCOPED_TRACE(k.package->filename().string());
+        const fs::path png = root / "triac.png";
+        const Run r = Headless({"--layout", k.package->string(), "--home", home.string(),
+                                "--frames", "2", "--screenshot", png.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const gfx::Image shot = gfx::DecodePicture(gfx::ReadPictureFile(png.string()));
+        const gfx::D3DColor lamp = shot.Pixel(uint32_t(kTriacLamp.x + kTriacLamp.w / 2),
+                                              uint32_t(kTriacLamp.y + kTriacLamp.h / 2));
+        EXPECT_LE(ChannelDiff(lamp, k.lit ? kYellow : kGrey), 8) << std::hex << lamp;
+    }
 }
 
 TEST_F(LayoutScreenshotTest, ProblemsGiveClearErrors) {

@@ -67,6 +67,13 @@ TEST(DeviceSetupTest, PresentParametersForWindowAndFullScreen) {
     EXPECT_EQ(windowed.SwapEffect, gfx::SwapEffect::Discard);
     EXPECT_EQ(windowed.MultiSampleType, 4u);
     EXPECT_EQ(windowed.BackBufferFormat, gfx::Format::X8R8G8B8);
+    // A panel that shares its window with the menu bar gives its own size.
+    s.PanelWidth = 1024;
+    s.PanelHeight = 768;
+    windowed = MakePresentParameters(s);
+    EXPECT_EQ(windowed.BackBufferWidth, 1024u);
+    EXPECT_EQ(windowed.BackBufferHeight, 768u);
+    EXPECT_EQ(windowed.BackBufferCount, 0u);
 
     s.FullScreen = 1;
     s.SwapEffect = 4;

@@ -1,6 +1,7 @@
 #include "boards/dotmatrix/dotmatrix_board.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/triac_port.h"
 #include "headless/headless_screenshot.h"
 #include "layoutfiles/component_pack.h"
 #include "render/displays/display_renderers.h"
@@ -44,6 +45,8 @@ class GlScreenshotPanel final : public ScreenshotPanel {
         // A Scorpion's displays as the board last showed them.
         if (emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech))
             displays_.SetScorpDisplay(kit->CharacterDisplay());
+        // The cabinet's triac lamp follows the port as the window's frame does.
+        panel_.Renderer().Status.TriacPortORB = emulator::TriacPortORB(emu_);
         if (emulator::PanelDisplaysOf(emu_.CurrentTech).DotMatrix && emu_.DotMatrix().Enabled())
             displays_.SetDotMatrix(&emu_.DotMatrix().Dots());
         panel_.WriteScreenshot(png);

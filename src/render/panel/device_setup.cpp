@@ -96,6 +96,9 @@ gfx::PresentParameters MakePresentParameters(const DeviceSetupSettings& s) {
         p.BackBufferCount = 1;
         p.BackBufferHeight = uint32_t(std::max(0.0f, std::nearbyint(s.ResY)));
         p.BackBufferWidth = uint32_t(std::max(0.0f, std::nearbyint(s.ResX)));
+    } else {
+        p.BackBufferWidth = s.PanelWidth;
+        p.BackBufferHeight = s.PanelHeight;
     }
     uint32_t samples = s.AA == 17 ? s.BestMultiSample : uint32_t(std::max(s.AA, 0));
     // One sample is no multisample type of the device: it means none.

@@ -32,6 +32,11 @@ struct DeviceSetupSettings {
     int32_t HWRasterCap = 0;
     uint8_t AnisotropyCap = 0;
     uint8_t BestMultiSample = 0;
+    // The windowed panel's client size, passed on as the back buffer's; 0
+    // lets the device take the window's. The panel shares its window with
+    // the menu bar, so the window's own size is not the panel's.
+    uint32_t PanelWidth = 0;
+    uint32_t PanelHeight = 0;
 };
 
 struct DeviceChoice {
