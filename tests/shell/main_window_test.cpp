@@ -112,23 +112,27 @@ TEST(MainWindowUnload, ExitQuestionAndFullScreen) {
     }
 }
 
-TEST(MainWindowUnload, AnUnchangedLayoutIsLeftWithoutTheSaveQuestion) {
-    Launched l;
-    int saves = 0;
-    bool changed = false;
-    l.c.shell.Hooks.saveLayout = [&] { ++saves; };
-    l.c.shell.Hooks.layoutChanged = [&] { return changed; };
-    l.c.shell.State.GameRunning = 1;
-    EXPECT_TRUE(l.c.shell.Main.Form_Unload());
-    EXPECT_TRUE(l.c.boxes.shown.empty());
-    EXPECT_EQ(saves, 0);
-
-    Launched edited;
-    edited.c.shell.Hooks.layoutChanged = [&] { return true; };
-    edited.c.shell.State.GameRunning = 1;
-    edited.c.boxes.answers = {MsgBoxResult::Cancel};
-    EXPECT_FALSE(edited.c.shell.Main.Form_Unload());
-    EXPECT_THAT(Questions(edited.c), ElementsAre("Do you want to save changes to your layout?"));
+// In a window the save question comes whether or not the layout changed; in
+// full screen only unsaved edits bring it.
+TEST(MainWindowUnload, AWindowAsksToSaveEvenAnUnchangedLayout) {
+    for (bool changed : {false, true}) {
+        Launched l;
+        int saves = 0;
+        l.c.shell.Hooks.saveLayout = [&] { ++saves; };
+        l.c.shell.Hooks.layoutChanged = [&] { return changed; };
+        l.c.shell.State.GameRunning = 1;
+        l.c.boxes.answers = {MsgBoxResult::Yes};
+        EXPECT_TRUE(l.c.shell.Main.Form_Unload()) << changed;
+        EXPECT_THAT(Questions(l.c), ElementsAre("Do you want to save changes to your layout?"));
+        EXPECT_EQ(saves, 1) << changed;
+    }
+    Launched full;
+    full.c.shell.Display.FullScreen = 1;
+    full.c.shell.State.GameRunning = 1;
+    full.c.shell.State.LayoutEdited = 1;
+    full.c.shell.Hooks.layoutChanged = [] { return false; };
+    EXPECT_TRUE(full.c.shell.Main.Form_Unload());
+    EXPECT_TRUE(full.c.boxes.shown.empty()) << "edits already saved leave nothing to lose";
 }
 
 // SIGTERM and SIGINT close the window quietly: whatever runs, nothing is

@@ -154,24 +154,26 @@ TEST_F(PanelFixture, ExitGameAsksAndLeavesInOrder) {
     EXPECT_TRUE(p.RenderTimer.Enabled());
 }
 
-TEST_F(PanelFixture, ExitGameAsksOnlyAfterAnEdit) {
+TEST_F(PanelFixture, ExitGameAsksToSaveEvenAnUnchangedLayout) {
     c.shell.Launch.Form_Load("");
-    bool changed = false;
-    c.shell.Hooks.layoutChanged = [&] { return changed; };
-    c.shell.State.GameRunning = 1;
-    p.ExitGame();
-    EXPECT_TRUE(c.boxes.shown.empty());
-    EXPECT_THAT(steps, ElementsAre("stop"));
-    EXPECT_EQ(c.shell.State.GameRunning, 0);
-
-    steps.clear();
-    changed = true;
-    c.shell.State.GameRunning = 1;
-    c.boxes.answers = {MsgBoxResult::No};
-    p.ExitGame();
-    ASSERT_EQ(c.boxes.shown.size(), 1u);
-    EXPECT_EQ(c.boxes.shown[0].text, "Do you want to save changes to your layout?");
-    EXPECT_THAT(steps, ElementsAre("stop"));
+    c.shell.Hooks.layoutChanged = [] { return false; };
+    struct Case {
+        MsgBoxResult answer;
+        std::vector<std::string> steps;
+        int32_t running;
+    };
+    for (const Case& k : {Case{MsgBoxResult::Cancel, {}, 1}, Case{MsgBoxResult::No, {"stop"}, 0},
+                          Case{MsgBoxResult::Yes, {"save", "stop"}, 0}}) {
+        steps.clear();
+        c.boxes.shown.clear();
+        c.shell.State.GameRunning = 1;
+        c.boxes.answers = {k.answer};
+        p.ExitGame();
+        ASSERT_EQ(c.boxes.shown.size(), 1u);
+        EXPECT_EQ(c.boxes.shown[0].text, "Do you want to save changes to your layout?");
+        EXPECT_EQ(steps, k.steps);
+        EXPECT_EQ(c.shell.State.GameRunning, k.running);
+    }
 }
 
 TEST_F(PanelFixture, FullScreenExitSavesWithoutAskingEvenOnline) {

@@ -74,9 +74,10 @@ bool MainWindow::Form_Unload(Closing how) {
     if (s.State.GameRunning) {
         forever.StoredSpins = forever.Spins;
         writeForever(forever.Spins);
-        // In full screen the question is drawn over the panel too, so an
-        // edited layout is never dropped without asking.
-        if (asking && (!fullScreen || s.State.LayoutEdited) && LayoutChanged(s.Hooks)) {
+        // In a window the question is always asked. Full screen skips it, but
+        // our question is drawn over the panel there too, so a layout with
+        // unsaved edits is never dropped without asking.
+        if (asking && (!fullScreen || (s.State.LayoutEdited && LayoutChanged(s.Hooks)))) {
             MsgBoxResult answer = boxes.Show("Do you want to save changes to your layout?",
                                              MsgBoxButtons::YesNoCancel, "Orvex");
             if (answer == MsgBoxResult::Cancel) return false;

@@ -197,13 +197,10 @@ void PanelTimers::ExitGame() {
         if (BoardLoopRunning() && !online_.ConnectionLost()) state_.EndOnlineGameRequest = 1;
         return;
     }
-    // A layout left as it was loaded or saved has nothing to save.
-    if (LayoutChanged(hooks_)) {
-        MsgBoxResult answer = boxes_.Show("Do you want to save changes to your layout?",
-                                          MsgBoxButtons::YesNoCancel, "Orvex");
-        if (answer == MsgBoxResult::Cancel) return;
-        if (answer == MsgBoxResult::Yes) Call(hooks_.saveLayout);
-    }
+    MsgBoxResult answer = boxes_.Show("Do you want to save changes to your layout?",
+                                      MsgBoxButtons::YesNoCancel, "Orvex");
+    if (answer == MsgBoxResult::Cancel) return;
+    if (answer == MsgBoxResult::Yes) Call(hooks_.saveLayout);
     LeaveGame(false);
 }
 
