@@ -119,8 +119,7 @@ std::chrono::nanoseconds BoardKit::FramePeriod() const {
     using std::chrono::nanoseconds;
     constexpr int64_t kNanoseconds = 1000000000;
     if (emu_.Run.AutoSpeed) return kSpeedWindow;
-    const int32_t set = boards::FixedFrameLength(facts_.CyclesPerSecond,
-                                                 boards::BoundFrameRate(FrameRateSetting()));
+    const int32_t set = boards::FixedFrameLength(facts_.CyclesPerSecond, FrameRateSetting());
     const int32_t length = emu_.Run.CyclesPerFrame > 0 ? emu_.Run.CyclesPerFrame : set;
     return nanoseconds(int64_t{length} * facts_.FramesPerSlice * kNanoseconds /
                        facts_.CyclesPerSecond);

@@ -710,12 +710,6 @@ void ReadLayoutText(std::string_view bytes, LayoutTargets& targets, core::ErrorL
         Reading reading{targets, errors, key, line};
         entry->second.apply(reading, fields);
     }
-    // A frame rate beyond what the boards run is held to it where it
-    // enters, so that a machine saves only states it loads again.
-    ForEachOptionBlock([&targets]<class Rec>(const OptionBlock<Rec>& block) {
-        int32_t& fps = block.record(targets).FPSDefault;
-        fps = boards::BoundFrameRate(fps);
-    });
 }
 
 void ReadLayoutFile(const std::filesystem::path& folder, LayoutTargets& targets,

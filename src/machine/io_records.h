@@ -142,6 +142,11 @@ struct RunControl {
 // The automatic-speed ladder keeps CyclesPerFrame within these bounds.
 inline constexpr int32_t kMinCyclesPerFrame = 100;
 inline constexpr int32_t kMaxCyclesPerFrame = 240000;
+// The longest frame any setting gives: one frame a second on the fastest
+// (2 MHz) board. A slice runs a frame, so a longer one would hold the
+// window for more than a second.
+inline constexpr int32_t kLongestFrame = 2000000;
+static_assert(kLongestFrame >= kMaxCyclesPerFrame);
 
 template <>
 struct RecordTraits<SwitchRecord> {

@@ -313,20 +313,23 @@ void ReelsBlock(StateStream& s, render::LayoutModel& layout,
         s.Fours(r.ReelBackBright, d.ReelBounceTimer, d.ReelBounceAmplitude, r.ReelBounceMax,
                 r.ReelBounceMaxOffset, r.ReelBounceMin, d.ReelBounceOffset, r.ReelBounceEnable,
                 r.ReelBounceSpeed);
-        // The reel's spare word carries whether it is bouncing, so a state
-        // taken mid-bounce goes on bouncing.
-        s.Four(d.ReelBouncing, 0, 1, "ReelBouncing");
+        // Whether the reel is bouncing does not travel: a loaded reel keeps
+        // the running machine's flag beside the restored bounce targets.
+        s.Reserved();
         s.Fours(d.ReelBounceTrigger);
         s.Four(d.ReelBounceIndex, 0, 15, "ReelBounceIndex");
         s.Fours(d.ReelCoilPattern, d.ReelSinceStep, d.ReelStepInterval, d.ReelDirection,
-                r.ReelFloAbove, r.ReelFloBelow, r.ReelH, r.ReelInertia, r.ReelLampA, r.ReelLampB,
-                r.ReelLampC, r.ReelLampsEnable, r.ReelLightingStyle, r.ReelMaskSeg,
-                r.ReelMaxOnBright, r.ReelMinOnBright, r.ReelOffset, d.ReelOpto, r.ReelOptoE,
-                r.ReelOptoInv, r.ReelOptoS);
-        // The nine drag words, words 1, 7, 8, 9, 3, 2, 4, 5, 6 of the record.
-        s.Fours(r.ReelDragActive, r.ReelSpareB, r.ReelDragMouseX, r.ReelDragMouseY,
-                r.ReelDragPosition, r.ReelSpareA, r.ReelDragStart, r.ReelDragGrabX,
-                r.ReelDragGrabY);
+                r.ReelFloAbove, r.ReelFloBelow, r.ReelH);
+        s.Reserved();
+        s.Fours(r.ReelLampA, r.ReelLampB, r.ReelLampC, r.ReelLampsEnable, r.ReelLightingStyle,
+                r.ReelMaskSeg, r.ReelMaxOnBright, r.ReelMinOnBright, r.ReelOffset, d.ReelOpto,
+                r.ReelOptoE, r.ReelOptoInv, r.ReelOptoS);
+        // The mouse-drag words, with two reserved among them.
+        s.Fours(r.ReelDragActive);
+        s.Reserved();
+        s.Fours(r.ReelDragMouseX, r.ReelDragMouseY, r.ReelDragPosition);
+        s.Reserved();
+        s.Fours(r.ReelDragStart, r.ReelDragGrabX, r.ReelDragGrabY);
         s.Four(d.ReelPhase, 0, 7, "ReelPhase");
         s.Fours(d.ReelPosition, d.ReelPrevStepInterval, r.ReelPreviewLampMask);
         s.Four(d.ReelPrevPhase, 0, 7, "ReelPrevPhase");
@@ -352,8 +355,9 @@ void Segs7Block(StateStream& s, render::LayoutModel& layout) {
         for (size_t k = 0; k < static_cast<size_t>(render::kSegs7Slots); ++k) {
             // The stored level travels in the fade-level word, the held
             // on-time in the peak-on-time word.
-            s.Fours(d.Segs7BG[k], d.Segs7SegBright[k], d.Segs7H2[k], d.Segs7SpareB[k],
-                    d.Segs7SpareA[k], d.Segs7SegStoredLevel[k], d.Segs7SegOnTimeHeld[k],
+            s.Fours(d.Segs7BG[k], d.Segs7SegBright[k], d.Segs7H2[k]);
+            s.Reserved(2);
+            s.Fours(d.Segs7SegStoredLevel[k], d.Segs7SegOnTimeHeld[k],
                     d.Segs7SegPrevLevel[k], d.Segs7AsLamp[k], d.Segs7SegOffTime[k],
                     d.Segs7SegOnTime[k], d.Segs7SegLit[k]);
             s.Four(d.Segs7SegLevel[k], -63, 63, "Segs7SegLevel");
@@ -368,7 +372,9 @@ void AlphaBlock(StateStream& s, render::LayoutModel& layout) {
     for (render::AlphaRecord& a : layout.Alphas) {
         s.Fours(a.AlphaBackBright, a.AlphaColourB, a.AlphaColourG, a.AlphaColourR);
         s.Four(a.AlphaBrightness, 0, 31, "AlphaBrightness");
-        s.Fours(a.AlphaByte, a.AlphaSpareA, a.AlphaSpareB, a.AlphaClock, a.AlphaColour);
+        s.Fours(a.AlphaByte);
+        s.Reserved(2);
+        s.Fours(a.AlphaClock, a.AlphaColour);
         s.Four(a.AlphaDigitCount, 0, render::kAlphaPositions, "AlphaDigitCount");
         s.Fours(a.FontPicH, a.FontPicW);
         s.Four(a.AlphaGfxType, 0, 4, "AlphaGfxType");
@@ -379,7 +385,8 @@ void AlphaBlock(StateStream& s, render::LayoutModel& layout) {
         for (int32_t& bit : a.AlphaBits) s.Four(bit);
         for (size_t k = 0; k < static_cast<size_t>(render::kAlphaPositions); ++k) {
             s.Four(a.AlphaChars[k], 0, 63, "AlphaChars");
-            s.Fours(a.AlphaPunct[k], a.AlphaSpareChars[k]);
+            s.Fours(a.AlphaPunct[k]);
+            s.Reserved();
         }
     }
 }
@@ -393,13 +400,12 @@ void LampsBlock(StateStream& s, render::LayoutModel& layout) {
                 l.LampClassicShape, l.LampCoinEnable, l.LampCoinValue, l.LampColb, l.LampColG,
                 l.LampColR, l.LampFadeTime, l.LampGlowTime, l.LampH, l.LampInGroup, l.LampBGSelect,
                 l.LampDrawType);
-        // The two spare words carry nothing: written 0, and what a stream
-        // holds there is not taken. The peak on-time word holds the held
-        // on-time.
-        int32_t spareB = 0, spareA = 0;
-        s.Fours(spareB, l.LampLastOnTime, spareA, l.LampOnTimeHeld, l.LampFadeStep,
-                l.LampGlowStep, l.LampOffTime, l.LampLit, l.LampOnTime, l.LampPrevLevel,
-                l.LampShortCutEnable, l.LampShortCutCode);
+        // The peak on-time word carries the held on-time.
+        s.Reserved();
+        s.Fours(l.LampLastOnTime);
+        s.Reserved();
+        s.Fours(l.LampOnTimeHeld, l.LampFadeStep, l.LampGlowStep, l.LampOffTime, l.LampLit,
+                l.LampOnTime, l.LampPrevLevel, l.LampShortCutEnable, l.LampShortCutCode);
         s.Four(l.LampLevel, -63, 63, "LampLevel");
         s.Fours(l.LampTransparent, l.LampTS, l.LampW, l.LampX, l.LampY);
         for (size_t k = 0; k < static_cast<size_t>(render::kLampSlots); ++k)
@@ -413,7 +419,10 @@ void LampsBlock(StateStream& s, render::LayoutModel& layout) {
 
 void DecalsBlock(StateStream& s, DecalParts d) {
     s.Block("Decals");
-    for (size_t p = 0; p < 16; ++p) s.Fours(d.Stake[p], d.Prize[p], d.Percent[p], d.Spare[p]);
+    for (size_t p = 0; p < 16; ++p) {
+        s.Fours(d.Stake[p], d.Prize[p], d.Percent[p]);
+        s.Reserved();
+    }
     for (int32_t p = 0; p < machine::kProfileCount; ++p)
         for (int32_t m = 0; m < machine::kMeterCount; ++m) {
             machine::MeterRecord& r = d.Meters.At(m, p);
@@ -429,11 +438,13 @@ void DecalsBlock(StateStream& s, DecalParts d) {
 }
 
 void CommonTail(StateStream& s, machine::LampStrobe& st, LoopTimingParts t,
-                int32_t& seg7ExtenderLast, machine::MeterPulseTimers& pulses, CarriedWords& carry) {
+                int32_t& seg7ExtenderLast, machine::MeterPulseTimers& pulses) {
     for (int32_t& cycles : st.StrobeCycles) s.Four(cycles);
     for (size_t j = 0; j < 32; ++j) s.Fours(st.DriveByte[j], st.LatchedByte[j]);
-    for (size_t j = 0; j < 8; ++j)
-        s.Fours(carry.StrobeSpare[j], st.StrobeOnTime[j], st.StrobeLit[j]);
+    for (size_t j = 0; j < 8; ++j) {
+        s.Reserved();
+        s.Fours(st.StrobeOnTime[j], st.StrobeLit[j]);
+    }
     s.Four(st.CurrentStrobe, 0, 7, "CurrentStrobe");
     s.Four(st.PreviousStrobe, 0, 7, "PreviousStrobe");
     s.Fours(st.LastStrobeChange, st.ThisStrobeChange);
@@ -443,20 +454,16 @@ void CommonTail(StateStream& s, machine::LampStrobe& st, LoopTimingParts t,
     s.Require(s.Four(st.StrobeBase, 0, 56, "StrobeBase") % 8 == 0);
     s.Fours(st.StrobeSpan, st.LastLitOnTime, st.ExtenderClock, st.PrevExtenderClock);
     s.Fours(t.FrameCycles);
-    s.Four(t.CyclesPerFrame, 0, machine::kMaxCyclesPerFrame, "CyclesPerFrame");
+    s.Four(t.CyclesPerFrame, 0, machine::kLongestFrame, "CyclesPerFrame");
     s.Fours(t.Hz50Cycles, t.LoopSpareA, t.LoopSpareB, t.LoopSpareC);
     s.Four(t.AutoSpeed, 0, 1, "AutoSpeed");
     s.Fours(t.LoopCastleA, t.LoopCastleB, t.LoopSpareD, t.SpeedWindowStart, t.SpeedWindowEnd,
             t.SpeedMHz, t.FrameCount, t.InstructionCount, t.PrizeTimer, t.PrizeTimerActive,
             t.SynthCycles);
     s.Four(seg7ExtenderLast);
-    for (int32_t& spare : carry.Seg7SpareA) s.Four(spare);
-    for (size_t j = 0; j < 32; ++j) {
-        if (j < 16)
-            s.Fours(pulses.MeterPulseActive[j], pulses.MeterPulseTimer[j]);
-        else
-            s.Fours(carry.Seg7SpareB[j - 16], carry.Seg7SpareC[j - 16]);
-    }
+    s.Reserved(4);
+    for (size_t j = 0; j < 16; ++j) s.Fours(pulses.MeterPulseActive[j], pulses.MeterPulseTimer[j]);
+    s.Reserved(32);
 }
 
 }  // namespace orvex::savestate

@@ -76,7 +76,6 @@ struct DecalParts {
     std::array<int32_t, 16>& Stake;
     std::array<int32_t, 16>& Prize;
     std::array<int32_t, 16>& Percent;
-    std::array<int32_t, 16>& Spare;
     machine::MeterTable& Meters;
     machine::SolenoidTable& Solenoids;
 };
@@ -103,10 +102,10 @@ struct LoopTimingParts {
     int32_t& PrizeTimerActive;
     int32_t& SynthCycles;
 };
-// The common tail of the options blocks (188 fields). Seg7SpareB and
-// Seg7SpareC entries 0-15 carry the meter pulse timers, which the tail has
-// no words of its own for.
+// The common tail of the options blocks (188 fields). The first half of its
+// last 64 words carries the meter pulse timers, which the tail has no words
+// of its own for.
 void CommonTail(StateStream& s, machine::LampStrobe& strobe, LoopTimingParts loop,
-                int32_t& seg7ExtenderLast, machine::MeterPulseTimers& pulses, CarriedWords& carry);
+                int32_t& seg7ExtenderLast, machine::MeterPulseTimers& pulses);
 
 }  // namespace orvex::savestate

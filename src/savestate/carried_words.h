@@ -47,9 +47,6 @@ struct CarriedWords {
     chips::AY8910State AY{};
     DecoderSlots Slots{};
 
-    // Decals block.
-    std::array<int32_t, 16> DecalSpare{};
-
     // MPU4 options block.
     int32_t OptionBankLock = 0;
     int32_t MPU4SpareA = 0, MPU4SpareB = 0;
@@ -61,17 +58,12 @@ struct CarriedWords {
     int32_t ScorpCoinKind = 0;
     std::array<int32_t, 3> ScorpMechTimer{};
     std::array<int32_t, 3> ScorpMechState{};
-    int32_t ScorpSpare = 0, ScorpMuxVal = 0, ScorpTriac = 0, ScorpPort38 = 0;
-    int32_t ScorpPortSpare = 0, ScorpControl = 0, ScorpSpareB = 0;
+    int32_t ScorpMuxVal = 0, ScorpTriac = 0, ScorpPort38 = 0, ScorpControl = 0;
     int32_t ScorpHz50 = 0, ScorpLoopSpareA = 0, ScorpPrizeTimer = 0, ScorpPrizeActive = 0;
     int32_t ScorpSynth = 0, ScorpSeg7ExtenderLast = 0;
 
     // The common tail of the options blocks.
-    std::array<int32_t, 8> StrobeSpare{};
     int32_t LoopCastleA = 0, LoopCastleB = 0, LoopSpareD = 0;
-    std::array<int32_t, 4> Seg7SpareA{};
-    std::array<int32_t, 16> Seg7SpareB{};  // entries 16-31; 0-15 carry meter pulses
-    std::array<int32_t, 16> Seg7SpareC{};
 
     // The M1 and System 85 streams: the coin-mechanism sequences and the
     // loop words of other boards' loops, the chips the boards do not have,

@@ -89,7 +89,7 @@ void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry
     s.Fours(latch.FlipCycles, latch.WatchdogCount);
     s.Fours(c.AutoSpeed, c.BackDoor, c.CashDoor, c.CashToken, c.CashTokenVal, c.CoinDelay,
             c.FadeTime);
-    s.Four(c.FPSDefault, 0, 1000, "FPSDefault");
+    s.Four(c.FPSDefault);
     s.Fours(c.GlowTime, c.HopperEnable, c.HopperType, c.MinDimLevel, c.Level10, c.Level10Val,
             c.Level20, c.Level20Val, c.Level100, c.Level100Val, c.Level1002, c.Level1002Val,
             c.Token1, c.Token1Val, c.Token2, c.Token2Val, c.Spare, c.Refill, c.RS232, c.Tuppence,
@@ -100,7 +100,7 @@ void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry
                 carry.LoopCastleB, carry.LoopSpareD, loop.WindowStartCycles, carry.WindowEnd,
                 loop.SpeedMeterMHz, loop.FrameCounter, loop.BlockCount, carry.PrizeTimer,
                 carry.PrizeTimerActive, loop.SoundCycleCount},
-               carry.Seg7ExtenderLast, emu.MeterPulses, carry);
+               carry.Seg7ExtenderLast, emu.MeterPulses);
     s.Fours(loop.SampleTickCount);
     LampMuxGroup(s, board.Mux(), emu.Strobe);
 }
@@ -117,7 +117,7 @@ void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     for (int32_t& dip : c.DIPs) s.Four(dip);
     s.Fours(c.AutoSpeed, c.AvoidDescramble, c.BackDoor, c.CashToken, c.CashTokenVal, c.CoinDelay,
             c.FadeTime);
-    s.Four(c.FPSDefault, 0, 1000, "FPSDefault");
+    s.Four(c.FPSDefault);
     s.Fours(c.GlowTime, c.HopperEnable, c.HopperType, c.MinDimLevel, c.Level10, c.Level10Val,
             c.Level20, c.Level20Val, c.Level100, c.Level1002, c.Level1002Val, c.Level100Val,
             c.Token1, c.Token1Val, c.Token2, c.Token2Val, c.Refill, c.RS232, c.Tuppence,
@@ -134,7 +134,7 @@ void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
                 carry.LoopCastleB, carry.LoopSpareD, loop.WindowStartCycles, carry.WindowEnd,
                 loop.SpeedMeterMHz, loop.FrameCounter, loop.BlockCount, carry.PrizeTimer,
                 carry.PrizeTimerActive, loop.SoundCycleCount},
-               carry.Seg7ExtenderLast, emu.MeterPulses, carry);
+               carry.Seg7ExtenderLast, emu.MeterPulses);
     LampMuxGroup(s, board.Mux(), emu.Strobe);
 }
 
@@ -161,7 +161,7 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     s.Fours(o.BackDoor, o.CoinDelay, o.FadeTime, o.CashToken, o.CashTokenVal, o.Level10,
             o.Level10Val, o.Level20, o.Level20Val, o.Level100, o.Level1002, o.Level1002Val,
             o.Level100Val, o.Token1, o.Token1Val, o.Token2, o.Token2Val, o.Tuppence, o.TuppenceVal);
-    s.Four(o.FPSDefault, 0, 1000, "FPSDefault");
+    s.Four(o.FPSDefault);
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Refill, o.RS232);
     s.Fours(latches.Switch34Hold, latches.DataLatch);
     // The two reserved words carry output latches 5-8 and 9-12.
@@ -185,7 +185,7 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
                 carry.LoopSpareB, carry.LoopSpareC, emu.Run.AutoSpeed, top, carry.LoopCastleB,
                 carry.LoopSpareD, loop.CycleMark, carry.WindowEnd, loop.ShownSpeed, loop.FrameCount,
                 loop.PassCount, carry.PrizeTimer, carry.PrizeTimerActive, loop.PSGCycles},
-               carry.Seg7ExtenderLast, emu.MeterPulses, carry);
+               carry.Seg7ExtenderLast, emu.MeterPulses);
     // The lamp columns follow the latches again after the load (PostLoad).
     LampMuxGroup(s, board.Mux(), emu.Strobe);
     if (s.Storing()) {
@@ -195,11 +195,10 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     }
 }
 
-DecalParts Decals(emulator::Emulator& emu, CarriedWords& carry) {
+DecalParts Decals(emulator::Emulator& emu) {
     return {emu.PriceKeys.DecalStake,
             emu.PriceKeys.DecalPrize,
             emu.PriceKeys.DecalPercent,
-            carry.DecalSpare,
             emu.Meters,
             emu.Solenoids};
 }
@@ -233,7 +232,7 @@ void M1Stream(StateStream& s, MachineParts& parts) {
     LampsBlock(s, emu.Layout);
     SwitchesBlock(s, emu.Switches);
     RS232Block(s, board.DataPort());
-    DecalsBlock(s, Decals(emu, carry));
+    DecalsBlock(s, Decals(emu));
 }
 
 // The RAM block holds the first 2 KB of the 8 KB the program works in, as
@@ -262,7 +261,7 @@ void SYS85Stream(StateStream& s, MachineParts& parts) {
     SwitchesBlock(s, emu.Switches);
     SYS85OptionsBlock(s, emu, carry);
     RS232Block(s, board.DataPort());
-    DecalsBlock(s, Decals(emu, carry));
+    DecalsBlock(s, Decals(emu));
     const std::span<uint8_t> rest = ram.subspan(kSYS85StreamRAM);
     // A cut-off rest is a damaged stream, not an older one.
     s.Require(s.Remaining() == 0 || s.Remaining() >= rest.size());
@@ -295,7 +294,7 @@ void SYS83Stream(StateStream& s, MachineParts& parts) {
     SwitchesBlock(s, emu.Switches);
     SYS83OptionsBlock(s, emu, carry);
     RS232Block(s, board.DataPort());
-    DecalsBlock(s, Decals(emu, carry));
+    DecalsBlock(s, Decals(emu));
 }
 
 }  // namespace orvex::savestate

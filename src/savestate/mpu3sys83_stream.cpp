@@ -68,7 +68,7 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
             o.Level1002Val, o.Level100Val, o.Token1, o.Token1Val, o.Token2, o.Token2Val,
             o.MeterMask, o.MeterSense, carry.MPU3OptionSpare, o.TriacMask, o.TriacSense, o.Tuppence,
             o.TuppenceVal);
-    s.Four(o.FPSDefault, 0, 1000, "FPSDefault");
+    s.Four(o.FPSDefault);
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Refill, o.RS232);
     int32_t reserved = 0;
     s.Fours(reserved, reserved);
@@ -95,7 +95,7 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
                 carry.LoopCastleB, carry.LoopSpareD, loop.CycleMark, carry.MPU3CycleNow,
                 loop.ShownSpeed, loop.FrameCount, loop.PassCount, carry.MPU3PrizeHold,
                 carry.MPU3PrizeHoldActive, loop.ToneCycles},
-               carry.MPU3Seg7ExtenderLast, emu.MeterPulses, carry);
+               carry.MPU3Seg7ExtenderLast, emu.MeterPulses);
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ void MPU3Stream(StateStream& s, MachineParts& parts) {
     SwitchesBlock(s, emu.Switches);
     MPU3OptionsBlock(s, emu, carry);
     DecalsBlock(s, {emu.PriceKeys.DecalStake, emu.PriceKeys.DecalPrize, emu.PriceKeys.DecalPercent,
-                    carry.DecalSpare, emu.Meters, emu.Solenoids});
+                    emu.Meters, emu.Solenoids});
 }
 
 }  // namespace orvex::savestate

@@ -26,7 +26,7 @@ void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     mpu4::MPU4Options& o = MPU4KitOf(emu).Options;
     mpu4::MPU4Board& board = MPU4KitOf(emu).Board();
     s.Fours(o.AltBank, o.AutoSpeed, o.CashDoor, o.CoinDelay, o.FadeTime, o.FlipBank, o.FlipBank2);
-    s.Four(o.FPSDefault, 0, 1000, "FPSDefault");
+    s.Four(o.FPSDefault);
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, carry.OptionBankLock, o.LampExtender,
             o.MinDimLevel, o.Link7, o.LinkGameEnable, o.LinkGameIdent, o.MarsType, o.MuxDrive,
             o.PrizeEnable, o.Refill, o.RS232, o.Seg7Extender);
@@ -57,7 +57,7 @@ void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
                 carry.LoopCastleB, carry.LoopSpareD, loop.CycleMark, loop.CycleNow, loop.ShownSpeed,
                 loop.FrameCount, loop.InstrCounter, loop.PrizeHold, loop.PrizeHoldActive,
                 loop.SynthCycles},
-               board.Seg7ExtenderLast(), emu.MeterPulses, carry);
+               board.Seg7ExtenderLast(), emu.MeterPulses);
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ void MPU4Stream(StateStream& s, MachineParts& parts) {
     SwitchesBlock(s, emu.Switches);
     MPU4OptionsBlock(s, emu, carry);
     DecalsBlock(s, {emu.PriceKeys.DecalStake, emu.PriceKeys.DecalPrize, emu.PriceKeys.DecalPercent,
-                    carry.DecalSpare, emu.Meters, emu.Solenoids});
+                    emu.Meters, emu.Solenoids});
 }
 
 }  // namespace orvex::savestate

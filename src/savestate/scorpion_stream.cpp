@@ -33,7 +33,7 @@ template <class Config>
 void ScorpSettingsFields(StateStream& s, Config& o) {
     s.Four(o.AutoSpeed, 0, 1, "AutoSpeed");
     s.Fours(o.BackDoor, o.CashDoor, o.CashToken, o.CashTokenVal, o.CoinDelay, o.FadeTime);
-    s.Four(o.FPSDefault, 0, 1000, "FPSDefault");
+    s.Four(o.FPSDefault);
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Level10, o.Level10Val,
             o.Level20, o.Level20Val, o.Level100, o.Level1002, o.Level1002Val, o.Level100Val,
             o.Token1, o.Token1Val, o.Token2, o.Token2Val, o.MDM, o.Spare, o.Refill, o.RS232,
@@ -79,7 +79,7 @@ void ScorpTail(StateStream& s, emulator::Emulator& emu, ScorpLoopCounters& loop,
                 carry.LoopCastleB, carry.LoopSpareD, loop.SpeedWindowStartCycles,
                 loop.SpeedWindowEndCycles, loop.ShownSpeed, loop.FrameCount, loop.InstructionCount,
                 carry.ScorpPrizeTimer, carry.ScorpPrizeActive, carry.ScorpSynth},
-               carry.ScorpSeg7ExtenderLast, emu.MeterPulses, carry);
+               carry.ScorpSeg7ExtenderLast, emu.MeterPulses);
 }
 
 // The run flag is one word of the stream and two cells of the board.
@@ -93,15 +93,18 @@ void Scorp2OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     scorpion::Scorp2Board& board = Scorp2KitOf(emu).Board();
     ScorpLoopCounters& loop = board.Loop();
     scorpion::Scorp2Latches& latches = board.Latches();
-    s.Fours(carry.ScorpSpare, carry.ScorpMuxVal, latches.Bank);
+    s.Reserved();
+    s.Fours(carry.ScorpMuxVal, latches.Bank);
     RunFlag(s, board.CPU().regs, board);
     s.Fours(loop.TestSwitchTimer, loop.Watchdog);
     ScorpSettingsFields(s, Scorp2KitOf(emu).Options);
-    s.Fours(latches.TriacLatch, loop.PayoutLatch, latches.PayscsLatch, loop.MeterLatch,
-            carry.ScorpPortSpare);
+    s.Fours(latches.TriacLatch, loop.PayoutLatch, latches.PayscsLatch, loop.MeterLatch);
+    s.Reserved();
     MuxGroup(s, board.Mux());
     AlphaGroup(s, Scorp2KitOf(emu).Alpha());
-    s.Fours(latches.ControlLatch, carry.ScorpSpareB, loop.SoundTickCycles);
+    s.Fours(latches.ControlLatch);
+    s.Reserved();
+    s.Fours(loop.SoundTickCycles);
     ScorpTail(s, emu, loop, carry);
 }
 
@@ -110,7 +113,7 @@ void Scorp1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     scorpion::Scorp1Board& board = Scorp1KitOf(emu).Board();
     ScorpLoopCounters& loop = board.Loop();
     scorpion::Scorp1Latches& latches = board.Latches();
-    s.Four(carry.ScorpSpare);
+    s.Reserved();
     s.Four(latches.WriteGuard, 0, 7, "WriteGuard");
     s.Fours(latches.MuxLatch1, latches.MuxLatch2);
     s.Four(latches.Bank, 0, 3, "Bank");
@@ -119,12 +122,13 @@ void Scorp1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     // The settings word in UseDisplayPort's place is the Scorpion 1's copy
     // of it, which only a restored state sets.
     ScorpSettingsFields(s, Scorp1KitOf(emu).Options);
-    s.Fours(carry.ScorpTriac, loop.PayoutLatch, carry.ScorpPort38, loop.MeterLatch,
-            carry.ScorpPortSpare);
+    s.Fours(carry.ScorpTriac, loop.PayoutLatch, carry.ScorpPort38, loop.MeterLatch);
+    s.Reserved();
     MuxGroup(s, board.Mux());
     AlphaGroup(s, Scorp1KitOf(emu).Alpha());
-    s.Fours(board.Interrupts().TimerCycles, carry.ScorpControl, carry.ScorpSpareB,
-            loop.SoundTickCycles);
+    s.Fours(board.Interrupts().TimerCycles, carry.ScorpControl);
+    s.Reserved();
+    s.Fours(loop.SoundTickCycles);
     ScorpTail(s, emu, loop, carry);
 }
 
@@ -226,7 +230,7 @@ void ScorpTailBlocks(StateStream& s, MachineParts& parts, ScorpBoardBase& board)
     SwitchesBlock(s, emu.Switches);
     RS232Block(s, board.DataPort());
     DecalsBlock(s, {emu.PriceKeys.DecalStake, emu.PriceKeys.DecalPrize, emu.PriceKeys.DecalPercent,
-                    carry.DecalSpare, emu.Meters, emu.Solenoids});
+                    emu.Meters, emu.Solenoids});
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ TEST(MPU4Options, CyclesPerFrameFollowTheFrameRate) {
         int32_t fps;
         int32_t cycles;
     };
+    // A slow rate runs the clock over the rate, however long; a frame is
+    // never shorter than 100 cycles.
     for (const Case c : {Case{0, 28666}, Case{60, 28666}, Case{24, 71666}, Case{50, 34400},
-                         Case{-5, 28666}, Case{2000000, 100}})
+                         Case{7, 245714}, Case{1, 1720000}, Case{-5, 100}, Case{2000000, 100}})
         EXPECT_EQ(mpu4::MPU4CyclesPerFrame(c.fps), c.cycles) << c.fps;
 }
 

@@ -319,6 +319,50 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
     EXPECT_TRUE(m.states->LoadStream(longer).ok);
 }
 
+// A reserved field carries nothing: whatever a stream holds there loads
+// without a refusal, restores nothing, and the next save writes 0 again.
+TEST_F(SavedState, ReservedFieldsAreIgnoredAndSavedAsZero) {
+    m.Start();
+    m.Run(10);
+    const std::vector<uint8_t> good = m.states->BuildStream();
+    StateStream walk = StateStream::Checker(std::span<const uint8_t>(good).subspan(12));
+    CarriedWords carry;
+    SoundSide sound;
+    MachineParts parts{*m.emu, sound.Parts(), carry};
+    MPU4Stream(walk, parts);
+    auto start = [&](const std::string& name) {
+        for (const BlockMark& mark : walk.Blocks())
+            if (mark.name == name) return 12 + mark.offset;
+        ADD_FAILURE() << name;
+        return size_t{0};
+    };
+    struct Case {
+        const char* block;
+        size_t record;  // record size times record number, or 0
+        size_t at;      // byte of the reserved field in its record or block
+    };
+    const Case cases[] = {
+        {"Reels", 0, 36},   {"Reels", 364, 76},  {"Reels", 0, 136},   {"Reels", 0, 152},
+        {"7-segs", 0, 56},  {"7-segs", 620, 60}, {"Alpha", 0, 24},    {"Alpha", 328, 28},
+        {"Alpha", 0, 144},  {"Lamps", 0, 88},    {"Lamps", 400, 96},  {"Decals", 0, 12},
+        {"Decals", 0, 252},
+        // The options block's shared tail starts at its 54th word.
+        {"MPU4 options", 0, 212 + 272}, {"MPU4 options", 0, 212 + 492},
+        {"MPU4 options", 0, 212 + 748},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.block) + " " + std::to_string(c.record + c.at));
+        const size_t at = start(c.block) + c.record + c.at;
+        ASSERT_EQ(good[at] | good[at + 1] | good[at + 2] | good[at + 3], 0);
+        std::vector<uint8_t> odd = good;
+        odd[at] = 2;
+        odd[at + 3] = 0x40;
+        const StateOutcome outcome = m.states->LoadStream(odd);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+        ASSERT_EQ(FirstDifference(m.states->BuildStream(), good), good.size());
+    }
+}
+
 TEST(StateSound, RestoringLeavesTheUsersSoundSettings) {
     SoundSide side;
     side.synth = 1;

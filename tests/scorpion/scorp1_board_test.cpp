@@ -67,9 +67,10 @@ TEST_F(Scorp1, TheTestProgramShowsSerialTextAndPlaysAnOkiSample) {
 }
 
 // The test program holds meter 0 for 60 timer interrupts, long enough to
-// count, and releases it: an ordinary pulse, not a meter test. A pulse
-// released before it counted is the program testing the meter.
-TEST_F(Scorp1, OnlyAPulseReleasedBeforeItCountsIsAMeterTest) {
+// count, and releases it; meter 1 is released before it counts. Both end
+// with the timer inside the tested window (a counted pulse's timer stands at
+// 18,000), so both are logged as the meter being tested.
+TEST_F(Scorp1, APulseReleasedWithItsTimerUnder20000IsAMeterTest) {
     for (int32_t m = 0; m < 2; ++m) {
         machine::MeterRecord& meter = emu->Meters.At(m, emu->CurrentProfile);
         meter.MeterEnable = 255;
@@ -79,7 +80,7 @@ TEST_F(Scorp1, OnlyAPulseReleasedBeforeItCountsIsAMeterTest) {
     Run1(30);
     ASSERT_GE(RamWord(0x100), 60);
     EXPECT_EQ(emu->Meters.At(0, emu->CurrentProfile).MeterValue, 1);
-    EXPECT_FALSE(Logged("Internal:\tMeter 0 was tested"));
+    EXPECT_TRUE(Logged("Internal:\tMeter 0 was tested"));
     Board1().Bus().Write8(0x2600, 0x02);
     Run1(1);
     Board1().Bus().Write8(0x2600, 0x00);
@@ -176,18 +177,19 @@ TEST(Scorp1Lazy, QuietRunsMatchTheEagerBoard) {
 
 // Words in RAM and the fixed ROM take the inline paths, the rest one
 // out-of-line call: every word reads as its two bytes do, those across a
-// region's edge and the last (which wraps to RAM) included, and a word
-// written in RAM lands as its bytes.
+// region's edge included, and a word written in RAM lands as its bytes.
 TEST_F(Scorp1, WordsReadAndWriteAsTheirBytes) {
     TestProgram1();
     Scorp1Board& b = Board1();
     for (size_t a = 0; a < kScorpRAMSize; ++a) Mem().RAMSpace[a] = static_cast<uint8_t>(a * 5 + 1);
     for (const auto& [first, last] :
-         {std::pair{0x0000, 0x2000}, std::pair{0x5FF0, 0x6010}, std::pair{0x7FF0, 0xFFFF}})
+         {std::pair{0x0000, 0x2000}, std::pair{0x5FF0, 0x6010}, std::pair{0x7FF0, 0xFFFE}})
         for (int32_t a = first; a <= last; ++a)
-            ASSERT_EQ(b.Bus().Read16(a), (b.Bus().Read8(a) << 8) | b.Bus().Read8((a + 1) & 0xFFFF))
+            ASSERT_EQ(b.Bus().Read16(a), (b.Bus().Read8(a) << 8) | b.Bus().Read8(a + 1))
                 << std::hex << a;
-    EXPECT_EQ(b.Bus().Read16(0xFFFF) & 0xFF, Mem().RAMSpace[0]);
+    // The last word's second byte is image element 0x10000, not RAM's first.
+    Mem().ROMSpace[0x10000] = static_cast<uint8_t>(~Mem().RAMSpace[0]);
+    EXPECT_EQ(b.Bus().Read16(0xFFFF), (Mem().ROMSpace[0xFFFF] << 8) | Mem().ROMSpace[0x10000]);
     for (const int32_t a : {0x0000, 0x0100, 0x1FFE}) {
         b.Bus().Write16(a, 0x5AA5 ^ a);
         EXPECT_EQ(Mem().RAMSpace[static_cast<size_t>(a)], ((0x5AA5 ^ a) >> 8) & 0xFF) << a;

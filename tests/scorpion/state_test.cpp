@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "emulator/scorpion_kit.h"
@@ -65,6 +67,44 @@ TEST_F(ScorpState, BothStreamsSaveLoadAndSaveAgainByteForByte) {
     }
 }
 
+// The options blocks' reserved words load whatever they hold, restore
+// nothing, and are saved as 0 again.
+TEST_F(ScorpState, ReservedOptionWordsAreIgnoredAndSavedAsZero) {
+    struct Case {
+        core::TechType tech;
+        const char* rom;
+        size_t options;  // where the options block starts
+        std::array<size_t, 3> reserved;
+    };
+    const Case cases[] = {
+        {core::TechType::Scorpion2, "scorp2_test.bin", 12 + 8192 + 88 + 44 + 72, {0, 164, 568}},
+        {core::TechType::Scorpion1, "scorp1_test.bin", 12 + 8192 + 88 + 24 + 72, {0, 172, 580}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rom);
+        emu->CurrentTech = c.tech;
+        boards::Board& board = *emu->BoardFor(c.tech);
+        auto& base = dynamic_cast<ScorpBoardBase&>(board);
+        Scorp2KitOf(*emu).Options.MDM = Scorp1KitOf(*emu).Options.MDM = 1;
+        base.SetRomFolder(RomFolder());
+        base.SetProgramRomNames({c.rom, "", "", ""});
+        ASSERT_TRUE(board.LoadROMs());
+        board.Reset();
+        const std::vector<uint8_t> saved = RunAndSave(board, 3);
+        for (const size_t at : c.reserved) {
+            std::vector<uint8_t> odd = saved;
+            ASSERT_EQ(odd[c.options + at], 0) << at;
+            odd[c.options + at] = 9;
+            odd[c.options + at + 3] = 0x80;
+            const savestate::StateOutcome outcome = states->LoadStream(odd);
+            ASSERT_TRUE(outcome.ok) << outcome.message;
+            EXPECT_EQ(states->BuildStream(), saved) << at;
+        }
+        board.Stop();
+        board.RunSlice();
+    }
+}
+
 TEST_F(ScorpState, AWindowOutsideTheDisplayIsRefused) {
     TestProgram("scorp2_test.bin");
     std::vector<uint8_t> bytes = RunAndSave(Board(), 3);
@@ -76,6 +116,33 @@ TEST_F(ScorpState, AWindowOutsideTheDisplayIsRefused) {
     const std::vector<uint8_t> before = states->BuildStream();
     EXPECT_FALSE(states->LoadStream(bytes).ok);
     EXPECT_EQ(states->BuildStream(), before);
+}
+
+// Every frame rate the settings hold loads, and every frame length a rate or
+// the automatic speed gives, up to one frame a second on the 2 MHz clock; a
+// longer one, which no setting makes, is refused.
+TEST_F(ScorpState, AnyFrameRateAndTheFrameLengthsItGivesLoad) {
+    TestProgram("scorp2_test.bin");
+    RunAndSave(Board(), 3);
+    Scorp2KitOf(*emu).Options.FPSDefault = -7;
+    emu->Run.CyclesPerFrame = 1999999;
+    std::vector<uint8_t> bytes = states->BuildStream();
+    Scorp2KitOf(*emu).Options.FPSDefault = 60;
+    emu->Run.CyclesPerFrame = 100;
+    const savestate::StateOutcome outcome = states->LoadStream(bytes);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(Scorp2KitOf(*emu).Options.FPSDefault, -7);
+    EXPECT_EQ(emu->Run.CyclesPerFrame, 1999999);
+
+    const uint8_t length[] = {0x7F, 0x84, 0x1E, 0x00};  // 1,999,999
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(length), std::end(length));
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(std::search(at + 1, bytes.end(), std::begin(length), std::end(length)), bytes.end());
+    at[0] = 0x81;  // 2,000,001
+    const savestate::StateOutcome longer = states->LoadStream(bytes);
+    EXPECT_FALSE(longer.ok);
+    EXPECT_NE(longer.message.find("CyclesPerFrame of 2000001"), std::string::npos)
+        << longer.message;
 }
 
 // A Scorpion's stream walks the records of the sound chips its board's

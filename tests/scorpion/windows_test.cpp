@@ -236,6 +236,25 @@ TEST_F(ScorpWindowsTest, BoxesClampAndPassTheirValuesOn) {
     EXPECT_EQ(fresh.CoinDelayTxt.Value(), "200000");
 }
 
+// The frame-rate box takes any number: a frame is the 2 MHz clock over the
+// rate, held only to the shortest frame the loop can serve.
+TEST_F(ScorpWindowsTest, TheFrameRateBoxSetsTheClockOverTheRate) {
+    ScorpConfigFormModel form(ScorpKind::Scorpion2, Targets());
+    const struct {
+        const char* text;
+        int32_t fps, cycles;
+    } cases[] = {
+        {"1", 1, 2000000},   {"8", 8, 250000},      {"50", 50, 40000},
+        {"0", 60, 33333},    {"5000", 5000, 400},   {"40000", 40000, 100},
+        {"-4", -4, 100},
+    };
+    for (const auto& c : cases) {
+        form.DefaultFPSTxt.Set(c.text);
+        EXPECT_EQ(Scorp2KitOf(*emu).Options.FPSDefault, c.fps) << c.text;
+        EXPECT_EQ(emu->Run.CyclesPerFrame, c.cycles) << c.text;
+    }
+}
+
 TEST_F(ScorpWindowsTest, MeterListsKeepEachKindOnOneOutput) {
     // Cash In on meter 0, Token In on meter 2 (list entry 3, "Meters 4").
     Meter(0) = {.MeterEnable = 255, .MeterSelect = 1};

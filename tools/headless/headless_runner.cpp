@@ -456,7 +456,7 @@ class FrameLimit final : public boards::FrameSink {
 // cycles since the reset are known.
 int64_t CyclesBetween(int64_t last, int64_t now, int64_t wrap) {
     if (now >= last) return now - last;
-    constexpr int64_t kLongestSlice = 8 * static_cast<int64_t>(machine::kMaxCyclesPerFrame);
+    constexpr int64_t kLongestSlice = 8 * static_cast<int64_t>(machine::kLongestFrame);
     return last <= wrap && wrap - last <= kLongestSlice ? now + wrap - last : now;
 }
 

@@ -131,20 +131,13 @@ struct SpeedWindow {
     }
 };
 
-// The frame rates a layout or a configuration window may set: 0 (which
-// counts as 60) to 1000 frames per emulated second. A value outside is held
-// to them where it enters, so that a machine saves only states it loads.
-inline constexpr int32_t kMaxFrameRate = 1000;
-constexpr int32_t BoundFrameRate(int32_t fps) {
-    return std::clamp(fps, 0, kMaxFrameRate);
-}
-
-// The frame length of a fixed frame rate (0 counts as 60), held to the
-// range the automatic speed keeps: a slow rate on a fast board stops at the
-// longest frame.
+// The frame length of a fixed frame rate: the board's cycles a second over
+// the rate (0 counts as 60), so one frame a second runs a second's cycles.
+// A frame is never shorter than the automatic speed's shortest: a negative
+// rate would give a length no loop counts down to, and one above a
+// hundredth of the clock would serve a frame at nearly every instruction.
 constexpr int32_t FixedFrameLength(int32_t cyclesPerSecond, int32_t fps) {
-    return std::clamp(cyclesPerSecond / (fps > 0 ? fps : 60), machine::kMinCyclesPerFrame,
-                      machine::kMaxCyclesPerFrame);
+    return std::max(cyclesPerSecond / (fps != 0 ? fps : 60), machine::kMinCyclesPerFrame);
 }
 
 // The frame length a closed window sets: under automatic speed the ladder's
@@ -156,7 +149,7 @@ void SetFrameLength(machine::RunControl& run, int32_t& fpsDefault, int32_t cycle
         run.CyclesPerFrame = ladder(run.CyclesPerFrame, d);
         return;
     }
-    if (fpsDefault <= 0) fpsDefault = 60;
+    if (fpsDefault == 0) fpsDefault = 60;
     run.CyclesPerFrame = FixedFrameLength(cyclesPerSecond, fpsDefault);
 }
 

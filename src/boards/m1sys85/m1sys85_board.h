@@ -71,9 +71,9 @@ class M1SYS85Board : public boards::ProgramBoard {
     // Board
     bool Start() override {
         if (!programLoaded_) return boards::NoProgram(m_.Log, Derived::kBoardName);
-        // The configuration keeps FPSDefault above 0; a layout that gives 0
-        // is run at the loop's own default rather than divided by.
-        if (m_.Config.FPSDefault <= 0) m_.Config.FPSDefault = Derived::kDefaultFPS;
+        // A layout that gives 0 is run at the loop's own default rather than
+        // divided by.
+        if (m_.Config.FPSDefault == 0) m_.Config.FPSDefault = Derived::kDefaultFPS;
         m_.Run.CyclesPerFrame =
             boards::FixedFrameLength(Derived::kCyclesPerSecond, m_.Config.FPSDefault);
         m_.Running.Start();

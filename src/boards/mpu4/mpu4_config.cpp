@@ -85,7 +85,7 @@ void MPU4ConfigModel::InstallHandlers() {
         board_.WireAltBank();
     });
     DefaultFPSTxt.SetHandler([this, &o] {
-        int32_t fps = boards::BoundFrameRate(TypedNumber(DefaultFPSTxt.Value()));
+        int32_t fps = TypedNumber(DefaultFPSTxt.Value());
         if (fps == 0) fps = 60;
         o.FPSDefault = fps;
         m_.Run.CyclesPerFrame = MPU4CyclesPerFrame(fps);

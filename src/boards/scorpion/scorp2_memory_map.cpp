@@ -29,8 +29,10 @@ uint8_t Scorp2Board::SlowRead8(int32_t address) noexcept {
 }
 
 uint16_t Scorp2Board::SlowRead16(int32_t address) noexcept {
+    // The second address is not wrapped: the word at FFFF takes its low byte
+    // from image element 0x10000, which the 512 KB image always holds.
     const int32_t high = SlowRead8(address);
-    return static_cast<uint16_t>((high << 8) | SlowRead8((address + 1) & 0xFFFF));
+    return static_cast<uint16_t>((high << 8) | SlowRead8(address + 1));
 }
 
 void Scorp2Board::SlowWrite8(int32_t address, int32_t value) noexcept {

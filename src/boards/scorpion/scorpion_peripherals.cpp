@@ -16,10 +16,10 @@ using core::StatusLine;
 using core::LogLevel::Initialise;
 
 constexpr int32_t kLampTimeLimit = 5000000;
-// A pulse counts once its timer passes 17,200 and its timer then stands at
-// 18,000: only a pulse released before that, which never counted, was the
-// program testing the meter.
-constexpr int32_t kMeterTestedBelow = 17201;
+// A pulse released while its timer stands at 1 to 19,999 is logged as the
+// program testing the meter; a counted pulse leaves its timer at 18,000, so
+// it is logged too.
+constexpr int32_t kMeterTestedBelow = 20000;
 constexpr int32_t kPayoutFadeTime = 45000;
 constexpr int32_t kPayoutGlowTime = 2000;
 constexpr int32_t kLargestMeterCount = 99999999;

@@ -67,7 +67,7 @@ void ConfigFormModel::InstallHandlers() {
     }
     DefaultFPSTxt.SetHandler([this, m1] {
         int32_t& fps = m1 ? data_.M1->FPSDefault : data_.SYS85->FPSDefault;
-        fps = boards::BoundFrameRate(BoxNumber(DefaultFPSTxt.Value()));
+        fps = BoxNumber(DefaultFPSTxt.Value());
         if (fps == 0) fps = 60;
         data_.Run.CyclesPerFrame = boards::FixedFrameLength(m1 ? 2000000 : 1000000, fps);
     });
@@ -78,7 +78,7 @@ void ConfigFormModel::InstallHandlers() {
             data_.M1->AutoSpeed = v;
         } else {
             data_.SYS85->AutoSpeed = v;
-            data_.SYS85->FPSDefault = boards::BoundFrameRate(BoxNumber(DefaultFPSTxt.Value()));
+            data_.SYS85->FPSDefault = BoxNumber(DefaultFPSTxt.Value());
         }
     });
     MinLevelTxt.SetHandler([this, m1] {

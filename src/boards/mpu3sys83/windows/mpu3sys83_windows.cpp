@@ -94,7 +94,7 @@ void SetPercentKey(machine::SwitchMatrix& switches, int32_t profile, int32_t ind
 template <class Options>
 void ConfigModelBase<Options>::SetFPSText(std::string_view text) {
     FPSText = std::string(text);
-    int32_t fps = boards::BoundFrameRate(ValOf(text));
+    int32_t fps = ValOf(text);
     if (fps == 0) fps = 60;
     s_.Record.FPSDefault = fps;
     s_.Run.CyclesPerFrame = boards::FixedFrameLength(1000000, fps);
@@ -254,7 +254,7 @@ void SYS83ConfigModel::ClickDip(size_t dip, bool on) {
 void SYS83ConfigModel::ClickAuto(bool on) {
     Auto = on;
     s_.Run.AutoSpeed = s_.Record.AutoSpeed = on ? 1 : 0;
-    s_.Record.FPSDefault = boards::BoundFrameRate(ValOf(FPSText));
+    s_.Record.FPSDefault = ValOf(FPSText);
 }
 
 void SYS83IOModel::InitialiseSwitches() {

@@ -21,7 +21,7 @@ void ScorpConfigFormModel::InstallHandlers() {
     });
     DefaultFPSTxt.SetHandler([this] {
         int32_t& fps = settings_.FPSDefault;
-        fps = boards::BoundFrameRate(boards::BoxNumber(DefaultFPSTxt.Value()));
+        fps = boards::BoxNumber(DefaultFPSTxt.Value());
         if (fps == 0) fps = 60;
         t_.Run.CyclesPerFrame = boards::FixedFrameLength(kScorpCyclesPerSecond, fps);
     });
