@@ -128,13 +128,7 @@ App::App(platform::Environment env)
     }
     coins_.SetSamples(&sound_->Output);
     host_ = std::make_unique<ShellPanelHost>(*shell_);
-    host_->SetMuteBoxes = [this](bool muted) {
-        // The boxes start from the settings, so that unmuting gives back the
-        // volumes the sliders hold.
-        volume_->UpdateForm();
-        volume_->MuteMachineChk.Set(muted ? 1 : 0);
-        volume_->MuteExtraChk.Set(muted ? 1 : 0);
-    };
+    host_->SetMuteBoxes = [this](bool muted) { volume_->SetAllMuted(muted); };
     mpu4Windows_ = std::make_unique<views::MPU4WindowsView>(
         emu_, [this] { return shell_->State.ChallengeActive != 0; },
         [this](std::function<void()> command) { Defer(std::move(command)); });
@@ -271,7 +265,7 @@ void App::WireHooks() {
     };
     hooks.showWindow = [this](std::string_view window, std::string_view caption) {
         if (window == "VolumeForm") {
-            volume_->Form_Load();
+            volume_->EnsureLoaded();
             volumeView_.Show();
             return;
         }
@@ -393,10 +387,7 @@ void App::WireHooks() {
             check[online::kDotMatrixCheck], check[online::kProgramCheck],
             check[online::kSoundCheck], check[online::kLayoutCheck]};
     };
-    navigation.PlaySelected = [this] {
-        session_->Play(viewer_);
-        if (input_ && shell_->State.GameRunning) input_->GameStartedOrEnded();
-    };
+    navigation.PlaySelected = [this] { session_->Play(viewer_); };
     navigation_ = std::make_unique<frontend::FrontEndNavigation>(shell_->State.FrontEnd, viewer_,
                                                                  boxes_, std::move(navigation));
 }
@@ -417,7 +408,6 @@ void App::WireOnline() {
         shell_->State.StartRequestAllowed = {1, 1};
         shell_->State.FrontEnd.Nav.StartButtonEnabled = 1;
         shell_->State.FrontEnd.Nav.BackButtonEnabled = 1;
-        if (input_) input_->GameStartedOrEnded();
     };
     hooks.stateDownload = [this](std::vector<uint8_t> state) {
         const savestate::StateOutcome outcome = session_->States().LoadStream(state);
@@ -438,9 +428,7 @@ void App::WireOnline() {
 }
 
 void App::WireTakeOver() {
-    online_.Games.SetHost(MakeTakeOverHost({emu_, *shell_, *session_, layoutsFolder_, [this] {
-                                                if (input_) input_->GameStartedOrEnded();
-                                            }}));
+    online_.Games.SetHost(MakeTakeOverHost({emu_, *shell_, *session_, layoutsFolder_}));
     online_.Games.SetStateCap(savestate::kLargestStreamBytes);
 }
 
@@ -460,7 +448,6 @@ void App::WireMiniGames() {
         state.MiniGameActive = 1;
         state.FrontEnd.ScreenState = screen;
         shell_->Panel.RenderTimer.SetEnabled(true);
-        if (input_) input_->GameStartedOrEnded();
     };
     host.resume = [this] {
         shell::ShellState& state = shell_->State;
@@ -476,7 +463,6 @@ void App::WireMiniGames() {
             panel.GameStartTimer.SetInterval(100);
             panel.GameStartTimer.SetEnabled(true);
         }
-        if (input_) input_->GameStartedOrEnded();
     };
     host.startSpinTimer = [this] {
         shell_->Panel.SpinTicks = 0;
@@ -541,10 +527,7 @@ void App::WireBoardHooks() {
     hooks.saveLayout = [this] { session_->SaveLayout(); };
     hooks.layoutChanged = [this] { return session_->LayoutChanged(); };
     hooks.loadState = [this] { session_->LoadState(); };
-    hooks.clearLayoutBuffers = [this] {
-        session_->ClearLayoutBuffers();
-        if (input_) input_->GameStartedOrEnded();
-    };
+    hooks.clearLayoutBuffers = [this] { session_->ClearLayoutBuffers(); };
     hooks.releaseLayoutTextures = [this] {
         if (textures_) textures_->Layout.ReleaseForNextLayout();
     };
@@ -934,8 +917,9 @@ void App::RoutePanelEvent(const SDL_Event& event) {
                 if (event.key.repeat == 0 && shell_->State.GameRunning)
                     keyHold_.Press(key, clock_.Now(), run);
                 for (auto& action : run) Defer(std::move(action));
-                Defer([this, key, shift] {
-                    if (input_) input_->KeyDown(key, shift);
+                const bool repeat = event.key.repeat != 0;
+                Defer([this, key, shift, repeat] {
+                    if (input_) input_->KeyDown(key, shift, repeat);
                 });
             } else {
                 keyHold_.Release(

@@ -86,7 +86,6 @@ online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
         state.FrontEnd.ScreenState = screen;
         shell::Call(p.shell.Hooks.loadScreenComponents);
         state.FrontEnd.Nav.FrontEndMessage = status;
-        if (p.gameStartedOrEnded) p.gameStartedOrEnded();
     };
     host.running = [p, loadedHere](const std::string& caption, int32_t screen) {
         *loadedHere = false;
@@ -95,14 +94,12 @@ online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
         // The screen's pictures were set before the layout loaded its own;
         // setting them again would release the displays' pictures.
         state.FrontEnd.ScreenState = screen;
-        if (p.gameStartedOrEnded) p.gameStartedOrEnded();
     };
     host.leave = [p](int32_t screen) {
         shell::ShellState& state = p.shell.State;
         if (state.GameRunning) p.shell.Panel.LeaveGame(false);
         state.FrontEnd.ScreenState = screen;
         shell::Call(p.shell.Hooks.loadScreenComponents);
-        if (p.gameStartedOrEnded) p.gameStartedOrEnded();
     };
     return host;
 }

@@ -25,8 +25,6 @@ struct SharedGameParts {
     shell::Shell& shell;
     GameSession& session;
     std::filesystem::path layoutsFolder;
-    // The panel input's notice that a game started or ended.
-    std::function<void()> gameStartedOrEnded;
 };
 
 online::TakeOverHost MakeTakeOverHost(SharedGameParts parts);

@@ -74,7 +74,6 @@ void App::RunClassicWizard() {
     shell::Call(s.Hooks.loadScreenComponents);
     if (device_) DrawPanelFrame();
     session_->LoadBuiltLayout(instance);
-    if (input_ && s.State.GameRunning) input_->GameStartedOrEnded();
     viewer_.ScanLayouts();
     s.State.FrontEnd.ListCount = viewer_.List().Count();
 }

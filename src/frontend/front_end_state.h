@@ -25,10 +25,12 @@ inline constexpr int32_t PreviousPage = 29;
 inline constexpr int32_t NextPage = 30;
 }  // namespace Item
 
-// Rows each list screen shows; each pages by its own row count.
+// Rows each list screen shows; each pages by its own row count, except the
+// arcade's games, whose pages overlap by one row.
 inline constexpr int32_t kLibraryRows = 16;
 inline constexpr int32_t kProfileRows = 16;
 inline constexpr int32_t kArcadeRows = 15;
 inline constexpr int32_t kArcadeGameRows = 9;
+inline constexpr int32_t kArcadeGamePage = 8;
 
 }  // namespace orvex::frontend

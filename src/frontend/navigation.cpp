@@ -312,11 +312,10 @@ void FrontEndNavigation::ReleaseArcadeInfo(float x, float y) {
             ChangeScreen(Screen::GameInfo);
         }
     } else if (pressed == Item::PreviousPage && Inside(pressed, x, y)) {
-        if (nav.FrontEndScroll > 0)
-            nav.FrontEndScroll = std::max(0, nav.FrontEndScroll - kArcadeGameRows);
+        if (nav.FrontEndScroll >= kArcadeGamePage) nav.FrontEndScroll -= kArcadeGamePage;
         nav.FrontEndPressedItem = 0;
     } else if (pressed == Item::NextPage && Inside(pressed, x, y)) {
-        if (nav.FrontEndScroll < count - kArcadeGameRows) nav.FrontEndScroll += kArcadeGameRows;
+        if (nav.FrontEndScroll < count - kArcadeGamePage) nav.FrontEndScroll += kArcadeGamePage;
         nav.FrontEndPressedItem = 0;
     } else if (pressed == Item::Back && Inside(pressed, x, y)) {
         ChangeScreen(Screen::ArcadeList);

@@ -32,22 +32,24 @@ void PanelInput::PressLampsAt(float x, float y) {
     }
 }
 
-bool PanelInput::PressLampsForKey(int32_t keyCode) {
+bool PanelInput::PressLampsForKey(int32_t keyCode, bool repeat) {
     bool matched = false;
     for (int32_t i = 0; i < render::kLampCount; ++i) {
         if (c_.Layout.Lamps[static_cast<size_t>(i)].LampShortCutCode != keyCode) continue;
-        PressLamp(i, true);
+        PressLamp(i, true, repeat);
         matched = true;
     }
     return matched;
 }
 
-void PanelInput::PressLamp(int32_t lamp, bool fromKey) {
+void PanelInput::PressLamp(int32_t lamp, bool fromKey, bool repeat) {
     const render::LampRecord& rec = c_.Layout.Lamps[static_cast<size_t>(lamp)];
     const bool button = fromKey ? rec.LampButtonEnable == 1 : rec.LampButtonEnable != 0;
     const bool coin = fromKey ? rec.LampCoinEnable == 1 : rec.LampCoinEnable != 0;
     if (button) SetSwitch(rec.LampButtonValue, 1);
-    if (coin) InsertCoin(rec.LampCoinValue, fromKey);
+    // A held key is one coin, as a click is: its repeats would insert a coin
+    // each time the last one's lockout ran out.
+    if (coin && !repeat) InsertCoin(rec.LampCoinValue, fromKey);
 }
 
 void PanelInput::InsertCoin(int32_t coinType, bool fromKey) {

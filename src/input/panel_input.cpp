@@ -29,7 +29,7 @@ void PanelInput::Guarded(Step&& step) {
     }
 }
 
-void PanelInput::KeyDown(int32_t keyCode, int32_t shift) {
+void PanelInput::KeyDown(int32_t keyCode, int32_t shift, bool repeat) {
     // A key without a virtual-key code would match every lamp that has no
     // shortcut (their code is 0) and press all their buttons.
     if (keyCode == 0) return;
@@ -45,7 +45,7 @@ void PanelInput::KeyDown(int32_t keyCode, int32_t shift) {
         return;
     }
     if (shift == 0)
-        HandleKey(keyCode);
+        HandleKey(keyCode, repeat);
     else if (shift == kCtrlMask)
         HandleCtrlKey(keyCode);
     host_.RefreshSwitchWindow();

@@ -49,7 +49,8 @@ class PanelInput {
 
     // The five events, with virtual-key codes, the modifier mask (1 Shift,
     // 2 Ctrl, 4 Alt), buttons (1 left, 2 right, 4 middle) and window pixels.
-    void KeyDown(int32_t keyCode, int32_t shift);
+    // `repeat` marks the presses a held key repeats.
+    void KeyDown(int32_t keyCode, int32_t shift, bool repeat = false);
     void KeyUp(int32_t keyCode, int32_t shift);
     void MouseDown(int32_t button, int32_t shift, float x, float y);
     void MouseMove(int32_t buttons, int32_t shift, float x, float y);
@@ -58,16 +59,14 @@ class PanelInput {
     // what it hovered over or held pressed on the front end lets go.
     void PointerGone();
 
-    // A game starting or ending forgets a pause, so the next Ctrl+P pauses.
-    void GameStartedOrEnded() { systemPaused_ = false; }
     bool SystemPaused() const { return systemPaused_; }
     bool TopStripActive() const { return topStripActive_; }
 
   private:
     // machine_inputs.cpp
     void PressLampsAt(float x, float y);
-    bool PressLampsForKey(int32_t keyCode);
-    void PressLamp(int32_t lamp, bool fromKey);
+    bool PressLampsForKey(int32_t keyCode, bool repeat);
+    void PressLamp(int32_t lamp, bool fromKey, bool repeat = false);
     void InsertCoin(int32_t coinType, bool fromKey);
     void ReleaseKeyButtons(int32_t keyCode);
     void ReleaseAllButtons();
@@ -83,7 +82,7 @@ class PanelInput {
     // panel_keys.cpp
     void ChatTyping(int32_t keyCode, int32_t shift);
     void CaptureShortcut(int32_t keyCode);
-    void HandleKey(int32_t keyCode);
+    void HandleKey(int32_t keyCode, bool repeat);
     void HandleCtrlKey(int32_t keyCode);
     void MoveSelection(float dx, float dy);
     void AdjustBrightness(int32_t delta);

@@ -55,10 +55,10 @@ void PanelInput::CaptureShortcut(int32_t keyCode) {
     host_.RefreshTools(render::EditKind::Lamp);
 }
 
-void PanelInput::HandleKey(int32_t keyCode) {
+void PanelInput::HandleKey(int32_t keyCode, bool repeat) {
     render::ViewState& v = c_.View;
     const bool play = c_.Edit.EditMode == 0;
-    if (play && PressLampsForKey(keyCode)) return;
+    if (play && PressLampsForKey(keyCode, repeat)) return;
     switch (keyCode) {
         case VK::F1: v.ShortcutHelpHeld = 255; break;
         case VK::Escape: host_.ExitGame(); break;

@@ -246,21 +246,30 @@ bool LayoutLoadSave::SaveLayout() {
     core::ErrorList& errors = emu.Errors;
     if (emu.LayoutFileName.empty()) return false;
 
-    // Everything the save writes is made and checked first: a save that
-    // cannot replace the package touches nothing in the working folder, and
-    // each old file stays whole until its replacement is complete.
+    // A save that cannot replace the package touches nothing in the working
+    // folder, and each old file stays whole until its replacement is complete.
     fs::path folder;
     fs::path packagePath;
     try {
         folder = WorkingFolder();
         packagePath = LayoutPackagePath(s_.paths.ProgramFolder(), emu.LayoutFileName);
         CheckReplaceable(packagePath);
-        std::optional<emulator::RAMFile> ram;
+    } catch (...) {
+        errors.LogCurrentException(kSaveName);
+        return false;
+    }
+    // A RAM file that cannot be written is reported; the layout is saved all
+    // the same.
+    Guarded(errors, kSaveName, [&] {
         const boards::PlatformFacts* facts = FactsOf(emu.CurrentTech);
-        if (facts != nullptr && facts->RAMBytes > 0) {
-            if (BoardSetup* board = s_.boards.Find(emu.CurrentTech))
-                ram = board->SaveRAM(folder, emu.CurrentProfile);
-        }
+        if (facts == nullptr || facts->RAMBytes == 0) return;
+        BoardSetup* board = s_.boards.Find(emu.CurrentTech);
+        if (board == nullptr) return;
+        const emulator::RAMFile ram = board->SaveRAM(folder, emu.CurrentProfile);
+        CheckReplaceable(ram.Path);
+        WriteFileAtomically(ram.Path, ram.Bytes);
+    });
+    try {
         const LayoutStatistics& stats = s_.data.Stats;
         const DateTime playing = stats.ShortTermStart != 0.0
                                      ? std::max(0.0, s_.hooks.Now() - stats.ShortTermStart)
@@ -270,10 +279,6 @@ bool LayoutLoadSave::SaveLayout() {
         const fs::path path =
             FindElementFile(folder, kLayoutFileName).value_or(folder / kLayoutFileName);
         CheckReplaceable(path);
-        if (ram) {
-            CheckReplaceable(ram->Path);
-            WriteFileAtomically(ram->Path, ram->Bytes);
-        }
         WriteFileAtomically(path,
                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     } catch (...) {

@@ -172,14 +172,7 @@ std::string FieldReader::Next() {
         ++pos_;
         while (pos_ < bytes_.size()) {
             const char c = bytes_[pos_++];
-            if (c == '"') {
-                if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
-                    field += '"';
-                    ++pos_;
-                    continue;
-                }
-                break;
-            }
+            if (c == '"') break;
             if (c == '\n') ++line_;
             field += c;
         }
@@ -203,12 +196,49 @@ std::string FieldReader::Next() {
 // ---- Numbers -----------------------------------------------------------------
 
 double LayoutNumber(std::string_view field) {
+    // Only the decimal form counts here: "&H10" or a "D" exponent are no
+    // numbers in a layout file, whatever the shell's own parser takes.
     std::string packed;
     packed.reserve(field.size());
     for (char c : field) {
         if (!IsBlank(c)) packed += c;
     }
-    return core::Val(packed);
+    size_t pos = 0;
+    auto digits = [&] {
+        const size_t start = pos;
+        while (pos < packed.size() && packed[pos] >= '0' && packed[pos] <= '9') ++pos;
+        return pos > start;
+    };
+    const bool negative = pos < packed.size() && packed[pos] == '-';
+    if (pos < packed.size() && (packed[pos] == '-' || packed[pos] == '+')) ++pos;
+    const size_t start = pos;
+    bool any = digits();
+    if (pos < packed.size() && packed[pos] == '.') {
+        ++pos;
+        any = digits() || any;
+    }
+    if (!any) return 0.0;
+    size_t end = pos;
+    if (pos < packed.size() && (packed[pos] == 'E' || packed[pos] == 'e')) {
+        ++pos;
+        if (pos < packed.size() && (packed[pos] == '-' || packed[pos] == '+')) ++pos;
+        if (digits()) end = pos;
+    }
+    std::string number = packed.substr(start, end - start);
+    // from_chars takes no "+" in the exponent and no bare trailing point.
+    if (const size_t e = number.find_first_of("Ee");
+        e != std::string::npos && e + 1 < number.size() && number[e + 1] == '+')
+        number.erase(e + 1, 1);
+    double value = 0.0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large: infinity, so the Integer and Single checks report it; too
+        // small: zero.
+        const size_t e = number.find_first_of("Ee");
+        const bool tiny = e != std::string::npos && number.find('-', e) != std::string::npos;
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
 }
 
 std::optional<int32_t> LayoutInteger(std::string_view field) {
@@ -231,14 +261,14 @@ std::string SingleToLayoutText(float value) {
 }
 
 std::string QuoteLayoutText(std::string_view text) {
-    const bool quote = (!text.empty() && IsBlank(text.front())) ||
-                       text.find_first_of(",\"\r\n") != std::string_view::npos;
+    const bool quote = (!text.empty() && (IsBlank(text.front()) || text.front() == '"')) ||
+                       text.find_first_of(",\r\n") != std::string_view::npos;
     if (!quote) return std::string(text);
+    // A quoted field ends at its next quote, so a quote inside cannot be
+    // kept: it becomes an apostrophe rather than cutting the text short and
+    // letting its tail be read as further records.
     std::string out = "\"";
-    for (char c : text) {
-        out += c;
-        if (c == '"') out += '"';
-    }
+    for (char c : text) out += c == '"' ? '\'' : c;
     out += '"';
     return out;
 }
@@ -257,8 +287,16 @@ std::string DateTimeToLayoutText(DateTime value) {
         seconds -= 86400;
         day += value < 0 ? -1 : 1;
     }
-    const Civil c = CivilFromDays(day + kEpochDays);
     std::array<char, 128> buffer{};
+    if (day == 0) {
+        // A value without a whole-day part is a time of day alone.
+        std::snprintf(buffer.data(), buffer.size(), "%02lld:%02lld:%02lld",
+                      static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60),
+                      static_cast<long long>(seconds % 60));
+        return buffer.data();
+    }
+    const Civil c = CivilFromDays(day + kEpochDays);
     std::snprintf(buffer.data(), buffer.size(), "%04lld-%02lld-%02lld %02lld:%02lld:%02lld",
                   static_cast<long long>(c.year), static_cast<long long>(c.month),
                   static_cast<long long>(c.day), static_cast<long long>(seconds / 3600),

@@ -18,9 +18,8 @@ namespace orvex::layoutfiles {
 // (CR, LF or CR LF), both consumed, after leading blanks are passed over; a
 // line end right behind a comma belongs to that comma, so a value missing at
 // the end of a line takes the next line's first field. A field that begins
-// with a double quote runs to the closing quote (a doubled quote inside
-// stands for one quote), and the rest up to the next comma or line end is
-// dropped.
+// with a double quote runs to the next double quote, and the rest up to the
+// next comma or line end is dropped.
 class FieldReader {
   public:
     explicit FieldReader(std::string_view bytes) : bytes_(bytes) {}
@@ -53,12 +52,14 @@ std::optional<float> LayoutSingle(std::string_view field);
 // the point, no trailing zeros, "0" before the point.
 std::string SingleToLayoutText(float value);
 
-// The written form of a text: as it stands, or quoted when it holds a comma,
-// a quote or a line break, or begins with a blank, so that it reads back
-// unchanged. The result is still UTF-8.
+// The written form of a text: as it stands, or quoted when it holds a comma
+// or a line break, or begins with a blank or a quote, so that it reads back
+// unchanged. A quoted text cannot hold a quote: those become apostrophes.
+// The result is still UTF-8.
 std::string QuoteLayoutText(std::string_view text);
 
-// Date-times are written "yyyy-mm-dd hh:mm:ss". The reader also takes the
+// Date-times are written "yyyy-mm-dd hh:mm:ss", or "hh:mm:ss" alone when
+// the whole-day part is zero. The reader also takes the
 // older forms "dd/mm/yyyy hh:mm:ss" (with "/", "." or "-"), either part
 // alone, seconds left out and a 12-hour clock with AM or PM.
 std::string DateTimeToLayoutText(DateTime value);

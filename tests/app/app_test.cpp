@@ -765,7 +765,7 @@ TEST(DemoSharedGame, TakenOverByAnotherCopyTheMachineIsTheFirstOnes) {
         platform::SettingsStore settings(m.program / "online.ini");
         online::OnlineClient client(settings, b.c.boxes, b.c.emu.Errors, 10914);
         client.Games.SetHost(
-            app::MakeTakeOverHost({b.c.emu, b.c.shell, *b.session, paths.LibrariesLayouts(), {}}));
+            app::MakeTakeOverHost({b.c.emu, b.c.shell, *b.session, paths.LibrariesLayouts()}));
         client.Games.SetStateCap(savestate::kLargestStreamBytes);
         auto& details = client.Lists.GameDetails;
         details.layoutName = fs::path(demogen::kDemoPackageName).stem().string();

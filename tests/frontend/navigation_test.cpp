@@ -222,7 +222,7 @@ TEST_F(NavigationTest, ThePreviewPictureStartsTheFirstProfileAsItsRowDoes) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(NavigationTest, OnlineListsPageByTheRowsTheyShow) {
+TEST_F(NavigationTest, OnlineListsPage) {
     struct Case {
         int32_t screen;
         int32_t count;
@@ -234,9 +234,13 @@ TEST_F(NavigationTest, OnlineListsPageByTheRowsTheyShow) {
         {Screen::ArcadeList, 31, {kNext, kNext, kNext}, 30},
         {Screen::ArcadeList, 15, {kNext}, 0},
         {Screen::ArcadeList, 31, {kNext, kPrevious}, 0},
-        {Screen::ArcadeInfo, 9, {kNext}, 0},
-        {Screen::ArcadeInfo, 10, {kNext}, 9},
-        {Screen::ArcadeInfo, 10, {kNext, kPrevious}, 0},
+        // The games page by 8 of their 9 rows: the 9th row shows again.
+        {Screen::ArcadeInfo, 8, {kNext}, 0},
+        {Screen::ArcadeInfo, 9, {kNext}, 8},
+        {Screen::ArcadeInfo, 9, {kNext, kNext}, 8},
+        {Screen::ArcadeInfo, 17, {kNext, kNext}, 16},
+        {Screen::ArcadeInfo, 17, {kNext, kNext, kPrevious}, 8},
+        {Screen::ArcadeInfo, 9, {kNext, kPrevious}, 0},
     };
     for (const Case& c : cases) {
         FrontEndState s;

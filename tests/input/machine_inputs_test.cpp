@@ -145,6 +145,23 @@ TEST_F(MachineInputs, OneCoinAtATimeWithSounds) {
     EXPECT_EQ(coins.lastCoinKind, -1);
 }
 
+TEST_F(MachineInputs, AHeldKeyIsOneCoinWhileItsButtonStaysDown) {
+    CoinSlot(0, 3, 'C').LampButtonEnable = 1;
+    layout.Lamps[0].LampButtonValue = 7;
+    panel.KeyDown('C', 0);
+    ASSERT_EQ(coins.signals.size(), 1u);
+    coins.inProgress = false;  // the first coin's delay and lockout have run out
+    switches.At(7, 0).State = 0;
+    for (int i = 0; i < 5; ++i) panel.KeyDown('C', 0, true);
+    EXPECT_EQ(coins.signals.size(), 1u);
+    EXPECT_EQ(coins.samples.size(), 1u);
+    EXPECT_EQ(SwitchState(7), 1);
+    // Let go and pressed again: the next coin.
+    panel.KeyUp('C', 0);
+    panel.KeyDown('C', 0);
+    EXPECT_EQ(coins.signals.size(), 2u);
+}
+
 TEST_F(MachineInputs, RejectedCoinsPlayARejectSoundOnly) {
     coins.reject = true;
     coins.inProgress = true;

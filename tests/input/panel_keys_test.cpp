@@ -231,10 +231,6 @@ TEST_F(PanelKeys, PauseAndRestartRequestTheRunLoopWithoutNesting) {
     EXPECT_EQ(view.MessageText, "System Restarted");
     EXPECT_EQ(host.calls,
               (std::vector<std::string>{"RenderTimer off", "RunBoard", "RefreshSwitchWindow"}));
-    // A new game forgets a pause.
-    Ctrl('P');
-    panel.GameStartedOrEnded();
-    EXPECT_FALSE(panel.SystemPaused());
 
     tech = TechType::CastleRev1E;
     host.calls.clear();

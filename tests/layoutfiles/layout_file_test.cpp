@@ -46,7 +46,9 @@ TEST(LayoutFieldReader, SplitsFieldsAsStoredFilesNeed) {
         // A value missing at a line end takes the next line's first field.
         {"StatsPopIn,\r\nStatsPercentIn, 78\r\n", {"StatsPopIn", "StatsPercentIn", "78"}},
         {"A, \"x, y\" tail, B\r\n", {"A", "x, y", "B"}},
-        {"A, \"say \"\"hi\"\"\"\r\n", {"A", "say \"hi\""}},
+        // A quoted field ends at its next quote; a doubled quote is no escape.
+        {"A, \"say \"\"hi\"\"\"\r\n", {"A", "say "}},
+        {"A, say \"hi\"\r\n", {"A", "say \"hi\""}},
         {"A, \"two\r\nlines\"\r\n", {"A", "two\r\nlines"}},
         {"A,   b c \nC\rD", {"A", "b c ", "C", "D"}},
         {"A, \"unterminated", {"A", "unterminated"}},
@@ -61,9 +63,11 @@ TEST(LayoutFieldReader, SplitsFieldsAsStoredFilesNeed) {
 }
 
 TEST(LayoutNumbers, ParsedAndRoundedAsStored) {
+    // Only decimal numbers: no hexadecimal prefix ("&H10"), no "D" exponent.
     const std::pair<std::string_view, int32_t> integers[] = {
-        {"12.5", 12}, {"13.5", 14}, {"-2.5", -2}, {"2.5", 2},    {"1 2", 12},  {"7abc", 7},
-        {"", 0},      {"NULL", 0},  {" -3", -3},  {"1e3", 1000}, {"&H10", 16},
+        {"12.5", 12}, {"13.5", 14}, {"-2.5", -2}, {"2.5", 2},    {"1 2", 12},   {"7abc", 7},
+        {"", 0},      {"NULL", 0},  {" -3", -3},  {"1e3", 1000}, {"1E+2", 100}, {"&H10", 0},
+        {"1D2", 1},   {"-.5", 0},   {"1.5e", 2},  {"+7", 7},
     };
     for (const auto& [text, value] : integers) EXPECT_EQ(LayoutInteger(text), value) << text;
     EXPECT_FALSE(LayoutInteger("2147483648"));
@@ -79,7 +83,10 @@ TEST(LayoutNumbers, ParsedAndRoundedAsStored) {
 }
 
 TEST(LayoutDates, WrittenIsoAndOlderFormsRead) {
-    EXPECT_EQ(DateTimeToLayoutText(0.0), "1899-12-30 00:00:00");
+    // The time of day alone when the whole-day part is zero.
+    EXPECT_EQ(DateTimeToLayoutText(0.0), "00:00:00");
+    EXPECT_EQ(DateTimeToLayoutText(0.75), "18:00:00");
+    EXPECT_EQ(DateTimeToLayoutText(1.0), "1899-12-31 00:00:00");
     EXPECT_EQ(DateTimeToLayoutText(45000.75), "2023-03-15 18:00:00");
     EXPECT_EQ(DateTimeToLayoutText(-1.25), "1899-12-29 06:00:00");
     const std::pair<std::string_view, double> reads[] = {
@@ -293,8 +300,8 @@ void Populate(LayoutWorld& w) {
     s.LayoutMachineW = 800;
     s.LayoutSideArt = 1;
     s.LayoutAuthor = " leading blank";
-    s.LayoutTechName = "MPU4";
-    s.LayoutThankNames = "Ann, Bob and \"Cy\"";
+    s.LayoutTechName = "MPU4 \"classic\"";
+    s.LayoutThankNames = "Ann, Bob and Cy";
     s.LayoutMachineNotes = "line one\r\nline two";
     s.LayoutNotes =
         "\u00a3"
@@ -385,7 +392,8 @@ TEST(LayoutGolden, FullMpu4LayoutSurvivesSaveReadSave) {
         ASSERT_EQ(a.size(), b.size());
     }
 
-    EXPECT_EQ(second.emu.Layout.Settings.LayoutThankNames, "Ann, Bob and \"Cy\"");
+    EXPECT_EQ(second.emu.Layout.Settings.LayoutTechName, "MPU4 \"classic\"");
+    EXPECT_EQ(second.emu.Layout.Settings.LayoutThankNames, "Ann, Bob and Cy");
     EXPECT_EQ(second.emu.Layout.Settings.LayoutMachineNotes, "line one\r\nline two");
     EXPECT_EQ(second.emu.Layout.Settings.LayoutAuthor, " leading blank");
     EXPECT_EQ(second.emu.Layout.Lamps[7].LampColb, 0.333f);
@@ -434,6 +442,33 @@ TEST(LayoutWrite, LineFormsOfTheStoredFile) {
     EXPECT_TRUE(text.ends_with("\r\n"));
 }
 
+TEST(LayoutWrite, TextsQuotedOnlyWhereTheReaderWouldCutThem) {
+    struct Case {
+        std::string_view text;
+        std::string_view line;      // as written
+        std::string_view readBack;  // as the next read gives it
+    };
+    const Case cases[] = {
+        {"plain", "LayoutNotes, plain", "plain"},
+        {"say \"hi\" twice", "LayoutNotes, say \"hi\" twice", "say \"hi\" twice"},
+        {"a, b", "LayoutNotes, \"a, b\"", "a, b"},
+        {"  lead", "LayoutNotes, \"  lead\"", "  lead"},
+        {"one\r\ntwo", "LayoutNotes, \"one\r\ntwo\"", "one\r\ntwo"},
+        // A quoted field cannot hold a quote; its tail must not become records.
+        {"\"q\", TechSelect, 3", "LayoutNotes, \"'q', TechSelect, 3\"", "'q', TechSelect, 3"},
+    };
+    for (const Case& c : cases) {
+        LayoutWorld w;
+        w.emu.Layout.Settings.LayoutNotes = std::string(c.text);
+        const std::string text = w.Write();
+        EXPECT_NE(text.find(std::string(c.line) + "\r\n"), std::string::npos) << c.text;
+        LayoutWorld again;
+        again.Read(text);
+        EXPECT_EQ(again.emu.Layout.Settings.LayoutNotes, c.readBack) << c.text;
+        EXPECT_EQ(again.emu.CurrentTech, w.emu.CurrentTech) << c.text;
+    }
+}
+
 TEST(LayoutWrite, OptionBlockPerBoard) {
     struct Case {
         TechType tech;
@@ -443,9 +478,9 @@ TEST(LayoutWrite, OptionBlockPerBoard) {
     };
     const Case cases[] = {
         {TechType::MPU4, 41, "OptionS10Switches, 0, ", "OptionSeg7Extender, "},
-        // The hopper pair of the 6800 boards is written back too.
-        {TechType::MPU3, 33, "MPU3OptionFPSDefault, ", "MPU3OptionHopperType, "},
-        {TechType::System83, 43, "SYS83OptionFPSDefault, ", "SYS83OptionHopperType, "},
+        // The hopper pair of the 6800 boards is read only: never written.
+        {TechType::MPU3, 31, "MPU3OptionFPSDefault, ", "MPU3OptionDisplay, "},
+        {TechType::System83, 41, "SYS83OptionFPSDefault, ", "SYS83OptionDIPs, 15, "},
         {TechType::Scorpion2, 28, "Scorp2OptionUseDisplayPort, ", "Scorp2OptionMDM, "},
         {TechType::M1, 27, "M1OptionFPSDefault, ", "M1OptionHopperEnable, "},
         {TechType::Scorpion1, 27, "Scorp1OptionFPSDefault, ", "Scorp1OptionMDM, "},

@@ -298,12 +298,6 @@ TEST_F(LoadSaveTest, ASaveThatCannotGoAheadWritesNothing) {
          },
          "Game.oxd is read-only"},
         {"no layouts folder", [&] { fs::remove_all(paths->LibrariesLayouts()); }, "Path not found"},
-        {"read-only RAM file",
-         [&] {
-             Put(current / "RAM0.ram", std::string("old"));
-             fs::permissions(current / "RAM0.ram", fs::perms(0444));
-         },
-         "RAM0.ram is read-only"},
     };
     for (const Case& c : cases) {
         fs::create_directories(paths->LibrariesLayouts());
@@ -321,6 +315,24 @@ TEST_F(LoadSaveTest, ASaveThatCannotGoAheadWritesNothing) {
         fs::permissions(pkg, fs::perms(0644), ec);
         fs::remove(pkg, ec);
     }
+}
+
+TEST_F(LoadSaveTest, ARamFileThatCannotBeWrittenIsReportedAndTheLayoutSaved) {
+    boards.boards[TechType::MPU4] = &board;
+    emu.LayoutFileName = "Game";
+    emu.Layout.Settings.LayoutName = "New";
+    PutLayout("LayoutName, Old\r\n");
+    Put(current / "RAM0.ram", std::string("old"));
+    fs::permissions(current / "RAM0.ram", fs::perms(0444));
+    loader->SaveLayout();
+    EXPECT_TRUE(Logged("RAM0.ram is read-only"));
+    const auto ram = Get(current / "RAM0.ram");
+    EXPECT_EQ(std::string(ram.begin(), ram.end()), "old");
+    const auto gam = Get(current / "Layout.gam");
+    EXPECT_TRUE(std::string(gam.begin(), gam.end()).starts_with("LayoutName, New\r\n"));
+    EXPECT_TRUE(fs::exists(paths->LibrariesLayouts() / "Game.oxd"));
+    EXPECT_EQ(emu.View.MessageText, "Layout Saved");
+    fs::permissions(current / "RAM0.ram", fs::perms(0644));
 }
 
 }  // namespace

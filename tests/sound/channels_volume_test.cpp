@@ -257,6 +257,22 @@ TEST_F(Volume, ScrollAndMuteFollowEachOther) {
     EXPECT_EQ(settings.ExtraVol, 0.0f);
 }
 
+TEST_F(Volume, MutingAllAndBackGivesTheBarsVolumes) {
+    settings.MachineVol = 0.8f;
+    settings.ExtraVol = 0.5f;
+    form.UpdateForm();  // as the launcher does
+    form.SetAllMuted(true);
+    EXPECT_EQ(settings.MachineVol, 0.0f);
+    EXPECT_EQ(settings.ExtraVol, 0.0f);
+    form.EnsureLoaded();  // the window shown while muted
+    EXPECT_EQ(form.MachineVolumeScroll.Value(), 4);
+    form.SetAllMuted(false);
+    EXPECT_EQ(settings.MachineVol, 0.8f);
+    EXPECT_EQ(settings.ExtraVol, 0.5f);
+    EXPECT_EQ(settings.MachineMute, 0);
+    EXPECT_EQ(settings.ExtraMute, 0);
+}
+
 TEST_F(Volume, SettingsAreShownClampedAndTheDelayBounded) {
     settings.MachineVol = 1.3f;
     settings.ExtraVol = 0.25f;

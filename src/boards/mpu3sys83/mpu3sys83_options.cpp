@@ -10,19 +10,18 @@ void SetSYS83DipBit(SYS83DipPorts& ports, int32_t dip, int32_t value) {
 }
 
 std::span<const std::string_view> MPU3OptionWriteOrder() {
-    // The hopper pair is written back too: a save must not drop what the
-    // layout held.
-    static constexpr auto kOrder = boards::JoinArrays(
-        boards::SharedOptionWriteOrder<true>(),
-        std::array<std::string_view, 7>{"MeterSense", "TriacSense", "MeterMask", "TriacMask",
-                                        "Display", "HopperEnable", "HopperType"});
+    // The hopper pair is read but never written back: nothing on this board
+    // uses it.
+    static constexpr auto kOrder =
+        boards::JoinArrays(boards::SharedOptionWriteOrder<true>(),
+                           std::array<std::string_view, 5>{"MeterSense", "TriacSense", "MeterMask",
+                                                           "TriacMask", "Display"});
     return kOrder;
 }
 
 std::span<const std::string_view> SYS83OptionWriteOrder() {
-    static constexpr auto kOrder =
-        boards::JoinArrays(boards::SharedOptionWriteOrder<false>(),
-                           std::array<std::string_view, 3>{"DIPs", "HopperEnable", "HopperType"});
+    static constexpr auto kOrder = boards::JoinArrays(boards::SharedOptionWriteOrder<false>(),
+                                                      std::array<std::string_view, 1>{"DIPs"});
     return kOrder;
 }
 

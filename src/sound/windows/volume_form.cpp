@@ -57,7 +57,14 @@ VolumeForm::VolumeForm(SoundSettings& settings, std::function<void()> applyMachi
     });
 }
 
+void VolumeForm::SetAllMuted(bool muted) {
+    EnsureLoaded();
+    MuteMachineChk.Set(muted ? 1 : 0);
+    MuteExtraChk.Set(muted ? 1 : 0);
+}
+
 void VolumeForm::UpdateForm() {
+    loaded_ = true;
     // A volume from the settings file outside 0 to 1 is shown and used clamped.
     s_.MachineVol = std::clamp(std::isfinite(s_.MachineVol) ? s_.MachineVol : 0.0f, 0.0f, 1.0f);
     s_.ExtraVol = std::clamp(std::isfinite(s_.ExtraVol) ? s_.ExtraVol : 0.0f, 0.0f, 1.0f);

@@ -19,7 +19,15 @@ class VolumeForm {
     VolumeForm(SoundSettings& settings, std::function<void()> applyMachineVolume);
 
     void Form_Load() { UpdateForm(); }
+    // The window loads once: showing it again keeps what its controls hold,
+    // as a muted machine's volume bar, which its settings no longer say.
+    void EnsureLoaded() {
+        if (!loaded_) Form_Load();
+    }
     void UpdateForm();
+    // Ticks or unticks both "Mute" boxes, whose handlers (un)mute the sound;
+    // unmuting gives back the volumes the bars hold.
+    void SetAllMuted(bool muted);
 
     // Position 0 is the "Max" end (1.0), 20 the "Min" end (0.0).
     core::Control<int32_t> MachineVolumeScroll;
@@ -38,6 +46,7 @@ class VolumeForm {
 
     SoundSettings& s_;
     std::function<void()> apply_;
+    bool loaded_ = false;
 };
 
 }  // namespace orvex::sound
