@@ -96,9 +96,11 @@ struct PlatformFacts {
     core::TechType Tech = core::TechType::MPU4;
     ProcessorKind Processor = ProcessorKind::M6809;
     // Work RAM as the RAM file holds it (0: the board keeps no RAM file),
-    // and the largest program image.
+    // and the largest program image; whether a longer set of program files
+    // is cut to it (or refused).
     size_t RAMBytes = 0;
     size_t ROMLimit = 0;
+    bool ROMSetCut = false;
     BoardWindowNames Windows{};
     // How its coin inputs take a panel coin, and so whether a coin lasts as
     // long as the configuration window's "Coin Delay" says.
