@@ -100,7 +100,9 @@ TEST_F(RomLoader, FilesOfAnyLengthArePlaced) {
         EXPECT_TRUE(Logged("CONFIG: \t" + row.sizeLine)) << total;
         EXPECT_TRUE(Logged("SUCCESS: \tROMSpace Loaded")) << total;
         EXPECT_EQ(Board().ROMSizeKB(), row.sizeKB) << total;
-        if (row.first > 0) EXPECT_EQ(Mem().ROMSpace[row.first - 1], 0) << total;
+        if (row.first > 0) {
+            EXPECT_EQ(Mem().ROMSpace[row.first - 1], 0) << total;
+        }
         EXPECT_EQ(Mem().ROMSpace[row.first], 0x21) << total;
         const size_t last = row.first + total - 1;
         EXPECT_EQ(Mem().ROMSpace[last], 0x21 + row.sizes.size() - 1) << total;

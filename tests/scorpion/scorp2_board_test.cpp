@@ -369,7 +369,9 @@ TEST_F(Scorp2, FilesOfAnyLengthArePlaced) {
         emu->Log.ClearOutPutList();
         ASSERT_TRUE(Load(roms.Path(), names)) << row.kb;
         EXPECT_TRUE(Logged("CONFIG: \t" + row.kb + "KB ROM Detected")) << row.kb;
-        if (row.first > 0) EXPECT_EQ(Mem().ROMSpace[row.first - 1], 0) << row.kb;
+        if (row.first > 0) {
+            EXPECT_EQ(Mem().ROMSpace[row.first - 1], 0) << row.kb;
+        }
         EXPECT_EQ(Mem().ROMSpace[row.first], 0x3C) << row.kb;
         EXPECT_EQ(Mem().ROMSpace[row.first + total - 1], 0x3C) << row.kb;
         EXPECT_EQ(Mem().ROMSpace[row.first + total], 0) << row.kb;

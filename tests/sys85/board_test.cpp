@@ -266,7 +266,9 @@ TEST_F(SYS85BoardTest, FilesOfAnyLengthArePlaced) {
                   tail)
             << row.kb;
         if (row.avoid) {
-            if (row.first > 0) EXPECT_EQ(Mem().ROMSpace[row.first - 1], 0) << row.kb;
+            if (row.first > 0) {
+                EXPECT_EQ(Mem().ROMSpace[row.first - 1], 0) << row.kb;
+            }
             EXPECT_EQ(Mem().ROMSpace[row.first], 0x11) << row.kb;
             EXPECT_EQ(Mem().ROMSpace[row.first + total - 1], 0x11) << row.kb;
         } else {
