@@ -98,9 +98,11 @@ struct PlatformFacts {
     core::TechType Tech = core::TechType::MPU4;
     ProcessorKind Processor = ProcessorKind::M6809;
     // Work RAM as the RAM file holds it (0: the board keeps no RAM file),
-    // and the largest program image.
+    // and the largest program image; whether a longer set of program files
+    // is cut to it (or refused).
     size_t RAMBytes = 0;
     size_t ROMLimit = 0;
+    bool ROMSetCut = false;
     // The statistics window's long-term clear resets the machine and clears
     // that RAM; a board without it only has its meters cleared.
     bool LongTermClearResets = true;

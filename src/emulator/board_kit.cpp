@@ -38,8 +38,8 @@ boards::FrameSink& BoardKit::Frames(const BoardServiceSet& services) {
 void BoardKit::LoadROMs(const ProgramRoms& roms) {
     machine_->SetRomFolder(roms.Folder);
     machine_->SetProgramRomNames(roms.Names);
-    // A failed load is in the status log already, and the board then refuses
-    // to start.
+    // A failed load is in the status log already; the board keeps the image
+    // it had (and refuses to start only while it never had one).
     machine_->LoadROMs();
 }
 

@@ -52,7 +52,7 @@ inline constexpr boards::PlatformFacts kSYS85Facts{
     .Tech = core::TechType::System85,
     .Processor = boards::ProcessorKind::M6809,
     .RAMBytes = 8192,
-    .ROMLimit = 0x10000,
+    .ROMLimit = sys85::kSYS85ImageLimit,
     .LongTermClearResets = false,
     .Windows = {.Hardware = "SYS85HWDebugFrm",
                 .IO = "SYS85IOForm",

@@ -15,6 +15,7 @@ inline constexpr boards::PlatformFacts kMPU4Facts{
     .Processor = boards::ProcessorKind::M6809,
     .RAMBytes = 2048,
     .ROMLimit = core::kROMSpaceSize,
+    .ROMSetCut = true,
     .Windows = {.Hardware = "MPU4HWDebugFrm",
                 .IO = "MPU4IOForm",
                 .Config = "MPU4ConfigFrm",

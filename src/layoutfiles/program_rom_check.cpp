@@ -1,6 +1,5 @@
 #include "layoutfiles/program_rom_check.h"
 
-#include <bit>
 #include <system_error>
 
 #include "core/common/paths.h"
@@ -14,7 +13,6 @@ namespace {
 using core::TechType;
 
 constexpr uintmax_t kKB = 1024;
-constexpr uintmax_t kSmallestRom = 2 * kKB;
 
 std::string SizeText(uintmax_t bytes) {
     if (bytes % kKB == 0) return std::to_string(bytes / kKB) + " KB";
@@ -28,11 +26,9 @@ std::string PlatformText(TechType tech) {
     return std::string(core::PlatformName(static_cast<int32_t>(tech)));
 }
 
-std::string TakesText(TechType tech, const ProgramRomSizes& sizes) {
-    return "the " + PlatformText(tech) + " takes program ROM files of " + SizeText(sizes.smallest) +
-           ", " + SizeText(sizes.smallest * 2) + ", " + SizeText(sizes.smallest * 4) +
-           " and so on (each a power of two) up to " + SizeText(sizes.largest) +
-           ", and no more than " + SizeText(sizes.largest) + " in all.";
+std::string HoldsText(TechType tech, const ProgramRomSizes& sizes) {
+    return "the " + PlatformText(tech) + " holds no more than " + SizeText(sizes.largest) +
+           " of program ROM files in all.";
 }
 
 }  // namespace
@@ -40,7 +36,7 @@ std::string TakesText(TechType tech, const ProgramRomSizes& sizes) {
 std::optional<ProgramRomSizes> ProgramRomSizesOf(TechType tech) {
     const emulator::BoardEntry* entry = emulator::FindBoardEntry(tech);
     if (entry == nullptr) return std::nullopt;
-    return ProgramRomSizes{kSmallestRom, entry->Facts->ROMLimit};
+    return ProgramRomSizes{entry->Facts->ROMLimit, entry->Facts->ROMSetCut};
 }
 
 std::optional<std::string> ProgramRomProblem(TechType tech, const std::filesystem::path& folder,
@@ -64,19 +60,14 @@ std::optional<std::string> ProgramRomProblem(TechType tech, const std::filesyste
         if (ec)
             return "The program ROM \"" + name + "\" in " + folder.string() +
                    " cannot be read: " + ec.message() + ".";
-        if (size < sizes->smallest || size > sizes->largest || !std::has_single_bit(size))
-            return "The program ROM \"" + name + "\" in " + folder.string() + " is " +
-                   SizeText(size) + ", a size the " + PlatformText(tech) +
-                   " does not take: " + TakesText(tech, *sizes) +
-                   " The file may be cut short or not a program ROM of this machine.";
+        if (size == 0)
+            return "The program ROM \"" + name + "\" in " + folder.string() + " is empty.";
         total += size;
     }
-    if (!any)
-        return "The profile names no program ROM: " + TakesText(tech, *sizes) +
-               " Name its files in the layout.";
-    if (total > sizes->largest)
+    if (!any) return "The profile names no program ROM. Name its files in the layout.";
+    if (total > sizes->largest && !sizes->cut)
         return "The program ROMs of the profile come to " + SizeText(total) + ": " +
-               TakesText(tech, *sizes);
+               HoldsText(tech, *sizes);
     return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A layout's program ROM files checked before its machine is started: a
-// file that is missing, or of a size its board does not take, would leave
-// a dead machine. The user is told which file, and what the board takes.
+// file that is missing or empty, or a set larger than the board's image,
+// would leave a dead machine. The user is told which file, and what the
+// board holds. A file of any length is taken.
 
 #include <array>
 #include <cstdint>
@@ -14,19 +15,19 @@
 
 namespace orvex::layoutfiles {
 
-// The program ROM sizes a board takes: each file a power of two from 2 KB
-// (a 2716) up to the board's image, and the files together no larger.
+// What a board holds of a profile's program ROM files: the files together
+// up to its image, or any set when a longer one is cut to the image.
 struct ProgramRomSizes {
-    uintmax_t smallest = 0;
     uintmax_t largest = 0;
+    bool cut = false;
 };
 
 // The sizes of `tech`; nothing for a platform without a board.
 std::optional<ProgramRomSizes> ProgramRomSizesOf(core::TechType tech);
 
 // Why the profile's program ROM files `names` (empty or "NULL": no file)
-// in `folder` cannot run on `tech`, naming the file and the sizes the board
-// takes; nothing when they can, or when the platform has no board.
+// in `folder` cannot run on `tech`, naming the file and what the board
+// holds; nothing when they can, or when the platform has no board.
 std::optional<std::string> ProgramRomProblem(core::TechType tech,
                                              const std::filesystem::path& folder,
                                              const std::array<std::string, kRomSlots>& names);

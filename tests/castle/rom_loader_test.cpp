@@ -86,6 +86,13 @@ TEST_F(CastleRomLoad, RefusedLoadsKeepTheImage) {
         {{"a.bin", "empty.bin", "", ""},
          "INIT FAIL!: \tROM file " + folder + "/empty.bin is empty"},
     };
+    // Before any program loads the board has nothing to start.
+    board->SetProgramRomNames(rows[0].names);
+    EXPECT_FALSE(board->LoadROMs());
+    EXPECT_FALSE(board->Start());
+    // After one, a refused load leaves it running the image it has.
+    board->SetProgramRomNames({"a.bin", "", "", ""});
+    ASSERT_TRUE(board->LoadROMs());
     for (const Row& row : rows) {
         memory->ROMSpace.fill(0xEE);
         log.ClearOutPutList();
@@ -93,7 +100,8 @@ TEST_F(CastleRomLoad, RefusedLoadsKeepTheImage) {
         EXPECT_FALSE(board->LoadROMs()) << row.line;
         EXPECT_TRUE(Logged(row.line)) << row.line;
         EXPECT_EQ(memory->ROMSpace[0xFFFF], 0xEE);
-        EXPECT_FALSE(board->Start());
+        EXPECT_TRUE(board->Start()) << row.line;
+        board->Stop();
     }
     board->SetProgramRomNames({"", "a.bin", "", ""});
     log.ClearOutPutList();

@@ -190,12 +190,19 @@ TEST_F(DotMatrixTest, CwaiWaitIsEndedWithoutStackingAgain) {
     EXPECT_EQ(r.pc, 0xC020);
 }
 
-TEST_F(DotMatrixTest, RomImagesEndAtFFFFAndAMissingFileLeavesTheBoardOff) {
+TEST_F(DotMatrixTest, RomImagesOfAnyLengthEndAtFFFF) {
     struct Case {
         std::vector<size_t> sizes;
         int32_t first;  // first address of the image
+        std::string kb;
     };
-    const Case cases[] = {{{0x4000}, 0xC000}, {{0x8000, 0x4000}, 0x4000}, {{0x10000}, 0x0000}};
+    const Case cases[] = {
+        {{0x4000}, 0xC000, "16"},
+        {{0x8000, 0x4000}, 0x4000, "48"},
+        {{0x10000}, 0x0000, "64"},
+        {{0x7E00}, 0x8200, "31.5"},
+        {{0x2000, 0x1001}, 0xCFFF, "12.0009765625"},
+    };
     for (const Case& c : cases) {
         std::array<std::string, 4> names{};
         for (size_t i = 0; i < c.sizes.size(); ++i) {
@@ -203,8 +210,17 @@ TEST_F(DotMatrixTest, RomImagesEndAtFFFFAndAMissingFileLeavesTheBoardOff) {
             std::vector<uint8_t> bytes(c.sizes[i], uint8_t(0x10 + i));
             WriteRom(names[i], bytes);
         }
+        log.ClearOutPutList();
         ASSERT_TRUE(board.LoadDotMatrixROM(folder.Path(), names));
         EXPECT_TRUE(board.Enabled());
+        // The board is fitted before any file is looked for.
+        const std::vector<std::string>& lines = log.OutPutList();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[1], "DOT Matrix Enabled");
+        EXPECT_EQ(lines[2], "INITIALISE: \tROM File Found");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "CONFIG: \t" + c.kb + "KB DM ROM Detected"),
+                  lines.end())
+            << c.kb;
         // Seen through 4000-FFFF; RAM covers the low addresses.
         EXPECT_EQ(board.Peek(0xFFFF), 0x10 + c.sizes.size() - 1);
         if (c.first >= 0x4000) {
@@ -214,32 +230,53 @@ TEST_F(DotMatrixTest, RomImagesEndAtFFFFAndAMissingFileLeavesTheBoardOff) {
             }
         }
     }
-    // Too large, of no EPROM size, missing, or a path out of the ROM folder:
-    // refused, board off.
+}
+
+// A missing file or a set over 64 KB ends the load; the board stays fitted
+// with the image it had.
+TEST_F(DotMatrixTest, AFailedLoadKeepsTheBoardAndItsImage) {
+    WriteRom("good.bin", std::vector<uint8_t>(0x4000, 0x42));
+    ASSERT_TRUE(board.LoadDotMatrixROM(folder.Path(), {"good.bin"}));
     WriteRom("big.bin", std::vector<uint8_t>(0x10001, 1));
-    WriteRom("odd.bin", std::vector<uint8_t>(0x3FFF, 1));
-    log.ClearOutPutList();
-    EXPECT_FALSE(board.LoadDotMatrixROM(folder.Path(), {"odd.bin"}));
-    const std::vector<std::string>& lines = log.OutPutList();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "INIT FAIL!: \tROM file odd.bin is 16,383 bytes; the dot-matrix "
-                        "board takes files of 8, 16, 32 or 64 KB"),
-              lines.end());
-    EXPECT_EQ(log.LastLine(), "DOT Matrix Disabled");
-    for (const std::string name : {"big.bin", "odd.bin", "nothere.bin", "../dmd.bin"}) {
+    struct Case {
+        std::array<std::string, 4> names;
+        std::string why;  // the reason, on a line of its own
+        bool missing;
+    };
+    const Case cases[] = {
+        {{"nothere.bin"},
+         "INIT FAIL!: \tROM file nothere.bin is not in " + folder.Path().string(),
+         true},
+        {{"../dmd.bin"},
+         "INIT FAIL!: \tROM file ../dmd.bin is not in " + folder.Path().string(),
+         true},
+        {{"good.bin", "", "good.bin"},
+         "INIT FAIL!: \tROM file  is not in " + folder.Path().string(),
+         true},
+        {{"big.bin"},
+         "INIT FAIL!: \tROM file " + (folder.Path() / "big.bin").string() +
+             " is 65,537 bytes; the dot-matrix board takes at most 65,536",
+         false},
+    };
+    for (const Case& c : cases) {
         log.ClearOutPutList();
-        EXPECT_FALSE(board.LoadDotMatrixROM(folder.Path(), {name})) << name;
-        EXPECT_FALSE(board.Enabled()) << name;
-        // The failure, then the board's state: never "Enabled" first.
+        EXPECT_FALSE(board.LoadDotMatrixROM(folder.Path(), c.names)) << c.why;
+        EXPECT_TRUE(board.Enabled()) << c.why;
+        EXPECT_EQ(board.Peek(0xC000), 0x42) << c.why;
         const std::vector<std::string>& lines = log.OutPutList();
-        ASSERT_GE(lines.size(), 2u) << name;
-        EXPECT_TRUE(lines[lines.size() - 2].starts_with(core::LogLevel::InitFail)) << name;
-        EXPECT_EQ(lines.back(), "DOT Matrix Disabled") << name;
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "DOT Matrix Enabled"), 0) << name;
+        ASSERT_GE(lines.size(), 4u) << c.why;
+        EXPECT_EQ(lines[1], "DOT Matrix Enabled") << c.why;
+        EXPECT_EQ(lines[lines.size() - 2],
+                  c.missing ? "INIT FAIL!: \tROM File NOT Found" : "INITIALISE: \tROM File Found")
+            << c.why;
+        EXPECT_EQ(lines.back(), c.why);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "DOT Matrix Disabled"), 0) << c.why;
     }
     // No first name: not fitted.
+    log.ClearOutPutList();
     EXPECT_TRUE(board.LoadDotMatrixROM(folder.Path(), {}));
     EXPECT_FALSE(board.Enabled());
+    EXPECT_EQ(log.LastLine(), "DOT Matrix Disabled");
 }
 
 TEST_F(DotMatrixTest, ResetKeepsTheRingIndexes) {

@@ -257,13 +257,36 @@ TEST_F(Mpu3Board, TwoSixteenKilobyteFilesFillTheTopHalfAndItsMirror) {
     EXPECT_EQ(Mem().ROMSpace[0x0000], 0xAA);
     EXPECT_EQ(Mem().ROMSpace[0x7FFF], 0xBB);
     EXPECT_EQ(Board().ROMSizeKB(), 16);
-    // An empty first slot loads nothing; a missing file says so.
+    // An empty first slot loads nothing; a missing file says so. Either way
+    // the image stays and the board still starts on it.
     Mpu3Setup().LoadROMs({roms.Path(), {"", "a.bin", "", ""}});
-    EXPECT_FALSE(Board().Start());
     Mpu3Setup().LoadROMs({roms.Path(), {"../a.bin", "", "", ""}});
     const auto& lines = emu->Log.OutPutList();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "INIT FAIL!: \tROM File ../a.bin NOT Found"),
               lines.end());
+    EXPECT_EQ(Mem().ROMSpace[0xC000], 0xBB);
+    EXPECT_TRUE(Board().Start());
+    Board().Stop();
+}
+
+// A set of any length ends at FFFF, its size in KB written as a decimal;
+// the top 32 KB shows again 32 KB lower, below the image's own bytes.
+TEST_F(Mpu3Board, ASetOfAnyLengthEndsAtFFFF) {
+    WriteRom("low.bin", std::vector<uint8_t>(0x4000, 0x11));
+    WriteRom("high.bin", std::vector<uint8_t>(0x5C40, 0x22));
+    emu->Log.ClearOutPutList();
+    Mpu3Setup().LoadROMs({roms.Path(), {"low.bin", "high.bin", "", ""}});
+    const auto& lines = emu->Log.OutPutList();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "CONFIG: \t39.0625KB ROM Detected"),
+              lines.end());
+    const auto& rom = Mem().ROMSpace;
+    EXPECT_EQ(rom[0x63C0], 0x11) << "the image's first byte";
+    EXPECT_EQ(rom[0x7FFF], 0x11) << "the image, not the mirror of FFFF";
+    EXPECT_EQ(rom[0xA3BF], 0x11);
+    EXPECT_EQ(rom[0xA3C0], 0x22);
+    EXPECT_EQ(rom[0x23C0], 0x22) << "the mirror of A3C0";
+    EXPECT_EQ(rom[0x23BF], 0x11) << "the mirror of A3BF";
+    EXPECT_EQ(Board().ROMSizeKB(), 23);
 }
 
 // The non-volatile RAM is read after the reset's clear, so the machine

@@ -36,7 +36,7 @@ TEST_F(RomLoader, ImagesOf64KBAndMore) {
     EXPECT_EQ(Mem().ROMSpace[0x20000], 0);
 }
 
-TEST_F(RomLoader, FailedLoadsLeaveNothingToStart) {
+TEST_F(RomLoader, FailedLoadsKeepThePreviousProgramRunning) {
     const size_t before = emu->Log.OutPutList().size();
     EXPECT_FALSE(LoadRoms({"", "x", "", ""}));  // first name empty: nothing at all
     EXPECT_EQ(emu->Log.OutPutList().size(), before + 1);
@@ -44,6 +44,11 @@ TEST_F(RomLoader, FailedLoadsLeaveNothingToStart) {
 
     WriteRom("good", Filled(0x4000, 7));
     ASSERT_TRUE(LoadRoms({"good", "", "", ""}));
+    const auto startsAndStops = [&] {
+        const bool started = Board().Start();
+        MPU4KitOf(*emu).Running.Stop();
+        return started;
+    };
     const char* bad[] = {"missing", "../good", "sub/good"};
     for (const char* name : bad) {
         EXPECT_FALSE(LoadRoms({name, "", "", ""})) << name;
@@ -51,59 +56,75 @@ TEST_F(RomLoader, FailedLoadsLeaveNothingToStart) {
         EXPECT_NE(emu->Log.LastLine().find(std::string("ROM file ") + name + " is not in "),
                   std::string::npos)
             << emu->Log.LastLine();
-        EXPECT_FALSE(Board().Start()) << name;  // not on the stale image
+        EXPECT_EQ(Mem().ROMSpace[0xC000], 7) << name;
+        EXPECT_TRUE(startsAndStops()) << name;  // the previous image runs
     }
     EXPECT_FALSE(LoadRoms({"good", "", "missing", ""}));  // a gap counts as missing
 
-    // Each refused file is named with the reason.
-    WriteRom("big1", Filled(0x40000, 1));
-    WriteRom("big2", Filled(0x40001, 1));
-    WriteRom("huge", Filled(0x200000, 1));
     WriteRom("empty", {});
-    const std::pair<std::array<std::string, 4>, std::string> refused[] = {
-        {{"big1", "big2", "", ""},
-         "big2 is 262,145 bytes; the MPU4 takes at most 524,288 in all, and the files before "
-         "it hold 262,144"},
-        {{"huge", "", "", ""}, "huge is 2,097,152 bytes; the MPU4 takes at most 524,288"},
-        {{"empty", "", "", ""}, "empty is empty"},
+    EXPECT_FALSE(LoadRoms({"empty", "", "", ""}));
+    EXPECT_TRUE(Logged("WARNING:A ROM Load Error Occured"));
+    EXPECT_TRUE(emu->Log.LastLine().ends_with("empty is empty")) << emu->Log.LastLine();
+    EXPECT_EQ(Mem().ROMSpace[0xC000], 7);
+    EXPECT_TRUE(startsAndStops());
+}
+
+// A file of any length is loaded: a set under 64 KB ends at FFFF, a larger
+// one starts at 0, and the size line and ROMSizeKB follow the bytes.
+TEST_F(RomLoader, FilesOfAnyLengthArePlaced) {
+    struct Row {
+        std::vector<size_t> sizes;
+        size_t first;  // where the image starts
+        std::string sizeLine;
+        int32_t sizeKB;
     };
-    for (const auto& [names, why] : refused) {
-        EXPECT_FALSE(LoadRoms(names)) << why;
-        EXPECT_TRUE(Logged("WARNING:A ROM Load Error Occured"));
-        const std::string last = emu->Log.LastLine();
-        EXPECT_TRUE(last.starts_with("INIT FAIL!: \tROM file ")) << last;
-        EXPECT_TRUE(last.ends_with(why)) << last;
-        EXPECT_FALSE(Board().Start());
+    const Row rows[] = {
+        {{1}, 0xFFFF, "<64KB ROM detected", 0},
+        {{0x1FFF}, 0xE001, "<64KB ROM detected", 7},
+        {{40000}, 0x63C0, "<64KB ROM detected", 39},
+        {{0xFFFF}, 0x0001, "<64KB ROM detected", 63},
+        {{0x3000, 0x4801}, 0x87FF, "<64KB ROM detected", 18},
+        {{0x10001}, 0, "64KB ROM Detected", 64},
+        {{0x10000, 0x3000}, 0, "76KB ROM Detected", 12},
+    };
+    for (const Row& row : rows) {
+        std::array<std::string, 4> names{};
+        size_t total = 0;
+        for (size_t f = 0; f < row.sizes.size(); ++f) {
+            names[f] = "p" + std::to_string(f);
+            WriteRom(names[f], Filled(row.sizes[f], static_cast<uint8_t>(0x21 + f)));
+            total += row.sizes[f];
+        }
+        emu->Log.ClearOutPutList();
+        ASSERT_TRUE(LoadRoms(names)) << total;
+        EXPECT_TRUE(Logged("CONFIG: \t" + row.sizeLine)) << total;
+        EXPECT_TRUE(Logged("SUCCESS: \tROMSpace Loaded")) << total;
+        EXPECT_EQ(Board().ROMSizeKB(), row.sizeKB) << total;
+        if (row.first > 0) {
+            EXPECT_EQ(Mem().ROMSpace[row.first - 1], 0) << total;
+        }
+        EXPECT_EQ(Mem().ROMSpace[row.first], 0x21) << total;
+        const size_t last = row.first + total - 1;
+        EXPECT_EQ(Mem().ROMSpace[last], 0x21 + row.sizes.size() - 1) << total;
+        EXPECT_EQ(Mem().ROMSpace[last + 1], 0) << total;
+        EXPECT_TRUE(Board().Start()) << total;
+        MPU4KitOf(*emu).Running.Stop();
     }
 }
 
-// Each file is the image of an EPROM the board takes; any other size is
-// refused, naming the file and the sizes.
-TEST_F(RomLoader, FilesOfNoEpromSizeAreRefused) {
-    const std::string sizes = "the MPU4 takes files of 8, 16, 32, 64, 128, 256 or 512 KB";
-    const std::pair<size_t, std::string> rows[] = {
-        {1, "ROM file p1 is 1 byte; " + sizes},
-        {0x1FFF, "ROM file p1 is 8,191 bytes; " + sizes},
-        {0x8001, "ROM file p1 is 32,769 bytes; " + sizes},
-        {0xFFFF, "ROM file p1 is 65,535 bytes; " + sizes},
-        {40000, "ROM file p1 is 40,000 bytes; " + sizes},
-    };
-    for (const auto& [size, message] : rows) {
-        WriteRom("p1", Filled(size, 0x12));
-        EXPECT_FALSE(LoadRoms({"p1", "", "", ""})) << size;
-        EXPECT_EQ(emu->Log.LastLine(), "INIT FAIL!: \t" + message);
-        EXPECT_FALSE(Logged("Loaded Ok")) << size;
-        EXPECT_FALSE(Board().Start()) << size;
-    }
-    // A good first file does not carry a bad second one.
-    WriteRom("good", Filled(0x10000, 1));
-    WriteRom("p2", Filled(0x10001, 2));
-    EXPECT_FALSE(LoadRoms({"good", "p2", "", ""}));
-    EXPECT_EQ(emu->Log.LastLine(), "INIT FAIL!: \tROM file p2 is 65,537 bytes; " + sizes);
-    for (const size_t size : {0x2000, 0x4000, 0x8000, 0x80000}) {
-        WriteRom("p1", Filled(size, 0x12));
-        EXPECT_TRUE(LoadRoms({"p1", "", "", ""})) << size;
-    }
+// A set longer than the image keeps its first 512 KB and says so.
+TEST_F(RomLoader, ASetLongerThanTheImageIsCut) {
+    WriteRom("big1", Filled(0x40000, 1));
+    WriteRom("big2", Filled(0x40001, 2));
+    WriteRom("after", Filled(0x100, 3));
+    ASSERT_TRUE(LoadRoms({"big1", "big2", "after", ""}));
+    EXPECT_TRUE(Logged("WARNING:A ROM Load Error Occured"));
+    EXPECT_TRUE(Logged("WARNING: \tROM file big2 is cut at 512 KB in all"));
+    EXPECT_TRUE(Logged("WARNING: \tROM file after is cut at 512 KB in all"));
+    EXPECT_TRUE(Logged("CONFIG: \t512KB ROM Detected"));
+    EXPECT_EQ(Board().ROMSizeKB(), 0);  // the last file's length
+    EXPECT_EQ(Mem().ROMSpace[0x3FFFF], 1);
+    EXPECT_EQ(Mem().ROMSpace[0x7FFFF], 2);
 }
 
 TEST_F(RomLoader, ResetIsRepeatableAndKeepsSwitchesAndMeters) {

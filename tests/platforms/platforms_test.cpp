@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -470,6 +471,29 @@ TEST_P(Platform, ALongTermClearRestartsItWithItsRAMCleared) {
     EXPECT_EQ(steps, (std::vector<std::string>{"stop", "reset", "run"}));
     EXPECT_EQ(ram[ramBytes - 1], 0);
     EXPECT_TRUE(kit->Machine().Running());
+}
+
+// A program file that is not there ends the load with a clear line and no
+// change to the image; the board resets and runs the program it had.
+TEST_P(Platform, AMissingRomFileKeepsTheProgramItHad) {
+    kit->Machine().Stop();
+    const auto& rom = emu->Memory().ROMSpace;
+    const std::vector<uint8_t> before(rom.begin(), rom.begin() + 0x10000);
+    std::array<std::string, 4> names = TestPrograms().at(GetParam().Tech).names;
+    *std::find(names.begin(), names.end(), "") = "missing.bin";
+    emu->Log.ClearOutPutList();
+    kit->LoadROMs({std::filesystem::path(ORVEX_BINARY_DIR) / "tests" / "roms" /
+                       TestPrograms().at(GetParam().Tech).folder,
+                   names});
+    const auto& lines = emu->Log.OutPutList();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("INIT FAIL!: \tROM File ") && line.ends_with("NOT Found");
+    }));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), rom.begin()));
+    kit->Reset();
+    kit->Run();
+    EXPECT_TRUE(kit->Machine().Running());
+    EXPECT_TRUE(Slice());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBoard, Platform,

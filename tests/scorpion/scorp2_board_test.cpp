@@ -319,34 +319,68 @@ TEST_F(Scorp2, TheLoaderChecksEveryFileBeforeTheImageChanges) {
         std::string line;  // the refusal logged last; empty: not checked
     };
     WriteRom("big.bin", std::vector<uint8_t>(0x80000, 1));
-    WriteRom("odd.bin", std::vector<uint8_t>(0x8001, 1));
-    WriteRom("short.bin", std::vector<uint8_t>(0xFFFF, 1));
-    const std::string sizes = "the Scorpion 2 takes files of 8, 16, 32, 64, 128, 256 or 512 KB";
     const Case cases[] = {
-        {"second file missing", {"half.bin", "gone.bin", "", ""}, ""},
+        {"second file missing",
+         {"half.bin", "gone.bin", "", ""},
+         "INIT FAIL!: \tROM File NOT Found"},
         {"a gap below a named slot", {"half.bin", "", "half.bin", ""}, ""},
-        {"a path, not a file name", {"../half.bin", "", "", ""}, ""},
+        {"a path, not a file name",
+         {"../half.bin", "", "", ""},
+         "INIT FAIL!: \tROM file ../half.bin is not in " + roms.Path().string()},
         {"more than the 512 KB image",
          {"big.bin", "half.bin", "", ""},
          "INIT FAIL!: \tROM file " + (roms.Path() / "half.bin").string() +
              " is 32,768 bytes; the Scorpion 2 takes at most 524,288 in all, and the files "
              "before it hold 524,288"},
-        {"a file a byte longer than an EPROM",
-         {"odd.bin", "", "", ""},
-         "INIT FAIL!: \tROM file odd.bin is 32,769 bytes; " + sizes},
-        {"a file a byte shorter than an EPROM",
-         {"half.bin", "short.bin", "", ""},
-         "INIT FAIL!: \tROM file short.bin is 65,535 bytes; " + sizes},
     };
     for (const Case& c : cases) {
         emu->Log.ClearOutPutList();
         EXPECT_FALSE(Load(roms.Path(), c.names)) << c.what;
         EXPECT_EQ(Mem().ROMSpace[0x8000], 0x5A) << c.what << ": the image stays";
-        EXPECT_FALSE(Board().Start()) << c.what << ": no start without a program";
+        EXPECT_TRUE(Board().Start()) << c.what << ": the previous program still runs";
+        Board().Stop();
         if (!c.line.empty()) {
             EXPECT_TRUE(Logged(c.line)) << c.what;
         }
     }
+}
+
+// A set of any length is placed: as read, under 64 KB ending at FFFF, or
+// from 0; the size line gives the KB as a decimal.
+TEST_F(Scorp2, FilesOfAnyLengthArePlaced) {
+    Scorp2KitOf(*emu).Options.MDM = 1;
+    struct Row {
+        std::vector<size_t> sizes;
+        std::string kb;
+        size_t first;
+    };
+    const Row rows[] = {
+        {{12800}, "12.5", 0xCE00},
+        {{0x8001}, "32.0009765625", 0x7FFF},
+        {{0x8000, 0xFFFF}, "95.9990234375", 0},
+    };
+    for (const Row& row : rows) {
+        std::array<std::string, 4> names{};
+        size_t total = 0;
+        for (size_t i = 0; i < row.sizes.size(); ++i) {
+            names[i] = "f" + std::to_string(i) + ".bin";
+            WriteRom(names[i], std::vector<uint8_t>(row.sizes[i], 0x3C));
+            total += row.sizes[i];
+        }
+        emu->Log.ClearOutPutList();
+        ASSERT_TRUE(Load(roms.Path(), names)) << row.kb;
+        EXPECT_TRUE(Logged("CONFIG: \t" + row.kb + "KB ROM Detected")) << row.kb;
+        if (row.first > 0) {
+            EXPECT_EQ(Mem().ROMSpace[row.first - 1], 0) << row.kb;
+        }
+        EXPECT_EQ(Mem().ROMSpace[row.first], 0x3C) << row.kb;
+        EXPECT_EQ(Mem().ROMSpace[row.first + total - 1], 0x3C) << row.kb;
+        EXPECT_EQ(Mem().ROMSpace[row.first + total], 0) << row.kb;
+    }
+    // Descrambled, an odd length loads too.
+    Scorp2KitOf(*emu).Options.MDM = 0;
+    EXPECT_TRUE(Load(roms.Path(), {"f0.bin", "", "", ""}));
+    EXPECT_TRUE(Logged("DECSCRAMBLED: \tROM Descramble Complete"));
 }
 
 TEST_F(Scorp2, TheResetTakesTheVectorAndTheMasks) {

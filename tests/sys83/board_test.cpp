@@ -143,29 +143,49 @@ TEST(SYS83Board, StrobesTakeTheDataLatch) {
     EXPECT_EQ(b.SYS83ReadMemLookup(0x1803), "IC21-3 Plug A5");
 }
 
-// A file of no EPROM size is refused, naming it and the sizes; the board
-// then has no program to start.
-TEST(SYS83Board, FilesOfNoEpromSizeAreRefused) {
+// A set of any length ends at FFFF (what lies below 8000 is not
+// descrambled), with its size in KB as a decimal; a failed load keeps the
+// program that was there, which the board still starts.
+TEST(SYS83Board, FilesOfAnyLengthArePlacedAndAFailedLoadKeepsTheProgram) {
     SYS83Machine m;
     orvex::test::TempFolder roms;
-    const std::string sizes = "the System 83 takes files of 2, 4, 8, 16, 32 or 64 KB";
-    const std::pair<std::vector<size_t>, std::string> rows[] = {
-        {{1}, "ROM file f0.bin is 1 byte; " + sizes},
-        {{0x7FFF}, "ROM file f0.bin is 32,767 bytes; " + sizes},
-        {{0x4000, 0x1001}, "ROM file f1.bin is 4,097 bytes; " + sizes},
+    struct Row {
+        std::vector<size_t> sizes;
+        std::string kb;
+        size_t first;
+    };
+    const Row rows[] = {
+        {{1}, "0.0009765625", 0xFFFF},
+        {{0x8000, 0x1001}, "36.0009765625", 0x6FFF},
+        {{0xC000}, "48", 0x4000},
     };
     emulator::BoardSetup& setup = *m.boards->Find(core::TechType::System83);
-    for (const auto& [fileSizes, message] : rows) {
+    const auto& rom = m.emu->Memory().ROMSpace;
+    for (const Row& row : rows) {
         std::array<std::string, 4> names{};
-        for (size_t i = 0; i < fileSizes.size(); ++i) {
+        for (size_t i = 0; i < row.sizes.size(); ++i) {
             names[i] = "f" + std::to_string(i) + ".bin";
             std::ofstream(roms.Path() / names[i], std::ios::binary)
-                << std::string(fileSizes[i], '\x12');
+                << std::string(row.sizes[i], '\x12');
         }
+        m.emu->Log.ClearOutPutList();
         setup.LoadROMs({roms.Path(), names});
-        EXPECT_EQ(m.emu->Log.LastLine(), "INIT FAIL!: \t" + message);
-        EXPECT_FALSE(m.Board().Start()) << message;
+        const auto& lines = m.emu->Log.OutPutList();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "CONFIG: \t" + row.kb + "KB ROM Detected"),
+                  lines.end())
+            << row.kb;
+        EXPECT_EQ(m.emu->Log.LastLine(), "SUCCESS: \tROMSpace16 Loaded") << row.kb;
+        if (row.first < 0x8000) {
+            EXPECT_EQ(rom[row.first - 1], 0) << row.kb;
+            EXPECT_EQ(rom[row.first], 0x12) << row.kb;
+        }
+        EXPECT_NE(rom[0xFFFF], 0) << row.kb;
     }
+    setup.LoadROMs({roms.Path(), {"f0.bin", "gone.bin", "", ""}});
+    EXPECT_EQ(m.emu->Log.LastLine(), "INIT FAIL!: \tROM File gone.bin NOT Found");
+    EXPECT_EQ(rom[0x4000], 0x12) << "the image stays";
+    EXPECT_TRUE(m.Board().Start());
+    m.Board().Stop();
 }
 
 // The frame refresh turns bank 1's times into levels; bank 2 (lamps

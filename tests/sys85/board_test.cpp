@@ -214,7 +214,7 @@ TEST_F(SYS85BoardTest, RomSetsAreCheckedAndPlaced) {
     Load(roms.Path(), {"a.bin", "", "", ""});
     EXPECT_EQ(Mem().ROMSpace[0x8000], 0xA5);
     EXPECT_EQ(Mem().ROMSpace[0x7FFF], 0);
-    WriteRom("big.bin", std::vector<uint8_t>(0x8001, 0x11));
+    WriteRom("big.bin", std::vector<uint8_t>(0x78001, 0x11));
     for (const std::array<std::string, 4>& names :
          {std::array<std::string, 4>{"a.bin", "missing.bin", "", ""},
           std::array<std::string, 4>{"a.bin", "big.bin", "", ""},
@@ -223,33 +223,56 @@ TEST_F(SYS85BoardTest, RomSetsAreCheckedAndPlaced) {
         EXPECT_EQ(Mem().ROMSpace[0x8000], 0xA5) << names[1];
     }
     EXPECT_TRUE(Logged(*emu, "INIT FAIL!: \tROM File missing.bin NOT Found"));
-    EXPECT_TRUE(Logged(*emu, "INIT FAIL!: \tROM file big.bin does not fit the System 85's 64 KB"));
+    EXPECT_TRUE(Logged(*emu, "INIT FAIL!: \tROM file big.bin does not fit the System 85's 512 KB"));
 }
 
-// A file of no EPROM size is refused, naming it and the sizes, and the
-// image stays as it was.
-TEST_F(SYS85BoardTest, FilesOfNoEpromSizeAreRefused) {
-    const std::string sizes = "the System 85 takes files of 8, 16, 32 or 64 KB";
-    WriteRom("a.bin", std::vector<uint8_t>(0x8000, 0xA5));
-    config.AvoidDescramble = 1;
-    Load(roms.Path(), {"a.bin", "", "", ""});
-    const std::pair<std::vector<size_t>, std::string> rows[] = {
-        {{0x7FFF}, "ROM file f0.bin is 32,767 bytes; " + sizes},
-        {{0x2001}, "ROM file f0.bin is 8,193 bytes; " + sizes},
-        {{0x1000}, "ROM file f0.bin is 4,096 bytes; " + sizes},
-        {{0x2000, 0x3FFF}, "ROM file f1.bin is 16,383 bytes; " + sizes},
+// A set of any length is placed: as read and ending at FFFF with the
+// descramble skipped, or through the descrambler; the size line stands
+// before and after the descramble line, as a decimal KB figure.
+TEST_F(SYS85BoardTest, FilesOfAnyLengthArePlaced) {
+    struct Row {
+        std::vector<size_t> sizes;
+        bool avoid;
+        std::string kb;
+        size_t first;  // where the image starts when read as is
     };
-    for (const bool avoid : {true, false}) {
-        config.AvoidDescramble = avoid;
-        for (const auto& [fileSizes, message] : rows) {
-            std::array<std::string, 4> names{};
-            for (size_t i = 0; i < fileSizes.size(); ++i) {
-                names[i] = "f" + std::to_string(i) + ".bin";
-                WriteRom(names[i], std::vector<uint8_t>(fileSizes[i], 0x11));
+    const Row rows[] = {
+        {{40000}, true, "39.0625", 0x63C0},
+        {{0x2000, 0x3FFF}, true, "23.9990234375", 0xA001},
+        {{0x10000, 0x2000}, true, "72", 0},
+        {{0x2001}, false, "8.0009765625", 0},
+    };
+    for (const Row& row : rows) {
+        config.AvoidDescramble = row.avoid;
+        std::array<std::string, 4> names{};
+        size_t total = 0;
+        for (size_t i = 0; i < row.sizes.size(); ++i) {
+            names[i] = "f" + std::to_string(i) + ".bin";
+            WriteRom(names[i], std::vector<uint8_t>(row.sizes[i], 0x11));
+            total += row.sizes[i];
+        }
+        emu->Log.ClearOutPutList();
+        Load(roms.Path(), names);
+        const std::string size = "CONFIG: \t" + row.kb + "KB ROM Detected";
+        std::vector<std::string> tail = {size, "SKIPPED: \tROM Descramble Skipped"};
+        if (!row.avoid)
+            tail = {size, "SUCCESS: \tROM Descrambled", "DECSCRAMBLED: \tROM Descramble Complete"};
+        tail.insert(tail.end(),
+                    {size, "SUCCESS: \tROMSpace Loaded", "SUCCESS: \tROMSpace16 Loaded"});
+        const auto& lines = emu->Log.OutPutList();
+        ASSERT_GE(lines.size(), tail.size()) << row.kb;
+        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                                           lines.end()),
+                  tail)
+            << row.kb;
+        if (row.avoid) {
+            if (row.first > 0) {
+                EXPECT_EQ(Mem().ROMSpace[row.first - 1], 0) << row.kb;
             }
-            Load(roms.Path(), names);
-            EXPECT_EQ(emu->Log.LastLine(), "INIT FAIL!: \t" + message);
-            EXPECT_EQ(Mem().ROMSpace[0x8000], 0xA5) << message;
+            EXPECT_EQ(Mem().ROMSpace[row.first], 0x11) << row.kb;
+            EXPECT_EQ(Mem().ROMSpace[row.first + total - 1], 0x11) << row.kb;
+        } else {
+            EXPECT_NE(Mem().ROMSpace[0xFFFF], 0) << row.kb;
         }
     }
 }

@@ -97,10 +97,6 @@ struct CastleLoopCounters {
 // `ratio` times the board's real speed. The steps add up.
 int32_t CastleSpeedStep(int32_t cyclesPerFrame, float ratio);
 
-// The text of an image size in kilobytes, in its shortest form ("32",
-// "39.0625").
-std::string KilobyteText(size_t bytes);
-
 class CastleBoard final : public boards::LoopBoard<CastleBoard> {
   public:
     CastleBoard(CastleMachine machine, CastleServices services);

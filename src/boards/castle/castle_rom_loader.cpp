@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -21,22 +20,13 @@ constexpr size_t kCastleImageLimit = 0x10000;
 
 }  // namespace
 
-std::string KilobyteText(size_t bytes) {
-    std::array<char, 32> text{};
-    const double kb = static_cast<double>(bytes) / 1024.0;
-    const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), kb);
-    return ec == std::errc{} ? std::string(text.data(), end) : std::to_string(bytes / 1024);
-}
-
 // The profile's program files, joined in slot order, placed to end at FFFF.
 // A name that is no bare file name (an empty slot below a named one
 // included), a missing, empty or unreadable file, or an image larger than
-// 64 KB ends the load with the image as it was and the board refusing to
-// start.
+// 64 KB ends the load with the image as it was, which the board still runs.
 bool CastleBoard::LoadCastle1ROM() {
     core::MessageLog& log = m_.Log;
     log.OutMSG(StatusLine(Level::Starting, "Loading Castle1 ROM"), 0);
-    programLoaded_ = false;
     const int32_t highest = boards::LastRomSlot(romNames_);
     if (highest < 0) return false;
     std::optional<boards::ProgramImage> read;
@@ -44,7 +34,7 @@ bool CastleBoard::LoadCastle1ROM() {
     int32_t lastSizeKB = 0;
     try {
         read = boards::ReadProgramImage(romFolder_, romNames_, highest, kCastleImageLimit, "Castle",
-                                        log, lastSizeKB);
+                                        log, lastSizeKB, boards::RomFileLines::Named);
         if (!read) return false;
     } catch (...) {
         m_.Errors.LogCurrentException("LoadCastle1ROM");
@@ -65,7 +55,8 @@ bool CastleBoard::LoadCastle1ROM() {
     log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
     std::copy(image.begin(), image.end(),
               mem.ROMSpace.begin() + static_cast<std::ptrdiff_t>(start));
-    log.OutMSG(StatusLine(Level::Config, KilobyteText(image.size()) + "KB ROM Detected"), 0);
+    log.OutMSG(StatusLine(Level::Config, boards::KilobyteText(image.size()) + "KB ROM Detected"),
+               0);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
     const uint8_t* bytes = mem.ROMSpace.data();
     uint16_t* words = mem.ROMSpace16.data();

@@ -1,5 +1,8 @@
 #include "boards/common/rom_files.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <fstream>
 #include <system_error>
 
@@ -23,18 +26,11 @@ std::string Grouped(uintmax_t value) {
 
 }  // namespace
 
-std::string RomSizeRefusal(std::string_view name, uintmax_t size, std::span<const size_t> sizes,
-                           std::string_view board) {
-    for (const size_t allowed : sizes)
-        if (size == allowed) return {};
-    std::string list;
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        if (i > 0) list += i + 1 == sizes.size() ? " or " : ", ";
-        list += std::to_string(sizes[i] / 1024);
-    }
-    return "ROM file " + std::string(name) + " is " + Grouped(size) +
-           (size == 1 ? " byte" : " bytes") + "; the " + std::string(board) + " takes files of " +
-           list + " KB";
+std::string KilobyteText(size_t bytes) {
+    std::array<char, 32> text{};
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), static_cast<double>(bytes) / 1024.0);
+    return std::string(text.data(), result.ptr);
 }
 
 int32_t LastRomSlot(const std::array<std::string, 4>& names) {
@@ -62,9 +58,24 @@ std::optional<std::filesystem::path> FindRomFile(const std::filesystem::path& fo
 bool AppendRomFile(const std::filesystem::path& path, size_t limit, std::string_view board,
                    std::string& why, std::vector<uint8_t>& into) {
     const size_t used = into.size();
-    const std::string named = "ROM file " + path.string();
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && (used > limit || size > limit - used)) {
+        why = "ROM file " + path.string() + " is " + Grouped(size) + " bytes; the " +
+              std::string(board) + " takes at most " + Grouped(limit);
+        if (used > 0) why += " in all, and the files before it hold " + Grouped(used);
+        return false;
+    }
+    uintmax_t read = 0;
+    return AppendRomFileUpTo(path, limit, why, into, read);
+}
+
+bool AppendRomFileUpTo(const std::filesystem::path& path, size_t limit, std::string& why,
+                       std::vector<uint8_t>& into, uintmax_t& size) {
+    const size_t used = into.size();
+    const std::string named = "ROM file " + path.string();
+    std::error_code ec;
+    size = std::filesystem::file_size(path, ec);
     if (ec) {
         why = named + " cannot be read: " + ec.message();
         return false;
@@ -73,22 +84,18 @@ bool AppendRomFile(const std::filesystem::path& path, size_t limit, std::string_
         why = named + " is empty";
         return false;
     }
-    if (used > limit || size > limit - used) {
-        why = named + " is " + Grouped(size) + " bytes; the " + std::string(board) +
-              " takes at most " + Grouped(limit);
-        if (used > 0) why += " in all, and the files before it hold " + Grouped(used);
-        return false;
-    }
-    // One read of the whole file into its place: a stream buffer between
-    // would only be filled and copied again.
+    const size_t room = used < limit ? limit - used : 0;
+    const size_t taken = static_cast<size_t>(std::min<uintmax_t>(size, room));
+    // One read of the file into its place: a stream buffer between would
+    // only be filled and copied again.
     std::ifstream in;
     in.rdbuf()->pubsetbuf(nullptr, 0);
     in.open(path, std::ios::binary);
-    into.resize(used + static_cast<size_t>(size));
-    if (in) {
-        in.read(reinterpret_cast<char*>(into.data() + used), static_cast<std::streamsize>(size));
+    into.resize(used + taken);
+    if (in && taken > 0) {
+        in.read(reinterpret_cast<char*>(into.data() + used), static_cast<std::streamsize>(taken));
     }
-    if (!in || static_cast<uintmax_t>(in.gcount()) != size) {
+    if (!in || static_cast<size_t>(in.gcount()) != taken) {
         into.resize(used);
         why = named + " cannot be read";
         return false;
@@ -100,9 +107,9 @@ std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder
                                              const std::array<std::string, 4>& names,
                                              int32_t highest, size_t limit, std::string_view board,
                                              core::MessageLog& log, int32_t& sizeKB,
-                                             std::span<const size_t> sizes) {
+                                             RomFileLines lines) {
     ProgramImage image;
-    if (!ReadProgramImageInto(folder, names, highest, limit, board, log, sizeKB, sizes, image))
+    if (!ReadProgramImageInto(folder, names, highest, limit, board, log, sizeKB, lines, image))
         return std::nullopt;
     return image;
 }
@@ -110,11 +117,12 @@ std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder
 bool ReadProgramImageInto(const std::filesystem::path& folder,
                           const std::array<std::string, 4>& names, int32_t highest, size_t limit,
                           std::string_view board, core::MessageLog& log, int32_t& sizeKB,
-                          std::span<const size_t> sizes, ProgramImage& image) {
+                          RomFileLines lines, ProgramImage& image) {
     namespace Level = core::LogLevel;
     image.Bytes.clear();
     image.LastPath.clear();
     image.LastSize = 0;
+    const bool named = lines == RomFileLines::Named;
     const auto fail = [&](const std::string& line) {
         log.OutMSG(core::StatusLine(Level::InitFail, line), 0);
         image.Bytes.clear();
@@ -123,14 +131,18 @@ bool ReadProgramImageInto(const std::filesystem::path& folder,
     for (int32_t i = 0; i <= highest; ++i) {
         const std::string& name = names[static_cast<size_t>(i)];
         const auto path = FindRomFile(folder, name);
-        if (!path) return fail("ROM File " + name + " NOT Found");
-        log.OutMSG(core::StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
+        if (!path) {
+            if (named) return fail("ROM File " + name + " NOT Found");
+            log.OutMSG(core::StatusLine(Level::InitFail, "ROM File NOT Found"), 0);
+            return fail("ROM file " + name + " is not in " + folder.string());
+        }
+        log.OutMSG(core::StatusLine(Level::Initialise,
+                                    named ? "ROM File " + name + " Found" : "ROM File Found"),
+                   0);
         std::string why;
         const size_t used = image.Bytes.size();
-        const bool read = AppendRomFile(*path, limit, board, why, image.Bytes);
+        if (!AppendRomFile(*path, limit, board, why, image.Bytes)) return fail(why);
         const size_t size = image.Bytes.size() - used;
-        if (read && !sizes.empty()) why = RomSizeRefusal(name, size, sizes, board);
-        if (!read || !why.empty()) return fail(why);
         image.LastPath = *path;
         image.LastSize = size;
         sizeKB = static_cast<int32_t>(size / 1024);

@@ -1,13 +1,13 @@
 #pragma once
 // The program ROM files of a profile as every board reads them: names that
 // came from a layout are bare file names resolved inside the ROM folder,
-// and a file is read whole only when it fits what the board can hold.
+// and a file of any length is read whole when it fits what the board can
+// hold.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,11 +27,14 @@ int32_t LastRomSlot(const std::array<std::string, 4>& names);
 std::optional<std::filesystem::path> FindRomFile(const std::filesystem::path& folder,
                                                  const std::string& name);
 
-// Why a file of `size` bytes named `name` is refused when `sizes` (in bytes,
-// rising) lists the chips `board`'s sockets take: "ROM file NAME is N bytes;
-// the BOARD takes files of 8, 16 or 32 KB". Empty for a listed size.
-std::string RomSizeRefusal(std::string_view name, uintmax_t size, std::span<const size_t> sizes,
-                           std::string_view board);
+// n / 1024 in its shortest decimal form, as the boards' size lines write
+// it: "64" for 65,536 bytes, "31.5" for 32,256, "39.0625" for 40,000.
+std::string KilobyteText(size_t bytes);
+
+// How a board's found and not-found lines read: "ROM File Found" and "ROM
+// File NOT Found" (the missing name then follows on a line of its own), or
+// "ROM File NAME Found" and "ROM File NAME NOT Found".
+enum class RomFileLines { Plain, Named };
 
 // Appends a whole file to `into`, which holds the files before it, when the
 // two together are at most `limit` bytes (a set of files is read into one
@@ -41,12 +44,17 @@ std::string RomSizeRefusal(std::string_view name, uintmax_t size, std::span<cons
 bool AppendRomFile(const std::filesystem::path& path, size_t limit, std::string_view board,
                    std::string& why, std::vector<uint8_t>& into);
 
+// Appends a whole file to `into`, or as much of it as brings `into` to
+// `limit` bytes; `size` is the file's whole length. On failure (the file
+// is empty or cannot be read) `into` is as it was and `why` says so.
+bool AppendRomFileUpTo(const std::filesystem::path& path, size_t limit, std::string& why,
+                       std::vector<uint8_t>& into, uintmax_t& size);
+
 // The program files of slots 0 to `highest`, read whole from `folder` and
-// joined in slot order, each found or not found logged; `sizeKB` follows
-// the size of each file read. Nothing when a file is missing or the set
-// does not fit `limit` or, when `sizes` lists any, is of a size it does
-// not list (the reason logged). `lastPath` and `lastSize` tell the last file
-// read.
+// joined in slot order, each found or not found logged as `lines` says;
+// `sizeKB` follows the size of each file read. Nothing when a file is
+// missing, empty or unreadable or the set does not fit `limit` (the reason
+// logged). `lastPath` and `lastSize` tell the last file read.
 struct ProgramImage {
     std::vector<uint8_t> Bytes;
     std::filesystem::path LastPath;
@@ -56,7 +64,7 @@ std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder
                                              const std::array<std::string, 4>& names,
                                              int32_t highest, size_t limit, std::string_view board,
                                              core::MessageLog& log, int32_t& sizeKB,
-                                             std::span<const size_t> sizes = {});
+                                             RomFileLines lines);
 
 // As above, into `image`, whose buffer keeps its room from one load to the
 // next: a board that loads again (a new profile, a new layout) fills the
@@ -65,6 +73,6 @@ std::optional<ProgramImage> ReadProgramImage(const std::filesystem::path& folder
 bool ReadProgramImageInto(const std::filesystem::path& folder,
                           const std::array<std::string, 4>& names, int32_t highest, size_t limit,
                           std::string_view board, core::MessageLog& log, int32_t& sizeKB,
-                          std::span<const size_t> sizes, ProgramImage& image);
+                          RomFileLines lines, ProgramImage& image);
 
 }  // namespace orvex::boards

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
 
 #include "boards/common/rom_files.h"
 #include "core/common/helpers.h"
@@ -27,18 +25,8 @@ std::string Hex4(int32_t value) {
     return s;
 }
 
-// The EPROMs the board's sockets take, 2764 to 27512. An image under 64 KB
-// still ends at FFFF.
-constexpr std::array<size_t, 4> kDotMatrixRomSizes = {0x2000, 0x4000, 0x8000, 0x10000};
-
 constexpr int32_t kBra = 0x20, kBne = 0x26, kBeq = 0x27, kTstDirect = 0x0D, kTstExtended = 0x7D;
 constexpr int32_t kSync = 0x13, kCwai = 0x3C;
-
-std::string KilobytesText(int32_t bytes) {
-    std::ostringstream out;
-    out << static_cast<double>(bytes) / 1024.0;
-    return out.str();
-}
 
 }  // namespace
 
@@ -64,6 +52,10 @@ DotMatrixBoard::DotMatrixBoard(core::MessageLog& log, debugger::DebuggerSettings
     notPolling_.fill(-1);
 }
 
+// The named files of any length joined in slot order, ending at FFFF. The
+// board is fitted as soon as the first slot names a file: a missing or
+// unreadable file, or a set larger than the board's 64 KB, ends the load
+// with the board still fitted and the image it had.
 bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
                                       const std::array<std::string, 4>& names) {
     log_.OutMSG(StatusLine(Level::Starting, "Loading Dot Matrix ROM"), 0);
@@ -72,43 +64,16 @@ bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
         enabled_ = false;
         return true;
     }
-    // Until the whole image is in, the board stays out of the main board's
-    // way: a failed load leaves it disabled rather than running from a
-    // reset vector nobody loaded, and says so.
-    enabled_ = false;
-    const auto failed = [this](std::string_view why) {
-        log_.OutMSG(StatusLine(Level::InitFail, why), 0);
-        log_.OutMSG("DOT Matrix Disabled", 0);
-        return false;
-    };
-    std::vector<uint8_t> image;
-    std::filesystem::path last;
+    log_.OutMSG("DOT Matrix Enabled", 0);
+    enabled_ = true;
     try {
-        for (const std::string& name : names) {
-            // An empty slot names no file; the named ones keep their order.
-            if (name.empty()) continue;
-            // A slot names a file in the ROM folder, never a path elsewhere.
-            const std::filesystem::path file = std::filesystem::path(name).filename();
-            const std::filesystem::path path = folder / file;
-            std::error_code ec;
-            if (file.empty() || file != std::filesystem::path(name) ||
-                !std::filesystem::is_regular_file(path, ec))
-                return failed("ROM File NOT Found");
-            log_.OutMSG(StatusLine(Level::Initialise, "ROM File Found"), 0);
-            const auto size = std::filesystem::file_size(path, ec);
-            if (ec || image.size() + size > rom_.size())
-                return failed("Dot Matrix ROM larger than 64KB");
-            std::ifstream in(path, std::ios::binary);
-            std::vector<uint8_t> bytes(static_cast<size_t>(size));
-            in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-            if (!in) return failed("ROM File NOT Found");
-            if (const std::string why = boards::RomSizeRefusal(
-                    name, bytes.size(), kDotMatrixRomSizes, "dot-matrix board");
-                !why.empty())
-                return failed(why);
-            image.insert(image.end(), bytes.begin(), bytes.end());
-            last = path;
-        }
+        // The board keeps no ROM size of its own: the figure goes unused.
+        int32_t lastSizeKB = 0;
+        const auto read = boards::ReadProgramImage(folder, names, boards::LastRomSlot(names),
+                                                   rom_.size(), "dot-matrix board", log_,
+                                                   lastSizeKB, boards::RomFileLines::Plain);
+        if (!read) return false;
+        const std::vector<uint8_t>& image = read->Bytes;
         std::fill(rom_.begin(), rom_.end(), 0);
         log_.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
         const size_t base = rom_.size() - image.size();
@@ -117,17 +82,16 @@ bool DotMatrixBoard::LoadDotMatrixROM(const std::filesystem::path& folder,
         pollLoop_ = {};
         Touched();
         notPolling_.fill(-1);
-        log_.OutMSG(StatusLine(Level::Config, KilobytesText(romSize_) + "KB DM ROM Detected"), 0);
+        log_.OutMSG(
+            StatusLine(Level::Config, boards::KilobyteText(image.size()) + "KB DM ROM Detected"),
+            0);
         log_.OutMSG(StatusLine(Level::Success, "DMROMSpace Loaded"), 0);
         log_.OutMSG(StatusLine(Level::Success, "DMROMSpace16 Loaded"), 0);
-        log_.OutMSG(StatusLine(Level::Success, "ROM " + last.string() + " Loaded Ok"), 0);
+        log_.OutMSG(StatusLine(Level::Success, "ROM " + read->LastPath.string() + " Loaded Ok"), 0);
     } catch (...) {
         errors_.LogCurrentException("LoadDotMatrixROM");
-        log_.OutMSG("DOT Matrix Disabled", 0);
         return false;
     }
-    log_.OutMSG("DOT Matrix Enabled", 0);
-    enabled_ = true;
     return true;
 }
 

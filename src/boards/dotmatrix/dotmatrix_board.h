@@ -107,10 +107,10 @@ class DotMatrixBoard {
                    core::ErrorList& errors, platform::MessageBoxes& boxes);
 
     // ROM load: the layout's four file-name slots of the current profile,
-    // in image order. An empty slot 0 disables the board. A missing file
-    // or an image over 64 KB fails the load with a status line; the board
-    // then stays disabled, so the main board never runs it from vectors
-    // it does not have.
+    // in image order. An empty slot 0 disables the board; a named one fits
+    // it. A missing or unreadable file or an image over 64 KB fails the
+    // load (false) with a status line; the board then stays fitted with the
+    // image it had, which its reset starts from.
     bool LoadDotMatrixROM(const std::filesystem::path& folder,
                           const std::array<std::string, 4>& names);
     // The emulator's clear between layouts.

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 
 #include "boards/common/rom_files.h"
 #include "boards/m1/m1_board.h"
@@ -11,20 +10,13 @@ namespace orvex::m1 {
 using core::StatusLine;
 namespace Level = core::LogLevel;
 
-namespace {
-
-// The EPROMs the board's program sockets take, 27128 to 27C040. An image
-// under 64 KB still ends at FFFF.
-constexpr std::array<size_t, 6> kM1RomSizes = {0x4000, 0x8000, 0x10000, 0x20000, 0x40000, 0x80000};
 static_assert(kM1ImageLimit <= core::kROMSpaceSize);
 
-}  // namespace
-
-// The profile's files joined in slot order: an image under 64 KB ends at
-// FFFF, a larger one fills the banks from 0. A missing or unreadable file,
-// a name that is no bare file name, or a set larger than the ROM image ends
-// the load with the image as it was, and the board refuses to start until
-// a load succeeds.
+// The profile's files of any length joined in slot order: an image under
+// 64 KB ends at FFFF, a larger one fills the banks from 0. A missing or
+// unreadable file, a name that is no bare file name, or a set larger than
+// the ROM image ends the load with the image as it was, which the board
+// still runs.
 bool M1Board::LoadM1ROM() {
     core::MessageLog& log = m_.Log;
     log.OutMSG(StatusLine(Level::Starting, "Loading M1 ROM"), 0);
@@ -34,10 +26,13 @@ bool M1Board::LoadM1ROM() {
         read = m1sys85::JoinRomFiles(
             romFolder_, romNames_, kM1ImageLimit,
             {[&](const std::string& name) {
-                 log.OutMSG(StatusLine(Level::Initialise, "ROM File " + name + " Found"), 0);
+                 log.OutMSG(StatusLine(Level::Initialise, "ROM File Found"), 0);
              },
              [&](const std::string& name) {
-                 log.OutMSG(StatusLine(Level::InitFail, "ROM File " + name + " NOT Found"), 0);
+                 log.OutMSG(StatusLine(Level::InitFail, "ROM File NOT Found"), 0);
+                 log.OutMSG(StatusLine(Level::InitFail,
+                                       "ROM file " + name + " is not in " + romFolder_.string()),
+                            0);
              },
              [&](const std::string& name) {
                  log.OutMSG(StatusLine(Level::InitFail,
@@ -53,27 +48,19 @@ bool M1Board::LoadM1ROM() {
         return false;
     }
     if (!read || joined.Bytes.empty()) return programLoaded_;
-    for (const auto& [name, size] : joined.Files) {
-        if (const std::string why = boards::RomSizeRefusal(name, size, kM1RomSizes, "M1");
-            !why.empty()) {
-            log.OutMSG(StatusLine(Level::InitFail, why), 0);
-            return programLoaded_;
-        }
-    }
     core::MemoryImages& mem = m_.Memory;
     const std::vector<uint8_t>& image = joined.Bytes;
     const size_t n = image.size();
-    // Every byte of the 512 KB the image does not cover is cleared, so that
-    // no bank shows an earlier, larger program. ROMSpace16 is not cleared
-    // with it: Build6809ROMSpace16 below writes every word.
+    // Only the first bank is cleared, and the image covers it from `at` on:
+    // the banks above keep what an earlier, larger program left there until
+    // an image reaches them. ROMSpace16 is not cleared with it:
+    // Build6809ROMSpace16 below writes every word.
     const size_t at = n < 0x10000 ? 0x10000 - n : 0;
     const auto begin = mem.ROMSpace.begin();
     std::fill(begin, begin + static_cast<std::ptrdiff_t>(at), uint8_t{0});
-    std::fill(begin + static_cast<std::ptrdiff_t>(at + n),
-              begin + static_cast<std::ptrdiff_t>(kM1ImageLimit), uint8_t{0});
     log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
     std::copy(image.begin(), image.end(), begin + static_cast<std::ptrdiff_t>(at));
-    log.OutMSG(StatusLine(Level::Config, m1sys85::KilobyteText(n) + "KB ROM Detected"), 0);
+    log.OutMSG(StatusLine(Level::Config, boards::KilobyteText(n) + "KB ROM Detected"), 0);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
     cpu6809::Build6809ROMSpace16(mem);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace16 Loaded"), 0);

@@ -1,6 +1,5 @@
 #include "boards/m1sys85/rom_files.h"
 
-#include <charconv>
 #include <fstream>
 #include <system_error>
 
@@ -69,13 +68,6 @@ bool JoinRomFiles(const std::filesystem::path& folder, const std::array<std::str
         image.Files.emplace_back(name, static_cast<size_t>(size));
     }
     return true;
-}
-
-std::string KilobyteText(size_t bytes) {
-    std::array<char, 32> text{};
-    const auto result =
-        std::to_chars(text.data(), text.data() + text.size(), static_cast<double>(bytes) / 1024.0);
-    return std::string(text.data(), result.ptr);
 }
 
 }  // namespace orvex::m1sys85

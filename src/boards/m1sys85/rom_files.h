@@ -36,7 +36,4 @@ struct JoinedImage {
 bool JoinRomFiles(const std::filesystem::path& folder, const std::array<std::string, 4>& names,
                   size_t limit, const RomFileLines& lines, JoinedImage& image);
 
-// n / 1024 in its shortest decimal form: "64", "128", "39.0625".
-std::string KilobyteText(size_t bytes);
-
 }  // namespace orvex::m1sys85

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -15,18 +14,15 @@ namespace Level = core::LogLevel;
 
 constexpr std::string_view kLoadError = "WARNING:A ROM Load Error Occured";
 
-// The EPROMs the board's program sockets take, 2764 to 27C040. An image
-// under 64 KB still ends at FFFF.
-constexpr std::array<size_t, 7> kMPU4RomSizes = {0x2000,  0x4000,  0x8000, 0x10000,
-                                                 0x20000, 0x40000, 0x80000};
-
 }  // namespace
 
+// The profile's files of any length joined in slot order; an image under
+// 64 KB ends at FFFF, a larger one fills the banks from 0. A set longer than
+// the image keeps its first 512 KB. A missing, empty or unreadable file ends
+// the load with the previous image, which the board still runs.
 bool MPU4Board::LoadMPU4ROM() {
     core::MessageLog& log = m_.Log;
     log.OutMSG(StatusLine(Level::Starting, "Loading MPU4 ROM"), 0);
-    // A failed load leaves no program to start: the image is stale or empty.
-    programLoaded_ = false;
     const int32_t highest = boards::LastRomSlot(romNames_);
     if (highest < 0) return false;
 
@@ -47,20 +43,21 @@ bool MPU4Board::LoadMPU4ROM() {
         log.OutMSG(StatusLine(Level::Initialise, "ROM File Found"), 0);
         std::string why;
         const size_t used = image.size();
-        const bool read = boards::AppendRomFile(*path, core::kROMSpaceSize, "MPU4", why, image);
-        const size_t size = image.size() - used;
-        if (read) why = boards::RomSizeRefusal(name, size, kMPU4RomSizes, "MPU4");
-        if (!read || !why.empty()) {
+        uintmax_t size = 0;
+        if (!boards::AppendRomFileUpTo(*path, core::kROMSpaceSize, why, image, size)) {
             log.OutMSG(kLoadError, 0);
             log.OutMSG(StatusLine(Level::InitFail, why), 0);
             return false;
         }
+        if (image.size() - used < size) {
+            log.OutMSG(kLoadError, 0);
+            log.OutMSG(StatusLine(Level::Warning, "ROM file " + name + " is cut at " +
+                                                      std::to_string(core::kROMSpaceSize / 1024) +
+                                                      " KB in all"),
+                       0);
+        }
         lastSizeKB = static_cast<int32_t>(size / 1024);
         lastPath = *path;
-    }
-    if (image.empty()) {
-        log.OutMSG(kLoadError, 0);
-        return false;
     }
     romSizeKB_ = lastSizeKB;
 

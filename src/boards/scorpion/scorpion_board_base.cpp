@@ -1,8 +1,6 @@
 #include "boards/scorpion/scorpion_board_base.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <chrono>
 #include <vector>
 
@@ -18,19 +16,6 @@ namespace {
 
 using core::StatusLine;
 namespace Level = core::LogLevel;
-
-// t / 1024 as the size line writes it: 64 for 65,536 bytes, 12.5 for 12,800.
-std::string KBText(size_t bytes) {
-    char buffer[32];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(bytes) / 1024.0);
-    return std::string(buffer, result.ptr);
-}
-
-// The EPROMs the boards' program sockets take, 2764 to 27C040. An image
-// under 64 KB still ends at FFFF.
-constexpr std::array<size_t, 7> kScorpRomSizes = {0x2000,  0x4000,  0x8000, 0x10000,
-                                                  0x20000, 0x40000, 0x80000};
 
 // Each switch's state shifted to its bit, as the column's byte.
 int32_t ScorpSwitchColumn(const machine::SwitchMatrix& switches, int32_t profile, int32_t column) {
@@ -121,12 +106,12 @@ bool ScorpBoardBase::LoadScorpROM() {
     core::MessageLog& log = m_.Log;
     log.OutMSG(StatusLine(Level::Starting, "Loading " + boardName_ + " ROM"), 0);
     if (romNames_[0].empty()) return false;
-    programLoaded_ = false;
     const int32_t highest = boards::LastRomSlot(romNames_);
     try {
+        // A failed load keeps the previous image, which the board still runs.
         if (!boards::ReadProgramImageInto(romFolder_, romNames_, highest, core::kROMSpaceSize,
                                           boardName_ == "Scorp1" ? "Scorpion 1" : "Scorpion 2", log,
-                                          romSizeKB_, kScorpRomSizes, romImage_))
+                                          romSizeKB_, boards::RomFileLines::Plain, romImage_))
             return false;
         const std::vector<uint8_t>& image = romImage_.Bytes;
         core::MemoryImages& mem = m_.Memory;
@@ -139,7 +124,7 @@ bool ScorpBoardBase::LoadScorpROM() {
         std::fill(mem.ROMSpace.begin() + static_cast<ptrdiff_t>(at + t), mem.ROMSpace.end(),
                   uint8_t{0});
         log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
-        log.OutMSG(StatusLine(Level::Config, KBText(t) + "KB ROM Detected"), 0);
+        log.OutMSG(StatusLine(Level::Config, boards::KilobyteText(t) + "KB ROM Detected"), 0);
         std::copy(image.begin(), image.end(), mem.ROMSpace.begin() + static_cast<ptrdiff_t>(at));
         if (skip) {
             log.OutMSG(StatusLine(Level::Skipped, "ROM Descramble Skipped"), 0);
@@ -155,6 +140,8 @@ bool ScorpBoardBase::LoadScorpROM() {
                    0);
     } catch (...) {
         m_.Errors.LogCurrentException("Load" + boardName_ + "ROM");
+        // The image may be part written: no program is known whole.
+        programLoaded_ = false;
         return false;
     }
     programLoaded_ = true;

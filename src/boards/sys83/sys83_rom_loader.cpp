@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,54 +16,36 @@ using core::StatusLine;
 namespace Level = core::LogLevel;
 
 constexpr size_t kSYS83ImageLimit = 0x10000;
-// The EPROMs the board's program sockets take, 2716 to 27512. An image
-// under 64 KB still ends at FFFF.
-constexpr std::array<size_t, 6> kSYS83RomSizes = {0x800, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000};
-
-// "32", "0.5": the size in KB in its shortest decimal form.
-std::string KBText(size_t bytes) {
-    std::string text = std::to_string(bytes / 1024);
-    size_t rest = bytes % 1024;
-    if (rest == 0) return text;
-    text += '.';
-    while (rest != 0) {
-        rest *= 10;
-        text += static_cast<char>('0' + rest / 1024);
-        rest %= 1024;
-    }
-    return text;
-}
-
 }  // namespace
 
 // The program files of the profile, joined in slot order, end at FFFF; the
 // upper 32 KB is then descrambled. A name that is no bare file name, an
-// empty slot below a named one, a missing file or a set larger than 64 KB
-// ends the load with the image as it was.
+// empty slot below a named one, a missing, empty or unreadable file or a set
+// larger than 64 KB ends the load with the image as it was, which the board
+// still runs.
 bool SYS83Board::LoadSYS83ROM() {
     core::MessageLog& log = m_.Log;
     log.OutMSG(StatusLine(Level::Starting, "Loading System 83 ROM"), 0);
-    programLoaded_ = false;
     const int32_t highest = boards::LastRomSlot(romNames_);
     if (highest < 0) return false;
     std::vector<uint8_t> image;
     try {
-        auto read = boards::ReadProgramImage(romFolder_, romNames_, highest, kSYS83ImageLimit,
-                                             "System 83", log, romSizeKB_, kSYS83RomSizes);
+        auto read =
+            boards::ReadProgramImage(romFolder_, romNames_, highest, kSYS83ImageLimit, "System 83",
+                                     log, romSizeKB_, boards::RomFileLines::Named);
         if (!read) return false;
         image = std::move(read->Bytes);
     } catch (...) {
         m_.Errors.LogCurrentException("LoadSYS83ROM");
         return false;
     }
-    if (image.empty()) return false;
     core::MemoryImages& mem = m_.Memory;
     std::fill_n(mem.ROMSpace.begin(), kSYS83ImageLimit, uint8_t{0});
     log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
     const size_t n = image.size();
     std::copy(image.begin(), image.end(),
               mem.ROMSpace.begin() + static_cast<ptrdiff_t>(0x10000 - n));
-    log.OutMSG(StatusLine(Level::Config, KBText(n) + "KB ROM Detected"), 0);
+    log.OutMSG(StatusLine(Level::Config, boards::KilobyteText(n) + "KB ROM Detected"), 0);
     log.OutMSG(StatusLine(Level::Success, "ROMSpace Loaded"), 0);
     // Descrambled from a copy of the socket image straight into place.
     const auto upper = std::make_unique_for_overwrite<uint8_t[]>(0x8000);

@@ -69,8 +69,8 @@ using SYS85CPU = cpu6809::M6809<SYS85Bus, cpu6809::Sys85Traits>;
 
 inline constexpr int32_t kSYS85CyclesPerSecond = 1000000;
 inline constexpr size_t kSYS85RAMSize = 0x2000;
-// The descrambler works within one 64 KB bank.
-inline constexpr size_t kSYS85ImageLimit = 0x10000;
+// The ROM image's eight banks; the descrambler works within each 64 KB bank.
+inline constexpr size_t kSYS85ImageLimit = 0x80000;
 inline constexpr int32_t kSYS85TimerPeriod = 1000;
 inline constexpr int32_t kSYS85BlockPasses = 1000;
 

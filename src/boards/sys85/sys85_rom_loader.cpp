@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 
 #include "boards/common/rom_files.h"
 #include "boards/m1sys85/rom_files.h"
@@ -12,20 +11,11 @@ namespace orvex::sys85 {
 using core::StatusLine;
 namespace Level = core::LogLevel;
 
-namespace {
-
-// The EPROMs the board's program sockets take, 2764 to 27512: whole 8 KB
-// blocks, as the descrambler works in. An image under 64 KB still ends at
-// FFFF.
-constexpr std::array<size_t, 4> kSYS85RomSizes = {0x2000, 0x4000, 0x8000, 0x10000};
-
-}  // namespace
-
-// The profile's files joined in slot order and put through the descrambler
-// (unless the settings ask for the image as read, which then ends at FFFF).
-// A missing or unreadable file, a name that is no bare file name, or a set
-// larger than the 64 KB the board sees ends the load with the image as it
-// was, and the board refuses to start until a load succeeds.
+// The profile's files of any length joined in slot order and put through
+// the descrambler (unless the settings ask for the image as read, which then
+// ends at FFFF when under 64 KB). A missing or unreadable file, a name that
+// is no bare file name, or a set larger than the ROM image ends the load
+// with the image as it was, which the board still runs.
 bool SYS85Board::LoadSYS85ROM() {
     core::MessageLog& log = m_.Log;
     log.OutMSG(StatusLine(Level::Starting, "Loading System 85 ROM"), 0);
@@ -42,7 +32,7 @@ bool SYS85Board::LoadSYS85ROM() {
              },
              [&](const std::string& name) {
                  log.OutMSG(StatusLine(Level::InitFail,
-                                       "ROM file " + name + " does not fit the System 85's 64 KB"),
+                                       "ROM file " + name + " does not fit the System 85's 512 KB"),
                             0);
              },
              [&](const std::string& name) {
@@ -54,13 +44,6 @@ bool SYS85Board::LoadSYS85ROM() {
         return false;
     }
     if (!read || joined.Bytes.empty()) return programLoaded_;
-    for (const auto& [name, size] : joined.Files) {
-        if (const std::string why = boards::RomSizeRefusal(name, size, kSYS85RomSizes, "System 85");
-            !why.empty()) {
-            log.OutMSG(StatusLine(Level::InitFail, why), 0);
-            return programLoaded_;
-        }
-    }
     core::MemoryImages& mem = m_.Memory;
     const std::vector<uint8_t>& image = joined.Bytes;
     const size_t n = image.size();
@@ -68,7 +51,7 @@ bool SYS85Board::LoadSYS85ROM() {
     std::fill_n(mem.ROMSpace.begin(), 0x10000, uint8_t{0});
     std::fill_n(mem.ROMSpace16.begin(), 0x10000, uint16_t{0});
     log.OutMSG(StatusLine(Level::Config, "ROM array cleared"), 0);
-    const std::string sizeLine = m1sys85::KilobyteText(n) + "KB ROM Detected";
+    const std::string sizeLine = boards::KilobyteText(n) + "KB ROM Detected";
     log.OutMSG(StatusLine(Level::Config, sizeLine), 0);
     const size_t at = (avoid && n < 0x10000) ? 0x10000 - n : 0;
     std::copy(image.begin(), image.end(), mem.ROMSpace.begin() + static_cast<std::ptrdiff_t>(at));
