@@ -246,9 +246,16 @@ class M1SYS85Board : public boards::ProgramBoard {
         m_.Running.Stop();
         m_.Run.SingleStep = 0;
     }
+    // A stop shows where the board stopped: the panel and the debugger's
+    // views are refreshed before the stop is reported.
     void StopPass() {
         boards::LeaveLoop(
-            inLoop_, loop_.FrameCycleCount, [this] { UpdatePeripherals(); }, m_.Log, "m6809");
+            inLoop_, loop_.FrameCycleCount,
+            [this] {
+                UpdatePeripherals();
+                Self().DisplayDebug();
+            },
+            m_.Log, "m6809");
     }
     // Whether the 20 ms speed window closed, with the frame length and the
     // speed meter taken from it.
