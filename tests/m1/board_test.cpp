@@ -658,6 +658,32 @@ TEST_F(M1BoardTest, AHaltRefreshesTheHardwareViewAtTheStop) {
     }
 }
 
+// A meter too wide for the eight-digit reading keeps the long-term reading
+// and says so once while it stays too wide, not at every frame; the M1 and
+// the System 85 share this refresh.
+TEST_F(M1BoardTest, AMeterTooHighForItsReadingIsReportedOnce) {
+    machine::MeterRecord& meter = emu->Meters.At(2, emu->CurrentProfile);
+    meter.MeterSelect = 3;  // token in
+    const size_t kTokenIn = 2;
+    const struct {
+        int32_t value;
+        double reading;
+        size_t boxes;
+    } frames[] = {
+        {12345678, 12345678, 0}, {100000000, 12345678, 1}, {100000001, 12345678, 1},
+        {99999999, 99999999, 1}, {-10000000, 99999999, 2},
+    };
+    const size_t before = boxes.shown.size();
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.value);
+        meter.MeterValue = f.value;
+        Board().UpdatePeripherals();
+        EXPECT_EQ(stats.longTerm[kTokenIn], f.reading);
+        ASSERT_EQ(boxes.shown.size() - before, f.boxes);
+    }
+    EXPECT_EQ(boxes.shown.back().text, "Meter Value Too High!");
+}
+
 // A program that writes the watchdog once is reset 50 blocks of 1000 passes
 // later and starts afresh; one that never writes it runs on.
 TEST_F(M1BoardTest, TheWatchdogResetsOnceBetweenSlices) {

@@ -206,7 +206,12 @@ class M1SYS85Board : public boards::ProgramBoard {
             RefreshLampLevels(m_.Layout, m_.Config.MinDimLevel,
                               AnyCoinPaying(m_.Solenoids, m_.CurrentProfile), s_.Random);
             RefreshSegmentLevels(m_.Layout);
-            CopyLongTermMeters(m_.Meters, m_.CurrentProfile, s_.Statistics);
+            // The box is shown once while a meter stays too high, not at
+            // every frame.
+            const bool tooHigh = CopyLongTermMeters(m_.Meters, m_.CurrentProfile, s_.Statistics);
+            if (tooHigh && !meterTooHighShown_)
+                s_.Boxes.Show("Meter Value Too High!", platform::MsgBoxButtons::OK, "Orvex");
+            meterTooHighShown_ = tooHigh;
             SyncReelsToLayout();
         } catch (...) {
             m_.Errors.LogCurrentException(std::string("Update") + Derived::kLogName +
@@ -339,6 +344,7 @@ class M1SYS85Board : public boards::ProgramBoard {
     int64_t irqEntries_ = 0;
     int64_t firqEntries_ = 0;
     bool inLoop_ = false;
+    bool meterTooHighShown_ = false;
     // Settled between slices, when the debugger can change: whether
     // accesses go to the watches and traces.
     bool watchAccesses_ = false;
