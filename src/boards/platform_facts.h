@@ -81,6 +81,16 @@ struct TestSwitch {
     int32_t Hold = 0;
 };
 
+// The colour the peripherals viewer gives the alphanumeric text, from the
+// display's brightness code b: 56000 + 256 x b as a classic colour number,
+// or a plain green of 4 x b + 127.
+enum class ViewerAlphaTint { Classic, Green };
+
+// How the peripherals viewer works out a reel's opto and step: from the
+// position alone (lit from position 3 on, 0-2 with the opto inverted), or
+// from the reel's own opto line with a reversed reel counted back from 95.
+enum class ViewerReelSense { Position, OptoLine };
+
 // What the debugger's peripherals viewer shows of a board besides its
 // lamps and reels: the displays the board drives.
 struct ViewerDisplayKinds {
@@ -92,6 +102,8 @@ struct ViewerDisplayKinds {
     bool DotMatrix = false;
     // The eight columns of the lamp multiplex and the on-time each holds.
     bool MuxCounters = false;
+    ViewerAlphaTint AlphaTint = ViewerAlphaTint::Classic;
+    ViewerReelSense Reels = ViewerReelSense::Position;
 };
 
 struct PlatformFacts {

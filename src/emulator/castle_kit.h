@@ -29,7 +29,10 @@ inline constexpr boards::PlatformFacts kCastleFacts{
     .SecondProcessor = false,
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x2000, 0x4000, 0x4000},
-    .Viewer = {.Alpha = true, .Segments = true, .MuxCounters = true},
+    .Viewer = {.Alpha = true,
+               .Segments = true,
+               .MuxCounters = true,
+               .AlphaTint = boards::ViewerAlphaTint::Green},
     .Reset = {"", "Castle Rev 1E Tech Reset..."},
     .Panel = {},
 };

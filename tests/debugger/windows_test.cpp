@@ -394,6 +394,42 @@ TEST_F(DebuggerWindows, PeripheralsViewerFillsOnlyWhenEnabled) {
     EXPECT_EQ(PeripheralsViewerModel::LampTip(200), "Lamp 200");
 }
 
+// Each board tints the display text and reads its reels in its own way:
+// a reversed reel at step 5 whose opto line is low, display brightness 10.
+TEST_F(DebuggerWindows, PeripheralsViewerFollowsEachBoardsDisplayAndReelRules) {
+    struct Case {
+        core::TechType tech;
+        int32_t colour;
+        bool optoLit;
+        int32_t steps;
+    };
+    constexpr int32_t kClassic = 56000 + 256 * 10;
+    constexpr int32_t kGreen = 256 * (4 * 10 + 127);
+    const Case cases[] = {
+        {core::TechType::MPU4, kClassic, true, 5},
+        {core::TechType::M1, kGreen, false, 90},
+        {core::TechType::System85, kClassic, false, 90},
+        {core::TechType::CastleRev1E, kGreen, true, 5},
+    };
+    PeripheralsViewerModel viewer(*emu);
+    viewer.EnableChk.Set(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(core::PlatformNames[static_cast<size_t>(c.tech)]);
+        emu->CurrentTech = c.tech;
+        emu->Layout.Alphas[0].AlphaBrightness = 10;
+        render::ReelRecord& reel = emu->Layout.Reels[1];
+        reel.ReelPosition = 5;
+        reel.ReelOpto = 0;
+        reel.ReelOptoInv = 0;
+        reel.ReelReverse = 1;
+        viewer.UpdatePeripherals();
+        EXPECT_EQ(viewer.AlphaColour, c.colour);
+        EXPECT_EQ(viewer.Reels[1].OptoLit, c.optoLit);
+        EXPECT_EQ(viewer.Reels[1].CurrentSteps, c.steps);
+        EXPECT_EQ(viewer.Reels[1].InnerTop, -140 * c.steps);
+    }
+}
+
 }  // namespace
 }  // namespace orvex::debugger
 

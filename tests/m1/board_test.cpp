@@ -614,6 +614,76 @@ TEST(M1Halt, BreaksSetWhileRunningStopAQuietRun) {
     }
 }
 
+// A halt between frames leaves the hardware window showing the stopped
+// processor, not the frame before it: the stop refreshes the debugger.
+TEST_F(M1BoardTest, AHaltRefreshesTheHardwareViewAtTheStop) {
+    const std::vector<uint8_t> code = {
+        0x8E, 0x00, 0x40,  // E000 LDX #$40
+        0x30, 0x1F,        // E003 LEAX -1,X
+        0x26, 0xFC,        // E005 BNE E003
+        0x7C, 0x01, 0x00,  // E007 INC $0100
+        0x20, 0xF4,        // E00A BRA E000
+    };
+    struct Case {
+        const char* name;
+        void (*set)(debugger::DebuggerState&);
+    };
+    const Case cases[] = {
+        {"write watch",
+         [](debugger::DebuggerState& d) {
+             d.WriteWatches[0].Enabled = 1;
+             d.WriteWatches[0].Address = 0x0100;
+             d.WriteWatches[0].Data = 3;
+         }},
+        {"PC break",
+         [](debugger::DebuggerState& d) {
+             d.BreakPCEnabled = 1;
+             d.BreakPCAddress = 0xE00A;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rebuild();
+        emu->SetHaltHooks([this](core::TechType) { Board().Stop(); }, [] {});
+        Program(code);
+        emu->Debug.MainDebugState = {};
+        emu->Debug.DebugDisabled[0] = 0;
+        c.set(emu->Debug.MainDebugState);
+        ASSERT_TRUE(Board().Start());
+        for (int slice = 0; slice < 100 && Board().Running(); ++slice) Board().RunSlice();
+        ASSERT_FALSE(Board().Running());
+        const cpu6809::M6809Registers& r = Board().CPU().regs;
+        EXPECT_EQ(Board().HardwareView().RegPC, r.pc);
+        EXPECT_EQ(Board().HardwareView().TotalCyclesOut, r.TotalCycles);
+    }
+}
+
+// A meter too wide for the eight-digit reading keeps the long-term reading
+// and says so once while it stays too wide, not at every frame; the M1 and
+// the System 85 share this refresh.
+TEST_F(M1BoardTest, AMeterTooHighForItsReadingIsReportedOnce) {
+    machine::MeterRecord& meter = emu->Meters.At(2, emu->CurrentProfile);
+    meter.MeterSelect = 3;  // token in
+    const size_t kTokenIn = 2;
+    const struct {
+        int32_t value;
+        double reading;
+        size_t boxes;
+    } frames[] = {
+        {12345678, 12345678, 0}, {100000000, 12345678, 1}, {100000001, 12345678, 1},
+        {99999999, 99999999, 1}, {-10000000, 99999999, 2},
+    };
+    const size_t before = boxes.shown.size();
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.value);
+        meter.MeterValue = f.value;
+        Board().UpdatePeripherals();
+        EXPECT_EQ(stats.longTerm[kTokenIn], f.reading);
+        ASSERT_EQ(boxes.shown.size() - before, f.boxes);
+    }
+    EXPECT_EQ(boxes.shown.back().text, "Meter Value Too High!");
+}
+
 // A program that writes the watchdog once is reset 50 blocks of 1000 passes
 // later and starts afresh; one that never writes it runs on.
 TEST_F(M1BoardTest, TheWatchdogResetsOnceBetweenSlices) {

@@ -208,6 +208,31 @@ TEST(SYS85AutoSpeed, TheLadderAddsItsRulesAndClamps) {
     EXPECT_EQ(SYS85AutoSpeedStep(239990, 5000), machine::kMaxCyclesPerFrame);
 }
 
+// A halt between frames leaves the hardware window showing the stopped
+// processor, not the frame before it: the stop refreshes the debugger.
+TEST_F(SYS85BoardTest, AHaltRefreshesTheHardwareViewAtTheStop) {
+    emu->SetHaltHooks([this](core::TechType) { Board().Stop(); }, [] {});
+    Program({
+        0x8E, 0x00, 0x40,  // 8000 LDX #$40
+        0x30, 0x1F,        // 8003 LEAX -1,X
+        0x26, 0xFC,        // 8005 BNE 8003
+        0x7C, 0x01, 0x00,  // 8007 INC $0100
+        0x20, 0xF4,        // 800A BRA 8000
+    });
+    debugger::DebuggerState& d = emu->Debug.MainDebugState;
+    emu->Debug.DebugDisabled[0] = 0;
+    d.WriteWatches[0].Enabled = 1;
+    d.WriteWatches[0].Address = 0x0100;
+    d.WriteWatches[0].Data = 3;
+    ASSERT_TRUE(Board().Start());
+    for (int slice = 0; slice < 100 && Board().Running(); ++slice) Board().RunSlice();
+    ASSERT_FALSE(Board().Running());
+    const cpu6809::M6809Registers& r = Board().CPU().regs;
+    EXPECT_EQ(Board().HardwareView().RegPC, r.pc);
+    EXPECT_EQ(Board().HardwareView().TotalCyclesOut, r.TotalCycles);
+    EXPECT_EQ(RamWord(0x0100) >> 8, 3);
+}
+
 TEST_F(SYS85BoardTest, RomSetsAreCheckedAndPlaced) {
     WriteRom("a.bin", std::vector<uint8_t>(0x8000, 0xA5));
     config.AvoidDescramble = 1;

@@ -93,19 +93,26 @@ inline void RefreshSegmentLevels(render::LayoutModel& layout) {
     }
 }
 
-// A count of more than eight digits has no reading and leaves it as it was.
-inline void CopyLongTermMeters(const machine::MeterTable& meters, int32_t profile,
+// A count whose text is wider than eight characters has no reading and
+// leaves it as it was; returns whether any meter held such a count.
+inline bool CopyLongTermMeters(const machine::MeterTable& meters, int32_t profile,
                                boards::MoneyStatistics& statistics) {
     static constexpr boards::MoneyKind kKinds[] = {
         boards::MoneyKind::CashIn,   boards::MoneyKind::CashOut, boards::MoneyKind::TokenIn,
         boards::MoneyKind::TokenOut, boards::MoneyKind::Refill,  boards::MoneyKind::VTP};
     constexpr int32_t kMaxReading = 99999999;
+    constexpr int32_t kMinReading = -9999999;  // eight characters with its sign
+    bool tooHigh = false;
     for (int32_t m = 0; m < machine::kMeterCount; ++m) {
         const machine::MeterRecord& meter = meters.At(m, profile);
         if (meter.MeterSelect < 1 || meter.MeterSelect > 6) continue;
-        if (meter.MeterValue < 0 || meter.MeterValue > kMaxReading) continue;
+        if (meter.MeterValue < 0 || meter.MeterValue > kMaxReading) {
+            tooHigh |= meter.MeterValue > kMaxReading || meter.MeterValue < kMinReading;
+            continue;
+        }
         statistics.SetLongTerm(kKinds[meter.MeterSelect - 1], meter.MeterValue);
     }
+    return tooHigh;
 }
 
 }  // namespace orvex::m1sys85

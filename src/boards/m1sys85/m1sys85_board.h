@@ -206,7 +206,12 @@ class M1SYS85Board : public boards::ProgramBoard {
             RefreshLampLevels(m_.Layout, m_.Config.MinDimLevel,
                               AnyCoinPaying(m_.Solenoids, m_.CurrentProfile), s_.Random);
             RefreshSegmentLevels(m_.Layout);
-            CopyLongTermMeters(m_.Meters, m_.CurrentProfile, s_.Statistics);
+            // The box is shown once while a meter stays too high, not at
+            // every frame.
+            const bool tooHigh = CopyLongTermMeters(m_.Meters, m_.CurrentProfile, s_.Statistics);
+            if (tooHigh && !meterTooHighShown_)
+                s_.Boxes.Show("Meter Value Too High!", platform::MsgBoxButtons::OK, "Orvex");
+            meterTooHighShown_ = tooHigh;
             SyncReelsToLayout();
         } catch (...) {
             m_.Errors.LogCurrentException(std::string("Update") + Derived::kLogName +
@@ -246,9 +251,16 @@ class M1SYS85Board : public boards::ProgramBoard {
         m_.Running.Stop();
         m_.Run.SingleStep = 0;
     }
+    // A stop shows where the board stopped: the panel and the debugger's
+    // views are refreshed before the stop is reported.
     void StopPass() {
         boards::LeaveLoop(
-            inLoop_, loop_.FrameCycleCount, [this] { UpdatePeripherals(); }, m_.Log, "m6809");
+            inLoop_, loop_.FrameCycleCount,
+            [this] {
+                UpdatePeripherals();
+                Self().DisplayDebug();
+            },
+            m_.Log, "m6809");
     }
     // Whether the 20 ms speed window closed, with the frame length and the
     // speed meter taken from it.
@@ -332,6 +344,7 @@ class M1SYS85Board : public boards::ProgramBoard {
     int64_t irqEntries_ = 0;
     int64_t firqEntries_ = 0;
     bool inLoop_ = false;
+    bool meterTooHighShown_ = false;
     // Settled between slices, when the debugger can change: whether
     // accesses go to the watches and traces.
     bool watchAccesses_ = false;

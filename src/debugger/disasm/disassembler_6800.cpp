@@ -21,9 +21,9 @@ std::string IndexedOperand(int32_t offset) {
 }  // namespace
 
 // The bit instructions carry a mask and then an address or offset: both are
-// shown, the mask first as the instruction takes them. An undefined opcode
-// (length 0) moves the listing on by one byte rather than repeating the same
-// line to the end.
+// shown, the mask first as the instruction takes them. The listing moves on
+// by the table's length: where that is 0 (the HD6303Y's undefined opcodes)
+// it stays on the byte it cannot decode, and every later line repeats it.
 std::string DisassembleFamilyListing(const DisassemblyMemory& memory,
                                      const DisassemblyTables& tables,
                                      const std::array<cpu6800::OpcodeInfo, 256>& opcodes,
@@ -78,8 +78,7 @@ std::string DisassembleFamilyListing(const DisassemblyMemory& memory,
             default: text += head + H2(op) + TAB + TAB + mn; break;
         }
         text += "\r\n";
-        const int32_t length = tables.Length[static_cast<size_t>(op)];
-        address += length > 0 ? length : 1;
+        address += tables.Length[static_cast<size_t>(op)];
     }
     return text;
 }

@@ -42,13 +42,21 @@ void PeripheralsViewerModel::UpdatePeripherals() {
         Displays = emulator::ViewerPicture{};
     if (Displays.Kinds.Alpha) {
         AlphaDisplay[0] = AlphaDisplay[1] = Displays.AlphaText;
-        AlphaColour = 56000 + 256 * Displays.AlphaBrightness;
+        const int32_t b = Displays.AlphaBrightness;
+        AlphaColour = Displays.Kinds.AlphaTint == boards::ViewerAlphaTint::Green
+                          ? 256 * (4 * b + 127)
+                          : 56000 + 256 * b;
     }
     SecondAlphaPlaced = layout.Alphas[1].AlphaVisible != 0;
     for (size_t i = 0; i < Reels.size() && i < layout.Reels.size(); ++i) {
         const render::ReelRecord& reel = layout.Reels[i];
-        const int32_t position = reel.ReelPosition;
-        if (position >= 0) Reels[i].OptoLit = reel.ReelOptoInv != 0 ? position <= 2 : position > 2;
+        int32_t position = reel.ReelPosition;
+        if (Displays.Kinds.Reels == boards::ViewerReelSense::OptoLine) {
+            Reels[i].OptoLit = reel.ReelOpto != 0;
+            if (reel.ReelReverse != 0) position = 95 - position;
+        } else if (position >= 0) {
+            Reels[i].OptoLit = reel.ReelOptoInv != 0 ? position <= 2 : position > 2;
+        }
         Reels[i].CurrentSteps = position;
         Reels[i].InnerTop = -140 * position;
     }
