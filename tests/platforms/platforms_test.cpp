@@ -26,6 +26,7 @@
 #include "core/shell/emulator_clear.h"
 #include "core/shell/main_menu.h"
 #include "core/shell/money_statistics.h"
+#include "core/shell/services.h"
 #include "core/shell/shell_state.h"
 #include "core/temp_folder.h"
 #include "debugger/windows/main_debug_model.h"
