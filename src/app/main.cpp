@@ -35,7 +35,8 @@ void SetUpProgramFolder(const orvex::platform::Environment& env) {
     // The program starts whatever happens here; what failed is said.
     try {
         const auto paths = orvex::core::Paths::FromEnvironment(env);
-        const first::SeedReport report = first::SeedProgramFolder(*shared, paths);
+        auto settings = orvex::platform::SettingsStore::ForUser(env);
+        const first::SeedReport report = first::SetUpInstallation(*shared, paths, settings);
         if (report.madeProgramFolder) {
             std::printf("Orvex: made the program folder %s (set ORVEX_HOME to keep it elsewhere)\n",
                         paths.ProgramFolder().c_str());

@@ -148,6 +148,7 @@ SeedReport SeedProgramFolder(const fs::path& shared, const core::Paths& paths) {
     SeedReport report;
     const fs::path& home = paths.ProgramFolder();
     report.madeProgramFolder = !Exists(home);
+    report.newInstallation = report.madeProgramFolder;
     const auto fail = [&](const fs::path& what, std::string_view why) {
         report.errors.push_back(what.string() + ": " + std::string(why));
     };
@@ -217,6 +218,7 @@ SeedReport SeedProgramFolder(const fs::path& shared, const core::Paths& paths) {
                     target,
                     layoutfiles::ReadWholeFile(walk->path(), layoutfiles::kMaxPackFileSize));
                 report.copied.push_back(name);
+                if (pack) report.newInstallation = true;
             }
             // Whatever is not in the record was there or is now.
             if (!pack) seeded.insert(name);
@@ -232,6 +234,18 @@ SeedReport SeedProgramFolder(const fs::path& shared, const core::Paths& paths) {
         } catch (const std::exception& e) {
             fail(record, e.what());
         }
+    }
+    return report;
+}
+
+SeedReport SetUpInstallation(const fs::path& shared, const core::Paths& paths,
+                             platform::SettingsStore& settings) {
+    SeedReport report = SeedProgramFolder(shared, paths);
+    if (!report.newInstallation) return report;
+    try {
+        settings.SaveSetting("AeroEnable", "1");
+    } catch (const std::exception& e) {
+        report.errors.push_back(settings.File().string() + ": " + e.what());
     }
     return report;
 }

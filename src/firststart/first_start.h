@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/common/paths.h"
+#include "platform/settings_store.h"
 
 namespace orvex::firststart {
 
@@ -31,6 +32,8 @@ std::filesystem::path RunningExecutable();
 
 struct SeedReport {
     bool madeProgramFolder = false;
+    // A pack arrived: the folder was made, or an installation renewed it.
+    bool newInstallation = false;
     std::vector<std::string> copied;  // paths relative to the program folder
     // Seeded files renamed to the installation's new name ("old -> new").
     std::vector<std::string> renamed;
@@ -40,6 +43,12 @@ struct SeedReport {
 // Brings the program folder of `paths` up to date from `shared`. Failures
 // are reported, never thrown: the program starts either way.
 SeedReport SeedProgramFolder(const std::filesystem::path& shared, const core::Paths& paths);
+
+// SeedProgramFolder, and after a new installation the start-up setting
+// "AeroEnable" = "1" that every installation leaves for the program to read
+// (a failure to write it is one more error line).
+SeedReport SetUpInstallation(const std::filesystem::path& shared, const core::Paths& paths,
+                             platform::SettingsStore& settings);
 
 // The version of a component or sound pack file; nullopt when unreadable.
 std::optional<int32_t> PackFileVersion(const std::filesystem::path& pack);

@@ -146,6 +146,24 @@ TEST_F(FirstStartTest, OnlyMissingOrOlderPacksAreReplacedAndUserFilesKept) {
     }
 }
 
+TEST_F(FirstStartTest, AnInstallationLeavesAeroEnableOnAndAPlainStartLeavesTheUsersChoice) {
+    platform::SettingsStore settings(root / "config/settings.ini");
+    const auto aero = [&] { return settings.GetSetting("AeroEnable"); };
+
+    EXPECT_TRUE(SetUpInstallation(shared, core::Paths(home), settings).errors.empty());
+    EXPECT_EQ(aero(), "1");
+
+    // The user turns it off; starting again with the same installation keeps that.
+    settings.SaveSetting("AeroEnable", "0");
+    EXPECT_FALSE(SetUpInstallation(shared, core::Paths(home), settings).newInstallation);
+    EXPECT_EQ(aero(), "0");
+
+    // A newer installation's packs arrive: the setting is written again.
+    Put(shared / "Components/Sound.spf", Pack(8, "sounds"));
+    EXPECT_TRUE(SetUpInstallation(shared, core::Paths(home), settings).newInstallation);
+    EXPECT_EQ(aero(), "1");
+}
+
 TEST_F(FirstStartTest, AFailureIsReportedAndTheRestStillSeeded) {
     // Something of the user's where a folder or a file belongs is left alone.
     Put(home / "Libraries/Layouts", "mine");

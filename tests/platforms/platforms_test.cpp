@@ -4,7 +4,8 @@
 // Test and Test2 press and release the board's own switches; a RAM write
 // watch and the interrupt halt boxes stop it; its peripherals viewer shows
 // its displays; its full-screen speed figure is its own; its windows close
-// with the machine. A board added to the
+// with the machine; its State menu is greyed exactly when it has no saved
+// states. A board added to the
 // registry is asked all of this by adding its test program to the table.
 
 #include <gtest/gtest.h>
@@ -24,7 +25,9 @@
 #include "core/common/helpers.h"
 #include "core/common/paths.h"
 #include "core/shell/emulator_clear.h"
+#include "core/shell/main_menu.h"
 #include "core/shell/money_statistics.h"
+#include "core/shell/services.h"
 #include "core/shell/shell_state.h"
 #include "core/temp_folder.h"
 #include "debugger/windows/main_debug_model.h"
@@ -34,6 +37,7 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "render/model/lamp_picture.h"
+#include "savestate/tech_streams.h"
 
 namespace orvex::emulator::test {
 namespace {
@@ -494,6 +498,26 @@ TEST_P(Platform, AMissingRomFileKeepsTheProgramItHad) {
     kit->Run();
     EXPECT_TRUE(kit->Machine().Running());
     EXPECT_TRUE(Slice());
+}
+
+// Load and Save of the State menu are offered exactly where the saved-state
+// code has the board's blocks: elsewhere Save would write nothing and say
+// nothing, and Load would restore nothing.
+TEST_P(Platform, ItsStateMenuIsGreyedWithoutSavedStates) {
+    struct NoDialogs final : shell::FileDialogs {
+        std::optional<std::filesystem::path> Run(const shell::FileDialogRequest&) override {
+            return std::nullopt;
+        }
+    } dialogs;
+    shell::UnavailableOnlineClient online;
+    shell::ShellState state;
+    state.GameRunning = 1;
+    shell::ShellHooks hooks;
+    hooks.loadState = [] {};
+    const shell::MainMenu menu(*emu, state, hooks, online, dialogs);
+    const bool hasStates = savestate::StreamFor(GetParam().Tech) != nullptr;
+    EXPECT_EQ(menu.Enabled(shell::MenuItem::LoadState), hasStates);
+    EXPECT_EQ(menu.Enabled(shell::MenuItem::SaveState), hasStates);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBoard, Platform,

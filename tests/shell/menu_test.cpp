@@ -93,10 +93,10 @@ TEST_F(MenuFixture, ItemsOfMissingSubsystemsAreDisabled) {
     c.shell.Hooks.loadState = [] {};
     EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::LoadState));
     EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::SaveState));
-    // The Castle Rev 1E's loop serves no save request.
+    // The Castle Rev 1E has no saved states to save or load.
     c.emu.CurrentTech = TechType::CastleRev1E;
     EXPECT_FALSE(c.shell.Menu.Enabled(MenuItem::SaveState));
-    EXPECT_TRUE(c.shell.Menu.Enabled(MenuItem::LoadState));
+    EXPECT_FALSE(c.shell.Menu.Enabled(MenuItem::LoadState));
 }
 
 TEST_F(MenuFixture, TheTitleScreenEnablesTheHeldMenus) {

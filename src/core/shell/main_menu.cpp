@@ -123,8 +123,10 @@ bool MainMenu::Enabled(MenuItem item) const {
         case MenuItem::EditSwitch: return state_.GameRunning != 0;
         case MenuItem::SaveOrvex: return hooks_.saveLayout != nullptr && state_.GameRunning != 0;
         // The saved-state code serves both requests: it installs loadState
-        // together with the loop's save handler.
-        case MenuItem::LoadState: return hooks_.loadState != nullptr && state_.GameRunning != 0;
+        // together with the loop's save handler. A board without saved
+        // states greys both: its loop never saves, and a state file holds
+        // nothing it could restore.
+        case MenuItem::LoadState:
         case MenuItem::SaveState: {
             const boards::Board* running = emu_.BoardFor(emu_.CurrentTech);
             return hooks_.loadState != nullptr && state_.GameRunning != 0 &&
