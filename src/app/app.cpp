@@ -278,6 +278,7 @@ void App::WireHooks() {
                wizard_views::WizardView::Draws(window);
     };
     hooks.showWindow = [this](std::string_view window, std::string_view caption) {
+        windowRaiser_.Ask(window);
         if (window == "VolumeForm") {
             volume_->Form_Load();
             volumeView_.Show();
@@ -1090,6 +1091,7 @@ void App::Turn() {
             artwork_->Draw();
             wizardView_->Draw();
         }
+        windowRaiser_.AfterWindowsDrawn();
         window_.EndFrame();
         lastUiFrame_ = turnStart_;
         uiPending_ = true;
