@@ -264,6 +264,7 @@ void App::WireHooks() {
                wizard_views::WizardView::Draws(window);
     };
     hooks.showWindow = [this](std::string_view window, std::string_view caption) {
+        windowRaiser_.Ask(window);
         if (window == "VolumeForm") {
             volume_->EnsureLoaded();
             volumeView_.Show();
@@ -1103,6 +1104,7 @@ void App::Turn() {
             artwork_->Draw();
             wizardView_->Draw();
         }
+        windowRaiser_.AfterWindowsDrawn();
         window_.EndFrame();
         lastUiFrame_ = turnStart_;
         uiPending_ = true;

@@ -31,6 +31,7 @@
 #include "app/views/main_view.h"
 #include "app/views/online_views.h"
 #include "app/views/window_fit.h"
+#include "app/views/window_raiser.h"
 #include "app/wizard_views/wizard_view.h"
 #include "app/wizard_wiring.h"
 #include "core/common/random.h"
@@ -246,6 +247,7 @@ class App {
     views::LauncherView launcherView_;
     views::MainView mainView_;
     views::ToolWindowKeeper toolWindowKeeper_;
+    views::WindowRaiser windowRaiser_;
     views::VolumeView volumeView_;
     views::SoundToolView soundToolView_;
     // The OKI, NEC and YMZ280B debug windows, in that order.

@@ -124,7 +124,8 @@ struct BackPanel {
     // The background layer option 0-6; EditBackImage is its index + 1.
     Choice SelectImport{kNoChoice};
     Choice BackPreviewChk{0}, ShowMapChk{0};
-    bool ShowMapEnabled = true;
+    // "Show Map" only works on a previewed layer.
+    bool ShowMapEnabled = false;
 };
 
 class LayoutToolsModel {

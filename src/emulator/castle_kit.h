@@ -24,8 +24,9 @@ inline constexpr boards::PlatformFacts kCastleFacts{
     .CyclesPerSecond = castle::kCastleCyclesPerSecond,
     .Test = {},
     .Test2 = {},
-    .HaltOnIRQ = true,
-    .HaltOnNMI = true,
+    // The map holds no device, so nothing raises either line.
+    .HaltOnIRQ = false,
+    .HaltOnNMI = false,
     .SecondProcessor = false,
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x2000, 0x4000, 0x4000},

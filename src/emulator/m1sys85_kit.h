@@ -71,7 +71,7 @@ inline constexpr boards::PlatformFacts kSYS85Facts{
     .Test = {},
     .Test2 = {},
     .HaltOnIRQ = true,
-    .HaltOnNMI = true,
+    .HaltOnNMI = false,  // nothing on the board raises NMI
     .SecondProcessor = false,
     .DotMatrixROM = false,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},

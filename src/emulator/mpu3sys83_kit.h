@@ -29,7 +29,7 @@ inline constexpr boards::PlatformFacts kMPU3Facts{
     .Test = {},
     .Test2 = {},
     .HaltOnIRQ = true,
-    .HaltOnNMI = true,
+    .HaltOnNMI = false,  // nothing on the board raises NMI
     .SecondProcessor = false,
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x800, 0x4000, 0x2000},

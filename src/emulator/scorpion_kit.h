@@ -31,7 +31,7 @@ inline constexpr boards::PlatformFacts kScorp2Facts{
     .Test = {13, 150},
     .Test2 = {},
     .HaltOnIRQ = true,
-    .HaltOnNMI = true,
+    .HaltOnNMI = false,  // nothing on the board raises NMI
     .SecondProcessor = true,
     .DotMatrixROM = true,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},
@@ -69,7 +69,7 @@ inline constexpr boards::PlatformFacts kScorp1Facts{
     .Test = {5, 150},
     .Test2 = {},
     .HaltOnIRQ = true,
-    .HaltOnNMI = true,
+    .HaltOnNMI = false,  // nothing on the board raises NMI
     .SecondProcessor = false,
     .DotMatrixROM = true,
     .Memory = {0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000},

@@ -332,11 +332,15 @@ TEST_F(DebuggerWindows, ClearsAskFirstAndClearThePlatformsRAM) {
     EXPECT_EQ(Meter(3).MeterValue, 9);
     main->MeterClear_Click();
     EXPECT_EQ(Meter(3).MeterValue, 0);
-    Mem().ROMSpace[core::kROMSpaceSize - 1] = 7;
+    // ROM Clear keeps the image's last 99 bytes.
+    Mem().ROMSpace.fill(7);
     Mem().ROMSpace16[0x1000] = 0x1234;
     main->ROMClear_Click();
-    EXPECT_EQ(Mem().ROMSpace[core::kROMSpaceSize - 1], 0);
+    EXPECT_EQ(Mem().ROMSpace[524188], 0);
+    EXPECT_EQ(Mem().ROMSpace[524189], 7);
+    EXPECT_EQ(Mem().ROMSpace[core::kROMSpaceSize - 1], 7);
     EXPECT_EQ(Mem().ROMSpace16[0x1000], 0);
+    EXPECT_TRUE(Logged("ATTENTION: \tROM Cleared"));
 }
 
 TEST_F(DebuggerWindows, RomSearchFindsPatternsAndJumpsTheViewer) {

@@ -337,10 +337,12 @@ TEST_F(Tools, DispDmAndBackTabs) {
     m.FrameSelect(4);
     m.Back.MachineWTxt.Set("1200");
     EXPECT_EQ(layout.Settings.LayoutMachineW, 1200);
+    EXPECT_FALSE(m.Back.ShowMapEnabled) << "before the preview is first on";
     m.Back.SelectImport.Set(1);
     m.Back.BackPreviewChk.Set(1);
     EXPECT_EQ(edit.EditBackImage, 2);
     EXPECT_EQ(edit.EditBackPreview, 1);
+    EXPECT_TRUE(m.Back.ShowMapEnabled);
     m.Back.ShowMapChk.Set(1);
     EXPECT_EQ(edit.EditShowMap, 1);
     m.Back.BackPreviewChk.Set(0);

@@ -250,21 +250,40 @@ TEST_P(Platform, ARAMWriteWatchHaltsIt) {
     EXPECT_NE(emu->Log.OutputBox().find("Was Written"), std::string::npos);
 }
 
+// Each interrupt line the board has, its halt box ticked alone: the test
+// program takes the line, the board stops and the box names the line.
 TEST_P(Platform, TheInterruptHaltBoxesHaltIt) {
-    if (!Facts().HaltOnIRQ && !Facts().HaltOnNMI) GTEST_SKIP() << "no interrupt lines";
-    emu->Debug.HaltOnIRQ = Facts().HaltOnIRQ ? 1 : 0;
-    emu->Debug.HaltOnNMI = Facts().HaltOnNMI ? 1 : 0;
-    emu->Debug.HaltIrqSource.fill(1);
-    if (!RunUntil([&] { return !kit->Machine().Running(); })) {
-        // Only a program that takes an interrupt can be stopped by one.
+    struct Line {
+        bool has;
+        int32_t debugger::DebuggerSettings::*box;
+        const char* called;
+    };
+    const Line lines[] = {{Facts().HaltOnIRQ, &debugger::DebuggerSettings::HaltOnIRQ, "IRQ Called"},
+                          {Facts().HaltOnNMI, &debugger::DebuggerSettings::HaltOnNMI, "NMI Called"}};
+    if (!Facts().HaltOnIRQ && !Facts().HaltOnNMI) {
+        // A board without a line to halt on takes no interrupt at all.
+        emu->Debug.HaltOnIRQ = emu->Debug.HaltOnNMI = 1;
+        EXPECT_FALSE(RunUntil([&] { return !kit->Machine().Running(); }));
         for (const boards::NamedValue& counter : kit->Machine().Counters())
             if (counter.Name.find("irq") != std::string_view::npos ||
-                counter.Name.find("nmi") != std::string_view::npos) {
-                EXPECT_EQ(counter.Value, 0) << counter.Name << " taken without a halt";
-            }
+                counter.Name.find("nmi") != std::string_view::npos)
+                EXPECT_EQ(counter.Value, 0) << counter.Name;
         return;
     }
-    EXPECT_NE(emu->Log.OutputBox().find("Called"), std::string::npos) << emu->Log.OutputBox();
+    for (const Line& line : lines) {
+        if (!line.has) continue;
+        SCOPED_TRACE(line.called);
+        emu->Debug.HaltOnIRQ = emu->Debug.HaltOnNMI = 0;
+        emu->Debug.*line.box = 1;
+        emu->Debug.HaltIrqSource.fill(1);
+        emu->Log.OutBoxMSG("", 0);
+        kit->Reset();
+        kit->Run();
+        ASSERT_TRUE(kit->Machine().Running());
+        EXPECT_TRUE(RunUntil([&] { return !kit->Machine().Running(); }))
+            << "the test program never took the line";
+        EXPECT_EQ(emu->Log.OutputBox().rfind(line.called, 0), 0u) << emu->Log.OutputBox();
+    }
 }
 
 // The viewer shows the displays the board has, each as the board drives it,
@@ -276,12 +295,14 @@ TEST_P(Platform, ItsViewerShowsItsDisplays) {
     int pumps = 0;
     RunUntil([&] { return ++pumps > 60; });
     // A mark in each kind's source: a segment of digit 2, a dot, a
-    // multiplex column's on-time, and a second alphanumeric display placed.
+    // multiplex column's on-time, a lit lamp, and a second alphanumeric
+    // display placed (which no board drives).
     emu->Layout.Segs7[2].Segs7SegLevel[2] = 0;
     emu->Layout.Segs7[2].Segs7SegLevel[3] = 7;
     emu->DotMatrix().State().Dots.DotMatrixDots[64] = 1;
     emu->Strobe.StrobeOnTime[5] = 1234;
     emu->Layout.Alphas[1].AlphaVisible = 1;
+    emu->Layout.Lamps[7].LampLevel = 20;
     viewer.UpdatePeripherals();
     EXPECT_EQ(viewer.AlphaDisplay[0], "ALPHA 1") << "written while disabled";
     EXPECT_EQ(viewer.SegmentColour(19), 0) << "written while disabled";
@@ -293,11 +314,10 @@ TEST_P(Platform, ItsViewerShowsItsDisplays) {
         const std::string text = kit->Machine().DisplayText();
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(viewer.AlphaDisplay[0], text);
-        EXPECT_TRUE(viewer.SecondAlphaPlaced);
-        EXPECT_EQ(viewer.AlphaDisplay[1], text) << "the second display shows the first's";
     } else {
         EXPECT_EQ(viewer.AlphaDisplay[0], "ALPHA 1");
     }
+    EXPECT_EQ(viewer.AlphaDisplay[1], "ALPHA 2");
     EXPECT_EQ(shown.Kinds.Segments, kinds.Segments);
     EXPECT_EQ(viewer.SegmentColour(19), kinds.Segments ? viewer.kSegmentLit : 0);
     EXPECT_EQ(viewer.SegmentColour(18), 0);
@@ -311,6 +331,17 @@ TEST_P(Platform, ItsViewerShowsItsDisplays) {
     emu->Strobe.StrobeOnTime[5] = 99;
     viewer.UpdatePeripherals();
     EXPECT_EQ(shown.MuxCounters[5], kinds.MuxCounters ? 1234 : 0);
+
+    // Another machine started: nothing of this one stays, even frozen, and
+    // the panes are those of the board now loaded.
+    emu->LayoutFileName += ".other";
+    viewer.UpdatePeripherals();
+    EXPECT_EQ(viewer.LampOut[7].Colour, 0);
+    EXPECT_EQ(viewer.AlphaDisplay[0], "ALPHA 1");
+    EXPECT_EQ(shown.Dots[64], 0);
+    EXPECT_EQ(shown.MuxCounters[5], 0);
+    EXPECT_EQ(shown.Kinds.DotMatrix, kinds.DotMatrix);
+    EXPECT_EQ(shown.Kinds.Alpha, kinds.Alpha);
 }
 
 TEST_P(Platform, TheFullScreenSpeedFigureIsItsOwn) {

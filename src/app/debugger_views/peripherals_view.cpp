@@ -103,9 +103,8 @@ void DebuggerViews::DrawPeripherals() {
     if (shown.Kinds.Alpha) {
         Heading("Alpha Display");
         const ImVec4 alpha = ImGui::ColorConvertU32ToFloat4(Colour(form.AlphaColour));
-        ImGui::TextColored(alpha, "ALPHA 1  %s", form.AlphaDisplay[0].c_str());
-        if (form.SecondAlphaPlaced)
-            ImGui::TextColored(alpha, "ALPHA 2  %s", form.AlphaDisplay[1].c_str());
+        ImGui::TextColored(alpha, "%s", form.AlphaDisplay[0].c_str());
+        ImGui::TextColored(alpha, "%s", form.AlphaDisplay[1].c_str());
         Check(
             "Reverse Alpha", form.ReverseAlphaChk,
             [find]() -> core::Control<int32_t>* {

@@ -354,15 +354,20 @@ void MainDebugModel::RAMClear_Click() {
     emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Attention, "RAM Cleared"), 1);
 }
 
+namespace {
+constexpr size_t kROMClearedBytes = 524189;  // elements 0 to 524,188
+}  // namespace
+
 void MainDebugModel::ROMClear_Click() {
     if (!MemoryClearsActive()) return;
     if (boxes_.Show("This will clear the ROM. Are You Sure?", platform::MsgBoxButtons::YesNo,
                     "Orvex") != platform::MsgBoxResult::Yes)
         return;
-    // The whole image, and the word view the 6809 boards fetch from with it,
-    // so no instruction is read from the ROM that was cleared.
+    // The image up to its last 99 bytes, which keep their values; the word
+    // view the 6809 boards fetch from follows the image, so no instruction
+    // is read from the ROM that was cleared.
     core::MemoryImages& images = emu_.Memory();
-    images.ROMSpace.fill(0);
+    std::fill_n(images.ROMSpace.begin(), kROMClearedBytes, uint8_t{0});
     cpu6809::Build6809ROMSpace16(images);
     emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Attention, "ROM Cleared"), 1);
 }

@@ -5,6 +5,7 @@
 namespace orvex::debugger {
 
 PeripheralsViewerModel::PeripheralsViewerModel(emulator::Emulator& emu) : emu_(emu) {
+    ClearCells();
     Form_Load();
     EnableChk.SetHandler(
         [this] { emu_.Debug.PeripheralsViewerEnabled = EnableChk.Value() != 0 ? 1 : 0; });
@@ -28,7 +29,20 @@ void PeripheralsViewerModel::Form_Load() {
     }
 }
 
+void PeripheralsViewerModel::ClearCells() {
+    shownTech_ = emu_.CurrentTech;
+    shownLayout_ = emu_.LayoutFileName;
+    LampOut = {};
+    AlphaDisplay = {"ALPHA 1", "ALPHA 2"};
+    AlphaColour = 0;
+    Reels = {};
+    Displays = emulator::ViewerPicture{};
+    if (const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech))
+        Displays.Kinds = kit->Facts().Viewer;
+}
+
 void PeripheralsViewerModel::UpdatePeripherals() {
+    if (emu_.CurrentTech != shownTech_ || emu_.LayoutFileName != shownLayout_) ClearCells();
     if (emu_.Debug.PeripheralsViewerEnabled == 0) return;
     const render::LayoutModel& layout = emu_.Layout;
     for (size_t i = 0; i < LampOut.size() && i < layout.Lamps.size(); ++i) {
@@ -41,13 +55,12 @@ void PeripheralsViewerModel::UpdatePeripherals() {
     else
         Displays = emulator::ViewerPicture{};
     if (Displays.Kinds.Alpha) {
-        AlphaDisplay[0] = AlphaDisplay[1] = Displays.AlphaText;
+        AlphaDisplay[0] = Displays.AlphaText;
         const int32_t b = Displays.AlphaBrightness;
         AlphaColour = Displays.Kinds.AlphaTint == boards::ViewerAlphaTint::Green
                           ? 256 * (4 * b + 127)
                           : 56000 + 256 * b;
     }
-    SecondAlphaPlaced = layout.Alphas[1].AlphaVisible != 0;
     for (size_t i = 0; i < Reels.size() && i < layout.Reels.size(); ++i) {
         const render::ReelRecord& reel = layout.Reels[i];
         int32_t position = reel.ReelPosition;

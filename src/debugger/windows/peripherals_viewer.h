@@ -38,11 +38,9 @@ class PeripheralsViewerModel {
     std::array<core::Control<int32_t>, 6> ReverseSpinChk;
 
     std::array<LampCell, 256> LampOut{};
+    // No board drives the second display, so it keeps its caption.
     std::array<std::string, 2> AlphaDisplay{"ALPHA 1", "ALPHA 2"};
     int32_t AlphaColour = 0;
-    // Whether the layout places the second display, which shows the
-    // first one's characters.
-    bool SecondAlphaPlaced = false;
     std::array<ReelCell, 6> Reels{};
     // The board's displays as its kit last gave them: the kinds it has
     // and their cells.
@@ -61,7 +59,15 @@ class PeripheralsViewerModel {
     void Form_Load();
 
   private:
+    // The cells as a freshly opened viewer has them, with the panes of the
+    // machine now loaded.
+    void ClearCells();
+
     emulator::Emulator& emu_;
+    // The machine the cells were last filled for: a cell must never show
+    // another machine's outputs.
+    core::TechType shownTech_{};
+    std::string shownLayout_;
 };
 
 }  // namespace orvex::debugger

@@ -1,6 +1,8 @@
 ; A System 83 test program. It writes "AB" to the alphanumeric display and
 ; lights lamps 0 and 1 through the data latch, sets the sound chip's tone A
-; playing, then waits; the board's NMI (every 10,000 cycles) counts in NMIS.
+; playing, starts the PTM's timer 1 interrupting every 1000 cycles, then
+; waits; the board's NMI (every 10,000 cycles) counts in NMIS and the timer's
+; IRQ in IRQS.
 ; The image fills 8000-FFFF and is scrambled at build time, so it boots only
 ; through the board's descrambler.
 
@@ -12,13 +14,22 @@ PSGREG  = $0B03
 DLATCH  = $0B80
 LAMPS0  = $2C00         ; output latch 4: lamp column 0
 
+PTMCR13 = $0AC0
+PTMCR2  = $0AC1
+PTMSTAT = $0AC1
+PTMT1H  = $0AC2
+PTMT1L  = $0AC3
+
 NMIS    = $0010         ; NMIs taken, 16 bits
+IRQS    = $0012         ; timer IRQs taken, 16 bits
 
         * = $8000
 
 reset   lds     #$07FF
         clr     NMIS
         clr     NMIS+1
+        clr     IRQS
+        clr     IRQS+1
 ; the display: cursor to 0, then 'A' and 'B'
         ldx     #text
 .char   ldaa    0,x
@@ -45,14 +56,30 @@ reset   lds     #$07FF
         inx
         inx
         bra     .psg
-.wait   bra     .wait
+; PTM timer 1: continuous, internal clock, interrupt every 1000 cycles
+.wait   ldaa    #$01
+        staa    PTMCR2          ; register 0 now writes control register 1
+        ldaa    #$03
+        staa    PTMT1H
+        ldaa    #$E7
+        staa    PTMT1L
+        ldaa    #$42
+        staa    PTMCR13
+        cli
+.idle   bra     .idle
 
 nmi     inc     NMIS+1
         bne     .out
         inc     NMIS
 .out    rti
 
-irq     rti
+; Timer 1's interrupt: reading the status, then the counter, clears it.
+irq     ldaa    PTMSTAT
+        ldaa    PTMT1H
+        inc     IRQS+1
+        bne     .done
+        inc     IRQS
+.done   rti
 
 text    db      $80, $01, $02, 0
 psg     db      0, $40, 1, 0, 7, $3E, 8, $0F, $FF
