@@ -363,15 +363,15 @@ TEST_F(DemoTest, Scorp2PackageRunsItsGame) {
          "--switch", std::to_string(kScorp2DemoStartSwitch) + "=1", "--frames", "60", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"tech\":3"), std::string::npos);
-    EXPECT_EQ(AlphaText(r.out), "INSERT COIN    0");
     const std::vector<int> lamps = IntArray(r.out, "lamps");
     ASSERT_GE(lamps.size(), 16u);
     EXPECT_LE(lamps[kScorp2DemoStartLamp], 0);
     EXPECT_LE(lamps[kScorp2DemoCreditLamp], 0);
     for (int i = 0; i < 8; ++i) EXPECT_LE(lamps[size_t(kScorp2DemoFirstChaseLamp + i)], 0);
-    // Without its dot-matrix ROM the board is not fitted: the text went to
-    // the alphanumeric display, as above.
-    EXPECT_NE(r.out.find("\"dotmatrix\":{\"enabled\":false"), std::string::npos);
+    // The layout names a dot-matrix ROM, so the board stays fitted though
+    // its file is missing: the text goes to the dots, none to the alphas.
+    EXPECT_NE(r.out.find("\"dotmatrix\":{\"enabled\":true"), std::string::npos);
+    EXPECT_EQ(AlphaText(r.out), "                ");
 }
 
 // With its dot-matrix ROM installed the demo's text shows on the dots: the
@@ -519,10 +519,10 @@ TEST_F(DemoTest, StartPlaysTheBoardsOwnSound) {
          2,
          2000000},
         {kScorp2DemoPackageName,
-         {kScorp2DemoRomName, kYmzSoundRomName},
+         {kScorp2DemoRomName, kScorp2DemoDotRomName, kYmzSoundRomName},
          kScorp2DemoStartSwitch,
          {ymzBell},
-         "GOOD LUCK      0",
+         "                ",  // the text goes to the dots
          2,
          2000000},
         {kScorp1DemoPackageName,
@@ -609,8 +609,11 @@ TEST_F(DemoTest, EveryChaseDemoPaysItsFirstGameAndCountsItsMeters) {
         {kM1DemoPackageName, kM1DemoRomName, kM1DemoStartSwitch, "WINNER          ", 0},
         {kSYS83DemoPackageName, kSYS83DemoRomName, kSYS83DemoStartSwitch, " INSERT COIN    ", 6},
         {kSYS85DemoPackageName, kSYS85DemoRomName, kSYS85DemoStartSwitch, "WINNER          ", 0},
-        {kScorp2DemoPackageName, kScorp2DemoRomName, kScorp2DemoStartSwitch, "WINNER         0", 3},
+        // Its text goes to the dot-matrix board its layout names.
+        {kScorp2DemoPackageName, kScorp2DemoRomName, kScorp2DemoStartSwitch, "                ", 3},
     };
+    fs::copy_file(kDemoDir / kScorp2DemoDotRomName,
+                  home / "Libraries" / "ROMs" / kScorp2DemoDotRomName);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.package));
         fs::copy_file(kDemoDir / c.rom, home / "Libraries" / "ROMs" / c.rom,
