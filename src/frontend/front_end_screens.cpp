@@ -684,7 +684,7 @@ void FrontEndScreens::LoadPreviewGfxFromPackage(const std::filesystem::path& pac
         const auto bytes = layoutfiles::ReadPackageElement(package, element);
         if (!bytes) continue;
         try {
-            *slot = render::MakePictureTextureFromMemory(device_, *bytes);
+            *slot = render::MakePreviewTexture(device_, *bytes);
             state_.PreviewPresent |= flag;
         } catch (...) {
             errors_.LogCurrentException("LoadPreviewGfx");

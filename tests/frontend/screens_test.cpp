@@ -444,7 +444,16 @@ TEST_F(ScreensTest, PreviewPicturesFromThePackage) {
     viewer.ScanLayouts();
     screens->LoadPreviewGfx(0);
     EXPECT_EQ(state.PreviewPresent, 4);  // the damaged picture is passed over
-    EXPECT_TRUE(textures.Layout.PreviewSideArtTexture);
+    // Made at the canvas's size, the picture unscaled at the top-left corner.
+    const auto* side =
+        dynamic_cast<const gfx::RecordedTexture*>(textures.Layout.PreviewSideArtTexture.get());
+    ASSERT_NE(side, nullptr);
+    ASSERT_EQ(side->Width(), 2048u);
+    ASSERT_EQ(side->Height(), 2048u);
+    EXPECT_EQ(side->image.Pixel(1, 0), 0xFF00FF00u);
+    EXPECT_EQ(side->image.Pixel(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(side->image.Pixel(2, 0), 0u);
+    EXPECT_EQ(side->image.Pixel(2047, 2047), 0u);
     EXPECT_EQ(errors.Lines().size(), 1u);
     screens->LoadPreviewGfx(5);  // outside the list
     EXPECT_EQ(state.PreviewPresent, 0);
