@@ -114,7 +114,7 @@ class MPU3Tone {
   private:
     void ReloadMPU3SndCounter(int32_t timer);
     void UpdateMPU3SndIRQ();
-    void Warn(int32_t timer, std::string_view text);
+    std::string_view UnsupportedMode(size_t timer) const;
     // Cycles that surely pass before the speaker level can change: no
     // timer whose output is heard reaches its underflow sooner.
     int64_t CyclesUnchanged() const;
