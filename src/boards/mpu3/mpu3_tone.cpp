@@ -195,7 +195,9 @@ int16_t MPU3Tone::Sample(int32_t cb2) const {
 void MPU3Tone::MPU3SoundUpdate(int32_t cyclesPerSample, int32_t cb2) {
     if (stream_ == nullptr) return;
     try {
-        const int64_t queued = 2 * stream_->QueuedBytes();
+        // A stream that is not there answers -1, and no count below it is
+        // taken, so a fill never outgrows the target by more than 2.
+        const int64_t queued = 2 * std::max<int64_t>(stream_->QueuedBytes(), -1);
         if (queued >= kToneQueueTarget) return;
         if (queued == 0) stream_->Play();
         if (queued < 0) {
@@ -205,8 +207,7 @@ void MPU3Tone::MPU3SoundUpdate(int32_t cyclesPerSample, int32_t cb2) {
             }
             stream_->Play();
         }
-        // A missing stream's negative count is taken as it stands, so the
-        // fill that creates the stream is a few samples longer.
+        // The fill that creates the stream is 2 samples longer.
         const int64_t need = kToneQueueTarget - queued;
         buffer_.resize(static_cast<size_t>(need));
         for (int64_t i = 0; i < need;) {

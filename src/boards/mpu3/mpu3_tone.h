@@ -29,7 +29,7 @@ inline constexpr int32_t kToneHigh = 8192;
 // The stream the tone pushes into, shared with the PSG of the other boards.
 class ToneStream : public boards::BoardSound {
   public:
-    // Bytes the stream holds; negative when there is no valid stream.
+    // Bytes the stream holds; -1 when there is no valid stream.
     virtual int64_t QueuedBytes() = 0;
     // Creates the stream at the rate; false when that failed.
     virtual bool Create(int32_t rate) = 0;
