@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "boards/mpu3/mpu3_tone.h"
@@ -54,7 +55,7 @@ TEST(Tone, Timer1MakesASquareOfFiftyAndFiftySamplesAtTheToneRate) {
     rig.Timer1Square();
     rig.tone.MPU3SoundUpdate(10, 0);
     EXPECT_EQ(rig.stream.rate, kToneRate);
-    ASSERT_EQ(rig.stream.samples.size(), static_cast<size_t>(kToneQueueTarget));
+    ASSERT_EQ(rig.stream.samples.size(), static_cast<size_t>(kToneQueueTarget + 2));
     const std::vector<size_t> runs = rig.Runs();
     ASSERT_GT(runs.size(), 100u);
     for (size_t run : runs) EXPECT_EQ(run, 50u);
@@ -74,7 +75,7 @@ TEST(Tone, EqualTimersCancelAndCb2StillSounds) {
 TEST(Tone, HeldTimersCountNothingAndSilenceIsStillPushed) {
     ToneRig rig;
     rig.tone.MPU3SoundUpdate(10, 0);
-    ASSERT_EQ(rig.stream.samples.size(), static_cast<size_t>(kToneQueueTarget));
+    ASSERT_EQ(rig.stream.samples.size(), static_cast<size_t>(kToneQueueTarget + 2));
     for (int16_t s : rig.stream.samples) EXPECT_EQ(s, 0);
     EXPECT_EQ(rig.tone.MPU3Snd.Counter[0], 0xFFFF);
 }
@@ -122,6 +123,46 @@ TEST(Tone, ClockingManyCyclesAtOnceMatchesCycleByCycle) {
             EXPECT_EQ(a.Prescaler, b.Prescaler) << mode.what;
         }
     }
+}
+
+// The fill level is twice the stream's byte count, the missing stream's -1
+// included; one sample more than is pushed is clocked.
+TEST(Tone, TheStreamIsToppedUpToTwiceItsByteCount) {
+    struct Case {
+        const char* what;
+        bool exists;
+        size_t held;  // samples already in the stream
+        size_t pushed;
+    };
+    for (const Case c : {Case{"no stream yet", false, 0, 25002},
+                         {"empty", true, 0, 25000},
+                         {"full at 12,500 bytes", true, 6250, 0},
+                         {"one sample short", true, 6249, 4}}) {
+        ToneRig rig;
+        rig.stream.exists = c.exists;
+        rig.stream.samples.assign(c.held, 0);
+        rig.tone.WriteMPU3Snd(1, 0x01);
+        rig.tone.WriteMPU3Snd(0, 0x02);  // timer 1 counts, unheard
+        rig.tone.MPU3SoundUpdate(10, 0);
+        EXPECT_EQ(rig.stream.samples.size() - c.held, c.pushed) << c.what;
+        // The latch is FFFF: the counter goes round every 65,536 cycles.
+        const int32_t clocked = c.pushed == 0 ? 0 : 10 * static_cast<int32_t>(c.pushed + 1);
+        EXPECT_EQ(rig.tone.MPU3Snd.Counter[0], (0xFFFF - clocked) & 0xFFFF) << c.what;
+    }
+}
+
+// Each cycle writes the warnings of the timers it cannot count, timer 1
+// first; a timer with neither interrupt nor output on stays quiet.
+TEST(Tone, UncountedModesWarnOnceACycleInTimerOrder) {
+    ToneRig rig;
+    rig.tone.WriteMPU3Snd(1, 0x8B);  // timer 2: a measurement mode
+    rig.tone.WriteMPU3Snd(0, 0x80);  // timer 1: external clock
+    rig.log.ClearOutPutList();
+    rig.tone.ClockMPU3Snd(2);
+    const std::string external = "MPU3Snd is attempting to use external clock source";
+    const std::string measurement = "MPU3Snd is attempting to use a measurement mode";
+    EXPECT_EQ(rig.log.OutPutList(),
+              (std::vector<std::string>{external, measurement, external, measurement}));
 }
 
 TEST(Tone, RegisterWritesFollowTheControlBits) {

@@ -118,6 +118,21 @@ TEST(SYS83Board, ScrambledProgramBootsTakesTheNMIAndDrivesDisplayLampsAndTone) {
     EXPECT_EQ(board.PSG().ReadRegister(8), 0x0F);
 }
 
+// The reset takes its vector from the ROM image's word view: a read trace
+// left on from the last run records no access by the reset.
+TEST(SYS83Board, TheResetVectorIsReadWithoutABusAccess) {
+    SYS83Machine m;
+    debugger::DebuggerSettings& debug = m.emu->Debug;
+    debug.MainDebugState.RTrace = 1;
+    m.RunCycles(2000);
+    m.Board().Stop();
+    debug.MainTraces.Reads.Clear();
+    m.Board().ResetSYS83();
+    EXPECT_EQ(m.Board().CPU().regs.PC, 0x8000);
+    EXPECT_EQ(debug.MainTraces.Reads.At(0).Address, 0) << "no read is recorded";
+    EXPECT_EQ(debug.MainTraces.Reads.At(0).Value, 0);
+}
+
 TEST(SYS83Board, StrobesTakeTheDataLatch) {
     SYS83Machine m;
     SYS83Board& b = m.Board();

@@ -1,6 +1,7 @@
 #include "boards/mpu3/mpu3_tone.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <string>
 
@@ -89,31 +90,38 @@ void MPU3Tone::UpdateMPU3SndIRQ() {
     }
 }
 
-void MPU3Tone::Warn(int32_t timer, std::string_view text) {
-    if (MPU3Snd.CR[static_cast<size_t>(timer)] & 0xC0) log_.OutMSG(text, 0);
+// The mode a timer is in that the copy does not count; empty when it counts.
+std::string_view MPU3Tone::UnsupportedMode(size_t i) const {
+    const chips::PTMState& p = MPU3Snd;
+    if (!p.CRBit1[i]) return "MPU3Snd is attempting to use external clock source";
+    if (p.CRBit3[i]) return "MPU3Snd is attempting to use a measurement mode";
+    if (p.CRBit2[i] && p.LatchLowZero[i])
+        return "MPU3Snd is attempting to use Dual 8 bit Special case mode";
+    return {};
 }
 
 void MPU3Tone::ClockMPU3Snd(int32_t n) {
     chips::PTMState& p = MPU3Snd;
     if (p.CRBit0[0]) return;
+    // A timer in a mode not counted warns once a cycle, and only with its
+    // interrupt or output on; the warnings of one cycle come in timer order.
+    // Nothing the cycles do changes the modes, so they are written first.
+    std::array<std::string_view, 3> modes{};
+    std::array<bool, 3> warns{};
+    for (size_t i = 0; i < 3; ++i) {
+        modes[i] = UnsupportedMode(i);
+        warns[i] = !modes[i].empty() && (p.CR[i] & 0xC0) != 0;
+    }
+    if (warns[0] || warns[1] || warns[2]) [[unlikely]] {
+        for (int32_t c = 0; c < n; ++c)
+            for (size_t i = 0; i < 3; ++i)
+                if (warns[i]) log_.OutMSG(modes[i], 0);
+    }
     // The timers do not clock one another, so each runs its n cycles on its
     // own, leaping over the cycles in which it only counts down.
     for (int32_t t = 0; t < 3; ++t) {
         const auto i = static_cast<size_t>(t);
-        std::string_view unsupported;
-        if (!p.CRBit1[i])
-            unsupported = "MPU3Snd is attempting to use external clock source";
-        else if (p.CRBit3[i])
-            unsupported = "MPU3Snd is attempting to use a measurement mode";
-        else if (p.CRBit2[i] && p.LatchLowZero[i])
-            unsupported = "MPU3Snd is attempting to use Dual 8 bit Special case mode";
-        if (!unsupported.empty()) {
-            // Warned once a cycle, and only with the timer's interrupt or
-            // output on.
-            if (p.CR[i] & 0xC0)
-                for (int32_t c = 0; c < n; ++c) Warn(t, unsupported);
-            continue;
-        }
+        if (!modes[i].empty()) continue;
         const bool prescaled = t == 2 && p.CRBit0[2];
         const auto toggle = [&] { p.Output[i] = p.CRBit7[i] ? (p.Output[i] ^ 1) : 0; };
         for (int32_t left = n; left > 0;) {
@@ -187,7 +195,9 @@ int16_t MPU3Tone::Sample(int32_t cb2) const {
 void MPU3Tone::MPU3SoundUpdate(int32_t cyclesPerSample, int32_t cb2) {
     if (stream_ == nullptr) return;
     try {
-        const int64_t queued = 2 * stream_->QueuedBytes();
+        // A stream that is not there answers -1, and no count below it is
+        // taken, so a fill never outgrows the target by more than 2.
+        const int64_t queued = 2 * std::max<int64_t>(stream_->QueuedBytes(), -1);
         if (queued >= kToneQueueTarget) return;
         if (queued == 0) stream_->Play();
         if (queued < 0) {
@@ -197,7 +207,8 @@ void MPU3Tone::MPU3SoundUpdate(int32_t cyclesPerSample, int32_t cb2) {
             }
             stream_->Play();
         }
-        const int64_t need = kToneQueueTarget - std::max<int64_t>(queued, 0);
+        // The fill that creates the stream is 2 samples longer.
+        const int64_t need = kToneQueueTarget - queued;
         buffer_.resize(static_cast<size_t>(need));
         for (int64_t i = 0; i < need;) {
             // The samples before the next underflow repeat the level the

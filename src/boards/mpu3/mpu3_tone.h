@@ -29,7 +29,7 @@ inline constexpr int32_t kToneHigh = 8192;
 // The stream the tone pushes into, shared with the PSG of the other boards.
 class ToneStream : public boards::BoardSound {
   public:
-    // Bytes the stream holds; negative when there is no valid stream.
+    // Bytes the stream holds; -1 when there is no valid stream.
     virtual int64_t QueuedBytes() = 0;
     // Creates the stream at the rate; false when that failed.
     virtual bool Create(int32_t rate) = 0;
@@ -114,7 +114,7 @@ class MPU3Tone {
   private:
     void ReloadMPU3SndCounter(int32_t timer);
     void UpdateMPU3SndIRQ();
-    void Warn(int32_t timer, std::string_view text);
+    std::string_view UnsupportedMode(size_t timer) const;
     // Cycles that surely pass before the speaker level can change: no
     // timer whose output is heard reaches its underflow sooner.
     int64_t CyclesUnchanged() const;

@@ -375,7 +375,9 @@ void SYS83Board::ResetSYS83() {
     });
     step([&] {
         std::fill_n(m_.Memory.RAMSpace.begin(), kSYS83RAMSize, uint8_t{0});
-        cpu_.ResetRegisters(SYS83Read16(cpu6800::Vector::Reset));
+        // The vector comes from the ROM image's word view, not over the bus:
+        // a reset shows in no watch or trace.
+        cpu_.ResetRegisters(m_.Memory.ROMSpace16[cpu6800::Vector::Reset]);
         cpu_.regs.WaiWait = 0;
         latches_ = SYS83Latches{};
         m_.Log.OutMSG(StatusLine(core::LogLevel::Initialise, "m6800 CPU Reset Ok"), 0);
