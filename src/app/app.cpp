@@ -1120,8 +1120,10 @@ void App::Turn() {
     WaitForWork(boardRunning && session_->Board() != nullptr);
 }
 
-int App::Run(const std::string& commandLine) {
+int App::Run(const std::string& commandLine, const std::string& notice) {
     shell::Shell& s = *shell_;
+    if (!notice.empty())
+        boxes_.Show(notice, platform::MsgBoxButtons::OK, "Orvex", platform::MsgBoxIcon::Exclamation);
     try {
         s.Launch.Form_Load(commandLine);
     } catch (const std::exception& e) {

@@ -116,7 +116,8 @@ class App {
     App& operator=(const App&) = delete;
 
     // Runs the start-up sequence and the top-level loop; the exit status.
-    int Run(const std::string& commandLine);
+    // A `notice` (what was wrong before the window opened) is shown first.
+    int Run(const std::string& commandLine, const std::string& notice = {});
 
     // Commands of the windows, served after the frame that asked for them.
     void Defer(std::function<void()> command) { deferred_.push_back(std::move(command)); }

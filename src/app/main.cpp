@@ -7,6 +7,7 @@
 #include "core/common/paths.h"
 #include "core/shell/versions.h"
 #include "firststart/first_start.h"
+#include "platform/settings_store.h"
 
 namespace {
 
@@ -25,6 +26,25 @@ constexpr std::string_view kUsage =
     "  DISPLAY, WAYLAND_DISPLAY\n"
     "                   the display the window opens on; without one Orvex\n"
     "                   says so and exits\n";
+
+// A settings file the program cannot sensibly read is moved aside before
+// anything reads it; what was done is said on the terminal and in the window.
+std::string SetAsideUnreadableSettings(const orvex::platform::Environment& env) {
+    try {
+        auto settings = orvex::platform::SettingsStore::ForUser(env);
+        const auto kept = settings.SetAsideIfUnreadable();
+        if (!kept) return {};
+        const std::string notice =
+            "The settings file is too large or not a file; Orvex starts with its default "
+            "settings and keeps the old file as\n" +
+            kept->string();
+        std::fprintf(stderr, "orvex: %s\n", notice.c_str());
+        return notice;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvex: could not set the settings file aside: %s\n", e.what());
+        return {};
+    }
+}
 
 // An installed program brings the user's program folder up to date before
 // anything reads it; run from a build tree there is nothing to bring.
@@ -69,10 +89,11 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += arg;
     }
+    const std::string notice = SetAsideUnreadableSettings(orvex::platform::SystemEnvironment());
     SetUpProgramFolder(orvex::platform::SystemEnvironment());
     try {
         orvex::app::App app(orvex::platform::SystemEnvironment());
-        return app.Run(commandLine);
+        return app.Run(commandLine, notice);
     } catch (const orvex::platform::window::NoDisplayError& e) {
         std::fprintf(stderr, "orvex: %s\n", e.what());
         return 1;

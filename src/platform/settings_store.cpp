@@ -90,6 +90,11 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
     std::string content;
     char buffer[8192];
     for (;;) {
+        if (content.size() > SettingsStore::kMaxFileBytes) {
+            ::close(fd);
+            errno = EFBIG;
+            ThrowErrno("cannot read " + file.string());
+        }
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
@@ -215,6 +220,26 @@ std::filesystem::path SettingsStore::LockFile() const {
     return lock;
 }
 
+std::optional<std::filesystem::path> SettingsStore::SetAsideIfUnreadable() {
+    std::error_code error;
+    // A link to a settings file kept elsewhere is the user's choice: judge
+    // what it points at, and move only the link.
+    const auto status = std::filesystem::status(file_, error);
+    if (error || !std::filesystem::exists(status)) return std::nullopt;
+    ScopedFileLock lock(LockFile(), FileLock::Mode::Exclusive);
+    if (std::filesystem::is_regular_file(status) &&
+        std::filesystem::file_size(file_, error) <= kMaxFileBytes && !error)
+        return std::nullopt;
+    std::filesystem::path kept = file_;
+    kept += ".set-aside";
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(kept, error)); ++n) {
+        kept = file_;
+        kept += ".set-aside-" + std::to_string(n);
+    }
+    std::filesystem::rename(file_, kept);
+    return kept;
+}
+
 std::string SettingsStore::GetSetting(std::string_view key, std::string_view section) const {
     std::error_code error;
     // Before the first write there is neither a file nor a folder for the lock.
@@ -245,7 +270,7 @@ void SettingsStore::UpdateSetting(
     Location where = Find(lines, section, key);
     std::string old = where.keyLine ? Unescape(ParseKeyLine(lines[*where.keyLine])->value) : "";
     std::optional<std::string> value = change(old);
-    if (!value) return;
+    if (!value || (where.keyLine && *value == old)) return;
     std::string line = std::string(key) + "=" + Escape(*value);
     if (where.keyLine) {
         lines[*where.keyLine] = std::move(line);

@@ -6,6 +6,7 @@
 // different keys never lose each other's values and a crash never leaves a
 // half-written file.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,6 +21,10 @@ inline constexpr std::string_view kStartUpSection = "StartUpSettings";
 
 class SettingsStore {
 public:
+    // Real settings take a few kilobytes; a file past this is not ours to
+    // parse at every read (each read parses the whole file).
+    static constexpr std::uintmax_t kMaxFileBytes = 256 * 1024;
+
     // `file` is the INI file; its folder is created on the first write.
     explicit SettingsStore(std::filesystem::path file);
     // settings.ini in the user's config folder.
@@ -32,7 +37,14 @@ public:
     // std::system_error when the file exists but cannot be read.
     std::string GetSetting(std::string_view key, std::string_view section = kStartUpSection) const;
 
-    // Creates or replaces `key`. Throws std::system_error on an I/O failure
+    // A settings file past kMaxFileBytes (or not a regular file) is renamed
+    // aside, so the program starts with its defaults and the user keeps the
+    // file; returns the name it was kept under, nullopt when nothing was
+    // wrong. Throws std::system_error when it cannot be renamed.
+    std::optional<std::filesystem::path> SetAsideIfUnreadable();
+
+    // Creates or replaces `key`; a value that is already stored is not
+    // written again. Throws std::system_error on an I/O failure
     // (the stored file is then unchanged) and std::invalid_argument for a key
     // or section name the file format cannot hold.
     void SaveSetting(std::string_view key, std::string_view value,

@@ -154,9 +154,13 @@ void SoundOutput::InitBassSound() {
             if (sample != 0) audio_.SampleFree(sample);
             sample = 0;
         }
+        extraLoaded_.fill(false);
+        if (DecodeExtrasOnFirstPlay) return;
         const FolderNames folder(soundsFolder_);
-        for (int32_t entry = 0; entry < kExtraSamples; ++entry)
+        for (int32_t entry = 0; entry < kExtraSamples; ++entry) {
             ExtraSamples[static_cast<size_t>(entry)] = LoadExtra(entry, folder);
+            extraLoaded_[static_cast<size_t>(entry)] = true;
+        }
     });
     // The streams start at the user's volume, not the library's full one.
     step([&] { ApplyMachineVolume(); });
@@ -175,6 +179,10 @@ void SoundOutput::ApplyMachineVolume() {
 
 void SoundOutput::Play(int32_t sample, float volume, int32_t frequencyHz, float pan) {
     if (sample < 0 || sample >= kExtraSamples) return;
+    if (const auto i = static_cast<size_t>(sample); DecodeExtrasOnFirstPlay && !extraLoaded_[i]) {
+        ExtraSamples[i] = LoadExtra(sample, FolderNames(soundsFolder_));
+        extraLoaded_[i] = true;
+    }
     const audio::Handle channel =
         audio_.SampleGetChannel(ExtraSamples[static_cast<size_t>(sample)], false);
     if (channel == 0) return;

@@ -59,6 +59,10 @@ class SoundOutput final : public chips::SamplePlayback {
     platform::audio::Handle SynthStream = 0;
     std::array<platform::audio::Handle, kExtraSamples> ExtraSamples{};
     platform::audio::Handle ExtraChannel = 0;
+    // A recorder that hears few of the extra sounds decodes each only when it
+    // is first played; the program decodes them all when sound starts, so no
+    // play waits for a decode.
+    bool DecodeExtrasOnFirstPlay = false;
 
   private:
     platform::audio::Handle CreateStream(uint32_t rate, uint32_t speakers);
@@ -74,6 +78,7 @@ class SoundOutput final : public chips::SamplePlayback {
     std::filesystem::path soundsFolder_;
     core::ErrorList& errors_;
     std::map<std::string, std::shared_ptr<const platform::audio::DecodedSound>> decoded_;
+    std::array<bool, kExtraSamples> extraLoaded_{};
 };
 
 }  // namespace orvex::sound

@@ -36,15 +36,21 @@ check "singlestep load directory" 2 "^$scratch: is a directory$" \
 check "singlestep missing" 2 ": cannot open$" "$singlestep" --cpu 6809 "$scratch/none.json"
 
 # What the single-step tool refuses: each case names the file or the number,
-# and ends at once (a device is never read past its cap).
+# and ends at once (a device or a pipe is never opened, a file never read past
+# its cap).
 head -c 4097 /dev/zero >"$scratch/4097.bin"
 head -c 4096 /dev/zero >"$scratch/4096.bin"
+truncate -s 65M "$scratch/huge.json"
+mkfifo "$scratch/pipe"
 while IFS='|' read -r name pattern args; do
     # shellcheck disable=SC2086
     check "singlestep $name" 2 "${pattern//@S/$scratch}" "$singlestep" --cpu 6809 ${args//@S/$scratch}
 done <<'CASES'
-json from a device|^/dev/zero: is larger than 64 MB$|/dev/zero
-load from a device|^/dev/zero: does not fit below 0x10000 from 0$|--load /dev/zero@0 --run 1
+json from a device|^/dev/zero: is not a regular file$|/dev/zero
+json from a pipe|^@S/pipe: is not a regular file$|@S/pipe
+json too large|^@S/huge.json: is larger than 64 MB$|@S/huge.json
+load from a device|^/dev/zero: is not a regular file$|--load /dev/zero@0 --run 1
+load from a pipe|^@S/pipe: is not a regular file$|--load @S/pipe@0 --run 1
 load one byte too long|^@S/4097.bin: does not fit below 0x10000 from 0xF000$|--load @S/4097.bin@0xF000 --run 1
 run count overflowing|^orvex-singlestep: --run 99999999999999999999 is not a count from 0 to 10000000000$|--load @S/4096.bin@0xF000 --run 99999999999999999999
 run count too large|^orvex-singlestep: --run 10000000001 is not a count from 0 to 10000000000$|--load @S/4096.bin@0xF000 --run 10000000001
@@ -54,6 +60,16 @@ load address too high|^orvex-singlestep: --load @S/4096.bin@0x10000: the address
 CASES
 check "singlestep load that fits" 0 "^instructions=1 " "$singlestep" --cpu 6809 \
     --load "$scratch/4096.bin@0xF000" --run 1
+
+# A test's cycles given as the list of its bus cycles is compared by the
+# list's length: LDA #imm takes two.
+for cycles in '[[4096,134,"read"],[4097,1,"read"]]|0|^1 passed, 0 failed$' \
+              '[[4096,134,"read"]]|1|cycles expected 1 got 2' '"two"|1|neither a count nor'; do
+    IFS='|' read -r list want pattern <<<"$cycles"
+    printf '[{"name":"lda","initial":{"pc":4096,"s":0,"u":0,"x":0,"y":0,"a":0,"b":0,"dp":0,"cc":80,"ram":[[4096,134],[4097,1]]},"final":{"pc":4098,"s":0,"u":0,"x":0,"y":0,"a":1,"b":0,"dp":0,"cc":80,"ram":[]},"cycles":%s}]' \
+        "$list" >"$scratch/lda.json"
+    check "singlestep cycles $list" "$want" "$pattern" "$singlestep" --cpu 6809 "$scratch/lda.json"
+done
 
 if [[ -n $orvex ]]; then
     check "orvex --help" 0 "^usage: orvex " "$orvex" --help

@@ -1,6 +1,7 @@
 #include "core/common/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,6 +208,45 @@ TEST_F(SettingsFixture, ConcurrentWritersLoseNothing) {
         EXPECT_EQ(store.GetSetting("Child" + std::to_string(i)), std::to_string(i * 7)) << i;
         EXPECT_EQ(store.GetSetting("Parent" + std::to_string(i)), std::to_string(i * 7)) << i;
     }
+}
+
+// A settings file nobody could have written by hand (huge, or a pipe that
+// would block every read) is moved aside whole, and the program starts from
+// its defaults; a sound file and a link to one stay where they are.
+TEST_F(SettingsFixture, AnUnreadableSettingsFileIsSetAsideAndKept) {
+    fs::create_directories(file.parent_path());
+    const std::string huge = "[StartUpSettings]\nResX=" +
+                             std::string(platform::SettingsStore::kMaxFileBytes, '9') + "\n";
+    std::ofstream(file, std::ios::binary) << huge;
+    EXPECT_THROW(store.GetSetting("ResX"), std::system_error);  // never parsed whole
+    const auto kept = store.SetAsideIfUnreadable();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(ReadFile(*kept), huge);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(store.GetSetting("ResX"), "");
+
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    const auto second = store.SetAsideIfUnreadable();
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, *kept);
+    EXPECT_TRUE(fs::is_fifo(*second));
+
+    const fs::path elsewhere = folder.Path() / "dotfiles.ini";
+    std::ofstream(elsewhere) << "[StartUpSettings]\nResX=800\n";
+    fs::create_symlink(elsewhere, file);
+    EXPECT_FALSE(store.SetAsideIfUnreadable());
+    EXPECT_EQ(store.GetSetting("ResX"), "800");
+}
+
+// Writing a value the file already holds leaves the file untouched.
+TEST_F(SettingsFixture, AnUnchangedValueIsNotWrittenAgain) {
+    store.SaveSetting("ResX", "800");
+    const auto earlier = fs::last_write_time(file) - std::chrono::hours(1);
+    fs::last_write_time(file, earlier);
+    store.SaveSetting("ResX", "800");
+    EXPECT_EQ(fs::last_write_time(file), earlier);
+    store.SaveSetting("ResX", "1024");
+    EXPECT_NE(fs::last_write_time(file), earlier);
 }
 
 TEST(SettingKeys, TableNamesAreUniqueAndFoundInAnyCase) {

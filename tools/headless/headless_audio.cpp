@@ -16,10 +16,15 @@ constexpr uint32_t kCaptureRate = 48000;
 
 HeadlessAudio::HeadlessAudio(const std::filesystem::path& components,
                              const std::filesystem::path& romFolder,
-                             const std::filesystem::path& work, core::ErrorList& errors)
-    : sound_(mixer_, settings_, {romFolder, work / "Sounds", work / "Export"}, errors),
+                             const std::filesystem::path& work, const std::filesystem::path& wav,
+                             core::ErrorList& errors)
+    : wav_(wav),
+      partial_(std::filesystem::path(wav) += ".partial"),
+      sound_(mixer_, settings_, {romFolder, work / "Sounds", work / "Export"}, errors),
       tool_(sound_, boxes_) {
     mixer_.Init(-1, kCaptureRate, 0);
+    streaming_ = capture_.StreamTo(partial_);
+    sound_.Output.DecodeExtrasOnFirstPlay = true;
     std::error_code error;
     std::filesystem::create_directories(work / "Sounds", error);
     try {
@@ -29,6 +34,25 @@ HeadlessAudio::HeadlessAudio(const std::filesystem::path& components,
         // Without a sound pack the run records the machine's own sound only.
     }
     tool_.EnsureLoaded();
+}
+
+HeadlessAudio::~HeadlessAudio() {
+    if (!streaming_) return;
+    capture_.FinishStream();
+    std::error_code error;
+    std::filesystem::remove(partial_, error);
+}
+
+bool HeadlessAudio::Finish() {
+    if (!streaming_) return false;
+    streaming_ = false;
+    std::error_code error;
+    if (capture_.FinishStream()) {
+        std::filesystem::rename(partial_, wav_, error);
+        if (!error) return true;
+    }
+    std::filesystem::remove(partial_, error);
+    return false;
 }
 
 void HeadlessAudio::LoadSoundROMs(const std::array<std::string, 4>& names) {

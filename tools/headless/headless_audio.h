@@ -1,9 +1,10 @@
 #pragma once
 // The sound of a headless run, recorded: the capture device mixes what the
 // machine plays as emulated time passes (one second per second's worth of
-// cycles of the running board's processor) and writes it as a WAV file at
-// the end. The extra sounds come from the program folder's sound pack,
-// unpacked for the run.
+// cycles of the running board's processor) and streams it to a WAV file
+// beside the asked one, which takes the asked name when the run ends well.
+// The extra sounds come from the program folder's sound pack, unpacked for
+// the run and each decoded the first time it is played.
 
 #include <filesystem>
 #include <memory>
@@ -23,9 +24,14 @@ namespace orvex::tools {
 
 class HeadlessAudio {
   public:
-    // `components` holds the sound pack; `work` is a folder of the run's own.
+    // `components` holds the sound pack; `work` is a folder of the run's own;
+    // `wav` the file the recording is for.
     HeadlessAudio(const std::filesystem::path& components, const std::filesystem::path& romFolder,
-                  const std::filesystem::path& work, core::ErrorList& errors);
+                  const std::filesystem::path& work, const std::filesystem::path& wav,
+                  core::ErrorList& errors);
+    ~HeadlessAudio();
+    HeadlessAudio(const HeadlessAudio&) = delete;
+    HeadlessAudio& operator=(const HeadlessAudio&) = delete;
 
     // The sound side, on which each board's kit makes its sound.
     sound::SoundSystem& Sound() { return sound_; }
@@ -39,11 +45,16 @@ class HeadlessAudio {
     void Advance(int64_t cycles) {
         capture_.AdvanceSeconds(static_cast<double>(cycles) / cyclesPerSecond_);
     }
-    bool Write(const std::filesystem::path& file) const { return capture_.WriteWav(file); }
+    // Ends the recording under the asked name; false when it could not be
+    // written (nothing is then left under either name).
+    bool Finish();
 
   private:
     platform::audio::Mixer mixer_{platform::audio::Output::Manual};
     platform::audio::CaptureDevice capture_{mixer_};
+    std::filesystem::path wav_;
+    std::filesystem::path partial_;
+    bool streaming_ = false;
     platform::RecordingMessageBoxes boxes_;
     sound::SoundSettings settings_;
     sound::SoundSystem sound_;

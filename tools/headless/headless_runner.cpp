@@ -573,7 +573,7 @@ bool WriteState(emulator::Emulator& emu, HeadlessAudio* audio, const std::filesy
 // What a run leaves in files: the recorded sound and the saved state.
 bool WriteRunFiles(emulator::Emulator& emu, HeadlessAudio* audio, const MachineRequests& run,
                    std::ostream& err) {
-    if (audio && run.audio && !audio->Write(*run.audio)) {
+    if (audio && run.audio && !audio->Finish()) {
         err << "orvex-headless: cannot write " << run.audio->string() << "\n";
         return false;
     }
@@ -683,7 +683,7 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     std::unique_ptr<HeadlessAudio> audio;
     if (run.audio)
         audio = std::make_unique<HeadlessAudio>(home.Components(), home.LibrariesROMs(),
-                                                temporary.Path() / "audio", emu->Errors);
+                                                temporary.Path() / "audio", *run.audio, emu->Errors);
     emu->InstallBoardServices({.clock = &clock,
                                .sound = audio ? &audio->Sound() : nullptr,
                                .samples = audio ? &audio->Samples() : nullptr,
@@ -842,7 +842,7 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
     if (run.audio) {
         const core::Paths program = core::Paths::FromEnvironment(platform::SystemEnvironment());
         audio = std::make_unique<HeadlessAudio>(program.Components(), folder, temporary.Path(),
-                                                emu->Errors);
+                                                *run.audio, emu->Errors);
     }
     emu->InstallBoardServices({.clock = &clock,
                                .sound = audio ? &audio->Sound() : nullptr,
@@ -1183,7 +1183,7 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     if (run.audio) {
         const core::Paths program = core::Paths::FromEnvironment(platform::SystemEnvironment());
         audio = std::make_unique<HeadlessAudio>(program.Components(), folder, temporary.Path(),
-                                                emu->Errors);
+                                                *run.audio, emu->Errors);
     }
     emu->InstallBoardServices({.clock = &clock,
                                .sound = audio ? &audio->Sound() : nullptr,

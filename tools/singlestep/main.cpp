@@ -120,6 +120,11 @@ bool ReadFile(const std::string& path, size_t limit, const std::string& tooLarge
         why = "is a directory";
         return false;
     }
+    // A pipe or a device would block or never end: only files are read.
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        why = "is not a regular file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         why = "cannot open";
@@ -242,11 +247,18 @@ int RunTests(const std::string& path) {
         } else {
             m->Step();
             problems = Compare(*final, *m);
-            if (const JsonValue* c = test.Find("cycles"); c && c->type == JsonValue::Type::Number) {
-                const std::optional<int64_t> cycles = c->Integer(0, 1000);
-                if (!cycles || *cycles != m->cpu.regs.InstrCycles) {
+            if (const JsonValue* c = test.Find("cycles")) {
+                // The cores count an instruction's cycles; they do not replay
+                // each bus cycle, so a list of bus cycles is compared by its
+                // length.
+                std::optional<int64_t> cycles;
+                if (c->type == JsonValue::Type::Number) cycles = c->Integer(0, 1000);
+                if (c->type == JsonValue::Type::Array) cycles = static_cast<int64_t>(c->items.size());
+                if (!cycles) {
+                    problems.push_back("cycles is neither a count nor a list of bus cycles");
+                } else if (*cycles != m->cpu.regs.InstrCycles) {
                     std::ostringstream s;
-                    s << "cycles expected " << c->number << " got " << m->cpu.regs.InstrCycles;
+                    s << "cycles expected " << *cycles << " got " << m->cpu.regs.InstrCycles;
                     problems.push_back(s.str());
                 }
             }
@@ -314,7 +326,8 @@ void PrintHelp() {
                  "  --cpu CORE         6809, 6800 or hd6303y\n"
                  "  FILE.json          a single-step test file: each test runs one instruction\n"
                  "                     on a flat 64 KB bus; prints one line per failure and\n"
-                 "                     \"N passed, M failed\"\n"
+                 "                     \"N passed, M failed\"; a test's \"cycles\" is a count\n"
+                 "                     or a list of bus cycles, compared by its length\n"
                  "  --load FILE@ADDR   loads a raw file at ADDR (0-0xFFFF); with --run N the\n"
                  "                     core resets through the vector at 0xFFFE, executes N\n"
                  "                     instructions and prints \"instructions=N cycles=C\n"

@@ -7,11 +7,62 @@
 
 namespace orvex::platform::audio {
 
+namespace {
+
+// 16-bit samples as a WAV holds them, little-endian whatever the host.
+void AppendLittleEndian(const std::vector<int16_t>& samples, std::vector<char>& out) {
+    out.clear();
+    for (int16_t v : samples) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+}
+
+// The RIFF and data sizes of a 16-bit PCM WAV whose 44-byte header is at the
+// start of `out`, for `dataBytes` of frames after it.
+void PatchWavSizes(std::ostream& out, uint64_t dataBytes) {
+    const auto data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes, 0xFFFFFFF0u));
+    auto put32 = [&out](std::streamoff at, uint32_t v) {
+        const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8),
+                               static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+        out.seekp(at);
+        out.write(bytes, 4);
+    };
+    put32(4, data + 36);
+    put32(40, data);
+}
+
+}  // namespace
+
 void CaptureDevice::Advance(size_t frames) {
     mixer_.Pump();
-    const size_t at = frames_.size();
-    frames_.resize(at + frames * 2);
-    mixer_.Render(frames_.data() + at, frames);
+    if (!stream_.is_open()) {
+        const size_t at = frames_.size();
+        frames_.resize(at + frames * 2);
+        mixer_.Render(frames_.data() + at, frames);
+        return;
+    }
+    block_.resize(frames * 2);
+    mixer_.Render(block_.data(), frames);
+    AppendLittleEndian(block_, bytes_);
+    stream_.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
+    streamed_ += bytes_.size();
+}
+
+bool CaptureDevice::StreamTo(const std::filesystem::path& file) {
+    stream_.open(file, std::ios::binary | std::ios::trunc);
+    const std::vector<uint8_t> header = EncodeWav({}, 2, Rate());
+    stream_.write(reinterpret_cast<const char*>(header.data()),
+                  static_cast<std::streamsize>(header.size()));
+    streamed_ = 0;
+    return static_cast<bool>(stream_);
+}
+
+bool CaptureDevice::FinishStream() {
+    if (!stream_.is_open()) return false;
+    PatchWavSizes(stream_, streamed_);
+    stream_.close();
+    return !stream_.fail();
 }
 
 void CaptureDevice::AdvanceSeconds(double seconds) {
@@ -51,10 +102,8 @@ void CaptureFile::Drain() {
     if (!out_) return;
     block_.clear();
     mixer_.DrainCapture(block_);
-    for (int16_t v : block_) {
-        pending_.push_back(static_cast<char>(v & 0xFF));
-        pending_.push_back(static_cast<char>((v >> 8) & 0xFF));
-    }
+    AppendLittleEndian(block_, bytes_);
+    pending_.insert(pending_.end(), bytes_.begin(), bytes_.end());
     // A tenth of a second of 16-bit stereo.
     if (pending_.size() >= size_t{mixer_.MixRate()} * 4 / 10) Append();
 }
@@ -65,16 +114,7 @@ void CaptureFile::Append() {
     out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
     dataBytes_ += pending_.size();
     pending_.clear();
-    const auto data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes_, 0xFFFFFFF0u));
-    const uint32_t riff = data + 36;
-    auto put32 = [this](std::streamoff at, uint32_t v) {
-        const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8),
-                               static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-        out_.seekp(at);
-        out_.write(bytes, 4);
-    };
-    put32(4, riff);
-    put32(40, data);
+    PatchWavSizes(out_, dataBytes_);
     out_.flush();
 }
 

@@ -25,15 +25,25 @@ class CaptureDevice {
     // Beside a device: takes the frames the device played since the last call.
     void Drain() { mixer_.DrainCapture(frames_); }
 
-    // Interleaved left, right.
+    // Interleaved left, right (empty while the recording streams to a file).
     const std::vector<int16_t>& Frames() const { return frames_; }
     uint32_t Rate() const { return mixer_.MixRate(); }
     bool WriteWav(const std::filesystem::path& file) const;
+
+    // From now on the recording goes to `file` as a WAV as it is made, so a
+    // long recording costs no memory; false when the file cannot be made.
+    bool StreamTo(const std::filesystem::path& file);
+    // Completes the streamed file's header; false when any write failed.
+    bool FinishStream();
 
   private:
     Mixer& mixer_;
     std::vector<int16_t> frames_;
     double owed_ = 0.0;
+    std::ofstream stream_;
+    std::vector<int16_t> block_;
+    std::vector<char> bytes_;
+    uint64_t streamed_ = 0;
 };
 
 // Streams the frames a device plays into a WAV file as they come, so that a
@@ -55,6 +65,7 @@ class CaptureFile {
     Mixer& mixer_;
     std::ofstream out_;
     std::vector<int16_t> block_;
+    std::vector<char> bytes_;
     std::vector<char> pending_;
     uint64_t dataBytes_ = 0;
 };

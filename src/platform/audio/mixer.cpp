@@ -90,7 +90,10 @@ float ClampRate(float hz) {
 
 }  // namespace
 
-SampleRing::SampleRing(size_t capacity) : data_(capacity), mask_(capacity - 1) {}
+SampleRing::SampleRing(size_t capacity)
+    : data_(std::make_unique_for_overwrite<int16_t[]>(capacity)),
+      capacity_(capacity),
+      mask_(capacity - 1) {}
 
 size_t SampleRing::Size() const {
     return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
@@ -99,12 +102,12 @@ size_t SampleRing::Size() const {
 size_t SampleRing::Write(const int16_t* data, size_t count) {
     const size_t w = write_.load(std::memory_order_relaxed);
     const size_t r = read_.load(std::memory_order_acquire);
-    const size_t n = std::min(count, data_.size() - (w - r));
+    const size_t n = std::min(count, capacity_ - (w - r));
     // Up to the end of the storage, then on from its start.
     const size_t at = w & mask_;
-    const size_t first = std::min(n, data_.size() - at);
-    std::copy_n(data, first, data_.data() + at);
-    std::copy_n(data + first, n - first, data_.data());
+    const size_t first = std::min(n, capacity_ - at);
+    std::copy_n(data, first, data_.get() + at);
+    std::copy_n(data + first, n - first, data_.get());
     if (n != 0) heardEnd_.store(w + n, std::memory_order_relaxed);
     write_.store(w + n, std::memory_order_release);
     return n;
@@ -113,15 +116,15 @@ size_t SampleRing::Write(const int16_t* data, size_t count) {
 size_t SampleRing::WriteSilence(size_t count) {
     const size_t w = write_.load(std::memory_order_relaxed);
     const size_t r = read_.load(std::memory_order_acquire);
-    const size_t n = std::min(count, data_.size() - (w - r));
+    const size_t n = std::min(count, capacity_ - (w - r));
     // A place still holds what was written there a lap ago: from a lap
     // past the last values heard, that was silence, and stays.
-    const size_t lapPastHeard = heardEnd_.load(std::memory_order_relaxed) + data_.size();
+    const size_t lapPastHeard = heardEnd_.load(std::memory_order_relaxed) + capacity_;
     const size_t zeros = std::min(n, lapPastHeard > w ? lapPastHeard - w : 0);
     const size_t at = w & mask_;
-    const size_t first = std::min(zeros, data_.size() - at);
-    std::fill_n(data_.data() + at, first, int16_t{0});
-    std::fill_n(data_.data(), zeros - first, int16_t{0});
+    const size_t first = std::min(zeros, capacity_ - at);
+    std::fill_n(data_.get() + at, first, int16_t{0});
+    std::fill_n(data_.get(), zeros - first, int16_t{0});
     write_.store(w + n, std::memory_order_release);
     return n;
 }
@@ -131,9 +134,9 @@ size_t SampleRing::Read(int16_t* out, size_t count) {
     const size_t w = write_.load(std::memory_order_acquire);
     const size_t n = std::min(count, w - r);
     const size_t at = r & mask_;
-    const size_t first = std::min(n, data_.size() - at);
-    std::copy_n(data_.data() + at, first, out);
-    std::copy_n(data_.data(), n - first, out + first);
+    const size_t first = std::min(n, capacity_ - at);
+    std::copy_n(data_.get() + at, first, out);
+    std::copy_n(data_.get(), n - first, out + first);
     read_.store(r + n, std::memory_order_release);
     return n;
 }

@@ -34,14 +34,17 @@ class SampleRing {
     // copied, and `heard` comes back false. Otherwise as Read, `heard` true.
     size_t Read(int16_t* out, size_t count, bool& heard);
     size_t Size() const;
-    size_t Space() const { return data_.size() - Size(); }
+    size_t Space() const { return capacity_ - Size(); }
     // Consumer side: drops everything queued.
     void Flush();
     // Only while no consumer reads the ring.
     void Reset();
 
   private:
-    std::vector<int16_t> data_;
+    // Left unset: every place is written (a value or a silence) before it is
+    // read, so a voice never used costs no memory.
+    std::unique_ptr<int16_t[]> data_;
+    size_t capacity_;
     size_t mask_;
     std::atomic<size_t> write_{0};
     std::atomic<size_t> read_{0};
