@@ -15,13 +15,9 @@ int32_t RoundEven(double v) {
     return static_cast<int32_t>(core::RoundHalfEven(v));
 }
 
-// The number at the start of a field, or nullopt when there is none.
-std::optional<int32_t> FieldNumber(std::string_view field) {
-    size_t i = 0;
-    while (i < field.size() && field[i] == ' ') ++i;
-    if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
-    if (i >= field.size() || field[i] < '0' || field[i] > '9') return std::nullopt;
-    return core::RoundTo<int32_t>(core::Val(field));
+// The number at the start of a field; 0 when there is none.
+int32_t FieldNumber(std::string_view field) {
+    return core::RoundTo<int32_t>(core::Val(field)).value_or(0);
 }
 
 }  // namespace
@@ -38,13 +34,9 @@ std::optional<LampFileName> ParseLampFileName(std::string_view name) {
         start = bar + 1;
     }
     LampFileName parsed;
-    std::optional<int32_t> x = FieldNumber(fields[0]);
-    std::optional<int32_t> y = FieldNumber(fields[1]);
-    std::optional<int32_t> lamp = FieldNumber(fields[2]);
-    if (!x || !y || !lamp || *lamp < 0 || *lamp > 255) return std::nullopt;
-    parsed.x = *x;
-    parsed.y = *y;
-    parsed.lamp = *lamp;
+    parsed.x = FieldNumber(fields[0]);
+    parsed.y = FieldNumber(fields[1]);
+    parsed.lamp = FieldNumber(fields[2]) & 0xFF;
     return parsed;
 }
 
@@ -114,11 +106,6 @@ void LampImporter::Ok(const ArtworkContext& ctx, const std::filesystem::path& im
             std::optional<LampFileName> parsed = ParseLampFileName(name);
             if (!parsed) {
                 ctx.Log(kName, "Skipped " + name + ": not a lamp picture name");
-                continue;
-            }
-            if (parsed->x < 0 || parsed->y < 0 || parsed->x >= kCanvasSize ||
-                parsed->y >= kCanvasSize) {
-                ctx.Log(kName, "Skipped " + name + ": its position lies outside the canvas");
                 continue;
             }
             render::LampRecord& lamp = layout_.Lamps[size_t(parsed->lamp)];

@@ -21,9 +21,10 @@ namespace orvex::artwork {
 
 class ArtworkTextures;
 
-// The three numbers of a lamp picture's name; nullopt for a name the
-// importer skips (not ending ".bmp", more than four "_", fewer than three
-// number fields, a lamp outside 0-255).
+// The three numbers of a lamp picture's name, each the leading number of its
+// field (0 without one), the lamp taken as its low eight bits; nullopt for a
+// name the importer skips (not ending ".bmp", more than four "_", fewer than
+// three fields).
 struct LampFileName {
     int32_t x = 0;
     int32_t y = 0;

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <functional>
 #include <utility>
 
 namespace orvex::online {
@@ -129,21 +130,76 @@ std::vector<uint8_t> EncodeVariant(const Variant& message) {
         message);
 }
 
-template <class Variant, size_t... I>
-std::optional<Variant> DecodeVariant(std::span<const uint8_t> bytes, std::index_sequence<I...>) {
+// Reads what a message holds and leaves every field past its end at its
+// initial value, telling `missing` once for each such field. Counts are still
+// held to what the message and the client's tables can take.
+class LenientReader {
+  public:
+    LenientReader(MessageReader& r, const std::function<void()>& missing)
+        : strict_(r), missing_(missing) {}
+    void Byte(uint8_t& v) { Try([&] { strict_.Byte(v); }); }
+    void Integer(int32_t& v) { Try([&] { strict_.Integer(v); }); }
+    void Money(Currency& v) { Try([&] { strict_.Money(v); }); }
+    void Date(OleDate& v) { Try([&] { strict_.Date(v); }); }
+    void Text(std::string& v) { Try([&] { strict_.Text(v); }); }
+    // The block fields of the other messages are read as strictly as ever.
+    void UpperBoundBytes(std::vector<uint8_t>& v) { strict_.UpperBoundBytes(v); }
+    void LengthBytes(std::vector<uint8_t>& v) { strict_.LengthBytes(v); }
+    void LengthOf(std::vector<uint8_t>& v, int32_t& length) { strict_.LengthOf(v, length); }
+    void BytesAndPad(std::vector<uint8_t>& v, int32_t length) { strict_.BytesAndPad(v, length); }
+    void TrailingBytes(std::vector<uint8_t>& v, size_t size) { strict_.TrailingBytes(v, size); }
+    template <class T>
+    void List(std::vector<T>& items) {
+        strict_.List(items);
+    }
+    void IntegerList(std::vector<int32_t>& items, size_t cap) {
+        int32_t count = 0;
+        Integer(count);
+        items.clear();
+        if (count <= 0) return;
+        if (static_cast<size_t>(count) > cap)
+            throw ProtocolError("more items than the table holds");
+        items.resize(static_cast<size_t>(count));
+        for (int32_t& i : items) Integer(i);
+    }
+    void ByteCountedTexts(std::vector<std::string>& items) {
+        uint8_t count = 0;
+        Byte(count);
+        items.assign(count, {});
+        for (auto& t : items) Text(t);
+    }
+
+  private:
+    template <class F>
+    void Try(F read) {
+        try {
+            read();
+        } catch (const ProtocolError&) {
+            missing_();
+        }
+    }
+    Reader strict_;
+    const std::function<void()>& missing_;
+};
+
+template <class Variant, class MakeReader, size_t... I>
+std::optional<Variant> DecodeVariant(std::span<const uint8_t> bytes, MakeReader makeReader,
+                                     std::index_sequence<I...>) {
     MessageReader reader(bytes);
     std::optional<Variant> out;
     auto tryOne = [&]<size_t N>() {
         using T = std::variant_alternative_t<N, Variant>;
         if (out || reader.Id() != T::kId) return;
         T message;
-        Reader r(reader);
+        auto r = makeReader(reader);
         T::Visit(message, r);
         out.emplace(std::in_place_index<N>, std::move(message));
     };
     (tryOne.template operator()<I>(), ...);
     return out;
 }
+
+constexpr auto kStrict = [](MessageReader& r) { return Reader(r); };
 
 }  // namespace
 
@@ -156,12 +212,24 @@ std::vector<uint8_t> Encode(const ClientMessage& message) {
 
 std::optional<ServerMessage> DecodeServerMessage(std::span<const uint8_t> bytes) {
     return DecodeVariant<ServerMessage>(
-        bytes, std::make_index_sequence<std::variant_size_v<ServerMessage>>{});
+        bytes, kStrict, std::make_index_sequence<std::variant_size_v<ServerMessage>>{});
 }
 
 std::optional<ClientMessage> DecodeClientMessage(std::span<const uint8_t> bytes) {
     return DecodeVariant<ClientMessage>(
-        bytes, std::make_index_sequence<std::variant_size_v<ClientMessage>>{});
+        bytes, kStrict, std::make_index_sequence<std::variant_size_v<ClientMessage>>{});
+}
+
+bool IsMiniGameMessage(uint8_t id) {
+    return id >= server_msg::StartBingo::kId && id <= server_msg::StartSpin::kId;
+}
+
+std::optional<ServerMessage> DecodeMiniGameMessage(std::span<const uint8_t> bytes,
+                                                   const std::function<void()>& missing) {
+    if (bytes.empty() || !IsMiniGameMessage(bytes[0])) return std::nullopt;
+    return DecodeVariant<ServerMessage>(
+        bytes, [&](MessageReader& r) { return LenientReader(r, missing); },
+        std::make_index_sequence<std::variant_size_v<ServerMessage>>{});
 }
 
 std::vector<uint8_t> Deflate(std::span<const uint8_t> state) {
@@ -176,10 +244,12 @@ std::vector<uint8_t> Deflate(std::span<const uint8_t> state) {
 std::optional<std::vector<uint8_t>> Inflate(std::span<const uint8_t> compressed, int32_t upperBound,
                                             size_t cap) {
     if (upperBound < 0 || static_cast<size_t>(upperBound) >= cap) return std::nullopt;
+    // A sender may leave the state's last byte out of the stream: that byte
+    // then reads as 0, as the state's upper bound still announces it.
     std::vector<uint8_t> out(static_cast<size_t>(upperBound) + 1);
     uLongf size = out.size();
     if (uncompress(out.data(), &size, compressed.data(), compressed.size()) != Z_OK ||
-        size != out.size())
+        size + 1 < out.size())
         return std::nullopt;
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -685,8 +686,16 @@ std::vector<uint8_t> Encode(const ClientMessage& message);
 std::optional<ServerMessage> DecodeServerMessage(std::span<const uint8_t> bytes);
 std::optional<ClientMessage> DecodeClientMessage(std::span<const uint8_t> bytes);
 
-// zlib over all of a saved state's bytes; Inflate refuses a stream that does
-// not give exactly upperBound + 1 bytes or whose size is beyond `cap`.
+// The bingo, raffle and spin messages (ids 100 to 110) of a server, read as
+// far as they go: a field past the message's end keeps its initial value and
+// calls `missing` once. Too many tickets are still a ProtocolError.
+bool IsMiniGameMessage(uint8_t id);
+std::optional<ServerMessage> DecodeMiniGameMessage(std::span<const uint8_t> bytes,
+                                                   const std::function<void()>& missing);
+
+// zlib over all of a saved state's bytes. Inflate gives upperBound + 1 bytes
+// from a stream of all of them or of all but the last, which is then 0; it
+// refuses any other length and a size beyond `cap`.
 std::vector<uint8_t> Deflate(std::span<const uint8_t> state);
 std::optional<std::vector<uint8_t>> Inflate(std::span<const uint8_t> compressed, int32_t upperBound,
                                             size_t cap);

@@ -6,6 +6,20 @@ namespace orvex::online {
 
 namespace {
 
+// The handler that a mini-game message's problems are logged under.
+std::string_view MiniGameProcedure(uint8_t id) {
+    switch (id) {
+        case server_msg::StartBingo::kId: return "StartBingo";
+        case server_msg::CallBingoBall::kId: return "CallBingoBall";
+        case server_msg::EndBingo::kId: return "Endbingo";
+        case server_msg::StartRaffle::kId: return "StartRaffle";
+        case server_msg::WinRaffle::kId: return "WinRaffle";
+        case server_msg::EndRaffle::kId: return "EndRaffle";
+        case server_msg::StartSpin::kId: return "StartSpin";
+        default: return "SetBingoStage";  // also the winners and the bingo number
+    }
+}
+
 constexpr std::string_view kServerKey = "OnlineServer";
 constexpr std::string_view kPortKey = "OnlinePort";
 constexpr std::string_view kCaFileKey = "OnlineCAFile";
@@ -126,7 +140,17 @@ void OnlineClient::HandleEvent(const platform::net::NetEvent& event) {
 void OnlineClient::Dispatch(std::span<const uint8_t> message) {
     std::optional<ServerMessage> decoded;
     try {
-        decoded = DecodeServerMessage(message);
+        try {
+            decoded = DecodeServerMessage(message);
+        } catch (const ProtocolError&) {
+            if (!IsMiniGameMessage(message[0])) throw;
+            // A mini-game goes on with what its message holds; each field
+            // it lacks is logged under the handler's name.
+            const std::string_view procedure = MiniGameProcedure(message[0]);
+            decoded = DecodeMiniGameMessage(message, [&] {
+                LogProblem(procedure, "the message ends before this field");
+            });
+        }
     } catch (const ProtocolError& e) {
         // A message that does not decode ends the session: what follows it
         // cannot be trusted to line up.

@@ -190,15 +190,16 @@ class Build {
             }
             const RomImport import =
                 ImportRom(library, box, paths_.Of(slot.kind)[size_t(slot.slot)]);
-            if (!import.ok) {
-                // The name is not stored: the layout names only files that are
-                // in the library.
-                Log(import.why, core::ErrorNumber::PathFileAccess);
-                Line(std::string(slot.importLine) + " failed: " + import.why);
-                continue;
+            if (import.ok || core::IsBareFileName(import.name)) {
+                // A failed copy still names the slot's file, so that placing
+                // it in the library later completes the layout.
+                RomNames(slot.kind)[size_t(slot.slot)] = import.name;
             }
-            RomNames(slot.kind)[size_t(slot.slot)] = import.name;
             Line(std::string(slot.importLine));
+            if (!import.ok) {
+                Log(import.why, core::ErrorNumber::PathFileAccess);
+                Line(import.why);
+            }
         }
     }
 
@@ -324,8 +325,10 @@ class Build {
     int32_t MachineW() const { return layout_.Settings.LayoutMachineW; }
     int32_t MachineH() const { return layout_.Settings.LayoutMachineH; }
 
+    // The groups lie right of the machine area however wide it is: one that
+    // reaches past the canvas edge is left there for the designer to move.
     void DefaultLamps() {
-        const int32_t side = SideAreaX(MachineW(), kLampBlockWidth);
+        const int32_t side = MachineW();
         for (int32_t i = 0; i < render::kLampCount; ++i) {
             render::LampRecord& lamp = layout_.Lamps[size_t(i)];
             lamp.LampH = lamp.LampW = 24;
@@ -389,7 +392,7 @@ class Build {
         }
         const render::LampRecord& last = layout_.Lamps[255];
         const auto y0 = int32_t(core::RoundHalfEven(double(last.LampY) + last.LampH + 10));
-        const int32_t side = SideAreaX(MachineW(), kDigitBlockWidth);
+        const int32_t side = MachineW();
         for (int32_t k = 0; k < 5; ++k)
             for (int32_t i = 0; i < 8; ++i) {
                 const auto d = size_t(i + 8 * k);
@@ -407,7 +410,7 @@ class Build {
         const render::Segs7Record& d39 = layout_.Segs7[39];
         if (paths_.WizardHasDotMatrix) {
             render::DotMatRecord& dot = layout_.DotMat;
-            dot.DotMatX = float(SideAreaX(MachineW(), kDotMatrixWidth) + 18);
+            dot.DotMatX = float(MachineW() + 18);
             dot.DotMatY = d39.Segs7Y + float(d39.Segs7H) + 24;
             dot.DotMatH = dot.DotMatW = 2;
             dot.DotMatColourR = 255;
@@ -425,7 +428,7 @@ class Build {
         alpha.AlphaVisible = 1;
         alpha.AlphaH = 18;
         alpha.AlphaW = 10;
-        alpha.AlphaX = float(SideAreaX(MachineW(), kAlphaWidth) + 18);
+        alpha.AlphaX = float(MachineW() + 18);
         alpha.AlphaY = d39.Segs7Y + float(d39.Segs7H) + 10;
         alpha.AlphaGlassBright = 63;
         alpha.AlphaBackBright = 24;
@@ -437,7 +440,7 @@ class Build {
         const float y = paths_.WizardHasDotMatrix
                             ? layout_.DotMat.DotMatY + 21.0f * float(layout_.DotMat.DotMatH) + 24
                             : layout_.Alphas[0].AlphaY + float(layout_.Alphas[0].AlphaH) + 4;
-        const int32_t side = SideAreaX(MachineW(), kReelRowWidth);
+        const int32_t side = MachineW();
         for (size_t i = 0; i < layout_.Reels.size(); ++i) {
             render::ReelRecord& reel = layout_.Reels[i];
             reel.ReelType = int32_t(render::ReelType::StandardReel);
@@ -537,10 +540,6 @@ class Build {
 };
 
 }  // namespace
-
-int32_t SideAreaX(int32_t machineW, int32_t width) {
-    return std::clamp(machineW, 0, std::max(0, kCanvasSize - width));
-}
 
 BuildResult ClassicWizardCommon(const WizardAnswers& answers, const WizardRomPaths& romPaths,
                                 BuildServices& services, std::vector<std::string>& progress) {

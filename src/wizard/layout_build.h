@@ -31,18 +31,6 @@ class MessageBoxes;
 
 namespace orvex::wizard {
 
-inline constexpr int32_t kCanvasSize = 2048;
-// Widths of the groups the build lays out to the right of the machine area.
-inline constexpr int32_t kLampBlockWidth = 2 + 26 * 7 + 212 + 24;
-inline constexpr int32_t kDigitBlockWidth = 2 + 34 * 7 + 32;
-inline constexpr int32_t kReelRowWidth = 2 + 80 * 6;
-inline constexpr int32_t kAlphaWidth = 18 + 17 * 10;
-inline constexpr int32_t kDotMatrixWidth = 18 + 128 * 2;
-
-// Where a group of `width` pixels starts: right of the machine area, moved
-// left as far as needed to stay on the canvas.
-int32_t SideAreaX(int32_t machineW, int32_t width);
-
 struct BuildServices {
     BuildServices(emulator::Emulator& e, layoutfiles::LayoutFileData& d, core::Paths p)
         : emu(e), data(d), paths(std::move(p)) {}

@@ -140,6 +140,35 @@ TEST_F(MiniGamesTest, WhatTheCardAndTheSoundsCannotHoldIsRefused) {
     EXPECT_EQ(G().RaffleTickets[0], 0);
 }
 
+TEST_F(MiniGamesTest, AShortMessageGoesOnWithWhatItHoldsAndLogsEachMissingField) {
+    Card();
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::string_view procedure;
+        size_t missing;
+    };
+    const Case cases[] = {
+        {{102, 3}, "SetBingoStage", 1},          // the unused second byte
+        {{108, 33, 0, 0, 0}, "WinRaffle", 1},    // no won flag
+        {{101}, "CallBingoBall", 1},             // no ball: ball 0, refused
+        {{110}, "StartSpin", 1},                 // no flag: a lucky spin
+    };
+    for (const Case& c : cases) {
+        const size_t before = Errors();
+        client_.Dispatch(c.bytes);
+        ASSERT_GE(Errors(), before + c.missing) << int(c.bytes[0]);
+        EXPECT_NE(errors_.Lines()[before].find(c.procedure), std::string::npos)
+            << errors_.Lines()[before];
+    }
+    EXPECT_FALSE(client_.ConnectionLost());
+    EXPECT_EQ(G().BingoStage, 3);
+    EXPECT_EQ(G().BingoCallEnabled, 1);
+    EXPECT_EQ(G().RaffleWinningNumber, 33);
+    EXPECT_EQ(G().RaffleWon, 0);
+    EXPECT_EQ(G().SpinJackpotFlag, 0);
+    EXPECT_EQ(pauses.back(), kSpinScreen);
+}
+
 TEST_F(MiniGamesTest, ARaffleShowsItsTicketsThenTheDrawAndEnds) {
     Receive(sm::StartRaffle{{11, 0, 33}, 50000});
     EXPECT_EQ(pauses, (std::vector<int32_t>{kRaffleScreen}));

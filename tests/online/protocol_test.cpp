@@ -177,7 +177,11 @@ TEST(Protocol, TheWholeStateTravelsAndUnpacksToItsLength) {
     auto back = std::get<cm::GameState>(*DecodeClientMessage(bytes));
     EXPECT_EQ(Inflate(back.compressed, back.stateUpperBound, 1 << 20), state);
     EXPECT_FALSE(Inflate(back.compressed, 98, 1 << 20)) << "a state longer than announced";
-    EXPECT_FALSE(Inflate(back.compressed, 100, 1 << 20)) << "a state shorter than announced";
+    EXPECT_FALSE(Inflate(back.compressed, 101, 1 << 20)) << "a state shorter than announced";
+    // A sender that compresses all but the state's last byte: that byte reads as 0.
+    std::vector<uint8_t> withZero = state;
+    withZero.push_back(0);
+    EXPECT_EQ(Inflate(back.compressed, 100, 1 << 20), withZero);
     EXPECT_FALSE(Inflate(back.compressed, 99, 64)) << "a state beyond the cap";
     EXPECT_FALSE(Inflate(Bytes({1, 2, 3}), 99, 1 << 20)) << "not a zlib stream";
 }

@@ -184,21 +184,18 @@ INSTANTIATE_TEST_SUITE_P(Registry, WizardBoard, ::testing::ValuesIn(emulator::Bo
                              return "Tech" + std::to_string(static_cast<int32_t>(info.param.Tech));
                          });
 
-TEST_F(LayoutBuild, SideAreaStaysOnTheCanvas) {
+TEST_F(LayoutBuild, AWideMachineKeepsTheGroupsBesideIt) {
     GoTo(P::Classic11, false);
     form->Answers.MachineWTxt = "1600";
     RunBuild();
     const render::LayoutModel& l = emu->Layout;
-    for (const render::LampRecord& lamp : l.Lamps)
-        EXPECT_LE(lamp.LampX + float(lamp.LampW), 2048.0f);
-    for (const render::ReelRecord& reel : l.Reels)
-        EXPECT_LE(reel.ReelX + float(reel.ReelW), 2048.0f);
-    for (const render::Segs7Record& digit : l.Segs7)
-        EXPECT_LE(digit.Segs7X + float(digit.Segs7W), 2048.0f);
-    // Groups keep their shape: the sixth reel follows the fifth.
-    EXPECT_EQ(l.Reels[5].ReelX - l.Reels[4].ReelX, 80.0f);
-    EXPECT_EQ(l.Lamps[64].LampX - l.Lamps[0].LampX, 212.0f);
-    EXPECT_EQ(SideAreaX(800, kReelRowWidth), 800);
+    // Past the canvas edge, but neither clipped nor moved.
+    EXPECT_EQ(l.Reels[5].ReelX, 2002.0f);
+    EXPECT_EQ(l.Reels[5].ReelW, 80);
+    EXPECT_EQ(l.Lamps[0].LampX, 1602.0f);
+    EXPECT_EQ(l.Lamps[255].LampX, 1996.0f);
+    EXPECT_EQ(l.Segs7[39].Segs7X, 1840.0f);
+    EXPECT_EQ(l.Alphas[0].AlphaX, 1618.0f);
 }
 
 TEST_F(LayoutBuild, NothingOfAnEarlierLayoutCarriesOver) {
@@ -230,12 +227,18 @@ TEST_F(LayoutBuild, BandWithoutPositiveCountKeepsTheDefault) {
     EXPECT_EQ(data.BandGeometry[0].NumSymbols, 16);
 }
 
-TEST_F(LayoutBuild, FailedRomCopyStoresNoName) {
+TEST_F(LayoutBuild, AFailedRomCopyStillNamesTheSlot) {
     GoTo(P::Classic11, false);
     form->Answers.TRom[1] = "gone.p1";  // no file chosen, none in the library
     RunBuild();
-    EXPECT_TRUE(data.Profiles[0].ProRom[1].empty());
-    EXPECT_FALSE(Has("Imported Program ROM2"));
+    EXPECT_EQ(data.Profiles[0].ProRom[1], "gone.p1");
+    const auto& list = form->MakeLayoutList;
+    const auto line = std::find(list.begin(), list.end(), "Imported Program ROM2");
+    ASSERT_NE(line, list.end());
+    // The reason follows on a line of its own.
+    ASSERT_NE(line + 1, list.end());
+    EXPECT_NE(line[1].find("no file was chosen"), std::string::npos) << line[1];
+    EXPECT_FALSE(Has("ROM2 Import not requested/failed"));
     EXPECT_FALSE(emu->Errors.Lines().empty());
 }
 
