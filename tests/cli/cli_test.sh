@@ -106,6 +106,13 @@ fi
 if [[ -n $headless ]]; then
     check "orvex-headless --help names every output's boards" 0 \
         "reel_optos +6 reel optos" "$headless" --help
+    # The recording streams to a file beside the asked one while the run
+    # goes; a run that fails leaves neither behind.
+    check "orvex-headless --audio of a failed run" nonzero "." \
+        "$headless" --layout "$scratch/none.oxd" --home "$scratch" --frames 1 --audio "$scratch/run.wav"
+    for left in "$scratch/run.wav" "$scratch/run.wav.partial"; do
+        [[ ! -e $left ]] || { echo "FAIL a failed run left $left"; failures=$((failures + 1)); }
+    done
 fi
 
 if [[ $failures != 0 ]]; then
