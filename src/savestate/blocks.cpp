@@ -49,16 +49,13 @@ void CPU6809Block(StateStream& s, cpu6809::M6809Registers& r) {
     s.Four(r.S, 0, kWord, "S");
     s.Four(r.U, 0, kWord, "U");
     s.Four(r.pc, 0, kWord, "pc");
+    // The flags take their bits of whatever CC holds; the wait and run
+    // flags are only ever tested for nonzero, so any value of theirs loads.
     int32_t cc = r.ComposeCC();
-    s.Four(cc, 0, kByte, "CC");
+    s.Four(cc);
     if (s.Storing()) r.DecomposeCC(cc);
-    s.Fours(r.ExtraCycles);
-    s.Four(r.CwaiWait, 0, 1, "CwaiWait");
-    s.Fours(r.InstrCycles, r.Reserved2, r.Reserved3, r.Reserved1);
-    s.Four(r.Running, 0, 1, "Running");
-    s.Fours(r.Reserved4, r.Reserved5, r.Reserved6);
-    s.Four(r.SyncWait, 0, 1, "SyncWait");
-    s.Fours(r.SliceCycles);
+    s.Fours(r.ExtraCycles, r.CwaiWait, r.InstrCycles, r.Reserved2, r.Reserved3, r.Reserved1,
+            r.Running, r.Reserved4, r.Reserved5, r.Reserved6, r.SyncWait, r.SliceCycles);
     s.Four(r.TotalCycles, 0, cpu6809::kTotalCyclesWrap, "TotalCycles");
 }
 

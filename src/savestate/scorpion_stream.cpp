@@ -165,17 +165,14 @@ void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board, render::D
     s.Four(r.U, 0, 0xFFFF, "U");
     s.Four(r.pc, 0, 0xFFFF, "pc");
     int32_t cc = r.ComposeCC();
-    s.Four(cc, 0, 0xFF, "CC");
+    s.Four(cc);
     if (s.Storing()) r.DecomposeCC(cc);
-    s.Fours(r.ExtraCycles);
-    s.Four(r.CwaiWait, 0, 1, "CwaiWait");
+    s.Fours(r.ExtraCycles, r.CwaiWait);
     // A waiting board counts the last step's cycles again at every turn:
     // that count must move time on.
     s.Four(r.InstrCycles, 0, 255, "InstrCycles");
-    skip(3);
-    s.Four(r.Running, 0, 1, "Running");
-    skip(3);
-    s.Four(r.SyncWait, 0, 1, "SyncWait");
+    s.Fours(r.Reserved2, r.Reserved3, r.Reserved1, r.Running, r.Reserved4, r.Reserved5, r.Reserved6,
+            r.SyncWait);
     // A stopped board falls behind by at most what a restart catches up.
     s.Four(r.SliceCycles, -kMaxTurnDebt, kTurnCycles * 20, "SliceCycles");
     s.Four(r.TotalCycles, 0, cpu6809::kTotalCyclesWrap, "TotalCycles");

@@ -178,7 +178,9 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
 
     // Loading puts the CC byte back into the flag words, and takes nothing
     // from a lamp's spare words.
+    // Bits of CC above the flags are dropped, not refused.
     r.DecomposeCC(0);
+    bytes[cpu + 8 * 4 + 1] = 0x01;
     bytes[lamp3 + 22 * 4] = 9;
     bytes[lamp3 + 24 * 4] = 9;
     m.emu->Layout.Lamps[3].LampStoredLevel = 5;
