@@ -188,22 +188,18 @@ void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry) {
     s.Fours(carry.CoinReject, roms.SoundSystemType, sound.SoundSynthType, carry.SpareC,
             roms.SoundROMCount, roms.SoundROMTotalSize, sound.Tables.NECPageCount,
             sound.Tables.SampleTableCount, carry.SpareD, carry.SpareE);
-    // The user's own sound settings are written for the record; restoring a
-    // state leaves them as the user has them.
+    // The sound settings travel with the machine: a restored state brings
+    // the saver's mute, stereo and debug-window switches with it. Not the
+    // volumes, though: the stream holds them as whole numbers, so a volume
+    // of 0.4 would come back as silence and 0.6 as full volume.
     sound::SoundSettings& user = sound.Settings;
     s.FourKept(user.MachineVol);
-    s.FourKept(user.MachineMute);
+    s.Fours(user.MachineMute);
     s.FourKept(user.ExtraVol);
-    s.FourKept(user.ExtraMute);
-    s.FourKept(user.StereoEnable);
-    s.FourKept(user.StereoDelay);
-    // The windows' switches as they are when saved; restoring leaves them as
-    // the user has them, like the settings above.
+    s.Fours(user.ExtraMute, user.StereoEnable, user.StereoDelay);
     sound::SoundDebugFlags none;
     sound::SoundDebugFlags& debug = sound.DebugFlags != nullptr ? *sound.DebugFlags : none;
-    s.FourKept(debug.NECDebugEnable);
-    s.FourKept(debug.OKIDebugEnable);
-    s.FourKept(debug.YMZDebugEnable);
+    s.Fours(debug.NECDebugEnable, debug.OKIDebugEnable, debug.YMZDebugEnable);
     for (size_t i = 0; i < static_cast<size_t>(sound::kSoundROMSlots); ++i)
         s.Fours(roms.SoundROMSizes[i], roms.SoundROMFormats[i]);
     for (int32_t& sample : sound.Channels.CurrentSample) s.Four(sample);
@@ -354,9 +350,8 @@ void Segs7Block(StateStream& s, render::LayoutModel& layout) {
             // on-time in the peak-on-time word.
             s.Fours(d.Segs7BG[k], d.Segs7SegBright[k], d.Segs7H2[k]);
             s.Reserved(2);
-            s.Fours(d.Segs7SegStoredLevel[k], d.Segs7SegOnTimeHeld[k],
-                    d.Segs7SegPrevLevel[k], d.Segs7AsLamp[k], d.Segs7SegOffTime[k],
-                    d.Segs7SegOnTime[k], d.Segs7SegLit[k]);
+            s.Fours(d.Segs7SegStoredLevel[k], d.Segs7SegOnTimeHeld[k], d.Segs7SegPrevLevel[k],
+                    d.Segs7AsLamp[k], d.Segs7SegOffTime[k], d.Segs7SegOnTime[k], d.Segs7SegLit[k]);
             s.Four(d.Segs7SegLevel[k], -63, 63, "Segs7SegLevel");
             s.Fours(d.Segs7W2[k], d.Segs7X2[k], d.Segs7Y2[k], d.Segs7Transparency[k],
                     d.Segs7Blendable[k]);

@@ -344,12 +344,22 @@ TEST_F(SavedState, ReservedFieldsAreIgnoredAndSavedAsZero) {
         size_t at;      // byte of the reserved field in its record or block
     };
     const Case cases[] = {
-        {"Reels", 0, 36},   {"Reels", 364, 76},  {"Reels", 0, 136},   {"Reels", 0, 152},
-        {"7-segs", 0, 56},  {"7-segs", 620, 60}, {"Alpha", 0, 24},    {"Alpha", 328, 28},
-        {"Alpha", 0, 144},  {"Lamps", 0, 88},    {"Lamps", 400, 96},  {"Decals", 0, 12},
+        {"Reels", 0, 36},
+        {"Reels", 364, 76},
+        {"Reels", 0, 136},
+        {"Reels", 0, 152},
+        {"7-segs", 0, 56},
+        {"7-segs", 620, 60},
+        {"Alpha", 0, 24},
+        {"Alpha", 328, 28},
+        {"Alpha", 0, 144},
+        {"Lamps", 0, 88},
+        {"Lamps", 400, 96},
+        {"Decals", 0, 12},
         {"Decals", 0, 252},
         // The options block's shared tail starts at its 54th word.
-        {"MPU4 options", 0, 212 + 272}, {"MPU4 options", 0, 212 + 492},
+        {"MPU4 options", 0, 212 + 272},
+        {"MPU4 options", 0, 212 + 492},
         {"MPU4 options", 0, 212 + 748},
     };
     for (const Case& c : cases) {
@@ -365,7 +375,10 @@ TEST_F(SavedState, ReservedFieldsAreIgnoredAndSavedAsZero) {
     }
 }
 
-TEST(StateSound, RestoringLeavesTheUsersSoundSettings) {
+// A restored state brings the saver's mute, stereo and debug-window
+// switches; the volumes, which the stream can only hold as whole numbers,
+// stay as the user has them.
+TEST(StateSound, RestoringBringsTheSaversSoundSwitchesButNotTheVolumes) {
     SoundSide side;
     side.synth = 1;
     sound::SoundSettings& settings = side.settings;
@@ -375,6 +388,8 @@ TEST(StateSound, RestoringLeavesTheUsersSoundSettings) {
     SoundParts parts = side.Parts();
     settings.MachineVol = 0.75f;
     settings.MachineMute = 1;
+    settings.StereoEnable = 1;
+    settings.StereoDelay = 300;
     channels.Inline.PlayChannelOnClick = -1;
     channels.CurrentSample[3] = 17;
     side.debug.OKIDebugEnable = 1;
@@ -388,14 +403,18 @@ TEST(StateSound, RestoringLeavesTheUsersSoundSettings) {
 
     settings.MachineVol = 0.25f;
     settings.MachineMute = 0;
+    settings.StereoEnable = 0;
+    settings.StereoDelay = 0;
     channels.CurrentSample[3] = 0;
     synth = 0;
     side.debug.OKIDebugEnable = 0;
     StateStream r = StateStream::Reader(bytes);
     InlineSoundBlock(r, parts, carry);
     EXPECT_EQ(settings.MachineVol, 0.25f);
-    EXPECT_EQ(side.debug.OKIDebugEnable, 0);
-    EXPECT_EQ(settings.MachineMute, 0);
+    EXPECT_EQ(settings.MachineMute, 1);
+    EXPECT_EQ(settings.StereoEnable, 1);
+    EXPECT_EQ(settings.StereoDelay, 300);
+    EXPECT_EQ(side.debug.OKIDebugEnable, 1);
     EXPECT_EQ(channels.CurrentSample[3], 17);
     EXPECT_EQ(synth, 1);
 }
