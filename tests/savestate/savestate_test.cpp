@@ -176,9 +176,8 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     EXPECT_EQ(state0,
               (std::vector<int16_t>{-1, 0, 0, 1, 2, 3, 5, 7, 10, 0, 0, -1, -2, -3, -5, -7, -10}));
 
-    // Loading puts the CC byte back into the flag words, and takes nothing
-    // from a lamp's spare words.
-    // Bits of CC above the flags are dropped, not refused.
+    // Loading puts the CC byte back into the flag words (bits above them are
+    // dropped, not refused), and takes nothing from a lamp's spare words.
     r.DecomposeCC(0);
     bytes[cpu + 8 * 4 + 1] = 0x01;
     bytes[lamp3 + 22 * 4] = 9;
