@@ -170,7 +170,7 @@ void SwitchesBlock(StateStream& s, machine::SwitchMatrix& switches) {
     }
 }
 
-void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry) {
+void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry, int32_t* coinReject) {
     s.Block("Inline sound");
     sound::InlineSound& in = sound.Channels.Inline;
     for (size_t c = 0; c < static_cast<size_t>(sound::kSampleChannels); ++c) {
@@ -185,9 +185,9 @@ void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry) {
     s.Four(in.PlayOnClick);
     s.Two(in.PlayChannelOnClick);
     sound::SoundROMState& roms = sound.Roms;
-    s.Fours(carry.CoinReject, roms.SoundSystemType, sound.SoundSynthType, carry.SpareC,
-            roms.SoundROMCount, roms.SoundROMTotalSize, sound.Tables.NECPageCount,
-            sound.Tables.SampleTableCount, carry.SpareD, carry.SpareE);
+    s.Fours(coinReject != nullptr ? *coinReject : carry.CoinReject, roms.SoundSystemType,
+            sound.SoundSynthType, carry.SpareC, roms.SoundROMCount, roms.SoundROMTotalSize,
+            sound.Tables.NECPageCount, sound.Tables.SampleTableCount, carry.SpareD, carry.SpareE);
     // The sound settings travel with the machine: a restored state brings
     // the saver's mute, stereo and debug-window switches with it. Not the
     // volumes, though: the stream holds them as whole numbers, so a volume

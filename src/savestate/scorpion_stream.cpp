@@ -215,7 +215,7 @@ void ScorpTailBlocks(StateStream& s, MachineParts& parts, ScorpBoardBase& board)
     emulator::Emulator& emu = parts.Emu;
     CarriedWords& carry = parts.Carry;
     ScorpCoinsBlock(s, board.Loop(), carry);
-    InlineSoundBlock(s, parts.Sound, carry);
+    InlineSoundBlock(s, parts.Sound, carry, &board.Loop().CoinInhibit);
     OKIBlock(s, *parts.Chips.OKI, parts.Sound, carry.Slots);
     NECBlock(s, *parts.Chips.NEC, parts.Sound, carry.Slots);
     YMZ280BBlock(s, *parts.Chips.YMZ, parts.Sound);

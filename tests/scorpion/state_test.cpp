@@ -143,6 +143,23 @@ TEST_F(ScorpState, BothProcessorsTakeWhatTheirRegisterBlocksHold) {
     }
 }
 
+// The board's coin-reject flag is saved and restored with the sound
+// settings it travels among.
+TEST_F(ScorpState, TheCoinRejectFlagTravelsWithTheState) {
+    TestProgram("scorp2_test.bin");
+    RunAndSave(Board(), 2);
+    Board().Stop();
+    Board().RunSlice();
+    int32_t& inhibit = Board().Loop().CoinInhibit;
+    const std::vector<uint8_t> open = states->BuildStream();
+    inhibit = 1;
+    const std::vector<uint8_t> rejecting = states->BuildStream();
+    EXPECT_NE(rejecting, open);
+    inhibit = 0;
+    ASSERT_TRUE(states->LoadStream(rejecting).ok);
+    EXPECT_EQ(inhibit, 1);
+}
+
 TEST_F(ScorpState, AWindowOutsideTheDisplayIsRefused) {
     TestProgram("scorp2_test.bin");
     std::vector<uint8_t> bytes = RunAndSave(Board(), 3);
