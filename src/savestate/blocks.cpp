@@ -31,6 +31,8 @@ void Words(StateStream& s, const std::array<int32_t*, N>& cells,
 
 constexpr int32_t kByte = 0xFF;
 constexpr int32_t kWord = 0xFFFF;
+constexpr int32_t kNECUpperLimit = 32767;
+constexpr int32_t kNECLowerLimit = -32768;
 
 }  // namespace
 
@@ -248,26 +250,21 @@ void OKIBlock(StateStream& s, chips::OKISound& oki, SoundParts& sound, DecoderSl
 
 void NECBlock(StateStream& s, chips::NECSound& nec, SoundParts& sound, DecoderSlots& slots) {
     s.Block("NEC");
-    // The two words after the board's option hold the decoder's sample and
-    // state (where constant output limits once stood).
-    sound::AdpcmState& adpcm = sound.Adpcm;
-    chips::VisitNECBlockHead(nec, sound.SoundAlternate, adpcm.NECSample, adpcm.NECState,
-                             [&](int32_t cell, std::string_view name, int32_t& field) {
-                                 if (cell == 12)
-                                     s.Four(field, -255, 255, name);
-                                 else if (cell == 13)
-                                     s.Four(field, 0, 15, name);
-                                 else
-                                     s.Four(field);
-                             });
+    // The two words after the board's option are the output limits, always
+    // the same: written as such, dropped on reading whatever they hold.
+    int32_t upperLimit = kNECUpperLimit, lowerLimit = kNECLowerLimit;
+    chips::VisitNECBlockHead(nec, sound.SoundAlternate, upperLimit, lowerLimit, FourEach(s));
     for (sound::SampleRow& row : sound.Tables.NECSampleTable)
         s.Fours(row.Bank, row.End, row.Index, row.Bytes, row.Samples, row.Rate, row.Seconds,
                 row.Start);
     for (int32_t& count : sound.Tables.NECPageSamples) s.Four(count);
-    for (size_t slot = 0; slot < 4; ++slot) {
-        s.Four(slot == 0 ? adpcm.NECOutput : slots.NECOutput[slot]);
-        s.Fours(slots.NECSample[slot], slots.NECState[slot]);
-    }
+    // Slot 0 is the decoder's own: its sample and state index its tables.
+    sound::AdpcmState& adpcm = sound.Adpcm;
+    s.Four(adpcm.NECOutput);
+    s.Four(adpcm.NECSample, -255, 255, "NECSample");
+    s.Four(adpcm.NECState, 0, 15, "NECState");
+    for (size_t slot = 1; slot < 4; ++slot)
+        s.Fours(slots.NECOutput[slot], slots.NECSample[slot], slots.NECState[slot]);
     for (int32_t state = 0; state < 16; ++state) {
         Constant2(s, sound::NECStateChange(state));
         for (int32_t nibble = 0; nibble < 16; ++nibble)

@@ -166,8 +166,11 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     const size_t meters = kMPU4StreamBytes - 13568 + 16 * 16;
     EXPECT_EQ(four(meters + (5 * 16 + 2) * 24 + 8), (std::vector<uint8_t>{0x40, 0xE2, 0x01, 0x00}));
 
-    // The NEC block's tables begin with state 0's change and deltas.
+    // The NEC block's 13th and 14th words are the output limits; its
+    // tables begin with state 0's change and deltas.
     const size_t nec = 12 + 2048 + 88 + 1008 + 632 + 72 + 68 + 36 + 40 + 68 + 1074 + 9270;
+    EXPECT_EQ(four(nec + 12 * 4), (std::vector<uint8_t>{0xFF, 0x7F, 0, 0}));
+    EXPECT_EQ(four(nec + 13 * 4), (std::vector<uint8_t>{0, 0x80, 0xFF, 0xFF}));
     const size_t necTables = nec + 17 * 4 + 128 * 32 + 32 + 48;
     std::vector<int16_t> state0;
     for (size_t i = 0; i < 17; ++i)
@@ -184,8 +187,14 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     bytes[lamp3 + 24 * 4] = 9;
     m.emu->Layout.Lamps[3].LampStoredLevel = 5;
     m.emu->Layout.Lamps[3].LampSpare = 0;
+    // The limits are read and dropped, whatever a stream holds there.
+    const std::vector<uint8_t> limits = four(nec + 12 * 4);
+    bytes[nec + 12 * 4] = 0x40;
+    bytes[nec + 13 * 4 + 3] = 0x40;
     const StateOutcome loaded = m.states->LoadStream(bytes);
     ASSERT_TRUE(loaded.ok) << loaded.message;
+    const std::vector<uint8_t> again = m.states->BuildStream();
+    EXPECT_TRUE(std::equal(limits.begin(), limits.end(), again.begin() + nec + 12 * 4));
     EXPECT_EQ(r.E, 128);
     EXPECT_EQ(r.F, 64);
     EXPECT_EQ(r.I, 16);
