@@ -178,13 +178,9 @@ void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board, render::D
     s.Four(r.TotalCycles, 0, cpu6809::kTotalCyclesWrap, "TotalCycles");
     s.Block("DMD IRQ");
     DotMatrixInterruptState& q = board.Interrupts();
-    skip(2);
-    s.Four(q.FirqRequest, 0, 1, "FirqRequest");
-    s.Four(q.DataPending, 0, 1, "DataPending");
-    s.Four(q.IrqRequest, 0, 1, "IrqRequest");
-    s.Four(q.NmiLatch, 0, 1, "NmiLatch");
-    s.Four(q.NmiRequest, 0, 1, "NmiRequest");
-    skip(3);
+    // The flags are only tested for nonzero: any value loads.
+    s.Fours(q.SpareB, q.UnusedFirqRequest, q.FirqRequest, q.DataPending, q.IrqRequest, q.NmiLatch,
+            q.NmiRequest, q.PrevFirqLine, q.PrevIrqLine, q.SpareA);
     s.Four(q.NmiTimer, 0, kNmiPeriod - 1, "NmiTimer");
     s.Block("DMD options");
     DotMatrixState& b = board.State();

@@ -108,8 +108,9 @@ TEST_F(ScorpState, ReservedOptionWordsAreIgnoredAndSavedAsZero) {
 
 // Both processors' register blocks load whatever their flag words hold: CC
 // is split into the flags by their bits, the wait and run flags are taken
-// as they are, and the six reserved words are saved again as loaded.
-TEST_F(ScorpState, BothProcessorsTakeWhatTheirRegisterBlocksHold) {
+// as they are, and the six reserved words are saved again as loaded; the
+// dot-matrix interrupt block the same.
+TEST_F(ScorpState, BothProcessorsTakeWhatTheirBlocksHold) {
     TestProgram("scorp2_test.bin");
     RunAndSave(Board(), 2);
     Board().Stop();
@@ -141,6 +142,16 @@ TEST_F(ScorpState, BothProcessorsTakeWhatTheirRegisterBlocksHold) {
         odd[cpu + 8 * 4 + 1] = 0;
         EXPECT_EQ(states->BuildStream(), odd);
     }
+    // The dot-matrix interrupt block follows its register block: its flags
+    // load whatever they hold, and its unused words are saved as loaded.
+    const size_t irq = blocks[1] + 88;
+    std::vector<uint8_t> odd = saved;
+    for (const size_t field : {0u, 1u, 7u, 8u, 9u}) odd[irq + field * 4] = 0x40;
+    odd[irq + 3 * 4] = 2;  // the IRQ request
+    const savestate::StateOutcome outcome = states->LoadStream(odd);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(emu->DotMatrix().Interrupts().DataPending, 2);
+    EXPECT_EQ(states->BuildStream(), odd);
 }
 
 // The board's coin-reject flag is saved and restored with the sound
