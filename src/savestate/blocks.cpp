@@ -31,6 +31,8 @@ void Words(StateStream& s, const std::array<int32_t*, N>& cells,
 
 constexpr int32_t kByte = 0xFF;
 constexpr int32_t kWord = 0xFFFF;
+constexpr int32_t kNECUpperLimit = 32767;
+constexpr int32_t kNECLowerLimit = -32768;
 
 }  // namespace
 
@@ -49,16 +51,13 @@ void CPU6809Block(StateStream& s, cpu6809::M6809Registers& r) {
     s.Four(r.S, 0, kWord, "S");
     s.Four(r.U, 0, kWord, "U");
     s.Four(r.pc, 0, kWord, "pc");
+    // The flags take their bits of whatever CC holds; the wait and run
+    // flags are only ever tested for nonzero, so any value of theirs loads.
     int32_t cc = r.ComposeCC();
-    s.Four(cc, 0, kByte, "CC");
+    s.Four(cc);
     if (s.Storing()) r.DecomposeCC(cc);
-    s.Fours(r.ExtraCycles);
-    s.Four(r.CwaiWait, 0, 1, "CwaiWait");
-    s.Fours(r.InstrCycles, r.Reserved2, r.Reserved3, r.Reserved1);
-    s.Four(r.Running, 0, 1, "Running");
-    s.Fours(r.Reserved4, r.Reserved5, r.Reserved6);
-    s.Four(r.SyncWait, 0, 1, "SyncWait");
-    s.Fours(r.SliceCycles);
+    s.Fours(r.ExtraCycles, r.CwaiWait, r.InstrCycles, r.Reserved2, r.Reserved3, r.Reserved1,
+            r.Running, r.Reserved4, r.Reserved5, r.Reserved6, r.SyncWait, r.SliceCycles);
     s.Four(r.TotalCycles, 0, cpu6809::kTotalCyclesWrap, "TotalCycles");
 }
 
@@ -173,7 +172,7 @@ void SwitchesBlock(StateStream& s, machine::SwitchMatrix& switches) {
     }
 }
 
-void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry) {
+void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry, int32_t* coinReject) {
     s.Block("Inline sound");
     sound::InlineSound& in = sound.Channels.Inline;
     for (size_t c = 0; c < static_cast<size_t>(sound::kSampleChannels); ++c) {
@@ -188,25 +187,21 @@ void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry) {
     s.Four(in.PlayOnClick);
     s.Two(in.PlayChannelOnClick);
     sound::SoundROMState& roms = sound.Roms;
-    s.Fours(carry.CoinReject, roms.SoundSystemType, sound.SoundSynthType, carry.SpareC,
-            roms.SoundROMCount, roms.SoundROMTotalSize, sound.Tables.NECPageCount,
-            sound.Tables.SampleTableCount, carry.SpareD, carry.SpareE);
-    // The user's own sound settings are written for the record; restoring a
-    // state leaves them as the user has them.
+    s.Fours(coinReject != nullptr ? *coinReject : carry.CoinReject, roms.SoundSystemType,
+            sound.SoundSynthType, carry.SpareC, roms.SoundROMCount, roms.SoundROMTotalSize,
+            sound.Tables.NECPageCount, sound.Tables.SampleTableCount, carry.SpareD, carry.SpareE);
+    // The sound settings travel with the machine: a restored state brings
+    // the saver's mute, stereo and debug-window switches with it. Not the
+    // volumes, though: the stream holds them as whole numbers, so a volume
+    // of 0.4 would come back as silence and 0.6 as full volume.
     sound::SoundSettings& user = sound.Settings;
     s.FourKept(user.MachineVol);
-    s.FourKept(user.MachineMute);
+    s.Fours(user.MachineMute);
     s.FourKept(user.ExtraVol);
-    s.FourKept(user.ExtraMute);
-    s.FourKept(user.StereoEnable);
-    s.FourKept(user.StereoDelay);
-    // The windows' switches as they are when saved; restoring leaves them as
-    // the user has them, like the settings above.
+    s.Fours(user.ExtraMute, user.StereoEnable, user.StereoDelay);
     sound::SoundDebugFlags none;
     sound::SoundDebugFlags& debug = sound.DebugFlags != nullptr ? *sound.DebugFlags : none;
-    s.FourKept(debug.NECDebugEnable);
-    s.FourKept(debug.OKIDebugEnable);
-    s.FourKept(debug.YMZDebugEnable);
+    s.Fours(debug.NECDebugEnable, debug.OKIDebugEnable, debug.YMZDebugEnable);
     for (size_t i = 0; i < static_cast<size_t>(sound::kSoundROMSlots); ++i)
         s.Fours(roms.SoundROMSizes[i], roms.SoundROMFormats[i]);
     for (int32_t& sample : sound.Channels.CurrentSample) s.Four(sample);
@@ -255,26 +250,21 @@ void OKIBlock(StateStream& s, chips::OKISound& oki, SoundParts& sound, DecoderSl
 
 void NECBlock(StateStream& s, chips::NECSound& nec, SoundParts& sound, DecoderSlots& slots) {
     s.Block("NEC");
-    // The two words after the board's option hold the decoder's sample and
-    // state (where constant output limits once stood).
-    sound::AdpcmState& adpcm = sound.Adpcm;
-    chips::VisitNECBlockHead(nec, sound.SoundAlternate, adpcm.NECSample, adpcm.NECState,
-                             [&](int32_t cell, std::string_view name, int32_t& field) {
-                                 if (cell == 12)
-                                     s.Four(field, -255, 255, name);
-                                 else if (cell == 13)
-                                     s.Four(field, 0, 15, name);
-                                 else
-                                     s.Four(field);
-                             });
+    // The two words after the board's option are the output limits, always
+    // the same: written as such, dropped on reading whatever they hold.
+    int32_t upperLimit = kNECUpperLimit, lowerLimit = kNECLowerLimit;
+    chips::VisitNECBlockHead(nec, sound.SoundAlternate, upperLimit, lowerLimit, FourEach(s));
     for (sound::SampleRow& row : sound.Tables.NECSampleTable)
         s.Fours(row.Bank, row.End, row.Index, row.Bytes, row.Samples, row.Rate, row.Seconds,
                 row.Start);
     for (int32_t& count : sound.Tables.NECPageSamples) s.Four(count);
-    for (size_t slot = 0; slot < 4; ++slot) {
-        s.Four(slot == 0 ? adpcm.NECOutput : slots.NECOutput[slot]);
-        s.Fours(slots.NECSample[slot], slots.NECState[slot]);
-    }
+    // Slot 0 is the decoder's own: its sample and state index its tables.
+    sound::AdpcmState& adpcm = sound.Adpcm;
+    s.Four(adpcm.NECOutput);
+    s.Four(adpcm.NECSample, -255, 255, "NECSample");
+    s.Four(adpcm.NECState, 0, 15, "NECState");
+    for (size_t slot = 1; slot < 4; ++slot)
+        s.Fours(slots.NECOutput[slot], slots.NECSample[slot], slots.NECState[slot]);
     for (int32_t state = 0; state < 16; ++state) {
         Constant2(s, sound::NECStateChange(state));
         for (int32_t nibble = 0; nibble < 16; ++nibble)
@@ -357,9 +347,8 @@ void Segs7Block(StateStream& s, render::LayoutModel& layout) {
             // on-time in the peak-on-time word.
             s.Fours(d.Segs7BG[k], d.Segs7SegBright[k], d.Segs7H2[k]);
             s.Reserved(2);
-            s.Fours(d.Segs7SegStoredLevel[k], d.Segs7SegOnTimeHeld[k],
-                    d.Segs7SegPrevLevel[k], d.Segs7AsLamp[k], d.Segs7SegOffTime[k],
-                    d.Segs7SegOnTime[k], d.Segs7SegLit[k]);
+            s.Fours(d.Segs7SegStoredLevel[k], d.Segs7SegOnTimeHeld[k], d.Segs7SegPrevLevel[k],
+                    d.Segs7AsLamp[k], d.Segs7SegOffTime[k], d.Segs7SegOnTime[k], d.Segs7SegLit[k]);
             s.Four(d.Segs7SegLevel[k], -63, 63, "Segs7SegLevel");
             s.Fours(d.Segs7W2[k], d.Segs7X2[k], d.Segs7Y2[k], d.Segs7Transparency[k],
                     d.Segs7Blendable[k]);

@@ -53,7 +53,10 @@ void HoppersBlock(StateStream& s, chips::HopperState& hopper);
 void RS232Block(StateStream& s, chips::DataPortState& port);
 void SwitchesBlock(StateStream& s, machine::SwitchMatrix& switches);
 
-void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry);
+// The coin-reject flag travels in this block: the board's own where it has
+// one (the Scorpion boards), else the carried word.
+void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry,
+                      int32_t* coinReject = nullptr);
 // The chip records are the board's; the decoders, sample tables and sound
 // ROM values are the sound side's (SoundParts), the decoder slots the
 // program does not have are carried.

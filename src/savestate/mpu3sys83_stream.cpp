@@ -108,14 +108,14 @@ void CPU6800Block(StateStream& s, cpu6800::M6800Registers& r) {
     s.Four(r.X, 0, kWord, "X");
     s.Fours(r.Spare2);
     s.Four(r.PC, 0, kWord, "PC");
-    s.Four(r.Running, 0, 1, "Running");
+    s.Fours(r.Running);
     s.Four(r.S, 0, kWord, "S");
     s.Fours(r.Spare3);
     s.Four(r.TotalCycles, 0, cpu6800::kTotalCyclesLimit, "TotalCycles");
-    s.Four(r.WaiWait, 0, 1, "WaiWait");
-    // Bits 6 and 7 of a 6800 CC are not flags: a stream's are dropped.
+    s.Fours(r.WaiWait);
+    // Bits 6 and up of a 6800 CC are not flags: a stream's are dropped.
     int32_t cc = r.ComposeCC();
-    s.Four(cc, 0, kByte, "CC");
+    s.Four(cc);
     if (s.Storing()) r.DecomposeCC(cc);
 }
 

@@ -165,29 +165,22 @@ void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board, render::D
     s.Four(r.U, 0, 0xFFFF, "U");
     s.Four(r.pc, 0, 0xFFFF, "pc");
     int32_t cc = r.ComposeCC();
-    s.Four(cc, 0, 0xFF, "CC");
+    s.Four(cc);
     if (s.Storing()) r.DecomposeCC(cc);
-    s.Fours(r.ExtraCycles);
-    s.Four(r.CwaiWait, 0, 1, "CwaiWait");
+    s.Fours(r.ExtraCycles, r.CwaiWait);
     // A waiting board counts the last step's cycles again at every turn:
     // that count must move time on.
     s.Four(r.InstrCycles, 0, 255, "InstrCycles");
-    skip(3);
-    s.Four(r.Running, 0, 1, "Running");
-    skip(3);
-    s.Four(r.SyncWait, 0, 1, "SyncWait");
+    s.Fours(r.Reserved2, r.Reserved3, r.Reserved1, r.Running, r.Reserved4, r.Reserved5, r.Reserved6,
+            r.SyncWait);
     // A stopped board falls behind by at most what a restart catches up.
     s.Four(r.SliceCycles, -kMaxTurnDebt, kTurnCycles * 20, "SliceCycles");
     s.Four(r.TotalCycles, 0, cpu6809::kTotalCyclesWrap, "TotalCycles");
     s.Block("DMD IRQ");
     DotMatrixInterruptState& q = board.Interrupts();
-    skip(2);
-    s.Four(q.FirqRequest, 0, 1, "FirqRequest");
-    s.Four(q.DataPending, 0, 1, "DataPending");
-    s.Four(q.IrqRequest, 0, 1, "IrqRequest");
-    s.Four(q.NmiLatch, 0, 1, "NmiLatch");
-    s.Four(q.NmiRequest, 0, 1, "NmiRequest");
-    skip(3);
+    // The flags are only tested for nonzero: any value loads.
+    s.Fours(q.SpareB, q.UnusedFirqRequest, q.FirqRequest, q.DataPending, q.IrqRequest, q.NmiLatch,
+            q.NmiRequest, q.PrevFirqLine, q.PrevIrqLine, q.SpareA);
     s.Four(q.NmiTimer, 0, kNmiPeriod - 1, "NmiTimer");
     s.Block("DMD options");
     DotMatrixState& b = board.State();
@@ -218,7 +211,7 @@ void ScorpTailBlocks(StateStream& s, MachineParts& parts, ScorpBoardBase& board)
     emulator::Emulator& emu = parts.Emu;
     CarriedWords& carry = parts.Carry;
     ScorpCoinsBlock(s, board.Loop(), carry);
-    InlineSoundBlock(s, parts.Sound, carry);
+    InlineSoundBlock(s, parts.Sound, carry, &board.Loop().CoinInhibit);
     OKIBlock(s, *parts.Chips.OKI, parts.Sound, carry.Slots);
     NECBlock(s, *parts.Chips.NEC, parts.Sound, carry.Slots);
     YMZ280BBlock(s, *parts.Chips.YMZ, parts.Sound);

@@ -4,7 +4,9 @@
 // refill decodes from them, and the saved state carries them, stream handles
 // excepted.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +53,15 @@ struct InlineSound {
     PerChannel Level{};
     PerChannel Pan{};
 };
+
+// The right stream's head start, in values, of a sample of `rate` Hz under
+// the stereo delay setting: nearest whole, halves to even. A rate or a
+// setting brought by a loaded state may be any 32-bit value, so the count
+// stops at the ends of its range.
+inline int32_t StereoDelayCount(int32_t rate, int32_t delaySetting) {
+    const double x = std::nearbyint(static_cast<double>(rate) * delaySetting / 8000.0);
+    return static_cast<int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
+}
 
 // The channel state with what the refill works from and into.
 struct SampleChannelState {

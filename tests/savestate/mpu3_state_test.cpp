@@ -135,12 +135,18 @@ TEST(Mpu3State, TheStateFileRoundTripsAndADamagedStreamChangesNothing) {
         EXPECT_FALSE(refused.ok);
         EXPECT_EQ(FirstDifference(m.states->BuildStream(), before), before.size());
     }
-    // Bits 6 and 7 of CC are dropped: the flags come back as the other six.
+    // Bits 6 and up of CC are dropped: the flags come back as the other
+    // six. The run and WAI flags load whatever they hold.
     std::vector<uint8_t> highCc = before;
     highCc[cpu + 13 * 4] = 0xFF;
+    highCc[cpu + 13 * 4 + 1] = 0x01;
+    highCc[cpu + 8 * 4] = 5;
+    highCc[cpu + 12 * 4] = 2;
     ASSERT_TRUE(m.states->LoadStream(highCc).ok);
     EXPECT_EQ(m.Board().CPU().regs.HFlag, cpu6800::Flag::H);
     EXPECT_EQ(m.Board().CPU().regs.CFlag, cpu6800::Flag::C);
+    EXPECT_EQ(m.Board().CPU().regs.Running, 5);
+    EXPECT_EQ(m.Board().CPU().regs.WaiWait, 2);
 }
 
 }  // namespace

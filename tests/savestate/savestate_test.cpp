@@ -166,8 +166,11 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     const size_t meters = kMPU4StreamBytes - 13568 + 16 * 16;
     EXPECT_EQ(four(meters + (5 * 16 + 2) * 24 + 8), (std::vector<uint8_t>{0x40, 0xE2, 0x01, 0x00}));
 
-    // The NEC block's tables begin with state 0's change and deltas.
+    // The NEC block's 13th and 14th words are the output limits; its
+    // tables begin with state 0's change and deltas.
     const size_t nec = 12 + 2048 + 88 + 1008 + 632 + 72 + 68 + 36 + 40 + 68 + 1074 + 9270;
+    EXPECT_EQ(four(nec + 12 * 4), (std::vector<uint8_t>{0xFF, 0x7F, 0, 0}));
+    EXPECT_EQ(four(nec + 13 * 4), (std::vector<uint8_t>{0, 0x80, 0xFF, 0xFF}));
     const size_t necTables = nec + 17 * 4 + 128 * 32 + 32 + 48;
     std::vector<int16_t> state0;
     for (size_t i = 0; i < 17; ++i)
@@ -176,15 +179,22 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     EXPECT_EQ(state0,
               (std::vector<int16_t>{-1, 0, 0, 1, 2, 3, 5, 7, 10, 0, 0, -1, -2, -3, -5, -7, -10}));
 
-    // Loading puts the CC byte back into the flag words, and takes nothing
-    // from a lamp's spare words.
+    // Loading puts the CC byte back into the flag words (bits above them are
+    // dropped, not refused), and takes nothing from a lamp's spare words.
     r.DecomposeCC(0);
+    bytes[cpu + 8 * 4 + 1] = 0x01;
     bytes[lamp3 + 22 * 4] = 9;
     bytes[lamp3 + 24 * 4] = 9;
     m.emu->Layout.Lamps[3].LampStoredLevel = 5;
     m.emu->Layout.Lamps[3].LampSpare = 0;
+    // The limits are read and dropped, whatever a stream holds there.
+    const std::vector<uint8_t> limits = four(nec + 12 * 4);
+    bytes[nec + 12 * 4] = 0x40;
+    bytes[nec + 13 * 4 + 3] = 0x40;
     const StateOutcome loaded = m.states->LoadStream(bytes);
     ASSERT_TRUE(loaded.ok) << loaded.message;
+    const std::vector<uint8_t> again = m.states->BuildStream();
+    EXPECT_TRUE(std::equal(limits.begin(), limits.end(), again.begin() + nec + 12 * 4));
     EXPECT_EQ(r.E, 128);
     EXPECT_EQ(r.F, 64);
     EXPECT_EQ(r.I, 16);
@@ -342,12 +352,22 @@ TEST_F(SavedState, ReservedFieldsAreIgnoredAndSavedAsZero) {
         size_t at;      // byte of the reserved field in its record or block
     };
     const Case cases[] = {
-        {"Reels", 0, 36},   {"Reels", 364, 76},  {"Reels", 0, 136},   {"Reels", 0, 152},
-        {"7-segs", 0, 56},  {"7-segs", 620, 60}, {"Alpha", 0, 24},    {"Alpha", 328, 28},
-        {"Alpha", 0, 144},  {"Lamps", 0, 88},    {"Lamps", 400, 96},  {"Decals", 0, 12},
+        {"Reels", 0, 36},
+        {"Reels", 364, 76},
+        {"Reels", 0, 136},
+        {"Reels", 0, 152},
+        {"7-segs", 0, 56},
+        {"7-segs", 620, 60},
+        {"Alpha", 0, 24},
+        {"Alpha", 328, 28},
+        {"Alpha", 0, 144},
+        {"Lamps", 0, 88},
+        {"Lamps", 400, 96},
+        {"Decals", 0, 12},
         {"Decals", 0, 252},
         // The options block's shared tail starts at its 54th word.
-        {"MPU4 options", 0, 212 + 272}, {"MPU4 options", 0, 212 + 492},
+        {"MPU4 options", 0, 212 + 272},
+        {"MPU4 options", 0, 212 + 492},
         {"MPU4 options", 0, 212 + 748},
     };
     for (const Case& c : cases) {
@@ -363,7 +383,10 @@ TEST_F(SavedState, ReservedFieldsAreIgnoredAndSavedAsZero) {
     }
 }
 
-TEST(StateSound, RestoringLeavesTheUsersSoundSettings) {
+// A restored state brings the saver's mute, stereo and debug-window
+// switches; the volumes, which the stream can only hold as whole numbers,
+// stay as the user has them.
+TEST(StateSound, RestoringBringsTheSaversSoundSwitchesButNotTheVolumes) {
     SoundSide side;
     side.synth = 1;
     sound::SoundSettings& settings = side.settings;
@@ -373,6 +396,8 @@ TEST(StateSound, RestoringLeavesTheUsersSoundSettings) {
     SoundParts parts = side.Parts();
     settings.MachineVol = 0.75f;
     settings.MachineMute = 1;
+    settings.StereoEnable = 1;
+    settings.StereoDelay = 300;
     channels.Inline.PlayChannelOnClick = -1;
     channels.CurrentSample[3] = 17;
     side.debug.OKIDebugEnable = 1;
@@ -386,14 +411,18 @@ TEST(StateSound, RestoringLeavesTheUsersSoundSettings) {
 
     settings.MachineVol = 0.25f;
     settings.MachineMute = 0;
+    settings.StereoEnable = 0;
+    settings.StereoDelay = 0;
     channels.CurrentSample[3] = 0;
     synth = 0;
     side.debug.OKIDebugEnable = 0;
     StateStream r = StateStream::Reader(bytes);
     InlineSoundBlock(r, parts, carry);
     EXPECT_EQ(settings.MachineVol, 0.25f);
-    EXPECT_EQ(side.debug.OKIDebugEnable, 0);
-    EXPECT_EQ(settings.MachineMute, 0);
+    EXPECT_EQ(settings.MachineMute, 1);
+    EXPECT_EQ(settings.StereoEnable, 1);
+    EXPECT_EQ(settings.StereoDelay, 300);
+    EXPECT_EQ(side.debug.OKIDebugEnable, 1);
     EXPECT_EQ(channels.CurrentSample[3], 17);
     EXPECT_EQ(synth, 1);
 }

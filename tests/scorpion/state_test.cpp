@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "emulator/scorpion_kit.h"
 #include "savestate/saved_states.h"
 #include "savestate/tech_streams.h"
@@ -103,6 +104,71 @@ TEST_F(ScorpState, ReservedOptionWordsAreIgnoredAndSavedAsZero) {
         board.Stop();
         board.RunSlice();
     }
+}
+
+// Both processors' register blocks load whatever their flag words hold: CC
+// is split into the flags by their bits, the wait and run flags are taken
+// as they are, and the six reserved words are saved again as loaded; the
+// dot-matrix interrupt block the same.
+TEST_F(ScorpState, BothProcessorsTakeWhatTheirBlocksHold) {
+    TestProgram("scorp2_test.bin");
+    RunAndSave(Board(), 2);
+    Board().Stop();
+    Board().RunSlice();
+    cpu6809::M6809Registers& dmd = emu->DotMatrix().CPU().regs;
+    dmd.X = 0x1357;
+    dmd.Y = 0x2468;
+    const std::vector<uint8_t> saved = states->BuildStream();
+    const uint8_t xy[] = {0x57, 0x13, 0, 0, 0x68, 0x24, 0, 0};
+    const auto found = std::search(saved.begin(), saved.end(), std::begin(xy), std::end(xy));
+    ASSERT_NE(found, saved.end());
+    const size_t blocks[] = {12 + 8192, static_cast<size_t>(found - saved.begin()) - 12};
+    for (const size_t cpu : blocks) {
+        SCOPED_TRACE(cpu);
+        std::vector<uint8_t> odd = saved;
+        odd[cpu + 8 * 4] = 0xD0;  // CC 0x1D0
+        odd[cpu + 8 * 4 + 1] = 0x01;
+        odd[cpu + 10 * 4] = 2;  // CwaiWait
+        for (const size_t field : {12u, 13u, 14u, 16u, 17u, 18u}) odd[cpu + field * 4] = 0x40;
+        odd[cpu + 19 * 4] = 3;  // SyncWait
+        const savestate::StateOutcome outcome = states->LoadStream(odd);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+        const cpu6809::M6809Registers& r = cpu == blocks[0] ? Board().CPU().regs : dmd;
+        EXPECT_EQ(r.E + r.F + r.I, 0xD0);
+        EXPECT_EQ(r.H + r.N + r.Z + r.V + r.C, 0);
+        EXPECT_EQ(r.CwaiWait, 2);
+        EXPECT_EQ(r.SyncWait, 3);
+        EXPECT_EQ(r.Reserved1 + r.Reserved6, 0x80);
+        odd[cpu + 8 * 4 + 1] = 0;
+        EXPECT_EQ(states->BuildStream(), odd);
+    }
+    // The dot-matrix interrupt block follows its register block: its flags
+    // load whatever they hold, and its unused words are saved as loaded.
+    const size_t irq = blocks[1] + 88;
+    std::vector<uint8_t> odd = saved;
+    for (const size_t field : {0u, 1u, 7u, 8u, 9u}) odd[irq + field * 4] = 0x40;
+    odd[irq + 3 * 4] = 2;  // the IRQ request
+    const savestate::StateOutcome outcome = states->LoadStream(odd);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(emu->DotMatrix().Interrupts().DataPending, 2);
+    EXPECT_EQ(states->BuildStream(), odd);
+}
+
+// The board's coin-reject flag is saved and restored with the sound
+// settings it travels among.
+TEST_F(ScorpState, TheCoinRejectFlagTravelsWithTheState) {
+    TestProgram("scorp2_test.bin");
+    RunAndSave(Board(), 2);
+    Board().Stop();
+    Board().RunSlice();
+    int32_t& inhibit = Board().Loop().CoinInhibit;
+    const std::vector<uint8_t> open = states->BuildStream();
+    inhibit = 1;
+    const std::vector<uint8_t> rejecting = states->BuildStream();
+    EXPECT_NE(rejecting, open);
+    inhibit = 0;
+    ASSERT_TRUE(states->LoadStream(rejecting).ok);
+    EXPECT_EQ(inhibit, 1);
 }
 
 TEST_F(ScorpState, AWindowOutsideTheDisplayIsRefused) {

@@ -303,6 +303,15 @@ TEST_F(SampleChips, YmzRegisterFile) {
     EXPECT_EQ(Ymz().ReadMemory(), 0xAB);
     EXPECT_EQ(Ymz().ReadMemory(), 0xCD);
     EXPECT_EQ(Ymz().State.Address, 0x012347);
+    // The read address counts on past 24 bits, and an address register
+    // sets its own byte only.
+    write(0x84, 0xFF);
+    write(0x85, 0xFF);
+    write(0x86, 0xFF);
+    EXPECT_EQ(Ymz().ReadMemory(), 0);
+    EXPECT_EQ(Ymz().State.Address, 0x1000000);
+    write(0x85, 0x12);
+    EXPECT_EQ(Ymz().State.Address, 0x1001200);
 
     board.YMZChannelEnded(0);
     board.YMZChannelEnded(2);

@@ -77,6 +77,9 @@ struct DotMatrixInterruptState {
     int32_t NmiRequest = 0;
     int32_t DataPending = 0;
     int32_t NmiLatch = 0;
+    // Words of the interrupt record that this board never uses: a saved
+    // state carries them, so a loaded state's values are saved again.
+    int32_t SpareB = 0, UnusedFirqRequest = 0, PrevFirqLine = 0, PrevIrqLine = 0, SpareA = 0;
 };
 
 // What the board's debug refresh last wrote for the secondary debugger's

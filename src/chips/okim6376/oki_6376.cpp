@@ -279,7 +279,7 @@ void OKI6376::StartChannel(int32_t c, int32_t sample, int32_t stereo, int32_t ec
     // Out of the table: the channel plays an empty sample and ends at once.
     sound_.Channels.CurrentSample[i] = valid ? row : -1;
     in.StereoCurrentDelay[i] =
-        stereo ? Rnd(static_cast<double>(rate) * sound_.Settings.StereoDelay / 8000.0) : 0;
+        stereo ? sound::StereoDelayCount(rate, sound_.Settings.StereoDelay) : 0;
     in.EchoDelayL[i] = in.EchoDelayR[i] = echo ? in.EchoDelay[i] : 0;
 }
 

@@ -1,7 +1,5 @@
 #include "chips/upd7759/nec_7759.h"
 
-#include <cmath>
-
 #include "sound/sound_system.h"
 
 namespace orvex::chips {
@@ -137,9 +135,7 @@ void NEC7759::StartChannel(int32_t c, int32_t stereo, int32_t echo) {
     in.Playing[i] = 1;
     const int32_t rate = valid ? sound_.Tables.NECSampleTable[static_cast<size_t>(tune)].Rate : 0;
     in.StereoCurrentDelay[i] =
-        stereo ? static_cast<int32_t>(std::nearbyint(static_cast<double>(rate) *
-                                                     sound_.Settings.StereoDelay / 8000.0))
-               : 0;
+        stereo ? sound::StereoDelayCount(rate, sound_.Settings.StereoDelay) : 0;
     in.EchoDelayL[i] = in.EchoDelayR[i] = 0;
 }
 

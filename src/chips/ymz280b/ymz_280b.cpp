@@ -18,8 +18,10 @@ void YMZ280B::Reset() {
 }
 
 int32_t YMZ280B::ReadMemory() {
+    // The address only counts on: a read past the sound memory gives 0 and
+    // the registers set it again.
     const int32_t a = State.Address;
-    State.Address = (a + 1) & 0xFFFFFF;
+    State.Address = static_cast<int32_t>(static_cast<uint32_t>(a) + 1u);
     return sound_.Roms.B(a);
 }
 
@@ -81,9 +83,9 @@ void YMZ280B::WriteRegister(int32_t v) {
         return;
     }
     switch (r) {
-        case 0x84: State.Address = (State.Address & 0x00FFFF) | (v << 16); break;
-        case 0x85: State.Address = (State.Address & 0xFF00FF) | (v << 8); break;
-        case 0x86: State.Address = (State.Address & 0xFFFF00) | v; break;
+        case 0x84: State.Address = (State.Address & ~0xFF0000) | (v << 16); break;
+        case 0x85: State.Address = (State.Address & ~0x00FF00) | (v << 8); break;
+        case 0x86: State.Address = (State.Address & ~0x0000FF) | v; break;
         case 0xFE: State.IRQMask = v; break;
         case 0xFF: {
             const int32_t enable = (v >> 7) & 1;
