@@ -168,9 +168,13 @@ void DrawReel(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     List(defer, "Reel Type", p.ReelTypeCombo, render::ReelTypeNames, 120.0f);
     List(defer, "Reel Style", p.ReelStyleCombo, p.StyleItems, 120.0f);
     List(defer, "Lighting", p.ReelLightingCombo, p.LightingItems, 120.0f);
+    // The frame of the reel's type; the belt's and the dice unit's are empty.
+    static constexpr std::array<const char*, 4> kTypeFrames = {"Standard Reel", "Disc Reel",
+                                                               "Belt Reel", "Dice Reel"};
+    if (p.TypeFrame >= 1 && p.TypeFrame <= 4) Frame(kTypeFrames[size_t(p.TypeFrame - 1)]);
     if (p.TypeFrame == 1 || p.TypeFrame == 2) {
         const size_t i = p.TypeFrame == 1 ? 0 : 1;
-        Frame(p.TypeFrame == 1 ? "Standard Reel - Reel Settings" : "Disc Reel - Reel Settings");
+        Frame("Reel Settings");
         Box(defer, "Steps", p.ReelStepsTxt[i]);
         ImGui::SameLine();
         Check(defer, "Reverse", p.ReelReverseSpinChk[i]);
