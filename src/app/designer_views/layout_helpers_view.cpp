@@ -86,7 +86,8 @@ std::span<const std::string_view> YearItems() {
     constexpr size_t kYears = designer::kLastYear - designer::kFirstYear + 1;
     static const std::array<std::string, kYears> years = [] {
         std::array<std::string, kYears> y;
-        for (size_t i = 0; i < kYears; ++i) y[i] = std::to_string(designer::kFirstYear + int32_t(i));
+        for (size_t i = 0; i < kYears; ++i)
+            y[i] = std::to_string(designer::kFirstYear + int32_t(i));
         return y;
     }();
     static const std::array<std::string_view, kYears> items = [] {
@@ -116,8 +117,12 @@ void DrawDetails(LayoutHelpersModel& m, const Defer& defer) {
 
 void DrawDecals(LayoutHelpersModel& m, DecalQuestion& question, const Defer& defer) {
     Frame("Current Layout Decals");
-    for (size_t set = 0; set < m.DecalSetList.size(); ++set)
-        ImGui::Text("%zu  %s", set, m.DecalSetList[set].c_str());
+    // One line per set, in set order: the name alone.
+    for (size_t set = 0; set < m.DecalSetList.size(); ++set) {
+        ImGui::PushID(static_cast<int>(set));
+        ImGui::Selectable(m.DecalSetList[set].empty() ? " " : m.DecalSetList[set].c_str());
+        ImGui::PopID();
+    }
     Frame("Decal Set Options");
     if (ImGui::Button("Add New Decal Set")) question = {1, {}};
     if (ImGui::Button("Rename Current Set")) question = {2, {}};
