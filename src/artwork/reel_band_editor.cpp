@@ -87,6 +87,12 @@ bool ReelBandEditor::Initialise(const ArtworkContext& ctx, int32_t reel) {
     return true;
 }
 
+bool ReelBandEditor::Open(const ArtworkContext& ctx, int32_t reel) {
+    shown_ = false;
+    positionShown_ = false;
+    return Initialise(ctx, reel);
+}
+
 std::filesystem::path ReelBandEditor::FileOf(const ArtworkContext& ctx, BandView view) const {
     const std::string n = std::to_string(reel_ + 1);
     switch (view) {
@@ -332,8 +338,11 @@ void ReelBandEditor::MenuExport(const ArtworkContext& ctx, BandView view) {
             ctx.Log("MenuExportLampMask_Click", "Could not copy the reel lamp mask");
         return;
     }
+    static constexpr std::array<const char*, 3> kNames = {"MenuExportNormalReel_Click",
+                                                          "MenuExportMaskedBackReel_Click",
+                                                          "MenuExportMaskedSymbolReel_Click"};
     if (!SaveBmp(views_[size_t(view)], *chosen))
-        ctx.Log("MenuExport", "Could not write " + chosen->string());
+        ctx.Log(kNames[size_t(view)], "Could not write " + chosen->string());
 }
 
 void ReelBandEditor::MenuDelete(const ArtworkContext& ctx, BandView view) {

@@ -43,6 +43,10 @@ class ReelBandEditor {
     // Opens the editor on reel 0-5; false (and nothing opened) for a reel
     // it cannot show.
     bool Initialise(const ArtworkContext& ctx, int32_t reel);
+    // The Reel tab's "Reel Editor": an open editor window is dropped first,
+    // without writing what it shows, so a reel the editor cannot show leaves
+    // no editor open.
+    bool Open(const ArtworkContext& ctx, int32_t reel);
     bool Shown() const { return shown_; }
     const std::string& Caption() const { return caption_; }
     int32_t EditorReel() const { return reel_; }

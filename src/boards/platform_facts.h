@@ -149,6 +149,9 @@ struct PlatformFacts {
     WizardDefaults Wizard{};
     // The designer names a lamp's switch by its strobe and data line.
     bool StrobeSwitchNames = false;
+    // The lamp tab shows those names already when the tab is chosen; on the
+    // other strobe boards only a reload of the lamp shows them.
+    bool StrobeSwitchNamesOnTab = false;
     // The machine reads the layout's stake, jackpot and percent key plugs.
     bool KeyPlugs = false;
     // The option (set to 1) that loads a program without the board's

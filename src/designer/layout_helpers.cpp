@@ -63,6 +63,16 @@ void LayoutHelpersModel::HideHelperFrames() {
     FrameShown = -1;
 }
 
+void LayoutHelpersModel::EditModeStarted() {
+    HideHelperFrames();
+    FrameShown = 0;
+    Highlighted[0] = true;
+}
+
+void LayoutHelpersModel::EditModeEnded() {
+    for (size_t i = 0; i < 4; ++i) Highlighted[i] = false;
+}
+
 void LayoutHelpersModel::FrameSelect(int32_t index) {
     if (index < 0 || index >= kHelperTabs) return;
     HideHelperFrames();

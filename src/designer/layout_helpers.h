@@ -89,6 +89,11 @@ class LayoutHelpersModel {
 
     void FrameSelect(int32_t index);
     void HideHelperFrames();
+    // Edit mode starting shows "Lamp1" and lights its button, leaving the
+    // other buttons' colours; edit mode ending resets buttons 0-3 only, so a
+    // lit "Decals" stays lit until its tab or another is chosen again.
+    void EditModeStarted();
+    void EditModeEnded();
     // The tab shown (-1 none) and the highlighted buttons.
     int32_t FrameShown = -1;
     std::array<bool, kHelperTabs> Highlighted{};

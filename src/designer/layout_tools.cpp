@@ -24,7 +24,7 @@ std::string ScorpSwitchCaption(int32_t entry) {
 }
 
 LayoutToolsModel::LayoutToolsModel(render::LayoutModel& layout, render::EditState& edit,
-                                   std::function<bool()> strobeSwitches,
+                                   std::function<bool(bool tabSwitch)> strobeSwitches,
                                    platform::MessageBoxes& boxes)
     : layout_(layout), edit_(edit), strobeSwitches_(std::move(strobeSwitches)), boxes_(boxes) {
     WireLamp();

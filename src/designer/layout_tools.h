@@ -131,9 +131,11 @@ struct BackPanel {
 class LayoutToolsModel {
   public:
     // `strobeSwitches` tells whether the layout's board names a lamp's
-    // switch by strobe and data line.
+    // switch by strobe and data line, asked with true by the tab switch and
+    // with false by a reload of the lamp.
     LayoutToolsModel(render::LayoutModel& layout, render::EditState& edit,
-                     std::function<bool()> strobeSwitches, platform::MessageBoxes& boxes);
+                     std::function<bool(bool tabSwitch)> strobeSwitches,
+                     platform::MessageBoxes& boxes);
     LayoutToolsModel(const LayoutToolsModel&) = delete;
     LayoutToolsModel& operator=(const LayoutToolsModel&) = delete;
 
@@ -211,7 +213,7 @@ class LayoutToolsModel {
 
     render::LayoutModel& layout_;
     render::EditState& edit_;
-    std::function<bool()> strobeSwitches_;
+    std::function<bool(bool tabSwitch)> strobeSwitches_;
     platform::MessageBoxes& boxes_;
 };
 

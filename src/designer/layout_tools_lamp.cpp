@@ -118,9 +118,7 @@ void LayoutToolsModel::LoadLamp(bool tabSwitch) {
     p.LampR.Set(SingleShown(CurrentLamp().LampColR));
     p.LampG.Set(SingleShown(CurrentLamp().LampColG));
     p.LampB.Set(SingleShown(CurrentLamp().LampColb));
-    // Every board that names its switches by strobe shows the list, on a
-    // tab switch as on a lamp's load.
-    p.ScorpSwitchShown = strobeSwitches_();
+    p.ScorpSwitchShown = strobeSwitches_(tabSwitch);
     if (!tabSwitch) return;
     if (p.ScorpSwitchShown) {
         const render::LampRecord& lamp = CurrentLamp();

@@ -47,6 +47,7 @@ inline constexpr boards::PlatformFacts kScorp2Facts{
                .ReversedDigits = true,
                .ReelOffset = -13},
     .StrobeSwitchNames = true,
+    .StrobeSwitchNamesOnTab = true,
     .PlainProgramOption = "MDM",
     .Panel = {render::AlphaStyle::Scorp2, render::SegStyle::Scorp2, true},
 };

@@ -196,5 +196,31 @@ TEST_F(ArtworkReelBandTest, ExitAndSaveWritesTheBandsAndMakesTheirTexturesAnew) 
     EXPECT_EQ(textures.calls, std::vector<std::string>{"Reel0"});
 }
 
+TEST_F(ArtworkReelBandTest, TheReelEditorButtonDropsAnOpenEditorFirst) {
+    ASSERT_TRUE(editor->Open(ctx, 0));
+    layout.Reels[1].ReelType = 0;
+    EXPECT_FALSE(editor->Open(ctx, 1));
+    EXPECT_FALSE(editor->Shown());
+    EXPECT_FALSE(fs::exists(ctx.File("NormalReel1.png")));
+    EXPECT_TRUE(editor->Open(ctx, 0));
+    EXPECT_TRUE(editor->Shown());
+}
+
+TEST_F(ArtworkReelBandTest, AFailedExportIsLoggedUnderItsMenuEntry) {
+    ASSERT_TRUE(editor->Initialise(ctx, 0));
+    picked = root / "no such folder" / "band.png";
+    const std::pair<BandView, const char*> entries[] = {
+        {BandView::NormalReel, "MenuExportNormalReel_Click"},
+        {BandView::MaskedBack, "MenuExportMaskedBackReel_Click"},
+        {BandView::MaskedSymbol, "MenuExportMaskedSymbolReel_Click"},
+        {BandView::LampMask, "MenuExportLampMask_Click"}};
+    for (const auto& [view, name] : entries) {
+        errors.Clear();
+        editor->MenuExport(ctx, view);
+        ASSERT_EQ(errors.Lines().size(), 1u) << name;
+        EXPECT_NE(errors.Lines().front().find(name), std::string::npos) << errors.Lines().front();
+    }
+}
+
 }  // namespace
 }  // namespace orvex::artwork::test

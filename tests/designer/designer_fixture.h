@@ -19,8 +19,10 @@ namespace orvex::designer::test {
 struct DesignerFixture : ::testing::Test {
     render::LayoutModel layout;
     render::EditState edit;
-    // The layout's board names a lamp's switch by strobe and data line.
+    // The layout's board names a lamp's switch by strobe and data line, on a
+    // lamp's reload and (strobeOnTab) when the lamp tab is chosen.
     bool strobeSwitches = false;
+    bool strobeOnTab = false;
     platform::RecordingMessageBoxes boxes;
     machine::SwitchMatrix switches;
     int32_t profile = 0;
@@ -30,6 +32,9 @@ struct DesignerFixture : ::testing::Test {
 
     std::function<bool()> Strobe() {
         return [this] { return strobeSwitches; };
+    }
+    std::function<bool(bool)> ToolsStrobe() {
+        return [this](bool tabSwitch) { return tabSwitch ? strobeOnTab : strobeSwitches; };
     }
     std::string LastMessage() const { return boxes.shown.empty() ? "" : boxes.shown.back().text; }
 };

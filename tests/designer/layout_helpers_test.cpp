@@ -227,5 +227,19 @@ TEST_F(Helpers, AutoSizeAndOverlaySwitches) {
     EXPECT_EQ(edit.LampAutoSizeEnabled, 0);
 }
 
+TEST_F(Helpers, EditModeLeavesTheDecalsButtonLit) {
+    LayoutHelpersModel m(Services());
+    m.FrameSelect(4);
+    m.EditModeEnded();
+    m.EditModeStarted();
+    EXPECT_EQ(m.FrameShown, 0);
+    const std::array<bool, kHelperTabs> lit = {true, false, false, false, true};
+    EXPECT_EQ(m.Highlighted, lit);
+    // Ending edit mode resets buttons 0-3 only; choosing a tab resets all five.
+    m.FrameSelect(2);
+    m.EditModeEnded();
+    EXPECT_EQ(m.Highlighted, (std::array<bool, kHelperTabs>{}));
+}
+
 }  // namespace
 }  // namespace orvex::designer::test

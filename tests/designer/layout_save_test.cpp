@@ -38,7 +38,7 @@ struct Machine {
 void EditThroughWindows(Machine& m) {
     emulator::Emulator& e = *m.emu;
     LayoutToolsModel tools(
-        e.Layout, e.Edit, [] { return false; }, m.boxes);
+        e.Layout, e.Edit, [](bool) { return false; }, m.boxes);
     LayoutHelpersModel helpers(
         {e.Layout, e.Edit, e.Switches, e.CurrentProfile,
          [&m](int32_t set) -> std::string& { return m.data.Profiles[size_t(set)].DecalName; },

@@ -81,7 +81,7 @@ TEST_F(Tools, CancelMethodsClearTheirKindButTheException) {
 }
 
 TEST_F(Tools, TabSwitchStoresTheKindAndHighlightsTheButton) {
-    LayoutToolsModel m(layout, edit, Strobe(), boxes);
+    LayoutToolsModel m(layout, edit, ToolsStrobe(), boxes);
     m.FrameSelect(6);
     EXPECT_EQ(edit.EditKind, 6);
     EXPECT_EQ(m.PanelShown, -1);
@@ -121,7 +121,7 @@ TEST_F(Tools, LampNumberBoxChoosesAndSelectsTheLamp) {
                           {"abc", "abc", 0},
                           {"12.5", "12.5", 12},
                           {"13.5", "13.5", 14}};
-    LayoutToolsModel m(layout, edit, Strobe(), boxes);
+    LayoutToolsModel m(layout, edit, ToolsStrobe(), boxes);
     for (const Case& c : cases) {
         layout.Lamps[c.lamp].LampW = 17;
         m.Lamp.LampNumTxt.Set("99");
@@ -144,7 +144,7 @@ TEST_F(Tools, LampNumberBoxChoosesAndSelectsTheLamp) {
 }
 
 TEST_F(Tools, LampBoxesWriteTheirFieldsWithTheirClamps) {
-    LayoutToolsModel m(layout, edit, Strobe(), boxes);
+    LayoutToolsModel m(layout, edit, ToolsStrobe(), boxes);
     m.Lamp.LampNumTxt.Set("7");
     render::LampRecord& lamp = layout.Lamps[7];
     struct Case {
@@ -186,7 +186,7 @@ TEST_F(Tools, LampBoxesWriteTheirFieldsWithTheirClamps) {
 }
 
 TEST_F(Tools, LoadingWritesBackWhatTheBoxesShow) {
-    LayoutToolsModel m(layout, edit, Strobe(), boxes);
+    LayoutToolsModel m(layout, edit, ToolsStrobe(), boxes);
     layout.Lamps[4].LampX = 100.7f;
     layout.Lamps[4].LampTransparent = -1;
     layout.Lamps[4].LampDrawType = 9;  // no entry in the list: kept
@@ -204,7 +204,8 @@ TEST_F(Tools, LoadingWritesBackWhatTheBoxesShow) {
 
 TEST_F(Tools, ScorpionButtonLampsShowTheStrobeList) {
     strobeSwitches = true;
-    LayoutToolsModel m(layout, edit, Strobe(), boxes);
+    strobeOnTab = true;
+    LayoutToolsModel m(layout, edit, ToolsStrobe(), boxes);
     layout.Lamps[2].LampButtonEnable = 1;
     layout.Lamps[2].LampButtonValue = 37;
     m.Lamp.LampNumTxt.Set("2");
@@ -220,8 +221,38 @@ TEST_F(Tools, ScorpionButtonLampsShowTheStrobeList) {
     EXPECT_EQ(layout.Lamps[2].LampButtonValue, 8);
 }
 
+TEST_F(Tools, TheStrobeListFollowsTheBoardOnTabSwitchAndReload) {
+    // Scorpion 2 shows the list either way; Scorpion 1 shows the number box
+    // when the tab is chosen and the list once the lamp is loaded again,
+    // with the entry the list last had.
+    struct Case {
+        const char* board;
+        bool onTab, onReload;
+    };
+    const Case cases[] = {{"strobe names on tab", true, true},
+                          {"strobe names on reload only", false, true},
+                          {"switch numbers", false, false}};
+    for (const Case& c : cases) {
+        strobeOnTab = c.onTab;
+        strobeSwitches = c.onReload;
+        LayoutToolsModel m(layout, edit, ToolsStrobe(), boxes);
+        layout.Lamps[1].LampButtonEnable = 1;
+        layout.Lamps[1].LampButtonValue = 19;
+        m.Lamp.LampNumTxt.Set("1");
+        m.FrameSelect(0);
+        EXPECT_EQ(m.Lamp.ScorpSwitchShown, c.onTab) << c.board;
+        EXPECT_EQ(m.Lamp.ScorpSwitchCombo.Value(), c.onTab ? ScorpSwitchEntry(19) : kNoChoice)
+            << c.board;
+        EXPECT_EQ(m.Lamp.LampButtonNumTxt.Value(), "19") << c.board;
+        m.LampUp();
+        EXPECT_EQ(m.Lamp.ScorpSwitchShown, c.onReload) << c.board;
+        EXPECT_EQ(m.Lamp.ScorpSwitchCombo.Value(), c.onTab ? ScorpSwitchEntry(19) : kNoChoice)
+            << c.board;
+    }
+}
+
 TEST_F(Tools, SetKbdWaitsForTheKeyOfTheShownLamp) {
-    LayoutToolsModel m(layout, edit, Strobe(), boxes);
+    LayoutToolsModel m(layout, edit, ToolsStrobe(), boxes);
     m.Lamp.LampNumTxt.Set("7");
     m.SetKbd();
     EXPECT_EQ(LastMessage(), "select the main window and press the desired key");
@@ -229,7 +260,7 @@ TEST_F(Tools, SetKbdWaitsForTheKeyOfTheShownLamp) {
 }
 
 TEST_F(Tools, ReelTabClampsAndFollowsTheType) {
-    LayoutToolsModel m(layout, edit, Strobe(), boxes);
+    LayoutToolsModel m(layout, edit, ToolsStrobe(), boxes);
     m.FrameSelect(2);
     m.Reel.ReelNumTxt.Set("7");
     EXPECT_EQ(m.Reel.ReelNumTxt.Value(), "5");
@@ -274,7 +305,7 @@ TEST_F(Tools, ReelTabClampsAndFollowsTheType) {
 }
 
 TEST_F(Tools, SegsTabWritesTheDigitOrTheChosenLed) {
-    LayoutToolsModel m(layout, edit, Strobe(), boxes);
+    LayoutToolsModel m(layout, edit, ToolsStrobe(), boxes);
     m.FrameSelect(1);
     m.Segs.SegVisCombo.Set(2);
     EXPECT_TRUE(m.Segs.LedControlsEnabled);
@@ -313,7 +344,7 @@ TEST_F(Tools, SegsTabWritesTheDigitOrTheChosenLed) {
 }
 
 TEST_F(Tools, DispDmAndBackTabs) {
-    LayoutToolsModel m(layout, edit, Strobe(), boxes);
+    LayoutToolsModel m(layout, edit, ToolsStrobe(), boxes);
     m.FrameSelect(3);
     m.Alpha.AlphaColGTxt.Set("300");
     EXPECT_EQ(m.Alpha.AlphaColGTxt.Value(), "255");
@@ -353,7 +384,7 @@ TEST_F(Tools, DispDmAndBackTabs) {
 }
 
 TEST_F(Tools, PanelClicksFillTheNumberBoxAndSwitchTab) {
-    LayoutToolsModel m(layout, edit, Strobe(), boxes);
+    LayoutToolsModel m(layout, edit, ToolsStrobe(), boxes);
     layout.Reels[3].ReelH = 140;
     m.ShowToolTab(render::EditKind::Reel, 3, -1);
     EXPECT_EQ(edit.EditKind, 2);

@@ -40,7 +40,7 @@ constexpr std::array<const char*, 4> kViewNames = {"Normal Reel", "Masked Back R
 }  // namespace
 
 void ArtworkViews::OpenReelEditor(int32_t reel) {
-    if (!reelEditor_.Initialise(Context(), reel)) return;
+    if (!reelEditor_.Open(Context(), reel)) return;
     reelVersion_ = reelEditor_.Version() - 1;
 }
 

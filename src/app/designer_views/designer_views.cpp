@@ -9,9 +9,10 @@
 namespace orvex::app::designer_views {
 namespace {
 
-bool StrobeSwitchNames(const emulator::Emulator& emu) {
+bool StrobeSwitchNames(const emulator::Emulator& emu, bool tabSwitch = false) {
     const boards::PlatformFacts* facts = emulator::PlatformFactsOf(emu.CurrentTech);
-    return facts != nullptr && facts->StrobeSwitchNames;
+    if (facts == nullptr) return false;
+    return tabSwitch ? facts->StrobeSwitchNamesOnTab : facts->StrobeSwitchNames;
 }
 
 }  // namespace
@@ -22,7 +23,8 @@ DesignerViews::DesignerViews(emulator::Emulator& emu, platform::MessageBoxes& bo
       boxes_(boxes),
       defer_(std::move(defer)),
       tools_(
-          emu.Layout, emu.Edit, [&emu] { return StrobeSwitchNames(emu); }, boxes),
+          emu.Layout, emu.Edit,
+          [&emu](bool tabSwitch) { return StrobeSwitchNames(emu, tabSwitch); }, boxes),
       helpers_(
           {emu.Layout, emu.Edit, emu.Switches, emu.CurrentProfile, std::move(decalName), boxes}) {}
 
@@ -37,7 +39,7 @@ void DesignerViews::Show(std::string_view window) {
         tools_.FrameSelect(0);
     } else if (window == designer::kLayoutHelpersForm) {
         helpersShown_ = true;
-        helpers_.FrameSelect(0);
+        helpers_.EditModeStarted();
     } else if (window == designer::kQuickSettingsFrm && !quick_) {
         quick_ = std::make_unique<designer::QuickSettingsModel>(
             emu_.Layout, [this] { return StrobeSwitchNames(emu_); }, boxes_, emu_.Errors);
@@ -46,7 +48,10 @@ void DesignerViews::Show(std::string_view window) {
 
 void DesignerViews::Hide(std::string_view window) {
     if (window == designer::kLayoutToolsForm) toolsShown_ = false;
-    if (window == designer::kLayoutHelpersForm) helpersShown_ = false;
+    if (window == designer::kLayoutHelpersForm && helpersShown_) {
+        helpersShown_ = false;
+        helpers_.EditModeEnded();
+    }
     if (window == designer::kQuickSettingsFrm) quick_.reset();
 }
 

@@ -4,31 +4,53 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace orvex::app::designer_views {
 namespace {
 
 constexpr size_t kCapacity = 256;
 
-bool Edit(const char* label, const std::string& value, std::string& edited, float width) {
+// Keeps the first `maxChars` characters (not bytes) of what was typed.
+int KeepChars(ImGuiInputTextCallbackData* data) {
+    const auto maxChars = static_cast<int>(reinterpret_cast<intptr_t>(data->UserData));
+    int chars = 0;
+    for (int i = 0; i < data->BufTextLen; ++i) {
+        if ((static_cast<unsigned char>(data->Buf[i]) & 0xC0) == 0x80) continue;
+        if (++chars > maxChars) {
+            data->DeleteChars(i, data->BufTextLen - i);
+            break;
+        }
+    }
+    return 0;
+}
+
+bool Edit(const char* label, const std::string& value, std::string& edited, float width,
+          int maxChars) {
     std::array<char, kCapacity> buffer{};
     std::copy_n(value.data(), std::min(value.size(), kCapacity - 1), buffer.data());
     ImGui::SetNextItemWidth(width);
-    if (!ImGui::InputText(label, buffer.data(), buffer.size())) return false;
+    const bool changed = maxChars > 0
+                             ? ImGui::InputText(label, buffer.data(), buffer.size(),
+                                                ImGuiInputTextFlags_CallbackEdit, KeepChars,
+                                                reinterpret_cast<void*>(intptr_t{maxChars}))
+                             : ImGui::InputText(label, buffer.data(), buffer.size());
+    if (!changed) return false;
     edited = buffer.data();
     return true;
 }
 
 }  // namespace
 
-void Box(const Defer& defer, const char* label, designer::TextBox& box, float width) {
+void Box(const Defer& defer, const char* label, designer::TextBox& box, float width, int maxChars) {
     std::string edited;
-    if (Edit(label, box.Value(), edited, width)) defer([&box, edited] { box.Set(edited); });
+    if (Edit(label, box.Value(), edited, width, maxChars))
+        defer([&box, edited] { box.Set(edited); });
 }
 
-void PlainBox(const char* label, std::string& text, float width) {
+void PlainBox(const char* label, std::string& text, float width, int maxChars) {
     std::string edited;
-    if (Edit(label, text, edited, width)) text = edited;
+    if (Edit(label, text, edited, width, maxChars)) text = edited;
 }
 
 void Check(const Defer& defer, const char* label, designer::Choice& choice) {

@@ -20,10 +20,12 @@ using Defer = std::function<void(std::function<void()>)>;
 // The highlight of a chosen tab button: red 255, green 255, blue 192.
 inline constexpr uint32_t kTabHighlight = 0xFFC0FFFFu;
 
-// A number or text box with its caption before it.
-void Box(const Defer& defer, const char* label, designer::TextBox& box, float width = 52.0f);
+// A number or text box with its caption before it; `maxChars` above 0 is the
+// most characters it takes.
+void Box(const Defer& defer, const char* label, designer::TextBox& box, float width = 52.0f,
+         int maxChars = 0);
 // A text the model keeps without change handling.
-void PlainBox(const char* label, std::string& text, float width = 52.0f);
+void PlainBox(const char* label, std::string& text, float width = 52.0f, int maxChars = 0);
 // A tick box; a greyed value (2) shows as ticked.
 void Check(const Defer& defer, const char* label, designer::Choice& choice);
 void List(const Defer& defer, const char* label, designer::Choice& choice,

@@ -2,7 +2,10 @@
 
 #include <imgui.h>
 
+#include <array>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "app/designer_views/designer_views.h"
 #include "app/designer_views/designer_widgets.h"
@@ -79,6 +82,22 @@ void Suggest(const char* label, std::string& text, std::span<const std::string_v
     }
 }
 
+std::span<const std::string_view> YearItems() {
+    constexpr size_t kYears = designer::kLastYear - designer::kFirstYear + 1;
+    static const std::array<std::string, kYears> years = [] {
+        std::array<std::string, kYears> y;
+        for (size_t i = 0; i < kYears; ++i)
+            y[i] = std::to_string(designer::kFirstYear + int32_t(i));
+        return y;
+    }();
+    static const std::array<std::string_view, kYears> items = [] {
+        std::array<std::string_view, kYears> v;
+        for (size_t i = 0; i < kYears; ++i) v[i] = years[i];
+        return v;
+    }();
+    return items;
+}
+
 void DrawDetails(LayoutHelpersModel& m, const Defer& defer) {
     Frame("Layout Details");
     PlainBox("Layout Name", m.LayNameTxt, 180.0f);
@@ -87,7 +106,7 @@ void DrawDetails(LayoutHelpersModel& m, const Defer& defer) {
     PlainBox("Mach Notes", m.MachNotesTxt, 180.0f);
     PlainBox("Layout Notes", m.LayNotesTxt, 180.0f);
     Suggest("Manufacturer", m.ManuCombo, designer::kManufacturerNames);
-    PlainBox("Year Built", m.ManuYearCombo, 140.0f);
+    Suggest("Year Built", m.ManuYearCombo, YearItems());
     Suggest("Tech Type", m.TechCombo, designer::kTechNames);
     PlainBox("Layout Version", m.LayVersionTxt, 140.0f);
     PlainBox("Native Res X", m.XRes, 60.0f);
@@ -98,8 +117,12 @@ void DrawDetails(LayoutHelpersModel& m, const Defer& defer) {
 
 void DrawDecals(LayoutHelpersModel& m, DecalQuestion& question, const Defer& defer) {
     Frame("Current Layout Decals");
-    for (size_t set = 0; set < m.DecalSetList.size(); ++set)
-        ImGui::Text("%zu  %s", set, m.DecalSetList[set].c_str());
+    // One line per set, in set order: the name alone.
+    for (size_t set = 0; set < m.DecalSetList.size(); ++set) {
+        ImGui::PushID(static_cast<int>(set));
+        ImGui::Selectable(m.DecalSetList[set].empty() ? " " : m.DecalSetList[set].c_str());
+        ImGui::PopID();
+    }
     Frame("Decal Set Options");
     if (ImGui::Button("Add New Decal Set")) question = {1, {}};
     if (ImGui::Button("Rename Current Set")) question = {2, {}};

@@ -90,6 +90,37 @@ void DrawLamp(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     ImGui::PopID();
 }
 
+// "Seg Layout": a digit with the number of each segment, the numbers that
+// the lamp boxes and the picture options below use.
+void SegLayout() {
+    Frame("Seg Layout");
+    const ImVec2 o = ImGui::GetCursorScreenPos();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImU32 bar = IM_COL32(200, 60, 60, 255);
+    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    struct Segment {
+        float x0, y0, x1, y1;  // the bar, in a 60 x 100 box
+        const char* number;
+        float tx, ty;  // where its number stands
+    };
+    static constexpr std::array<Segment, 8> kSegments = {{
+        {52, 92, 56, 96, "0", 60, 86},
+        {12, 48, 40, 52, "1", 22, 34},
+        {6, 10, 10, 46, "2", -4, 22},
+        {6, 54, 10, 90, "3", -4, 66},
+        {12, 92, 40, 96, "4", 22, 78},
+        {42, 54, 46, 90, "5", 50, 66},
+        {42, 10, 46, 46, "6", 50, 22},
+        {12, 4, 40, 8, "7", 22, -10},
+    }};
+    const float left = o.x + 14.0f, top = o.y + 14.0f;
+    for (const Segment& s : kSegments) {
+        draw->AddRectFilled(ImVec2(left + s.x0, top + s.y0), ImVec2(left + s.x1, top + s.y1), bar);
+        draw->AddText(ImVec2(left + s.tx, top + s.ty), text, s.number);
+    }
+    ImGui::Dummy(ImVec2(90.0f, 122.0f));
+}
+
 void DrawSegs(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     designer::SegsPanel& p = m.Segs;
     ImGui::PushID("segs");
@@ -126,6 +157,7 @@ void DrawSegs(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     ImGui::EndDisabled();
     ImGui::TextUnformatted("Black is Transparent");
     Options(defer, "transparency", p.Seg7TranparencyOpt, designer::kNoYes);
+    SegLayout();
     Frame("Import / Lamp #");
     ImGui::BeginDisabled(!p.SegLampNumEnabled);
     for (size_t i = 0; i < p.SegLampNumTxt.size(); ++i) {
@@ -168,9 +200,13 @@ void DrawReel(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     List(defer, "Reel Type", p.ReelTypeCombo, render::ReelTypeNames, 120.0f);
     List(defer, "Reel Style", p.ReelStyleCombo, p.StyleItems, 120.0f);
     List(defer, "Lighting", p.ReelLightingCombo, p.LightingItems, 120.0f);
+    // The frame of the reel's type; the belt's and the dice unit's are empty.
+    static constexpr std::array<const char*, 4> kTypeFrames = {"Standard Reel", "Disc Reel",
+                                                               "Belt Reel", "Dice Reel"};
+    if (p.TypeFrame >= 1 && p.TypeFrame <= 4) Frame(kTypeFrames[size_t(p.TypeFrame - 1)]);
     if (p.TypeFrame == 1 || p.TypeFrame == 2) {
         const size_t i = p.TypeFrame == 1 ? 0 : 1;
-        Frame(p.TypeFrame == 1 ? "Standard Reel - Reel Settings" : "Disc Reel - Reel Settings");
+        Frame("Reel Settings");
         Box(defer, "Steps", p.ReelStepsTxt[i]);
         ImGui::SameLine();
         Check(defer, "Reverse", p.ReelReverseSpinChk[i]);

@@ -19,6 +19,10 @@ namespace {
 
 using designer::QuickSettingsModel;
 
+// The most characters the boxes take: the range boxes and the display set's.
+constexpr int kRangeChars = 3;
+constexpr int kLedChars = 4;
+
 // The "Change" tick of a property; true while its controls are enabled.
 template <size_t N>
 bool Change(const Defer& defer, std::array<designer::Choice, N>& ticks, size_t p) {
@@ -55,11 +59,11 @@ void DrawLamps(QuickSettingsModel& m, const Defer& defer) {
              [&] { Options(defer, "transparent", q.TransparencyOpt, designer::kNoYes); });
     Frame("Lamp Colour (RGB)");
     Property(Change(defer, c, 8), [&] {
-        Box(defer, "R", q.LampR, 40.0f);
+        Box(defer, "R", q.LampR, 40.0f, 3);
         ImGui::SameLine();
-        Box(defer, "G", q.LampG, 40.0f);
+        Box(defer, "G", q.LampG, 40.0f, 3);
         ImGui::SameLine();
-        Box(defer, "B", q.LampB, 40.0f);
+        Box(defer, "B", q.LampB, 40.0f, 3);
     });
     Frame("Lamp as Switch");
     Property(Change(defer, c, 9), [&] { Check(defer, "Enable##switch", q.LampButtonEnableChk); });
@@ -67,7 +71,7 @@ void DrawLamps(QuickSettingsModel& m, const Defer& defer) {
         if (m.ScorpSwitchShown)
             List(defer, "Select", q.ScorpSwitchCombo, ScorpSwitchItems(), 100.0f);
         else
-            Box(defer, "Switch", q.LampButtonNumTxt);
+            Box(defer, "Switch", q.LampButtonNumTxt, 52.0f, 2);
     });
     Frame("Lamp as Coin In");
     Property(Change(defer, c, 11), [&] { Check(defer, "Enable##coin", q.LampCoinEnableChk); });
@@ -77,7 +81,7 @@ void DrawLamps(QuickSettingsModel& m, const Defer& defer) {
     Property(Change(defer, c, 13),
              [&] { Check(defer, "Enable##key", q.LampShortCutKeyEnableChk); });
     Property(Change(defer, c, 14), [&] {
-        Box(defer, "Key", q.LampShortCutTxt, 30.0f);
+        Box(defer, "Key", q.LampShortCutTxt, 30.0f, 1);
         ImGui::SameLine();
         ImGui::Text("%s", q.LampShortCutKeyOutTxt.c_str());
     });
@@ -88,23 +92,25 @@ void DrawLEDs(QuickSettingsModel& m, const Defer& defer) {
     designer::QuickLedSet& q = m.LEDs;
     auto& c = q.Change;
     Frame("Positioning");
-    Property(Change(defer, c, 0), [&] { PlainBox("X", q.SegXTxt); });
-    Property(Change(defer, c, 1), [&] { PlainBox("Y", q.SegYTxt); });
-    Property(Change(defer, c, 2), [&] { PlainBox("H", q.SegHTxt); });
-    Property(Change(defer, c, 3), [&] { PlainBox("W", q.SegWTxt); });
+    Property(Change(defer, c, 0), [&] { PlainBox("X", q.SegXTxt, 52.0f, kLedChars); });
+    Property(Change(defer, c, 1), [&] { PlainBox("Y", q.SegYTxt, 52.0f, kLedChars); });
+    Property(Change(defer, c, 2), [&] { PlainBox("H", q.SegHTxt, 52.0f, kLedChars); });
+    Property(Change(defer, c, 3), [&] { PlainBox("W", q.SegWTxt, 52.0f, kLedChars); });
     Frame("Visibility");
     Property(Change(defer, c, 4),
              [&] { List(defer, "Kind", q.SegVisCombo, render::Segs7KindNames); });
     Property(Change(defer, c, 5),
              [&] { List(defer, "Draw From", q.SegDrawFromCombo, designer::kDrawFromNames); });
     Frame("Glass Extensions");
-    Property(Change(defer, c, 6), [&] { PlainBox("N", q.Seg7GlassExtN); });
-    Property(Change(defer, c, 7), [&] { PlainBox("E", q.Seg7GlassExtE); });
-    Property(Change(defer, c, 8), [&] { PlainBox("S", q.Seg7GlassExtS); });
-    Property(Change(defer, c, 9), [&] { PlainBox("W##ext", q.Seg7GlassExtW); });
+    Property(Change(defer, c, 6), [&] { PlainBox("N", q.Seg7GlassExtN, 52.0f, kLedChars); });
+    Property(Change(defer, c, 7), [&] { PlainBox("E", q.Seg7GlassExtE, 52.0f, kLedChars); });
+    Property(Change(defer, c, 8), [&] { PlainBox("S", q.Seg7GlassExtS, 52.0f, kLedChars); });
+    Property(Change(defer, c, 9), [&] { PlainBox("W##ext", q.Seg7GlassExtW, 52.0f, kLedChars); });
     Frame("Brightness");
-    Property(Change(defer, c, 10), [&] { PlainBox("Glass", q.SegGlassBrightTxt); });
-    Property(Change(defer, c, 11), [&] { PlainBox("Backing", q.SegBackBrightTxt); });
+    Property(Change(defer, c, 10),
+             [&] { PlainBox("Glass", q.SegGlassBrightTxt, 52.0f, kLedChars); });
+    Property(Change(defer, c, 11),
+             [&] { PlainBox("Backing", q.SegBackBrightTxt, 52.0f, kLedChars); });
     Frame("Blending  and Transparency");
     Property(Change(defer, c, 12),
              [&] { List(defer, "Blend", q.Seg7BlendCombo, render::LampBlendModeNames, 170.0f); });
@@ -118,10 +124,10 @@ void DrawReels(QuickSettingsModel& m, const Defer& defer) {
     designer::QuickReelSet& q = m.Reels;
     auto& c = q.Change;
     Frame("Positioning");
-    Property(Change(defer, c, 0), [&] { PlainBox("X", q.ReelXTxt); });
-    Property(Change(defer, c, 1), [&] { PlainBox("Y", q.ReelYTxt); });
-    Property(Change(defer, c, 2), [&] { PlainBox("H", q.ReelHTxt); });
-    Property(Change(defer, c, 3), [&] { PlainBox("W", q.ReelWTxt); });
+    Property(Change(defer, c, 0), [&] { PlainBox("X", q.ReelXTxt, 52.0f, 4); });
+    Property(Change(defer, c, 1), [&] { PlainBox("Y", q.ReelYTxt, 52.0f, 4); });
+    Property(Change(defer, c, 2), [&] { PlainBox("H", q.ReelHTxt, 52.0f, 4); });
+    Property(Change(defer, c, 3), [&] { PlainBox("W", q.ReelWTxt, 52.0f, 4); });
     Property(Change(defer, c, 4),
              [&] { List(defer, "Reel Type", q.ReelTypeCombo, render::ReelTypeNames); });
     Property(Change(defer, c, 5),
@@ -129,20 +135,20 @@ void DrawReels(QuickSettingsModel& m, const Defer& defer) {
     Property(Change(defer, c, 6),
              [&] { List(defer, "Lighting", q.ReelLightingCombo, q.LightingItems); });
     if (q.LampsFrameShown) Frame("Lamps");
-    Property(Change(defer, c, 7), [&] { PlainBox("Lamp A", q.ReelLampATxt); });
-    Property(Change(defer, c, 8), [&] { PlainBox("Lamp B", q.ReelLampBTxt); });
-    Property(Change(defer, c, 9), [&] { PlainBox("Lamp C", q.ReelLampCTxt); });
+    Property(Change(defer, c, 7), [&] { PlainBox("Lamp A", q.ReelLampATxt, 52.0f, 3); });
+    Property(Change(defer, c, 8), [&] { PlainBox("Lamp B", q.ReelLampBTxt, 52.0f, 3); });
+    Property(Change(defer, c, 9), [&] { PlainBox("Lamp C", q.ReelLampCTxt, 52.0f, 3); });
     if (q.DualColourFrameShown) Frame("Dual Colour");
     for (size_t row = 0; row < 2; ++row) {
         ImGui::PushID(static_cast<int>(row));
         Property(Change(defer, c, 10 + row), [&] {
             ImGui::Text("%zu", row + 1);
             ImGui::SameLine();
-            PlainBox("R", q.DualColRTxt[row], 36.0f);
+            PlainBox("R", q.DualColRTxt[row], 36.0f, 3);
             ImGui::SameLine();
-            PlainBox("G", q.DualColGTxt[row], 36.0f);
+            PlainBox("G", q.DualColGTxt[row], 36.0f, 3);
             ImGui::SameLine();
-            PlainBox("B", q.DualColBTxt[row], 36.0f);
+            PlainBox("B", q.DualColBTxt[row], 36.0f, 3);
         });
         ImGui::PopID();
     }
@@ -150,27 +156,27 @@ void DrawReels(QuickSettingsModel& m, const Defer& defer) {
     Property(Change(defer, c, 12), [&] { Check(defer, "Above", q.FloAboveChk); });
     Property(Change(defer, c, 13), [&] { Check(defer, "Below", q.FloBelowChk); });
     Frame("Graphical Options");
-    Property(Change(defer, c, 14), [&] { PlainBox("Visible Segs", q.ReelVisSegsTxt); });
-    Property(Change(defer, c, 15), [&] { PlainBox("Mask Segs", q.ReelMaskSegsTxt); });
-    Property(Change(defer, c, 16), [&] { PlainBox("Offset", q.ReelOffsetTxt); });
+    Property(Change(defer, c, 14), [&] { PlainBox("Visible Segs", q.ReelVisSegsTxt, 52.0f, 2); });
+    Property(Change(defer, c, 15), [&] { PlainBox("Mask Segs", q.ReelMaskSegsTxt, 52.0f, 1); });
+    Property(Change(defer, c, 16), [&] { PlainBox("Offset", q.ReelOffsetTxt, 52.0f, 3); });
     std::array<std::string*, 4> bright = {&q.ReelBackBrightTxt, &q.ReelSymbolBrightTxt,
                                           &q.ReelMaxOnTxt, &q.ReelMaxOffTxt};
     for (size_t i = 0; i < bright.size(); ++i) {
         const std::string label = q.VariLabel[i] + "##v" + std::to_string(i);
-        Property(Change(defer, c, 17 + i), [&] { PlainBox(label.c_str(), *bright[i]); });
+        Property(Change(defer, c, 17 + i), [&] { PlainBox(label.c_str(), *bright[i], 52.0f, 3); });
     }
     Frame("Optos");
-    Property(Change(defer, c, 21), [&] { PlainBox("Start", q.ReelOptoSTxt); });
-    Property(Change(defer, c, 22), [&] { PlainBox("End", q.ReelOptoETxt); });
+    Property(Change(defer, c, 21), [&] { PlainBox("Start", q.ReelOptoSTxt, 52.0f, 2); });
+    Property(Change(defer, c, 22), [&] { PlainBox("End", q.ReelOptoETxt, 52.0f, 2); });
     Property(Change(defer, c, 23), [&] { Check(defer, "Invert", q.ReelOptoInvertChk); });
     Frame("Bounce");
     Property(Change(defer, c, 24), [&] { Check(defer, "Enable##bounce", q.BounceEnable); });
-    Property(Change(defer, c, 25), [&] { PlainBox("Max", q.BounceMaxTxt); });
-    Property(Change(defer, c, 26), [&] { PlainBox("Min", q.BounceMinTxt); });
-    Property(Change(defer, c, 27), [&] { PlainBox("Max Offset", q.BounceMaxOffsetTxt); });
-    Property(Change(defer, c, 28), [&] { PlainBox("Speed", q.BounceSpeedTxt); });
+    Property(Change(defer, c, 25), [&] { PlainBox("Max", q.BounceMaxTxt, 52.0f, 2); });
+    Property(Change(defer, c, 26), [&] { PlainBox("Min", q.BounceMinTxt, 52.0f, 2); });
+    Property(Change(defer, c, 27), [&] { PlainBox("Max Offset", q.BounceMaxOffsetTxt, 52.0f, 2); });
+    Property(Change(defer, c, 28), [&] { PlainBox("Speed", q.BounceSpeedTxt, 52.0f, 2); });
     Frame("Reel Settings");
-    Property(Change(defer, c, 29), [&] { PlainBox("Steps", q.ReelStepsTxt); });
+    Property(Change(defer, c, 29), [&] { PlainBox("Steps", q.ReelStepsTxt, 52.0f, 3); });
     Property(Change(defer, c, 30), [&] { Check(defer, "Reverse", q.ReelReverseSpinChk); });
     Command(defer, "Apply##reels", [&m] { m.ApplyReels(); });
 }
@@ -185,13 +191,13 @@ bool DrawQuickSettings(QuickSettingsModel& m, const Defer& defer) {
         return open;
     }
     List(defer, "##set", m.ToolsSelectCombo, designer::kToolSetNames, 120.0f);
-    PlainBox("Range", m.StartNumTxt, 40.0f);
+    PlainBox("Range", m.StartNumTxt, 40.0f, kRangeChars);
     ImGui::SameLine();
-    PlainBox("To", m.EndNumTxt, 40.0f);
+    PlainBox("To", m.EndNumTxt, 40.0f, kRangeChars);
     if (m.LEDRangeShown) {
-        PlainBox("Range##led", m.IndividualLEDStartTxt, 40.0f);
+        PlainBox("Range##led", m.IndividualLEDStartTxt, 40.0f, kRangeChars);
         ImGui::SameLine();
-        PlainBox("To##led", m.IndividualLEDEndTxt, 40.0f);
+        PlainBox("To##led", m.IndividualLEDEndTxt, 40.0f, kRangeChars);
     }
     ImGui::TextUnformatted(m.OutputLabel.c_str());
     ImGui::BeginChild("set");
