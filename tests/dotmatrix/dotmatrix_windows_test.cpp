@@ -73,6 +73,34 @@ TEST_F(DotMatrixWindows, PauseStepAndGoActOnTheBoardAlone) {
     EXPECT_FALSE(dmd.CpuRunning()) << "every stop of the machine stops the board";
 }
 
+// The secondary memory viewer shows the display board's 8 KB of RAM up to
+// 1FFF and its ROM from 4000; a start between them leaves the view as it
+// was.
+TEST_F(DotMatrixWindows, TheSecondaryMemoryViewShowsTheBoardsRamAndRom) {
+    StartBoth();
+    dotmatrix::DotMatrixBoard& dmd = emu->DotMatrix();
+    debugger::MainDebugModel second(*emu, boxes, pane, debugger::MainDebugModel::Processor::Second);
+    dmd.RAM()[0x1FF0] = 0x41;
+    second.MemSizeText.Set("32");
+    struct Row {
+        const char* start;
+        const char* shows;     // a text the view holds after the change
+        const char* omits;     // a text it must not hold
+    } rows[] = {
+        {"1FF0", "00001FF0: 41", "00002000:"},  // RAM ends at 1FFF
+        {"2000", "00001FF0: 41", "00002000:"},  // the ports: the view is left
+        {"4000", "00004000: ", "00001FF0:"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.start);
+        second.MemFill.Set(row.start);
+        EXPECT_NE(second.MemViewer.find(row.shows), std::string::npos) << second.MemViewer;
+        EXPECT_EQ(second.MemViewer.find(row.omits), std::string::npos) << second.MemViewer;
+    }
+    EXPECT_EQ(second.PCBankTxt.Value(), "") << "the PC page box starts blank";
+    EXPECT_EQ(emu->Debug.SecondDebugState.BreakPCBank, debugger::kAnyValue);
+}
+
 // The Scorpion 2 demo with its dot-matrix board, both running.
 class DotMatrixDemo : public DotMatrixWindows {
   protected:

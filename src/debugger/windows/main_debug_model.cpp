@@ -175,7 +175,8 @@ MainDebugModel::MainDebugModel(emulator::Emulator& emu, platform::MessageBoxes& 
             row->DataVal.Set("*");
         }
     }
-    PCBankTxt.Set("*");
+    // The secondary window's PC page box starts blank, its break on any page.
+    if (processor_ == Processor::Main) PCBankTxt.Set("*");
 }
 
 DebuggerState& MainDebugModel::State() {
@@ -218,7 +219,9 @@ void MainDebugModel::InitialiseFromState() {
     BreakOpcodeVal.Set(core::DoDecHex8(s.BreakOpcodeValue));
     BreakPCChk.Set(s.BreakPCEnabled);
     BreakPCVal.Set(core::DoDecHex16(s.BreakPCAddress));
-    PCBankTxt.Set(AnyText(s.BreakPCBank, false));
+    PCBankTxt.Set(processor_ == Processor::Second && s.BreakPCBank == kAnyValue
+                      ? std::string()
+                      : AnyText(s.BreakPCBank, false));
     BreakCyclesChk.Set(s.BreakCyclesEnabled);
     BreakCyclesVal.Set(std::to_string(s.BreakCyclesValue));
     CoreErrorChk.Set(s.CoreErrors);
@@ -487,9 +490,12 @@ void MainDebugModel::DrawMemoryView(MemoryBox box) {
     const bool second = processor_ != Processor::Main;
     emulator::BoardKit* kit = emu_.KitFor(tech);
     if (second && (kit == nullptr || !kit->Facts().DotMatrixROM)) return;
+    // The dot-matrix board's blocks: 8 KB of RAM, its one ROM page from
+    // 4000, its ports between them shown by neither view.
+    static constexpr boards::MemoryBlocks kDotMatrixBlocks{0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000};
     const boards::MemoryBlocks blocks =
-        kit != nullptr ? kit->Facts().Memory : boards::MemoryBlocks{};
-    const MemorySource source = second ? MemorySource::ROM : RouteMemoryView(blocks, box, address);
+        second ? kDotMatrixBlocks : (kit != nullptr ? kit->Facts().Memory : boards::MemoryBlocks{});
+    const MemorySource source = RouteMemoryView(blocks, box, address);
     if (source == MemorySource::None) return;
     DumpRequest request;
     request.start = address;
@@ -503,8 +509,7 @@ void MainDebugModel::DrawMemoryView(MemoryBox box) {
         request.count = static_cast<int64_t>(std::clamp(*n, -1.0, 1e9));
     }
     if (second) {
-        // The dot-matrix board's own 64 KB as its processor sees it.
-        request.limit = 0xFFFF;
+        request.limit = source == MemorySource::RAM ? blocks.RAMViewLimit : 0xFFFF;
         const dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
         MemViewer = MemoryDump(request, [&dmd](int32_t a) { return dmd.Peek(a); });
         return;
