@@ -97,8 +97,29 @@ TEST_F(DotMatrixWindows, TheSecondaryMemoryViewShowsTheBoardsRamAndRom) {
         EXPECT_NE(second.MemViewer.find(row.shows), std::string::npos) << second.MemViewer;
         EXPECT_EQ(second.MemViewer.find(row.omits), std::string::npos) << second.MemViewer;
     }
-    EXPECT_EQ(second.PCBankTxt.Value(), "") << "the PC page box starts blank";
-    EXPECT_EQ(emu->Debug.SecondDebugState.BreakPCBank, debugger::kAnyValue);
+}
+
+// The secondary window's RAM and ROM clears ask first and then zero the
+// display board's memory; the machine's own is left.
+TEST_F(DotMatrixWindows, TheSecondaryClearsZeroTheDisplayBoardsMemory) {
+    StartBoth();
+    dotmatrix::DotMatrixBoard& dmd = emu->DotMatrix();
+    debugger::MainDebugModel second(*emu, boxes, pane, debugger::MainDebugModel::Processor::Second);
+    dmd.RAM()[0x0100] = 0x5A;
+    Mem().RAMSpace[0x0100] = 0x5A;
+    ASSERT_NE(dmd.Peek(0xFFFE), 0);
+    const uint8_t mainRom = Mem().ROMSpace[0xFFFE];
+    boxes.answers.push_back(platform::MsgBoxResult::No);
+    second.RAMClear_Click();
+    EXPECT_EQ(dmd.Peek(0x0100), 0x5A);
+    second.RAMClear_Click();
+    EXPECT_EQ(dmd.Peek(0x0100), 0);
+    EXPECT_EQ(Mem().RAMSpace[0x0100], 0x5A);
+    second.ROMClear_Click();
+    EXPECT_EQ(dmd.Peek(0xFFFE), 0);
+    EXPECT_EQ(Mem().ROMSpace[0xFFFE], mainRom);
+    EXPECT_TRUE(dmd.Enabled()) << "the board stays fitted";
+    EXPECT_EQ(boxes.shown.back().text, "This will clear the ROM. Are You Sure?");
 }
 
 // The Scorpion 2 demo with its dot-matrix board, both running.

@@ -332,10 +332,6 @@ void MainDebugModel::ServeRunRequests() {
     if (!board->Running()) Refresh();
 }
 
-bool MainDebugModel::MemoryClearsActive() const {
-    return processor_ == Processor::Main;
-}
-
 void MainDebugModel::MeterClear_Click() {
     if (processor_ != Processor::Main) return;
     if (boxes_.Show(
@@ -346,10 +342,16 @@ void MainDebugModel::MeterClear_Click() {
 }
 
 void MainDebugModel::RAMClear_Click() {
-    if (!MemoryClearsActive()) return;
     if (boxes_.Show("This will clear the RAM. Are You Sure?", platform::MsgBoxButtons::YesNo,
                     "Orvex") != platform::MsgBoxResult::Yes)
         return;
+    // The secondary window's clears act on the display board's memory, as
+    // every other control of that window does.
+    if (processor_ == Processor::Second) {
+        std::ranges::fill(emu_.DotMatrix().RAM(), uint8_t{0});
+        emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Attention, "RAM Cleared"), 1);
+        return;
+    }
     const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
     const int32_t limit = kit != nullptr ? kit->Facts().Memory.RAMViewLimit : 0xFFFF;
     const size_t size = std::min<size_t>(static_cast<size_t>(limit) + 1, core::kRAMSpaceSize);
@@ -362,10 +364,14 @@ constexpr size_t kROMClearedBytes = 524189;  // elements 0 to 524,188
 }  // namespace
 
 void MainDebugModel::ROMClear_Click() {
-    if (!MemoryClearsActive()) return;
     if (boxes_.Show("This will clear the ROM. Are You Sure?", platform::MsgBoxButtons::YesNo,
                     "Orvex") != platform::MsgBoxResult::Yes)
         return;
+    if (processor_ == Processor::Second) {
+        emu_.DotMatrix().ZeroROM();
+        emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Attention, "ROM Cleared"), 1);
+        return;
+    }
     // The image up to its last 99 bytes, which keep their values; the word
     // view the 6809 boards fetch from follows the image, so no instruction
     // is read from the ROM that was cleared.
