@@ -112,7 +112,7 @@ TEST_F(DebuggerWindows, TraceLengthsAreClampedAndZeroKeepsTheNewest) {
         int32_t stored;
     };
     for (const Case& c :
-         {Case{"5000", kMaxTraceLen}, Case{"-3", 0}, Case{"7abc", 7}, Case{"x", 0}}) {
+         {Case{"5000", kMaxTraceLen}, Case{"-3", -3}, Case{"7abc", 7}, Case{"x", 0}}) {
         main->RTraceLen.Set(c.text);
         EXPECT_EQ(State().RTraceLen, c.stored) << c.text;
     }
@@ -126,6 +126,12 @@ TEST_F(DebuggerWindows, TraceLengthsAreClampedAndZeroKeepsTheNewest) {
     Board().UpdateDebug();
     main->Poll();
     EXPECT_EQ(main->MemRdTrace, "PC\tVAL\tADDR\tDESC\t\tCycles\r\n0000\t02\t0011\t\tRAM\t0\r\n");
+    // A negative length shows the header alone.
+    main->RTraceLen.Set("-1");
+    Board().Mpu4Read8(0x10);
+    Board().UpdateDebug();
+    main->Poll();
+    EXPECT_EQ(main->MemRdTrace, "PC\tVAL\tADDR\tDESC\t\tCycles\r\n");
 }
 
 // LDA #1; LDA #2; LDA #3; BRA *: a PC break at the third load.
