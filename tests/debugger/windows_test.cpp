@@ -112,7 +112,7 @@ TEST_F(DebuggerWindows, TraceLengthsAreClampedAndZeroKeepsTheNewest) {
         int32_t stored;
     };
     for (const Case& c :
-         {Case{"5000", kMaxTraceLen}, Case{"-3", 0}, Case{"7abc", 7}, Case{"x", 0}}) {
+         {Case{"5000", kMaxTraceLen}, Case{"-3", -3}, Case{"7abc", 7}, Case{"x", 0}}) {
         main->RTraceLen.Set(c.text);
         EXPECT_EQ(State().RTraceLen, c.stored) << c.text;
     }
@@ -126,6 +126,12 @@ TEST_F(DebuggerWindows, TraceLengthsAreClampedAndZeroKeepsTheNewest) {
     Board().UpdateDebug();
     main->Poll();
     EXPECT_EQ(main->MemRdTrace, "PC\tVAL\tADDR\tDESC\t\tCycles\r\n0000\t02\t0011\t\tRAM\t0\r\n");
+    // A negative length shows the header alone.
+    main->RTraceLen.Set("-1");
+    Board().Mpu4Read8(0x10);
+    Board().UpdateDebug();
+    main->Poll();
+    EXPECT_EQ(main->MemRdTrace, "PC\tVAL\tADDR\tDESC\t\tCycles\r\n");
 }
 
 // LDA #1; LDA #2; LDA #3; BRA *: a PC break at the third load.
@@ -443,7 +449,7 @@ namespace {
 TEST_F(DebuggerWindows, SecondWindowWritesTheSecondStateAndLeavesTheMPU4Alone) {
     Program(kLoads);
     MainDebugModel second(*emu, boxes, pane, MainDebugModel::Processor::Second);
-    EXPECT_EQ(second.PCBankTxt.Value(), "*");  // any bank, as on the main window
+    EXPECT_EQ(second.PCBankTxt.Value(), "");  // blank, the break still on any bank
     EXPECT_EQ(emu->Debug.SecondDebugState.BreakPCBank, DebuggerState::kAnyBank);
     second.BreakPCVal.Set("C002");
     EXPECT_EQ(emu->Debug.SecondDebugState.BreakPCAddress, 0xC002);

@@ -73,6 +73,55 @@ TEST_F(DotMatrixWindows, PauseStepAndGoActOnTheBoardAlone) {
     EXPECT_FALSE(dmd.CpuRunning()) << "every stop of the machine stops the board";
 }
 
+// The secondary memory viewer shows the display board's 8 KB of RAM up to
+// 1FFF and its ROM from 4000; a start between them leaves the view as it
+// was.
+TEST_F(DotMatrixWindows, TheSecondaryMemoryViewShowsTheBoardsRamAndRom) {
+    StartBoth();
+    dotmatrix::DotMatrixBoard& dmd = emu->DotMatrix();
+    debugger::MainDebugModel second(*emu, boxes, pane, debugger::MainDebugModel::Processor::Second);
+    dmd.RAM()[0x1FF0] = 0x41;
+    second.MemSizeText.Set("32");
+    struct Row {
+        const char* start;
+        const char* shows;     // a text the view holds after the change
+        const char* omits;     // a text it must not hold
+    } rows[] = {
+        {"1FF0", "00001FF0: 41", "00002000:"},  // RAM ends at 1FFF
+        {"2000", "00001FF0: 41", "00002000:"},  // the ports: the view is left
+        {"4000", "00004000: ", "00001FF0:"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.start);
+        second.MemFill.Set(row.start);
+        EXPECT_NE(second.MemViewer.find(row.shows), std::string::npos) << second.MemViewer;
+        EXPECT_EQ(second.MemViewer.find(row.omits), std::string::npos) << second.MemViewer;
+    }
+}
+
+// The secondary window's RAM and ROM clears ask first and then zero the
+// display board's memory; the machine's own is left.
+TEST_F(DotMatrixWindows, TheSecondaryClearsZeroTheDisplayBoardsMemory) {
+    StartBoth();
+    dotmatrix::DotMatrixBoard& dmd = emu->DotMatrix();
+    debugger::MainDebugModel second(*emu, boxes, pane, debugger::MainDebugModel::Processor::Second);
+    dmd.RAM()[0x0100] = 0x5A;
+    Mem().RAMSpace[0x0100] = 0x5A;
+    ASSERT_NE(dmd.Peek(0xFFFE), 0);
+    const uint8_t mainRom = Mem().ROMSpace[0xFFFE];
+    boxes.answers.push_back(platform::MsgBoxResult::No);
+    second.RAMClear_Click();
+    EXPECT_EQ(dmd.Peek(0x0100), 0x5A);
+    second.RAMClear_Click();
+    EXPECT_EQ(dmd.Peek(0x0100), 0);
+    EXPECT_EQ(Mem().RAMSpace[0x0100], 0x5A);
+    second.ROMClear_Click();
+    EXPECT_EQ(dmd.Peek(0xFFFE), 0);
+    EXPECT_EQ(Mem().ROMSpace[0xFFFE], mainRom);
+    EXPECT_TRUE(dmd.Enabled()) << "the board stays fitted";
+    EXPECT_EQ(boxes.shown.back().text, "This will clear the ROM. Are You Sure?");
+}
+
 // The Scorpion 2 demo with its dot-matrix board, both running.
 class DotMatrixDemo : public DotMatrixWindows {
   protected:

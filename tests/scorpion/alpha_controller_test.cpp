@@ -71,12 +71,20 @@ TEST(ScorpAlpha, EdgeTable) {
              EXPECT_EQ(s.DisplayChar[2], kA);
              EXPECT_EQ(s.BufferPoint, 2);
          }},
-        {"a cursor past the window in mode 2 never stores outside the display",
+        {"a cursor past the window in mode 2 keeps stepping but stores nothing off the display",
          {0xE0, 0xF3, 0xA2, 0x9F, 0x01, 0x02, 0x03, 0x2C, 0x3A, 0xFF, 0xFF, 0x3B},
          [](const ScorpAlphaState& s) {
              EXPECT_EQ(s.DisplayChar[15], kA);
-             EXPECT_EQ(s.BufferPoint, 15) << "only 0x3B steps it back onto the display";
+             EXPECT_EQ(s.BufferPoint, 18) << "16, 17, 18, 19 by the stores, back one by 0x3B";
              EXPECT_EQ(s.DotChar[15], 0);
+             for (int32_t i = 0; i < 15; ++i) EXPECT_EQ(s.DisplayChar[i], 0) << i;
+         }},
+        {"a cursor before the window in mode 3 keeps stepping below 0",
+         {0xE5, 0xFF, 0xA3, 0x90, 0x01, 0x02},
+         [](const ScorpAlphaState& s) {
+             EXPECT_EQ(s.DisplayChar[0], kA);
+             EXPECT_EQ(s.DisplayChar[15], 0);
+             EXPECT_EQ(s.BufferPoint, -2);
          }},
         {"the point goes below the cursor in mode 0",
          {0x01, 0x2E},

@@ -197,6 +197,18 @@ TEST_F(Scorp1, WordsReadAndWriteAsTheirBytes) {
     }
 }
 
+// A display byte with its enable bit clear resets the receiver and, with it,
+// the display's brightness; a byte with the bit set leaves the brightness.
+TEST_F(Scorp1, TheDisplayEnableResetsTheBrightness) {
+    TestProgram1();
+    Scorp1Board& b = Board1();
+    for (const auto& [value, brightness] : {std::pair{0xA0, 5}, std::pair{0x00, 31}}) {
+        emu->Layout.Alphas[0].AlphaBrightness = 5;
+        b.Bus().Write8(0x2400, value);
+        EXPECT_EQ(emu->Layout.Alphas[0].AlphaBrightness, brightness) << std::hex << value;
+    }
+}
+
 TEST_F(Scorp1, TheCoinColumnAndTheMapRules) {
     TestProgram1();
     Scorp1Board& b = Board1();

@@ -80,9 +80,9 @@ void DebuggerViews::DrawDebugger(MainDebugModel& form, const std::string& title,
         click("Meter Clear", &MainDebugModel::MeterClear_Click);
     }
     ImGui::SameLine();
-    click("RAM Clear", &MainDebugModel::RAMClear_Click, form.MemoryClearsActive());
+    click("RAM Clear", &MainDebugModel::RAMClear_Click);
     ImGui::SameLine();
-    click("ROM Clear", &MainDebugModel::ROMClear_Click, form.MemoryClearsActive());
+    click("ROM Clear", &MainDebugModel::ROMClear_Click);
     ImGui::TextUnformatted("Breakpoint Message Box:");
     ImGui::SameLine();
     ImGui::TextColored(ImVec4(1.0f, 0.85f, 0.3f, 1.0f), "%s", form.OutputBox().c_str());

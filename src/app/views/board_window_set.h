@@ -104,13 +104,19 @@ class BoardWindowSet {
                 });
         }
     }
-    // "Unlock", green while the registers may be edited, and "Apply" once
-    // an edit waits.
+    // "Unlock" on light green while the registers may be edited, light red
+    // while they are locked, and "Apply" beside it while unlocked.
     template <class Model>
     void UnlockAndApply(Kind kind, Model& form) {
-        const ImVec4 colour = form.RegUnlock.Value() != 0 ? ImVec4(0.75f, 1.0f, 0.75f, 1.0f)
-                                                          : ImVec4(1.0f, 0.75f, 0.75f, 1.0f);
-        ImGui::PushStyleColor(ImGuiCol_Text, colour);
+        const ImU32 back = form.RegUnlock.Value() != 0 ? IM_COL32(0xC0, 0xFF, 0xC0, 0xFF)
+                                                       : IM_COL32(0xFF, 0xC0, 0xC0, 0xFF);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float height = ImGui::GetFrameHeight();
+        const ImVec2 size(height + ImGui::GetStyle().ItemInnerSpacing.x +
+                              ImGui::CalcTextSize("Unlock").x,
+                          height);
+        ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), back);
+        ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0xFF));
         CheckBox("Unlock", form.RegUnlock);
         ImGui::PopStyleColor();
         if (!form.ApplyShown()) return;

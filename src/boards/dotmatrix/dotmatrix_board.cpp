@@ -105,6 +105,13 @@ void DotMatrixBoard::ClearROM() {
     Touched();
 }
 
+void DotMatrixBoard::ZeroROM() {
+    std::fill(rom_.begin(), rom_.end(), 0);
+    pollLoop_ = {};
+    notPolling_.fill(-1);
+    Touched();
+}
+
 void DotMatrixBoard::SendToDotMatrix(int32_t value) {
     DotMatrixState& s = state_;
     s.ReadBuf[static_cast<size_t>(s.WritePos)] = value & 0xFF;

@@ -118,6 +118,9 @@ class DotMatrixBoard {
                           const std::array<std::string, 4>& names);
     // The emulator's clear between layouts.
     void ClearROM();
+    // The secondary debugger's "ROM Clear": the image zeroed, the board
+    // still fitted; a polling loop is found afresh.
+    void ZeroROM();
     bool Enabled() const { return enabled_; }
 
     // The main board's side.

@@ -120,7 +120,9 @@ void Scorp1Board::WriteIO(int32_t address, int32_t value) {
             WriteReel(value >> 4, 0);
             WriteReel(value & 15, 1);
             break;
-        case Scorp1Port::Alpha: m_.Alpha.Scorp1RunAlpha(value); break;
+        case Scorp1Port::Alpha:
+            if (m_.Alpha.Scorp1RunAlpha(value)) SetAlphaBrightness();
+            break;
         case Scorp1Port::Meters:
             if (guard & 4) {
                 guard &= ~4;

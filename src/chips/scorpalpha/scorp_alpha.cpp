@@ -1,6 +1,7 @@
 #include "chips/scorpalpha/scorp_alpha.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace orvex::chips {
 
@@ -72,24 +73,34 @@ int32_t ScorpAlphaController::GetCustomCharAlpha() {
 int32_t ScorpAlphaController::Store(int32_t pattern) {
     ScorpAlphaState& s = State;
     int32_t& cursor = s.BufferPoint;
-    // A cursor that a non-wrapping mode walked off the display stores
-    // nothing and stays put until a cursor command brings it back.
-    if (!OnDisplay(cursor)) return -1;
     const int32_t pos = cursor;
-    auto put = [&] { s.DisplayChar[static_cast<size_t>(pos)] = pattern; };
+    // A cursor that a non-wrapping mode walked off the display keeps
+    // stepping, but nothing is stored there.
+    auto put = [&] {
+        if (OnDisplay(pos)) s.DisplayChar[static_cast<size_t>(pos)] = pattern;
+    };
+    auto up = [&] {
+        if (cursor < INT32_MAX) ++cursor;
+    };
+    auto down = [&] {
+        if (cursor > INT32_MIN) --cursor;
+    };
     switch (s.DispMode & 3) {
         case 0:
             put();
-            if (++cursor == 16) cursor = 0;
+            up();
+            if (cursor == 16) cursor = 0;
             break;
         case 1:
             put();
-            if (--cursor == -1) cursor = 15;
+            down();
+            if (cursor == -1) cursor = 15;
             break;
         case 2:
             if (s.WindowStart == s.WindowEnd) {
                 put();
-                if (++cursor == 16) cursor = 0;
+                up();
+                if (cursor == 16) cursor = 0;
                 s.DispMode = 0;
             } else if (cursor == s.WindowEnd) {
                 for (int32_t i = s.WindowStart; i < s.WindowEnd; ++i)
@@ -98,13 +109,14 @@ int32_t ScorpAlphaController::Store(int32_t pattern) {
                 put();
             } else {
                 put();
-                ++cursor;
+                up();
             }
             break;
         default:
             if (s.WindowStart == s.WindowEnd) {
                 put();
-                if (--cursor == -1) cursor = 15;
+                down();
+                if (cursor == -1) cursor = 15;
                 s.DispMode = 1;
             } else if (cursor == s.WindowStart) {
                 for (int32_t i = s.WindowEnd; i > s.WindowStart; --i)
@@ -113,11 +125,11 @@ int32_t ScorpAlphaController::Store(int32_t pattern) {
                 put();
             } else {
                 put();
-                --cursor;
+                down();
             }
             break;
     }
-    return pos;
+    return OnDisplay(pos) ? pos : -1;
 }
 
 void ScorpAlphaController::SetAttributes(int32_t pos, int32_t dot, int32_t flash) {
@@ -213,6 +225,9 @@ void ScorpAlphaController::DoChar(int32_t value) {
             return;
         case kUserDefined: s.Special = 2; return;
         case kSkip:
+            // A cursor left off the display by modes 2 and 3 moves too,
+            // but stops short of the integer's ends.
+            if (cursor == INT32_MAX || cursor == INT32_MIN) return;
             switch (s.DispMode & 3) {
                 case 0: s.BufferPoint = cursor + 1 == 16 ? 0 : cursor + 1; break;
                 case 1:
@@ -244,11 +259,11 @@ void ScorpAlphaController::ResetAlphaController() {
     State.ResetLine = line;
 }
 
-void ScorpAlphaController::Scorp1RunAlpha(int32_t value) {
+bool ScorpAlphaController::Scorp1RunAlpha(int32_t value) {
     Scorp1AlphaReceiver& r = Receiver;
     if (!(value & 0x20)) {
         Scorp1InitAlphaCHR();
-        return;
+        return true;
     }
     r.Clock = (value >> 7) & 1;
     if (r.LastClock == 1 && r.Clock == 0) {
@@ -263,6 +278,7 @@ void ScorpAlphaController::Scorp1RunAlpha(int32_t value) {
         }
     }
     r.LastClock = r.Clock;
+    return false;
 }
 
 void ScorpAlphaController::Scorp1InitAlphaCHR() {

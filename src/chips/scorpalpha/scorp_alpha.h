@@ -113,7 +113,9 @@ class ScorpAlphaController {
 
     // Scorpion 1: a byte written to the serial port (bit 5 enable, bit 6
     // data, inverted, bit 7 clock; a bit is taken on the clock's fall).
-    void Scorp1RunAlpha(int32_t value);
+    // Returns true when the byte reset the receiver (the board then resets
+    // the display's brightness).
+    bool Scorp1RunAlpha(int32_t value);
     // Scorpion 1: the receiver and the shown characters cleared.
     void Scorp1InitAlphaCHR();
 
@@ -127,7 +129,8 @@ class ScorpAlphaController {
   private:
     // Stores a pattern at the cursor by the mode's rule and returns the
     // position stored, or -1 when the cursor stood outside the display
-    // (left there by a non-wrapping mode), where nothing is stored.
+    // (left there by a non-wrapping mode): the cursor still steps, but
+    // nothing is stored.
     int32_t Store(int32_t pattern);
     void SetAttributes(int32_t pos, int32_t dot, int32_t flash);
 };

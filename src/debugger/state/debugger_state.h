@@ -62,11 +62,12 @@ struct InstructionTrace {
 };
 
 // The boxes take any number; a trace keeps at most this many entries
-// beyond the newest, and a longer length reads as this one.
+// beyond the newest, and a longer length reads as this one. A negative
+// length stands: its pane shows the header alone.
 inline constexpr int32_t kMaxTraceLen = 999;
 
 constexpr int32_t ClampTraceLen(int32_t length) {
-    return length < 0 ? 0 : (length > kMaxTraceLen ? kMaxTraceLen : length);
+    return length > kMaxTraceLen ? kMaxTraceLen : length;
 }
 
 // A trace list: entry 0 the newest. The storage is made once, so a push
@@ -82,7 +83,7 @@ class TraceRing {
     }
     // Entry i (0 newest); i is clamped to the list.
     const Entry& At(int32_t i) const {
-        const size_t k = static_cast<size_t>(ClampTraceLen(i));
+        const size_t k = static_cast<size_t>(i < 0 ? 0 : ClampTraceLen(i));
         return entries_[(head_ + k) % entries_.size()];
     }
     void Clear() {
@@ -121,7 +122,8 @@ struct DebuggerState {
     int32_t RTrace = 0;
     int32_t WTrace = 0;
     int32_t STrace = 0;
-    // The highest index each trace shows; kept within 0..kMaxTraceLen.
+    // The highest index each trace shows, at most kMaxTraceLen; below 0
+    // none is shown.
     int32_t RTraceLen = 14;
     int32_t WTraceLen = 14;
     int32_t STraceLen = 4;

@@ -175,7 +175,8 @@ MainDebugModel::MainDebugModel(emulator::Emulator& emu, platform::MessageBoxes& 
             row->DataVal.Set("*");
         }
     }
-    PCBankTxt.Set("*");
+    // The secondary window's PC page box starts blank, its break on any page.
+    if (processor_ == Processor::Main) PCBankTxt.Set("*");
 }
 
 DebuggerState& MainDebugModel::State() {
@@ -218,7 +219,9 @@ void MainDebugModel::InitialiseFromState() {
     BreakOpcodeVal.Set(core::DoDecHex8(s.BreakOpcodeValue));
     BreakPCChk.Set(s.BreakPCEnabled);
     BreakPCVal.Set(core::DoDecHex16(s.BreakPCAddress));
-    PCBankTxt.Set(AnyText(s.BreakPCBank, false));
+    PCBankTxt.Set(processor_ == Processor::Second && s.BreakPCBank == kAnyValue
+                      ? std::string()
+                      : AnyText(s.BreakPCBank, false));
     BreakCyclesChk.Set(s.BreakCyclesEnabled);
     BreakCyclesVal.Set(std::to_string(s.BreakCyclesValue));
     CoreErrorChk.Set(s.CoreErrors);
@@ -329,10 +332,6 @@ void MainDebugModel::ServeRunRequests() {
     if (!board->Running()) Refresh();
 }
 
-bool MainDebugModel::MemoryClearsActive() const {
-    return processor_ == Processor::Main;
-}
-
 void MainDebugModel::MeterClear_Click() {
     if (processor_ != Processor::Main) return;
     if (boxes_.Show(
@@ -343,10 +342,16 @@ void MainDebugModel::MeterClear_Click() {
 }
 
 void MainDebugModel::RAMClear_Click() {
-    if (!MemoryClearsActive()) return;
     if (boxes_.Show("This will clear the RAM. Are You Sure?", platform::MsgBoxButtons::YesNo,
                     "Orvex") != platform::MsgBoxResult::Yes)
         return;
+    // The secondary window's clears act on the display board's memory, as
+    // every other control of that window does.
+    if (processor_ == Processor::Second) {
+        std::ranges::fill(emu_.DotMatrix().RAM(), uint8_t{0});
+        emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Attention, "RAM Cleared"), 1);
+        return;
+    }
     const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
     const int32_t limit = kit != nullptr ? kit->Facts().Memory.RAMViewLimit : 0xFFFF;
     const size_t size = std::min<size_t>(static_cast<size_t>(limit) + 1, core::kRAMSpaceSize);
@@ -359,10 +364,14 @@ constexpr size_t kROMClearedBytes = 524189;  // elements 0 to 524,188
 }  // namespace
 
 void MainDebugModel::ROMClear_Click() {
-    if (!MemoryClearsActive()) return;
     if (boxes_.Show("This will clear the ROM. Are You Sure?", platform::MsgBoxButtons::YesNo,
                     "Orvex") != platform::MsgBoxResult::Yes)
         return;
+    if (processor_ == Processor::Second) {
+        emu_.DotMatrix().ZeroROM();
+        emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Attention, "ROM Cleared"), 1);
+        return;
+    }
     // The image up to its last 99 bytes, which keep their values; the word
     // view the 6809 boards fetch from follows the image, so no instruction
     // is read from the ROM that was cleared.
@@ -487,9 +496,12 @@ void MainDebugModel::DrawMemoryView(MemoryBox box) {
     const bool second = processor_ != Processor::Main;
     emulator::BoardKit* kit = emu_.KitFor(tech);
     if (second && (kit == nullptr || !kit->Facts().DotMatrixROM)) return;
+    // The dot-matrix board's blocks: 8 KB of RAM, its one ROM page from
+    // 4000, its ports between them shown by neither view.
+    static constexpr boards::MemoryBlocks kDotMatrixBlocks{0x1FFF, 0x2000, 0x2000, 0x4000, 0x4000};
     const boards::MemoryBlocks blocks =
-        kit != nullptr ? kit->Facts().Memory : boards::MemoryBlocks{};
-    const MemorySource source = second ? MemorySource::ROM : RouteMemoryView(blocks, box, address);
+        second ? kDotMatrixBlocks : (kit != nullptr ? kit->Facts().Memory : boards::MemoryBlocks{});
+    const MemorySource source = RouteMemoryView(blocks, box, address);
     if (source == MemorySource::None) return;
     DumpRequest request;
     request.start = address;
@@ -503,8 +515,7 @@ void MainDebugModel::DrawMemoryView(MemoryBox box) {
         request.count = static_cast<int64_t>(std::clamp(*n, -1.0, 1e9));
     }
     if (second) {
-        // The dot-matrix board's own 64 KB as its processor sees it.
-        request.limit = 0xFFFF;
+        request.limit = source == MemorySource::RAM ? blocks.RAMViewLimit : 0xFFFF;
         const dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
         MemViewer = MemoryDump(request, [&dmd](int32_t a) { return dmd.Peek(a); });
         return;

@@ -113,7 +113,6 @@ class MainDebugModel {
     void MeterClear_Click();
     void RAMClear_Click();
     void ROMClear_Click();
-    bool MemoryClearsActive() const;
     void ClearList_Click();
     // "Search" shows the ROM search window.
     std::function<void()> showSearch;

@@ -86,10 +86,11 @@ class ScorpHWDebugModel : public boards::RegisterBoxes6809 {
     int64_t seenRefreshes_ = -1;
 };
 
-// The captions of the alpha controller's boxes, in AlphaOut's order.
+// The captions of the alpha controller's boxes, in AlphaOut's order; the
+// two custom character boxes share one caption.
 inline constexpr std::array<const char*, 16> kAlphaCellLabels = {
     "Character",    "Buffer Point", "Intensity", "Flash On",    "Flash Rate",    "Flash Timer",
-    "Window Start", "Window End",   "Special",   "Custom Char", "Custom Char 2", "User Def",
+    "Window Start", "Window End",   "Special",   "Custom Char", "Custom Char##2", "User Def",
     "Disp Mode",    "Flash Added",  "Dot Added", "Last Pos"};
 
 }  // namespace orvex::scorpion
