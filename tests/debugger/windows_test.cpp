@@ -449,7 +449,7 @@ namespace {
 TEST_F(DebuggerWindows, SecondWindowWritesTheSecondStateAndLeavesTheMPU4Alone) {
     Program(kLoads);
     MainDebugModel second(*emu, boxes, pane, MainDebugModel::Processor::Second);
-    EXPECT_EQ(second.PCBankTxt.Value(), "");  // blank, the break still on any bank
+    EXPECT_EQ(second.PCBankTxt.Value(), "*");  // any bank, as on the main window
     EXPECT_EQ(emu->Debug.SecondDebugState.BreakPCBank, DebuggerState::kAnyBank);
     second.BreakPCVal.Set("C002");
     EXPECT_EQ(emu->Debug.SecondDebugState.BreakPCAddress, 0xC002);

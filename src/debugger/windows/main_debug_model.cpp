@@ -175,8 +175,8 @@ MainDebugModel::MainDebugModel(emulator::Emulator& emu, platform::MessageBoxes& 
             row->DataVal.Set("*");
         }
     }
-    // The secondary window's PC page box starts blank, its break on any page.
-    if (processor_ == Processor::Main) PCBankTxt.Set("*");
+    // Both windows' PC page boxes start on any page, as the watches' do.
+    PCBankTxt.Set("*");
 }
 
 DebuggerState& MainDebugModel::State() {
@@ -219,9 +219,7 @@ void MainDebugModel::InitialiseFromState() {
     BreakOpcodeVal.Set(core::DoDecHex8(s.BreakOpcodeValue));
     BreakPCChk.Set(s.BreakPCEnabled);
     BreakPCVal.Set(core::DoDecHex16(s.BreakPCAddress));
-    PCBankTxt.Set(processor_ == Processor::Second && s.BreakPCBank == kAnyValue
-                      ? std::string()
-                      : AnyText(s.BreakPCBank, false));
+    PCBankTxt.Set(AnyText(s.BreakPCBank, false));
     BreakCyclesChk.Set(s.BreakCyclesEnabled);
     BreakCyclesVal.Set(std::to_string(s.BreakCyclesValue));
     CoreErrorChk.Set(s.CoreErrors);
