@@ -537,12 +537,17 @@ void MainDebugModel::DrawListing() {
     const int32_t length = std::min(pane_.DisLength, kMaxDisLength);
     emulator::BoardKit* kit = emu_.KitFor(tech);
     if (processor_ == Processor::Second) {
-        if (kit != nullptr && kit->Facts().DotMatrixROM) {
+        if (kit == nullptr || !kit->Facts().DotMatrixROM) return;
+        // The dot-matrix board's RAM and ROM as its processor sees them,
+        // where a board carries one; otherwise the listing shows what the
+        // memory already holds.
+        if (kit->Facts().SecondProcessor) {
             const dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
-            for (int32_t a = 0; a < 0x10000; ++a) pane_.Memory.Set(a, dmd.Peek(a));
-            DisasmOut = DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress,
-                                               length, std::nullopt);
+            for (int32_t a = 0; a < 0x2000; ++a) pane_.Memory.Set(a, dmd.Peek(a));
+            for (int32_t a = 0x4000; a < 0x10000; ++a) pane_.Memory.Set(a, dmd.Peek(a));
         }
+        DisasmOut = DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress, length,
+                                           std::nullopt);
         return;
     }
     if (kit == nullptr) return;
@@ -559,16 +564,10 @@ void MainDebugModel::DrawListing() {
             DisasmOut = DisassembleListing6303(pane_.Memory, tables, pane_.DisAddress, length);
             return;
         case boards::ProcessorKind::M6809:
-            if (!kit->ListingPage()) {
-                // The page the box chose, from the ROM image.
-                pane_.Memory.SnapshotMPU4(emu_.Memory(), pane_.DisPageBase);
-            } else {
-                // The processor's view of its memory, with the page it has
-                // switched in.
-                const boards::Board& board = kit->Machine();
-                for (int32_t a = 0; a < 0x10000; ++a)
-                    pane_.Memory.Set(a, board.Peek(static_cast<uint16_t>(a)));
-            }
+            // The MPU4 lists the page the box chose; the others the bank
+            // they have switched in, with their ROM at its own address.
+            pane_.Memory.Snapshot6809(emu_.Memory(), kit->Facts().Listing, page,
+                                      kit->ListingPage() ? 0 : pane_.DisPageBase);
             DisasmOut =
                 DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress, length, page);
             return;
