@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "cpu6809/opcode_tables.h"
@@ -295,22 +294,18 @@ TEST_F(DebuggerWindows, EachBoardsListingCopiesItsOwnMap) {
         core::TechType tech;
         int32_t bank;
         const char* start;
-        std::vector<std::pair<int32_t, int32_t>> rom;  // image offset, byte
+        int32_t at;  // image offset of an LDA of the offset's bits 15-8, or -1
         const char* line;
     };
+    using core::TechType;
     const Case cases[] = {
-        {core::TechType::Scorpion2, 6, "2100", {{0x2100, 0x86}, {0x2101, 0x21}},
-         "2:2100\t8621\t\tLDA\t#$21"},
-        {core::TechType::Scorpion1, 5, "6100", {{0x2100, 0x86}, {0x2101, 0x61}},
-         "1:6100\t8661\t\tLDA\t#$61"},
-        {core::TechType::System85, 0, "3000", {{0x3000, 0x86}, {0x3001, 0x30}},
-         "0:3000\t8630\t\tLDA\t#$30"},
-        {core::TechType::M1, 1, "2400", {}, "1:2400\t12\t\tNOP"},
-        {core::TechType::M1, 1, "4000", {{0x14000, 0x86}, {0x14001, 0x14}},
-         "1:4000\t8614\t\tLDA\t#$14"},
-        {core::TechType::M1, 1, "FFFF", {{0xFFFF, 0x12}, {0x10000, 0x86}, {0x10001, 0x11}},
-         "1:0000\t8611\t\tLDA\t#$11"},
-        {core::TechType::MPU4, 0, "0900", {}, "3:0900\t12\t\tNOP"},
+        {TechType::Scorpion2, 6, "2100", 0x2100, "2:2100\t8621\t\tLDA\t#$21"},
+        {TechType::Scorpion1, 5, "6100", 0x2100, "1:6100\t8621\t\tLDA\t#$21"},
+        {TechType::System85, 0, "3000", 0x3000, "0:3000\t8630\t\tLDA\t#$30"},
+        {TechType::M1, 1, "2400", -1, "1:2400\t12\t\tNOP"},
+        {TechType::M1, 1, "4000", 0x14000, "1:4000\t8640\t\tLDA\t#$40"},
+        {TechType::M1, 1, "FFFE", 0x10000, "1:0000\t8600\t\tLDA\t#$00"},
+        {TechType::MPU4, 0, "0900", -1, "3:0900\t12\t\tNOP"},
     };
     emu->Debug.Tables.Init6809();
     cpu6809::InitTables(emu->OpTables, emu->Log);
@@ -318,11 +313,14 @@ TEST_F(DebuggerWindows, EachBoardsListingCopiesItsOwnMap) {
         SCOPED_TRACE(c.line);
         for (int32_t a = 0; a < DisassemblyMemory::kSize; ++a) pane.Memory.Set(a, 0x12);
         std::fill(Mem().ROMSpace.begin(), Mem().ROMSpace.end(), 0);
-        for (const auto& [at, byte] : c.rom) Mem().ROMSpace[static_cast<size_t>(at)] = byte;
+        if (c.at >= 0) {
+            Mem().ROMSpace[static_cast<size_t>(c.at)] = 0x86;
+            Mem().ROMSpace[static_cast<size_t>(c.at) + 1] = static_cast<uint8_t>(c.at >> 8);
+        }
         emu->CurrentTech = c.tech;
-        if (c.tech == core::TechType::Scorpion2) Scorp2KitOf(*emu).Board().Latches().Bank = c.bank;
-        if (c.tech == core::TechType::Scorpion1) Scorp1KitOf(*emu).Board().Latches().Bank = c.bank;
-        if (c.tech == core::TechType::M1) M1KitOf(*emu).Board().Latch().M1Bank = c.bank;
+        if (c.tech == TechType::Scorpion2) Scorp2KitOf(*emu).Board().Latches().Bank = c.bank;
+        if (c.tech == TechType::Scorpion1) Scorp1KitOf(*emu).Board().Latches().Bank = c.bank;
+        if (c.tech == TechType::M1) M1KitOf(*emu).Board().Latch().M1Bank = c.bank;
         main->DisPage.Set("3");
         main->DisLength.Set("2");
         main->DisAddr.Set(c.start);
