@@ -329,6 +329,20 @@ TEST_F(DebuggerWindows, EachBoardsListingCopiesItsOwnMap) {
     }
 }
 
+// Following PC moves the listing's page with the bank only on the MPU4,
+// the board listed by the page box; the others leave the box's page alone.
+TEST_F(DebuggerWindows, OnlyTheMPU4sLockMovesThePageBox) {
+    for (const core::TechType tech : {core::TechType::Scorpion2, core::TechType::M1,
+                                      core::TechType::System85, core::TechType::MPU4}) {
+        SCOPED_TRACE(static_cast<int>(tech));
+        emu->CurrentTech = tech;
+        main->DisPage.Set("3");
+        main->ListFromPC();
+        EXPECT_EQ(main->DisPage.Value(), tech == core::TechType::MPU4 ? "0" : "3");
+        EXPECT_EQ(pane.DisPageBase, tech == core::TechType::MPU4 ? 0 : 0x30000);
+    }
+}
+
 // With "Lock to PC" off, steps and refreshes leave the listing where the
 // user put it.
 TEST_F(DebuggerWindows, UnlockedListingStaysWhereItWasPut) {

@@ -402,19 +402,21 @@ void MainDebugModel::Poll() {
             kit->TakeTraces(s, {SuperTrace, MemRdTrace, MemWrTrace});
             FollowLock(kit->MemoryLock(s));
         },
-        at.PC, at.PageBase);
+        // Only a board listed by the page box (the MPU4) moves the box's
+        // page with the bank it runs in.
+        at.PC, kit->ListingPage() ? std::nullopt : std::optional<int32_t>(at.PageBase));
 }
 
 // The listing follows the PC whatever "Disable Debug" says; the traces and
 // the memory lock are the per-access debug work it switches off.
 void MainDebugModel::PollRefresh(int64_t mark, const std::function<void()>& debugWork, int32_t pc,
-                                 int32_t page) {
+                                 std::optional<int32_t> pageBase) {
     if (mark == seenRefreshes_) return;
     seenRefreshes_ = mark;
     if (emu_.Debug.DebugDisabled[processor_ == Processor::Main ? 0 : 1] == 0) debugWork();
     if (State().LockDisAsmToPC != 0) {
         pane_.DisAddress = pc;
-        pane_.DisPageBase = page;
+        if (pageBase) pane_.DisPageBase = *pageBase;
         DrawListing();
     }
 }
@@ -466,7 +468,7 @@ void MainDebugModel::PollDotMatrix() {
             MemFill.Set(core::DoDecHex16(address));
             DrawMemoryView(MemoryBox::Start);
         },
-        r.pc & 0xFFFF, 0);
+        r.pc & 0xFFFF, std::nullopt);
 }
 
 void MainDebugModel::ListFromPC() {
