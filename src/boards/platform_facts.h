@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/common/tech_type.h"
+#include "debugger/state/listing_map.h"
 #include "input/coin_signals.h"
 #include "render/displays/board_views.h"
 
@@ -144,6 +145,9 @@ struct PlatformFacts {
     // The profile's dot-matrix ROM loads with the program.
     bool DotMatrixROM = false;
     MemoryBlocks Memory{};
+    // What the debugger's 6809 listing copies before it lists; empty for
+    // the other processor families, whose listings copy their own view.
+    debugger::ListingMap Listing{};
     ViewerDisplayKinds Viewer{};
     ResetTexts Reset{};
     WizardDefaults Wizard{};

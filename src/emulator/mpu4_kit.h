@@ -34,6 +34,8 @@ inline constexpr boards::PlatformFacts kMPU4Facts{
     .SecondProcessor = false,
     .DotMatrixROM = false,
     .Memory = {0x7FF, 0x800, 0x800, 0x1000, 0x1000},
+    .Listing = {{{0x0000, 0x07FF, debugger::ListingSource::RAM},
+                 {0x1000, 0xFFFF, debugger::ListingSource::ROM}}},
     .Viewer = {.Alpha = true, .Segments = true, .MuxCounters = true},
     .Reset = {"MPU4 Tech Reset...", "Barcrest MPU4 Tech Reset..."},
     .Wizard = {.Finishes = true,

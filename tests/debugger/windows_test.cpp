@@ -2,16 +2,20 @@
 // through the boxes, the run requests served between slices, the memory
 // viewer's layouts, the clears and the ROM search.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "cpu6809/opcode_tables.h"
 #include "debugger/windows/main_debug_model.h"
 #include "debugger/windows/memory_view.h"
 #include "debugger/windows/peripherals_viewer.h"
 #include "debugger/windows/rom_search.h"
 #include "debugger/windows/window_places.h"
 #include "emulator/board_registry.h"
+#include "emulator/m1sys85_kit.h"
 #include "emulator/mpu4_kit.h"
+#include "emulator/scorpion_kit.h"
 #include "mpu4/mpu4_fixture.h"
 
 namespace orvex::debugger {
@@ -284,6 +288,65 @@ TEST_F(DebuggerWindows, ListingFollowsTheBoxesAndTheLock) {
     main->CMDStep_Click();
     main->ServeRunRequests();
     EXPECT_NE(main->DisasmOut.find(":C004\t8603\t\tLDA\t#$03"), std::string::npos);
+}
+
+// Each 6809 board's listing copies its RAM and the ROM image by its own map
+// before it lists: the ROM at its own address over the Scorpions' and the
+// System 85's input/output space, the Scorpions' paged window and the M1's
+// second bank from the switched-in page, and nothing where the map names
+// no range, which keeps what an earlier listing left (NOPs here).
+TEST_F(DebuggerWindows, EachBoardsListingCopiesItsOwnMap) {
+    struct Case {
+        core::TechType tech;
+        int32_t bank;
+        const char* start;
+        int32_t at;  // image offset of an LDA of the offset's bits 15-8, or -1
+        const char* line;
+    };
+    using core::TechType;
+    const Case cases[] = {
+        {TechType::Scorpion2, 6, "2100", 0x2100, "2:2100\t8621\t\tLDA\t#$21"},
+        {TechType::Scorpion1, 5, "6100", 0x2100, "1:6100\t8621\t\tLDA\t#$21"},
+        {TechType::System85, 0, "3000", 0x3000, "0:3000\t8630\t\tLDA\t#$30"},
+        {TechType::M1, 1, "2400", -1, "1:2400\t12\t\tNOP"},
+        {TechType::M1, 1, "4000", 0x14000, "1:4000\t8640\t\tLDA\t#$40"},
+        {TechType::M1, 1, "FFFE", 0x10000, "1:0000\t8600\t\tLDA\t#$00"},
+        {TechType::MPU4, 0, "0900", -1, "3:0900\t12\t\tNOP"},
+    };
+    emu->Debug.Tables.Init6809();
+    cpu6809::InitTables(emu->OpTables, emu->Log);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (int32_t a = 0; a < DisassemblyMemory::kSize; ++a) pane.Memory.Set(a, 0x12);
+        std::fill(Mem().ROMSpace.begin(), Mem().ROMSpace.end(), 0);
+        if (c.at >= 0) {
+            Mem().ROMSpace[static_cast<size_t>(c.at)] = 0x86;
+            Mem().ROMSpace[static_cast<size_t>(c.at) + 1] = static_cast<uint8_t>(c.at >> 8);
+        }
+        emu->CurrentTech = c.tech;
+        if (c.tech == TechType::Scorpion2) Scorp2KitOf(*emu).Board().Latches().Bank = c.bank;
+        if (c.tech == TechType::Scorpion1) Scorp1KitOf(*emu).Board().Latches().Bank = c.bank;
+        if (c.tech == TechType::M1) M1KitOf(*emu).Board().Latch().M1Bank = c.bank;
+        main->DisPage.Set("3");
+        main->DisLength.Set("2");
+        main->DisAddr.Set(c.start);
+        EXPECT_NE(main->DisasmOut.find(std::string("\r\n") + c.line + "\r\n"), std::string::npos)
+            << main->DisasmOut;
+    }
+}
+
+// Following PC moves the listing's page with the bank only on the MPU4,
+// the board listed by the page box; the others leave the box's page alone.
+TEST_F(DebuggerWindows, OnlyTheMPU4sLockMovesThePageBox) {
+    for (const core::TechType tech : {core::TechType::Scorpion2, core::TechType::M1,
+                                      core::TechType::System85, core::TechType::MPU4}) {
+        SCOPED_TRACE(static_cast<int>(tech));
+        emu->CurrentTech = tech;
+        main->DisPage.Set("3");
+        main->ListFromPC();
+        EXPECT_EQ(main->DisPage.Value(), tech == core::TechType::MPU4 ? "0" : "3");
+        EXPECT_EQ(pane.DisPageBase, tech == core::TechType::MPU4 ? 0 : 0x30000);
+    }
 }
 
 // With "Lock to PC" off, steps and refreshes leave the listing where the

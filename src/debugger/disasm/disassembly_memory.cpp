@@ -2,15 +2,32 @@
 
 namespace orvex::debugger {
 
-void DisassemblyMemory::SnapshotMPU4(const core::MemoryImages& images, int32_t pageOffset) {
-    for (int32_t a = 0; a < 0x0800; ++a) Set(a, images.RAMSpace[static_cast<size_t>(a)]);
-    // A page outside the image lists as zeros rather than reading past it.
-    const int64_t base = pageOffset;
-    for (int32_t a = 0x1000; a < 0x10000; ++a) {
-        const int64_t at = base + a;
-        Set(a, at >= 0 && at < static_cast<int64_t>(core::kROMSpaceSize)
+void DisassemblyMemory::Snapshot6809(const core::MemoryImages& images, const ListingMap& map,
+                                     int32_t page, int32_t pageOffset) {
+    // An address outside an image lists as zero rather than reading past it.
+    const auto rom = [&images](int64_t at) -> int32_t {
+        return at >= 0 && at < static_cast<int64_t>(images.ROMSpace.size())
                    ? images.ROMSpace[static_cast<size_t>(at)]
-                   : 0);
+                   : 0;
+    };
+    for (const ListingRange& range : map) {
+        for (int32_t a = range.From; a <= range.To && a < kSize; ++a) {
+            switch (range.Source) {
+                case ListingSource::None: break;
+                case ListingSource::RAM:
+                    Set(a, static_cast<size_t>(a) < images.RAMSpace.size()
+                               ? images.RAMSpace[static_cast<size_t>(a)]
+                               : 0);
+                    break;
+                case ListingSource::ROM: Set(a, rom(int64_t{pageOffset} + a)); break;
+                case ListingSource::PagedROM:
+                    Set(a, rom(int64_t{page & 3} * 0x2000 + (a & 0x1FFF)));
+                    break;
+                case ListingSource::BankedROM:
+                    Set(a, rom(a + (page != 0 && a < 0xE000 ? 0x10000 : 0)));
+                    break;
+            }
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common/memory_images.h"
+#include "debugger/state/listing_map.h"
 
 namespace orvex::debugger {
 
@@ -27,9 +28,11 @@ class DisassemblyMemory {
             bytes_[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
     }
 
-    // The MPU4 processor's view: RAM at 0000-07FF, the ROM page at
-    // pageOffset from 1000-FFFF.
-    void SnapshotMPU4(const core::MemoryImages& images, int32_t pageOffset);
+    // A 6809 board's view by its listing map: `page` is the bank the
+    // paged and banked ranges show, `pageOffset` the MPU4 page the ROM
+    // ranges are taken from (0 on the other boards).
+    void Snapshot6809(const core::MemoryImages& images, const ListingMap& map, int32_t page,
+                      int32_t pageOffset);
     // The 6800 boards' view: RAM at 0000-07FF, ROM from 1000-FFFF.
     void Snapshot6800(const core::MemoryImages& images);
 

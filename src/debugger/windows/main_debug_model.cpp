@@ -409,19 +409,21 @@ void MainDebugModel::Poll() {
             kit->TakeTraces(s, {SuperTrace, MemRdTrace, MemWrTrace});
             FollowLock(kit->MemoryLock(s));
         },
-        at.PC, at.PageBase);
+        // Only a board listed by the page box (the MPU4) moves the box's
+        // page with the bank it runs in.
+        at.PC, kit->ListingPage() ? std::nullopt : std::optional<int32_t>(at.PageBase));
 }
 
 // The listing follows the PC whatever "Disable Debug" says; the traces and
 // the memory lock are the per-access debug work it switches off.
 void MainDebugModel::PollRefresh(int64_t mark, const std::function<void()>& debugWork, int32_t pc,
-                                 int32_t page) {
+                                 std::optional<int32_t> pageBase) {
     if (mark == seenRefreshes_) return;
     seenRefreshes_ = mark;
     if (emu_.Debug.DebugDisabled[processor_ == Processor::Main ? 0 : 1] == 0) debugWork();
     if (State().LockDisAsmToPC != 0) {
         pane_.DisAddress = pc;
-        pane_.DisPageBase = page;
+        if (pageBase) pane_.DisPageBase = *pageBase;
         DrawListing();
     }
 }
@@ -473,7 +475,7 @@ void MainDebugModel::PollDotMatrix() {
             MemFill.Set(core::DoDecHex16(address));
             DrawMemoryView(MemoryBox::Start);
         },
-        r.pc & 0xFFFF, 0);
+        r.pc & 0xFFFF, std::nullopt);
 }
 
 void MainDebugModel::ListFromPC() {
@@ -546,12 +548,17 @@ void MainDebugModel::DrawListing() {
     const int32_t length = std::min(pane_.DisLength, kMaxDisLength);
     emulator::BoardKit* kit = emu_.KitFor(tech);
     if (processor_ == Processor::Second) {
-        if (kit != nullptr && kit->Facts().DotMatrixROM) {
+        if (kit == nullptr || !kit->Facts().DotMatrixROM) return;
+        // The dot-matrix board's RAM and ROM as its processor sees them,
+        // where a board carries one; otherwise the listing shows what the
+        // memory already holds.
+        if (kit->Facts().SecondProcessor) {
             const dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
-            for (int32_t a = 0; a < 0x10000; ++a) pane_.Memory.Set(a, dmd.Peek(a));
-            DisasmOut = DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress,
-                                               length, std::nullopt);
+            for (int32_t a = 0; a < 0x2000; ++a) pane_.Memory.Set(a, dmd.Peek(a));
+            for (int32_t a = 0x4000; a < 0x10000; ++a) pane_.Memory.Set(a, dmd.Peek(a));
         }
+        DisasmOut = DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress, length,
+                                           std::nullopt);
         return;
     }
     if (kit == nullptr) return;
@@ -568,16 +575,10 @@ void MainDebugModel::DrawListing() {
             DisasmOut = DisassembleListing6303(pane_.Memory, tables, pane_.DisAddress, length);
             return;
         case boards::ProcessorKind::M6809:
-            if (!kit->ListingPage()) {
-                // The page the box chose, from the ROM image.
-                pane_.Memory.SnapshotMPU4(emu_.Memory(), pane_.DisPageBase);
-            } else {
-                // The processor's view of its memory, with the page it has
-                // switched in.
-                const boards::Board& board = kit->Machine();
-                for (int32_t a = 0; a < 0x10000; ++a)
-                    pane_.Memory.Set(a, board.Peek(static_cast<uint16_t>(a)));
-            }
+            // The MPU4 lists the page the box chose; the others the bank
+            // they have switched in, with their ROM at its own address.
+            pane_.Memory.Snapshot6809(emu_.Memory(), kit->Facts().Listing, page,
+                                      kit->ListingPage() ? 0 : pane_.DisPageBase);
             DisasmOut =
                 DisassembleListing6809(pane_.Memory, tables, kinds, pane_.DisAddress, length, page);
             return;

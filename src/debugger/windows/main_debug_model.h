@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,9 +143,10 @@ class MainDebugModel {
     void InitialiseFromState();
     // One board's refresh, taken once per new `mark`: unless "Disable
     // Debug" is ticked, the board's traces and memory lock (`debugWork`);
-    // the listing following PC (`pc` on page `page`) either way.
+    // the listing following PC (`pc`, and on the MPU4 `pageBase`) either
+    // way.
     void PollRefresh(int64_t mark, const std::function<void()>& debugWork, int32_t pc,
-                     int32_t page);
+                     std::optional<int32_t> pageBase);
     void PollDotMatrix();
     // The memory view moved as the board's lock says.
     void FollowLock(const emulator::MemoryLockMove& move);
