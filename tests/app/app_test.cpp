@@ -53,8 +53,9 @@ class NoFrontEnd final : public input::FrontEndInput {
   public:
     void FrontEndMouseDown(int32_t, int32_t, float, float) override {}
     void FrontEndMouseMove(int32_t, int32_t, float, float) override {}
-    void FrontEndMouseUp(int32_t, int32_t, float, float) override {}
+    void FrontEndMouseUp(int32_t, int32_t, float, float) override { ++releases; }
     void FrontEndPointerGone() override {}
+    int releases = 0;
 };
 
 class DemoSession : public ::testing::Test {
@@ -639,10 +640,22 @@ TEST_F(DemoSession, OnTheFrontEndTheChatOverlayIsDrawnOverTheScreen) {
         app::DrawFrontEndChat(renderer, state);
         EXPECT_EQ(renderer.Chat.ChatVisibleLines != -1, k.overlay);
         EXPECT_EQ(app::ChatWindowWanted(state), k.window);
-        // The default box sits at the top left, 512 x 128.
+        // The default box sits at the top left, 512 x 128; the keys follow
+        // a click into it.
+        renderer.Chat.ChatTypedLine.clear();
+        frontEnd.releases = 0;
         input->MouseDown(1, 0, 100, 60);
         input->MouseUp(1, 0, 100, 60);
         EXPECT_EQ(renderer.Chat.ChatHasFocus, k.overlay ? 1 : 0);
+        input->KeyDown('A', 0);
+        EXPECT_EQ(renderer.Chat.ChatTypedLine, k.overlay ? "a" : "");
+        // The screen beneath still takes every click, inside the box or not
+        // (a Back button lies outside it), and one outside takes the focus
+        // away.
+        input->MouseDown(1, 0, 60, 700);
+        input->MouseUp(1, 0, 60, 700);
+        EXPECT_EQ(frontEnd.releases, 2);
+        EXPECT_EQ(renderer.Chat.ChatHasFocus, 0);
     }
 }
 
