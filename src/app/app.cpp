@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <thread>
@@ -578,22 +579,14 @@ void App::LoadSoundROMs() {
     shell_->Menu.SoundSystemType = sound_->Roms.SoundSystemType;
 }
 
-bool App::ChatWindowWanted() const {
-    const shell::ShellState& state = shell_->State;
-    // Without the classic window the chat is the overlay, which only a
-    // running machine shows; on the front end the window stands in for it.
-    return state.OfflineMode == 0 && state.Chat.ShowChat != 0 &&
-           (state.Chat.ClassicChat != 0 || state.GameRunning == 0);
-}
-
 bool App::OnlineWindowsShown() {
     online::UpdateDownload* download = online_.Download();
-    return ChatWindowWanted() || (download != nullptr && download->Form.Visible);
+    return ChatWindowWanted(shell_->State) || (download != nullptr && download->Form.Visible);
 }
 
 void App::DrawOnlineWindows(views::ViewContext& context) {
     shell::ShellState& state = shell_->State;
-    if (ChatWindowWanted()) {
+    if (ChatWindowWanted(shell_->State)) {
         if (!chatWindowLoaded_) {
             chatWindow_.Form_Load();
             chatWindowLoaded_ = true;
@@ -766,8 +759,11 @@ void App::DrawPanelFrame() {
             screens_->StepAnimations();
             screens_->TakeOnlinePictures();
         }
-        const frontend::Redraw redraw = frontend::RedrawNeeded(
+        frontend::Redraw redraw = frontend::RedrawNeeded(
             drawnFrontEnd_ ? &*drawnFrontEnd_ : nullptr, shell_->State.FrontEnd);
+        // The chat box over the screen changes without the screen.
+        const std::optional<ChatLook> chat = ShownChatLook();
+        if (chat != drawnChat_) redraw = frontend::Redraw::Full;
         if (redraw == frontend::Redraw::None) {
             // The back buffer still holds the picture; only the windows over
             // it changed.
@@ -781,12 +777,16 @@ void App::DrawPanelFrame() {
             // Without the component pack the screens draw untextured: the
             // frame still shows, only the pictures are missing.
             if (screens_) screens_->RenderLayoutSelect();
+            if (renderer_) DrawFrontEndChat(*renderer_, shell_->State);
             device_->EndScene();
             if (partial) {
                 glDevice_->SetDrawArea(std::nullopt);
                 glDevice_->PresentOnly(screens_->AnimatedArea());
             }
             drawnFrontEnd_ = shell_->State.FrontEnd;
+            // As drawn: the drawing places the box and drops lines that no
+            // longer fit.
+            drawnChat_ = ShownChatLook();
         }
         device_->Present();
         presented_ = true;
@@ -980,7 +980,34 @@ void App::PaceFrame() {
 }
 
 bool App::FrontEndUnchanged() const {
-    return !uiPending_ && drawnFrontEnd_ && *drawnFrontEnd_ == shell_->State.FrontEnd;
+    return !uiPending_ && drawnFrontEnd_ && *drawnFrontEnd_ == shell_->State.FrontEnd &&
+           ShownChatLook() == drawnChat_;
+}
+
+std::optional<App::ChatLook> App::ShownChatLook() const {
+    if (!renderer_) return std::nullopt;
+    const shell::ShellState& state = shell_->State;
+    const render::ChatOverlay& chat = renderer_->Chat;
+    if (state.OfflineMode != 0 || chat.ShowChat == 0 || chat.ClassicChat != 0)
+        return std::nullopt;
+    ChatLook look;
+    look.lines = chat.ChatLines;
+    look.typed = chat.ChatTypedLine;
+    look.focus = chat.ChatHasFocus;
+    look.placement = chat.ChatPlacement;
+    look.x = chat.ChatX;
+    look.y = chat.ChatY;
+    // The drawing itself turns a size of 0 into the default one.
+    look.width = chat.ChatWidth != 0 ? chat.ChatWidth : render::kChatDefaultWidth;
+    look.height = chat.ChatHeight != 0 ? chat.ChatHeight : render::kChatDefaultHeight;
+    look.showTotal = chat.ShowTotal;
+    if (chat.ShowTotal != 0) {
+        // The money line's play time moves on once a second.
+        look.onlineGame = state.OnlineGameRunning;
+        look.balance = state.OnlineGameRunning != 0 ? chat.GameWinLoss : chat.SessionWinLoss;
+        look.second = static_cast<int64_t>(std::floor(shell::LocalNowDays() * 86400.0));
+    }
+    return look;
 }
 
 void App::WaitForWork(bool boardRunning) {

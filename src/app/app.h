@@ -5,6 +5,8 @@
 // timer presents the panel with the windows over it) and then serves the
 // commands the windows asked for, outside any frame.
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +49,7 @@
 #include "online/online_money.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/mixer.h"
+#include "render/panel/chat_overlay.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/frame_pacer.h"
@@ -163,7 +166,6 @@ class App {
     void LoadSoundROMs();
     void DrawSoundWindows(views::ViewContext& context);
     sound::DebugChips DebugChipsOfBoard() const;
-    bool ChatWindowWanted() const;
     bool OnlineWindowsShown();
     void DrawOnlineWindows(views::ViewContext& context);
     // Rows of the window the menu bar takes above the panel.
@@ -177,6 +179,19 @@ class App {
     void PaceFrame();
     // Whether the front end would draw what it drew last; false when forced.
     bool FrontEndUnchanged() const;
+    // What the chat box over the front end shows; none while it is not drawn.
+    struct ChatLook {
+        std::array<std::string, render::kChatLineSlots> lines;
+        std::string typed;
+        uint8_t focus = 0;
+        int16_t placement = 0, width = 0, height = 0;
+        float x = 0, y = 0;
+        int32_t showTotal = 0, onlineGame = 0;
+        render::Currency balance = 0;
+        int64_t second = 0;
+        bool operator==(const ChatLook&) const = default;
+    };
+    std::optional<ChatLook> ShownChatLook() const;
     // Sleeps in the event wait until the next frame, the next timer or the
     // next event, whichever comes first; at most one turn per frame.
     void WaitForWork(bool boardRunning);
@@ -285,6 +300,7 @@ class App {
     platform::Clock::TimePoint lastShownFrame_{};
     bool uiPending_ = true;
     std::optional<shell::FrontEndState> drawnFrontEnd_;
+    std::optional<ChatLook> drawnChat_;
     // Long enough for a machine's program to scan its switches a few times.
     input::ReleaseHold keyHold_{std::chrono::milliseconds(200)};
     int launcherWidth_ = 0;

@@ -8,6 +8,7 @@
 #include "emulator/emulator.h"
 #include "online/online_client.h"
 #include "render/panel/chat_overlay.h"
+#include "render/panel/panel_renderer.h"
 
 namespace orvex::app {
 
@@ -37,13 +38,30 @@ bool ShellPanelHost::ChallengeActive() const {
     return shell_.State.ChallengeActive != 0;
 }
 
+bool ChatOverlayDrawn(const shell::ShellState& state, bool shortcutHelpHeld) {
+    if (state.OfflineMode != 0 || state.Chat.ShowChat == 0 || state.Chat.ClassicChat != 0)
+        return false;
+    // A box not drawn takes neither clicks nor the keyboard.
+    const bool machineFrame = state.GameRunning != 0 && state.MiniGameActive == 0;
+    return !machineFrame || !shortcutHelpHeld;
+}
+
+bool ChatWindowWanted(const shell::ShellState& state) {
+    return state.OfflineMode == 0 && state.Chat.ShowChat != 0 && state.Chat.ClassicChat != 0;
+}
+
+void DrawFrontEndChat(render::PanelRenderer& renderer, const shell::ShellState& state) {
+    // No machine frame prepares the status on the front end.
+    renderer.Status.OfflineMode = state.OfflineMode;
+    renderer.Status.OnlineGameRunning = state.OnlineGameRunning;
+    // As the machine's frame decides it, from the overlay's own switches.
+    const render::ChatOverlay& chat = renderer.Chat;
+    if (state.OfflineMode == 0 && chat.ShowChat != 0 && chat.ClassicChat == 0)
+        renderer.RenderChatWindow();
+}
+
 bool ShellPanelHost::ChatOverlayShown() const {
-    const shell::ShellState& state = shell_.State;
-    // Only a running machine's frame draws the overlay, and not under the
-    // F1 help: a box not drawn takes neither clicks nor the keyboard.
-    return state.GameRunning != 0 && state.MiniGameActive == 0 && state.OfflineMode == 0 &&
-           state.Chat.ShowChat != 0 && state.Chat.ClassicChat == 0 &&
-           shell_.Emu.View.ShortcutHelpHeld == 0;
+    return ChatOverlayDrawn(shell_.State, shell_.Emu.View.ShortcutHelpHeld != 0);
 }
 
 void ShellPanelHost::SendChatLine() {

@@ -19,6 +19,10 @@ class OnlineClient;
 }
 namespace orvex::render {
 struct ChatOverlay;
+class PanelRenderer;
+}
+namespace orvex::shell {
+struct ShellState;
 }
 
 namespace orvex::app {
@@ -29,6 +33,15 @@ class DesignerViews;
 namespace artwork_views {
 class ArtworkViews;
 }
+
+// Whether the panel shows the chat overlay now: the front end draws it over
+// every screen, a machine's frame gives way to the F1 help.
+bool ChatOverlayDrawn(const shell::ShellState& state, bool shortcutHelpHeld);
+// The chat's own window stands in for the overlay only with classic chat.
+bool ChatWindowWanted(const shell::ShellState& state);
+// The overlay as the front end's frame ends: drawn into the open scene after
+// the screen, when it is wanted.
+void DrawFrontEndChat(render::PanelRenderer& renderer, const shell::ShellState& state);
 
 class ShellPanelHost final : public input::PanelHost {
   public:

@@ -53,8 +53,9 @@ class NoFrontEnd final : public input::FrontEndInput {
   public:
     void FrontEndMouseDown(int32_t, int32_t, float, float) override {}
     void FrontEndMouseMove(int32_t, int32_t, float, float) override {}
-    void FrontEndMouseUp(int32_t, int32_t, float, float) override {}
+    void FrontEndMouseUp(int32_t, int32_t, float, float) override { ++releases; }
     void FrontEndPointerGone() override {}
+    int releases = 0;
 };
 
 class DemoSession : public ::testing::Test {
@@ -603,6 +604,58 @@ TEST_F(DemoSession, TheChatOverlayIsDrawnAsTheOptionsSayAndOnlyADrawnBoxTakesThe
         input->MouseUp(1, 0, 900, 700);
         EXPECT_EQ(renderer.Chat.ChatHasFocus, 0);
         hide(false);
+    }
+}
+
+// On the front end the chat is the same overlay, drawn over the screen and
+// clicked and typed into there; the F1 help, which only a machine's frame
+// shows, does not hide it. Only classic chat opens the chat's own window.
+TEST_F(DemoSession, OnTheFrontEndTheChatOverlayIsDrawnOverTheScreen) {
+    shell::ShellState& state = c.shell.State;
+    c.shell.Options.EnsureLoaded();
+    state.GameRunning = 0;
+    state.Chat.ShowChat = 1;
+    state.Chat.ChatPlacement = 0;
+    state.Chat.ChatWidth = state.Chat.ChatHeight = 0;
+    online::OnlineSession onlineSession;
+    struct Case {
+        int32_t classic, offline, helpHeld;
+        bool overlay, window;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true, false},
+        {0, 0, 1, true, false},
+        {1, 0, 0, false, true},
+        {0, 1, 0, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.classic) + std::to_string(k.offline) +
+                     std::to_string(k.helpHeld));
+        state.Chat.ClassicChat = uint8_t(k.classic);
+        state.OfflineMode = k.offline;
+        c.emu.View.ShortcutHelpHeld = k.helpHeld * 255;
+        app::FeedChatOverlay(state, onlineSession, 0.0, renderer.Chat);
+        renderer.Chat.ChatVisibleLines = -1;
+        renderer.Chat.ChatHasFocus = 0;
+        app::DrawFrontEndChat(renderer, state);
+        EXPECT_EQ(renderer.Chat.ChatVisibleLines != -1, k.overlay);
+        EXPECT_EQ(app::ChatWindowWanted(state), k.window);
+        // The default box sits at the top left, 512 x 128; the keys follow
+        // a click into it.
+        renderer.Chat.ChatTypedLine.clear();
+        frontEnd.releases = 0;
+        input->MouseDown(1, 0, 100, 60);
+        input->MouseUp(1, 0, 100, 60);
+        EXPECT_EQ(renderer.Chat.ChatHasFocus, k.overlay ? 1 : 0);
+        input->KeyDown('A', 0);
+        EXPECT_EQ(renderer.Chat.ChatTypedLine, k.overlay ? "a" : "");
+        // The screen beneath still takes every click, inside the box or not
+        // (a Back button lies outside it), and one outside takes the focus
+        // away.
+        input->MouseDown(1, 0, 60, 700);
+        input->MouseUp(1, 0, 60, 700);
+        EXPECT_EQ(frontEnd.releases, 2);
+        EXPECT_EQ(renderer.Chat.ChatHasFocus, 0);
     }
 }
 

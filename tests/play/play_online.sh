@@ -4,13 +4,13 @@
 # the launcher signs in (Offline unticked), the main menu's "Online Arcades"
 # shows the server's arcade, its information screen shows the picture and the
 # machine, the machine's information screen its details and the library
-# check; the chat window, open all along, covers none of the screens'
-# controls; a line typed into the chat window comes back from the server, a
-# gift from the operator arrives in the chat, and the user leaves back to
-# the main menu. Then the demo machine runs from the local library and the
-# chat overlay on its panel shows the chat, takes a line typed into it and
-# shows it back from the server. Each step waits for the window to show its
-# effect and leaves a screenshot in the artefact folder.
+# check; the chat overlay, drawn at the top left over every screen, covers
+# none of the screens' controls; a line typed into the overlay comes back
+# from the server, a gift from the operator arrives in the chat, and the user
+# leaves back to the main menu. Then the demo machine runs from the local
+# library and the same overlay on its panel shows the chat, takes a line
+# typed into it and shows it back from the server. Each step waits for the
+# window to show its effect and leaves a screenshot in the artefact folder.
 set -euo pipefail
 orvex="$1"
 server_exe="$2"
@@ -56,31 +56,32 @@ keep 0-launcher
 open_main
 
 # Rectangles in panel pixels: the screens' titles and lists, the arcade
-# picture, the chat window (between the Exit button and the corner badge)
-# and its log.
+# picture, the chat overlay (512 x 128 at the top left, its frame 4 pixels
+# further left and up) and its four chat lines, above the money line whose
+# time moves on every second.
 top=(0 0 1024 60)
 rows=(0 100 620 180)
 games=(0 320 620 380)
 picture=(670 90 980 320)
-chat_window=(505 650 845 768)
-chat=(505 690 840 735)
+overlay=(0 0 505 125)
+overlay_rows=(4 0 300 64)
 
 # View > Show Chat, in window pixels.
 view_menu=(265 9)
 show_chat=(300 50)
-# The chat window, opened at launch, covers none of the controls of screen
-# NAME, given as rectangles, nor the corner badge (whose glow moves): with
-# View > Show Chat unticked, they look the same.
+# The chat overlay, shown from the sign-in, covers none of the controls of
+# screen NAME, given as rectangles, nor the corner badge (whose glow moves):
+# with View > Show Chat unticked, they look the same.
 covers_nothing() {
   local name="$1"
   shift
-  open_window "$name-no-chat" "$name" 20 "${view_menu[@]}" "${show_chat[@]}" "${chat_window[@]}"
+  open_window "$name-no-chat" "$name" 20 "${view_menu[@]}" "${show_chat[@]}" "${overlay[@]}"
   [ "$(diff_of "$name-no-chat" "$name" "$@")" -le 2 ] ||
-    fail "$name: the chat window covers a control"
+    fail "$name: the chat overlay covers a control"
   [ "$(diff_of "$name-no-chat" "$name" 850 650 1024 768)" -le 20 ] ||
-    fail "$name: the chat window covers the corner badge"
+    fail "$name: the chat overlay covers the corner badge"
   open_window "$name-chat-again" "$name-no-chat" 20 "${view_menu[@]}" "${show_chat[@]}" \
-    "${chat_window[@]}"
+    "${overlay[@]}"
 }
 
 dump 1-intro
@@ -98,35 +99,27 @@ click_change 6-game-info 150 346 5-arcade-info 10 "${top[@]}" 0 100 600 500
 # Its start and back buttons.
 covers_nothing 6-game-info 774 525 924 637 125 544 250 637
 
-# A line typed into the chat window comes back from the server.
-xdotool mousemove --window "$wid" 640 765 click 1
-sleep 0.3
+# A click into the overlay's input row gives it the keyboard (its box turns
+# from grey to olive); a line typed there and Return come back from the
+# server among the overlay's chat lines.
+click_change 7-chat-focused 100 110 6-game-info 10 "${overlay[@]}"
 xdotool type --delay 40 "hello arcade"
 sleep 0.3
-# Send, pressed again now and then until the line is back from the server
-# (a line already sent leaves the box empty, and an empty line is not sent).
-until=$((SECONDS + patience))
-try=0
-while :; do
-  if [ $((try++ % 8)) -eq 0 ]; then
-    xdotool mousemove --window "$wid" 808 765
-    sleep 0.3
-    xdotool click 1
-    xdotool mousemove 0 0
-  fi
-  sleep 0.5
-  dump 7-chat
-  [ "$(diff_of 7-chat 6-game-info "${chat[@]}")" -gt 0 ] && { keep 7-chat; break; }
-  [ "$SECONDS" -lt "$until" ] || { keep 7-chat; fail "the chat line did not come back"; }
-done
+shot 7-chat-typed
+hold_key Return
+wait_change 7-chat 7-chat-typed 0 "${overlay_rows[@]}"
 # The operator gives play cash; the chat tells the user.
 srv gift ann 5 > /dev/null
-wait_change 8-gift 7-chat 0 "${chat[@]}"
+wait_change 8-gift 7-chat 0 "${overlay_rows[@]}"
 
 # Leaving: back to the arcade, the arcade list and the main menu.
-click_change 9-back-to-arcade 190 590 8-gift 10 "${top[@]}"
-click_change 10-back-to-list 60 700 9-back-to-arcade 10 "${top[@]}"
-click_change 11-main-menu 60 700 10-back-to-list 10 "${top[@]}"
+# Each screen is told from the one before by the picture and the games
+# list, not by the title: half hidden and dimmed by the overlay, the arcade
+# list's title differs too little from the arcade's, and Back pressed again
+# would leave one screen too far.
+click_change 9-back-to-arcade 190 590 8-gift 10 "${picture[@]}" "${games[@]}"
+click_change 10-back-to-list 60 700 9-back-to-arcade 10 "${picture[@]}" "${games[@]}"
+click_change 11-main-menu 60 700 10-back-to-list 10 "${picture[@]}" "${games[@]}"
 
 # The demo machine from the local library, still signed in: the overlay at
 # the panel's top left shows the chat (white text over the machine's dark
@@ -134,8 +127,8 @@ click_change 11-main-menu 60 700 10-back-to-list 10 "${top[@]}"
 click_until 12-local-library 512 190 mean 62 "${library[@]}"
 click_until 13-layout-info 120 60 yellow 50 "${info[@]}"
 click_until 14-machine-running 200 80 mean 150 "${game[@]}"
-overlay_rows=(4 0 250 62)
-[ "$(python3 "$here/region.py" white "$work/14-machine-running.xwd" "${overlay_rows[@]}")" -gt 20 ] ||
+first_lines=(4 0 250 62)
+[ "$(python3 "$here/region.py" white "$work/14-machine-running.xwd" "${first_lines[@]}")" -gt 20 ] ||
   fail "the chat overlay shows no chat lines"
 # A click into the overlay's input row gives it the keyboard; a line typed
 # there and Return come back from the server as the overlay's newest line.
@@ -144,6 +137,6 @@ sleep 0.5
 shot 15-overlay-focused
 xdotool type --delay 40 "in game"
 hold_key Return
-wait_change 16-overlay-line 15-overlay-focused 0 "${overlay_rows[@]}"
+wait_change 16-overlay-line 15-overlay-focused 0 "${first_lines[@]}"
 grep -q "closed" "$work/server.log" && fail "the server closed the session"
 echo "play-online: signed in, opened an arcade and a game, chatted, left and chatted in a game; screenshots in $artefacts"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A shared online game handed from one player to the next, under a virtual
 # display, with two windowed copies of the program and a local orvex-server.
-# The chat window each copy opens covers no start button; while Ann plays,
+# The chat overlay each copy shows covers no start button; while Ann plays,
 # the Layout and Libraries menus are greyed and the chat overlay shows.
 # The operator seeds the demo machine as a shared game with a state saved
 # through the State menu. Ann signs in, starts it from the game's
@@ -81,11 +81,12 @@ launch() {
   open_main
 }
 
-# Panel rectangles: the screens' titles, the arcade's games, the status line
-# under the game's details.
+# Panel rectangles: the screens' titles, the arcade's games and their
+# headings, the status line under the game's details.
 top=(0 0 1024 60)
 rows=(0 100 620 180)
 games=(0 320 620 380)
+game_heads=(0 300 1024 340)
 status=(250 555 780 605)
 start_button=(848 581)
 
@@ -97,7 +98,9 @@ to_game_info() {
   click_change "$p-title" 512 400 "$p-intro" 20 "${top[@]}" 340 585 685 620
   click_change "$p-main-menu" 512 600 "$p-title" 20 0 126 1024 320
   click_change "$p-arcade-list" 512 270 "$p-main-menu" 10 "${top[@]}" "${rows[@]}"
-  click_change "$p-arcade-info" 150 132 "$p-arcade-list" 10 "${top[@]}"
+  # The arcade's title, half under the chat overlay, differs from the
+  # list's too little: its games' headings tell it.
+  click_change "$p-arcade-info" 150 132 "$p-arcade-list" 10 "${top[@]}" "${game_heads[@]}"
   click_change "$p-game-info" 150 346 "$p-arcade-info" 10 "${top[@]}" 0 100 600 500
 }
 
