@@ -95,10 +95,11 @@ online::TakeOverHost MakeTakeOverHost(SharedGameParts p) {
         // setting them again would release the displays' pictures.
         state.FrontEnd.ScreenState = screen;
     };
-    host.leave = [p](int32_t screen) {
-        shell::ShellState& state = p.shell.State;
-        if (state.GameRunning) p.shell.Panel.LeaveGame(false);
-        state.FrontEnd.ScreenState = screen;
+    host.leave = [p] {
+        if (p.shell.State.GameRunning) p.shell.Panel.LeaveGame(false);
+    };
+    host.show = [p](int32_t screen) {
+        p.shell.State.FrontEnd.ScreenState = screen;
         shell::Call(p.shell.Hooks.loadScreenComponents);
     };
     return host;

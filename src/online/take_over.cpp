@@ -105,9 +105,11 @@ void TakeOver::ReceiveChallengeEnd(const server_msg::ChallengeEnd& message) {
     }
     client_.Lists.ChallengeDetails.highScores = message.highScores;
     ++client_.Lists.Version;
-    if (host_.leave) host_.leave(kChallengeScreen);
+    if (host_.leave) host_.leave();
     if (host_.unlockMenus) host_.unlockMenus();
+    // The details request goes before the screen's own message.
     client_.Send(client_msg::RequestChallengeDetails{session.UserId, session.SelectedArcadeId});
+    if (host_.show) host_.show(kChallengeScreen);
     session.ChallengeActive = 0;
     if (host_.challengeActive) host_.challengeActive(false);
     Status("");

@@ -60,8 +60,10 @@ struct TakeOverHost {
     // The machine runs: the running-game screen (255 a shared game, 254 a
     // challenge).
     std::function<void(const std::string& caption, int32_t screen)> running;
-    // The challenge's end: the machine is left and the screen shown.
-    std::function<void(int32_t screen)> leave;
+    // The challenge's end: the machine is left; then, once the fresh
+    // details are asked for, the screen is shown (which tells the server).
+    std::function<void()> leave;
+    std::function<void(int32_t screen)> show;
 };
 
 // The largest state a take-over accepts before it knows the machine; the

@@ -466,6 +466,7 @@ struct FakeMachine {
     bool locked = false;
     int32_t screen = 10;
     int rollBacks = 0;
+    bool lockedWhenShown = true;
     std::string caption;
     LoadedLayout layout;
 
@@ -500,9 +501,10 @@ struct FakeMachine {
             caption = c;
             screen = to;
         };
-        h.leave = [this](int32_t to) {
-            loaded = false;
+        h.leave = [this] { loaded = false; };
+        h.show = [this](int32_t to) {
             screen = to;
+            lockedWhenShown = locked;
         };
         return h;
     }
@@ -765,6 +767,9 @@ TEST_P(OnlineScenario, AChallengeCountsItsPayoutsAndTheServerKeepsTheScore) {
     EXPECT_EQ(ann.machine.screen, 14);
     EXPECT_FALSE(ann.machine.loaded);
     EXPECT_FALSE(ann.machine.locked);
+    // The screen (and with it its message to the server) comes last, after
+    // the menus are unlocked and the fresh details asked for.
+    EXPECT_FALSE(ann.machine.lockedWhenShown);
 }
 
 TEST_P(OnlineScenario, AFailedChallengeStartGoesBackToTheChallengeScreenAndTellsNobody) {
