@@ -198,6 +198,26 @@ def sound_start_row(work, home):
     os.remove(os.path.join(home, "Components/Sound.spf"))
 
 
+def component_program_row(work, home):
+    """The program's own reading of the component pack: a layout load takes
+    its default pictures from it one by one."""
+    pack = os.path.join(home, "Components/Components.cpf")
+    kept = pack + ".kept"
+    if os.path.exists(pack):
+        os.rename(pack, kept)
+    with open(pack, "wb") as f:
+        f.write(component_shared())
+    shot = os.path.join(work, "components.png")
+    code, lines, peak, seconds = timed([HEADLESS, "--layout", os.path.join(DEMO, "Orvex Demo.oxd"),
+                                        "--home", home, "--frames", "1", "--screenshot", shot])
+    row("Components/Components.cpf shared (headless --screenshot)", os.path.getsize(pack), code,
+        first_message(lines, "Not unpacked"), folder_bytes(os.path.join(home, "Components")) -
+        os.path.getsize(pack) - folder_bytes(kept), peak, seconds)
+    os.remove(pack)
+    if os.path.exists(kept):
+        os.rename(kept, pack)
+
+
 def pack_rows(work):
     for kind in ("folder", "fifo", "loop"):
         source = os.path.join(work, "src-" + kind)
@@ -239,6 +259,7 @@ def main():
         unpack_row(work, "Fits.oxi", install_pack(13, 16 * MIB), " (13 x 16 MiB, under the bound)")
         home = demo_home(work)
         sound_start_row(work, home)
+        component_program_row(work, home)
         picture_row(work, home)
         pack_rows(work)
     finally:
