@@ -85,8 +85,8 @@ std::vector<StatedStream> StatedHeaderRun(std::span<const uint8_t> bytes, size_t
             static_cast<uint64_t>(header.CompressedSize) > bytes.size() - streamStart) {
             break;
         }
-        streams.push_back({static_cast<int64_t>(streamStart), header.CompressedSize,
-                           header.UncompressedSize});
+        streams.push_back(
+            {static_cast<int64_t>(streamStart), header.CompressedSize, header.UncompressedSize});
         position = streamStart + static_cast<size_t>(header.CompressedSize) - 1;
     }
     return streams;

@@ -209,18 +209,17 @@ void CheckUnpackBounds(std::span<const StatedStream> streams, uint64_t fileSize,
     uint64_t total = 0;
     for (const StatedStream& s : streams)
         if (s.size > 0) total += static_cast<uint64_t>(s.size);
-    const std::string stated =
-        "Not unpacked: its " + std::string(entries) + " state " + std::to_string(total) +
-        " bytes in all, more than ";
+    const std::string stated = "Not unpacked: its " + std::string(entries) + " state " +
+                               std::to_string(total) + " bytes in all, more than ";
     if (total > kMaxPackageExtractSize) {
         throw core::OrvexError(core::ErrorNumber::Overflow,
-                               stated + "the " + std::to_string(kMaxPackageExtractSize) +
-                                   " one " + std::string(container) + " may unpack to");
+                               stated + "the " + std::to_string(kMaxPackageExtractSize) + " one " +
+                                   std::string(container) + " may unpack to");
     }
     if (total > fileSize * kMaxInflateRatio) {
-        throw core::OrvexError(core::ErrorNumber::Overflow,
-                               stated + "a " + std::string(container) + " of " +
-                                   std::to_string(fileSize) + " bytes can hold");
+        throw core::OrvexError(core::ErrorNumber::Overflow, stated + "a " + std::string(container) +
+                                                                " of " + std::to_string(fileSize) +
+                                                                " bytes can hold");
     }
     std::vector<StatedStream> placed;
     placed.reserve(streams.size());

@@ -76,11 +76,10 @@ TEST_F(PackToolTest, AnElementThatIsThereButCannotBeReadFailsThePack) {
         const char* element;
         const char* package;
     };
-    for (const Case c : {Case{"folder", "Layout.Gam", "Game.oxd"},
-                         Case{"fifo", "Layout.Gam", "Game.oxd"},
-                         Case{"loop", "layout.gam", "Game.oxd"},
-                         Case{"folder", "Click1.mp3", "Sound.spf"},
-                         Case{"fifo", "Orvex.exe", "InstallPack.oxi"}}) {
+    for (const Case c :
+         {Case{"folder", "Layout.Gam", "Game.oxd"}, Case{"fifo", "Layout.Gam", "Game.oxd"},
+          Case{"loop", "layout.gam", "Game.oxd"}, Case{"folder", "Click1.mp3", "Sound.spf"},
+          Case{"fifo", "Orvex.exe", "InstallPack.oxi"}}) {
         const fs::path in = Folder(std::string("in ") + c.kind + " " + c.package);
         Put(in / "Map", Noise(100, 1));
         Put(in / "Coin Out 1.mp3", Noise(100, 2));
@@ -110,9 +109,10 @@ TEST_F(PackToolTest, APackWhoseEntriesShareAStreamUnpacksNothing) {
     Put(root / "Parts.cpf", stored);
 
     EXPECT_EQ(Run({"unpack", (root / "Parts.cpf").string(), (root / "out").string()}), 1);
-    EXPECT_TRUE(err.str().ends_with("Not unpacked: two of its components share the stream at "
-                                    "byte 16403\n" +
-                                    (root / "Parts.cpf").string() + "\n"))
+    EXPECT_TRUE(
+        err.str().ends_with("Not unpacked: two of its components share the stream at "
+                            "byte 16403\n" +
+                            (root / "Parts.cpf").string() + "\n"))
         << err.str();
     EXPECT_EQ(out.str(), "");
     EXPECT_FALSE(fs::exists(root / "out"));

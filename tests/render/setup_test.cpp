@@ -306,7 +306,8 @@ TEST_F(TextureLoaderTest, ALayoutPastThePictureBudgetIsRefusedBeforeAnyPictureIs
     fs::remove(instance / "Lamp6.png");
     errors.Clear();
     LoadTexturesFromFiles(textures, pack, sources, errors);
-    for (const std::string& line : errors.Lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr("need")));
+    for (const std::string& line : errors.Lines())
+        EXPECT_THAT(line, ::testing::Not(HasSubstr("need")));
 }
 
 }  // namespace

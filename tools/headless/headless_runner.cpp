@@ -720,7 +720,8 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
             std::array<int32_t, render::kReelCount> symbols{};
             for (size_t r = 0; r < symbols.size(); ++r)
                 symbols[r] = data.BandGeometry[r].NumSymbols;
-            picturesLoaded = panel->LoadTextures(layout.package, current, home.Components(), symbols);
+            picturesLoaded =
+                panel->LoadTextures(layout.package, current, home.Components(), symbols);
         },
         [&] {
             if (audio) audio->LoadSoundROMs(data.Sound.SndRom);
