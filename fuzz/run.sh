@@ -39,6 +39,12 @@ run_one() {
   rm -rf "$findings"
   mkdir -p "$corpus" "$findings"
   [ -d "$here/seeds/$target" ] && seeds=("$here/seeds/$target")
+  # The pack readers share a dictionary of their stored formats' pieces.
+  local dict=()
+  case "$target" in
+    fuzz_layout_package | fuzz_component_pack | fuzz_sound_pack | fuzz_install_pack)
+      dict=("-dict=$here/dicts/packs.dict") ;;
+  esac
   local status=0
   if [ -z "$exe" ]; then
     echo "not built" >"$log"
@@ -48,7 +54,7 @@ run_one() {
     # machine the inputs per processor second still tell the target's speed.
     local TIMEFORMAT='%U %S'
     { time "$exe" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=10 \
-      -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?; } \
+      -artifact_prefix="$findings/" "${dict[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?; } \
       2>"$runs/$target.cpu"
   fi
   local execs rate cov found cpu_rate=-

@@ -26,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t height = data[1] % 65;
     const uint32_t filter = data[2] % 4;
     const std::span<const uint8_t> picture(data + 3, size - 3);
+    // The header read that budgets a layout's pictures comes before any
+    // decode, for pictures of any size.
+    orvex::platform::gfx::ReadPictureSize(picture);
     if (!orvex::fuzz::SmallPicture(picture)) return 0;
     try {
         orvex::platform::gfx::MakeTextureImage(picture, width, height, filter, 0xFF000000u);

@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the install pack reader.
+// Feeds arbitrary bytes to the install pack reader, one entry at a time as
+// the unpack takes them.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        orvex::layoutfiles::DecodeInstallPack(std::vector<uint8_t>(data, data + size));
+        const orvex::layoutfiles::InstallPackReader reader(std::vector<uint8_t>(data, data + size));
+        reader.ForEach([](int32_t, std::span<const uint8_t>) {});
     } catch (const orvex::core::OrvexError&) {
     }
     return 0;

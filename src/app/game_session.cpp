@@ -94,6 +94,7 @@ class GameSession::LoadHooks final : public layoutfiles::LayoutLoadHooks {
             s.pack_.LoadComponentElementInGfxMemory(element, *s.textures_);
         render::TextureLoadSources sources;
         sources.instanceFolder = s.paths_.Current(s.loader_.InstanceNumber).value_or("");
+        sources.packageName = s.emu_.LayoutFileName + ".oxd";
         sources.componentsFolder = s.paths_.Components();
         sources.currentProfile = s.emu_.CurrentProfile;
         sources.lamps = &s.emu_.Layout.Lamps;

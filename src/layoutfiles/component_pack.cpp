@@ -133,6 +133,13 @@ ComponentPackReader::ComponentPackReader(std::vector<uint8_t> stored) : bytes_(s
                                    " bytes is shorter than its directory");
     }
     InvertBytes(bytes_);
+    std::vector<StatedStream> streams;
+    for (int32_t id = 0; id < kComponentElementCount; ++id) {
+        const PackDirectoryEntry entry = Entry(id);
+        if (entry.PresentFlag != 0)
+            streams.push_back({entry.DataOffset, entry.CompressedSize, entry.UncompressedSize});
+    }
+    CheckUnpackBounds(streams, bytes_.size(), "components", "pack");
 }
 
 PackDirectoryEntry ComponentPackReader::Entry(int32_t elementId) const {
@@ -154,9 +161,16 @@ std::optional<std::vector<uint8_t>> ComponentPackReader::ReadElement(int32_t ele
 
 std::optional<std::vector<uint8_t>> ComponentPack::ReadElement(int32_t elementId) {
     if (!held_) {
+        // A refused pack is said once; the many reads that follow find nothing.
+        if (refused_) return std::nullopt;
         const auto path = FindElementFile(componentsFolder_, "Components.cpf");
         if (!path) return std::nullopt;
-        held_.emplace(ReadWholeFile(*path, kMaxPackFileSize));
+        try {
+            held_.emplace(ReadWholeFile(*path, kMaxPackFileSize));
+        } catch (const core::OrvexError& e) {
+            refused_ = true;
+            throw core::OrvexError(e.Number(), path->string() + ": " + e.what());
+        }
     }
     componentPackVersion_ = held_->Version();
     // Every load would repeat the same warning; once a run is enough.

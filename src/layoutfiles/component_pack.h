@@ -74,7 +74,8 @@ std::vector<uint8_t> EncodeComponentPack(int32_t version, std::span<const PackEl
 
 class ComponentPackReader {
   public:
-    // Throws OrvexError when the file is shorter than its directory.
+    // Throws OrvexError when the file is shorter than its directory, or when
+    // its entries state more than an unpack may write or share a stream.
     explicit ComponentPackReader(std::vector<uint8_t> stored);
 
     int32_t Version() const { return GetSignedVersion(bytes_, 0); }
@@ -114,6 +115,7 @@ class ComponentPack {
     std::optional<ComponentPackReader> held_;
     int32_t componentPackVersion_ = 0;
     bool tooOldShown_ = false;
+    bool refused_ = false;
 };
 
 }  // namespace orvex::layoutfiles

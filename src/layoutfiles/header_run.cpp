@@ -72,4 +72,24 @@ HeaderRunEntry ReadHeaderRunEntry(std::span<const uint8_t> bytes, size_t positio
     return entry;
 }
 
+std::vector<StatedStream> StatedHeaderRun(std::span<const uint8_t> bytes, size_t position,
+                                          int32_t count) {
+    std::vector<StatedStream> streams;
+    for (int32_t id = 0; id < count; ++id) {
+        if (position > bytes.size() || bytes.size() - position < PackEntryHeader::kSize) break;
+        const PackEntryHeader header = PackEntryHeader::Read(bytes, position);
+        const size_t streamStart = position + PackEntryHeader::kSize;
+        position = streamStart;
+        if (header.PresentFlag == 0) continue;
+        if (header.CompressedSize <= 0 ||
+            static_cast<uint64_t>(header.CompressedSize) > bytes.size() - streamStart) {
+            break;
+        }
+        streams.push_back(
+            {static_cast<int64_t>(streamStart), header.CompressedSize, header.UncompressedSize});
+        position = streamStart + static_cast<size_t>(header.CompressedSize) - 1;
+    }
+    return streams;
+}
+
 }  // namespace orvex::layoutfiles

@@ -46,4 +46,10 @@ struct HeaderRunEntry {
 HeaderRunEntry ReadHeaderRunEntry(std::span<const uint8_t> bytes, size_t position,
                                   TrailerCheck trailer);
 
+// The streams that the headers of a run of count entries at `position`
+// state, read without inflating anything, for CheckUnpackBounds. The walk
+// stops where the run is cut short; the read of that entry says so.
+std::vector<StatedStream> StatedHeaderRun(std::span<const uint8_t> bytes, size_t position,
+                                          int32_t count);
+
 }  // namespace orvex::layoutfiles

@@ -38,25 +38,37 @@ std::vector<uint8_t> EncodeInstallPack(std::span<const PackElement> files) {
     return out;
 }
 
-std::vector<PackElement> DecodeInstallPack(std::vector<uint8_t> stored) {
-    if (stored.empty()) {
+InstallPackReader::InstallPackReader(std::vector<uint8_t> stored) : bytes_(std::move(stored)) {
+    if (bytes_.empty()) {
         throw core::OrvexError(core::ErrorNumber::InputPastEnd, "The install pack is empty");
     }
-    InvertBytes(stored);
-    std::vector<PackElement> files;
+    InvertBytes(bytes_);
+    CheckUnpackBounds(StatedHeaderRun(bytes_, 0, kInstallPackEntryCount), bytes_.size(), "files",
+                      "pack");
+}
+
+void InstallPackReader::ForEach(
+    const std::function<void(int32_t entry, std::span<const uint8_t> data)>& take) const {
     size_t position = 0;
     for (int32_t entry = 0; entry < kInstallPackEntryCount; ++entry) {
         // Every stream but the last shares its final byte with the next entry.
         const TrailerCheck trailer = entry + 1 < kInstallPackEntryCount
                                          ? TrailerCheck::FirstThreeBytes
                                          : TrailerCheck::Whole;
-        HeaderRunEntry read = ReadHeaderRunEntry(stored, position, trailer);
+        HeaderRunEntry read = ReadHeaderRunEntry(bytes_, position, trailer);
         if (read.present && read.header.UncompressedSize <= 0) Damaged(entry, "it states no data");
         if (!read.cutShort.empty()) Damaged(entry, read.cutShort);
         if (!read.damaged.empty()) Damaged(entry, read.damaged);
         position = read.next;
-        if (read.present) files.push_back({entry, std::move(read.data)});
+        if (read.present) take(entry, read.data);
     }
+}
+
+std::vector<PackElement> DecodeInstallPack(std::vector<uint8_t> stored) {
+    std::vector<PackElement> files;
+    InstallPackReader(std::move(stored)).ForEach([&](int32_t entry, std::span<const uint8_t> data) {
+        files.push_back({entry, std::vector<uint8_t>(data.begin(), data.end())});
+    });
     return files;
 }
 

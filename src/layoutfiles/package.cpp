@@ -117,20 +117,16 @@ LayoutPackageReader::LayoutPackageReader(std::vector<uint8_t> stored) : bytes_(s
     InvertBytes(std::span(bytes_).subspan(kLayoutDirectoryOffset));
 
     // Every element's size is checked against its own stream when it is
-    // read, but entries may share one stream; the sum is bounded here, so
-    // that nothing at all is unpacked from such a package.
-    uint64_t total = 0;
+    // read, but entries may share one stream; the sum is bounded here, and
+    // shared streams refused, so that nothing at all is unpacked from such a
+    // package.
+    std::vector<StatedStream> streams;
     for (int32_t id = 0; id < kLayoutElementCount; ++id) {
         const PackDirectoryEntry entry = Entry(id);
-        if (entry.PresentFlag != 0 && entry.UncompressedSize > 0)
-            total += static_cast<uint64_t>(entry.UncompressedSize);
+        if (entry.PresentFlag != 0)
+            streams.push_back({entry.DataOffset, entry.CompressedSize, entry.UncompressedSize});
     }
-    if (total > kMaxPackageExtractSize || total > bytes_.size() * kMaxInflateRatio) {
-        throw core::OrvexError(core::ErrorNumber::Overflow,
-                               "Not unpacked: its elements state " + std::to_string(total) +
-                                   " bytes in all, more than a package of " +
-                                   std::to_string(bytes_.size()) + " bytes can hold");
-    }
+    CheckUnpackBounds(streams, bytes_.size(), "elements", "package");
 
     // A package ends with its last stream, which alone keeps all its bytes,
     // or with the spare byte after the directory when it holds nothing: any
@@ -187,7 +183,7 @@ bool LayoutPackage::SaveOxdFile(const fs::path& folder, const fs::path& packageP
         // package written without it would silently lose it.
         std::vector<PackElement> elements;
         for (int32_t id = 0; id < kLayoutElementCount; ++id) {
-            const auto path = FindElementFile(folder, PackageElementName(id));
+            const auto path = FindPackableElementFile(folder, PackageElementName(id));
             if (path) elements.push_back({id, ReadWholeFile(*path, kMaxElementSize)});
         }
         const std::vector<uint8_t> stored = EncodeLayoutPackage(elements);

@@ -143,6 +143,20 @@ std::optional<fs::path> FindElementFile(const fs::path& folder, std::string_view
     return path;
 }
 
+std::optional<fs::path> FindPackableElementFile(const fs::path& folder, std::string_view name) {
+    fs::path path = core::ResolveBareName(folder, name);
+    std::error_code ec;
+    const fs::file_status link = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(link)) return std::nullopt;
+    const fs::file_status target = fs::status(path, ec);
+    if (!ec && fs::is_regular_file(target)) return path;
+    const std::string why = ec                         ? ec.message()
+                            : fs::is_directory(target) ? std::string("it is a folder")
+                                                       : std::string("it is not a regular file");
+    throw core::OrvexError(core::ErrorNumber::PathFileAccess,
+                           "Cannot read " + path.string() + ": " + why);
+}
+
 void WriteElementFile(const fs::path& folder, std::string_view name,
                       std::span<const uint8_t> bytes) {
     WriteFileAtomically(core::ResolveBareName(folder, name), bytes, Durability::Replaceable);

@@ -39,6 +39,13 @@ void CheckReplaceable(const std::filesystem::path& path);
 std::optional<std::filesystem::path> FindElementFile(const std::filesystem::path& folder,
                                                      std::string_view name);
 
+// As FindElementFile, for the packers: a name that is there but is no file
+// that can be read (a folder, a FIFO, a link leading nowhere or round in a
+// loop) throws OrvexError, as a package written without it would silently
+// lose it.
+std::optional<std::filesystem::path> FindPackableElementFile(const std::filesystem::path& folder,
+                                                             std::string_view name);
+
 // Writes an element into folder under its bare name, replacing a file whose
 // name differs only in case. Throws OrvexError for a name that is not bare.
 void WriteElementFile(const std::filesystem::path& folder, std::string_view name,

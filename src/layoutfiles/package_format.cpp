@@ -204,6 +204,43 @@ InflateStatus InflateElement(std::span<const uint8_t> stream, int64_t expectedSi
     return InflateStatus::Ok;
 }
 
+void CheckUnpackBounds(std::span<const StatedStream> streams, uint64_t fileSize,
+                       std::string_view entries, std::string_view container) {
+    uint64_t total = 0;
+    for (const StatedStream& s : streams)
+        if (s.size > 0) total += static_cast<uint64_t>(s.size);
+    const std::string stated = "Not unpacked: its " + std::string(entries) + " state " +
+                               std::to_string(total) + " bytes in all, more than ";
+    if (total > kMaxPackageExtractSize) {
+        throw core::OrvexError(core::ErrorNumber::Overflow,
+                               stated + "the " + std::to_string(kMaxPackageExtractSize) + " one " +
+                                   std::string(container) + " may unpack to");
+    }
+    if (total > fileSize * kMaxInflateRatio) {
+        throw core::OrvexError(core::ErrorNumber::Overflow, stated + "a " + std::string(container) +
+                                                                " of " + std::to_string(fileSize) +
+                                                                " bytes can hold");
+    }
+    std::vector<StatedStream> placed;
+    placed.reserve(streams.size());
+    for (const StatedStream& s : streams)
+        if (s.offset >= 0 && s.length > 0) placed.push_back(s);
+    std::sort(placed.begin(), placed.end(), [](const StatedStream& a, const StatedStream& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.length < b.length;
+    });
+    // Sorted by start, a stream that begins before the furthest end seen so
+    // far, less the shared byte, reads bytes another entry reads too.
+    int64_t furthestEnd = 0;
+    for (const StatedStream& s : placed) {
+        if (s.offset < furthestEnd - 1) {
+            throw core::OrvexError(core::ErrorNumber::BadFileMode,
+                                   "Not unpacked: two of its " + std::string(entries) +
+                                       " share the stream at byte " + std::to_string(s.offset));
+        }
+        furthestEnd = std::max(furthestEnd, s.offset + s.length);
+    }
+}
+
 std::string NameFromRuns(std::span<const NameRun> runs, int32_t id) {
     for (const NameRun& run : runs) {
         if (id < run.first || id > run.last) continue;

@@ -22,9 +22,29 @@ inline constexpr size_t kMaxPackFileSize = 512u << 20;
 // Most bytes deflate gives for one byte of stream; a stated size beyond that
 // cannot be true.
 inline constexpr uint64_t kMaxInflateRatio = 1032;
-// Most bytes one layout package may unpack to in all. Its four lamp maps and
-// hundreds of pictures stay far below this.
+// Most bytes one package or pack may unpack to in all. A layout's four lamp
+// maps and hundreds of pictures, the program's own pictures and its sounds
+// each stay far below this.
 inline constexpr uint64_t kMaxPackageExtractSize = 256u << 20;
+
+// One entry's stream as a directory or header states it.
+struct StatedStream {
+    int64_t offset = 0;  // where its stream starts in the file
+    int64_t length = 0;  // its stream's stored length
+    int64_t size = 0;    // the bytes it states it unpacks to
+};
+
+// Refuses, before anything is unpacked, a file whose entries state more bytes
+// in all than an unpack may write or than its streams can inflate to, or
+// whose entries share stream bytes beyond the one byte that neighbouring
+// streams of the stored formats overlap by. Every entry's inflation is also
+// held to its own stated size, so a size that lies cannot get past this.
+// `entries` names them in the message ("elements", "sounds"); `container`
+// the file ("package", "pack"). Entries with a negative size, offset or
+// length are left to the read of that entry, which refuses them. Throws
+// OrvexError saying what was found.
+void CheckUnpackBounds(std::span<const StatedStream> streams, uint64_t fileSize,
+                       std::string_view entries, std::string_view container);
 // Packed files store every byte complemented; the transformation is its own
 // inverse.
 void InvertBytes(std::span<uint8_t> bytes);

@@ -44,6 +44,8 @@ SoundPackReader::SoundPackReader(std::vector<uint8_t> stored) : bytes_(std::move
                                "Not a sound pack: the file holds no version");
     }
     InvertBytes(bytes_);
+    CheckUnpackBounds(StatedHeaderRun(bytes_, kSoundEntriesOffset, kSoundElementCount),
+                      bytes_.size(), "sounds", "pack");
 }
 
 std::optional<SoundPackReader::Entry> SoundPackReader::Next() {
@@ -103,10 +105,18 @@ int32_t SoundPack::LoadSndFile(const std::filesystem::path& path,
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return 0;
     std::optional<SoundPackReader> reader;
+    std::vector<uint8_t> stored;
     try {
-        reader.emplace(ReadWholeFile(path, kMaxPackFileSize));
+        stored = ReadWholeFile(path, kMaxPackFileSize);
     } catch (...) {
         ReportCurrentException();
+        return 0;
+    }
+    try {
+        reader.emplace(std::move(stored));
+    } catch (const core::OrvexError& e) {
+        // The reason names no file; the pack's goes on a line of its own.
+        Report(std::string(e.what()) + "\n" + path.string());
         return 0;
     }
     soundPackVersion_ = reader->Version();

@@ -43,7 +43,8 @@ class SoundPackReader {
         std::string error;  // set for a damaged entry, whose data is empty
     };
 
-    // Throws OrvexError when the file cannot hold a version.
+    // Throws OrvexError when the file cannot hold a version, or when its
+    // sounds state more than an unpack may write.
     explicit SoundPackReader(std::vector<uint8_t> stored);
 
     int32_t Version() const { return GetSignedVersion(bytes_, 0); }

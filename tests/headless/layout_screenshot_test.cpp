@@ -345,6 +345,25 @@ TEST_F(LayoutScreenshotTest, ProblemsGiveClearErrors) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[0] << ": " << r.err;
     }
 
+    // A picture of the layout's own that does not load fails a screenshot
+    // run, which still draws what it has.
+    {
+        const fs::path folder = root / "layout";
+        std::ofstream(folder / "SideArt.png", std::ios::binary) << "not a picture";
+        platform::RecordingMessageBoxes boxes;
+        std::string name;
+        core::ErrorList errors(name, boxes);
+        layoutfiles::LayoutPackage writer(errors);
+        ASSERT_TRUE(writer.SaveOxdFile(folder, root / "Broken.oxd"));
+        const fs::path png = root / "broken.png";
+        const Run broken = Headless({"--layout", (root / "Broken.oxd").string(), "--home",
+                                     home.string(), "--frames", "1", "--screenshot", png.string()});
+        EXPECT_EQ(broken.status, 1) << broken.err;
+        EXPECT_NE(broken.err.find("LoadTexturesFromFiles"), std::string::npos) << broken.err;
+        EXPECT_NE(broken.err.find("Broken.oxd did not all load"), std::string::npos) << broken.err;
+        EXPECT_TRUE(fs::exists(png));
+    }
+
     // A file that is not a package.
     std::ofstream(root / "junk.oxd") << "not a package";
     const Run r = Headless(

@@ -161,5 +161,60 @@ TEST_F(ComponentPackTest, MissingAndHostilePacks) {
     EXPECT_NE(LastError().find("Get4ByteFromCpf"), std::string::npos);
 }
 
+// Entries that share one stream, or state more than an unpack may write,
+// refuse the whole pack at its first read, once, naming it; nothing of it is
+// unpacked then or after.
+TEST_F(ComponentPackTest, SharedStreamsAndOversizedPacksAreRefusedWhole) {
+    const auto withEntries = [](std::vector<uint8_t> stored, int32_t first, int32_t last,
+                                PackDirectoryEntry entry) {
+        InvertBytes(stored);
+        for (int32_t id = first; id <= last; ++id)
+            entry.Write(stored, kComponentDirectoryOffset + PackDirectoryEntry::kSize * id);
+        InvertBytes(stored);
+        return stored;
+    };
+    const auto one = [](const std::vector<uint8_t>& data) {
+        auto stored = EncodeComponentPack(10032, std::vector<PackElement>{{2, data}});
+        InvertBytes(stored);
+        return PackDirectoryEntry::Read(stored, kComponentDirectoryOffset + 21 * 2);
+    };
+    const auto noise = Noise(2000, 8);
+    const auto plain = EncodeComponentPack(10032, std::vector<PackElement>{{2, noise}});
+    // 781 entries of one stream of 1 MiB of zeros, their CRCs right: 781 MiB.
+    const std::vector<uint8_t> zeros(1u << 20);
+    const auto zeroPack = EncodeComponentPack(10032, std::vector<PackElement>{{2, zeros}});
+    PackDirectoryEntry lying = one(noise);
+    lying.UncompressedSize = 40 << 20;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> stored;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"three share a stream", withEntries(plain, 3, 4, one(noise)),
+         "Not unpacked: two of its components share the stream at byte 16403"},
+        {"every entry shares a stream of zeros",
+         withEntries(zeroPack, 0, kComponentElementCount - 1, one(zeros)),
+         "Not unpacked: its components state 818937856 bytes in all"},
+        {"sizes that lie", withEntries(plain, 2, 8, lying),
+         "Not unpacked: its components state 293601280 bytes in all"},
+    };
+    for (const Case& c : cases) {
+        Put(components / "Components.Cpf", c.stored);
+        errors.Clear();
+        ComponentPack pack(errors, boxes, components);
+        RecordingTextures textures;
+        EXPECT_FALSE(pack.UnpackComponent(2)) << c.name;
+        pack.LoadComponentElementInGfxMemory(2, textures);
+        EXPECT_FALSE(pack.UnpackComponent(3)) << c.name;
+        EXPECT_TRUE(textures.slots.empty()) << c.name;
+        ASSERT_EQ(errors.Lines().size(), 1u) << c.name;
+        EXPECT_NE(LastError().find(c.message), std::string::npos) << LastError();
+        EXPECT_NE(LastError().find((components / "Components.Cpf").string()), std::string::npos);
+        EXPECT_EQ(std::distance(fs::directory_iterator(components), fs::directory_iterator()), 1)
+            << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace orvex::layoutfiles

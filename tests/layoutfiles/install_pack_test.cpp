@@ -129,5 +129,28 @@ TEST(InstallPackTest, WriterRefusesWhatItCannotStore) {
     EXPECT_THROW(EncodeInstallPack(std::vector<PackElement>{{3, {}}}), core::OrvexError);
 }
 
+// Thirteen streams each within the per-file cap: held whole, their sum
+// would take the memory; unpacked, the disk.
+TEST(InstallPackTest, EntriesComeOneAtATimeWithinTheBoundOnAnUnpack) {
+    const auto pack = [](int32_t present, int32_t size) {
+        Bytes logical;
+        PackFixture::PutHeaderRun(logical, 0, kInstallPackEntryCount, present,
+                                  CompressElement(Bytes(size_t(size))), size);
+        return Complemented(logical);
+    };
+    EXPECT_NE(DecodeError(pack(kInstallPackEntryCount, 24 << 20))
+                  .find("Not unpacked: its files state 327155712 bytes in all"),
+              std::string::npos);
+
+    // Under the bound, each entry is handed over and dropped in turn.
+    const InstallPackReader reader(pack(3, 4 << 20));
+    std::vector<int32_t> seen;
+    reader.ForEach([&](int32_t entry, std::span<const uint8_t> data) {
+        EXPECT_EQ(data.size(), size_t{4} << 20);
+        seen.push_back(entry);
+    });
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2}));
+}
+
 }  // namespace
 }  // namespace orvex::layoutfiles

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/common/status_log.h"
+#include "layoutfiles/package_format.h"
 #include "platform/message_box.h"
 
 namespace orvex::layoutfiles {
@@ -61,6 +62,27 @@ struct PackFixture : ::testing::Test {
             b = static_cast<uint8_t>(seed >> 16);
         }
         return v;
+    }
+
+    // The entries of a sound or install pack, before complementing: `count`
+    // headers from `position`, the first `present` of them each followed by
+    // one copy of the same stream, which states `size` bytes. Each header
+    // starts on the stream's last byte, as the writers store them.
+    static void PutHeaderRun(std::vector<uint8_t>& out, size_t position, int32_t count,
+                             int32_t present, const CompressedElement& stream, int32_t size) {
+        for (int32_t id = 0; id < count; ++id) {
+            PackEntryHeader header;
+            if (id < present) {
+                header = {255, size, stream.dataCrc, int32_t(stream.stream.size()),
+                          stream.streamCrc};
+            }
+            header.Write(out, position);
+            position += PackEntryHeader::kSize;
+            if (id >= present) continue;
+            out.resize(position);
+            out.insert(out.end(), stream.stream.begin(), stream.stream.end());
+            position = out.size() - 1;
+        }
     }
 
     std::string LastError() const { return errors.Lines().empty() ? "" : errors.Lines().back(); }

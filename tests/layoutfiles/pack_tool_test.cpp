@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "pack_fixture.h"
@@ -61,9 +63,59 @@ TEST_F(PackToolTest, BadInputFailsWithAMessage) {
     for (const auto& args : bad) {
         EXPECT_EQ(Run(args), 1) << args[1];
         EXPECT_FALSE(err.str().empty()) << args[1];
+        EXPECT_EQ(out.str(), "") << args[1];
     }
-    // A bad install pack writes nothing at all.
-    EXPECT_TRUE(fs::is_empty(root / "oxi"));
+    // A bad package writes nothing at all, not even its folder.
+    EXPECT_FALSE(fs::exists(root / "o"));
+    EXPECT_FALSE(fs::exists(root / "oxi"));
+}
+
+TEST_F(PackToolTest, AnElementThatIsThereButCannotBeReadFailsThePack) {
+    struct Case {
+        const char* kind;
+        const char* element;
+        const char* package;
+    };
+    for (const Case c :
+         {Case{"folder", "Layout.Gam", "Game.oxd"}, Case{"fifo", "Layout.Gam", "Game.oxd"},
+          Case{"loop", "layout.gam", "Game.oxd"}, Case{"folder", "Click1.mp3", "Sound.spf"},
+          Case{"fifo", "Orvex.exe", "InstallPack.oxi"}}) {
+        const fs::path in = Folder(std::string("in ") + c.kind + " " + c.package);
+        Put(in / "Map", Noise(100, 1));
+        Put(in / "Coin Out 1.mp3", Noise(100, 2));
+        Put(in / "bass.dll", Noise(100, 3));
+        const fs::path element = in / c.element;
+        if (std::string_view(c.kind) == "folder") fs::create_directory(element);
+        if (std::string_view(c.kind) == "fifo") ASSERT_EQ(mkfifo(element.c_str(), 0644), 0);
+        if (std::string_view(c.kind) == "loop") fs::create_symlink(c.element, element);
+        const fs::path target = root / (std::string(c.kind) + c.package);
+
+        EXPECT_EQ(Run({"pack", in.string(), target.string()}), 1) << c.kind << " " << c.package;
+        EXPECT_NE(err.str().find("Cannot read " + element.string()), std::string::npos)
+            << err.str();
+        EXPECT_EQ(out.str(), "");
+        EXPECT_FALSE(fs::exists(target)) << c.kind << " " << c.package;
+    }
+}
+
+TEST_F(PackToolTest, APackWhoseEntriesShareAStreamUnpacksNothing) {
+    const fs::path in = Folder("in");
+    Put(in / "Alpha.png", Noise(3000, 4));
+    ASSERT_EQ(Run({"pack", in.string(), (root / "Parts.cpf").string()}), 0) << err.str();
+    auto stored = Get(root / "Parts.cpf");
+    // Components 2 to 9 take component 1's directory entry.
+    for (int32_t id = 2; id <= 9; ++id)
+        std::copy_n(stored.begin() + 2 + 21, 21, stored.begin() + 2 + 21 * id);
+    Put(root / "Parts.cpf", stored);
+
+    EXPECT_EQ(Run({"unpack", (root / "Parts.cpf").string(), (root / "out").string()}), 1);
+    EXPECT_TRUE(
+        err.str().ends_with("Not unpacked: two of its components share the stream at "
+                            "byte 16403\n" +
+                            (root / "Parts.cpf").string() + "\n"))
+        << err.str();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(fs::exists(root / "out"));
 }
 
 }  // namespace

@@ -132,5 +132,40 @@ TEST_F(SoundPackTest, BytesAfterTheLastSoundAreReported) {
     }
 }
 
+// Every stream inflates within the per-sound cap, but the sum would fill
+// the disk at every start: the pack is refused whole, before anything is
+// written, with sizes that are true and with sizes that lie.
+TEST_F(SoundPackTest, APackStatingMoreThanAnUnpackMayWriteIsRefusedWhole) {
+    const CompressedElement zeros = CompressElement(std::vector<uint8_t>(kMaxElementSize));
+    const CompressedElement small = CompressElement(Noise(100, 7));
+    struct Case {
+        const char* name;
+        int32_t present;
+        const CompressedElement& stream;
+        int32_t size;
+    };
+    for (const Case& c : {Case{"true sizes", 5, zeros, int32_t(kMaxElementSize)},
+                          Case{"lying sizes", kSoundElementCount, small, 3 << 20}}) {
+        std::vector<uint8_t> stored;
+        PutVersion(stored, 0, 10003);
+        PutHeaderRun(stored, kSoundEntriesOffset, kSoundElementCount, c.present, c.stream, c.size);
+        InvertBytes(stored);
+        Put(root / "Sound.spf", stored);
+        boxes.shown.clear();
+
+        EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 0) << c.name;
+        EXPECT_TRUE(fs::is_empty(out)) << c.name;
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.name;
+        const std::string& text = boxes.shown[0].text;
+        EXPECT_EQ(text.rfind("The sound file failed to load correctly. Error: Not unpacked: "
+                             "its sounds state " +
+                                 std::to_string(int64_t{c.present} * c.size) + " bytes in all",
+                             0),
+                  0u)
+            << text;
+        EXPECT_TRUE(text.ends_with("\n" + (root / "Sound.spf").string())) << text;
+    }
+}
+
 }  // namespace
 }  // namespace orvex::layoutfiles

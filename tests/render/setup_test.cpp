@@ -140,6 +140,16 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
+// A one-pixel picture whose header states side x side pixels: enough for a
+// loader that reads headers before it decodes.
+std::vector<uint8_t> StatedPicture(uint32_t side) {
+    std::vector<uint8_t> png = Picture(1);
+    for (size_t at : {16, 20})
+        for (size_t i = 0; i < 4; ++i) png[at + i] = uint8_t(side >> (8 * (3 - i)));
+    const uint32_t crc = layoutfiles::Crc32(std::span(png).subspan(12, 17));
+    for (size_t i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (8 * (3 - i)));
+    return png;
+}
 std::vector<uint8_t> ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -226,7 +236,7 @@ TEST_F(TextureLoaderTest, LayoutPicturesFirstThenThePacksDefaults) {
     WriteFile(instance / "NormalReel2.png", Picture(8));
     WriteFile(instance / "SideArt.png", {'n', 'o', 't'});
 
-    LoadTexturesFromFiles(textures, pack, sources, errors);
+    EXPECT_FALSE(LoadTexturesFromFiles(textures, pack, sources, errors));  // the side art
     const LayoutTextures& t = textures.Layout;
 
     EXPECT_EQ(MarkOf(t.BackOffTexture), 2);
@@ -269,10 +279,35 @@ TEST_F(TextureLoaderTest, MissingPackLeavesReelSlotsEmptyAndReportsIt) {
     fs::remove(components / "Components.cpf");
     textures.Layout.SevenSegTextures[1] =
         device.CreateTextureFromFileInMemoryEx(Picture(9), 0, 0, 1, 0, 0, 1, 1, 1, 0);
-    LoadTexturesFromFiles(textures, pack, sources, errors);
+    // The layout's own pictures all loaded: the missing defaults are the
+    // program's fault, not the layout's.
+    EXPECT_TRUE(LoadTexturesFromFiles(textures, pack, sources, errors));
     EXPECT_EQ(textures.Layout.ReelTextures[0], nullptr);
     EXPECT_FALSE(errors.Lines().empty());
     EXPECT_EQ(MarkOf(textures.Layout.SevenSegTextures[1]), 9);  // an absent element keeps it
+}
+
+TEST_F(TextureLoaderTest, ALayoutPastThePictureBudgetIsRefusedBeforeAnyPictureIsDecoded) {
+    sources.packageName = "Libraries/Layouts/Big.oxd";
+    // Two pictures of 8192 x 8192 are 512 MiB decoded, the whole budget; a
+    // lamp of one pixel more is past it.
+    WriteFile(instance / "3BackOff.png", StatedPicture(8192));
+    WriteFile(instance / "3BackOn1.png", StatedPicture(8192));
+    WriteFile(instance / "Lamp6.png", Picture(4));
+
+    EXPECT_FALSE(LoadTexturesFromFiles(textures, pack, sources, errors));
+    ASSERT_EQ(errors.Lines().size(), 1u) << errors.Lines()[1];
+    EXPECT_THAT(errors.Lines()[0], HasSubstr("pictures need 513 MiB"));
+    EXPECT_THAT(errors.Lines()[0], HasSubstr("none of them was loaded"));
+    EXPECT_THAT(errors.Lines()[0], HasSubstr("\nLibraries/Layouts/Big.oxd"));
+    EXPECT_TRUE(device.CreatedTextures().empty());
+    EXPECT_FALSE(fs::exists(instance / "Reel1.png"));  // no default copied in either
+
+    fs::remove(instance / "Lamp6.png");
+    errors.Clear();
+    LoadTexturesFromFiles(textures, pack, sources, errors);
+    for (const std::string& line : errors.Lines())
+        EXPECT_THAT(line, ::testing::Not(HasSubstr("need")));
 }
 
 }  // namespace

@@ -713,13 +713,15 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     }
     emu->LayoutFileName = layout.package.stem().string();
 
+    bool picturesLoaded = true;
     HeadlessLoadHooks hooks(
         [&] {
             if (!panel) return;
             std::array<int32_t, render::kReelCount> symbols{};
             for (size_t r = 0; r < symbols.size(); ++r)
                 symbols[r] = data.BandGeometry[r].NumSymbols;
-            panel->LoadTextures(current, home.Components(), symbols);
+            picturesLoaded =
+                panel->LoadTextures(layout.package, current, home.Components(), symbols);
         },
         [&] {
             if (audio) audio->LoadSoundROMs(data.Sound.SndRom);
@@ -734,6 +736,14 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     }
     // What the load refused is said even when the machine runs without it.
     for (const std::string& line : emu->Errors.Lines()) err << line << "\n";
+    // A screenshot without the layout's pictures is no picture of it: the
+    // run goes on, and fails at its end.
+    const auto withPictures = [&](int status) {
+        if (picturesLoaded || status != 0) return status;
+        err << "orvex-headless: the pictures of " << layout.package.string()
+            << " did not all load\n";
+        return 1;
+    };
 
     // The MPU4 runs on the path that reports its chips one by one; every
     // other board through its interface.
@@ -744,7 +754,7 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
             emu->Switches.At(static_cast<int32_t>(sw), emu->CurrentProfile).State = state != 0;
         const int status = RunBoardMachine(*emu, *running, boxes, sink, run, out, err, audio.get());
         if (panel) panel->Write(*layout.screenshot);
-        return status;
+        return withPictures(status);
     }
     if (mpu4Board == nullptr || !mpu4Board->Running()) {
         err << "orvex-headless: the layout's machine did not start\n";
@@ -752,7 +762,7 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
         return 1;
     }
     ApplySwitchesAndKeys(*emu, run, err);
-    return RunMachine(
+    return withPictures(RunMachine(
         *emu, boxes, sink, run, out, err,
         [&] {
             if (!panel) return true;
@@ -765,7 +775,7 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
                 return false;
             }
         },
-        audio.get());
+        audio.get()));
 }
 
 // Runs a started board other than the MPU4 for the frames asked and prints

@@ -26,8 +26,10 @@ class ScreenshotPanel {
   public:
     virtual ~ScreenshotPanel() = default;
     // The layout's textures from its working folder, with the component
-    // pack's defaults from componentsFolder.
-    virtual void LoadTextures(const std::filesystem::path& instanceFolder,
+    // pack's defaults from componentsFolder; false when a picture of the
+    // layout's own was not made.
+    virtual bool LoadTextures(const std::filesystem::path& packagePath,
+                              const std::filesystem::path& instanceFolder,
                               const std::filesystem::path& componentsFolder,
                               const std::array<int32_t, render::kReelCount>& reelSymbols) = 0;
     // Draws the panel as it stands and writes it; throws on failure.

@@ -28,17 +28,19 @@ class GlScreenshotPanel final : public ScreenshotPanel {
         panel_.Renderer().SetComponentRenderers(&displays_);
     }
 
-    void LoadTextures(const std::filesystem::path& instanceFolder,
+    bool LoadTextures(const std::filesystem::path& packagePath,
+                      const std::filesystem::path& instanceFolder,
                       const std::filesystem::path& componentsFolder,
                       const std::array<int32_t, render::kReelCount>& reelSymbols) override {
         layoutfiles::ComponentPack pack(emu_.Errors, boxes_, componentsFolder);
         render::TextureLoadSources sources;
         sources.instanceFolder = instanceFolder;
+        sources.packageName = packagePath.string();
         sources.componentsFolder = componentsFolder;
         sources.currentProfile = emu_.CurrentProfile;
         sources.lamps = &emu_.Layout.Lamps;
         sources.reelSymbols = reelSymbols;
-        panel_.LoadTextures(pack, sources, emu_.Errors);
+        return panel_.LoadTextures(pack, sources, emu_.Errors);
     }
 
     void Write(const std::filesystem::path& png) override {

@@ -54,7 +54,7 @@ std::vector<lf::PackElement> ReadElements(const fs::path& dir, int32_t count,
                                           const std::function<std::string(int32_t)>& nameOf) {
     std::vector<lf::PackElement> elements;
     for (int32_t id = 0; id < count; ++id) {
-        if (const auto path = lf::FindElementFile(dir, nameOf(id))) {
+        if (const auto path = lf::FindPackableElementFile(dir, nameOf(id))) {
             elements.push_back({id, lf::ReadWholeFile(*path, lf::kMaxElementSize)});
         }
     }
@@ -99,6 +99,22 @@ int Pack(const fs::path& dir, const fs::path& outFile, Format format, core::Erro
     return 0;
 }
 
+// Makes the output folder when the first file is about to be written, so a
+// refused package leaves no empty folder behind.
+class OutputFolder {
+  public:
+    explicit OutputFolder(fs::path dir) : dir_(std::move(dir)) {}
+    const fs::path& Made() {
+        if (!made_) fs::create_directories(dir_);
+        made_ = true;
+        return dir_;
+    }
+
+  private:
+    fs::path dir_;
+    bool made_ = false;
+};
+
 int Unpack(const fs::path& inFile, const fs::path& dir, Format format, core::ErrorList& errors,
            std::ostream& out) {
     std::error_code ec;
@@ -106,40 +122,58 @@ int Unpack(const fs::path& inFile, const fs::path& dir, Format format, core::Err
         throw core::OrvexError(core::ErrorNumber::FileNotFound,
                                "File not found: " + inFile.string());
     }
-    fs::create_directories(dir);
+    // Each reader refuses a bad or oversized package as it is made, before
+    // anything is written; the file goes on a line of its own after why.
+    const auto open = [&inFile]<class Reader>(std::in_place_type_t<Reader>) {
+        std::vector<uint8_t> stored = lf::ReadWholeFile(inFile, lf::kMaxPackFileSize);
+        try {
+            return Reader(std::move(stored));
+        } catch (const core::OrvexError& e) {
+            throw core::OrvexError(e.Number(), std::string(e.what()) + "\n" + inFile.string());
+        }
+    };
+    OutputFolder folder(dir);
     int32_t written = 0;
     int32_t version = 0;
+    const auto writeEach = [&](int32_t count, auto&& read, auto&& nameOf) {
+        for (int32_t id = 0; id < count; ++id) {
+            try {
+                if (const auto data = read(id)) {
+                    lf::WriteElementFile(folder.Made(), nameOf(id), *data);
+                    ++written;
+                }
+            } catch (...) {
+                errors.LogCurrentException("unpack");
+            }
+        }
+    };
     switch (format) {
         case Format::Layout: {
-            lf::LayoutPackage package(errors);
-            written = package.ExtractPackageToCurrent(inFile, dir);
-            version = package.InternalLayoutVersion();
+            const auto reader = open(std::in_place_type<lf::LayoutPackageReader>);
+            version = reader.Version();
+            writeEach(
+                lf::kLayoutElementCount, [&](int32_t id) { return reader.ReadElement(id); },
+                lf::PackageElementName);
             break;
         }
         case Format::Component: {
-            const lf::ComponentPackReader reader(lf::ReadWholeFile(inFile, lf::kMaxPackFileSize));
+            const auto reader = open(std::in_place_type<lf::ComponentPackReader>);
             version = reader.Version();
-            for (int32_t id = 0; id < lf::kComponentElementCount; ++id) {
-                try {
-                    if (const auto data = reader.ReadElement(id)) {
-                        lf::WriteElementFile(dir, lf::ComponentElementName(id), *data);
-                        ++written;
-                    }
-                } catch (...) {
-                    errors.LogCurrentException("unpack");
-                }
-            }
+            writeEach(
+                lf::kComponentElementCount, [&](int32_t id) { return reader.ReadElement(id); },
+                lf::ComponentElementName);
             break;
         }
         case Format::Sound: {
-            lf::SoundPackReader reader(lf::ReadWholeFile(inFile, lf::kMaxPackFileSize));
+            auto reader = open(std::in_place_type<lf::SoundPackReader>);
             version = reader.Version();
             while (auto entry = reader.Next()) {
                 try {
                     if (!entry->error.empty()) {
                         throw core::OrvexError(core::ErrorNumber::InputPastEnd, entry->error);
                     }
-                    lf::WriteElementFile(dir, lf::SoundElementName(entry->id), entry->data);
+                    lf::WriteElementFile(folder.Made(), lf::SoundElementName(entry->id),
+                                         entry->data);
                     ++written;
                 } catch (...) {
                     errors.LogCurrentException("unpack");
@@ -148,17 +182,20 @@ int Unpack(const fs::path& inFile, const fs::path& dir, Format format, core::Err
             break;
         }
         case Format::Install: {
-            // The whole pack is checked before any file is written, so a bad
-            // pack leaves the folder as it was.
-            const std::vector<lf::PackElement> files =
-                lf::DecodeInstallPack(lf::ReadWholeFile(inFile, lf::kMaxPackFileSize));
-            for (const lf::PackElement& file : files) {
-                lf::WriteElementFile(dir, lf::InstallPackFileName(file.id), file.data);
+            // The whole pack is read through before any file is written, so a
+            // bad pack leaves the folder as it was; one entry at a time is held.
+            const auto reader = open(std::in_place_type<lf::InstallPackReader>);
+            reader.ForEach([](int32_t, std::span<const uint8_t>) {});
+            reader.ForEach([&](int32_t entry, std::span<const uint8_t> data) {
+                lf::WriteElementFile(folder.Made(), lf::InstallPackFileName(entry), data);
                 ++written;
-            }
+            });
             break;
         }
     }
+    // A package of which nothing could be unpacked gets only its errors.
+    if (written == 0 && !errors.Lines().empty()) return 1;
+    folder.Made();
     // An install pack carries no version of its own.
     out << "unpacked " << written << " elements";
     if (format != Format::Install) out << " (version " << version << ")";

@@ -149,6 +149,19 @@ Image DecodePicture(std::span<const uint8_t> bytes) {
     return image;
 }
 
+std::optional<PictureSize> ReadPictureSize(std::span<const uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > 0x7FFFFFFFu) return std::nullopt;
+    MemoryPtr memory(
+        FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())));
+    if (!memory) return std::nullopt;
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(format)) return std::nullopt;
+    if (format == FIF_ICO && !IconDirectoryFits(bytes)) return std::nullopt;
+    BitmapPtr header(FreeImage_LoadFromMemory(format, memory.get(), FIF_LOAD_NOPIXELS));
+    if (!header) return std::nullopt;
+    return PictureSize{FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
+}
+
 Image MakeTextureImage(std::span<const uint8_t> bytes, uint32_t width, uint32_t height,
                        uint32_t filter, D3DColor colorKey) {
     Image picture = DecodePicture(bytes);

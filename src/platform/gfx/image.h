@@ -4,6 +4,7 @@
 // written back as PNG for screenshots and reference pictures.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +28,15 @@ inline constexpr uint32_t kMaxTextureSize = 8192;
 // Decodes any picture FreeImage reads (PNG, BMP, PSD, ...) to 32-bit ARGB.
 // A picture without alpha reads as opaque. Throws GfxError(InvalidData).
 Image DecodePicture(std::span<const uint8_t> bytes);
+
+// The width and height a picture states in its header, read without decoding
+// its pixels; nothing for a format that cannot be read that way or a header
+// that cannot be read.
+struct PictureSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+std::optional<PictureSize> ReadPictureSize(std::span<const uint8_t> bytes);
 
 // What a texture is made of: the decoded picture, colour-keyed (texels equal
 // to a non-zero key become transparent black), then brought to the asked size

@@ -26,12 +26,12 @@ HeadlessPanel::HeadlessPanel(PanelModel model, uint32_t width, uint32_t height,
     renderer_.Resolution = {float(width), float(height)};
 }
 
-void HeadlessPanel::LoadTextures(layoutfiles::ComponentPack& pack,
+bool HeadlessPanel::LoadTextures(layoutfiles::ComponentPack& pack,
                                  const TextureLoadSources& sources, core::ErrorList& errors) {
     pack.LoadComponentElementInGfxMemory(kPlainPictureElement, textures_);
     pack.LoadComponentElementInGfxMemory(kFontMapFirstElement + kPanelFont, textures_);
     pack.LoadComponentElementInGfxMemory(kFrontEndFirstElement + kShortcutPicture, textures_);
-    LoadTexturesFromFiles(textures_, pack, sources, errors);
+    return LoadTexturesFromFiles(textures_, pack, sources, errors);
 }
 
 platform::gfx::Image HeadlessPanel::Capture() {

@@ -24,8 +24,9 @@ class HeadlessPanel {
     HeadlessPanel(PanelModel model, uint32_t width, uint32_t height, core::Random& random);
 
     // The layout's textures from its instance folder, and the pack's plain
-    // picture, panel font and shortcut help.
-    void LoadTextures(layoutfiles::ComponentPack& pack, const TextureLoadSources& sources,
+    // picture, panel font and shortcut help. False when a picture of the
+    // layout's own was not made.
+    bool LoadTextures(layoutfiles::ComponentPack& pack, const TextureLoadSources& sources,
                       core::ErrorList& errors);
 
     PanelRenderer& Renderer() { return renderer_; }

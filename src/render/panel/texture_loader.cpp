@@ -5,6 +5,7 @@
 
 #include "core/common/paths.h"
 #include "core/common/status_log.h"
+#include "platform/gfx/image.h"
 
 namespace orvex::render {
 
@@ -37,15 +38,25 @@ int32_t BandIndex(int32_t symbols) {
     return 3;
 }
 
+// The first pass only adds up the sizes the layout's own pictures state in
+// their headers; the second makes the textures.
+enum class Pass { Measure, Load };
+
+std::string Mebibytes(uint64_t bytes) {
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB";
+}
+
 class Loader {
   public:
     Loader(PanelTextures& textures, layoutfiles::ComponentPack& pack,
            const TextureLoadSources& sources, core::ErrorList& errors)
         : textures_(textures), pack_(pack), sources_(sources), errors_(errors) {}
 
-    void Run();
+    bool Load();
 
   private:
+    void Run();
+
     template <class F>
     void Step(F&& step) {
         try {
@@ -55,6 +66,17 @@ class Loader {
         }
     }
 
+    // Says once that the layout's pictures are past the budget; none more is
+    // made after.
+    void RefuseOverBudget(uint64_t bytes, std::string_view notLoaded) {
+        overBudget_ = true;
+        errors_.LogError(kProcedure, core::ErrorNumber::Overflow,
+                         "The layout's pictures need " + Mebibytes(bytes) +
+                             " of memory decoded, more than the " +
+                             Mebibytes(kMaxLayoutPictureBytes) + " a layout may use; " +
+                             std::string(notLoaded) + "\n" + sources_.packageName);
+    }
+
     fs::path InInstance(std::string_view name) const {
         return core::ResolveBareName(sources_.instanceFolder, name);
     }
@@ -62,12 +84,38 @@ class Loader {
         std::error_code ec;
         return fs::is_regular_file(InInstance(name), ec);
     }
-    void Make(TexturePtr& slot, const fs::path& file) {
+    // Makes a picture; a failure of one of the layout's own is counted, so
+    // the caller learns that the layout did not load whole.
+    void Make(TexturePtr& slot, const fs::path& file, bool own = true) {
+        if (pass_ == Pass::Measure) {
+            // A file that cannot be read is reported when it is loaded.
+            try {
+                const auto size =
+                    platform::gfx::ReadPictureSize(platform::gfx::ReadPictureFile(file.string()));
+                if (size) pictureBytes_ += uint64_t{size->width} * size->height * 4;
+            } catch (...) {
+            }
+            return;
+        }
         slot.reset();
-        platform::gfx::Device* device = textures_.GetDevice();
-        if (device == nullptr)
-            throw core::OrvexError(core::ErrorNumber::InvalidCall, "no graphics device");
-        slot = MakePictureTexture(*device, file.string());
+        if (overBudget_) return;
+        try {
+            platform::gfx::Device* device = textures_.GetDevice();
+            if (device == nullptr)
+                throw core::OrvexError(core::ErrorNumber::InvalidCall, "no graphics device");
+            slot = MakePictureTexture(*device, file.string());
+        } catch (...) {
+            if (own) ++failed_;
+            throw;
+        }
+        // Pictures whose size the header did not tell are held to the
+        // budget as they are made.
+        if (slot) pictureBytes_ += uint64_t{slot->Width()} * slot->Height() * 4;
+        if (pictureBytes_ > kMaxLayoutPictureBytes) {
+            slot.reset();
+            ++failed_;
+            RefuseOverBudget(pictureBytes_, "this picture and the rest were not loaded");
+        }
     }
     // Makes the slot from the layout's picture, or from the pack's default,
     // which is first copied in under the layout's name.
@@ -79,18 +127,35 @@ class Loader {
     layoutfiles::ComponentPack& pack_;
     const TextureLoadSources& sources_;
     core::ErrorList& errors_;
+    Pass pass_ = Pass::Measure;
+    uint64_t pictureBytes_ = 0;
+    bool overBudget_ = false;
+    int32_t failed_ = 0;
 };
+
+bool Loader::Load() {
+    Run();
+    if (pictureBytes_ > kMaxLayoutPictureBytes) {
+        RefuseOverBudget(pictureBytes_, "none of them was loaded");
+        return false;
+    }
+    pass_ = Pass::Load;
+    pictureBytes_ = 0;
+    Run();
+    return failed_ == 0;
+}
 
 void Loader::MakeWithDefault(TexturePtr& slot, const std::string& name, int32_t defaultId) {
     if (Present(name)) {
         Step([&] { Make(slot, InInstance(name)); });
         return;
     }
+    if (pass_ == Pass::Measure) return;
     fs::path unpacked = core::ResolveBareName(sources_.componentsFolder,
                                               layoutfiles::ComponentElementName(defaultId));
     Step([&] { pack_.UnpackComponent(defaultId); });
     Step([&] { fs::copy_file(unpacked, InInstance(name), fs::copy_options::overwrite_existing); });
-    Step([&] { Make(slot, unpacked); });
+    Step([&] { Make(slot, unpacked, false); });
     Step([&] {
         std::error_code ec;
         fs::remove(unpacked, ec);
@@ -98,7 +163,7 @@ void Loader::MakeWithDefault(TexturePtr& slot, const std::string& name, int32_t 
 }
 
 void Loader::CopyDefault(const std::string& name, int32_t defaultId) {
-    if (Present(name)) return;
+    if (Present(name) || pass_ == Pass::Measure) return;
     fs::path unpacked = core::ResolveBareName(sources_.componentsFolder,
                                               layoutfiles::ComponentElementName(defaultId));
     Step([&] { pack_.UnpackComponent(defaultId); });
@@ -112,7 +177,7 @@ void Loader::CopyDefault(const std::string& name, int32_t defaultId) {
 void Loader::MakeOrLoadElement(TexturePtr& slot, const std::string& name, int32_t elementId) {
     if (Present(name))
         Step([&] { Make(slot, InInstance(name)); });
-    else
+    else if (pass_ == Pass::Load)
         Step([&] { pack_.LoadComponentElementInGfxMemory(elementId, textures_); });
 }
 
@@ -184,9 +249,9 @@ int32_t DefaultBandSymbols(int32_t symbols) {
     return 16;
 }
 
-void LoadTexturesFromFiles(PanelTextures& textures, layoutfiles::ComponentPack& pack,
+bool LoadTexturesFromFiles(PanelTextures& textures, layoutfiles::ComponentPack& pack,
                            const TextureLoadSources& sources, core::ErrorList& errors) {
-    Loader(textures, pack, sources, errors).Run();
+    return Loader(textures, pack, sources, errors).Load();
 }
 
 }  // namespace orvex::render

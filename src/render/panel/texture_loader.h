@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "layoutfiles/component_pack.h"
 #include "render/model/lamp_record.h"
@@ -21,6 +22,8 @@ namespace orvex::render {
 
 struct TextureLoadSources {
     std::filesystem::path instanceFolder;
+    // The layout package the instance folder was unpacked from, for messages.
+    std::string packageName;
     // Where the component pack unpacks its elements as files.
     std::filesystem::path componentsFolder;
     int32_t currentProfile = 0;
@@ -29,9 +32,17 @@ struct TextureLoadSources {
     std::array<int32_t, kReelCount> reelSymbols{};
 };
 
+// Most memory the layout's own pictures may take decoded (four bytes a
+// pixel), summed over every picture a layout load makes. A layout's backs,
+// lamps and reels at panel resolution take a few tens of MiB.
+inline constexpr uint64_t kMaxLayoutPictureBytes = 512u << 20;
+
 // Every failing step is logged under "LoadTexturesFromFiles" and the loader
-// goes on with the next; the textures are made on textures.GetDevice().
-void LoadTexturesFromFiles(PanelTextures& textures, layoutfiles::ComponentPack& pack,
+// goes on with the next; the textures are made on textures.GetDevice(). The
+// sizes the layout's own pictures state are added up first, and a layout
+// past kMaxLayoutPictureBytes gets none of them. False when any picture of
+// the layout's own was not made.
+bool LoadTexturesFromFiles(PanelTextures& textures, layoutfiles::ComponentPack& pack,
                            const TextureLoadSources& sources, core::ErrorList& errors);
 
 // The default-picture symbol count: the count itself where the pack has a
