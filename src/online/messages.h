@@ -63,6 +63,9 @@ struct LoginFailed {
     static constexpr uint8_t kId = 5;
     static constexpr int32_t kNoSuchUser = 2;
     static constexpr int32_t kWrongPassword = 1;
+    // The password was not checked: too many failures came lately. A
+    // client reads it as it reads every reason but 2, as a password error.
+    static constexpr int32_t kNotChecked = 3;
     std::string userName;
     int32_t reason = 0;
     template <class S, class V>

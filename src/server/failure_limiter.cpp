@@ -24,6 +24,22 @@ bool FailureLimiter::Begin(const std::string& key, Clock::time_point now) {
     return true;
 }
 
+void FailureLimiter::BeginAnyway(const std::string& key, Clock::time_point now) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        if (entries_.size() >= maxKeys_) Trim(now);
+        it = entries_.emplace(key, Entry{}).first;
+    }
+    ++it->second.pending;
+}
+
+bool FailureLimiter::Clean(const std::string& key, Clock::time_point now) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return true;
+    const Entry& e = it->second;
+    return e.pending == 0 && (e.failures == 0 || now - e.lastFailure > kForget);
+}
+
 void FailureLimiter::Failed(const std::string& key, Clock::time_point now) {
     Entry& e = entries_[key];
     e.pending = std::max(0, e.pending - 1);

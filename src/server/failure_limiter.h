@@ -33,9 +33,15 @@ class FailureLimiter {
     // Whether `key` may try now; when it may, the attempt is counted as
     // under way until Failed or Succeeded.
     bool Begin(const std::string& key, Clock::time_point now);
+    // An attempt under way whatever the key's wait: one the key's own
+    // count must not hold back.
+    void BeginAnyway(const std::string& key, Clock::time_point now);
+    // Whether `key` has neither failed lately nor an attempt under way.
+    bool Clean(const std::string& key, Clock::time_point now) const;
     void Failed(const std::string& key, Clock::time_point now);
     void Succeeded(const std::string& key);
-    // The attempt could not be checked: it counts neither way.
+    // The attempt could not be checked, or its success is not the key's to
+    // clear: it counts neither way.
     void Cancel(const std::string& key);
     // What the servers on a shared database counted for `key`, this one's
     // failures among them, becomes its count and wait here (a right password

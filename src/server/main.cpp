@@ -1,5 +1,6 @@
 // orvex-server: the online server and its operator's command line.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -187,7 +188,29 @@ int SchemaVersion(Store& store) {
     return dynamic_cast<SqliteStore&>(store).SchemaVersion();
 }
 
+// Descriptors beyond the clients' own: the listener, the store, the
+// certificate files, the threads' wake-ups.
+constexpr rlim_t kSpareDescriptors = 64;
+
+// Each connection holds a descriptor: the soft open-file limit goes up to
+// the hard one, and an operator whose max_clients still cannot fit is told.
+void RaiseOpenFileLimit(const ServerConfig& config) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised{limit.rlim_max, limit.rlim_max};
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    const rlim_t needed = static_cast<rlim_t>(config.maxClients) + kSpareDescriptors;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed)
+        Log("max_clients = " + std::to_string(config.maxClients) +
+            " cannot fit in the open-file limit of " + std::to_string(limit.rlim_cur) +
+            ": it needs about " + std::to_string(needed) +
+            " (raise LimitNOFILE in the unit or ulimit -n, or lower max_clients)");
+}
+
 int Serve(const ServerConfig& config) {
+    RaiseOpenFileLimit(config);
     auto opened = OpenStore(config);
     Store& store = *opened;
     if (config.selfSigned)
@@ -216,6 +239,12 @@ int Run(const Args& a, const ServerConfig& config) {
         std::getline(std::cin, password);
         if (!password.empty() && password.back() == '\r') password.pop_back();
         if (password.empty()) throw UsageError("no password on standard input");
+        if (name.size() > kMaxUserNameBytes)
+            throw UsageError("a user name has at most " + std::to_string(kMaxUserNameBytes) +
+                             " bytes");
+        if (password.size() > kMaxPasswordBytes)
+            throw UsageError("a password has at most " + std::to_string(kMaxPasswordBytes) +
+                             " bytes");
         if (store.FindUser(name)) throw std::runtime_error("user " + name + " exists");
         std::printf("%d\n", store.AddUser(name, HashPassword(password, config.hashCost)));
         return 0;
@@ -320,8 +349,9 @@ int Run(const Args& a, const ServerConfig& config) {
                             static_cast<long long>(g.penceOut));
         } else if (what == "updates") {
             for (int32_t kind = 1; kind <= 4; ++kind)
-                if (auto f = store.Update(kind))
-                    std::printf("%d\t%d\t%zu\n", kind, f->version, f->bytes.size());
+                if (auto f = store.UpdateInfo(kind))
+                    std::printf("%d\t%d\t%lld\n", kind, f->version,
+                                static_cast<long long>(f->size));
         } else if (what == "mini-games") {
             for (const auto& m : store.MiniGames())
                 std::printf("%d\t%s\t%d\n", m.id, m.kind.c_str(), m.minute);

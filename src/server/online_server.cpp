@@ -31,6 +31,16 @@ constexpr auto kFlushTime = std::chrono::seconds(2);
 // Bytes read from one connection at a time; the next read waits until the
 // core has handled them, so a flooding client is slowed by TCP itself.
 constexpr size_t kReadBytes = 16384;
+// A server out of open files pauses its accepts this long: the arrival
+// waits in the listen backlog meanwhile, and trying again at once would
+// only spin.
+constexpr auto kAcceptPause = std::chrono::milliseconds(200);
+
+bool OutOfDescriptors(const asio::error_code& ec) {
+    if (ec.category() != asio::system_category()) return false;
+    const int e = ec.value();
+    return e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM;
+}
 
 }  // namespace
 
@@ -43,6 +53,9 @@ struct OnlineServer::Impl : CoreJobs {
     Strand coreStrand{asio::make_strand(io)};
     asio::ssl::context tls{asio::ssl::context::tls_server};
     asio::ip::tcp::acceptor acceptor{io};
+    // Both touched only by the accept chain, one step at a time.
+    asio::steady_timer acceptPause{io};
+    bool acceptPaused = false;
     asio::steady_timer tick{coreStrand};
     ServerCore core;
     // Declared after the core: they are joined before it goes.
@@ -141,7 +154,7 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
     const std::string addressKey;
     std::string peer;
     uint64_t session = 0;
-    platform::net::FrameDecoder decoder;
+    platform::net::FrameDecoder decoder{SignInFrameBytes()};
     std::array<uint8_t, kReadBytes> readBuffer{};
     Clock::time_point connected = Clock::now();
     bool opened = false;  // the core knows it
@@ -244,7 +257,8 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
                 return;
             }
             if (!decoder.Feed({readBuffer.data(), static_cast<size_t>(n)}))
-                return Fail("frame over the size cap");
+                return Fail(signedIn ? "frame over the size cap"
+                                     : "frame larger than a sign-in before signing in");
             while (auto payload = decoder.Next()) payloads.push_back(std::move(*payload));
             if (!payloads.empty()) break;
         }
@@ -295,7 +309,10 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
 
     void SignedIn() override {
         signedIn = true;
-        asio::post(socket.get_executor(), [self = shared_from_this()] { self->timer.cancel(); });
+        asio::post(socket.get_executor(), [self = shared_from_this()] {
+            self->timer.cancel();
+            self->decoder.SetCap(platform::net::kMaxFramePayload);
+        });
     }
 
     // On the connection's strand: everything queued so far leaves in one
@@ -382,6 +399,21 @@ void OnlineServer::Impl::Accept() {
     acceptor.async_accept(
         asio::make_strand(io), [this](asio::error_code ec, asio::ip::tcp::socket socket) {
             if (!acceptor.is_open()) return;
+            if (OutOfDescriptors(ec)) {
+                if (!acceptPaused)
+                    log("out of open files (" + ec.message() + "): accepting paused while " +
+                        std::to_string(connections.load()) + " connections are open");
+                acceptPaused = true;
+                acceptPause.expires_after(kAcceptPause);
+                acceptPause.async_wait([this](asio::error_code waited) {
+                    if (!waited && acceptor.is_open()) Accept();
+                });
+                return;
+            }
+            if (!ec && acceptPaused) {
+                acceptPaused = false;
+                log("accepting again");
+            }
             if (!ec) {
                 asio::error_code endpointError;
                 auto endpoint = socket.remote_endpoint(endpointError);

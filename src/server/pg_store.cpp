@@ -61,6 +61,10 @@ constexpr const char* kMigrations[] = {
     R"(CREATE TABLE sign_in_failures(key TEXT PRIMARY KEY, failures INTEGER NOT NULL,
          last_failure BIGINT NOT NULL, wait_until BIGINT NOT NULL DEFAULT 0);
        CREATE INDEX sign_in_failures_by_age ON sign_in_failures(last_failure);)",
+    // Each update file's SHA-256, computed as it is published; its bytes
+    // stored uncompressed, so that a chunk is read without the rest.
+    R"(ALTER TABLE updates ADD COLUMN sha256 BYTEA;
+       ALTER TABLE updates ALTER COLUMN bytes SET STORAGE EXTERNAL;)",
 };
 static_assert(std::size(kMigrations) == PgStore::kSchemaVersion);
 
@@ -700,18 +704,35 @@ std::vector<online::server_msg::HighScore> PgStore::HighScores(int32_t arcadeId)
 }
 
 void PgStore::PublishUpdate(const UpdateFileRecord& f) {
+    const auto hash = online::Sha256(f.bytes);
     auto lock = Connected();
     Run(db_,
-        "INSERT INTO updates(kind, version, bytes) VALUES($1, $2, $3) ON CONFLICT (kind) DO "
-        "UPDATE SET version = EXCLUDED.version, bytes = EXCLUDED.bytes",
-        {f.kind, f.version, f.bytes});
+        "INSERT INTO updates(kind, version, bytes, sha256) VALUES($1, $2, $3, $4) ON CONFLICT "
+        "(kind) DO UPDATE SET version = EXCLUDED.version, bytes = EXCLUDED.bytes, "
+        "sha256 = EXCLUDED.sha256",
+        {f.kind, f.version, f.bytes, std::vector<uint8_t>(hash.begin(), hash.end())});
 }
 
-std::optional<UpdateFileRecord> PgStore::Update(int32_t kind) {
+std::optional<UpdateFileInfo> PgStore::UpdateInfo(int32_t kind) {
     auto lock = Connected();
-    Result r = Run(db_, "SELECT kind, version, bytes FROM updates WHERE kind = $1", {kind});
+    // A file published before hashes were kept is hashed once, here.
+    Run(db_, "UPDATE updates SET sha256 = sha256(bytes) WHERE kind = $1 AND sha256 IS NULL",
+        {kind});
+    Result r = Run(db_, "SELECT version, octet_length(bytes), sha256 FROM updates WHERE kind = $1",
+                   {kind});
     if (r.Rows() == 0) return std::nullopt;
-    return UpdateFileRecord{r.Int32(0, 0), r.Int32(0, 1), r.Blob(0, 2)};
+    UpdateFileInfo info{kind, r.Int32(0, 0), r.Int(0, 1), {}};
+    const auto hash = r.Blob(0, 2);
+    if (hash.size() == info.sha256.size()) std::copy(hash.begin(), hash.end(), info.sha256.begin());
+    return info;
+}
+
+std::vector<uint8_t> PgStore::UpdateChunk(int32_t kind, int64_t offset, int32_t length) {
+    if (offset < 0 || length <= 0) return {};
+    auto lock = Connected();
+    Result r = Run(db_, "SELECT substring(bytes from $2 for $3) FROM updates WHERE kind = $1",
+                   {kind, offset + 1, length});
+    return r.Rows() == 0 ? std::vector<uint8_t>{} : r.Blob(0, 0);
 }
 
 void PgStore::AddGift(const GiftRecord& gift) {

@@ -28,7 +28,7 @@ class PgStore final : public Store {
     PgStore(const PgStore&) = delete;
     PgStore& operator=(const PgStore&) = delete;
 
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
     int SchemaVersion();
     // "database NAME on HOST", for the operator: no password.
     std::string Describe();
@@ -59,7 +59,8 @@ class PgStore final : public Store {
     std::vector<online::server_msg::HighScore> HighScores(int32_t arcadeId) override;
 
     void PublishUpdate(const UpdateFileRecord& file) override;
-    std::optional<UpdateFileRecord> Update(int32_t kind) override;
+    std::optional<UpdateFileInfo> UpdateInfo(int32_t kind) override;
+    std::vector<uint8_t> UpdateChunk(int32_t kind, int64_t offset, int32_t length) override;
 
     void AddGift(const GiftRecord& gift) override;
     std::vector<GiftRecord> TakeGifts(const std::vector<int32_t>& userIds) override;

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -78,10 +79,20 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist)
     c.database = data / "orvex-server.db";
     c.certificate = data / "server.crt";
     c.privateKey = data / "server.key";
+    // Only a file that is not there at all means the defaults: one that
+    // is there and cannot be read would otherwise start a separate,
+    // empty community on the default store.
+    std::error_code statError;
+    const auto status = std::filesystem::status(file, statError);
+    const bool absent = status.type() == std::filesystem::file_type::not_found;
+    if (absent && !mustExist) return c;
+    if (!absent && !statError && std::filesystem::is_directory(status))
+        throw ConfigError("cannot read the config file " + file.string() + ": it is a folder");
     std::ifstream in(file);
     if (!in) {
-        if (mustExist) throw ConfigError("cannot read the config file " + file.string());
-        return c;
+        const std::error_code why(errno, std::generic_category());
+        throw ConfigError("cannot read the config file " + file.string() + ": " +
+                          (absent ? std::string("no such file") : why.message()));
     }
     std::filesystem::path folder = file.parent_path();
     bool certificateSet = false, keySet = false;

@@ -43,6 +43,10 @@ constexpr int64_t kChatWritesPerSecond = 50'000;
 constexpr FailureLimiter::Rule kAddressRule{10, std::chrono::seconds(5), std::chrono::minutes(15)};
 constexpr FailureLimiter::Rule kAccountRule{5, std::chrono::seconds(5), std::chrono::minutes(15)};
 
+// The chat line before a sign-in refused unchecked.
+constexpr const char* kWaitLine =
+    "** Too many failed sign-ins: this one was not checked. Try again in a few minutes. **";
+
 // How often each server forgets the shared failures nobody has added to
 // for an hour.
 constexpr auto kTrimFailures = std::chrono::minutes(1);
@@ -575,18 +579,28 @@ struct ServerCore::Impl {
     // connection closed, so a locked-out guesser costs next to nothing: this
     // server's own count refuses it outright, and the count shared with the
     // other servers on the database costs one look-up on the pool, after
-    // which this server knows the wait too.
+    // which this server knows the wait too. An account's wait holds only
+    // addresses that have failed lately: otherwise anyone who reads a name
+    // in the chat could keep its owner out with a few wrong guesses. A clean
+    // address passes it with one attempt at a time, and its first failure
+    // makes it no longer clean, so a guesser still gets one guess per
+    // address an hour at a waiting account.
     void On(Session& s, const cm::LoginReply& m) {
         if (s.signedIn || s.loginPending || m.requestNumber != s.requestNumber) return;
         const auto now = FailureLimiter::Clock::now();
+        const bool clean = byAddress.Clean(s.address, now);
         if (!byAddress.Begin(s.address, now)) return Refuse(s, m.userName);
         if (!byAccount.Begin(m.userName, now)) {
-            byAddress.Cancel(s.address);
-            return Refuse(s, m.userName);
+            if (!clean) {
+                byAddress.Cancel(s.address);
+                return Refuse(s, m.userName);
+            }
+            byAccount.BeginAnyway(m.userName, now);
         }
         s.loginPending = true;
-        jobs.Hash([this, id = s.id, address = s.address, name = m.userName, password = m.password] {
-            SignInCheck check = Check(address, name, password);
+        jobs.Hash([this, id = s.id, address = s.address, name = m.userName, password = m.password,
+                   clean] {
+            SignInCheck check = Check(address, name, password, clean);
             jobs.Core([this, id, address, name, check = std::move(check)] {
                 Checked(id, address, name, check);
             });
@@ -600,7 +614,7 @@ struct ServerCore::Impl {
 
     // Runs on the hashing pool.
     SignInCheck Check(const std::string& address, const std::string& name,
-                      const std::string& password) {
+                      const std::string& password, bool clean) {
         SignInCheck c;
         const std::string addressKey = AddressFailuresKey(address);
         const std::string accountKey = AccountFailuresKey(name);
@@ -611,9 +625,13 @@ struct ServerCore::Impl {
             counted = !failures.empty();
             c.byAddress = failures[addressKey];
             c.byAccount = failures[accountKey];
-            if (c.byAddress.waitUntil > c.now || c.byAccount.waitUntil > c.now ||
+            // The address is clean on every server, or the account's wait
+            // holds it.
+            const bool accountHolds = !clean || c.byAddress.failures > 0;
+            if (c.byAddress.waitUntil > c.now ||
+                (accountHolds && c.byAccount.waitUntil > c.now) ||
                 !Claim(addressKey, kAddressRule, c.byAddress, c.now) ||
-                !Claim(accountKey, kAccountRule, c.byAccount, c.now)) {
+                (accountHolds && !Claim(accountKey, kAccountRule, c.byAccount, c.now))) {
                 c.waits = c.shared = true;
                 return c;
             }
@@ -626,8 +644,10 @@ struct ServerCore::Impl {
         try {
             c.now = NowMs();
             if (c.right) {
-                if (counted) store.ClearSignInFailures({addressKey, accountKey});
-                c.byAddress = c.byAccount = {};
+                // The account's count, never the address's: a guesser who
+                // signs in to an account of its own starts no fresh count.
+                if (counted) store.ClearSignInFailures({accountKey});
+                c.byAccount = {};
             } else {
                 c.byAddress = Count(addressKey, kAddressRule, c.byAddress, c.now);
                 // Names that are no account are not remembered.
@@ -671,8 +691,13 @@ struct ServerCore::Impl {
         limiter.Adopt(key, f.failures, local(f.lastFailure), local(f.waitUntil), now);
     }
 
+    // A sign-in refused unchecked while its address or account waits: the
+    // password may well be right, so the answer is not "wrong password"
+    // but the reason that says it was not checked, after a line that says
+    // why.
     void Refuse(Session& s, const std::string& name) {
-        Send(s, sm::LoginFailed{name, sm::LoginFailed::kWrongPassword});
+        Send(s, sm::Chat{kWaitLine});
+        Send(s, sm::LoginFailed{name, sm::LoginFailed::kNotChecked});
         Close(s, "");
     }
 
@@ -687,7 +712,7 @@ struct ServerCore::Impl {
             byAddress.Cancel(address);
             byAccount.Cancel(name);
         } else if (c.right) {
-            byAddress.Succeeded(address);
+            byAddress.Cancel(address);
             byAccount.Succeeded(name);
         } else {
             byAddress.Failed(address, now);
@@ -793,29 +818,45 @@ struct ServerCore::Impl {
         Send(s, out);
     }
 
+    // The offer and the chunks are read with the store's work, never on
+    // this strand: a download of a large file holds up nobody else's chat.
     void On(Session& s, const cm::RequestUpdateInfo& m) {
         if (!Mine(s, m)) return;
-        sm::UpdateOffer offer;
-        for (size_t i = 0; i < 4; ++i) {
-            auto file = store.Update(kKindOfOffer[i]);
-            offer.versions[i] = file ? file->version : 0;
-            offer.upperBounds[i] = file ? static_cast<int32_t>(file->bytes.size()) - 1 : -1;
-            // The client installs a pack only when it matches this.
-            const online::Sha256Digest hash =
-                file ? online::Sha256(file->bytes) : online::Sha256Digest{};
-            offer.sha256.insert(offer.sha256.end(), hash.begin(), hash.end());
-        }
-        Send(s, offer);
+        jobs.Write([this, id = s.id] {
+            sm::UpdateOffer offer;
+            try {
+                for (size_t i = 0; i < 4; ++i) {
+                    auto file = store.UpdateInfo(kKindOfOffer[i]);
+                    offer.versions[i] = file ? file->version : 0;
+                    offer.upperBounds[i] = file ? static_cast<int32_t>(file->size) - 1 : -1;
+                    // The client installs a pack only when it matches this.
+                    const online::Sha256Digest hash = file ? file->sha256 : online::Sha256Digest{};
+                    offer.sha256.insert(offer.sha256.end(), hash.begin(), hash.end());
+                }
+            } catch (const std::exception& e) {
+                log(std::string("the update offer could not be read: ") + e.what());
+                return;
+            }
+            jobs.Core([this, id, offer = std::move(offer)] {
+                if (Session* s = Find(id)) Send(*s, offer);
+            });
+        });
     }
 
     void On(Session& s, const cm::RequestChunk& m) {
-        if (!Mine(s, m)) return;
-        auto file = store.Update(m.kind);
-        if (!file || m.offset < 0 || static_cast<size_t>(m.offset) >= file->bytes.size()) return;
-        size_t end = std::min(file->bytes.size(), static_cast<size_t>(m.offset) + kChunkBytes);
-        sm::DownloadChunk chunk{m.offset, std::vector<uint8_t>(file->bytes.begin() + m.offset,
-                                                               file->bytes.begin() + end)};
-        Send(s, chunk);
+        if (!Mine(s, m) || m.offset < 0) return;
+        jobs.Write([this, id = s.id, kind = m.kind, offset = m.offset] {
+            sm::DownloadChunk chunk{offset, {}};
+            try {
+                chunk.bytes = store.UpdateChunk(kind, offset, kChunkBytes);
+            } catch (const std::exception& e) {
+                log("an update chunk could not be read: " + std::string(e.what()));
+            }
+            if (chunk.bytes.empty()) return;
+            jobs.Core([this, id, chunk = std::move(chunk)] {
+                if (Session* s = Find(id)) Send(*s, chunk);
+            });
+        });
     }
 
     void On(Session& s, const cm::RequestGameDetails& m) {
@@ -1055,6 +1096,16 @@ struct ServerCore::Impl {
     }
     void On(Session& s, const cm::ScreenState& m) { Mine(s, m); }
 };
+
+size_t SignInFrameBytes() {
+    static const size_t bytes = online::Encode(cm::LoginReply{
+                                                   INT32_MAX,
+                                                   std::string(kMaxUserNameBytes, 'n'),
+                                                   std::string(kMaxPasswordBytes, 'p'),
+                                               })
+                                    .size();
+    return bytes;
+}
 
 ServerCore::ServerCore(Store& store, const ServerConfig& config, CoreJobs& jobs, Log log)
     : impl_(std::make_unique<Impl>(store, config, jobs, std::move(log))) {

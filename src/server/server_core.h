@@ -23,6 +23,13 @@ inline constexpr int32_t kChunkBytes = 16384;
 // The largest saved state the server accepts from a client.
 inline constexpr size_t kMaxStateBytes = 16u << 20;
 
+// The longest user name and password an account may have. A client that
+// has not signed in may send only frames the size of a sign-in at its
+// longest, so a crowd of connections with no account holds little memory.
+inline constexpr size_t kMaxUserNameBytes = 256;
+inline constexpr size_t kMaxPasswordBytes = 1024;
+size_t SignInFrameBytes();
+
 // Encoded frames (one message, or a batch of chat lines), shared by every
 // connection they go to.
 using Frame = std::shared_ptr<const std::vector<uint8_t>>;

@@ -53,6 +53,8 @@ constexpr const char* kMigrations[] = {
     R"(CREATE TABLE sign_in_failures(key TEXT PRIMARY KEY, failures INTEGER NOT NULL,
          last_failure INTEGER NOT NULL, wait_until INTEGER NOT NULL DEFAULT 0);
        CREATE INDEX sign_in_failures_by_age ON sign_in_failures(last_failure);)",
+    // Each update file's SHA-256, computed as it is published.
+    R"(ALTER TABLE updates ADD COLUMN sha256 BLOB;)",
 };
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
@@ -599,19 +601,64 @@ std::vector<online::server_msg::HighScore> SqliteStore::HighScores(int32_t arcad
 }
 
 void SqliteStore::PublishUpdate(const UpdateFileRecord& f) {
+    const auto hash = online::Sha256(f.bytes);
     std::lock_guard lock(mutex_);
     Statement s(db_, *prepared_,
-                "INSERT OR REPLACE INTO updates(kind, version, bytes) VALUES(?, ?, ?)");
-    s.Bind(1, int64_t{f.kind}).Bind(2, int64_t{f.version}).Bind(3, f.bytes).Step();
+                "INSERT OR REPLACE INTO updates(kind, version, bytes, sha256) VALUES(?, ?, ?, ?)");
+    s.Bind(1, int64_t{f.kind})
+        .Bind(2, int64_t{f.version})
+        .Bind(3, f.bytes)
+        .Bind(4, std::vector<uint8_t>(hash.begin(), hash.end()))
+        .Step();
 }
 
-std::optional<UpdateFileRecord> SqliteStore::Update(int32_t kind) {
+std::optional<UpdateFileInfo> SqliteStore::UpdateInfo(int32_t kind) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, *prepared_, "SELECT kind, version, bytes FROM updates WHERE kind = ?");
-    s.Bind(1, int64_t{kind});
-    if (!s.Step()) return std::nullopt;
-    return UpdateFileRecord{static_cast<int32_t>(s.Int(0)), static_cast<int32_t>(s.Int(1)),
-                            s.Blob(2)};
+    UpdateFileInfo info{kind, 0, 0, {}};
+    std::vector<uint8_t> hash;
+    {
+        // length() of a blob reads no more than its header.
+        Statement s(db_, *prepared_,
+                    "SELECT version, length(bytes), sha256 FROM updates WHERE kind = ?");
+        s.Bind(1, int64_t{kind});
+        if (!s.Step()) return std::nullopt;
+        info.version = static_cast<int32_t>(s.Int(0));
+        info.size = s.Int(1);
+        hash = s.Blob(2);
+    }
+    if (hash.size() != info.sha256.size()) {
+        Statement read(db_, *prepared_, "SELECT bytes FROM updates WHERE kind = ?");
+        read.Bind(1, int64_t{kind});
+        if (!read.Step()) return std::nullopt;
+        const auto digest = online::Sha256(read.Blob(0));
+        hash.assign(digest.begin(), digest.end());
+        Statement keep(db_, *prepared_, "UPDATE updates SET sha256 = ? WHERE kind = ?");
+        keep.Bind(1, hash).Bind(2, int64_t{kind}).Step();
+    }
+    std::copy(hash.begin(), hash.end(), info.sha256.begin());
+    return info;
+}
+
+std::vector<uint8_t> SqliteStore::UpdateChunk(int32_t kind, int64_t offset, int32_t length) {
+    std::lock_guard lock(mutex_);
+    // The kind is the row's id: the blob is read in place, only the bytes
+    // asked for.
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db_, "main", "updates", "bytes", kind, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return {};
+    }
+    const int64_t size = sqlite3_blob_bytes(blob);
+    std::vector<uint8_t> out;
+    int rc = SQLITE_OK;
+    if (offset >= 0 && offset < size && length > 0) {
+        out.resize(static_cast<size_t>(std::min<int64_t>(length, size - offset)));
+        rc = sqlite3_blob_read(blob, out.data(), static_cast<int>(out.size()),
+                               static_cast<int>(offset));
+    }
+    sqlite3_blob_close(blob);
+    if (rc != SQLITE_OK) throw StoreError(sqlite3_errmsg(db_));
+    return out;
 }
 
 int32_t SqliteStore::AddMiniGame(const MiniGameSlot& slot) {

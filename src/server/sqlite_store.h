@@ -27,7 +27,7 @@ class SqliteStore final : public Store {
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
     int SchemaVersion();
     // The whole database as bytes, and back: a run that starts many times
     // from one filled store (a fuzz target) fills it once and restores the
@@ -65,7 +65,8 @@ class SqliteStore final : public Store {
     std::vector<online::server_msg::HighScore> HighScores(int32_t arcadeId) override;
 
     void PublishUpdate(const UpdateFileRecord& file) override;
-    std::optional<UpdateFileRecord> Update(int32_t kind) override;
+    std::optional<UpdateFileInfo> UpdateInfo(int32_t kind) override;
+    std::vector<uint8_t> UpdateChunk(int32_t kind, int64_t offset, int32_t length) override;
 
     void AddGift(const GiftRecord& gift) override;
     std::vector<GiftRecord> TakeGifts(const std::vector<int32_t>& userIds) override;

@@ -75,6 +75,14 @@ struct UpdateFileRecord {
     std::vector<uint8_t> bytes;
 };
 
+// A published file as the update offer tells of it, without its bytes.
+struct UpdateFileInfo {
+    int32_t kind = 0;
+    int32_t version = 0;
+    int64_t size = 0;
+    online::Sha256Digest sha256{};
+};
+
 // Play cash given to a user, told to the user's client when it is signed in.
 struct GiftRecord {
     int32_t id = 0;
@@ -147,8 +155,13 @@ class Store {
     // The best scores first, at most kHighScoreEntries.
     virtual std::vector<online::server_msg::HighScore> HighScores(int32_t arcadeId) = 0;
 
+    // A file is hashed once, as it is published (a file published before
+    // hashes were kept, at its first offer); the offer and the download
+    // then read only what they send.
     virtual void PublishUpdate(const UpdateFileRecord& file) = 0;
-    virtual std::optional<UpdateFileRecord> Update(int32_t kind) = 0;
+    virtual std::optional<UpdateFileInfo> UpdateInfo(int32_t kind) = 0;
+    // At most `length` bytes of the file from `offset`; none past its end.
+    virtual std::vector<uint8_t> UpdateChunk(int32_t kind, int64_t offset, int32_t length) = 0;
 
     // Adds the amount to the user's play cash and keeps the notice until
     // TakeGifts hands it out.

@@ -10,7 +10,10 @@
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +22,7 @@
 #include "online/messages.h"
 #include "platform/net/frame_codec.h"
 #include "server/failure_limiter.h"
+#include "server/server_core.h"
 #include "server_process.h"
 
 namespace orvex::online {
@@ -112,7 +116,17 @@ class Probe {
         auto request = Next();
         if (!request || !std::holds_alternative<sm::LoginRequest>(*request)) return std::nullopt;
         Send(cm::LoginReply{std::get<sm::LoginRequest>(*request).requestNumber, name, password});
-        return Next();
+        // A refusal may come after a chat line that says why.
+        auto answer = Next();
+        while (answer && std::holds_alternative<sm::Chat>(*answer)) answer = Next();
+        return answer;
+    }
+    // The reason of a refused sign-in; -1 when it was not refused.
+    int32_t RefusedWith(const std::string& name, const std::string& password) {
+        auto answer = SignIn(name, password);
+        return answer && std::holds_alternative<sm::LoginFailed>(*answer)
+                   ? std::get<sm::LoginFailed>(*answer).reason
+                   : -1;
     }
     bool SignsIn(const std::string& name, const std::string& password) {
         auto answer = SignIn(name, password);
@@ -235,29 +249,62 @@ TEST_F(Defences, EachAttackMeetsItsAnswerAndTheServerServesOnAfterIt) {
              // A place freed is a place again, once the server has seen it go.
              EXPECT_TRUE(PumpUntil([] {}, [&] { return d.From("127.0.0.5")->Handshake(); }));
          }},
-        {"wrong passwords over fresh connections lock the account, not the others",
+        {"guessers cannot lock an account's owner out: an account's wait holds only "
+         "addresses that failed lately",
          [](Defences& d) {
-             // Five free failures, and the sixth starts the wait.
-             for (int i = 0; i < 6; ++i) {
-                 auto guess = d.From("127.0.0.6")->SignIn("bob", "guess" + std::to_string(i));
-                 ASSERT_TRUE(guess && std::holds_alternative<sm::LoginFailed>(*guess)) << i;
-             }
-             EXPECT_FALSE(d.From("127.0.0.7")->SignsIn("bob", "bob-secret"))
-                 << "bob waits, whoever asks and whatever the password";
+             constexpr int32_t kWrong = sm::LoginFailed::kWrongPassword;
+             constexpr int32_t kNotChecked = sm::LoginFailed::kNotChecked;
+             // Five free failures, and the sixth starts the wait...
+             for (int i = 0; i < 6; ++i)
+                 ASSERT_EQ(d.From("127.0.0.6")->RefusedWith("bob", "guess" + std::to_string(i)),
+                           kWrong)
+                     << i;
+             // ...which each further guess doubles, one from each fresh
+             // address: 80 s by the last, longer than this row takes.
+             for (const char* from : {"127.0.0.16", "127.0.0.17", "127.0.0.18", "127.0.0.19"})
+                 ASSERT_EQ(d.From(from)->RefusedWith("bob", "guess"), kWrong) << from;
+             // An address that has failed waits with the account, and is not
+             // told that a password it did not check is wrong.
+             EXPECT_EQ(d.From("127.0.0.6")->RefusedWith("bob", "bob-secret"), kNotChecked);
+             EXPECT_EQ(d.From("127.0.0.16")->RefusedWith("bob", "bob-secret"), kNotChecked);
+             // The owner, from an address with no failures, signs in at once,
+             // and that clears the account's count for every address.
+             EXPECT_TRUE(d.From("127.0.0.7")->SignsIn("bob", "bob-secret"));
+             EXPECT_TRUE(d.From("127.0.0.6")->SignsIn("bob", "bob-secret"));
              EXPECT_TRUE(d.From("127.0.0.7")->SignsIn("ann", "ann-secret"));
-             // The wait passes, and the right password works again.
-             EXPECT_TRUE(PumpUntil(
-                 [] {}, [&] { return d.From("127.0.0.7")->SignsIn("bob", "bob-secret"); }));
          }},
-        {"guesses at many names from one address lock that address",
+        {"guesses at many names from one address lock that address, and its own right "
+         "sign-in does not clear its count",
          [](Defences& d) {
-             // Ten free failures, and the eleventh starts the wait.
-             for (int i = 0; i < 11; ++i) {
+             for (int i = 0; i < 5; ++i) {
                  auto guess = d.From("127.0.0.8")->SignIn("nobody" + std::to_string(i), "x");
                  ASSERT_TRUE(guess && std::holds_alternative<sm::LoginFailed>(*guess)) << i;
              }
-             EXPECT_FALSE(d.From("127.0.0.8")->SignsIn("ann", "ann-secret"));
+             ASSERT_TRUE(d.From("127.0.0.8")->SignsIn("ann", "ann-secret"));
+             // Ten free failures in all, and the eleventh starts the wait.
+             for (int i = 5; i < 11; ++i) {
+                 auto guess = d.From("127.0.0.8")->SignIn("nobody" + std::to_string(i), "x");
+                 ASSERT_TRUE(guess && std::holds_alternative<sm::LoginFailed>(*guess)) << i;
+             }
+             EXPECT_EQ(d.From("127.0.0.8")->RefusedWith("ann", "ann-secret"),
+                       sm::LoginFailed::kNotChecked);
              EXPECT_TRUE(d.From("127.0.0.9")->SignsIn("ann", "ann-secret"));
+         }},
+        {"before sign-in a frame larger than the longest sign-in is closed unanswered",
+         [](Defences& d) {
+             const std::string name(server::kMaxUserNameBytes, 'n');
+             const std::string password(server::kMaxPasswordBytes, 'p');
+             EXPECT_EQ(d.From("127.0.0.20")->RefusedWith(name, password),
+                       sm::LoginFailed::kNoSuchUser)
+                 << "the longest sign-in is answered";
+             auto big = d.From("127.0.0.20");
+             ASSERT_TRUE(big->Handshake());
+             auto request = big->Next();
+             ASSERT_TRUE(request && std::holds_alternative<sm::LoginRequest>(*request));
+             big->Send(cm::LoginReply{std::get<sm::LoginRequest>(*request).requestNumber, name,
+                                      password + "p"});
+             EXPECT_FALSE(big->Next());
+             EXPECT_TRUE(big->IsClosed());
          }},
         {"a reader that falls behind is dropped; the sender goes on",
          [](Defences& d) {
@@ -374,6 +421,72 @@ TEST(FailureLimiter, AnIPv6ClientIsCountedByItsSlash64) {
     EXPECT_NE(server::AddressKey("2001:db8:1:2::1"), server::AddressKey("2001:db8:1:3::1"));
     EXPECT_EQ(server::AddressKey("::ffff:10.0.0.1"), "10.0.0.1");
     EXPECT_EQ(server::AddressKey("10.0.0.1"), "10.0.0.1");
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The server's CPU time so far, user and system, in clock ticks.
+long CpuTicks(pid_t pid) {
+    std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string skip;
+    for (int i = 3; i < 14; ++i) fields >> skip;
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+// Each connection is a descriptor: the server takes the hard open-file
+// limit, says when max_clients cannot fit in it, waits at the limit for a
+// descriptor to come free instead of spinning, and then serves again.
+TEST(OpenFiles, TheServerTakesTheHardLimitWarnsAndWaitsAtItWithoutSpinning) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("orvex-files-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    ServerProcess server(folder,
+                         "max_clients = 1000\nmax_connections_per_address = 1000\n"
+                         "handshake_timeout_ms = 120000\n");
+    ASSERT_EQ(server.Tool({"add-user", "cat"}, "cat-secret\n"), 0);
+    server.LogTo(folder / "server.log");
+    server.LimitOpenFiles(40, 96);
+    const uint16_t port = server.Start();
+    ASSERT_NE(port, 0);
+    const std::string limits = ReadAll("/proc/" + std::to_string(server.Pid()) + "/limits");
+    EXPECT_NE(limits.find("Max open files            96                   96"), std::string::npos)
+        << limits;
+    EXPECT_NE(ReadAll(folder / "server.log").find("max_clients = 1000 cannot fit"),
+              std::string::npos);
+
+    asio::io_context io;
+    std::vector<asio::ip::tcp::socket> held;
+    for (int i = 0; i < 120; ++i) {
+        asio::ip::tcp::socket socket(io);
+        asio::error_code ec;
+        socket.open(asio::ip::tcp::v4(), ec);
+        socket.bind({asio::ip::make_address("127.0.0.30"), 0}, ec);
+        socket.connect({asio::ip::make_address("127.0.0.1"), port}, ec);
+        ASSERT_FALSE(ec) << i;
+        held.push_back(std::move(socket));
+    }
+    ASSERT_TRUE(PumpUntil([] {}, [&] {
+        return ReadAll(folder / "server.log").find("out of open files") != std::string::npos;
+    }));
+    // A spinning accept loop burns a whole core; a waiting one next to none.
+    const long before = CpuTicks(server.Pid());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long spent = CpuTicks(server.Pid()) - before;
+    EXPECT_LT(spent, sysconf(_SC_CLK_TCK) / 2) << "ticks of CPU in 2 s at the limit";
+
+    held.clear();
+    std::unique_ptr<Probe> cat;
+    EXPECT_TRUE(PumpUntil([] {}, [&] {
+        cat = std::make_unique<Probe>(port, "127.0.0.2");
+        return cat->SignsIn("cat", "cat-secret");
+    }));
+    fs::remove_all(folder);
 }
 
 mode_t Mode(const fs::path& p) {

@@ -58,6 +58,44 @@ TEST(ServerConfig, DefaultsAndAFileOverThem) {
     fs::remove_all(folder);
 }
 
+// Only a file that is not there means the defaults: one that is there and
+// cannot be read stops the server with the file named, or it would serve a
+// separate, empty community on the default store.
+TEST(ServerConfig, AFileThatIsThereButCannotBeReadIsRefusedNamed) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("orvex-unreadable-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "a-folder.conf");
+    std::ofstream(folder / "private.conf") << "port = 4100\n";
+    fs::permissions(folder / "private.conf", fs::perms::none, fs::perm_options::replace);
+    fs::create_directories(folder / "shut");
+    std::ofstream(folder / "shut" / "inside.conf") << "port = 4100\n";
+    fs::permissions(folder / "shut", fs::perms::none, fs::perm_options::replace);
+    // Permissions hold nobody back who runs as root; a folder does.
+    const bool root = geteuid() == 0;
+    struct Case {
+        fs::path file;
+        bool checkable;
+    };
+    const Case cases[] = {
+        {folder / "a-folder.conf", true},
+        {folder / "private.conf", !root},
+        {folder / "shut" / "inside.conf", !root},
+    };
+    for (const auto& c : cases) {
+        if (!c.checkable) continue;
+        try {
+            LoadServerConfig(c.file, false);
+            ADD_FAILURE() << c.file;
+        } catch (const ConfigError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.file.string()), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(LoadServerConfig(folder / "missing.conf", false));
+    fs::permissions(folder / "shut", fs::perms::owner_all, fs::perm_options::replace);
+    fs::remove_all(folder);
+}
+
 // The connection string may hold the database password: the file that
 // holds it is its owner's alone, and no error shows it.
 TEST(ServerConfig, APostgresqlPasswordIsKeptPrivateAndNeverShown) {

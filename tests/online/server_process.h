@@ -3,6 +3,8 @@
 // "serve" runs until the test kills it.
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +30,10 @@ namespace fs = std::filesystem;
 // killed when the test binary dies, however it dies, so a crashed or
 // timed-out test leaves no server behind. The death signal follows the
 // thread that forks: the tests start their servers from the main thread.
-inline pid_t Spawn(std::vector<std::string> args, int in, int out, int closeInChild) {
+// `err` (-1: the test's own) is its standard error, and `files`, when
+// given, its open-file limit.
+inline pid_t Spawn(std::vector<std::string> args, int in, int out, int closeInChild, int err = -1,
+                   const rlimit* files = nullptr) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -38,6 +44,8 @@ inline pid_t Spawn(std::vector<std::string> args, int in, int out, int closeInCh
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
     if (in >= 0 && dup2(in, 0) < 0) _exit(127);
     if (out >= 0 && dup2(out, 1) < 0) _exit(127);
+    if (err >= 0 && dup2(err, 2) < 0) _exit(127);
+    if (files && setrlimit(RLIMIT_NOFILE, files) != 0) _exit(127);
     if (closeInChild >= 0) close(closeInChild);
     execve(argv[0], argv.data(), environ);
     _exit(127);
@@ -82,11 +90,19 @@ class ServerProcess {
         return RunTool(args, input);
     }
 
+    // What the next Start gets: its log in a file, and an open-file limit.
+    void LogTo(const fs::path& file) { log_ = file; }
+    void LimitOpenFiles(rlim_t soft, rlim_t hard) { files_ = rlimit{soft, hard}; }
+    pid_t Pid() const { return pid_; }
+
     // Starts serving; the port it listens on, or 0.
     uint16_t Start() {
         int fds[2];
         if (pipe(fds) != 0) return 0;
-        pid_ = Spawn({ORVEX_SERVER_EXE, "--config", config_.string(), "serve"}, -1, fds[1], fds[0]);
+        const int err = log_.empty() ? -1 : ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_ = Spawn({ORVEX_SERVER_EXE, "--config", config_.string(), "serve"}, -1, fds[1], fds[0],
+                     err, files_ ? &*files_ : nullptr);
+        if (err >= 0) ::close(err);
         close(fds[1]);
         if (pid_ < 0) {
             pid_ = 0;
@@ -115,6 +131,8 @@ class ServerProcess {
   private:
     fs::path folder_;
     fs::path config_;
+    fs::path log_;
+    std::optional<rlimit> files_;
     pid_t pid_ = 0;
 };
 

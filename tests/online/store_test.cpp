@@ -146,8 +146,8 @@ TEST_P(StoreTest, ValuesThatLookLikeSqlAndEveryByteComeBackAsTheyWent) {
 
     store->PublishUpdate({2, 7, picture});
     store->PublishUpdate({2, 8, {9}});
-    EXPECT_EQ(store->Update(2)->version, 8);
-    EXPECT_EQ(store->Update(2)->bytes, std::vector<uint8_t>{9});
+    EXPECT_EQ(store->UpdateInfo(2)->version, 8);
+    EXPECT_EQ(store->UpdateChunk(2, 0, 16384), std::vector<uint8_t>{9});
 
     store->AddGift({0, id, 0, online::Currency{500}});
     store->AddGift({0, id, 1, online::Currency{250}});
@@ -177,6 +177,45 @@ TEST_P(StoreTest, ValuesThatLookLikeSqlAndEveryByteComeBackAsTheyWent) {
 // failure adds to one count, the longest wait holds, a key quiet for the
 // forgetting time counts from none again, one server at a time takes a
 // waiting key's next attempt, and trimming keeps only the rows still of use.
+// A published file is offered by its size and hash and sent chunk by
+// chunk, each chunk read on its own; a republished file is hashed anew.
+TEST_P(StoreTest, AnUpdateFileIsReadChunkByChunkWithTheHashOfItsPublishing) {
+    auto store = Open();
+    std::vector<uint8_t> file(40000);
+    for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 31 + i / 256);
+    store->PublishUpdate({2, 7, file});
+    auto info = store->UpdateInfo(2);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->version, 7);
+    EXPECT_EQ(info->size, 40000);
+    EXPECT_EQ(info->sha256, online::Sha256(file));
+    EXPECT_FALSE(store->UpdateInfo(1)) << "nothing published of that kind";
+
+    struct Read {
+        int64_t offset;
+        int32_t length;
+        size_t from, to;  // the file's bytes expected; from == to: none
+    };
+    const Read reads[] = {
+        {0, 16384, 0, 16384},        {16384, 16384, 16384, 32768}, {32768, 16384, 32768, 40000},
+        {39999, 16384, 39999, 40000}, {40000, 16384, 0, 0},        {-1, 16384, 0, 0},
+        {100, 0, 0, 0},
+    };
+    for (const auto& r : reads)
+        EXPECT_EQ(store->UpdateChunk(2, r.offset, r.length),
+                  std::vector<uint8_t>(file.begin() + long(r.from), file.begin() + long(r.to)))
+            << r.offset << " " << r.length;
+    EXPECT_TRUE(store->UpdateChunk(3, 0, 16384).empty());
+
+    const std::vector<uint8_t> smaller(10, 0x5A);
+    Open()->PublishUpdate({2, 8, smaller});
+    info = store->UpdateInfo(2);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->size, 10);
+    EXPECT_EQ(info->sha256, online::Sha256(smaller));
+    EXPECT_EQ(store->UpdateChunk(2, 0, 16384), smaller);
+}
+
 TEST_P(StoreTest, SignInFailuresAreOneCountForEveryServerAndOldOnesAreTrimmed) {
     auto a = Open();
     auto b = Open();

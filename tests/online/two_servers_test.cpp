@@ -87,7 +87,10 @@ class TwoServers : public ::testing::Test {
         auto request = Await<sm::LoginRequest>(client);
         if (!request) return std::nullopt;
         client.Send(cm::LoginReply{request->requestNumber, name, password});
-        return client.Next();
+        // A refusal may come after a chat line that says why.
+        auto answer = client.Next();
+        while (answer && std::holds_alternative<sm::Chat>(*answer)) answer = client.Next();
+        return answer;
     }
     static bool Refused(const std::optional<ServerMessage>& answer) {
         return answer && std::holds_alternative<sm::LoginFailed>(*answer);
@@ -188,16 +191,18 @@ TEST_F(TwoServers, FailedSignInsOnOneServerHoldTheAccountOnTheOther) {
     // Five free failures through a, and the sixth starts the wait.
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(Refused(SignIn(portA_, "bob", "guess" + std::to_string(i)))) << i;
-    EXPECT_TRUE(Refused(SignIn(portB_, "bob", "bob-secret")))
-        << "b makes bob wait, even with the right password";
+    auto waits = SignIn(portB_, "bob", "bob-secret");
+    ASSERT_TRUE(Refused(waits)) << "b makes bob wait, from the address that failed";
+    EXPECT_EQ(std::get<sm::LoginFailed>(*waits).reason, sm::LoginFailed::kNotChecked);
     EXPECT_TRUE(Accepted(SignIn(portB_, "ann", "ann-secret"))) << "the others sign in";
     // The wait passes, on either server, and the right password works.
     bool in = false;
     for (int i = 0; i < 200 && !(in = Accepted(SignIn(portB_, "bob", "bob-secret"))); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(in);
-    // That cleared the count for both: five more failures are free again.
-    for (int i = 0; i < 5; ++i)
+    // That cleared the account's count for both: its free failures are free
+    // again (four of them: the address has used six of its ten).
+    for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(Refused(SignIn(portB_, "bob", "again" + std::to_string(i)))) << i;
     EXPECT_TRUE(Accepted(SignIn(portA_, "bob", "bob-secret")));
 

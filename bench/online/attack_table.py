@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Attacks on a real orvex-server on loopback, one figure each.
+
+    attack_table.py SERVER-BINARY [ROW ...]
+
+Each row starts a fresh server in a folder of its own, runs one attack and
+prints one line: the row, the figure and what it measures. Run it with the
+binary before a change and after it to fill the two columns of a table.
+Attackers and players come from addresses of their own (any 127.x.y.z
+reaches loopback), so that the server's per-address limits see them apart.
+"""
+
+import os
+import resource
+import shutil
+import socket
+import ssl
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def text(s):
+    b = s.encode()
+    return struct.pack("<i", len(b)) + b
+
+
+def frame(payload):
+    return struct.pack("<I", len(payload)) + payload
+
+
+class Client:
+    def __init__(self, port, source):
+        raw = socket.socket()
+        raw.bind((source, 0))
+        raw.connect(("127.0.0.1", port))
+        raw.settimeout(20)
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+        ctx.check_hostname = False
+        ctx.verify_mode = ssl.CERT_NONE
+        self.s = ctx.wrap_socket(raw)
+        self.buf = b""
+
+    def send(self, payload):
+        self.s.sendall(frame(payload))
+
+    def next(self):
+        """The next message's payload, or None once the server closed."""
+        while True:
+            if len(self.buf) >= 4:
+                (n,) = struct.unpack_from("<I", self.buf)
+                if len(self.buf) >= 4 + n:
+                    payload, self.buf = self.buf[4:4 + n], self.buf[4 + n:]
+                    return payload
+            try:
+                got = self.s.recv(65536)
+            except (OSError, ssl.SSLError):
+                return None
+            if not got:
+                return None
+            self.buf += got
+
+    def sign_in(self, name, password):
+        """'ok', 'wrong', 'nouser', 'unchecked' (any other reason) or 'closed'."""
+        request = self.next()
+        if not request or request[0] != 2:
+            return "closed"
+        (number,) = struct.unpack_from("<i", request, 1)
+        self.send(bytes([3]) + struct.pack("<i", number) + text(name) + text(password))
+        while True:
+            answer = self.next()
+            if answer is None:
+                return "closed"
+            if answer[0] == 1:
+                continue
+            if answer[0] == 4:
+                (self.user,) = struct.unpack_from("<i", answer, 1)
+                return "ok"
+            if answer[0] == 5:
+                (length,) = struct.unpack_from("<i", answer, 1)
+                (reason,) = struct.unpack_from("<i", answer, 5 + length)
+                return {1: "wrong", 2: "nouser"}.get(reason, "unchecked")
+
+    def close(self):
+        try:
+            self.s.close()
+        except OSError:
+            pass
+
+
+class Server:
+    def __init__(self, binary, extra="", files=None):
+        self.binary = binary
+        self.folder = tempfile.mkdtemp(prefix="orvex-attack-")
+        self.config = os.path.join(self.folder, "orvex-server.conf")
+        with open(self.config, "w") as f:
+            f.write("listen_address = 127.0.0.1\nport = 0\ndatabase = server.db\n" + extra)
+        self.files = files
+        self.proc = None
+
+    def tool(self, *args, stdin=""):
+        return subprocess.run([self.binary, "--config", self.config, *args], input=stdin.encode(),
+                              capture_output=True).returncode
+
+    def start(self):
+        limit = self.files
+
+        def limits():
+            if limit:
+                resource.setrlimit(resource.RLIMIT_NOFILE, limit)
+
+        self.log = open(os.path.join(self.folder, "log"), "w")
+        self.proc = subprocess.Popen([self.binary, "--config", self.config, "serve"],
+                                     stdout=subprocess.PIPE, stderr=self.log, preexec_fn=limits)
+        line = self.proc.stdout.readline().decode()
+        self.port = int(line.rsplit(":", 1)[1])
+        return self.port
+
+    def cpu(self):
+        with open("/proc/%d/stat" % self.proc.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / TICK
+
+    def rss_mib(self):
+        with open("/proc/%d/status" % self.proc.pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+        return 0
+
+    def stop(self):
+        if self.proc:
+            self.proc.kill()
+            self.proc.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def lockout(binary):
+    """Item 2: guessers keep a player out: the victim's sign-ins in 30 s."""
+    server = Server(binary)
+    server.tool("add-user", "victim", stdin="victim-secret\n")
+    port = server.start()
+    for i in range(7):
+        Client(port, "127.0.1.%d" % (i + 1)).sign_in("victim", "guess")
+    ok = tries = 0
+    end = time.time() + 30
+    n = 0
+    while time.time() < end:
+        n += 1
+        Client(port, "127.0.2.%d" % (n % 250 + 1)).sign_in("victim", "guess")
+        tries += 1
+        ok += Client(port, "127.0.0.2").sign_in("victim", "victim-secret") == "ok"
+        time.sleep(2)
+    server.stop()
+    return "%d of %d" % (ok, tries), "victim's sign-ins while guessed at"
+
+
+def reset(binary):
+    """Item 7: a guesser's own sign-in resets its address's count."""
+    server = Server(binary)
+    server.tool("add-user", "mine", stdin="mine-secret\n")
+    port = server.start()
+    checked = 0
+    for i in range(40):
+        if i % 8 == 7:
+            Client(port, "127.0.3.1").sign_in("mine", "mine-secret")
+            continue
+        checked += Client(port, "127.0.3.1").sign_in("nobody%d" % i, "x") in ("wrong", "nouser")
+    server.stop()
+    return "%d of 35" % checked, "guesses checked from one address"
+
+
+def frames(binary):
+    """Item 6: memory held by 200 pre-sign-in connections sending 4 MiB frames."""
+    server = Server(binary)
+    port = server.start()
+    before = server.rss_mib()
+    held = []
+    chunk = b"\0" * (1 << 20)
+    for i in range(200):
+        try:
+            c = Client(port, "127.0.4.%d" % (i // 25 + 1))
+            c.next()
+            c.s.sendall(struct.pack("<I", 4 << 20) + bytes([3]))
+            for last in (False, False, False, True):
+                c.s.sendall(chunk[:-1] if last else chunk)
+            held.append(c)
+        except (OSError, ssl.SSLError):
+            pass
+    time.sleep(1)
+    grown = server.rss_mib() - before
+    for c in held:
+        c.close()
+    server.stop()
+    return "%.0f MiB" % grown, "server memory added"
+
+
+def chunks(binary):
+    """Item 1: server CPU per 16 KiB chunk of a 30 MB update."""
+    server = Server(binary)
+    server.tool("add-user", "dl", stdin="dl-secret\n")
+    update = os.path.join(server.folder, "emulator.bin")
+    with open(update, "wb") as f:
+        f.write(os.urandom(30 << 20))
+    server.tool("publish", "emulator", update, "--version", "2")
+    port = server.start()
+    c = Client(port, "127.0.5.1")
+    c.sign_in("dl", "dl-secret")
+    uid = struct.pack("<i", c.user)
+    count = 20
+    before = server.cpu()
+    for i in range(count):
+        c.send(bytes([13]) + uid + struct.pack("<ii", 1, i * 16384))
+        c.next()
+    per = (server.cpu() - before) / count * 1000
+    server.stop()
+    return "%.1f ms" % per, "server CPU per chunk"
+
+
+def descriptors(binary):
+    """Item 9: server CPU per second with its descriptors used up."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    server = Server(binary, "max_clients = 3000\nhandshake_timeout_ms = 60000\n", (1024, 1024))
+    port = server.start()
+    held = []
+    for i in range(1100):
+        s = socket.socket()
+        s.bind(("127.0.6.%d" % (i // 28 + 1), 0))
+        s.connect(("127.0.0.1", port))
+        held.append(s)
+    time.sleep(2)
+    before = server.cpu()
+    time.sleep(3)
+    per = (server.cpu() - before) / 3
+    for s in held:
+        s.close()
+    server.stop()
+    return "%.2f s" % per, "server CPU per second at the open-file limit"
+
+
+def config(binary):
+    """Item 8: a default config file that cannot be read."""
+    home = tempfile.mkdtemp(prefix="orvex-attack-home-")
+    os.makedirs(os.path.join(home, "orvex-server", "orvex-server.conf"))
+    env = dict(os.environ, XDG_CONFIG_HOME=home, ORVEX_SERVER_HOME=home)
+    p = subprocess.Popen([binary, "serve"], env=env, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    try:
+        out, err = p.communicate(timeout=5)
+        result = "refused: " + err.decode().strip().splitlines()[0]
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.communicate()
+        result = "served on the defaults"
+    shutil.rmtree(home, ignore_errors=True)
+    return result, "start with an unreadable default config"
+
+
+ROWS = {"lockout": lockout, "reset": reset, "frames": frames, "chunks": chunks,
+        "descriptors": descriptors, "config": config}
+
+if __name__ == "__main__":
+    binary = os.path.abspath(sys.argv[1])
+    for name in sys.argv[2:] or ROWS:
+        figure, what = ROWS[name](binary)
+        print("| %s | %s | %s |" % (name, figure, what), flush=True)
