@@ -37,8 +37,11 @@ dpkg -x "$deb" "$root"
 bin="$root/usr/bin"
 "$bin/orvex" --version | grep -q '^Orvex ' || fail "orvex --version"
 "$bin/orvex-server" --help >/dev/null || fail "orvex-server --help"
-grep -q "^ExecStart=/usr/bin/orvex-server serve$" "$root/usr/lib/systemd/system/orvex-server.service" \
-  || fail "the server's unit does not start /usr/bin/orvex-server"
+unit="$root/usr/lib/systemd/system/orvex-server.service"
+grep -q "^ExecStart=/usr/bin/orvex-server --config %d/orvex-server.conf serve$" "$unit" \
+  || fail "the server's unit does not start /usr/bin/orvex-server on its config"
+grep -q "^LoadCredential=orvex-server.conf:/etc/orvex-server/orvex-server.conf$" "$unit" \
+  || fail "the server's unit does not read /etc/orvex-server/orvex-server.conf"
 
 # First start, with no display: the program folder is made and filled
 # before the window is asked for.
