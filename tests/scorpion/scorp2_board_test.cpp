@@ -393,6 +393,14 @@ TEST_F(Scorp2, TheResetTakesTheVectorAndTheMasks) {
     EXPECT_EQ(emu->Run.AutoSpeed, 1);
     EXPECT_TRUE(Logged("INITIALISE: \tm6809 Scorp2 CPUs Reset Ok"));
     EXPECT_EQ(sound.Of("YM init").size(), 1u);
+
+    // The serial display record an earlier machine left is reset with it.
+    render::AlphaRecord& alpha = emu->Layout.Alphas[0];
+    alpha.AlphaChars[3] = 'A';
+    alpha.AlphaBrightness = 5;
+    Board().ResetScorp2();
+    EXPECT_EQ(alpha.AlphaChars[3], 32);
+    EXPECT_EQ(alpha.AlphaBrightness, 31);
 }
 
 TEST_F(Scorp2, TheMemoryMapRules) {

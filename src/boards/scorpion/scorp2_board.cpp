@@ -1,6 +1,7 @@
 #include "boards/scorpion/scorp2_board.h"
 
 #include "core/common/helpers.h"
+#include "render/model/alpha_record.h"
 #include "cpu6809/opcode_tables.h"
 
 namespace orvex::scorpion {
@@ -191,6 +192,7 @@ void Scorp2Board::ResetScorp2() {
         irq_.FIRQLine = irq_.IRQLine = irq_.NMIPending = irq_.TimerIRQEnable = 0;
         m_.Log.OutMSG(StatusLine(core::LogLevel::Initialise, "m6809 Scorp2 CPUs Reset Ok"), 0);
     });
+    step([&] { render::ResetAlphaDisplay(m_.Layout.Alphas[0]); });
     step([&] { InitPeripherals(); });
     step([&] { m_.Debug.INITDebug(); });
     step([&] {
