@@ -1,8 +1,8 @@
 #include "boards/scorpion/scorp2_board.h"
 
 #include "core/common/helpers.h"
-#include "render/model/alpha_record.h"
 #include "cpu6809/opcode_tables.h"
+#include "render/model/alpha_record.h"
 
 namespace orvex::scorpion {
 
