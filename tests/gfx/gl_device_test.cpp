@@ -215,6 +215,37 @@ TEST_F(GlDeviceTest, DrawsSharingStatesAreBatchedInOrderAndRedundantChangesAreFr
     EXPECT_PIXEL(image, 5, 1, 0xFF0000u, 0);
 }
 
+// A logged frame that differs from the last in one draw redraws only the
+// area that draw covers, blended under and over others, and leaves the
+// picture a whole frame would.
+TEST_F(GlDeviceTest, AFrameRedrawnInItsChangedAreaShowsWhatAWholeFrameWould) {
+    Finish();
+    device->Present();
+    auto frame = [&](D3DColor middle, bool mustShow) {
+        device->LogFrame(mustShow);
+        device->Clear(ClearFlags::Target, 0xFF204060, 1.0f, 0);
+        device->BeginScene();
+        device->SetRenderState(RS::AlphaBlendEnable, 1);
+        device->SetRenderState(RS::SrcBlend, Blend::SrcAlpha);
+        device->SetRenderState(RS::DestBlend, Blend::InvSrcAlpha);
+        Draw(MakeQuad(0, 0, 40, 40, 0x80FF0000));
+        Draw(MakeQuad(20, 20, 28, 28, middle));
+        Draw(MakeQuad(24, 24, 60, 60, 0x8000FF00));
+        Draw(MakeQuad(50, 4, 60, 12, 0xFF0000FF));
+        device->SetRenderState(RS::AlphaBlendEnable, 0);
+        device->EndScene();
+        device->Present();
+        return device->ReadBackBuffer();
+    };
+    const Image before = frame(0xFFFFFFFF, false);
+    const Image partial = frame(0x80FFFF00, false);
+    ASSERT_TRUE(device->LastFrameArea().has_value());
+    EXPECT_NE(partial.Pixel(21, 21), before.Pixel(21, 21));
+    const Image whole = frame(0x80FFFF00, true);
+    EXPECT_FALSE(device->LastFrameArea().has_value());
+    EXPECT_EQ(partial.pixels, whole.pixels);
+}
+
 TEST_F(GlDeviceTest, ScreenshotRoundTripsThroughPng) {
     Draw(MakeQuad(0, 0, 32, 16, 0xFF336699));
     Image image = Finish();

@@ -671,6 +671,21 @@ void GlDevice::SetDrawArea(std::optional<PixelRect> area) {
     glReady_ = false;
 }
 
+bool GlDevice::DrawOnlyArea(const PixelRect& area) {
+    // An area the caller confined drawing to stays as it is.
+    if (drawArea_) return false;
+    SetDrawArea(area);
+    presentOnly_ = area;
+    areaFrame_ = true;
+    return true;
+}
+
+void GlDevice::FrameSent() {
+    if (!areaFrame_) return;
+    areaFrame_ = false;
+    SetDrawArea(std::nullopt);
+}
+
 void GlDevice::OnEndScene() {
     Flush();
 }
