@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "gfx/picture_files.h"
@@ -107,7 +106,7 @@ TEST(FrameLog, ASentFrameMatchesTheDirectOneAndOnlyARepeatIsDropped) {
 namespace orvex::platform::gfx {
 namespace {
 
-// A panel of lamps: a clear, then one 8 x 8 quad per lamp, 16 pixels
+// A panel of lamps: a clear, then one 8 x 8 quad per lamp, 64 pixels
 // apart along a row; an unlit lamp draws nothing, a lit one its colour.
 struct Lamps {
     std::vector<D3DColor> colours;  // 0: unlit
@@ -122,7 +121,7 @@ void DrawLamps(Device& d, const Lamps& lamps) {
     for (size_t i = 0; i < lamps.colours.size(); ++i) {
         if (lamps.colours[i] == 0) continue;
         if (i + 1 == lamps.colours.size()) d.SetRenderState(RS::SrcBlend, lamps.lastBlend);
-        const float x = 16.0f * float(i);
+        const float x = 64.0f * float(i);
         const D3DColor c = lamps.colours[i];
         const TLVertex quad[4] = {{x, 0, 0, 1, c, 0, 0, 0},
                                   {x + 8, 0, 0, 1, c, 0, 1, 0},
@@ -136,7 +135,7 @@ void DrawLamps(Device& d, const Lamps& lamps) {
 }
 
 TEST(FrameLog, AFrameThatChangesSomeDrawsRedrawsOnlyTheirArea) {
-    RecordingDevice device(160, 12);
+    RecordingDevice device(640, 11);
     device.drawsAreas = true;
     const D3DColor on = 0xFFFFFF00, dim = 0xFF808000;
     const Lamps lit{{on, on, on, on, on, on, on, on, on, on}};
@@ -145,8 +144,10 @@ TEST(FrameLog, AFrameThatChangesSomeDrawsRedrawsOnlyTheirArea) {
         l.colours[n] = c;
         return l;
     };
-    Lamps twoApart = with(2, dim);
-    twoApart.colours[4] = 0;
+    Lamps twoNear = with(2, dim);
+    twoNear.colours[4] = 0;
+    Lamps twoApart = with(9, dim);
+    twoApart.colours[0] = 0;
     Lamps otherBlend = lit;
     otherBlend.lastBlend = Blend::SrcAlpha;
     Lamps otherClear = lit;
@@ -156,15 +157,16 @@ TEST(FrameLog, AFrameThatChangesSomeDrawsRedrawsOnlyTheirArea) {
     struct Case {
         const char* what;
         Lamps next;
-        std::optional<PixelRect> area;  // none: the whole frame
+        std::vector<PixelRect> areas;  // none: the whole frame
         size_t drawsSent;
     } cases[] = {
-        {"one lamp dims", with(3, dim), PixelRect{46, 0, 59, 11}, 1},
-        {"one lamp goes out", with(3, 0), PixelRect{46, 0, 59, 11}, 0},
-        {"two lamps change", twoApart, PixelRect{30, 0, 75, 11}, 2},
-        {"a state before the last draw", otherBlend, PixelRect{142, 0, 155, 11}, 1},
-        {"the clear colour", otherClear, std::nullopt, 10},
-        {"most of the picture", mostDim, std::nullopt, 10},
+        {"one lamp dims", with(3, dim), {{190, 0, 203, 11}}, 1},
+        {"one lamp goes out", with(3, 0), {{190, 0, 203, 11}}, 0},
+        {"two lamps near each other", twoNear, {{126, 0, 267, 11}}, 2},
+        {"two lamps far apart", twoApart, {{574, 0, 587, 11}, {0, 0, 11, 11}}, 1},
+        {"a state before the last draw", otherBlend, {{574, 0, 587, 11}}, 1},
+        {"the clear colour", otherClear, {}, 10},
+        {"most of the picture", mostDim, {}, 10},
     };
     for (const Case& c : cases) {
         device.LogFrame(false);
@@ -173,13 +175,13 @@ TEST(FrameLog, AFrameThatChangesSomeDrawsRedrawsOnlyTheirArea) {
         device.LogFrame(false);
         DrawLamps(device, c.next);
         EXPECT_FALSE(device.LastFrameRepeated()) << c.what;
-        const auto& area = device.LastFrameArea();
-        ASSERT_EQ(area.has_value(), c.area.has_value()) << c.what;
-        if (area) {
-            EXPECT_EQ(area->Left, c.area->Left) << c.what;
-            EXPECT_EQ(area->Top, c.area->Top) << c.what;
-            EXPECT_EQ(area->Right, c.area->Right) << c.what;
-            EXPECT_EQ(area->Bottom, c.area->Bottom) << c.what;
+        const auto& areas = device.LastFrameAreas();
+        ASSERT_EQ(areas.size(), c.areas.size()) << c.what;
+        for (size_t i = 0; i < areas.size(); ++i) {
+            EXPECT_EQ(areas[i].Left, c.areas[i].Left) << c.what;
+            EXPECT_EQ(areas[i].Top, c.areas[i].Top) << c.what;
+            EXPECT_EQ(areas[i].Right, c.areas[i].Right) << c.what;
+            EXPECT_EQ(areas[i].Bottom, c.areas[i].Bottom) << c.what;
         }
         EXPECT_EQ(device.Draws().size(), c.drawsSent) << c.what;
     }
@@ -190,11 +192,11 @@ TEST(FrameLog, AFrameThatChangesSomeDrawsRedrawsOnlyTheirArea) {
     DrawLamps(device, lit);
     device.LogFrame(true);
     DrawLamps(device, with(3, dim));
-    EXPECT_FALSE(device.LastFrameArea().has_value());
+    EXPECT_TRUE(device.LastFrameAreas().empty());
     DrawLamps(device, lit);
     device.LogFrame(false);
     DrawLamps(device, with(3, dim));
-    EXPECT_FALSE(device.LastFrameArea().has_value());
+    EXPECT_TRUE(device.LastFrameAreas().empty());
 }
 
 }  // namespace

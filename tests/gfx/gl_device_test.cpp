@@ -215,9 +215,9 @@ TEST_F(GlDeviceTest, DrawsSharingStatesAreBatchedInOrderAndRedundantChangesAreFr
     EXPECT_PIXEL(image, 5, 1, 0xFF0000u, 0);
 }
 
-// A logged frame that differs from the last in one draw redraws only the
-// area that draw covers, blended under and over others, and leaves the
-// picture a whole frame would.
+// A logged frame that differs from the last in two draws redraws only the
+// area they cover, blended under and over others, and leaves the picture a
+// whole frame would.
 TEST_F(GlDeviceTest, AFrameRedrawnInItsChangedAreaShowsWhatAWholeFrameWould) {
     Finish();
     device->Present();
@@ -231,7 +231,7 @@ TEST_F(GlDeviceTest, AFrameRedrawnInItsChangedAreaShowsWhatAWholeFrameWould) {
         Draw(MakeQuad(0, 0, 40, 40, 0x80FF0000));
         Draw(MakeQuad(20, 20, 28, 28, middle));
         Draw(MakeQuad(24, 24, 60, 60, 0x8000FF00));
-        Draw(MakeQuad(50, 4, 60, 12, 0xFF0000FF));
+        Draw(MakeQuad(50, 4, 60, 12, middle == 0xFFFFFFFF ? 0xFF0000FF : 0xFF00FFFF));
         device->SetRenderState(RS::AlphaBlendEnable, 0);
         device->EndScene();
         device->Present();
@@ -239,10 +239,10 @@ TEST_F(GlDeviceTest, AFrameRedrawnInItsChangedAreaShowsWhatAWholeFrameWould) {
     };
     const Image before = frame(0xFFFFFFFF, false);
     const Image partial = frame(0x80FFFF00, false);
-    ASSERT_TRUE(device->LastFrameArea().has_value());
+    ASSERT_FALSE(device->LastFrameAreas().empty());
     EXPECT_NE(partial.Pixel(21, 21), before.Pixel(21, 21));
     const Image whole = frame(0x80FFFF00, true);
-    EXPECT_FALSE(device->LastFrameArea().has_value());
+    EXPECT_TRUE(device->LastFrameAreas().empty());
     EXPECT_EQ(partial.pixels, whole.pixels);
 }
 

@@ -85,6 +85,11 @@ bool Meets(const PixelRect& a, const PixelRect& b) {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
+// Changed boxes share an area while that adds at most this many pixels
+// they do not cover; at most kMostAreas areas are drawn on their own.
+constexpr int64_t kAreaSlack = 64 * 64;
+constexpr size_t kMostAreas = 4;
+
 // The most edits between two frames' pixel calls searched for: past it the
 // frames are too unlike for an area to pay.
 constexpr int kMostEdits = 512;
@@ -231,16 +236,17 @@ void Device::Log(LoggedCall call) {
     log_.push_back(std::move(call));
 }
 
-void Device::SendLog() {
+void Device::SendLog(const PixelRect* area) {
     // Back to the frame's start, then every call again, this time to the
     // device itself.
     states_ = logStart_;
     textures_ = logStartTextures_;
     fvf_ = logStartFvf_;
     OnStatesRestored();
+    // Replayed calls check and keep their states as logged ones did.
     std::vector<LoggedCall> log;
     log.swap(log_);
-    for (LoggedCall& call : log) {
+    for (const LoggedCall& call : log) {
         switch (call.kind) {
             case LoggedCall::Kind::Clear: Clear(call.a, call.b, 1.0f, 0); break;
             case LoggedCall::Kind::Begin: BeginScene(); break;
@@ -248,35 +254,49 @@ void Device::SendLog() {
             case LoggedCall::Kind::Shader: SetVertexShader(call.a); break;
             case LoggedCall::Kind::Render: SetRenderState(call.a, call.b); break;
             case LoggedCall::Kind::Stage: SetTextureStageState(call.a, call.b, call.c); break;
-            case LoggedCall::Kind::Texture: SetTexture(call.a, std::move(call.texture)); break;
+            case LoggedCall::Kind::Texture: SetTexture(call.a, call.texture); break;
             case LoggedCall::Kind::Draw:
                 // A draw wholly outside the area changes nothing drawn.
-                if (lastArea_ && !Meets(call.box, *lastArea_)) break;
+                if (area != nullptr && !Meets(call.box, *area)) break;
                 DrawPrimitiveUP(call.type, call.b, logVertices_.data() + call.first,
                                 sizeof(TLVertex));
                 break;
         }
     }
-    log.clear();
     log_.swap(log);
-    logVertices_.clear();
 }
 
-std::optional<PixelRect> Device::ChangedArea() const {
+std::vector<PixelRect> Device::ChangedAreas() const {
     // Outside the calls one frame lacks, both draw the same calls in the
     // same order from the same clear, so the same pixels.
-    if (!sentAny_ || !startsWithClear_) return std::nullopt;
-    PixelRect area{};
+    if (!sentAny_ || !startsWithClear_) return {};
+    auto size = [](const PixelRect& r) { return int64_t(r.Right - r.Left) * (r.Bottom - r.Top); };
+    std::vector<PixelRect> areas;
     const bool found = Unmatched(sentPixelCalls_, pixelCalls_, [&](int side, size_t i) {
-        area = Unite(area, (side == 0 ? sentPixelCalls_ : pixelCalls_)[i].box);
+        const PixelRect& box = (side == 0 ? sentPixelCalls_ : pixelCalls_)[i].box;
+        if (box.Right <= box.Left || box.Bottom <= box.Top) return;
+        // Changes near each other share an area; far apart ones (a lamp at
+        // the top, another at the bottom) keep their own.
+        for (PixelRect& area : areas) {
+            const PixelRect both = Unite(area, box);
+            if (size(both) <= size(area) + size(box) + kAreaSlack) {
+                area = both;
+                return;
+            }
+        }
+        areas.push_back(box);
     });
-    if (!found || area.Right <= area.Left || area.Bottom <= area.Top) return std::nullopt;
-    const PixelRect whole{0, 0, int32_t(params_.BackBufferWidth),
-                          int32_t(params_.BackBufferHeight)};
-    // An area of most of the buffer saves little.
-    const int64_t size = int64_t(area.Right - area.Left) * (area.Bottom - area.Top);
-    if (size * 4 > int64_t(whole.Right) * whole.Bottom * 3) return std::nullopt;
-    return area;
+    if (!found || areas.empty()) return {};
+    if (areas.size() > kMostAreas) {
+        PixelRect all{};
+        for (const PixelRect& area : areas) all = Unite(all, area);
+        areas.assign(1, all);
+    }
+    // Areas covering most of the buffer save little.
+    int64_t total = 0;
+    for (const PixelRect& area : areas) total += size(area);
+    if (total * 4 > int64_t(params_.BackBufferWidth) * params_.BackBufferHeight * 3) return {};
+    return areas;
 }
 
 void Device::BeginScene() {
@@ -306,13 +326,25 @@ void Device::Present() {
         }
         // A frame left inside a scene is not sent: its scene would stay open.
         const bool open = inScene_;
-        lastArea_.reset();
-        if (!open && !mustShow_ && !PresentNeeded()) {
-            const std::optional<PixelRect> area = ChangedArea();
-            if (area && DrawOnlyArea(*area)) lastArea_ = area;
-        }
+        lastAreas_.clear();
+        if (!open && !mustShow_ && !PresentNeeded()) lastAreas_ = ChangedAreas();
         inScene_ = false;
-        SendLog();
+        bool whole = true;
+        if (!lastAreas_.empty() && DrawOnlyArea(lastAreas_.front())) {
+            // Each area is drawn from the frame's start with the calls that
+            // meet it.
+            whole = false;
+            for (size_t i = 0; i < lastAreas_.size(); ++i) {
+                if (i > 0) DrawOnlyArea(lastAreas_[i]);
+                SendLog(&lastAreas_[i]);
+            }
+        }
+        if (whole) {
+            lastAreas_.clear();
+            SendLog(nullptr);
+        }
+        log_.clear();
+        logVertices_.clear();
         inScene_ = open;
         sentDigest_ = digest_;
         sentAny_ = !open;
@@ -324,7 +356,7 @@ void Device::Present() {
     }
     // A frame drawn without the log leaves a picture no digest describes.
     sentAny_ = false;
-    lastArea_.reset();
+    lastAreas_.clear();
     OnPresent();
 }
 

@@ -128,10 +128,10 @@ class Device {
     void LogFrame(bool mustShow);
     // True when the last Present found its logged frame a repeat.
     bool LastFrameRepeated() const { return lastRepeated_; }
-    // The back-buffer area the last sent frame drew again, where it differed
-    // from the frame before (the rest kept that frame's picture); none when
-    // it drew everything.
-    const std::optional<PixelRect>& LastFrameArea() const { return lastArea_; }
+    // The back-buffer areas the last sent frame drew again, where it
+    // differed from the frame before (the rest kept that frame's picture);
+    // none when it drew everything.
+    const std::vector<PixelRect>& LastFrameAreas() const { return lastAreas_; }
 
   protected:
     // params carries the back buffer's real size.
@@ -157,9 +157,10 @@ class Device {
     // Whether the window needs a present even for a repeated frame (its
     // size changed, say).
     virtual bool PresentNeeded() const { return false; }
-    // The next frame sent changes only `area` of the back buffer, which
-    // otherwise holds the last frame sent: a device that can keep its draws
-    // and its present to the area says so. FrameSent follows the frame.
+    // The next frame sent changes only `area` of the back buffer (and the
+    // other areas it is called with before FrameSent), which otherwise holds
+    // the last frame sent: a device that can keep its draws to the area and
+    // its present to the areas says so. The calls that follow draw in it.
     virtual bool DrawOnlyArea(const PixelRect& area) { return false; }
     virtual void FrameSent() {}
 
@@ -186,9 +187,9 @@ class Device {
     void Log(LoggedCall call);
     void Rekey(uint64_t slot, uint64_t from, uint64_t to);
     void Mark(LoggedCall& call, uint64_t key);
-    std::optional<PixelRect> ChangedArea() const;
+    std::vector<PixelRect> ChangedAreas() const;
     void Fold(const void* bytes, size_t size);
-    void SendLog();
+    void SendLog(const PixelRect* area);
 
     TexturePtr CreateTexture(std::span<const uint8_t> bytes, const std::string& source,
                              uint32_t width, uint32_t height, uint32_t mipLevels, uint32_t format,
@@ -218,7 +219,7 @@ class Device {
     std::vector<PixelCall> pixelCalls_;
     std::vector<PixelCall> sentPixelCalls_;
     bool startsWithClear_ = false;
-    std::optional<PixelRect> lastArea_;
+    std::vector<PixelRect> lastAreas_;
 };
 
 // The root object: adapters, their capabilities, and device creation.

@@ -673,9 +673,15 @@ void GlDevice::SetDrawArea(std::optional<PixelRect> area) {
 
 bool GlDevice::DrawOnlyArea(const PixelRect& area) {
     // An area the caller confined drawing to stays as it is.
-    if (drawArea_) return false;
+    if (drawArea_ && !areaFrame_) return false;
     SetDrawArea(area);
-    presentOnly_ = area;
+    if (areaFrame_ && presentOnly_) {
+        PixelRect& all = *presentOnly_;
+        all = {std::min(all.Left, area.Left), std::min(all.Top, area.Top),
+               std::max(all.Right, area.Right), std::max(all.Bottom, area.Bottom)};
+    } else {
+        presentOnly_ = area;
+    }
     areaFrame_ = true;
     return true;
 }
