@@ -710,6 +710,8 @@ uint32_t GlDevice::ResolvedFramebuffer() {
 constexpr int kOverlayBorderRows = 2;
 
 void GlDevice::OnPresent() {
+    // A frame drawn in several areas resolves and shows them all.
+    if (areaFrame_ && presentOnly_) SetDrawArea(*presentOnly_);
     Flush();
     PrepareGl();
     if (gl_->ownsWindow) {
