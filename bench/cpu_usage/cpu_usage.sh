@@ -2,14 +2,16 @@
 # The program's CPU use, all threads together, under a virtual display with
 # Mesa's software renderer: 10 s on the launcher, on the front end's title
 # and main menu, and on each demo machine running at real time and left
-# idle (the program started afresh for each). It walks the front end with
+# idle (the program started afresh for each), then again after one coin
+# (the demos' "10p IN" button) has lit its credit lamps. It walks the front end with
 # the scripted play's helpers (tests/play), each step checked on a
 # screenshot, and reads the process's CPU time from /proc before and after
 # each stretch.
 #
 #   bash bench/cpu_usage/cpu_usage.sh [BUILD_FOLDER] [SECONDS] [DEMO...]
 #
-# DEMO names the machines to measure (mpu4 mpu3 castle scorp2 sys83 sys85
+# Each row reads "NAME  P % of one core"; coin-DEMO is the demo after the
+# coin. DEMO names the machines to measure (mpu4 mpu3 castle scorp2 sys83 sys85
 # m1, all when none is given). The screenshots of the last run are left in
 # BUILD_FOLDER/bench/cpu_usage/.
 set -euo pipefail
@@ -18,7 +20,8 @@ build="$(cd "${1:-$repo/build/release}" && pwd)"
 seconds="${2:-10}"
 demos=("${@:3}")
 [ ${#demos[@]} -gt 0 ] || demos=(mpu4 mpu3 castle scorp2 scorp1 sys83 sys85 m1)
-orvex="$build/src/app/orvex"
+# ORVEX_PROGRAM measures another build of the program with the same folder.
+orvex="${ORVEX_PROGRAM:-$build/src/app/orvex}"
 [ -x "$orvex" ] || { echo "cpu_usage: no program at $orvex; build the release preset" >&2; exit 1; }
 artefacts="$build/bench/cpu_usage"
 name=cpu_usage
@@ -68,6 +71,9 @@ measure title
 click_until main-menu 512 600 mean 130 "${menu[@]}"
 sleep 2
 measure main-menu
+click_until library 512 190 mean 62 "${library[@]}"
+sleep 2
+measure library
 stop
 
 # Each demo machine from its information screen and profile 0: the panel
@@ -80,5 +86,9 @@ for demo in "${demos[@]}"; do
   sleep 5
   shot "$demo-measured"
   measure "demo-$demo"
+  click 760 665
+  sleep 3
+  shot "$demo-coin"
+  measure "coin-$demo"
   stop
 done

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "gfx/picture_files.h"
 #include "platform/gfx/recording_device.h"
@@ -97,6 +98,105 @@ TEST(FrameLog, ASentFrameMatchesTheDirectOneAndOnlyARepeatIsDropped) {
     logged.LogFrame(false);
     Draw(logged, a);
     EXPECT_FALSE(logged.LastFrameRepeated());
+}
+
+}  // namespace
+}  // namespace orvex::platform::gfx
+
+namespace orvex::platform::gfx {
+namespace {
+
+// A panel of lamps: a clear, then one 8 x 8 quad per lamp, 64 pixels
+// apart along a row; an unlit lamp draws nothing, a lit one its colour.
+struct Lamps {
+    std::vector<D3DColor> colours;  // 0: unlit
+    D3DColor clear = 0xFF000000;
+    uint32_t lastBlend = Blend::One;
+};
+
+void DrawLamps(Device& d, const Lamps& lamps) {
+    d.SetVertexShader(FVF::TLVertex);
+    d.Clear(ClearFlags::Target, lamps.clear, 1.0f, 0);
+    d.BeginScene();
+    for (size_t i = 0; i < lamps.colours.size(); ++i) {
+        if (lamps.colours[i] == 0) continue;
+        if (i + 1 == lamps.colours.size()) d.SetRenderState(RS::SrcBlend, lamps.lastBlend);
+        const float x = 64.0f * float(i);
+        const D3DColor c = lamps.colours[i];
+        const TLVertex quad[4] = {{x, 0, 0, 1, c, 0, 0, 0},
+                                  {x + 8, 0, 0, 1, c, 0, 1, 0},
+                                  {x, 8, 0, 1, c, 0, 0, 1},
+                                  {x + 8, 8, 0, 1, c, 0, 1, 1}};
+        d.DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(TLVertex));
+    }
+    d.SetRenderState(RS::SrcBlend, Blend::One);
+    d.EndScene();
+    d.Present();
+}
+
+TEST(FrameLog, AFrameThatChangesSomeDrawsRedrawsOnlyTheirArea) {
+    RecordingDevice device(640, 11);
+    device.drawsAreas = true;
+    const D3DColor on = 0xFFFFFF00, dim = 0xFF808000;
+    const Lamps lit{{on, on, on, on, on, on, on, on, on, on}};
+    auto with = [&](size_t n, D3DColor c) {
+        Lamps l = lit;
+        l.colours[n] = c;
+        return l;
+    };
+    Lamps twoNear = with(2, dim);
+    twoNear.colours[4] = 0;
+    Lamps twoApart = with(9, dim);
+    twoApart.colours[0] = 0;
+    Lamps otherBlend = lit;
+    otherBlend.lastBlend = Blend::SrcAlpha;
+    Lamps otherClear = lit;
+    otherClear.clear = 0xFF000010;
+    Lamps mostDim = lit;
+    for (size_t i = 0; i < 9; ++i) mostDim.colours[i] = dim;
+    struct Case {
+        const char* what;
+        Lamps next;
+        std::vector<PixelRect> areas;  // none: the whole frame
+        size_t drawsSent;
+    } cases[] = {
+        {"one lamp dims", with(3, dim), {{190, 0, 203, 11}}, 1},
+        {"one lamp goes out", with(3, 0), {{190, 0, 203, 11}}, 0},
+        {"two lamps near each other", twoNear, {{126, 0, 267, 11}}, 2},
+        {"two lamps far apart", twoApart, {{574, 0, 587, 11}, {0, 0, 11, 11}}, 1},
+        {"a state before the last draw", otherBlend, {{574, 0, 587, 11}}, 1},
+        {"the clear colour", otherClear, {}, 10},
+        {"most of the picture", mostDim, {}, 10},
+    };
+    for (const Case& c : cases) {
+        device.LogFrame(false);
+        DrawLamps(device, lit);
+        device.ClearLog();
+        device.LogFrame(false);
+        DrawLamps(device, c.next);
+        EXPECT_FALSE(device.LastFrameRepeated()) << c.what;
+        const auto& areas = device.LastFrameAreas();
+        ASSERT_EQ(areas.size(), c.areas.size()) << c.what;
+        for (size_t i = 0; i < areas.size(); ++i) {
+            EXPECT_EQ(areas[i].Left, c.areas[i].Left) << c.what;
+            EXPECT_EQ(areas[i].Top, c.areas[i].Top) << c.what;
+            EXPECT_EQ(areas[i].Right, c.areas[i].Right) << c.what;
+            EXPECT_EQ(areas[i].Bottom, c.areas[i].Bottom) << c.what;
+        }
+        EXPECT_EQ(device.Draws().size(), c.drawsSent) << c.what;
+    }
+
+    // A frame asked to be shown is drawn whole, and so is one after a
+    // frame drawn without the log.
+    device.LogFrame(false);
+    DrawLamps(device, lit);
+    device.LogFrame(true);
+    DrawLamps(device, with(3, dim));
+    EXPECT_TRUE(device.LastFrameAreas().empty());
+    DrawLamps(device, lit);
+    device.LogFrame(false);
+    DrawLamps(device, with(3, dim));
+    EXPECT_TRUE(device.LastFrameAreas().empty());
 }
 
 }  // namespace

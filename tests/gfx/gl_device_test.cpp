@@ -215,6 +215,49 @@ TEST_F(GlDeviceTest, DrawsSharingStatesAreBatchedInOrderAndRedundantChangesAreFr
     EXPECT_PIXEL(image, 5, 1, 0xFF0000u, 0);
 }
 
+// A logged frame that differs from the last in draws near each other and
+// far apart redraws only the areas they cover, blended under and over
+// others, and leaves the picture a whole frame would, with and without
+// multisampling.
+TEST(GlDeviceAreas, AFrameRedrawnInItsChangedAreasShowsWhatAWholeFrameWould) {
+    for (uint32_t samples : {0u, 4u}) {
+        std::unique_ptr<GlDevice> device;
+        try {
+            device = GlDevice::CreateOffscreen(320, 64, samples);
+        } catch (const GfxError& e) {
+            FAIL() << "no OpenGL 3.3 context (run under xvfb-run): " << e.what();
+        }
+        auto draw = [&](const Quad& q) {
+            device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.v, sizeof(TLVertex));
+        };
+        auto frame = [&](bool changed, bool mustShow) {
+            device->LogFrame(mustShow);
+            device->SetVertexShader(FVF::TLVertex);
+            device->Clear(ClearFlags::Target, 0xFF204060, 1.0f, 0);
+            device->BeginScene();
+            device->SetRenderState(RS::AlphaBlendEnable, 1);
+            device->SetRenderState(RS::SrcBlend, Blend::SrcAlpha);
+            device->SetRenderState(RS::DestBlend, Blend::InvSrcAlpha);
+            draw(MakeQuad(0, 0, 320, 40, 0x80FF0000));
+            draw(MakeQuad(20, 20, 28, 28, changed ? 0x80FFFF00 : 0xFFFFFFFF));
+            draw(MakeQuad(24, 24, 60, 60, 0x8000FF00));
+            draw(MakeQuad(280, 4, 300.5f, 12, changed ? 0xFF00FFFF : 0xFF0000FF));
+            device->SetRenderState(RS::AlphaBlendEnable, 0);
+            device->EndScene();
+            device->Present();
+            return device->ReadBackBuffer();
+        };
+        const Image before = frame(false, false);
+        const Image partial = frame(true, false);
+        EXPECT_EQ(device->LastFrameAreas().size(), 2u) << samples;
+        EXPECT_NE(partial.Pixel(21, 21), before.Pixel(21, 21)) << samples;
+        EXPECT_NE(partial.Pixel(290, 8), before.Pixel(290, 8)) << samples;
+        const Image whole = frame(true, true);
+        EXPECT_TRUE(device->LastFrameAreas().empty()) << samples;
+        EXPECT_EQ(partial.pixels, whole.pixels) << samples;
+    }
+}
+
 TEST_F(GlDeviceTest, ScreenshotRoundTripsThroughPng) {
     Draw(MakeQuad(0, 0, 32, 16, 0xFF336699));
     Image image = Finish();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "platform/gfx/gfx_error.h"
 
@@ -44,6 +45,116 @@ StateBlock::StateBlock() {
     }
 }
 
+namespace {
+
+uint64_t Mix(uint64_t v) {
+    v ^= v >> 30;
+    v *= 0xBF58476D1CE4E5B9ull;
+    v ^= v >> 27;
+    v *= 0x94D049BB133111EBull;
+    return v ^ (v >> 31);
+}
+
+// What one state slot holding `value` adds to the state key.
+uint64_t SlotKey(uint64_t slot, uint64_t value) {
+    return Mix(Mix(slot + 1) ^ value);
+}
+
+// Slots of the state key: render states, then texture-stage states, then
+// the stages' textures, then the vertex format.
+constexpr uint64_t kStageSlots = RS::Count;
+constexpr uint64_t kTextureSlots = kStageSlots + uint64_t(TSS::Stages) * TSS::Count;
+constexpr uint64_t kFvfSlot = kTextureSlots + TSS::Stages;
+
+uint64_t StageSlot(uint32_t stage, uint32_t type) {
+    return kStageSlots + uint64_t(stage) * TSS::Count + type;
+}
+
+uint64_t Serial(const TexturePtr& t) {
+    return t ? t->Serial() : 0;
+}
+
+PixelRect Unite(const PixelRect& a, const PixelRect& b) {
+    if (a.Right <= a.Left || a.Bottom <= a.Top) return b;
+    if (b.Right <= b.Left || b.Bottom <= b.Top) return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
+
+bool Meets(const PixelRect& a, const PixelRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// Changed boxes share an area while that adds at most this many pixels
+// they do not cover; at most kMostAreas areas are drawn on their own.
+constexpr int64_t kAreaSlack = 64 * 64;
+constexpr size_t kMostAreas = 4;
+
+// The most edits between two frames' pixel calls searched for: past it the
+// frames are too unlike for an area to pay.
+constexpr int kMostEdits = 512;
+
+// Calls `unmatched(side, index)` for every call of `a` (side 0) or `b`
+// (side 1) outside a longest run common to both in order (by key), found by
+// the greedy shortest-edit search; false when that takes more than
+// kMostEdits edits.
+template <class Call, class F>
+bool Unmatched(const std::vector<Call>& a, const std::vector<Call>& b, F&& unmatched) {
+    // The runs both frames start and end with need no search.
+    size_t head = 0;
+    while (head < a.size() && head < b.size() && a[head].key == b[head].key) ++head;
+    size_t tail = 0;
+    while (tail < a.size() - head && tail < b.size() - head &&
+           a[a.size() - 1 - tail].key == b[b.size() - 1 - tail].key)
+        ++tail;
+    const int n = int(a.size() - head - tail);
+    const int m = int(b.size() - head - tail);
+    auto same = [&](int x, int y) { return a[head + size_t(x)].key == b[head + size_t(y)].key; };
+    const int most = std::min(n + m, kMostEdits);
+    // v[k + offset]: the furthest x reached on diagonal k = x - y.
+    const int offset = most + 1;
+    std::vector<int> v(size_t(2 * most + 3), 0);
+    std::vector<std::vector<int>> trace;
+    int edits = -1;
+    for (int d = 0; d <= most && edits < 0; ++d) {
+        trace.push_back(v);
+        for (int k = -d; k <= d; k += 2) {
+            int x = (k == -d || (k != d && v[size_t(k - 1 + offset)] < v[size_t(k + 1 + offset)]))
+                        ? v[size_t(k + 1 + offset)]
+                        : v[size_t(k - 1 + offset)] + 1;
+            int y = x - k;
+            while (x < n && y < m && same(x, y)) ++x, ++y;
+            v[size_t(k + offset)] = x;
+            if (x >= n && y >= m) {
+                edits = d;
+                break;
+            }
+        }
+    }
+    if (edits < 0) return false;
+    // Back from the end: each step of d took one call of `a` away (a
+    // deletion) or one of `b` in (an insertion).
+    int x = n, y = m;
+    for (int d = edits; d > 0; --d) {
+        const std::vector<int>& w = trace[size_t(d)];
+        const int k = x - y;
+        const int prevK =
+            (k == -d || (k != d && w[size_t(k - 1 + offset)] < w[size_t(k + 1 + offset)])) ? k + 1
+                                                                                            : k - 1;
+        const int prevX = w[size_t(prevK + offset)];
+        const int prevY = prevX - prevK;
+        if (prevK == k + 1)
+            unmatched(1, head + size_t(prevY));
+        else
+            unmatched(0, head + size_t(prevX));
+        x = prevX;
+        y = prevY;
+    }
+    return true;
+}
+
+}  // namespace
+
 uint32_t FullMipChain(uint32_t width, uint32_t height) {
     return uint32_t(std::bit_width(std::max(width, height | 1u)));
 }
@@ -53,7 +164,15 @@ void Device::Clear(uint32_t flags, D3DColor color, float z, uint32_t stencil) {
         ThrowGfx(Result::InvalidCall, "Clear: the device has no depth or stencil buffer");
     if (flags & ~ClearFlags::Target) ThrowGfx(Result::InvalidCall, "Clear: unknown flags");
     if (flags == 0) return;
-    if (logging_) return Log({LoggedCall::Kind::Clear, flags, color});
+    if (logging_) {
+        LoggedCall call{LoggedCall::Kind::Clear, flags, color};
+        const uint64_t key = Mix(Mix(0xC1EA4ull ^ flags) ^ color);
+        call.box = {0, 0, int32_t(params_.BackBufferWidth), int32_t(params_.BackBufferHeight)};
+        if (pixelCalls_.empty()) startsWithClear_ = true;
+        // A clear fills every pixel whatever the states.
+        pixelCalls_.push_back({key, call.box});
+        return Log(std::move(call));
+    }
     OnClear(flags, color);
 }
 
@@ -74,6 +193,24 @@ void Device::LogFrame(bool mustShow) {
         Fold(&serial, sizeof(serial));
     }
     Fold(&logStartFvf_, sizeof(logStartFvf_));
+    pixelCalls_.clear();
+    startsWithClear_ = false;
+    stateKey_ = 0;
+    for (uint32_t i = 0; i < RS::Count; ++i) stateKey_ ^= SlotKey(i, states_.render[i]);
+    for (uint32_t st = 0; st < TSS::Stages; ++st) {
+        for (uint32_t t = 0; t < TSS::Count; ++t)
+            stateKey_ ^= SlotKey(StageSlot(st, t), states_.stage[st][t]);
+        stateKey_ ^= SlotKey(kTextureSlots + st, Serial(textures_[st]));
+    }
+    stateKey_ ^= SlotKey(kFvfSlot, fvf_);
+}
+
+void Device::Rekey(uint64_t slot, uint64_t from, uint64_t to) {
+    if (from != to) stateKey_ ^= SlotKey(slot, from) ^ SlotKey(slot, to);
+}
+
+void Device::Mark(LoggedCall& call, uint64_t key) {
+    pixelCalls_.push_back({Mix(key ^ stateKey_), call.box});
 }
 
 void Device::Fold(const void* bytes, size_t size) {
@@ -99,16 +236,17 @@ void Device::Log(LoggedCall call) {
     log_.push_back(std::move(call));
 }
 
-void Device::SendLog() {
+void Device::SendLog(const PixelRect* area) {
     // Back to the frame's start, then every call again, this time to the
     // device itself.
     states_ = logStart_;
     textures_ = logStartTextures_;
     fvf_ = logStartFvf_;
     OnStatesRestored();
+    // Replayed calls check and keep their states as logged ones did.
     std::vector<LoggedCall> log;
     log.swap(log_);
-    for (LoggedCall& call : log) {
+    for (const LoggedCall& call : log) {
         switch (call.kind) {
             case LoggedCall::Kind::Clear: Clear(call.a, call.b, 1.0f, 0); break;
             case LoggedCall::Kind::Begin: BeginScene(); break;
@@ -116,16 +254,49 @@ void Device::SendLog() {
             case LoggedCall::Kind::Shader: SetVertexShader(call.a); break;
             case LoggedCall::Kind::Render: SetRenderState(call.a, call.b); break;
             case LoggedCall::Kind::Stage: SetTextureStageState(call.a, call.b, call.c); break;
-            case LoggedCall::Kind::Texture: SetTexture(call.a, std::move(call.texture)); break;
+            case LoggedCall::Kind::Texture: SetTexture(call.a, call.texture); break;
             case LoggedCall::Kind::Draw:
+                // A draw wholly outside the area changes nothing drawn.
+                if (area != nullptr && !Meets(call.box, *area)) break;
                 DrawPrimitiveUP(call.type, call.b, logVertices_.data() + call.first,
                                 sizeof(TLVertex));
                 break;
         }
     }
-    log.clear();
     log_.swap(log);
-    logVertices_.clear();
+}
+
+std::vector<PixelRect> Device::ChangedAreas() const {
+    // Outside the calls one frame lacks, both draw the same calls in the
+    // same order from the same clear, so the same pixels.
+    if (!sentAny_ || !startsWithClear_) return {};
+    auto size = [](const PixelRect& r) { return int64_t(r.Right - r.Left) * (r.Bottom - r.Top); };
+    std::vector<PixelRect> areas;
+    const bool found = Unmatched(sentPixelCalls_, pixelCalls_, [&](int side, size_t i) {
+        const PixelRect& box = (side == 0 ? sentPixelCalls_ : pixelCalls_)[i].box;
+        if (box.Right <= box.Left || box.Bottom <= box.Top) return;
+        // Changes near each other share an area; far apart ones (a lamp at
+        // the top, another at the bottom) keep their own.
+        for (PixelRect& area : areas) {
+            const PixelRect both = Unite(area, box);
+            if (size(both) <= size(area) + size(box) + kAreaSlack) {
+                area = both;
+                return;
+            }
+        }
+        areas.push_back(box);
+    });
+    if (!found || areas.empty()) return {};
+    if (areas.size() > kMostAreas) {
+        PixelRect all{};
+        for (const PixelRect& area : areas) all = Unite(all, area);
+        areas.assign(1, all);
+    }
+    // Areas covering most of the buffer save little.
+    int64_t total = 0;
+    for (const PixelRect& area : areas) total += size(area);
+    if (total * 4 > int64_t(params_.BackBufferWidth) * params_.BackBufferHeight * 3) return {};
+    return areas;
 }
 
 void Device::BeginScene() {
@@ -155,20 +326,43 @@ void Device::Present() {
         }
         // A frame left inside a scene is not sent: its scene would stay open.
         const bool open = inScene_;
+        lastAreas_.clear();
+        if (!open && !mustShow_ && !PresentNeeded()) lastAreas_ = ChangedAreas();
         inScene_ = false;
-        SendLog();
+        bool whole = true;
+        if (!lastAreas_.empty() && DrawOnlyArea(lastAreas_.front())) {
+            // Each area is drawn from the frame's start with the calls that
+            // meet it.
+            whole = false;
+            for (size_t i = 0; i < lastAreas_.size(); ++i) {
+                if (i > 0) DrawOnlyArea(lastAreas_[i]);
+                SendLog(&lastAreas_[i]);
+            }
+        }
+        if (whole) {
+            lastAreas_.clear();
+            SendLog(nullptr);
+        }
+        log_.clear();
+        logVertices_.clear();
         inScene_ = open;
         sentDigest_ = digest_;
         sentAny_ = !open;
-    } else {
-        // A frame drawn without the log leaves a picture no digest describes.
-        sentAny_ = false;
+        sentPixelCalls_.swap(pixelCalls_);
+        pixelCalls_.clear();
+        OnPresent();
+        FrameSent();
+        return;
     }
+    // A frame drawn without the log leaves a picture no digest describes.
+    sentAny_ = false;
+    lastAreas_.clear();
     OnPresent();
 }
 
 void Device::SetVertexShader(uint32_t fvf) {
     if (fvf != FVF::TLVertex) ThrowGfx(Result::InvalidCall, "only the TLVertex format is offered");
+    if (logging_) Rekey(kFvfSlot, fvf_, fvf);
     fvf_ = fvf;
     if (logging_) return Log({LoggedCall::Kind::Shader, fvf});
     OnVertexShader(fvf);
@@ -177,6 +371,7 @@ void Device::SetVertexShader(uint32_t fvf) {
 void Device::SetRenderState(uint32_t state, uint32_t value) {
     if (state >= RS::Count) ThrowGfx(Result::InvalidCall, "render state out of range");
     bool changed = states_.render[state] != value;
+    if (logging_) Rekey(state, states_.render[state], value);
     states_.render[state] = value;
     if (logging_) return Log({LoggedCall::Kind::Render, state, value});
     OnRenderState(state, value, changed);
@@ -186,6 +381,7 @@ void Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value)
     if (stage >= TSS::Stages || type >= TSS::Count)
         ThrowGfx(Result::InvalidCall, "texture stage state out of range");
     bool changed = states_.stage[stage][type] != value;
+    if (logging_) Rekey(StageSlot(stage, type), states_.stage[stage][type], value);
     states_.stage[stage][type] = value;
     if (logging_) return Log({LoggedCall::Kind::Stage, stage, type, value});
     OnTextureStageState(stage, type, value, changed);
@@ -196,6 +392,7 @@ void Device::SetTexture(uint32_t stage, TexturePtr texture) {
     if (texture && texture->Owner() != this)
         ThrowGfx(Result::InvalidCall, "texture belongs to another device");
     bool changed = textures_[stage] != texture;
+    if (logging_) Rekey(kTextureSlots + stage, Serial(textures_[stage]), Serial(texture));
     textures_[stage] = texture;
     if (logging_) return Log({LoggedCall::Kind::Texture, stage, 0, 0, std::move(texture)});
     OnTexture(stage, changed);
@@ -218,6 +415,30 @@ void Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const 
         LoggedCall call{LoggedCall::Kind::Draw, 0, primitiveCount};
         call.type = type;
         call.first = first;
+        // Its pixels lie within its vertices' bounds, widened for lines,
+        // edge smoothing and multisampling.
+        float left = vertices[0].x, right = left, top = vertices[0].y, bottom = top;
+        for (size_t i = 1; i < count; ++i) {
+            left = std::min(left, vertices[i].x);
+            right = std::max(right, vertices[i].x);
+            top = std::min(top, vertices[i].y);
+            bottom = std::max(bottom, vertices[i].y);
+        }
+        const int32_t w = int32_t(params_.BackBufferWidth), h = int32_t(params_.BackBufferHeight);
+        auto edge = [](float v, float margin, int32_t hi) {
+            return int32_t(std::clamp(std::floor(v + margin), 0.0f, float(hi)));
+        };
+        if (std::isfinite(left) && std::isfinite(right) && std::isfinite(top) &&
+            std::isfinite(bottom))
+            call.box = {edge(left, -2.0f, w), edge(top, -2.0f, h), edge(right, 3.0f, w),
+                        edge(bottom, 3.0f, h)};
+        else
+            call.box = {0, 0, w, h};
+        uint64_t key = Mix(0xD4A3ull ^ (uint64_t(type) << 32) ^ primitiveCount);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(vertices);
+        uint64_t fnv = 14695981039346656037ull;
+        for (size_t i = 0; i < count * sizeof(TLVertex); ++i) fnv = (fnv ^ bytes[i]) * 1099511628211ull;
+        Mark(call, key ^ Mix(fnv));
         return Log(std::move(call));
     }
     OnDraw(type, primitiveCount, vertices);

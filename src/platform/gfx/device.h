@@ -127,6 +127,10 @@ class Device {
     void LogFrame(bool mustShow);
     // True when the last Present found its logged frame a repeat.
     bool LastFrameRepeated() const { return lastRepeated_; }
+    // The back-buffer areas the last sent frame drew again, where it
+    // differed from the frame before (the rest kept that frame's picture);
+    // none when it drew everything.
+    const std::vector<PixelRect>& LastFrameAreas() const { return lastAreas_; }
 
   protected:
     // params carries the back buffer's real size.
@@ -152,6 +156,12 @@ class Device {
     // Whether the window needs a present even for a repeated frame (its
     // size changed, say).
     virtual bool PresentNeeded() const { return false; }
+    // The next frame sent changes only `area` of the back buffer (and the
+    // other areas it is called with before FrameSent), which otherwise holds
+    // the last frame sent: a device that can keep its draws to the area and
+    // its present to the areas says so. The calls that follow draw in it.
+    virtual bool DrawOnlyArea(const PixelRect& area) { return false; }
+    virtual void FrameSent() {}
 
   private:
     // One logged call; `texture` holds a logged texture alive until sent.
@@ -164,10 +174,21 @@ class Device {
         TexturePtr texture;
         PrimitiveType type = PrimitiveType::TriangleStrip;
         size_t first = 0;
+        PixelRect box;  // the pixels a clear or draw may touch
+    };
+    // A call that touches pixels, known by the calls and states that make
+    // its pixels: two frames draw the same picture outside the calls one
+    // of them lacks.
+    struct PixelCall {
+        uint64_t key = 0;
+        PixelRect box;
     };
     void Log(LoggedCall call);
+    void Rekey(uint64_t slot, uint64_t from, uint64_t to);
+    void Mark(LoggedCall& call, uint64_t key);
+    std::vector<PixelRect> ChangedAreas() const;
     void Fold(const void* bytes, size_t size);
-    void SendLog();
+    void SendLog(const PixelRect* area);
 
     TexturePtr CreateTexture(std::span<const uint8_t> bytes, const std::string& source,
                              uint32_t width, uint32_t height, uint32_t mipLevels, uint32_t format,
@@ -191,6 +212,13 @@ class Device {
     uint64_t sentDigest_ = 0;
     bool sentAny_ = false;
     uint64_t nextTextureSerial_ = 0;
+    // The states in force while logging, folded into one number that any
+    // state change alters and its undoing restores.
+    uint64_t stateKey_ = 0;
+    std::vector<PixelCall> pixelCalls_;
+    std::vector<PixelCall> sentPixelCalls_;
+    bool startsWithClear_ = false;
+    std::vector<PixelRect> lastAreas_;
 };
 
 // The root object: adapters, their capabilities, and device creation.

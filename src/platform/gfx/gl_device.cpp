@@ -671,6 +671,27 @@ void GlDevice::SetDrawArea(std::optional<PixelRect> area) {
     glReady_ = false;
 }
 
+bool GlDevice::DrawOnlyArea(const PixelRect& area) {
+    // An area the caller confined drawing to stays as it is.
+    if (drawArea_ && !areaFrame_) return false;
+    SetDrawArea(area);
+    if (areaFrame_ && presentOnly_) {
+        PixelRect& all = *presentOnly_;
+        all = {std::min(all.Left, area.Left), std::min(all.Top, area.Top),
+               std::max(all.Right, area.Right), std::max(all.Bottom, area.Bottom)};
+    } else {
+        presentOnly_ = area;
+    }
+    areaFrame_ = true;
+    return true;
+}
+
+void GlDevice::FrameSent() {
+    if (!areaFrame_) return;
+    areaFrame_ = false;
+    SetDrawArea(std::nullopt);
+}
+
 void GlDevice::OnEndScene() {
     Flush();
 }
@@ -689,6 +710,8 @@ uint32_t GlDevice::ResolvedFramebuffer() {
 constexpr int kOverlayBorderRows = 2;
 
 void GlDevice::OnPresent() {
+    // A frame drawn in several areas resolves and shows them all.
+    if (areaFrame_ && presentOnly_) SetDrawArea(*presentOnly_);
     Flush();
     PrepareGl();
     if (gl_->ownsWindow) {

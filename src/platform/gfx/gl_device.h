@@ -88,6 +88,8 @@ class GlDevice final : public Device {
     void OnPresent() override;
     void OnStatesRestored() override;
     bool PresentNeeded() const override;
+    bool DrawOnlyArea(const PixelRect& area) override;
+    void FrameSent() override;
     void OnRenderState(uint32_t state, uint32_t value, bool changed) override;
     void OnTextureStageState(uint32_t stage, uint32_t type, uint32_t value, bool changed) override;
     void OnTexture(uint32_t stage, bool changed) override;
@@ -123,6 +125,7 @@ class GlDevice final : public Device {
     std::function<void()> presentHook_;
     int presentTop_ = 0;
     std::optional<PixelRect> drawArea_;
+    bool areaFrame_ = false;  // drawArea_ is the area of a logged frame
     std::function<float()> overlayBottom_;
     std::optional<PixelRect> presentOnly_;
     // The overlay's reach at the last present; none before the first.

@@ -62,6 +62,9 @@ class RecordingDevice final : public Device {
     const std::vector<const RecordedTexture*>& CreatedTextures() const { return created_; }
     void ClearLog();
     uint32_t PresentCount() const { return presents_; }
+    // Whether a logged frame that changes only an area sends only the draws
+    // that meet it (as a device that keeps its back buffer does).
+    bool drawsAreas = false;
 
     // The back buffer holds the last clear colour, opaque.
     Image ReadBackBuffer() override;
@@ -71,6 +74,7 @@ class RecordingDevice final : public Device {
     void OnBeginScene() override;
     void OnEndScene() override;
     void OnPresent() override;
+    bool DrawOnlyArea(const PixelRect&) override { return drawsAreas; }
     void OnVertexShader(uint32_t fvf) override;
     void OnRenderState(uint32_t state, uint32_t value, bool changed) override;
     void OnTextureStageState(uint32_t stage, uint32_t type, uint32_t value, bool changed) override;
