@@ -143,7 +143,7 @@ void OnlineClient::Dispatch(std::span<const uint8_t> message) {
         try {
             decoded = DecodeServerMessage(message);
         } catch (const ProtocolError&) {
-            if (!IsMiniGameMessage(message[0])) throw;
+            if (message.empty() || !IsMiniGameMessage(message[0])) throw;
             // A mini-game goes on with what its message holds; each field
             // it lacks is logged under the handler's name.
             const std::string_view procedure = MiniGameProcedure(message[0]);

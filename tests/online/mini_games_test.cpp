@@ -167,6 +167,9 @@ TEST_F(MiniGamesTest, AShortMessageGoesOnWithWhatItHoldsAndLogsEachMissingField)
     EXPECT_EQ(G().RaffleWon, 0);
     EXPECT_EQ(G().SpinJackpotFlag, 0);
     EXPECT_EQ(pauses.back(), kSpinScreen);
+    // A message with no id at all is no mini-game's: it ends the session.
+    client_.Dispatch({});
+    EXPECT_TRUE(client_.ConnectionLost());
 }
 
 TEST_F(MiniGamesTest, ARaffleShowsItsTicketsThenTheDrawAndEnds) {
