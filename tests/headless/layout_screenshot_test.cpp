@@ -19,6 +19,11 @@
 #include "platform/gfx/image.h"
 #include "platform/message_box.h"
 
+// Once the GL driver's threads have run, the leak checker's thread-stopping
+// tracer crashes at this program's exit; the panel's leaks are looked for by
+// the other GL tests.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 namespace orvex::tools::test {
 namespace {
 

@@ -443,6 +443,13 @@ long CpuTicks(pid_t pid) {
 // limit, says when max_clients cannot fit in it, waits at the limit for a
 // descriptor to come free instead of spinning, and then serves again.
 TEST(OpenFiles, TheServerTakesTheHardLimitWarnsAndWaitsAtItWithoutSpinning) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+    // The sanitizer's runtime holds descriptors of its own and slows every
+    // sign-in past the waits this count of descriptors is measured with.
+    GTEST_SKIP() << "not measured under the address sanitizer";
+#endif
+#endif
     const fs::path folder =
         fs::temp_directory_path() / ("orvex-files-" + std::to_string(getpid()));
     fs::remove_all(folder);
