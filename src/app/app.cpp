@@ -156,6 +156,12 @@ App::App(platform::Environment env)
                 const auto pick = static_cast<int32_t>(random_.Rnd() * 12.0f);
                 sound_->Output.PlayExtraSample(11 + std::min(pick, 11), sound_->Output.ExtraVol(),
                                                0.5f);
+            },
+            [this] { return coins_.CoinRejectFlag(); },
+            [this] {
+                // One of the first ten coin-rejected sounds, at random.
+                const auto pick = static_cast<int32_t>(random_.Rnd() * 10.0f);
+                sound_->Output.PlayExtraSample(std::min(pick, 9), sound_->Output.ExtraVol(), 0.5f);
             }},
         [this](std::function<void()> command) { Defer(std::move(command)); });
     scorpWindows_ = std::make_unique<views::ScorpWindowsView>(
@@ -185,6 +191,7 @@ App::App(platform::Environment env)
     session_ = std::make_unique<GameSession>(
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
         GameSound{&sound_->Output, [this] { LoadSoundROMs(); }, sound_.get(), &onlineMoney_});
+    coins_.SetCarriedReject(&session_->States().Carry.CoinReject);
     designer_ = std::make_unique<designer_views::DesignerViews>(
         emu_, boxes_,
         [this](int32_t set) -> std::string& {
@@ -988,8 +995,7 @@ std::optional<App::ChatLook> App::ShownChatLook() const {
     if (!renderer_) return std::nullopt;
     const shell::ShellState& state = shell_->State;
     const render::ChatOverlay& chat = renderer_->Chat;
-    if (state.OfflineMode != 0 || chat.ShowChat == 0 || chat.ClassicChat != 0)
-        return std::nullopt;
+    if (state.OfflineMode != 0 || chat.ShowChat == 0 || chat.ClassicChat != 0) return std::nullopt;
     ChatLook look;
     look.lines = chat.ChatLines;
     look.typed = chat.ChatTypedLine;
@@ -1150,7 +1156,8 @@ void App::Turn() {
 int App::Run(const std::string& commandLine, const std::string& notice) {
     shell::Shell& s = *shell_;
     if (!notice.empty())
-        boxes_.Show(notice, platform::MsgBoxButtons::OK, "Orvex", platform::MsgBoxIcon::Exclamation);
+        boxes_.Show(notice, platform::MsgBoxButtons::OK, "Orvex",
+                    platform::MsgBoxIcon::Exclamation);
     try {
         s.Launch.Form_Load(commandLine);
     } catch (const std::exception& e) {

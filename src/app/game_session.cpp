@@ -73,6 +73,12 @@ input::CoinWiring BoardCoinInput::Wiring() const {
     return entry != nullptr ? entry->Facts->Coins : input::CoinWiring{};
 }
 
+bool BoardCoinInput::CoinRejectFlag() const {
+    const boards::Board* board = emu_.BoardFor(emu_.CurrentTech);
+    return (board != nullptr && board->CoinRejected()) ||
+           (carriedReject_ != nullptr && *carriedReject_ != 0);
+}
+
 bool BoardCoinInput::CoinInProgress() const {
     const boards::Board* board = emu_.BoardFor(emu_.CurrentTech);
     return board != nullptr && board->CoinBusy();

@@ -80,7 +80,9 @@ class BoardCoinInput final : public input::CoinInput {
     explicit BoardCoinInput(emulator::Emulator& emu) : emu_(emu) {}
     // The extra sounds the coins play; none until set.
     void SetSamples(chips::SamplePlayback* samples) { samples_ = samples; }
-    bool CoinRejectFlag() const override { return false; }
+    // The reject flag a saved state carries for the boards that keep none.
+    void SetCarriedReject(const int32_t* flag) { carriedReject_ = flag; }
+    bool CoinRejectFlag() const override;
     input::CoinWiring Wiring() const override;
     bool CoinInProgress() const override;
     void SetCoinInProgress() override {}
@@ -93,6 +95,7 @@ class BoardCoinInput final : public input::CoinInput {
   private:
     emulator::Emulator& emu_;
     chips::SamplePlayback* samples_ = nullptr;
+    const int32_t* carriedReject_ = nullptr;
 };
 
 // The sound side as a game uses it: the extra sounds, the sound ROM step of

@@ -106,6 +106,9 @@ class Board {
     virtual void DropCoin(const input::CoinSignal& signal) { (void)signal; }
     // True while a coin the player dropped is still passing the mechanism.
     virtual bool CoinBusy() const { return false; }
+    // True while the board's own coin-reject flag refuses coins; the boards
+    // that keep none leave it to the flag a saved state carries.
+    virtual bool CoinRejected() const { return false; }
     // Whether the board's loop serves State > Save; a board that does not
     // keeps the item greyed.
     virtual bool SavesState() const { return true; }

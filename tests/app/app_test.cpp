@@ -845,6 +845,32 @@ TEST(BoardCoins, ACoinReachesTheRunningBoard) {
     }
 }
 
+// The coin-reject flag a saved state restores refuses the panel's coins on
+// every board: the Scorpion boards keep it in their loop (their program
+// clears it), the others as a word the state carries.
+TEST(BoardCoins, ARestoredRejectFlagRefusesThePanelsCoinsOnEveryBoard) {
+    for (const emulator::BoardEntry& entry : emulator::BoardEntries()) {
+        SCOPED_TRACE(static_cast<int>(entry.Tech));
+        platform::RecordingMessageBoxes boxes;
+        emulator::Emulator emu{boxes};
+        emu.CurrentTech = entry.Tech;
+        int32_t carried = 0;
+        app::BoardCoinInput coins{emu};
+        coins.SetCarriedReject(&carried);
+        EXPECT_FALSE(coins.CoinRejectFlag());
+        carried = 1;
+        EXPECT_TRUE(coins.CoinRejectFlag());
+        carried = 0;
+        if (entry.Tech == core::TechType::Scorpion2 || entry.Tech == core::TechType::Scorpion1) {
+            int32_t& inhibit = entry.Tech == core::TechType::Scorpion2
+                                   ? Scorp2KitOf(emu).Board().Loop().CoinInhibit
+                                   : Scorp1KitOf(emu).Board().Loop().CoinInhibit;
+            inhibit = 7;
+            EXPECT_TRUE(coins.CoinRejectFlag());
+        }
+    }
+}
+
 // A panel coin is held for the configuration window's "Coin Delay", as the
 // switch window's coins are: the line is up one cycle before the box's count
 // and down at it. A box without a positive number leaves the board's own

@@ -270,8 +270,13 @@ void SixEightWindowsView::Later(Command command) {
         command();
 }
 
-void SixEightWindowsView::CoinPressed() {
+bool SixEightWindowsView::CoinPressed() {
+    if (hooks_.coinRejected && hooks_.coinRejected()) {
+        if (hooks_.rejectSound) hooks_.rejectSound();
+        return false;
+    }
     if (hooks_.coinSound) hooks_.coinSound();
+    return true;
 }
 
 void SixEightWindowsView::Draw() {
@@ -461,8 +466,8 @@ void SixEightWindowsView::DrawMPU3IO() {
             !(hooks_.challengeActive && hooks_.challengeActive())) {
             const int32_t bit = mpu3sys83::MPU3IOModel::kCoinBits[c];
             const int32_t delay = MPU3KitOf(emu_).Config().CoinDelay();
-            CoinPressed();
-            Later([this, bit, delay] { MPU3KitOf(emu_).Board().PressCoinBit(bit, delay); });
+            if (CoinPressed())
+                Later([this, bit, delay] { MPU3KitOf(emu_).Board().PressCoinBit(bit, delay); });
         }
     }
     ImGui::TextDisabled(
@@ -495,8 +500,8 @@ void SixEightWindowsView::DrawSYS83IO() {
             !(hooks_.challengeActive && hooks_.challengeActive())) {
             const int32_t sw = mpu3sys83::SYS83IOModel::kCoinSwitches[c];
             const int32_t delay = SYS83KitOf(emu_).Config().CoinDelay();
-            CoinPressed();
-            Later([this, sw, delay] { SYS83KitOf(emu_).Board().PressCoinSwitch(sw, delay); });
+            if (CoinPressed())
+                Later([this, sw, delay] { SYS83KitOf(emu_).Board().PressCoinSwitch(sw, delay); });
         }
     }
     Frame("Tube Sensors");

@@ -35,6 +35,10 @@ class SixEightWindowsView {
         std::function<bool()> challengeActive;
         // A coin-taken sound for a coin button.
         std::function<void()> coinSound;
+        // While it answers true a coin button only plays a coin-rejected
+        // sound.
+        std::function<bool()> coinRejected;
+        std::function<void()> rejectSound;
     };
 
     SixEightWindowsView(emulator::Emulator& emu, Hooks hooks, std::function<void(Command)> defer);
@@ -68,7 +72,8 @@ class SixEightWindowsView {
     static Which Parse(std::string_view window);
     bool& ShownFlag(Which which);
     void Later(Command command);
-    void CoinPressed();
+    // Plays the button's sound; false when the coin is refused.
+    bool CoinPressed();
     void DrawHW(mpu3sys83::Board6800 kind);
     void DrawMPU3Config();
     void DrawMPU3IO();

@@ -254,6 +254,7 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     }
     std::string DisplayText() const override { return AlphaText(); }
     bool CoinBusy() const override { return loop_.CoinBusy != 0; }
+    bool CoinRejected() const override { return loop_.CoinInhibit != 0; }
     std::vector<boards::NamedValue> Registers() const override { return ScorpRegisters(Regs()); }
     boards::CycleCount Cycles() const override {
         return {Regs().TotalCycles, cpu6809::kTotalCyclesWrap};
