@@ -1,5 +1,6 @@
 #include "render/panel/texture_loader.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -13,6 +14,7 @@
 
 #include "core/common/paths.h"
 #include "core/common/status_log.h"
+#include "platform/gfx/decode_stop.h"
 #include "platform/gfx/image.h"
 
 namespace orvex::render {
@@ -91,9 +93,11 @@ class PictureDecoder {
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
 
+    // A picture decoding then is given up where it is.
     void Stop() {
         std::lock_guard lock(mutex_);
         stop_ = true;
+        stopDecoding_ = true;
         room_.notify_all();
     }
     // The next picture; nothing when none is left, or, given a wait, when
@@ -123,6 +127,7 @@ class PictureDecoder {
 
   private:
     void Work() {
+        const platform::gfx::DecodeStopScope stoppable(stopDecoding_);
         for (const fs::path& file : files_) {
             {
                 std::unique_lock lock(mutex_);
@@ -135,6 +140,7 @@ class PictureDecoder {
             } catch (...) {
                 next.error = std::current_exception();
             }
+            if (stopDecoding_) break;
             decodedBytes_ += PixelBytes(next.image);
             const bool past = decodedBytes_ > kMaxLayoutPictureBytes;
             if (past) {
@@ -161,6 +167,7 @@ class PictureDecoder {
     std::deque<Decoded> decoded_;
     uint64_t waitingBytes_ = 0;
     bool stop_ = false;
+    std::atomic<bool> stopDecoding_ = false;
     bool finished_ = false;
     std::thread thread_;  // last: it starts with every member above made
 };
