@@ -322,8 +322,8 @@ class HeldDecoding {
         std::unique_lock lock(mutex_);
         decoded_.push_back(file.filename().string());
         if (file.filename() == held_)
-            heldTooLong_ |= !changed_.wait_for(lock, std::chrono::minutes(1),
-                                               [this] { return letGo_(); });
+            heldTooLong_ |=
+                !changed_.wait_for(lock, std::chrono::minutes(1), [this] { return letGo_(); });
         lock.unlock();
         return DecodePictureTexture(file.string());
     }

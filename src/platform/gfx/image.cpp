@@ -117,8 +117,7 @@ struct StoppableReader {
     size_t at = 0;
 };
 
-unsigned DLL_CALLCONV ReadStoppable(void* buffer, unsigned size, unsigned count,
-                                    fi_handle handle) {
+unsigned DLL_CALLCONV ReadStoppable(void* buffer, unsigned size, unsigned count, fi_handle handle) {
     auto* reader = static_cast<StoppableReader*>(handle);
     if (size == 0 || DecodeStopped()) return 0;
     const size_t items = std::min<size_t>(count, (reader->bytes.size() - reader->at) / size);
