@@ -96,8 +96,9 @@ bool App::TurnWhileLoading(int32_t made, int32_t count) {
     mainView_.Draw(context);
     views::DrawLoadingProgress(made, count);
     window_.EndFrame();
+    // The loading picture is redrawn only where the front end moved; the
+    // windows over it are shown every time.
     uiPending_ = true;
-    drawnFrontEnd_.reset();
     DrawPanelFrame();
     return true;
 }

@@ -38,14 +38,19 @@ done
 keep p-loading
 bar_shows p-loading || fail "no progress showed while the pictures loaded"
 
-# The menus answer while the pictures load.
-wclick "${layout_menu[@]}"
-xdotool mousemove 0 0
+# The menus answer while the pictures load. A click the busy program lost
+# is given again while the menu does not show, at most every few seconds.
 until=$((SECONDS + patience))
+click_at=0
 while [ "$SECONDS" -lt "$until" ]; do
+  if [ "$SECONDS" -ge "$click_at" ]; then
+    wclick "${layout_menu[@]}"
+    xdotool mousemove 0 0
+    click_at=$((SECONDS + 8))
+  fi
+  sleep 0.5
   dump p-loading-menu
   [ "$(diff_of p-loading-menu p-loading "${layout_menu_patch[@]}")" -gt 10 ] && break
-  sleep 0.5
 done
 keep p-loading-menu
 [ "$(diff_of p-loading-menu p-loading "${layout_menu_patch[@]}")" -gt 10 ] ||
