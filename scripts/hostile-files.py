@@ -4,6 +4,10 @@ runs the release tools on each, and prints one table row per file: the
 message it gets, the bytes written, the peak memory and the seconds taken.
 
 Usage: scripts/hostile-files.py [BUILD_DIR]   (default build/release)
+       scripts/hostile-files.py --under-budget-pictures FOLDER
+The second form writes into an unpacked layout the pictures of the layout
+just under the picture budget (tests/play/play_pictures.sh loads it in the
+program; the table's last picture row runs that play).
 
 Everything is made in a temporary folder at run time and removed after.
 The picture row needs a display (run it under scripts/with-display.sh).
@@ -19,7 +23,7 @@ import time
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/release"))
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) == 2 else os.path.join(ROOT, "build/release"))
 PACK = os.path.join(BUILD, "tools/pack/orvex-pack")
 HEADLESS = os.path.join(BUILD, "tools/headless/orvex-headless")
 DEMO = os.path.join(BUILD, "demo")
@@ -89,6 +93,18 @@ def transparent_png(side):
             + chunk(b"IDAT", body) + chunk(b"IEND", b""))
 
 
+# 496 MiB decoded, against the 512 MiB a layout's pictures may take.
+UNDER_BUDGET_SIDES = {"0BackOff.png": 8192, "SideArt.png": 4096, "0BackOn0.png": 4096,
+                      "0BackOn1.png": 4096, "Reel1.png": 2048, "Reel2.png": 2048,
+                      "Reel3.png": 2048}
+
+
+def under_budget_pictures(folder):
+    for name, side in UNDER_BUDGET_SIDES.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(transparent_png(side))
+
+
 def folder_bytes(path):
     if not os.path.exists(path):
         return 0
@@ -103,13 +119,15 @@ def folder_bytes(path):
     return total
 
 
-def timed(args, cwd=None):
-    """Runs args under /usr/bin/time -v; returns (exit, stderr, peak KiB, seconds)."""
+def timed(args, cwd=None, env=None, limit=LIMIT_SECONDS):
+    """Runs args under /usr/bin/time -v; returns (exit, stderr and stdout
+    lines, peak KiB, seconds)."""
     start = time.monotonic()
     try:
-        done = subprocess.run(["/usr/bin/time", "-v"] + args, cwd=cwd, capture_output=True,
-                              text=True, errors="replace", timeout=LIMIT_SECONDS)
-        code, err = done.returncode, done.stderr
+        done = subprocess.run(["/usr/bin/time", "-v"] + args, cwd=cwd, env=env,
+                              capture_output=True, text=True, errors="replace",
+                              timeout=limit)
+        code, err = done.returncode, done.stderr + done.stdout
     except subprocess.TimeoutExpired as e:
         code, err = "timeout", (e.stderr or b"").decode(errors="replace")
     seconds = time.monotonic() - start
@@ -183,6 +201,35 @@ def picture_row(work, home):
         first_message(lines, "pictures need"), folder_bytes(shot), peak, seconds)
 
 
+def under_budget_rows(work, home):
+    """The layout just under the budget: loaded whole by the headless run,
+    and in the program, whose window goes on while it loads (the play)."""
+    unpacked = os.path.join(work, "under")
+    subprocess.run([PACK, "unpack", os.path.join(DEMO, "Orvex Demo.oxd"), unpacked],
+                   check=True, capture_output=True)
+    under_budget_pictures(unpacked)
+    package = os.path.join(work, "Under.oxd")
+    subprocess.run([PACK, "pack", unpacked, package], check=True, capture_output=True)
+    shot = os.path.join(work, "under.png")
+    code, lines, peak, seconds = timed([HEADLESS, "--layout", package, "--home", home,
+                                        "--frames", "1", "--screenshot", shot])
+    name = "Under.oxd (%d pictures, 496 MiB decoded)" % len(UNDER_BUDGET_SIDES)
+    row(name + " (headless --screenshot)", os.path.getsize(package), code,
+        first_message(lines, "LoadTexturesFromFiles", "pictures"), folder_bytes(shot), peak,
+        seconds)
+    orvex = os.path.join(BUILD, "src/app/orvex")
+    if not os.access(orvex, os.X_OK):
+        return
+    artefacts = os.path.join(work, "play-artefacts")
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    code, lines, peak, seconds = timed(["bash", os.path.join(ROOT, "tests/play/play_pictures.sh"),
+                                        orvex, artefacts, BUILD], env=env, limit=1800)
+    row(name + " in the program (play_pictures: progress shown, menu opened during the load, "
+        "then SIGTERM)", os.path.getsize(package), code,
+        first_message(lines, "SIGTERM", "pictures:"), "-", peak, seconds)
+
+
 def sound_start_row(work, home):
     """The start-up unpack of Components/Sound.spf, through the headless run's
     sound, which unpacks the pack as the program's start does."""
@@ -248,6 +295,9 @@ def pack_rows(work):
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--under-budget-pictures":
+        under_budget_pictures(sys.argv[2])
+        return
     for tool in (PACK, HEADLESS):
         if not os.access(tool, os.X_OK):
             sys.exit("missing " + tool + "; build the release preset first")
@@ -261,6 +311,7 @@ def main():
         sound_start_row(work, home)
         component_program_row(work, home)
         picture_row(work, home)
+        under_budget_rows(work, home)
         pack_rows(work)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "app/online_wiring.h"
 #include "app/pack_check.h"
@@ -1065,6 +1066,7 @@ void App::Turn() {
         }
         RoutePanelEvent(event);
     });
+    if (std::exchange(closedWhileLoading_, false)) open = false;
     if (!open) {
         // Closing the launcher is its "Cancel"; closing the main window runs
         // its unload, which may keep it open. SIGTERM and SIGINT close it

@@ -162,6 +162,10 @@ class App {
     void WireTakeOver();
     // While a layout loads, its intro art on the front end (online_wiring.cpp).
     void WireLoadingPicture();
+    // A turn of the window while a layout's pictures load: its input, the
+    // menus and the loading picture with the pictures made of how many.
+    // False once the window is closed or the program asked to end.
+    bool TurnWhileLoading(int32_t made, int32_t count);
     // The game load's sound ROM step: the layout's names, then the tool's load command.
     void LoadSoundROMs();
     void DrawSoundWindows(views::ViewContext& context);
@@ -299,6 +303,9 @@ class App {
     uint64_t shownUiDigest_ = 0;
     platform::Clock::TimePoint lastShownFrame_{};
     bool uiPending_ = true;
+    // The window was closed during a load, whose turns took the event.
+    bool closedWhileLoading_ = false;
+    platform::Clock::TimePoint lastLoadingFrame_{};
     std::optional<shell::FrontEndState> drawnFrontEnd_;
     std::optional<ChatLook> drawnChat_;
     // Long enough for a machine's program to scan its switches a few times.

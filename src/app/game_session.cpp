@@ -106,6 +106,7 @@ class GameSession::LoadHooks final : public layoutfiles::LayoutLoadHooks {
         sources.lamps = &s.emu_.Layout.Lamps;
         for (size_t r = 0; r < sources.reelSymbols.size(); ++r)
             sources.reelSymbols[r] = s.data_.BandGeometry[r].NumSymbols;
+        sources.between = s.turnWhileLoading;
         render::LoadTexturesFromFiles(*s.textures_, s.pack_, sources, s.emu_.Errors);
     }
     void SetMainCaption(std::string_view caption) override {

@@ -181,6 +181,9 @@ class GameSession {
     std::function<void(int32_t)> createMaps;
     // Once a package is extracted: the loading picture from its intro art.
     std::function<void()> loadIntroArt;
+    // A turn of the window between the layout's pictures; false stops the
+    // load (see TextureLoadSources::between).
+    std::function<bool(int32_t made, int32_t count)> turnWhileLoading;
 
   private:
     emulator::EmulatorBoards boards_;

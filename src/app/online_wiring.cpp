@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/app.h"
+#include "app/views/main_view.h"
 #include "core/shell/shell.h"
 #include "core/shell/shell_state.h"
 #include "frontend/front_end_screens.h"
@@ -73,6 +74,33 @@ void App::WireLoadingPicture() {
         drawnFrontEnd_.reset();
         DrawPanelFrame();
     };
+    session_->turnWhileLoading = [this](int32_t made, int32_t count) {
+        return TurnWhileLoading(made, count);
+    };
+}
+
+bool App::TurnWhileLoading(int32_t made, int32_t count) {
+    // The menus hear the input; the panel hears none until the layout runs,
+    // and what the menus ask is done once it does.
+    if (!window_.PumpEvents()) {
+        closedWhileLoading_ = true;
+        return false;
+    }
+    shell::Shell& s = *shell_;
+    const auto now = clock_.Now();
+    if (!s.Main.Visible || now - lastLoadingFrame_ < displayPeriod_) return true;
+    lastLoadingFrame_ = now;
+    window_.NewFrame();
+    views::ViewContext context{
+        s, [this](std::function<void()> command) { Defer(std::move(command)); }};
+    mainView_.Draw(context);
+    views::DrawLoadingProgress(made, count);
+    window_.EndFrame();
+    // The loading picture is redrawn only where the front end moved; the
+    // windows over it are shown every time.
+    uiPending_ = true;
+    DrawPanelFrame();
+    return true;
 }
 
 }  // namespace orvex::app

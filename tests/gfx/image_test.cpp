@@ -3,10 +3,12 @@
 #include <FreeImage.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 
 #include "gfx/picture_files.h"
+#include "platform/gfx/decode_stop.h"
 #include "platform/gfx/gfx_error.h"
 #include "platform/gfx/image.h"
 
@@ -118,6 +120,27 @@ TEST(TexturePicture, AWholeIconDecodes) {
     const Image decoded = DecodePicture(icon);
     EXPECT_EQ(decoded.width, 16u);
     EXPECT_EQ(decoded.height, 16u);
+}
+
+// A decoding thread's stop: with the flag clear a picture decodes as it
+// does without one (read through the stoppable stream); set, it is refused
+// as stopped, and once the scope ends the thread decodes again.
+TEST(TexturePicture, ADecodeStopScopeDecodesUntilItsFlagIsSet) {
+    const std::vector<uint8_t> png = test::PngBytes(kPicture);
+    std::atomic<bool> stop = false;
+    {
+        const DecodeStopScope scope(stop);
+        EXPECT_EQ(DecodePicture(png).pixels, kPicture.pixels);
+        stop = true;
+        try {
+            DecodePicture(png);
+            ADD_FAILURE() << "a stopped decode went on";
+        } catch (const GfxError& e) {
+            EXPECT_EQ(e.Number(), Result::InvalidData);
+            EXPECT_NE(std::string(e.what()).find("stopped"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(DecodePicture(png).pixels, kPicture.pixels);  // the scope is gone
 }
 
 }  // namespace

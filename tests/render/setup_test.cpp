@@ -3,7 +3,10 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
 #include "core/common/settings.h"
 #include "core/temp_folder.h"
@@ -308,6 +311,81 @@ TEST_F(TextureLoaderTest, ALayoutPastThePictureBudgetIsRefusedBeforeAnyPictureIs
     LoadTexturesFromFiles(textures, pack, sources, errors);
     for (const std::string& line : errors.Lines())
         EXPECT_THAT(line, ::testing::Not(HasSubstr("need")));
+}
+
+// Decoding that holds a picture until the test lets it go, as a large
+// picture holds a real decode: what the loading thread does meanwhile shows.
+// A hold is let go at the latest after a minute, and says so.
+class HeldDecoding {
+  public:
+    gfx::Image Decode(const fs::path& file) {
+        std::unique_lock lock(mutex_);
+        decoded_.push_back(file.filename().string());
+        if (file.filename() == held_)
+            heldTooLong_ |=
+                !changed_.wait_for(lock, std::chrono::minutes(1), [this] { return letGo_(); });
+        lock.unlock();
+        return DecodePictureTexture(file.string());
+    }
+    // A turn of the loading thread; `go` says whether the load goes on.
+    bool Turn(bool go) {
+        std::lock_guard lock(mutex_);
+        ++turns_;
+        stopped_ |= !go;
+        changed_.notify_all();
+        return go;
+    }
+
+    std::string held_;
+    std::function<bool()> letGo_;
+    int32_t turns_ = 0;
+    bool stopped_ = false;
+    bool heldTooLong_ = false;
+    std::vector<std::string> decoded_;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+TEST_F(TextureLoaderTest, TheLoadingThreadTakesTurnsWhileAPictureDecodesAndAStopEndsTheLoad) {
+    const std::vector<std::string> names = {"3BackOff.png", "3BackOn0.png", "3BackOn1.png",
+                                            "3BackOn2.png", "3BackOn3.png"};
+    for (size_t i = 0; i < names.size(); ++i) WriteFile(instance / names[i], Picture(int32_t(i)));
+    const auto made = [this] {
+        const LayoutTextures& t = textures.Layout;
+        return std::vector<int32_t>{MarkOf(t.BackOffTexture), MarkOf(t.BackOnTextures[0]),
+                                    MarkOf(t.BackOnTextures[1]), MarkOf(t.BackOnTextures[2]),
+                                    MarkOf(t.BackOnTextures[3])};
+    };
+
+    {  // The second picture is let go only once the loading thread has taken turns.
+        HeldDecoding held;
+        held.held_ = names[1];
+        held.letGo_ = [&held] { return held.turns_ >= 5; };
+        sources.decode = [&held](const fs::path& file) { return held.Decode(file); };
+        sources.between = [&held](int32_t, int32_t count) {
+            EXPECT_EQ(count, 5);
+            return held.Turn(true);
+        };
+        EXPECT_TRUE(LoadTexturesFromFiles(textures, pack, sources, errors));
+        EXPECT_FALSE(held.heldTooLong_) << held.turns_ << " turns";
+        EXPECT_EQ(made(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    }
+    {  // A stop after two pictures: the one decoding then is the last decoded.
+        HeldDecoding held;
+        held.held_ = names[2];
+        held.letGo_ = [&held] { return held.stopped_; };
+        sources.decode = [&held](const fs::path& file) { return held.Decode(file); };
+        sources.between = [&held](int32_t picturesMade, int32_t) {
+            return held.Turn(picturesMade < 2);
+        };
+        EXPECT_FALSE(LoadTexturesFromFiles(textures, pack, sources, errors));
+        EXPECT_FALSE(held.heldTooLong_);
+        EXPECT_EQ(made(), (std::vector<int32_t>{0, 1, -1, -1, -1}));
+        EXPECT_EQ(held.decoded_, (std::vector<std::string>{names[0], names[1], names[2]}));
+        EXPECT_TRUE(errors.Lines().empty()) << errors.Lines()[0];
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -276,6 +277,26 @@ void MainView::DrawErrors(ViewContext& context) {
     }
     ImGui::End();
     if (!open) errors_ = false;
+}
+
+void DrawLoadingProgress(int32_t made, int32_t count) {
+    if (count <= 0) return;
+    const ImGuiViewport* screen = ImGui::GetMainViewport();
+    const float width = std::min(360.0f, screen->WorkSize.x - 16.0f);
+    ImGui::SetNextWindowPos(ImVec2(screen->WorkPos.x + screen->WorkSize.x * 0.5f,
+                                   screen->WorkPos.y + screen->WorkSize.y - 8.0f),
+                            ImGuiCond_Always, ImVec2(0.5f, 1.0f));
+    ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
+    constexpr ImGuiWindowFlags kFlags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+    if (ImGui::Begin("##LoadingPictures", nullptr, kFlags)) {
+        const std::string shown = std::to_string(made) + " / " + std::to_string(count);
+        ImGui::TextUnformatted("Loading pictures");
+        ImGui::ProgressBar(static_cast<float>(made) / static_cast<float>(count),
+                           ImVec2(-1.0f, 0.0f), shown.c_str());
+    }
+    ImGui::End();
 }
 
 }  // namespace orvex::app::views

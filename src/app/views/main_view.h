@@ -3,6 +3,7 @@
 // panel: statistics, emulator options, About and the error list.
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "app/views/view_context.h"
@@ -36,5 +37,9 @@ class MainView {
     std::array<char, 16> chatHeight_{};
     std::array<std::array<char, 16>, 3> settingBoxes_{};
 };
+
+// While a layout's pictures load: a bar at the foot of the window with how
+// many of them are made.
+void DrawLoadingProgress(int32_t made, int32_t count);
 
 }  // namespace orvex::app::views

@@ -474,6 +474,13 @@ TexturePtr Device::CreateTexture(std::span<const uint8_t> bytes, const std::stri
     return texture;
 }
 
+TexturePtr Device::CreateTextureFromImage(Image image, const std::string& source) {
+    const uint32_t levels = FullMipChain(image.width, image.height);
+    TexturePtr texture = OnCreateTexture(std::move(image), levels, source);
+    if (texture) texture->serial_ = ++nextTextureSerial_;
+    return texture;
+}
+
 uint32_t Device::GetRenderState(uint32_t state) const {
     if (state >= RS::Count) ThrowGfx(Result::InvalidCall, "render state out of range");
     return states_.render[state];

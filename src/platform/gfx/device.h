@@ -106,6 +106,10 @@ class Device {
                                                uint32_t height, uint32_t mipLevels, uint32_t usage,
                                                uint32_t format, uint32_t pool, uint32_t filter,
                                                uint32_t mipFilter, D3DColor colorKey);
+    // A texture of a picture decoded already (MakeTextureImage), at its own
+    // size with a full mip chain: the decoding may then run on another thread
+    // than the device's.
+    TexturePtr CreateTextureFromImage(Image image, const std::string& source);
 
     // The back buffer as drawn so far (read it before Present: after a
     // discarding present its content is undefined). Alpha reads 255.

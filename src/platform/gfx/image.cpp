@@ -3,12 +3,15 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "platform/gfx/decode_stop.h"
 #include "platform/gfx/gfx_error.h"
 
 namespace orvex::platform::gfx {
@@ -100,7 +103,57 @@ bool IconDirectoryFits(std::span<const uint8_t> b) {
     return true;
 }
 
+// The decoding thread's stop flag, while a DecodeStopScope lives on it.
+thread_local const std::atomic<bool>* decodeStop = nullptr;
+
+bool DecodeStopped() {
+    return decodeStop != nullptr && decodeStop->load(std::memory_order_relaxed);
+}
+
+// The picture's bytes as a stream that ends where the decoding is stopped:
+// the decoder reads as it decodes, so it gives up within a few rows.
+struct StoppableReader {
+    std::span<const uint8_t> bytes;
+    size_t at = 0;
+};
+
+unsigned DLL_CALLCONV ReadStoppable(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    auto* reader = static_cast<StoppableReader*>(handle);
+    if (size == 0 || DecodeStopped()) return 0;
+    const size_t items = std::min<size_t>(count, (reader->bytes.size() - reader->at) / size);
+    std::memcpy(buffer, reader->bytes.data() + reader->at, items * size);
+    reader->at += items * size;
+    return static_cast<unsigned>(items);
+}
+unsigned DLL_CALLCONV WriteNothing(void*, unsigned, unsigned, fi_handle) {
+    return 0;
+}
+int DLL_CALLCONV SeekStoppable(fi_handle handle, long offset, int origin) {
+    auto* reader = static_cast<StoppableReader*>(handle);
+    const long base = origin == SEEK_SET   ? 0
+                      : origin == SEEK_CUR ? static_cast<long>(reader->at)
+                                           : static_cast<long>(reader->bytes.size());
+    const long to = base + offset;
+    if (to < 0 || static_cast<size_t>(to) > reader->bytes.size()) return -1;
+    reader->at = static_cast<size_t>(to);
+    return 0;
+}
+long DLL_CALLCONV TellStoppable(fi_handle handle) {
+    return static_cast<long>(static_cast<StoppableReader*>(handle)->at);
+}
+
+[[noreturn]] void ThrowStopped() {
+    ThrowGfx(Result::InvalidData, "picture decoding stopped");
+}
+
 }  // namespace
+
+DecodeStopScope::DecodeStopScope(const std::atomic<bool>& stop) : outer_(decodeStop) {
+    decodeStop = &stop;
+}
+DecodeStopScope::~DecodeStopScope() {
+    decodeStop = outer_;
+}
 
 Image DecodePicture(std::span<const uint8_t> bytes) {
     if (bytes.empty()) ThrowGfx(Result::InvalidData, "empty picture");
@@ -128,7 +181,15 @@ Image DecodePicture(std::span<const uint8_t> bytes) {
         checkSize(header.get());
         FreeImage_SeekMemory(memory.get(), 0, SEEK_SET);
     }
-    BitmapPtr loaded(FreeImage_LoadFromMemory(format, memory.get(), 0));
+    BitmapPtr loaded;
+    if (decodeStop != nullptr) {
+        FreeImageIO io{ReadStoppable, WriteNothing, SeekStoppable, TellStoppable};
+        StoppableReader reader{bytes};
+        loaded.reset(FreeImage_LoadFromHandle(format, &io, &reader, 0));
+        if (DecodeStopped()) ThrowStopped();
+    } else {
+        loaded.reset(FreeImage_LoadFromMemory(format, memory.get(), 0));
+    }
     if (!loaded) ThrowGfx(Result::InvalidData, "picture cannot be decoded");
     checkSize(loaded.get());
     uint32_t width = FreeImage_GetWidth(loaded.get());
@@ -137,6 +198,7 @@ Image DecodePicture(std::span<const uint8_t> bytes) {
     if (!bits) ThrowGfx(Result::InvalidData, "picture cannot be converted");
     Image image{width, height, std::vector<D3DColor>(size_t(width) * height)};
     for (uint32_t y = 0; y < height; ++y) {
+        if (y % 256 == 0 && DecodeStopped()) ThrowStopped();
         // FreeImage keeps the bottom row first; 32-bit scan lines hold B, G,
         // R, A bytes, which is an ARGB word on a little-endian machine.
         const BYTE* line = FreeImage_GetScanLine(bits.get(), int(height - 1 - y));

@@ -1,6 +1,7 @@
 #include "render/panel/panel_textures.h"
 
 #include "platform/gfx/d3d_types.h"
+#include "platform/gfx/image.h"
 
 namespace orvex::render {
 
@@ -72,6 +73,11 @@ TexturePtr MakePictureTexture(gfx::Device& device, const std::string& path) {
     return device.CreateTextureFromFileEx(
         path, gfx::kD3DXDefault, gfx::kD3DXDefault, gfx::kD3DXDefault, 0, gfx::Format::Unknown,
         gfx::Pool::Managed, gfx::ImageFilter::Point, gfx::ImageFilter::Point, kColourKey);
+}
+
+gfx::Image DecodePictureTexture(const std::string& path) {
+    return gfx::MakeTextureImage(gfx::ReadPictureFile(path), gfx::kD3DXDefault, gfx::kD3DXDefault,
+                                 gfx::ImageFilter::Point, kColourKey);
 }
 
 TexturePtr MakePictureTextureFromMemory(gfx::Device& device, std::span<const uint8_t> picture) {

@@ -87,6 +87,9 @@ class PanelTextures final : public layoutfiles::ComponentTextureSink {
 // chain, the managed pool, point filtering, and opaque black made
 // transparent. Throws GfxError.
 TexturePtr MakePictureTexture(platform::gfx::Device& device, const std::string& path);
+// What MakePictureTexture makes its texture of, decoded apart from the
+// device: device.CreateTextureFromImage of it then makes the same texture.
+platform::gfx::Image DecodePictureTexture(const std::string& path);
 TexturePtr MakePictureTextureFromMemory(platform::gfx::Device& device,
                                         std::span<const uint8_t> picture);
 // A front-end preview of a layout package's picture: always the canvas's

@@ -1,10 +1,20 @@
 #include "render/panel/texture_loader.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/common/paths.h"
 #include "core/common/status_log.h"
+#include "platform/gfx/decode_stop.h"
 #include "platform/gfx/image.h"
 
 namespace orvex::render {
@@ -46,6 +56,122 @@ std::string Mebibytes(uint64_t bytes) {
     return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB";
 }
 
+uint64_t PixelBytes(const platform::gfx::Image& image) {
+    return uint64_t{image.width} * image.height * 4;
+}
+
+// How far the decoding may run ahead of the textures made: enough to keep
+// the loading thread busy with small pictures, little beside the budget.
+constexpr uint64_t kRunAheadBytes = 64u << 20;
+// How long the loading thread waits for a picture before the window's turn.
+constexpr std::chrono::milliseconds kWaitBetweenTurns{10};
+
+using DecodeFile = std::function<platform::gfx::Image(const fs::path&)>;
+
+// Decodes the layout's own pictures in order on a thread of its own and
+// hands each over decoded. It stops between two pictures when asked to, or
+// once the pixels decoded (with `bytesBefore`, the pictures made already)
+// pass the budget: that picture is handed over empty, marked.
+class PictureDecoder {
+  public:
+    struct Decoded {
+        platform::gfx::Image image;
+        std::exception_ptr error;
+        // The pixels decoded in all when the budget was passed, else 0.
+        uint64_t pastBudget = 0;
+    };
+
+    PictureDecoder(std::vector<fs::path> files, DecodeFile decode, uint64_t bytesBefore)
+        : files_(std::move(files)),
+          decode_(std::move(decode)),
+          decodedBytes_(bytesBefore),
+          thread_([this] { Work(); }) {}
+    ~PictureDecoder() {
+        Stop();
+        thread_.join();
+    }
+    PictureDecoder(const PictureDecoder&) = delete;
+    PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+    // A picture decoding then is given up where it is.
+    void Stop() {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        stopDecoding_ = true;
+        room_.notify_all();
+    }
+    // The next picture; nothing when none is left, or, given a wait, when
+    // none was decoded within it.
+    std::optional<Decoded> Take(std::optional<std::chrono::milliseconds> wait) {
+        std::unique_lock lock(mutex_);
+        auto ready = [this] { return !decoded_.empty() || finished_; };
+        if (wait)
+            decoded_ready_.wait_for(lock, *wait, ready);
+        else
+            decoded_ready_.wait(lock, ready);
+        if (decoded_.empty()) return std::nullopt;
+        Decoded next = std::move(decoded_.front());
+        decoded_.pop_front();
+        return next;
+    }
+    bool Finished() {
+        std::lock_guard lock(mutex_);
+        return finished_ && decoded_.empty();
+    }
+    // A picture taken is made (or dropped): the decoding may run further.
+    void Release(uint64_t bytes) {
+        std::lock_guard lock(mutex_);
+        waitingBytes_ -= bytes;
+        room_.notify_all();
+    }
+
+  private:
+    void Work() {
+        const platform::gfx::DecodeStopScope stoppable(stopDecoding_);
+        for (const fs::path& file : files_) {
+            {
+                std::unique_lock lock(mutex_);
+                room_.wait(lock, [this] { return stop_ || waitingBytes_ < kRunAheadBytes; });
+                if (stop_) break;
+            }
+            Decoded next;
+            try {
+                next.image = decode_(file);
+            } catch (...) {
+                next.error = std::current_exception();
+            }
+            if (stopDecoding_) break;
+            decodedBytes_ += PixelBytes(next.image);
+            const bool past = decodedBytes_ > kMaxLayoutPictureBytes;
+            if (past) {
+                next.image = {};
+                next.pastBudget = decodedBytes_;
+            }
+            std::lock_guard lock(mutex_);
+            waitingBytes_ += PixelBytes(next.image);
+            decoded_.push_back(std::move(next));
+            decoded_ready_.notify_all();
+            if (past) break;
+        }
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        decoded_ready_.notify_all();
+    }
+
+    const std::vector<fs::path> files_;
+    const DecodeFile decode_;
+    uint64_t decodedBytes_;  // the decoding thread's own
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::condition_variable decoded_ready_;
+    std::deque<Decoded> decoded_;
+    uint64_t waitingBytes_ = 0;
+    bool stop_ = false;
+    std::atomic<bool> stopDecoding_ = false;
+    bool finished_ = false;
+    std::thread thread_;  // last: it starts with every member above made
+};
+
 class Loader {
   public:
     Loader(PanelTextures& textures, layoutfiles::ComponentPack& pack,
@@ -56,6 +182,8 @@ class Loader {
 
   private:
     void Run();
+    // Makes the textures of the layout's own pictures as they are decoded.
+    void MakeOwnPictures();
 
     template <class F>
     void Step(F&& step) {
@@ -99,6 +227,10 @@ class Loader {
         }
         slot.reset();
         if (overBudget_) return;
+        if (own) {
+            ownPictures_.push_back({&slot, file});
+            return;
+        }
         try {
             platform::gfx::Device* device = textures_.GetDevice();
             if (device == nullptr)
@@ -127,7 +259,12 @@ class Loader {
     layoutfiles::ComponentPack& pack_;
     const TextureLoadSources& sources_;
     core::ErrorList& errors_;
+    struct OwnPicture {
+        TexturePtr* slot;
+        fs::path file;
+    };
     Pass pass_ = Pass::Measure;
+    std::vector<OwnPicture> ownPictures_;
     uint64_t pictureBytes_ = 0;
     bool overBudget_ = false;
     int32_t failed_ = 0;
@@ -142,7 +279,53 @@ bool Loader::Load() {
     pass_ = Pass::Load;
     pictureBytes_ = 0;
     Run();
+    MakeOwnPictures();
     return failed_ == 0;
+}
+
+void Loader::MakeOwnPictures() {
+    if (ownPictures_.empty()) return;
+    std::vector<fs::path> files;
+    for (const OwnPicture& picture : ownPictures_) files.push_back(picture.file);
+    DecodeFile decode = sources_.decode ? sources_.decode : [](const fs::path& file) {
+        return DecodePictureTexture(file.string());
+    };
+    PictureDecoder decoder(std::move(files), std::move(decode), pictureBytes_);
+    const auto count = static_cast<int32_t>(ownPictures_.size());
+    const bool watched = static_cast<bool>(sources_.between);
+    int32_t made = 0;
+    while (made < count) {
+        if (watched && !sources_.between(made, count)) break;
+        std::optional<PictureDecoder::Decoded> next =
+            decoder.Take(watched ? std::optional(kWaitBetweenTurns) : std::nullopt);
+        if (!next) {
+            if (decoder.Finished()) break;
+            continue;
+        }
+        const OwnPicture& picture = ownPictures_[size_t(made++)];
+        if (next->pastBudget != 0) {
+            ++failed_;
+            RefuseOverBudget(next->pastBudget, "this picture and the rest were not loaded");
+            break;
+        }
+        const uint64_t bytes = PixelBytes(next->image);
+        Step([&] {
+            try {
+                if (next->error) std::rethrow_exception(next->error);
+                platform::gfx::Device* device = textures_.GetDevice();
+                if (device == nullptr)
+                    throw core::OrvexError(core::ErrorNumber::InvalidCall, "no graphics device");
+                *picture.slot =
+                    device->CreateTextureFromImage(std::move(next->image), picture.file.string());
+            } catch (...) {
+                ++failed_;
+                throw;
+            }
+        });
+        decoder.Release(bytes);
+    }
+    // What was stopped, refused or never handed over is not made.
+    failed_ += count - made;
 }
 
 void Loader::MakeWithDefault(TexturePtr& slot, const std::string& name, int32_t defaultId) {

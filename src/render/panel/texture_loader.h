@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "layoutfiles/component_pack.h"
+#include "platform/gfx/image.h"
 #include "render/model/lamp_record.h"
 #include "render/model/reel_record.h"
 #include "render/panel/panel_textures.h"
@@ -30,6 +32,15 @@ struct TextureLoadSources {
     const std::array<LampRecord, kLampCount>* lamps = nullptr;
     // The band's number of symbols of each reel, which picks the default band.
     std::array<int32_t, kReelCount> reelSymbols{};
+    // The layout's own pictures are decoded on a thread of their own and
+    // made into textures on the loading thread, which calls this between two
+    // of them and about once a frame while it waits: the window answers and
+    // redraws there. It hears how many are made of how many; false stops
+    // the load, and the pictures not made by then stay unmade.
+    std::function<bool(int32_t made, int32_t count)> between;
+    // Decodes one of the layout's own pictures on the decoding thread;
+    // DecodePictureTexture when unset.
+    std::function<platform::gfx::Image(const std::filesystem::path&)> decode;
 };
 
 // Most memory the layout's own pictures may take decoded (four bytes a
@@ -41,7 +52,7 @@ inline constexpr uint64_t kMaxLayoutPictureBytes = 512u << 20;
 // goes on with the next; the textures are made on textures.GetDevice(). The
 // sizes the layout's own pictures state are added up first, and a layout
 // past kMaxLayoutPictureBytes gets none of them. False when any picture of
-// the layout's own was not made.
+// the layout's own was not made, or the load was stopped.
 bool LoadTexturesFromFiles(PanelTextures& textures, layoutfiles::ComponentPack& pack,
                            const TextureLoadSources& sources, core::ErrorList& errors);
 
