@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "boards/common/data_port_line.h"
 #include "boards/mpu3/mpu3_memory_map.h"
 #include "mpu3/mpu3_fixture.h"
@@ -94,6 +96,59 @@ TEST_F(MemoryMap, WritesReachTheirWiring) {
     Board().MPU3Write8(0x880C, 0x34);
     EXPECT_EQ(Board().PTM().PTMs[0].Latch[0], 0x1234);
     EXPECT_EQ(Board().Tone().MPU3Snd.Latch[0], 0x1234);
+}
+
+// The payout solenoids on PIA 1 port B set every lamp's fade time: the
+// payout's while the last enabled solenoid is held, else the FadeTime
+// option's. The lamps are written only when that outcome changes, so the
+// steps below also hold the board to lamp records loaded from outside and
+// to an option changed by the configuration window.
+TEST_F(MemoryMap, PayoutSolenoidsSetEveryLampsFadeTime) {
+    Program({});
+    constexpr int32_t kPayoutFade = 35000;
+    constexpr int32_t kOption = 175000;
+    mpu3sys83::MPU3Options& options = MPU3KitOf(*emu).Options;
+    options.FadeTime = kOption;
+    emu->Solenoids.At(0, emu->CurrentProfile).CoinEnabled = 255;
+    emu->Solenoids.At(2, emu->CurrentProfile).CoinEnabled = 255;
+    Board().MPU3Write8(0x9003, 0x00);
+    Board().MPU3Write8(0x9002, 0xFF);  // port B all outputs
+    Board().MPU3Write8(0x9003, 0x04);
+    const auto setLamps = [&](int32_t fade) {
+        for (render::LampRecord& lamp : emu->Layout.Lamps) lamp.LampFadeTime = fade;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        int32_t port;
+        int32_t fade;
+    };
+    const Step steps[] = {
+        {"solenoid 2 held", {}, 0x04, kPayoutFade},
+        {"held again", {}, 0x04, kPayoutFade},
+        {"only solenoid 0 held: the last enabled one decides", {}, 0x01, kOption},
+        {"a disabled solenoid held changes nothing", {}, 0x03, kOption},
+        {"lamp records loaded from outside",
+         [&] {
+             setLamps(1234);
+             Board().PostLoad();
+         },
+         0x01, kOption},
+        {"held, then the window changes the option and the lamps",
+         [&] {
+             Board().MPU3Write8(0x9002, 0x04);
+             options.FadeTime = 50000;
+             setLamps(50000);
+         },
+         0x04, kPayoutFade},
+        {"released under the new option", {}, 0x00, 50000},
+    };
+    for (const Step& step : steps) {
+        if (step.before) step.before();
+        Board().MPU3Write8(0x9002, step.port);
+        for (const render::LampRecord& lamp : emu->Layout.Lamps)
+            ASSERT_EQ(lamp.LampFadeTime, step.fade) << step.what;
+    }
 }
 
 TEST_F(MemoryMap, DebuggerNamesComeFromTheDeviceTable) {

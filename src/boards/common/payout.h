@@ -6,12 +6,27 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "boards/common/board_records.h"
+#include "render/model/lamp_record.h"
 
 namespace orvex::boards {
+
+// Every lamp's fade time, and glow time when given, as a payout output sets
+// them. Where several enabled outputs are looked at in turn the last one
+// decides, so a board sets the lamps once, after the last: the port is
+// written many times a second and the lamps are a few hundred records.
+inline void SetLampFades(std::span<render::LampRecord> lamps, int32_t fade,
+                         std::optional<int32_t> glow = std::nullopt) {
+    for (render::LampRecord& lamp : lamps) {
+        lamp.LampFadeTime = fade;
+        if (glow) lamp.LampGlowTime = *glow;
+    }
+}
 
 // The pence of each solenoid coin kind 1-8; kinds 6-8 are tokens.
 inline constexpr std::array<int32_t, 9> kSolenoidCoinPence = {0, 2, 10, 20, 50, 100, 10, 20, 20};

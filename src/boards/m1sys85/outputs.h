@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -95,6 +96,7 @@ constexpr PaidCoin CoinOfKind(int32_t coinSelect) {
 inline void DriveSolenoids(int32_t value, int32_t profile, int32_t fadeTime, int32_t glowTime,
                            machine::SolenoidTable& solenoids, std::span<render::LampRecord> lamps,
                            MoneyServices s) {
+    std::optional<bool> held;  // the last enabled output's
     for (int32_t i = 0; i < 8; ++i) {
         machine::CoinRecord& c = solenoids.At(i, profile);
         const int32_t output = value & (1 << i);
@@ -104,12 +106,7 @@ inline void DriveSolenoids(int32_t value, int32_t profile, int32_t fadeTime, int
         }
         c.CoinLevel = output;
         c.CoinActive = output != 0 ? 1 : 0;
-        const int32_t fade = output != 0 ? kPayoutFadeTime : fadeTime;
-        const int32_t glow = output != 0 ? kPayoutGlowTime : glowTime;
-        for (render::LampRecord& lamp : lamps) {
-            lamp.LampFadeTime = fade;
-            lamp.LampGlowTime = glow;
-        }
+        held = output != 0;
         if (output != 0 && output != c.CoinPrevLevel) {
             const PaidCoin coin = CoinOfKind(c.CoinSelect);
             if (coin.Pence != 0) {
@@ -129,6 +126,10 @@ inline void DriveSolenoids(int32_t value, int32_t profile, int32_t fadeTime, int
                 s.Samples.ExtraVol(), 0.5f);
         }
         c.CoinPrevLevel = output;
+    }
+    if (held) {
+        boards::SetLampFades(lamps, *held ? kPayoutFadeTime : fadeTime,
+                             *held ? kPayoutGlowTime : glowTime);
     }
 }
 

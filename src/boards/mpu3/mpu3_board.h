@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -389,6 +390,15 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     chips::DeferredClock ptmClock_;
     chips::DeferredClock reelsClock_;
     int32_t reelsOptoORB_ = -1;  // PIA 3's port B as the reels last saw it
+    // The lamps' fade time as the payout rule last set it, and the FadeTime
+    // option it was set under; none once the lamp records were loaded from
+    // outside the board.
+    struct LampFade {
+        int32_t fade;
+        int32_t option;
+        bool operator==(const LampFade&) const = default;
+    };
+    std::optional<LampFade> lampFade_;
     int32_t quietEnd_ = 0;       // the total a quiet run ends at; 0: no run planned
     int32_t quietPasses_ = 0;    // passes it may defer
     int32_t runStart_ = 0;       // the total the owed passes start at

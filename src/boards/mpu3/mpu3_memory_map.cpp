@@ -1,6 +1,7 @@
 #include "boards/mpu3/mpu3_memory_map.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "boards/common/payout.h"
@@ -128,17 +129,25 @@ void MPU3Board::PayoutRule() {
     // once, not again after every store or payout.
     const int32_t profile = m_.CurrentProfile;
     machine::SolenoidTable& solenoids = m_.Solenoids;
+    std::optional<int32_t> fade;
     for (int32_t i = 0; i < 8; ++i) {
         machine::CoinRecord& coin = solenoids.At(i, profile);
         const int32_t level = (1 << i) & orb;
         if (coin.CoinEnabled) {
             coin.CoinActive = level != 0 ? 1 : 0;
-            const int32_t fade = level != 0 ? kPayoutFadeTime : m_.Options.FadeTime;
-            for (render::LampRecord& lamp : m_.Layout.Lamps) lamp.LampFadeTime = fade;
+            fade = level != 0 ? kPayoutFadeTime : m_.Options.FadeTime;
             if (level != 0 && level != coin.CoinPrevLevel) boards::PayOneCoin(coin, s_);
         }
         coin.CoinPrevLevel = level;
     }
+    // The last enabled solenoid decides. The port is written thousands of
+    // times a second: the lamps are written when that outcome or the option
+    // behind it changes, not at every write.
+    if (!fade) return;
+    const LampFade now{*fade, m_.Options.FadeTime};
+    if (lampFade_ == now) return;
+    boards::SetLampFades(m_.Layout.Lamps, *fade);
+    lampFade_ = now;
 }
 
 // PIA 2 port A drives meters 0-7 in the "Meters" display mode; the meter

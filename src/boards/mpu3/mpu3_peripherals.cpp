@@ -121,6 +121,7 @@ void MPU3Board::LoadLampTimes() {
         lampTimes_.Last[i] = lamp.LampLastOnTime;
     }
     lampTimes_.Mark.fill(lampTimes_.Dark);
+    lampFade_.reset();
 }
 
 void MPU3Board::SettleLampColumn(size_t column) {

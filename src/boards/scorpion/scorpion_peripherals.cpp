@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "boards/common/payout.h"
@@ -181,6 +182,7 @@ void ScorpBoardBase::MeterPass() {
 // A payout solenoid just energised pays one coin; while one is held the
 // lamps fade and glow slowly, and the last enabled output decides.
 void ScorpBoardBase::PayoutPass() {
+    std::optional<bool> held;  // the last enabled output's
     for (int32_t i = 0; i < 8; ++i) {
         machine::CoinRecord& coin = m_.Solenoids.At(i, m_.CurrentProfile);
         const int32_t level = (1 << i) & loop_.PayoutLatch;
@@ -190,14 +192,13 @@ void ScorpBoardBase::PayoutPass() {
         }
         coin.CoinLevel = level;
         coin.CoinActive = level != 0 ? 1 : 0;
-        const int32_t fade = level != 0 ? kPayoutFadeTime : settings_.FadeTime;
-        const int32_t glow = level != 0 ? kPayoutGlowTime : settings_.GlowTime;
-        for (render::LampRecord& lamp : m_.Layout.Lamps) {
-            lamp.LampFadeTime = fade;
-            lamp.LampGlowTime = glow;
-        }
+        held = level != 0;
         if (level != 0 && level != coin.CoinPrevLevel) boards::PayOneCoin(coin, s_);
         coin.CoinPrevLevel = level;
+    }
+    if (held) {
+        boards::SetLampFades(m_.Layout.Lamps, *held ? kPayoutFadeTime : settings_.FadeTime,
+                             *held ? kPayoutGlowTime : settings_.GlowTime);
     }
 }
 

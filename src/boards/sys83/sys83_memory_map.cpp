@@ -1,4 +1,5 @@
 #include <array>
+#include <optional>
 #include <string>
 
 #include "boards/common/payout.h"
@@ -241,20 +242,20 @@ void SYS83Board::StatusAndMuxRule(bool fromWrite) {
 // one coin; while the highest enabled one is held the lamps fade slowly.
 void SYS83Board::PayoutRule() {
     const int32_t l0 = latch4099_.ReadLatch(0);
+    std::optional<bool> held;  // the last enabled solenoid's, which decides
     for (int32_t i = 0; i < 8; ++i) {
         machine::CoinRecord& coin = m_.Solenoids.At(i, m_.CurrentProfile);
         const int32_t level = (1 << i) & l0;
         if (coin.CoinEnabled) {
             coin.CoinActive = level != 0 ? 1 : 0;
-            const int32_t fade = level != 0 ? kPayoutFadeTime : m_.Options.FadeTime;
-            const int32_t glow = level != 0 ? kPayoutGlowTime : m_.Options.GlowTime;
-            for (render::LampRecord& lamp : m_.Layout.Lamps) {
-                lamp.LampFadeTime = fade;
-                lamp.LampGlowTime = glow;
-            }
+            held = level != 0;
             if (level != 0 && level != coin.CoinPrevLevel) boards::PayOneCoin(coin, s_);
         }
         coin.CoinPrevLevel = level;
+    }
+    if (held) {
+        boards::SetLampFades(m_.Layout.Lamps, *held ? kPayoutFadeTime : m_.Options.FadeTime,
+                             *held ? kPayoutGlowTime : m_.Options.GlowTime);
     }
 }
 
