@@ -60,6 +60,8 @@ play_end=""
 step_until() {
   local until=$((SECONDS + ${1:-$patience}))
   [ -n "$play_end" ] && [ "$play_end" -lt "$until" ] && until=$play_end
+  # A wait begun out of time still looks once, and fails saying what for.
+  [ "$until" -gt "$SECONDS" ] || until=$((SECONDS + 2))
   echo "$until"
 }
 
@@ -92,6 +94,7 @@ dump() { xwd -id "$wid" -silent > "$work/$1.xwd" || fail "the window is gone"; }
 # output, which tells where a play that ran out of time spent it.
 keep() {
   echo "$play_name: ${SECONDS} s: $1"
+  [ -e "$work/$1.xwd" ] || return 0
   python3 "$here/../smoke/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.png"
 }
 mean() { python3 "$here/region.py" mean "$work/$1.xwd" "${@:2}"; }
