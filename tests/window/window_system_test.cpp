@@ -118,10 +118,9 @@ SDL_Event TypedSdlEvent(const TypedEvent& typed, Uint32 windowId) {
 }
 
 TEST(WindowSystemTest, EveryKeyOfABurstTypedBeforeOneFrameReachesTheBox) {
-    const std::vector<TypedEvent> selectAll = {Down(SDL_SCANCODE_LCTRL, KMOD_LCTRL),
-                                               Down(SDL_SCANCODE_A, KMOD_LCTRL),
-                                               Up(SDL_SCANCODE_A, KMOD_LCTRL),
-                                               Up(SDL_SCANCODE_LCTRL)};
+    const std::vector<TypedEvent> selectAll = {
+        Down(SDL_SCANCODE_LCTRL, KMOD_LCTRL), Down(SDL_SCANCODE_A, KMOD_LCTRL),
+        Up(SDL_SCANCODE_A, KMOD_LCTRL), Up(SDL_SCANCODE_LCTRL)};
     auto concat = [](std::vector<std::vector<TypedEvent>> parts) {
         std::vector<TypedEvent> all;
         for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -140,8 +139,8 @@ TEST(WindowSystemTest, EveryKeyOfABurstTypedBeforeOneFrameReachesTheBox) {
                  {Down(SDL_SCANCODE_BACKSPACE), Up(SDL_SCANCODE_BACKSPACE)}}),
          "2"},
         {"a key typed twice", "",
-         concat({Typed(SDL_SCANCODE_1, "1"), Typed(SDL_SCANCODE_5, "5"),
-                 Typed(SDL_SCANCODE_5, "5")}),
+         concat(
+             {Typed(SDL_SCANCODE_1, "1"), Typed(SDL_SCANCODE_5, "5"), Typed(SDL_SCANCODE_5, "5")}),
          "155"},
         {"a character, Backspace, another", "7",
          concat({Typed(SDL_SCANCODE_8, "8"),

@@ -182,10 +182,8 @@ bool WindowSystem::TakeThisFrame(const SDL_Event& event) {
             buttonsChanged_ |= bit;
             return true;
         }
-        case SDL_MOUSEMOTION:
-            return buttonsChanged_ == 0;
-        default:
-            return true;
+        case SDL_MOUSEMOTION: return buttonsChanged_ == 0;
+        default: return true;
     }
 }
 
