@@ -1028,7 +1028,7 @@ void App::WaitForWork(bool boardRunning) {
         now = clock_.Now();
     }
     // Shortly after input ImGui animates its hover and press looks.
-    if (!deferred_.empty() || now - lastActivity_ < kSettleTime) return;
+    if (!deferred_.empty() || window_.InputWaiting() || now - lastActivity_ < kSettleTime) return;
     auto wake = std::min(shell_->Timers.NextDue(), now + seconds(1));
     // The server's messages are read between turns: a session keeps the
     // loop turning often enough for chat and downloads to flow.
@@ -1089,7 +1089,8 @@ void App::Turn() {
         OnlineWindowsShown();
     // The windows are drawn while something may change them: input lately, a
     // running board, or open tool windows showing values that move.
-    const bool drawWindows = boardRunning || turnStart_ - lastActivity_ < kSettleTime ||
+    const bool drawWindows = boardRunning || window_.InputWaiting() ||
+                             turnStart_ - lastActivity_ < kSettleTime ||
                              (windowsOpen && turnStart_ - lastUiFrame_ >= milliseconds(100)) ||
                              turnStart_ - lastUiFrame_ >= seconds(1);
     if (drawWindows) {

@@ -49,7 +49,7 @@ wait_change 5-game-played 4-coin-inserted 10 "${alpha[@]}"
 # clock while a busy machine may run the game slower, so the sound is awaited.
 heard=0
 at="$start_at"
-until=$((SECONDS + patience))
+until=$(step_until)
 while [ "$SECONDS" -lt "$until" ] && [ "$heard" -le 1000 ]; do
   sleep 1
   now="$(audio frames)"

@@ -42,26 +42,69 @@ bash "$repo/scripts/install-packs.sh" "$build" > "$work/install.log"
 play_name="$name"
 fail() {
   echo "$play_name: $*" >&2
+  [ -n "$play_end" ] && [ "$SECONDS" -ge "$play_end" ] &&
+    echo "$play_name: (after ${SECONDS} s: the play's ${PLAY_TIME} s were spent)" >&2
   local f
   for f in "${logs[@]}"; do cat "$work/$f" >&2 2>/dev/null || true; done
   exit 1
 }
 
+# Each wait gives up after this many seconds: on a busy machine (a load
+# many times its processors) a step a quiet one takes in a second may take
+# a minute or two. PLAY_TIME, the seconds the whole play has (the test's
+# own limit less a margin), cuts the last waits short, so that a play out
+# of time says what it was waiting for instead of being ended unheard.
+patience="${PLAY_PATIENCE:-300}"
+play_end=""
+[ -n "${PLAY_TIME:-}" ] && play_end=$((SECONDS + PLAY_TIME))
+step_until() {
+  local until=$((SECONDS + ${1:-$patience}))
+  [ -n "$play_end" ] && [ "$play_end" -lt "$until" ] && until=$play_end
+  # A wait begun out of time still looks once, and fails saying what for.
+  [ "$until" -gt "$SECONDS" ] || until=$((SECONDS + 2))
+  echo "$until"
+}
+
+# Every call to the display server and every helper is given a time limit:
+# a call that does not return (a server that stops answering, a helper
+# waiting on something that never comes) ends the play with its name
+# instead of holding it until the test is killed. The limit is told to the
+# play's own shell by a signal, as the call may run in a subshell.
+call_limit="${PLAY_CALL_LIMIT:-120}"
+trap 'fail "$(cat "$work/stuck" 2>/dev/null)"' USR1
+bounded() {
+  local rc=0
+  timeout -k 10 "$call_limit" "$@" || rc=$?
+  if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+    echo "$* did not return within $call_limit s" > "$work/stuck"
+    kill -USR1 $$
+  fi
+  return "$rc"
+}
+xdotool() { bounded xdotool "$@"; }
+xwd() { bounded xwd "$@"; }
+xclip() { bounded xclip "$@"; }
+wmctrl() { bounded wmctrl "$@"; }
+xdpyinfo() { bounded xdpyinfo "$@"; }
+python3() { bounded python3 "$@"; }
+
 # Window dumps: NAME.xwd in the work folder, NAME.png among the artefacts.
 dump() { xwd -id "$wid" -silent > "$work/$1.xwd" || fail "the window is gone"; }
-keep() { python3 "$here/../smoke/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.png"; }
+# Each picture kept marks a step done: the time it was reached goes to the
+# output, which tells where a play that ran out of time spent it.
+keep() {
+  echo "$play_name: ${SECONDS} s: $1"
+  [ -e "$work/$1.xwd" ] || return 0
+  python3 "$here/../smoke/xwd_to_png.py" "$work/$1.xwd" "$artefacts/$1.png"
+}
 mean() { python3 "$here/region.py" mean "$work/$1.xwd" "${@:2}"; }
 diff_of() { python3 "$here/region.py" diff "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
 
-# Each wait gives up after this many seconds: on a busy machine (a load
-# many times its processors) a step a quiet one takes in a second may take
-# a minute or two.
-patience="${PLAY_PATIENCE:-300}"
 
 # Dumps the window as NAME until a rectangle differs from picture BEFORE by
 # more than LIMIT (mean per channel).
 wait_change() {
-  local name="$1" before="$2" limit="$3" until=$((SECONDS + patience))
+  local name="$1" before="$2" limit="$3" until=$(step_until)
   shift 3
   while [ "$SECONDS" -lt "$until" ]; do
     dump "$name"
@@ -129,7 +172,7 @@ wclick() {
 # Sets `wid` to the launcher of the program started as `pid`. A sanitizer
 # build beside other tests may take a while to show it.
 find_launcher() {
-  local until=$((SECONDS + patience))
+  local until=$(step_until)
   wid=""
   while [ "$SECONDS" -lt "$until" ]; do
     wid="$(xdotool search --onlyvisible --pid "$pid" --name '^Orvex - Version' 2>/dev/null | head -n 1 || true)"
@@ -145,7 +188,7 @@ find_launcher() {
 # size when empty. A click that comes before the launcher's first frames is
 # lost, so it is repeated while the launcher stays.
 open_main() {
-  local size="${1-1024x787}" until=$((SECONDS + patience)) try=0
+  local size="${1-1024x787}" until=$(step_until) try=0
   opened() {
     [ "$(xdotool getwindowname "$wid" 2>/dev/null || true)" = "Orvex" ] || return 1
     [ -z "$size" ] || xdotool getwindowgeometry "$wid" 2>/dev/null | grep -q "Geometry: $size"
@@ -168,7 +211,7 @@ sign_in() {
   # Without a window manager the keyboard follows the pointer's clicks only
   # as quickly as a busy program takes them: the launcher is given it first.
   xdotool windowfocus "$wid" 2>/dev/null || true
-  local until=$((SECONDS + patience)) try=0
+  local until=$(step_until) try=0
   while :; do
     dump launcher
     # The password box fills with asterisks.
@@ -177,7 +220,7 @@ sign_in() {
     [ $((try++ % 10)) -eq 0 ] && retype 80 41 "$1-secret"
     sleep 0.5
   done
-  until=$((SECONDS + patience))
+  until=$(step_until)
   try=0
   while :; do
     dump launcher
@@ -217,7 +260,7 @@ credit_digits=(445 505 580 610)
 # Dumps the window as NAME until MEASURE (mean or yellow) of the patch
 # exceeds LIMIT; clicks X Y again every few seconds meanwhile.
 click_until() {
-  local name="$1" x="$2" y="$3" measure="$4" limit="$5" until=$((SECONDS + patience)) try=0
+  local name="$1" x="$2" y="$3" measure="$4" limit="$5" until=$(step_until) try=0
   shift 5
   while [ "$SECONDS" -lt "$until" ]; do
     [ $((try++ % 8)) -eq 0 ] && click "$x" "$y"
@@ -234,7 +277,7 @@ click_until() {
 # by more than LIMIT, again every few seconds: a click the busy program
 # lost is repeated as a user would.
 click_change() {
-  local name="$1" x="$2" y="$3" before="$4" limit="$5" until=$((SECONDS + patience)) try=0
+  local name="$1" x="$2" y="$3" before="$4" limit="$5" until=$(step_until) try=0
   shift 5
   while [ "$SECONDS" -lt "$until" ]; do
     [ $((try++ % 8)) -eq 0 ] && click "$x" "$y"
@@ -290,7 +333,7 @@ read_box() {
 # Types TEXT into the box at window pixel X Y until the box reads it back:
 # a busy program may lose the click that focuses the box or the keys after.
 set_box() {
-  local x="$1" y="$2" text="$3" until=$((SECONDS + patience)) got=""
+  local x="$1" y="$2" text="$3" until=$(step_until) got=""
   while [ "$SECONDS" -lt "$until" ]; do
     retype "$x" "$y" "$text"
     sleep 0.5
@@ -334,7 +377,7 @@ to_demo() {
   local p="$1" until
   to_info "$p" 0
   click_until "$p-machine-running" 200 80 mean 150 "${game[@]}"
-  until=$((SECONDS + patience))
+  until=$(step_until)
   while [ "$SECONDS" -lt "$until" ]; do
     dump "$p-machine-running"
     drawn "$p-machine-running" && break
@@ -363,7 +406,7 @@ edit_mode_item=(180 33)
 layout_menu_patch=(138 24 220 95)
 tools_patch=(820 19 1024 280)
 open_edit_mode() {
-  local name="$1" before="$2" until=$((SECONDS + patience)) item_until=0 menu_until=0
+  local name="$1" before="$2" until=$(step_until) item_until=0 menu_until=0
   while [ "$SECONDS" -lt "$until" ]; do
     dump "$name"
     [ "$(diff_of "$name" "$before" "${tools_patch[@]}")" -gt 10 ] && { keep "$name"; return 0; }
@@ -389,7 +432,7 @@ open_edit_mode() {
 # of the dump STEP differs from picture BEFORE by more than LIMIT.
 open_window() {
   local step="$1" before="$2" limit="$3" mx="$4" my="$5" ix="$6" iy="$7"
-  local until=$((SECONDS + patience)) try=0
+  local until=$(step_until) try=0
   shift 7
   while [ "$SECONDS" -lt "$until" ]; do
     if [ $((try++ % 10)) -eq 0 ]; then
@@ -408,7 +451,7 @@ open_window() {
 # Dumps the window as NAME once two dumps a second apart agree within
 # LIMIT in the rectangles: what the machine shows has settled.
 settled() {
-  local name="$1" limit="$2" until=$((SECONDS + patience))
+  local name="$1" limit="$2" until=$(step_until)
   shift 2
   dump "$name"
   while [ "$SECONDS" -lt "$until" ]; do

@@ -126,7 +126,7 @@ xdotool mousemove 0 0
 retype "${pc_box[@]}" "$main_loop"
 wclick "${pc_check[@]}"
 xdotool mousemove 0 0
-until=$((SECONDS + patience))
+until=$(step_until)
 pc=""
 while [ "$SECONDS" -lt "$until" ]; do
   pc="$(read_box "${reg_pc[@]}")"
@@ -143,7 +143,7 @@ s_at_break="$(read_box "${reg_s[@]}")"
 # PC on; a press the busy program lost is pressed again.
 for n in 1 2 3; do
   before="$pc"
-  until=$((SECONDS + patience))
+  until=$(step_until)
   try=0
   while [ "$SECONDS" -lt "$until" ]; do
     [ $((try++ % 8)) -eq 0 ] && { wclick "${step_button[@]}"; xdotool mousemove 0 0; }

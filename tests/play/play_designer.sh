@@ -44,17 +44,18 @@ wait_change designer-1-coin-inserted designer-1-machine-running 20 "${lamp_old[@
 open_edit_mode designer-3-edit-mode designer-1-machine-running
 click_change designer-4-lamp-selected "${credit_lamp[@]}" designer-3-edit-mode 5 "${lamp_frame[@]}"
 
-# Types into boxes of the lamp tab (X Y TEXT, ...) until the rectangle RECT
-# of the dump NAME differs from picture BEFORE: a busy program may lose the
-# click that focuses a box, so the edits are typed again now and then.
+# Types into boxes of the lamp tab (X Y TEXT, ...), each until it reads its
+# text back, then waits until the rectangle RECT of the dump NAME differs
+# from picture BEFORE; the edits are typed again now and then. A change in
+# the rectangle alone would not tell that every box took its value.
 edit_until() {
-  local name="$1" before="$2" rect=("$3" "$4" "$5" "$6") until=$((SECONDS + patience)) try=0 i
+  local name="$1" before="$2" rect=("$3" "$4" "$5" "$6") until=$(step_until) try=0 i
   shift 6
   local edits=("$@")
   while [ "$SECONDS" -lt "$until" ]; do
     if [ $((try++ % 20)) -eq 0 ]; then
       for ((i = 0; i < ${#edits[@]}; i += 3)); do
-        retype "${edits[i]}" "${edits[i + 1]}" "${edits[i + 2]}"
+        set_box "${edits[i]}" "${edits[i + 1]}" "${edits[i + 2]}"
       done
       xdotool mousemove 0 0
     fi
@@ -75,7 +76,7 @@ edit_until designer-5-lamp-edited designer-4-lamp-selected "${lamp_new[@]}" "${b
 # the library's package.
 touch "$work/before-save"
 gam=""
-until=$((SECONDS + patience))
+until=$(step_until)
 try=0
 while [ "$SECONDS" -lt "$until" ] && [ -z "$gam" ]; do
   if [ $((try++ % 10)) -eq 0 ]; then
@@ -114,7 +115,7 @@ click "${coin[@]}"
 # The lamp lights at its new place and, where it stood before, the
 # background shows through; a passing frame that differs everywhere (a box
 # greying the window, a window not yet drawn) is waited out.
-until=$((SECONDS + patience))
+until=$(step_until)
 while :; do
   dump designer-8-reloaded-coin
   moved="$(diff_of designer-8-reloaded-coin designer-8-reloaded-machine-running "${lamp_new[@]}")"

@@ -85,7 +85,7 @@ tools_dy() {
 # Ticks the option at window pixel X Y, again while the busy program lost
 # the click, until its dot shows.
 tick() {
-  local x="$1" y="$2" until=$((SECONDS + patience)) try=0
+  local x="$1" y="$2" until=$(step_until) try=0
   while [ "$SECONDS" -lt "$until" ]; do
     [ $((try++ % 8)) -eq 0 ] && { wclick "$x" "$y"; xdotool mousemove 0 0; }
     sleep 0.5
@@ -101,7 +101,7 @@ tick() {
 # shows, picks FILE by its full path and presses Open until TARGET in the
 # working folder shows it; the dump NAME shows the panel then.
 import_picture() {
-  local name="$1" x="$2" y="$3" file="$4" target="$5" until=$((SECONDS + patience)) try=0
+  local name="$1" x="$2" y="$3" file="$4" target="$5" until=$(step_until) try=0
   dump "$name-before"
   while [ "$SECONDS" -lt "$until" ]; do
     [ $((try++ % 8)) -eq 0 ] && { wclick "$x" "$y"; xdotool mousemove 0 0; }
@@ -110,7 +110,7 @@ import_picture() {
     [ "$(PLAY_WINDOW_PIXELS=1 diff_of "$name-dialog" "$name-before" "${dialog_title[@]}")" -gt 20 ] && break
   done
   keep "$name-dialog"
-  until=$((SECONDS + patience))
+  until=$(step_until)
   try=0
   while [ "$SECONDS" -lt "$until" ]; do
     [ -n "$(picture "$target")" ] && [ "$(same "$file" "$(picture "$target")")" = 1 ] &&
@@ -133,7 +133,7 @@ import_picture() {
 # lost the click, until the tab's body in "Layout Tools" changes (each use
 # here opens another tab than the one showing).
 open_tab() {
-  local x="$1" y="$2" until=$((SECONDS + patience)) try=0
+  local x="$1" y="$2" until=$(step_until) try=0
   dump tab-before
   while [ "$SECONDS" -lt "$until" ]; do
     [ $((try++ % 8)) -eq 0 ] && { wclick "$x" "$y"; xdotool mousemove 0 0; }
@@ -192,7 +192,7 @@ import_picture designer-displays-6-segs-back "${segs_import[0]}" $((segs_import[
   "$input/back.png" 7Seg0.png
 PLAY_WINDOW_PIXELS=1 wait_change designer-displays-6-segs-back-shown before-back 10 "${digits[@]}"
 dy="$(tools_dy)"
-until=$((SECONDS + patience))
+until=$(step_until)
 try=0
 while [ "$SECONDS" -lt "$until" ] && [ -n "$(picture 7Seg0.png)" ]; do
   [ $((try++ % 8)) -eq 0 ] && { wclick "${segs_delete[0]}" $((segs_delete[1] + dy)); xdotool mousemove 0 0; }
@@ -207,7 +207,7 @@ PLAY_WINDOW_PIXELS=1 wait_change designer-displays-6-segs-back-deleted designer-
 dy="$(tools_dy)"
 open_tab "${tab_disp[0]}" $((tab_disp[1] + dy))
 dump before-alpha-import
-until=$((SECONDS + patience))
+until=$(step_until)
 try=0
 while :; do
   [ $((try++ % 8)) -eq 0 ] && { wclick "${disp_import[0]}" $((disp_import[1] + dy)); xdotool mousemove 0 0; }
@@ -228,7 +228,7 @@ import_picture designer-displays-7-alpha-seg1 "${alpha_import[@]}" "$input/alpha
 # the library's package.
 touch "$work/before-save"
 gam=""
-until=$((SECONDS + patience))
+until=$(step_until)
 try=0
 while [ "$SECONDS" -lt "$until" ] && [ -z "$gam" ]; do
   if [ $((try++ % 10)) -eq 0 ]; then

@@ -32,7 +32,7 @@ click_until scorp2-4-layout-info 120 $((60 + 38 * $(library_row "Orvex Scorpion 
 click_until scorp2-5-machine-shown 200 80 mean 60 "${caption[@]}"
 
 # The board's program draws the game's "INSERT COIN" on the dots.
-until=$((SECONDS + patience))
+until=$(step_until)
 while [ "$SECONDS" -lt "$until" ]; do
   dump scorp2-6-dot-matrix
   [ "$(mean scorp2-6-dot-matrix "${dots[@]}")" -gt 18 ] && break
@@ -43,7 +43,7 @@ keep scorp2-6-dot-matrix
 
 # Debug > System Board 2: the dot-matrix board's windows open over the panel.
 cp "$work/scorp2-6-dot-matrix.xwd" "$work/before-windows.xwd"
-until=$((SECONDS + patience))
+until=$(step_until)
 try=0
 while [ "$SECONDS" -lt "$until" ]; do
   if [ $((try++ % 8)) -eq 0 ]; then

@@ -31,7 +31,7 @@ click "${coin[@]}"
 wait_change seed-coin seed-machine-running 3 "${credit_digits[@]}"
 touch "$work/before-save"
 seed=""
-until=$((SECONDS + patience))
+until=$(step_until)
 try=0
 while [ "$SECONDS" -lt "$until" ] && [ -z "$seed" ]; do
   if [ $((try++ % 10)) -eq 0 ]; then
@@ -146,7 +146,7 @@ use "$ann_pid" "$ann_wid"
 click "${coin[@]}"
 wait_change ann-coin ann-running-settled 3 "${credit_digits[@]}"
 settled ann-as-left 2 "${credit_digits[@]}" "${alpha[@]}"
-until=$((SECONDS + patience))
+until=$(step_until)
 left=""
 asked=""
 while [ "$SECONDS" -lt "$until" ]; do

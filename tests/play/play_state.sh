@@ -30,7 +30,7 @@ settled state-3-as-saved 2 "${shown[@]}"
 # click the busy program lost is tried again.
 touch "$work/before-save"
 file=""
-until=$((SECONDS + patience))
+until=$(step_until)
 try=0
 while [ "$SECONDS" -lt "$until" ] && [ -z "$file" ]; do
   if [ $((try++ % 10)) -eq 0 ]; then
@@ -51,7 +51,7 @@ wait_change state-5-second-coin state-3-as-saved 3 "${credit_digits[@]}"
 wait_change state-5-second-coin state-3-as-saved 1 "${alpha[@]}"
 
 # State > Load: the machine is back where it was saved.
-until=$((SECONDS + patience))
+until=$(step_until)
 try=0
 while [ "$SECONDS" -lt "$until" ]; do
   if [ $((try++ % 10)) -eq 0 ]; then

@@ -6,15 +6,19 @@
 # reels, and the credit lights the marquee's triac lamp. Each step waits for
 # the window to show its effect and leaves a screenshot in the artefact
 # folder; the program records what it plays, and in the first play the coin
-# and the spin must be heard. The first play, in a window of the panel's size, ends with a tap
-# of Space shorter than a frame, which must still spin, and the keys that
-# open the board's windows; then the same play runs under a window manager,
-# maximised and then in full screen, and in full screen without one, where
-# the window must cover the screen.
+# and the spin must be heard. The play in a window of the panel's size ends
+# with a tap of Space shorter than a frame, which must still spin, and the
+# keys that open the board's windows; the same play runs under a window
+# manager, maximised and then in full screen, and in full screen without
+# one, where the window must cover the screen. PART names the one to play
+# (window, maximised, full-screen-wm, full-screen-bare; all of them when not
+# given): each is a test of its own, so a busy machine's slowness in one
+# does not eat into another's time.
 set -euo pipefail
 orvex="$1"
 artefacts="$2"
 build="$3"
+part="${4:-all}"
 name=play
 
 source "$(dirname "$0")/play_common.sh"
@@ -79,7 +83,7 @@ heard() {
   local p="$1" rate="$2" coin_at="$3" spin_at="$4" until quiet coin spin=0 level at now
   quiet="$(audio level $((coin_at - rate / 2)) "$coin_at")"
   coin="$(audio level "$coin_at" "$spin_at")"
-  until=$((SECONDS + patience))
+  until=$(step_until)
   at="$spin_at"
   while [ "$SECONDS" -lt "$until" ] && [ "$spin" -le 1000 ]; do
     sleep 1
@@ -96,113 +100,159 @@ heard() {
   [ "$spin" -gt 1000 ] || fail "$p: the spin was not heard ($spin)"
 }
 
-start 1024x787
-play window listen
+# The play in a window of the panel's size.
+part_window() {
+  start 1024x787
+  play window listen
 
-# A tap of Space, down and up in one go, shorter than a frame, still spins
-# once the reels are at rest and a coin is in.
-until=$((SECONDS + patience))
-dump window-9-reels-at-rest
-while [ "$SECONDS" -lt "$until" ]; do
-  sleep 1
-  dump window-9-reels-settling
-  [ "$(diff_of window-9-reels-settling window-9-reels-at-rest "${reels[@]}")" -lt 2 ] && break
-  cp "$work/window-9-reels-settling.xwd" "$work/window-9-reels-at-rest.xwd"
-done
-click 760 665
-wait_change window-9-coin-again window-9-reels-at-rest 5 "${units[@]}"
-settled window-9-coin-again 2 "${reels[@]}" "${units[@]}"
-# The keyboard follows the pointer without a window manager. A busy program
-# may not have seen the pointer arrive when the tap comes; a tap that
-# changed nothing is tapped again, as a player would.
-at 512 400
-until=$((SECONDS + patience))
-spun=""
-while [ "$SECONDS" -lt "$until" ] && [ -z "$spun" ]; do
-  sleep 0.3
-  xdotool key --window "$wid" --delay 0 space
-  # A tap the program took shows within a few frames; a busy machine's
-  # frames may come seconds apart, so each tap is given half a minute.
-  tap_until=$((SECONDS + 30))
-  while [ "$SECONDS" -lt "$tap_until" ]; do
-    sleep 0.5
-    dump window-9-space-tapped
-    if [ "$(diff_of window-9-space-tapped window-9-coin-again "${reels[@]}")" -gt 10 ]; then
-      spun=1
-      break
-    fi
+  # A tap of Space, down and up in one go, shorter than a frame, still spins
+  # once the reels are at rest and a coin is in.
+  local until spun=""
+  until=$(step_until)
+  dump window-9-reels-at-rest
+  while [ "$SECONDS" -lt "$until" ]; do
+    sleep 1
+    dump window-9-reels-settling
+    [ "$(diff_of window-9-reels-settling window-9-reels-at-rest "${reels[@]}")" -lt 2 ] && break
+    cp "$work/window-9-reels-settling.xwd" "$work/window-9-reels-at-rest.xwd"
   done
-done
-keep window-9-space-tapped
-[ -n "$spun" ] || fail "window-9-space-tapped: no tap of Space spun the reels"
+  click 760 665
+  wait_change window-9-coin-again window-9-reels-at-rest 5 "${units[@]}"
+  settled window-9-coin-again 2 "${reels[@]}" "${units[@]}"
+  # The keyboard follows the pointer without a window manager. A busy program
+  # may not have seen the pointer arrive when the tap comes; a tap that
+  # changed nothing is tapped again, as a player would.
+  at 512 400
+  until=$(step_until)
+  spun=""
+  while [ "$SECONDS" -lt "$until" ] && [ -z "$spun" ]; do
+    sleep 0.3
+    xdotool key --window "$wid" --delay 0 space
+    # A tap the program took shows within a few frames; a busy machine's
+    # frames may come seconds apart, so each tap is given half a minute.
+    local tap_until=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$tap_until" ]; do
+      sleep 0.5
+      dump window-9-space-tapped
+      if [ "$(diff_of window-9-space-tapped window-9-coin-again "${reels[@]}")" -gt 10 ]; then
+        spun=1
+        break
+      fi
+    done
+  done
+  keep window-9-space-tapped
+  [ -n "$spun" ] || fail "window-9-space-tapped: no tap of Space spun the reels"
 
-# Ctrl+I and Ctrl+C open the board's switch and configuration windows over
-# the panel.
-xdotool key --window "$wid" ctrl+i
-wait_change window-10-switch-window window-9-space-tapped 3 0 0 1024 768
-# The switch window has the keyboard now; a click on the panel beside the
-# windows gives it back.
-click 990 400
-xdotool key --window "$wid" ctrl+c
-wait_change window-11-config-window window-10-switch-window 3 0 20 1024 768
-stop
+  # Ctrl+I and Ctrl+C open the board's switch and configuration windows over
+  # the panel.
+  xdotool key --window "$wid" ctrl+i
+  wait_change window-10-switch-window window-9-space-tapped 3 0 0 1024 768
+  # The switch window has the keyboard now; a click on the panel beside the
+  # windows gives it back.
+  click 990 400
+  xdotool key --window "$wid" ctrl+c
+  wait_change window-11-config-window window-10-switch-window 3 0 20 1024 768
+  stop
+}
+# A window manager, started once the main window is open: it takes the
+# window over.
+start_wm() {
+  openbox --sm-disable > "$work/openbox.log" 2>&1 &
+  wm=$!
+  helpers+=("$wm")
+  sleep 2
+}
+stop_wm() {
+  kill "$wm"
+  wait "$wm" 2>/dev/null || true
+  wm=""
+}
 
-# Under a window manager: maximised, then in full screen. The manager starts
-# once the main window is open and takes it over.
-start 1024x787
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-wm=$!
-helpers+=("$wm")
-sleep 2
-wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
-sleep 1
-measure_window
-[ "$win_w" -gt 1100 ] || fail "the window was not maximised (${win_w}x${win_h})"
-play maximised
-
-# Options > Emulator opened in the window restored to its first size, then
-# the window maximised again: the options window stays below the menu bar,
-# whose left-hand menus read as they did before.
-wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
-until=$((SECONDS + patience))
-while [ "$SECONDS" -lt "$until" ]; do
+# Under a window manager, maximised.
+part_maximised() {
+  start 1024x787
+  start_wm
+  wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+  sleep 1
   measure_window
-  [ "$win_w" -lt 1100 ] && break
-  sleep 0.5
-done
-[ "$win_w" -lt 1100 ] || fail "the window was not restored (${win_w}x${win_h})"
-sleep 1
-dump maximised-10-restored
-PLAY_WINDOW_PIXELS=1 open_window maximised-11-options maximised-10-restored 20 \
-  "${options_menu[@]}" "${emulator_options[@]}" 0 30 400 300
-wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
-until=$((SECONDS + patience))
-while [ "$SECONDS" -lt "$until" ]; do
-  measure_window
-  [ "$win_w" -gt 1100 ] && break
-  sleep 0.5
-done
-[ "$win_w" -gt 1100 ] || fail "the window was not maximised again (${win_w}x${win_h})"
-sleep 2
-shot maximised-12-options-kept
-PLAY_WINDOW_PIXELS=1 settled maximised-12-options-kept 3 0 0 600 "$PLAY_BAR"
-bar_moved="$(PLAY_WINDOW_PIXELS=1 diff_of maximised-12-options-kept maximised-11-options \
-  0 0 600 "$PLAY_BAR")"
-[ "$bar_moved" -lt 8 ] || fail "the options window covers the menu bar (difference $bar_moved)"
-stop
+  [ "$win_w" -gt 1100 ] || fail "the window was not maximised (${win_w}x${win_h})"
+  play maximised
 
-settings="$XDG_CONFIG_HOME/orvex/settings.ini"
-sed -i 's/^FullScreen=0/FullScreen=1/' "$settings"
-grep -q '^FullScreen=1' "$settings" || fail "no full-screen setting to change"
-start "$screen_size"
-play full-screen-wm
-stop
-kill "$wm"
-wait "$wm" 2>/dev/null || true
-wm=""
+  # Options > Emulator opened in the window restored to its first size, then
+  # the window maximised again: the options window stays below the menu bar,
+  # whose left-hand menus read as they did before.
+  wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+  local until bar_moved
+  until=$(step_until)
+  while [ "$SECONDS" -lt "$until" ]; do
+    measure_window
+    [ "$win_w" -lt 1100 ] && break
+    sleep 0.5
+  done
+  [ "$win_w" -lt 1100 ] || fail "the window was not restored (${win_w}x${win_h})"
+  sleep 1
+  dump maximised-10-restored
+  PLAY_WINDOW_PIXELS=1 open_window maximised-11-options maximised-10-restored 20 \
+    "${options_menu[@]}" "${emulator_options[@]}" 0 30 400 300
+  wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+  until=$(step_until)
+  while [ "$SECONDS" -lt "$until" ]; do
+    measure_window
+    [ "$win_w" -gt 1100 ] && break
+    sleep 0.5
+  done
+  [ "$win_w" -gt 1100 ] || fail "the window was not maximised again (${win_w}x${win_h})"
+  sleep 2
+  shot maximised-12-options-kept
+  PLAY_WINDOW_PIXELS=1 settled maximised-12-options-kept 3 0 0 600 "$PLAY_BAR"
+  bar_moved="$(PLAY_WINDOW_PIXELS=1 diff_of maximised-12-options-kept maximised-11-options \
+    0 0 600 "$PLAY_BAR")"
+  [ "$bar_moved" -lt 8 ] || fail "the options window covers the menu bar (difference $bar_moved)"
+  stop
+  stop_wm
+}
+
+# Full screen is a setting: the program's first start writes the settings,
+# and the next starts in full screen.
+set_full_screen() {
+  local settings="$XDG_CONFIG_HOME/orvex/settings.ini"
+  if [ ! -e "$settings" ]; then
+    start 1024x787
+    stop
+  fi
+  sed -i 's/^FullScreen=0/FullScreen=1/' "$settings"
+  grep -q '^FullScreen=1' "$settings" || fail "no full-screen setting to change"
+}
+
+# In full screen under a window manager.
+part_full_screen_wm() {
+  set_full_screen
+  start_wm
+  start "$screen_size"
+  play full-screen-wm
+  stop
+  stop_wm
+}
 
 # Without a window manager full screen must still cover the screen.
-start "$screen_size"
-play full-screen-bare
-stop
-echo "play: window, maximised and full-screen plays passed; screenshots in $artefacts"
+part_full_screen_bare() {
+  set_full_screen
+  start "$screen_size"
+  play full-screen-bare
+  stop
+}
+
+case "$part" in
+  window) part_window ;;
+  maximised) part_maximised ;;
+  full-screen-wm) part_full_screen_wm ;;
+  full-screen-bare) part_full_screen_bare ;;
+  all)
+    part_window
+    part_maximised
+    part_full_screen_wm
+    part_full_screen_bare
+    ;;
+  *) fail "no part $part (window, maximised, full-screen-wm, full-screen-bare or all)" ;;
+esac
+echo "play: the $part play passed; screenshots in $artefacts"

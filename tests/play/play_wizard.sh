@@ -129,7 +129,7 @@ running || { shot 15-machine-running; fail "the new machine did not start"; }
 # The build lays the lamps out right of the 800-pixel machine area; our
 # program lights some of them.
 lamps=(802 0 1024 210)
-until=$((SECONDS + patience))
+until=$(step_until)
 while [ "$SECONDS" -lt "$until" ]; do
   dump 15-machine-running
   [ "$(python3 "$here/region.py" yellow "$work/15-machine-running.xwd" "${lamps[@]}")" -gt 30 ] &&

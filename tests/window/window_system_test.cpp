@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/gfx/gl_device.h"
 #include "platform/window/window_system.h"
@@ -52,6 +56,142 @@ TEST(WindowSystemTest, DeviceDrawsAfterTakingOverFromTheWindowsOwnContext) {
         device->Present();
     }
     window.DetachDevice();
+}
+
+// What a user types into a text box while the program is slow: the whole
+// burst arrives before one frame, and every key must still reach the box, in
+// the order typed.
+struct TypedEvent {
+    enum Kind { Key, Text } kind;
+    SDL_Scancode key;
+    bool down;
+    Uint16 mod;
+    const char* text;
+};
+TypedEvent Down(SDL_Scancode key, Uint16 mod = KMOD_NONE) {
+    return {TypedEvent::Key, key, true, mod, ""};
+}
+TypedEvent Up(SDL_Scancode key, Uint16 mod = KMOD_NONE) {
+    return {TypedEvent::Key, key, false, mod, ""};
+}
+TypedEvent Char(const char* text) {
+    return {TypedEvent::Text, SDL_SCANCODE_UNKNOWN, false, KMOD_NONE, text};
+}
+// A printable key as a keyboard sends it: down, its character, up.
+std::vector<TypedEvent> Typed(SDL_Scancode key, const char* text) {
+    return {Down(key), Char(text), Up(key)};
+}
+
+SDL_Event MouseEvent(Uint32 type, Uint32 windowId, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = windowId;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.windowID = windowId;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event TypedSdlEvent(const TypedEvent& typed, Uint32 windowId) {
+    SDL_Event e{};
+    if (typed.kind == TypedEvent::Text) {
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = windowId;
+        std::strncpy(e.text.text, typed.text, sizeof(e.text.text) - 1);
+        return e;
+    }
+    e.type = typed.down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = windowId;
+    e.key.state = typed.down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = typed.key;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(typed.key);
+    e.key.keysym.mod = typed.mod;
+    return e;
+}
+
+TEST(WindowSystemTest, EveryKeyOfABurstTypedBeforeOneFrameReachesTheBox) {
+    const std::vector<TypedEvent> selectAll = {
+        Down(SDL_SCANCODE_LCTRL, KMOD_LCTRL), Down(SDL_SCANCODE_A, KMOD_LCTRL),
+        Up(SDL_SCANCODE_A, KMOD_LCTRL), Up(SDL_SCANCODE_LCTRL)};
+    auto concat = [](std::vector<std::vector<TypedEvent>> parts) {
+        std::vector<TypedEvent> all;
+        for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const struct {
+        const char* name;
+        const char* before;
+        std::vector<TypedEvent> keys;
+        const char* after;
+    } cases[] = {
+        {"select all, then the new value", "296",
+         concat({selectAll, Typed(SDL_SCANCODE_4, "4"), Typed(SDL_SCANCODE_0, "0")}), "40"},
+        {"two taps of Backspace", "296",
+         concat({{Down(SDL_SCANCODE_BACKSPACE), Up(SDL_SCANCODE_BACKSPACE)},
+                 {Down(SDL_SCANCODE_BACKSPACE), Up(SDL_SCANCODE_BACKSPACE)}}),
+         "2"},
+        {"a key typed twice", "",
+         concat(
+             {Typed(SDL_SCANCODE_1, "1"), Typed(SDL_SCANCODE_5, "5"), Typed(SDL_SCANCODE_5, "5")}),
+         "155"},
+        {"a character, Backspace, another", "7",
+         concat({Typed(SDL_SCANCODE_8, "8"),
+                 {Down(SDL_SCANCODE_BACKSPACE), Up(SDL_SCANCODE_BACKSPACE)},
+                 Typed(SDL_SCANCODE_9, "9")}),
+         "79"},
+    };
+    WindowSystem window("typing test", 320, 120);
+    const Uint32 windowId = SDL_GetWindowID(window.Window());
+    // Each case clicks the box where the one before did, a moment later: no
+    // double click, which would select the box's text.
+    ImGui::GetIO().MouseDoubleClickTime = 0.0f;
+    for (const auto& c : cases) {
+        char box[32] = {};
+        std::strncpy(box, c.before, sizeof(box) - 1);
+        ImVec2 boxMin{};
+        ImVec2 boxMax{};
+        auto frame = [&] {
+            window.NewFrame();
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(320, 120));
+            ImGui::Begin("Lamp", nullptr, ImGuiWindowFlags_NoDecoration);
+            ImGui::InputText("##X", box, sizeof(box));
+            boxMin = ImGui::GetItemRectMin();
+            boxMax = ImGui::GetItemRectMax();
+            ImGui::End();
+            window.EndFrame();
+        };
+        // A few frames first, so that whatever the display sent the new
+        // window has been seen.
+        for (int i = 0; i < 3; ++i) {
+            window.PumpEvents();
+            frame();
+        }
+        // The click that gives the box the keyboard comes in the same burst.
+        const int x = int(boxMax.x) - 4;
+        const int y = int((boxMin.y + boxMax.y) / 2);
+        auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+        for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+            push(MouseEvent(type, windowId, x, y));
+        for (const TypedEvent& typed : c.keys) push(TypedSdlEvent(typed, windowId));
+        push(MouseEvent(SDL_MOUSEMOTION, windowId, 300, 110));
+        // The burst is over; the frames that follow take what it left.
+        for (int i = 0; i < 64; ++i) {
+            window.PumpEvents();
+            frame();
+        }
+        EXPECT_STREQ(box, c.after) << c.name;
+        // The box lets go of the keyboard before the next case.
+        ImGui::ClearActiveID();
+    }
 }
 
 }  // namespace

@@ -157,11 +157,61 @@ void WindowSystem::DetachDevice() {
     imguiGlReady_ = true;
 }
 
+bool WindowSystem::TakeThisFrame(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const auto key = static_cast<size_t>(event.key.keysym.scancode);
+            if (key >= keysChanged_.size()) return true;
+            const bool down = event.type == SDL_KEYDOWN;
+            // A repeat changes nothing ImGui holds.
+            if (ImGui::GetIO().KeysDown[key] == down) return true;
+            if (keysChanged_[key] || textTyped_) return false;
+            keysChanged_[key] = true;
+            keyChanged_ = true;
+            return true;
+        }
+        case SDL_TEXTINPUT:
+            if (keyChanged_ || buttonsChanged_ != 0) return false;
+            textTyped_ = true;
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const uint32_t bit = 1u << (event.button.button & 31u);
+            if ((buttonsChanged_ & bit) != 0 || textTyped_) return false;
+            buttonsChanged_ |= bit;
+            return true;
+        }
+        case SDL_MOUSEMOTION: return buttonsChanged_ == 0;
+        default: return true;
+    }
+}
+
 bool WindowSystem::PumpEvents(const std::function<void(const SDL_Event&)>& handler) {
     bool open = true;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    for (;;) {
+        if (held_) {
+            event = *held_;
+        } else if (!SDL_PollEvent(&event)) {
+            break;
+        }
+        if (!TakeThisFrame(event)) {
+            held_ = event;
+            break;
+        }
+        held_.reset();
         ImGui_ImplSDL2_ProcessEvent(&event);
+        // The backend reads the modifiers as SDL holds them now, which may
+        // be keys later than this one; the event carries its own.
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+            ImGuiIO& io = ImGui::GetIO();
+            const Uint16 mod = event.key.keysym.mod;
+            io.KeyShift = (mod & KMOD_SHIFT) != 0;
+            io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+            io.KeyAlt = (mod & KMOD_ALT) != 0;
+            io.KeySuper = (mod & KMOD_GUI) != 0;
+        }
         TrackPointer(event);
         if (event.type == SDL_QUIT) open = false;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
@@ -187,6 +237,10 @@ void WindowSystem::TrackPointer(const SDL_Event& event) {
 }
 
 void WindowSystem::NewFrame() {
+    keysChanged_.reset();
+    keyChanged_ = false;
+    textTyped_ = false;
+    buttonsChanged_ = 0;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The backend works the pointer out from the screen's pointer and where
@@ -302,7 +356,7 @@ void WindowSystem::DropBackdrop() {
 }
 
 void WindowSystem::WaitForEvent(int milliseconds) {
-    SDL_WaitEventTimeout(nullptr, milliseconds);
+    if (!held_) SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 void WindowSystem::SetSize(int width, int height) {

@@ -8,7 +8,9 @@
 #include <imgui.h>
 
 #include <array>
+#include <bitset>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,10 +45,19 @@ class WindowSystem {
     void DetachDevice();
     bool DeviceAttached() const { return device_ != nullptr; }
 
-    // Polls every pending event, hands it to ImGui and then to `handler`.
+    // Polls the pending events, hands each to ImGui and then to `handler`.
+    // ImGui reads keys and buttons as held or not once a frame, and a text
+    // box takes its characters before its keys: an event that would undo or
+    // reorder what this frame already holds (a key let go that went down,
+    // a character after a key, a second click, the pointer moving off a
+    // press) waits, with all after it, for the next frame. However slow the
+    // frames, every key and click is seen, in order, where it happened.
     // Returns false once the window was asked to close, or the program to
     // end (platform/termination.h).
     bool PumpEvents(const std::function<void(const SDL_Event&)>& handler = {});
+    // An event waits for the next frame: the caller draws one without
+    // waiting for more input.
+    bool InputWaiting() const { return held_.has_value(); }
 
     void NewFrame();
     // Ends the ImGui frame. Without a device: clears the window, draws ImGui
@@ -70,8 +81,9 @@ class WindowSystem {
     void BeginModal();
     void EndModal();
 
-    // Sleeps until an event comes or `milliseconds` pass: the modal boxes'
-    // loops idle here between frames rather than drawing as fast as they can.
+    // Sleeps until an event comes or `milliseconds` pass (not at all while
+    // one waits for the next frame): the modal boxes' loops idle here
+    // between frames rather than drawing as fast as they can.
     void WaitForEvent(int milliseconds);
 
     void SetSize(int width, int height);
@@ -80,6 +92,7 @@ class WindowSystem {
   private:
     void CreateOwnContext();
     void TrackPointer(const SDL_Event& event);
+    bool TakeThisFrame(const SDL_Event& event);
     void DestroyOwnContext();
     void DropBackdrop();
 
@@ -97,6 +110,13 @@ class WindowSystem {
     // The pointer in window pixels, from the last event that gave it.
     std::array<float, 2> pointer_{};
     bool pointerInside_ = false;
+    // What ImGui was handed since the last NewFrame, and the event that
+    // waits for the next one (the events after it stay in SDL's queue).
+    std::bitset<SDL_NUM_SCANCODES> keysChanged_;
+    bool keyChanged_ = false;
+    bool textTyped_ = false;
+    uint32_t buttonsChanged_ = 0;
+    std::optional<SDL_Event> held_;
 };
 
 // Keeps the window's picture behind a box for as long as the box is open.
