@@ -29,7 +29,7 @@ bar_shows() {
 start
 to_info p "$(library_row "Orvex Demo.oxd")"
 click 200 80
-until=$((SECONDS + patience))
+until=$(step_until)
 while [ "$SECONDS" -lt "$until" ]; do
   dump p-loading
   bar_shows p-loading && break
@@ -40,7 +40,7 @@ bar_shows p-loading || fail "no progress showed while the pictures loaded"
 
 # The menus answer while the pictures load. A click the busy program lost
 # is given again while the menu does not show, at most every few seconds.
-until=$((SECONDS + patience))
+until=$(step_until)
 click_at=0
 while [ "$SECONDS" -lt "$until" ]; do
   if [ "$SECONDS" -ge "$click_at" ]; then
