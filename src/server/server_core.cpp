@@ -51,10 +51,12 @@ constexpr const char* kWaitLine =
 constexpr const char* kBusyLine =
     "** The server is busy: this sign-in was not checked. Try again in a moment. **";
 
-// Password checks waiting for a hashing thread, per thread: at the default
-// hash cost the last of them is answered within a few seconds, well inside
-// the launcher's patience; past that a sign-in is told at once to try again
-// instead of timing out in the queue.
+// Password checks waiting for a hashing thread: as many as the threads
+// get through in this long at the pace of the last checks (and at most so
+// many per thread), so that the last of them is answered well inside the
+// launcher's patience of 20 s; past that a sign-in is told at once to try
+// again instead of timing out in the queue.
+constexpr auto kQueueWait = std::chrono::seconds(8);
 constexpr size_t kQueuedChecksPerThread = 16;
 // A check that waited this long is not worth its hash: its client has
 // given up (the launcher waits 20 s), or soon will.
@@ -182,6 +184,8 @@ struct ServerCore::Impl {
     // recent failure go first, so a guessing crowd does not hold players up.
     std::deque<QueuedCheck> cleanChecks, otherChecks;
     int checksRunning = 0;
+    // How long a check takes, averaged over the last few.
+    std::chrono::duration<double> checkTime{0};
     std::vector<uint8_t> chatBatch;  // frames not yet sent
     // Lines said here since the last batch, for the other servers.
     std::vector<std::string> chatToAnnounce;
@@ -638,7 +642,11 @@ struct ServerCore::Impl {
     }
 
     size_t MaxQueuedChecks() const {
-        return static_cast<size_t>(config.hashThreads) * kQueuedChecksPerThread;
+        const double perThread = checkTime.count() > 0
+                                     ? std::chrono::duration<double>(kQueueWait) / checkTime
+                                     : double(kQueuedChecksPerThread);
+        return static_cast<size_t>(config.hashThreads) *
+               std::clamp<size_t>(static_cast<size_t>(perThread), 1, kQueuedChecksPerThread);
     }
 
     // Starts queued checks while a hashing thread is free.
@@ -648,10 +656,13 @@ struct ServerCore::Impl {
             if (!next) return;
             ++checksRunning;
             jobs.Hash([this, c = std::move(*next)] {
+                const auto start = std::chrono::steady_clock::now();
                 SignInCheck check = Check(c.address, c.name, c.password, c.clean);
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
                 jobs.Core([this, id = c.session, address = c.address, name = c.name,
-                           check = std::move(check)] {
+                           check = std::move(check), took] {
                     --checksRunning;
+                    checkTime = checkTime.count() > 0 ? (checkTime * 7 + took) / 8 : took;
                     Checked(id, address, name, check);
                     RunChecks();
                 });

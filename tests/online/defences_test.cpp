@@ -179,6 +179,7 @@ class Defences : public ::testing::Test {
         server_ = std::make_unique<ServerProcess>(folder_, Config());
         for (const char* name : {"ann", "bob", "cat"})
             ASSERT_EQ(server_->Tool({"add-user", name}, std::string(name) + "-secret\n"), 0);
+        server_->LogTo(folder_ / "server.log");
         port_ = server_->Start();
         ASSERT_NE(port_, 0);
     }
@@ -358,6 +359,8 @@ TEST_F(Defences, EachAttackMeetsItsAnswerAndTheServerServesOnAfterIt) {
     }
 }
 
+std::string ReadAll(const fs::path& file);
+
 // Connections that never sign in, in a crowd from many addresses: they hold
 // at most three quarters of max_clients, and a newcomer sheds the oldest of
 // them, never a signed-in player. The deadlines are long, so that only
@@ -383,6 +386,20 @@ TEST_F(Crowds, ANewcomerShedsTheOldestConnectionNotSignedIn) {
     // Nine is the share of twelve: the first three made room for the last.
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(idle[i]->Closed()) << i;
     for (int i = 3; i < 12; ++i) EXPECT_TRUE(idle[i]->SignsIn("cat", "cat-secret")) << i;
+    // A flood of drops is one line as it starts and one with the count.
+    const std::string shed = "shed for a newcomer: it had not signed in and there was no room";
+    const auto end = Clock::now() + std::chrono::seconds(40);
+    std::string log;
+    while (Clock::now() < end && log.find(shed + ": 2 more in the last 10 s") == std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        log = ReadAll(folder_ / "server.log");
+    }
+    EXPECT_NE(log.find(shed + ": 2 more in the last 10 s"), std::string::npos) << log;
+    size_t lines = 0;
+    for (size_t at = log.find("closed: " + shed); at != std::string::npos;
+         at = log.find("closed: " + shed, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log;
     player->Send(cm::Chat{"ann:>still in"});
     auto line = player->Next();
     ASSERT_TRUE(line && std::holds_alternative<sm::Chat>(*line));
