@@ -366,10 +366,11 @@ def door(binary, mode):
             "player's sign-ins, %s crowd (%d connections opened)" % (mode, opened))
 
 
-def storm(binary):
+def storm(binary, retry=False):
     """Item 4: 200 sign-ins at once, from 200 addresses, at the default hash cost:
     answered within the launcher's 20 s, and server CPU in the 10 s after the
-    clients that had no answer gave up."""
+    clients that had no answer gave up. With `retry` a client told busy tries
+    again a second later, as a player would, until its 20 s are up."""
     server = Server(binary)
     server.tool("add-user", "crowd", stdin="crowd-secret\n")
     port = server.start()
@@ -402,6 +403,11 @@ def storm(binary):
         except socket.timeout:
             results[i] = "timeout"
         c.close()
+        while retry and results[i] == "busy" and time.time() + 1 < start + 20:
+            time.sleep(1)
+            result, _ = try_sign_in(port, "127.0.20.%d" % (i + 1), "crowd", "crowd-secret",
+                                    max(0.1, start + 20 - time.time()))
+            results[i] = {"ok": "ok", "unchecked": "busy"}.get(result, "timeout")
 
     threads = [threading.Thread(target=one, args=(i,)) for i in range(count)]
     for t in threads:
@@ -463,7 +469,8 @@ def flood(binary):
 ROWS = {"lockout": lockout, "reset": reset, "frames": frames, "chunks": chunks,
         "descriptors": descriptors, "config": config,
         "door-tcp": lambda b: door(b, "tcp"), "door-tls": lambda b: door(b, "tls"),
-        "door-signin": lambda b: door(b, "signin"), "storm": storm, "flood": flood}
+        "door-signin": lambda b: door(b, "signin"), "storm": storm,
+        "storm-retry": lambda b: storm(b, True), "flood": flood}
 
 if __name__ == "__main__":
     binary = os.path.abspath(sys.argv[1])

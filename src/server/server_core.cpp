@@ -52,15 +52,16 @@ constexpr const char* kBusyLine =
     "** The server is busy: this sign-in was not checked. Try again in a moment. **";
 
 // Password checks waiting for a hashing thread: as many as the threads
-// get through in this long at the pace of the last checks (and at most so
-// many per thread), so that the last of them is answered well inside the
-// launcher's patience of 20 s; past that a sign-in is told at once to try
-// again instead of timing out in the queue.
+// get through in this long at the pace of the last checks, so that the last
+// of them is answered well inside the launcher's patience of 20 s; past
+// that a sign-in is told at once to try again instead of timing out in the
+// queue. Before any check has been timed, so many per thread.
 constexpr auto kQueueWait = std::chrono::seconds(8);
 constexpr size_t kQueuedChecksPerThread = 16;
-// A check that waited this long is not worth its hash: its client has
-// given up (the launcher waits 20 s), or soon will.
-constexpr auto kStaleCheck = std::chrono::seconds(20);
+// A check that would be answered later than this after its client asked
+// is answered "busy" instead of hashed: the launcher gives up at 20 s, and
+// an early refusal lets it try again rather than time out.
+constexpr auto kAnswerWithin = std::chrono::seconds(18);
 
 // How often each server forgets the shared failures nobody has added to
 // for an hour.
@@ -646,7 +647,7 @@ struct ServerCore::Impl {
                                      ? std::chrono::duration<double>(kQueueWait) / checkTime
                                      : double(kQueuedChecksPerThread);
         return static_cast<size_t>(config.hashThreads) *
-               std::clamp<size_t>(static_cast<size_t>(perThread), 1, kQueuedChecksPerThread);
+               static_cast<size_t>(std::clamp(perThread, 1.0, 1e6));
     }
 
     // Starts queued checks while a hashing thread is free.
@@ -671,7 +672,8 @@ struct ServerCore::Impl {
     }
 
     // The next check worth its hash: one whose connection has gone is
-    // dropped unhashed, and one that waited too long is told to try again.
+    // dropped unhashed, and one that could not be answered in time is told
+    // to try again.
     std::optional<QueuedCheck> NextCheck() {
         const auto now = std::chrono::steady_clock::now();
         for (;;) {
@@ -682,7 +684,7 @@ struct ServerCore::Impl {
             if (!Find(c.session) || stopped) {
                 byAddress.Cancel(c.address);
                 byAccount.Cancel(c.name);
-            } else if (now - c.queued >= kStaleCheck) {
+            } else if (now - c.queued + checkTime >= kAnswerWithin) {
                 Busy(c);
             } else {
                 return c;

@@ -84,6 +84,9 @@ class SignInQueue : public ::testing::Test {
     SignInQueue() {
         for (const char* name : {"ann", "bob", "cat"})
             store_.AddUser(name, HashPassword(std::string(name) + "-pw", {1, 8 * 1024}));
+        for (int i = 0; i < 16; ++i)  // a household's accounts
+            store_.AddUser("home" + std::to_string(i),
+                           HashPassword("home-" + std::to_string(i), {1, 8 * 1024}));
     }
 
     // A connection from `address` that has asked to sign in.
@@ -114,8 +117,9 @@ class SignInQueue : public ::testing::Test {
     std::map<RecordingLink*, uint64_t> ids_;
 };
 
-// Sixteen checks may wait per hashing thread; past that a sign-in is told at
-// once that the server is busy, and the queue still drains in order.
+// Before any check has been timed, sixteen may wait per hashing thread; past
+// that a sign-in is told at once that the server is busy, and the queue
+// still drains in order.
 TEST_F(SignInQueue, PastItsBoundASignInIsToldTheServerIsBusyAtOnce) {
     std::vector<RecordingLink*> accepted;
     for (int i = 0; i < 17; ++i)  // one being hashed, sixteen waiting
@@ -152,23 +156,20 @@ TEST_F(SignInQueue, ACheckWhoseConnectionHasGoneIsNeverHashed) {
 // clean ones; when the queue is full, a sign-in from a clean address takes
 // the place of the latest from another.
 TEST_F(SignInQueue, CleanAddressesGoFirstAndTakeTheLastPlaceWhenFull) {
-    SignIn("192.0.2.9", "bob", "guess");
-    jobs_.HashOne();
-    ASSERT_EQ(links_.back()->Answer(), "wrong");
-
-    SignIn("192.0.2.1", "ann", "ann-pw");  // hashed next: the thread was free
-    SignIn("192.0.2.9", "bob", "guess");   // failed lately
+    SignIn("192.0.2.1", "ann", "ann-pw");  // hashed first: the thread was free
     std::vector<RecordingLink*> household;  // the first is clean, the rest wait on it
-    for (int i = 0; i < 15; ++i) household.push_back(&SignIn("192.0.2.5", "cat", "cat-pw"));
+    for (int i = 0; i < 16; ++i)
+        household.push_back(
+            &SignIn("192.0.2.5", "home" + std::to_string(i), "home-" + std::to_string(i)));
     RecordingLink& player = SignIn("192.0.2.3", "bob", "bob-pw");
     EXPECT_EQ(household.back()->Answer(), "busy");
     EXPECT_EQ(player.Answer(), "");
     while (!jobs_.hashing.empty()) jobs_.HashOne();
-    const std::vector<std::string> first{"guess", "ann-pw", "cat-pw", "bob-pw", "guess"};
-    ASSERT_EQ(jobs_.checked.size(), first.size() + 13);
-    EXPECT_EQ(std::vector<std::string>(jobs_.checked.begin(), jobs_.checked.begin() + 5), first);
+    std::vector<std::string> order{"ann-pw", "home-0", "bob-pw"};
+    for (int i = 1; i < 15; ++i) order.push_back("home-" + std::to_string(i));
+    EXPECT_EQ(jobs_.checked, order);
     EXPECT_EQ(player.Answer(), "ok");
-    for (size_t i = 0; i + 1 < household.size(); ++i) EXPECT_EQ(household[i]->Answer(), "ok");
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(household[i]->Answer(), "ok") << i;
 }
 
 }  // namespace
