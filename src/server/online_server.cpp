@@ -171,7 +171,6 @@ struct OnlineServer::Impl : CoreJobs {
     int UnsignedPerAddress() const { return std::max(1, config.maxPerAddress / 4); }
 
     void Accepted(asio::ip::tcp::socket socket);
-    void Admit(const std::shared_ptr<Connection>& c);
     void Leave(Connection& c);
     void SignedIn(Connection& c);
     void Unlist(Connection& c);

@@ -631,8 +631,9 @@ struct ServerCore::Impl {
         QueuedCheck check{s.id, s.address, m.userName, m.password, clean,
                           std::chrono::steady_clock::now()};
         if (cleanChecks.size() + otherChecks.size() >= MaxQueuedChecks()) {
-            // Full: a newcomer with a clean record takes the place of the
-            // latest from an address that failed lately, if there is one.
+            // Full: a newcomer from a clean address takes the place of the
+            // latest from one that is not (it failed lately, or has another
+            // sign-in under way), if there is one.
             if (!clean || otherChecks.empty()) return Busy(check);
             QueuedCheck last = std::move(otherChecks.back());
             otherChecks.pop_back();
