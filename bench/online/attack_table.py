@@ -11,6 +11,7 @@ reaches loopback), so that the server's per-address limits see them apart.
 """
 
 import os
+import select
 import resource
 import shutil
 import socket
@@ -35,11 +36,11 @@ def frame(payload):
 
 
 class Client:
-    def __init__(self, port, source):
+    def __init__(self, port, source, timeout=20):
         raw = socket.socket()
         raw.bind((source, 0))
+        raw.settimeout(timeout)
         raw.connect(("127.0.0.1", port))
-        raw.settimeout(20)
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
         ctx.check_hostname = False
         ctx.verify_mode = ssl.CERT_NONE
@@ -262,8 +263,214 @@ def config(binary):
     return result, "start with an unreadable default config"
 
 
+def try_sign_in(port, source, name, password, patience=20):
+    """A launcher's sign-in: ('ok'|'wrong'|'nouser'|'unchecked'|'closed'|'timeout', seconds)."""
+    start = time.time()
+    try:
+        c = Client(port, source, patience)
+        try:
+            result = c.sign_in(name, password)
+        finally:
+            c.close()
+    except socket.timeout:
+        result = "timeout"
+    except (OSError, ssl.SSLError):
+        result = "closed"
+    return result, time.time() - start
+
+
+class Crowd:
+    """Connections from `addresses` addresses, `each` per address, that never
+    sign in ('tcp': plain TCP, 'tls': a TLS handshake begun and never
+    finished, 'signin': a finished handshake), each reopened once the server
+    drops it."""
+
+    HELLO_PART = bytes([0x16, 0x03, 0x01, 0x02, 0x00, 0x01, 0x00, 0x01, 0xFC, 0x03, 0x03])
+
+    def __init__(self, port, mode, addresses=40, each=25, first="127.0.10."):
+        self.port, self.mode, self.each = port, mode, each
+        self.stop = False
+        self.opened = 0
+        self.threads = [threading.Thread(target=self.hold, args=(first + str(i + 1),), daemon=True)
+                        for i in range(addresses)]
+        for t in self.threads:
+            t.start()
+
+    def open(self, source):
+        raw = socket.socket()
+        raw.bind((source, 0))
+        raw.settimeout(5)
+        raw.connect(("127.0.0.1", self.port))
+        self.opened += 1
+        if self.mode == "tls":
+            raw.sendall(self.HELLO_PART)
+        elif self.mode == "signin":
+            ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+            ctx.check_hostname = False
+            ctx.verify_mode = ssl.CERT_NONE
+            raw = ctx.wrap_socket(raw)
+        raw.setblocking(False)
+        return raw
+
+    def hold(self, source):
+        held = []
+        while not self.stop:
+            while len(held) < self.each and not self.stop:
+                try:
+                    held.append(self.open(source))
+                except (OSError, ssl.SSLError):
+                    time.sleep(0.05)
+            if not held:
+                continue
+            readable, _, _ = select.select(held, [], [], 0.1)
+            for s in readable:
+                try:
+                    gone = not s.recv(4096)
+                except ssl.SSLWantReadError:
+                    gone = False
+                except (OSError, ssl.SSLError):
+                    gone = True
+                if gone:
+                    held.remove(s)
+                    s.close()
+        for s in held:
+            s.close()
+
+    def end(self):
+        self.stop = True
+        for t in self.threads:
+            t.join()
+
+
+def door(binary, mode):
+    """Item 3: 40 addresses x 25 connections that never sign in, reopened when
+    dropped: a real player's sign-ins (launcher patience 20 s) during it."""
+    server = Server(binary)
+    server.tool("add-user", "player", stdin="player-secret\n")
+    port = server.start()
+    crowd = Crowd(port, mode)
+    time.sleep(8)  # the crowd at full strength, and past the first deadlines
+    ok = tries = 0
+    cpu = server.cpu()
+    start = time.time()
+    while time.time() < start + 40:
+        result, _ = try_sign_in(port, "127.0.0.2", "player", "player-secret")
+        ok += result == "ok"
+        tries += 1
+        time.sleep(1)
+    cpu = (server.cpu() - cpu) / (time.time() - start)
+    opened = crowd.opened
+    crowd.end()
+    server.stop()
+    return ("%d of %d (server CPU %.2f s/s)" % (ok, tries, cpu),
+            "player's sign-ins, %s crowd (%d connections opened)" % (mode, opened))
+
+
+def storm(binary, retry=False):
+    """Item 4: 200 sign-ins at once, from 200 addresses, at the default hash cost:
+    answered within the launcher's 20 s, and server CPU in the 10 s after the
+    clients that had no answer gave up. With `retry` a client told busy tries
+    again a second later, as a player would, until its 20 s are up."""
+    server = Server(binary)
+    server.tool("add-user", "crowd", stdin="crowd-secret\n")
+    port = server.start()
+    count = 200
+    clients = []
+    for i in range(count):
+        c = Client(port, "127.0.20.%d" % (i + 1), 20)
+        request = c.next()
+        (number,) = struct.unpack_from("<i", request, 1)
+        clients.append((c, number))
+    results = [None] * count
+    start = time.time()
+
+    def one(i):
+        c, number = clients[i]
+        c.s.settimeout(max(0.1, start + 20 - time.time()))
+        c.send(bytes([3]) + struct.pack("<i", number) + text("crowd") + text("crowd-secret"))
+        try:
+            while True:
+                answer = c.next()
+                if answer is None:
+                    results[i] = "closed"
+                    break
+                if answer[0] == 4:
+                    results[i] = "ok"
+                    break
+                if answer[0] == 5:
+                    results[i] = "busy"
+                    break
+        except socket.timeout:
+            results[i] = "timeout"
+        c.close()
+        while retry and results[i] == "busy" and time.time() + 1 < start + 20:
+            time.sleep(1)
+            result, _ = try_sign_in(port, "127.0.20.%d" % (i + 1), "crowd", "crowd-secret",
+                                    max(0.1, start + 20 - time.time()))
+            results[i] = {"ok": "ok", "unchecked": "busy"}.get(result, "timeout")
+
+    threads = [threading.Thread(target=one, args=(i,)) for i in range(count)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    wait = start + 20 - time.time()
+    if wait > 0:
+        time.sleep(wait)
+    before = server.cpu()
+    time.sleep(10)
+    after = server.cpu() - before
+    server.stop()
+    signed = results.count("ok")
+    busy = results.count("busy")
+    return ("%d signed in, %d told busy, %d no answer; %.1f s CPU after" %
+            (signed, busy, count - signed - busy, after),
+            "200 sign-ins at once within 20 s; server CPU in the next 10 s")
+
+
+def flood(binary):
+    """Item 10: 32 addresses guess at 40 accounts without pause while a real
+    player signs in 25 times: the player's slowest sign-in."""
+    server = Server(binary)
+    for i in range(40):
+        server.tool("add-user", "g%d" % i, stdin="g-secret-%d\n" % i)
+    server.tool("add-user", "player", stdin="player-secret\n")
+    port = server.start()
+    stop = []
+
+    def guess(a):
+        n = 0
+        while not stop:
+            n += 1
+            try_sign_in(port, "127.0.30.%d" % (a + 1), "g%d" % ((a + n) % 40), "guess%d" % n)
+
+    threads = [threading.Thread(target=guess, args=(a,), daemon=True) for a in range(32)]
+    for t in threads:
+        t.start()
+    time.sleep(2)
+    times = []
+    ok = 0
+    give_up = time.time() + 150
+    for i in range(25):
+        if time.time() > give_up:
+            break
+        result, took = try_sign_in(port, "127.0.0.2", "player", "player-secret")
+        ok += result == "ok"
+        times.append(took)
+    stop.append(True)
+    for t in threads:
+        t.join()
+    server.stop()
+    late = sum(1 for t in times if t >= 20) + 25 - len(times)
+    return ("%d of 25 signed in, slowest %.1f s, %d past 20 s" % (ok, max(times), late),
+            "a player's sign-ins during a 32-address guess flood")
+
+
 ROWS = {"lockout": lockout, "reset": reset, "frames": frames, "chunks": chunks,
-        "descriptors": descriptors, "config": config}
+        "descriptors": descriptors, "config": config,
+        "door-tcp": lambda b: door(b, "tcp"), "door-tls": lambda b: door(b, "tls"),
+        "door-signin": lambda b: door(b, "signin"), "storm": storm,
+        "storm-retry": lambda b: storm(b, True), "flood": flood}
 
 if __name__ == "__main__":
     binary = os.path.abspath(sys.argv[1])

@@ -8,6 +8,8 @@
 #include <asio/ssl.hpp>
 #include <atomic>
 #include <chrono>
+#include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -36,6 +38,46 @@ constexpr size_t kReadBytes = 16384;
 // only spin.
 constexpr auto kAcceptPause = std::chrono::milliseconds(200);
 
+// Connections dropped before signing in, and arrivals refused, come in
+// floods under attack: the first of each kind in an interval is logged as
+// it happens, the rest as one line with their count at its end.
+constexpr auto kDropSummary = std::chrono::seconds(10);
+
+class DropLog {
+  public:
+    explicit DropLog(std::function<void(const std::string&)> log) : log_(std::move(log)) {}
+
+    void Note(const std::string& kind, const std::string& line) {
+        std::lock_guard lock(mutex_);
+        auto [it, first] = kinds_.try_emplace(kind, 0);
+        if (first)
+            log_(line);
+        else
+            ++it->second;
+    }
+
+    // The interval's end: a kind seen again in it gets its count, and one
+    // not seen since its first is forgotten, so its next is logged in full.
+    void Summarise() {
+        std::lock_guard lock(mutex_);
+        for (auto it = kinds_.begin(); it != kinds_.end();) {
+            if (it->second == 0) {
+                it = kinds_.erase(it);
+                continue;
+            }
+            log_(it->first + ": " + std::to_string(it->second) + " more in the last " +
+                 std::to_string(kDropSummary.count()) + " s");
+            it->second = 0;
+            ++it;
+        }
+    }
+
+  private:
+    std::function<void(const std::string&)> log_;
+    std::mutex mutex_;
+    std::map<std::string, int64_t> kinds_;
+};
+
 bool OutOfDescriptors(const asio::error_code& ec) {
     if (ec.category() != asio::system_category()) return false;
     const int e = ec.value();
@@ -57,16 +99,29 @@ struct OnlineServer::Impl : CoreJobs {
     asio::steady_timer acceptPause{io};
     bool acceptPaused = false;
     asio::steady_timer tick{coreStrand};
+    asio::steady_timer dropSummary{io};
+    DropLog drops{log};
     ServerCore core;
     // Declared after the core: they are joined before it goes.
     asio::thread_pool hashPool;
     asio::thread_pool storePool{1};
 
     std::atomic<uint64_t> nextSession{1};
-    std::atomic<size_t> connections{0};
     std::atomic<size_t> totalQueued{0};
-    std::mutex addressMutex;
-    std::unordered_map<std::string, int> perAddress;
+
+    // The places, under one lock. Connections that have not signed in may
+    // hold only a share of max_clients and of each address's cap; a full
+    // share sheds the oldest of them for a newcomer, so that a crowd that
+    // never signs in cannot keep players out.
+    using Waiting = std::list<std::weak_ptr<Connection>>;  // not signed in, oldest first
+    struct Places {
+        int all = 0;
+        Waiting unsignedIn;
+    };
+    std::mutex placesMutex;
+    std::unordered_map<std::string, Places> perAddress;
+    std::atomic<size_t> connections{0};  // changed under the lock
+    Waiting unsignedIn;
     bool stopped = false;  // on the core's strand
 
     Impl(Store& store, const ServerConfig& config, Log log)
@@ -108,25 +163,22 @@ struct OnlineServer::Impl : CoreJobs {
         });
     }
 
-    // Per-address counts, so that one address cannot take every place.
-    bool Admit(const std::string& key) {
-        std::lock_guard lock(addressMutex);
-        int& n = perAddress[key];
-        if (n >= config.maxPerAddress) {
-            if (n == 0) perAddress.erase(key);
-            return false;
-        }
-        ++n;
-        return true;
+    // A quarter of max_clients is kept for signed-in players, and a quarter
+    // of an address's cap is what it may hold before signing in.
+    size_t UnsignedShare() const {
+        return static_cast<size_t>(std::max(1, config.maxClients - config.maxClients / 4));
     }
-    void Leave(const std::string& key) {
-        std::lock_guard lock(addressMutex);
-        auto it = perAddress.find(key);
-        if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
-        --connections;
-    }
+    int UnsignedPerAddress() const { return std::max(1, config.maxPerAddress / 4); }
+
+    void Accepted(asio::ip::tcp::socket socket);
+    void Leave(Connection& c);
+    void SignedIn(Connection& c);
+    void Unlist(Connection& c);
+    void Release(Connection& c);
+    std::shared_ptr<Connection> Shed(Waiting& from);
 
     void Accept();
+    void SummariseDrops();
     void Stop();
 };
 
@@ -159,6 +211,11 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
     Clock::time_point connected = Clock::now();
     bool opened = false;  // the core knows it
     std::atomic<bool> signedIn{false};
+    // Under the server's places lock: whether this connection still holds
+    // its place, and where it stands among those not signed in.
+    bool counted = false;
+    bool listed = false;
+    Waiting::iterator unsignedPlace, addressPlace;
 
     // Output: frames queue here from the core's strand and leave in one
     // TLS write per batch from the connection's strand.
@@ -309,6 +366,7 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
 
     void SignedIn() override {
         signedIn = true;
+        server.SignedIn(*this);
         asio::post(socket.get_executor(), [self = shared_from_this()] {
             self->timer.cancel();
             self->decoder.SetCap(platform::net::kMaxFramePayload);
@@ -385,13 +443,18 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
         timer.cancel();
         asio::error_code ignored;
         socket.close(ignored);
-        server.Leave(addressKey);
+        server.Leave(*this);
+        // The drops of connections that never signed in come in floods:
+        // they are summarised, and the core hears no reason to log.
+        std::string reason = why;
+        if (!reason.empty() && !signedIn) {
+            server.drops.Note(reason, peer + ": closed: " + reason);
+            reason.clear();
+        }
         if (opened)
-            asio::post(server.coreStrand, [self = shared_from_this(), why] {
-                self->server.core.Closed(self->session, why);
+            asio::post(server.coreStrand, [self = shared_from_this(), reason] {
+                self->server.core.Closed(self->session, reason);
             });
-        else if (!why.empty())
-            server.log(peer + ": closed: " + why);
     }
 };
 
@@ -414,26 +477,113 @@ void OnlineServer::Impl::Accept() {
                 acceptPaused = false;
                 log("accepting again");
             }
-            if (!ec) {
-                asio::error_code endpointError;
-                auto endpoint = socket.remote_endpoint(endpointError);
-                const std::string address = endpointError ? "?" : endpoint.address().to_string();
-                // A full server turns away the newest arrival, never a player
-                // already signed in.
-                if (connections >= static_cast<size_t>(config.maxClients)) {
-                    log("refused a connection from " + address + ": " +
-                        std::to_string(config.maxClients) + " clients already");
-                } else if (!Admit(AddressKey(address))) {
-                    log("refused a connection from " + address + ": " +
-                        std::to_string(config.maxPerAddress) + " from that address already");
-                } else {
-                    ++connections;
-                    auto c = std::make_shared<Connection>(*this, std::move(socket), address);
-                    asio::dispatch(c->socket.get_executor(), [c] { c->Start(); });
-                }
-            }
+            if (!ec) Accepted(std::move(socket));
             Accept();
         });
+}
+
+void OnlineServer::Impl::Accepted(asio::ip::tcp::socket socket) {
+    asio::error_code endpointError;
+    auto endpoint = socket.remote_endpoint(endpointError);
+    const std::string address = endpointError ? "?" : endpoint.address().to_string();
+    const std::string key = AddressKey(address);
+    std::shared_ptr<Connection> c, shed;
+    std::string refused;
+    {
+        std::lock_guard lock(placesMutex);
+        auto it = perAddress.find(key);
+        const bool addressFull =
+            it != perAddress.end() &&
+            (it->second.all >= config.maxPerAddress ||
+             it->second.unsignedIn.size() >= static_cast<size_t>(UnsignedPerAddress()));
+        const bool full = connections >= static_cast<size_t>(config.maxClients) ||
+                          unsignedIn.size() >= UnsignedShare();
+        // The oldest that has not signed in makes room: the address's own
+        // when the address is at its cap, else the oldest anywhere. Places
+        // held by signed-in players alone turn the newest away.
+        if (addressFull) {
+            shed = Shed(it->second.unsignedIn);
+            if (!shed)
+                refused = std::to_string(config.maxPerAddress) + " from that address already";
+        } else if (full) {
+            shed = Shed(unsignedIn);
+            if (!shed) refused = std::to_string(config.maxClients) + " clients already";
+        }
+        if (refused.empty()) {
+            c = std::make_shared<Connection>(*this, std::move(socket), address);
+            Places& places = perAddress[key];
+            c->counted = true;
+            ++connections;
+            ++places.all;
+            c->unsignedPlace = unsignedIn.insert(unsignedIn.end(), c);
+            c->addressPlace = places.unsignedIn.insert(places.unsignedIn.end(), c);
+            c->listed = true;
+        }
+    }
+    if (!refused.empty()) {
+        drops.Note("refused a connection: " + refused,
+                   "refused a connection from " + address + ": " + refused);
+        asio::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
+    if (shed)
+        asio::post(shed->socket.get_executor(), [shed] {
+            shed->Fail("shed for a newcomer: it had not signed in and there was no room");
+        });
+    asio::dispatch(c->socket.get_executor(), [c] { c->Start(); });
+}
+
+// Under the places lock: the connection no longer counts among those not
+// signed in.
+void OnlineServer::Impl::Unlist(Connection& c) {
+    if (!c.listed) return;
+    c.listed = false;
+    unsignedIn.erase(c.unsignedPlace);
+    if (auto it = perAddress.find(c.addressKey); it != perAddress.end())
+        it->second.unsignedIn.erase(c.addressPlace);
+}
+
+// Under the places lock: the oldest connection in `from` gives up its place
+// (it is closed once the lock is let go).
+std::shared_ptr<OnlineServer::Impl::Connection> OnlineServer::Impl::Shed(Waiting& from) {
+    while (!from.empty()) {
+        if (auto c = from.front().lock()) {
+            Release(*c);
+            return c;
+        }
+        from.pop_front();
+    }
+    return nullptr;
+}
+
+// Under the places lock: the connection's place is free.
+void OnlineServer::Impl::Release(Connection& c) {
+    Unlist(c);
+    if (!c.counted) return;
+    c.counted = false;
+    --connections;
+    auto it = perAddress.find(c.addressKey);
+    if (it != perAddress.end() && --it->second.all <= 0) perAddress.erase(it);
+}
+
+void OnlineServer::Impl::Leave(Connection& c) {
+    std::lock_guard lock(placesMutex);
+    Release(c);
+}
+
+void OnlineServer::Impl::SignedIn(Connection& c) {
+    std::lock_guard lock(placesMutex);
+    Unlist(c);
+}
+
+void OnlineServer::Impl::SummariseDrops() {
+    dropSummary.expires_after(kDropSummary);
+    dropSummary.async_wait([this](asio::error_code ec) {
+        if (ec || !acceptor.is_open()) return;
+        drops.Summarise();
+        SummariseDrops();
+    });
 }
 
 void OnlineServer::Impl::Stop() {
@@ -443,6 +593,7 @@ void OnlineServer::Impl::Stop() {
         asio::error_code ignored;
         acceptor.close(ignored);
         tick.cancel();
+        dropSummary.cancel();
         core.Stop();
     });
 }
@@ -471,6 +622,7 @@ void OnlineServer::Serve() {
         asio::post(d.coreStrand, [&] { d.io.stop(); });
     });
     asio::post(d.coreStrand, [&] { d.Tick(); });
+    d.SummariseDrops();
     d.Accept();
     std::vector<std::thread> threads;
     for (int i = 1; i < d.config.networkThreads; ++i) threads.emplace_back([&] { d.io.run(); });

@@ -3,10 +3,12 @@
 #include <libpq-fe.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace orvex::server {
 
@@ -60,6 +62,11 @@ Connection Inspect(const std::string& text) {
 }
 
 }  // namespace
+
+int32_t DefaultHashThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int32_t>(std::clamp(cores, 2u, 65u) - 1);
+}
 
 std::filesystem::path DefaultDataFolder() {
     if (auto p = FromEnv("ORVEX_SERVER_HOME"); !p.empty()) return p;

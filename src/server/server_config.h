@@ -18,6 +18,10 @@ class ConfigError : public std::runtime_error {
 
 enum class StoreKind { Sqlite, Postgresql };
 
+// One hashing thread per core but one, which is left to the network and
+// the core, so that chat goes on through a sign-in storm.
+int32_t DefaultHashThreads();
+
 struct ServerConfig {
     std::string listenAddress = "127.0.0.1";
     uint16_t port = 4000;
@@ -44,7 +48,7 @@ struct ServerConfig {
     int32_t maxTotalQueuedMiB = 256;
     // Threads for the network, and for checking passwords.
     int32_t networkThreads = 4;
-    int32_t hashThreads = 2;
+    int32_t hashThreads = DefaultHashThreads();
     // The pace of a running mini-game: a bingo ball, or a raffle's or a
     // bingo stage's pause, every this many milliseconds.
     int32_t miniGameStepMs = 4000;

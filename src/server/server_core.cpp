@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <optional>
 #include <random>
@@ -46,6 +47,21 @@ constexpr FailureLimiter::Rule kAccountRule{5, std::chrono::seconds(5), std::chr
 // The chat line before a sign-in refused unchecked.
 constexpr const char* kWaitLine =
     "** Too many failed sign-ins: this one was not checked. Try again in a few minutes. **";
+// ...and before one refused because the password checks are queued deep.
+constexpr const char* kBusyLine =
+    "** The server is busy: this sign-in was not checked. Try again in a moment. **";
+
+// Password checks waiting for a hashing thread: as many as the threads
+// get through in this long at the pace of the last checks, so that the last
+// of them is answered well inside the launcher's patience of 20 s; past
+// that a sign-in is told at once to try again instead of timing out in the
+// queue. Before any check has been timed, so many per thread.
+constexpr auto kQueueWait = std::chrono::seconds(8);
+constexpr size_t kQueuedChecksPerThread = 16;
+// A check that would be answered later than this after its client asked
+// is answered "busy" instead of hashed: the launcher gives up at 20 s, and
+// an early refusal lets it try again rather than time out.
+constexpr auto kAnswerWithin = std::chrono::seconds(18);
 
 // How often each server forgets the shared failures nobody has added to
 // for an hour.
@@ -72,6 +88,14 @@ struct SignInCheck {
     SignInFailures byAddress, byAccount;
     int64_t now = 0;
     std::string error;
+};
+
+// A sign-in waiting for a hashing thread.
+struct QueuedCheck {
+    uint64_t session = 0;
+    std::string address, name, password;
+    bool clean = false;
+    std::chrono::steady_clock::time_point queued;
 };
 
 online::OleDate NowOle() {
@@ -157,6 +181,12 @@ struct ServerCore::Impl {
     bool stopped = false;
     FailureLimiter byAddress{kAddressRule};
     FailureLimiter byAccount{kAccountRule};
+    // Sign-ins waiting for a hashing thread: those from addresses with no
+    // recent failure go first, so a guessing crowd does not hold players up.
+    std::deque<QueuedCheck> cleanChecks, otherChecks;
+    int checksRunning = 0;
+    // How long a check takes, averaged over the last few.
+    std::chrono::duration<double> checkTime{0};
     std::vector<uint8_t> chatBatch;  // frames not yet sent
     // Lines said here since the last batch, for the other servers.
     std::vector<std::string> chatToAnnounce;
@@ -598,13 +628,83 @@ struct ServerCore::Impl {
             byAccount.BeginAnyway(m.userName, now);
         }
         s.loginPending = true;
-        jobs.Hash([this, id = s.id, address = s.address, name = m.userName, password = m.password,
-                   clean] {
-            SignInCheck check = Check(address, name, password, clean);
-            jobs.Core([this, id, address, name, check = std::move(check)] {
-                Checked(id, address, name, check);
+        QueuedCheck check{s.id, s.address, m.userName, m.password, clean,
+                          std::chrono::steady_clock::now()};
+        if (cleanChecks.size() + otherChecks.size() >= MaxQueuedChecks()) {
+            // Full: a newcomer from a clean address takes the place of the
+            // latest from one that is not (it failed lately, or has another
+            // sign-in under way), if there is one.
+            if (!clean || otherChecks.empty()) return Busy(check);
+            QueuedCheck last = std::move(otherChecks.back());
+            otherChecks.pop_back();
+            Busy(last);
+        }
+        (clean ? cleanChecks : otherChecks).push_back(std::move(check));
+        RunChecks();
+    }
+
+    size_t MaxQueuedChecks() const {
+        const double perThread = checkTime.count() > 0
+                                     ? std::chrono::duration<double>(kQueueWait) / checkTime
+                                     : double(kQueuedChecksPerThread);
+        return static_cast<size_t>(config.hashThreads) *
+               static_cast<size_t>(std::clamp(perThread, 1.0, 1e6));
+    }
+
+    // Starts queued checks while a hashing thread is free.
+    void RunChecks() {
+        while (checksRunning < config.hashThreads) {
+            auto next = NextCheck();
+            if (!next) return;
+            ++checksRunning;
+            jobs.Hash([this, c = std::move(*next)] {
+                const auto start = std::chrono::steady_clock::now();
+                SignInCheck check = Check(c.address, c.name, c.password, c.clean);
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                jobs.Core([this, id = c.session, address = c.address, name = c.name,
+                           check = std::move(check), took] {
+                    --checksRunning;
+                    checkTime = checkTime.count() > 0 ? (checkTime * 7 + took) / 8 : took;
+                    Checked(id, address, name, check);
+                    RunChecks();
+                });
             });
-        });
+        }
+    }
+
+    // The next check worth its hash: one whose connection has gone is
+    // dropped unhashed, and one that could not be answered in time is told
+    // to try again.
+    std::optional<QueuedCheck> NextCheck() {
+        const auto now = std::chrono::steady_clock::now();
+        for (;;) {
+            auto& queue = cleanChecks.empty() ? otherChecks : cleanChecks;
+            if (queue.empty()) return std::nullopt;
+            QueuedCheck c = std::move(queue.front());
+            queue.pop_front();
+            if (!Find(c.session) || stopped) {
+                byAddress.Cancel(c.address);
+                byAccount.Cancel(c.name);
+            } else if (now - c.queued + checkTime >= kAnswerWithin) {
+                Busy(c);
+            } else {
+                return c;
+            }
+        }
+    }
+
+    // A sign-in refused unchecked because the checks are queued too deep;
+    // like a refusal during a wait, the answer is the reason that says it
+    // was not checked, after a line that says why.
+    void Busy(const QueuedCheck& c) {
+        byAddress.Cancel(c.address);
+        byAccount.Cancel(c.name);
+        Session* s = Find(c.session);
+        if (!s) return;
+        s->loginPending = false;
+        Send(*s, sm::Chat{kBusyLine});
+        Send(*s, sm::LoginFailed{c.name, sm::LoginFailed::kNotChecked});
+        Close(*s, "");
     }
 
     static std::string AddressFailuresKey(const std::string& address) {

@@ -112,7 +112,7 @@ class Probe {
     }
 
     std::optional<ServerMessage> SignIn(const std::string& name, const std::string& password) {
-        if (!Handshake()) return std::nullopt;
+        if (!handshaken_ && !Handshake()) return std::nullopt;
         auto request = Next();
         if (!request || !std::holds_alternative<sm::LoginRequest>(*request)) return std::nullopt;
         Send(cm::LoginReply{std::get<sm::LoginRequest>(*request).requestNumber, name, password});
@@ -176,14 +176,10 @@ class Defences : public ::testing::Test {
     void SetUp() override {
         folder_ = fs::temp_directory_path() / ("orvex-defences-" + std::to_string(getpid()));
         fs::remove_all(folder_);
-        server_ = std::make_unique<ServerProcess>(folder_,
-                                                  "handshake_timeout_ms = 2000\n"
-                                                  "sign_in_timeout_ms = 4000\n"
-                                                  "max_connections_per_address = 4\n"
-                                                  "max_clients = 12\n"
-                                                  "max_queued_kib = 256\n");
+        server_ = std::make_unique<ServerProcess>(folder_, Config());
         for (const char* name : {"ann", "bob", "cat"})
             ASSERT_EQ(server_->Tool({"add-user", name}, std::string(name) + "-secret\n"), 0);
+        server_->LogTo(folder_ / "server.log");
         port_ = server_->Start();
         ASSERT_NE(port_, 0);
     }
@@ -212,6 +208,14 @@ class Defences : public ::testing::Test {
         EXPECT_EQ(std::get<sm::Chat>(*line).text, "cat:>still here");
     }
 
+    virtual std::string Config() const {
+        return "handshake_timeout_ms = 2000\n"
+               "sign_in_timeout_ms = 4000\n"
+               "max_connections_per_address = 4\n"
+               "max_clients = 12\n"
+               "max_queued_kib = 256\n";
+    }
+
     fs::path folder_;
     std::unique_ptr<ServerProcess> server_;
     uint16_t port_ = 0;
@@ -236,12 +240,17 @@ TEST_F(Defences, EachAttackMeetsItsAnswerAndTheServerServesOnAfterIt) {
              ASSERT_TRUE(idle->Handshake());
              EXPECT_TRUE(idle->Closed());
          }},
-        {"connections past the per-address cap are refused, the others stay",
+        {"an address holds a quarter of its cap before signing in, its newest shedding its "
+         "oldest, and the whole of it signed in; past that it is refused, the others stay",
          [](Defences& d) {
              std::vector<std::unique_ptr<Probe>> held;
              for (int i = 0; i < 4; ++i) {
+                 auto older = d.From("127.0.0.5");
+                 ASSERT_TRUE(older->Handshake()) << i;
                  held.push_back(d.From("127.0.0.5"));
                  ASSERT_TRUE(held.back()->Handshake()) << i;
+                 EXPECT_TRUE(older->Closed()) << i;
+                 ASSERT_TRUE(held.back()->SignsIn("ann", "ann-secret")) << i;
              }
              auto fifth = d.From("127.0.0.5");
              EXPECT_FALSE(fifth->Handshake());
@@ -348,6 +357,54 @@ TEST_F(Defences, EachAttackMeetsItsAnswerAndTheServerServesOnAfterIt) {
         attack.run(*this);
         ExpectServing();
     }
+}
+
+std::string ReadAll(const fs::path& file);
+
+// Connections that never sign in, in a crowd from many addresses: they hold
+// at most three quarters of max_clients, and a newcomer sheds the oldest of
+// them, never a signed-in player. The deadlines are long, so that only
+// shedding closes a connection here.
+class Crowds : public Defences {
+  public:
+    std::string Config() const override {
+        return "handshake_timeout_ms = 60000\n"
+               "sign_in_timeout_ms = 60000\n"
+               "max_connections_per_address = 4\n"
+               "max_clients = 12\n";
+    }
+};
+
+TEST_F(Crowds, ANewcomerShedsTheOldestConnectionNotSignedIn) {
+    auto player = From("127.0.0.21");
+    ASSERT_TRUE(player->SignsIn("ann", "ann-secret"));
+    std::vector<std::unique_ptr<Probe>> idle;  // oldest first
+    for (int i = 0; i < 12; ++i) {
+        idle.push_back(From("127.0.1." + std::to_string(i + 1)));
+        ASSERT_TRUE(idle.back()->Handshake()) << i;
+    }
+    // Nine is the share of twelve: the first three made room for the last.
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(idle[i]->Closed()) << i;
+    for (int i = 3; i < 12; ++i) EXPECT_TRUE(idle[i]->SignsIn("cat", "cat-secret")) << i;
+    // A flood of drops is one line as it starts and one with the count.
+    const std::string shed = "shed for a newcomer: it had not signed in and there was no room";
+    const auto end = Clock::now() + std::chrono::seconds(40);
+    std::string log;
+    while (Clock::now() < end && log.find(shed + ": 2 more in the last 10 s") == std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        log = ReadAll(folder_ / "server.log");
+    }
+    EXPECT_NE(log.find(shed + ": 2 more in the last 10 s"), std::string::npos) << log;
+    size_t lines = 0;
+    for (size_t at = log.find("closed: " + shed); at != std::string::npos;
+         at = log.find("closed: " + shed, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+    player->Send(cm::Chat{"ann:>still in"});
+    auto line = player->Next();
+    ASSERT_TRUE(line && std::holds_alternative<sm::Chat>(*line));
+    EXPECT_EQ(std::get<sm::Chat>(*line).text, "ann:>still in");
+    ExpectServing();
 }
 
 // The limiter's count over time: each step is a wait, an attempt and its

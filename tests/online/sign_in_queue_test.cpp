@@ -1,0 +1,176 @@
+// The queue of password checks, driven step by step: the hashing thread
+// runs a check only when the test says, so what waits, what is dropped and
+// what is refused can be seen exactly.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "online/messages.h"
+#include "platform/net/frame_codec.h"
+#include "server/password.h"
+#include "server/server_core.h"
+#include "server/sqlite_store.h"
+
+namespace orvex::server {
+namespace {
+
+namespace sm = online::server_msg;
+namespace cm = online::client_msg;
+
+class RecordingLink : public Link {
+  public:
+    void Deliver(const Frame& frame) override {
+        platform::net::FrameDecoder decoder;
+        ASSERT_TRUE(decoder.Feed(*frame));
+        while (auto payload = decoder.Next()) got.push_back(*online::DecodeServerMessage(*payload));
+    }
+    void Close() override { closed = true; }
+    void SignedIn() override {}
+
+    // The sign-in's answer so far: "ok", "wrong", "busy" (not checked, after
+    // the line that says the server is busy), or "" while none came.
+    std::string Answer() const {
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (std::holds_alternative<sm::LoginOk>(got[i])) return "ok";
+            if (auto* f = std::get_if<sm::LoginFailed>(&got[i])) {
+                if (f->reason == sm::LoginFailed::kWrongPassword) return "wrong";
+                const auto* line = i > 0 ? std::get_if<sm::Chat>(&got[i - 1]) : nullptr;
+                if (f->reason == sm::LoginFailed::kNotChecked && line &&
+                    line->text.find("busy") != std::string::npos)
+                    return "busy";
+                return "other";
+            }
+        }
+        return "";
+    }
+
+    std::vector<online::ServerMessage> got;
+    bool closed = false;
+};
+
+// Hashing runs only when the test says; everything else at once.
+class SteppedJobs : public CoreJobs {
+  public:
+    void Hash(std::function<void()> work) override { hashing.push_back(std::move(work)); }
+    bool CheckPassword(const std::string& hash, const std::string& password) override {
+        checked.push_back(password);
+        return VerifyPassword(hash, password);
+    }
+    void Write(std::function<void()> work) override { work(); }
+    void Core(std::function<void()> then) override { then(); }
+    void After(std::chrono::milliseconds, std::function<void()>) override {}
+
+    // Runs the oldest check handed to the pool.
+    void HashOne() {
+        ASSERT_FALSE(hashing.empty());
+        auto work = std::move(hashing.front());
+        hashing.pop_front();
+        work();
+    }
+
+    std::deque<std::function<void()>> hashing;
+    std::vector<std::string> checked;  // the passwords, in the order checked
+};
+
+class SignInQueue : public ::testing::Test {
+  public:
+    SignInQueue() {
+        for (const char* name : {"ann", "bob", "cat"})
+            store_.AddUser(name, HashPassword(std::string(name) + "-pw", {1, 8 * 1024}));
+        for (int i = 0; i < 16; ++i)  // a household's accounts
+            store_.AddUser("home" + std::to_string(i),
+                           HashPassword("home-" + std::to_string(i), {1, 8 * 1024}));
+    }
+
+    // A connection from `address` that has asked to sign in.
+    RecordingLink& SignIn(const std::string& address, const std::string& name,
+                          const std::string& password) {
+        auto link = std::make_shared<RecordingLink>();
+        links_.push_back(link);
+        const uint64_t id = links_.size();
+        core_.Open(id, link, address, address + ":1");
+        const auto& request = std::get<sm::LoginRequest>(link->got.at(0));
+        core_.Receive(id, {online::Encode(cm::LoginReply{request.requestNumber, name, password})});
+        ids_[link.get()] = id;
+        return *link;
+    }
+    void Gone(RecordingLink& link) { core_.Closed(ids_.at(&link), "gone"); }
+
+    static ServerConfig OneHashingThread() {
+        ServerConfig c;
+        c.hashThreads = 1;
+        return c;
+    }
+
+    ServerConfig config_ = OneHashingThread();
+    SteppedJobs jobs_;
+    SqliteStore store_{":memory:"};
+    ServerCore core_{store_, config_, jobs_, [](const std::string&) {}};
+    std::vector<std::shared_ptr<RecordingLink>> links_;
+    std::map<RecordingLink*, uint64_t> ids_;
+};
+
+// Before any check has been timed, sixteen may wait per hashing thread; past
+// that a sign-in is told at once that the server is busy, and the queue
+// still drains in order.
+TEST_F(SignInQueue, PastItsBoundASignInIsToldTheServerIsBusyAtOnce) {
+    std::vector<RecordingLink*> accepted;
+    for (int i = 0; i < 17; ++i)  // one being hashed, sixteen waiting
+        accepted.push_back(&SignIn("192.0.2." + std::to_string(i + 1), "ann", "ann-pw"));
+    RecordingLink& late = SignIn("192.0.2.100", "bob", "bob-pw");
+    EXPECT_EQ(late.Answer(), "busy");
+    EXPECT_TRUE(late.closed);
+    EXPECT_EQ(jobs_.hashing.size(), 1u);
+    while (!jobs_.hashing.empty()) jobs_.HashOne();
+    for (auto* link : accepted) EXPECT_EQ(link->Answer(), "ok");
+    EXPECT_EQ(jobs_.checked.size(), 17u);
+    // Drained, the queue takes sign-ins again.
+    EXPECT_EQ(jobs_.hashing.size(), 0u);
+    SignIn("192.0.2.101", "bob", "bob-pw");
+    jobs_.HashOne();
+    EXPECT_EQ(links_.back()->Answer(), "ok");
+}
+
+TEST_F(SignInQueue, ACheckWhoseConnectionHasGoneIsNeverHashed) {
+    SignIn("192.0.2.1", "ann", "ann-pw");
+    RecordingLink& leaves = SignIn("192.0.2.2", "bob", "bob-pw");
+    RecordingLink& stays = SignIn("192.0.2.3", "cat", "cat-pw");
+    Gone(leaves);
+    while (!jobs_.hashing.empty()) jobs_.HashOne();
+    EXPECT_EQ(jobs_.checked, (std::vector<std::string>{"ann-pw", "cat-pw"}));
+    EXPECT_EQ(stays.Answer(), "ok");
+    // Its attempt is over: its address and account sign in again at once.
+    RecordingLink& back = SignIn("192.0.2.2", "bob", "bob-pw");
+    jobs_.HashOne();
+    EXPECT_EQ(back.Answer(), "ok");
+}
+
+// An address that failed lately, or has a sign-in under way, waits behind
+// clean ones; when the queue is full, a sign-in from a clean address takes
+// the place of the latest from another.
+TEST_F(SignInQueue, CleanAddressesGoFirstAndTakeTheLastPlaceWhenFull) {
+    SignIn("192.0.2.1", "ann", "ann-pw");  // hashed first: the thread was free
+    std::vector<RecordingLink*> household;  // the first is clean, the rest wait on it
+    for (int i = 0; i < 16; ++i)
+        household.push_back(
+            &SignIn("192.0.2.5", "home" + std::to_string(i), "home-" + std::to_string(i)));
+    RecordingLink& player = SignIn("192.0.2.3", "bob", "bob-pw");
+    EXPECT_EQ(household.back()->Answer(), "busy");
+    EXPECT_EQ(player.Answer(), "");
+    while (!jobs_.hashing.empty()) jobs_.HashOne();
+    std::vector<std::string> order{"ann-pw", "home-0", "bob-pw"};
+    for (int i = 1; i < 15; ++i) order.push_back("home-" + std::to_string(i));
+    EXPECT_EQ(jobs_.checked, order);
+    EXPECT_EQ(player.Answer(), "ok");
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(household[i]->Answer(), "ok") << i;
+}
+
+}  // namespace
+}  // namespace orvex::server
