@@ -15,6 +15,10 @@
 #include "input/coin_signals.h"
 #include "render/displays/board_views.h"
 
+namespace orvex::machine {
+struct SwitchMatrix;
+}
+
 namespace orvex::boards {
 
 // How the debugger's memory view splits the processor's address space:
@@ -45,6 +49,10 @@ struct BoardWindowNames {
     std::string_view SecondCaption{};
     // Layout > Small IO Viewer redraws the switch window after showing it.
     bool IORefreshesSwitches = false;
+    // The names the switch window gives a profile's switches whenever it is
+    // shown; none where it shows them as they stand. They are stored with
+    // the layout, but the user did not write them: no edit.
+    void (*NamesSwitches)(machine::SwitchMatrix& switches, int32_t profile) = nullptr;
     std::array<std::string_view, 4> All() const { return {Hardware, IO, Config, SecondHardware}; }
     // The windows that leaving a game unloads: the companion processor's
     // window stays loaded with its "Disable Debug" box.

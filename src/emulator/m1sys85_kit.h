@@ -7,6 +7,7 @@
 
 #include "boards/m1/m1_board.h"
 #include "boards/m1sys85/windows/m1sys85_config_form.h"
+#include "boards/m1sys85/windows/switch_names.h"
 #include "boards/sys85/sys85_board.h"
 #include "emulator/board_kit.h"
 
@@ -23,7 +24,8 @@ inline constexpr boards::PlatformFacts kM1Facts{
                 .SecondHardware = "",
                 .DebugCaption = "Maygay M1 Debug Suite",
                 .SecondCaption = "",
-                .IORefreshesSwitches = false},
+                .IORefreshesSwitches = false,
+                .NamesSwitches = &m1sys85::NameM1Switches},
     .Coins = {input::CoinWiringKind::CoinLines, 6},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = m1::kM1CyclesPerSecond,
@@ -66,7 +68,8 @@ inline constexpr boards::PlatformFacts kSYS85Facts{
                 .SecondHardware = "",
                 .DebugCaption = "System 85 Debug Suite",
                 .SecondCaption = "",
-                .IORefreshesSwitches = true},
+                .IORefreshesSwitches = true,
+                .NamesSwitches = &m1sys85::NameSYS85Switches},
     .Coins = {input::CoinWiringKind::CoinLines, 4},
     .FullScreenMHz = 0.0f,
     .CyclesPerSecond = sys85::kSYS85CyclesPerSecond,

@@ -58,7 +58,13 @@ constexpr uint8_t kFontPressed = 18;
 constexpr D3DColor kWhite = RGB(255, 255, 255);
 constexpr D3DColor kInfoBlue = RGB(48, 190, 240);
 // Right of the paging buttons, below the last row.
-constexpr float kDamagedNoticeY = 1800.0f;
+// The library's note of packages it could not read: two lines between the
+// paging buttons and the corner badge.
+constexpr float kDamagedNoticeX = 1030.0f;
+constexpr float kDamagedNoticeY = 1740.0f;
+constexpr float kDamagedNoticeLine = 90.0f;
+constexpr float kDamagedNoticeScale = 0.8f;
+constexpr float kDamagedNoticeWidth = 640.0f;
 constexpr double kUnit = 0.000488519785051295;  // 1/2047
 
 constexpr uint32_t kFilterNone = 0;
@@ -218,9 +224,10 @@ std::string RomStatusText(int32_t code) {
     }
 }
 
-std::string DamagedPackagesNotice(size_t count) {
-    return std::to_string(count) + (count == 1 ? " layout package" : " layout packages") +
-           " could not be read: see Debug > Error Log.";
+std::array<std::string, 2> DamagedPackagesNotice(size_t count) {
+    return {std::to_string(count) + (count == 1 ? " layout package" : " layout packages") +
+                " could not be read:",
+            "see Debug > Error Log."};
 }
 
 std::string LayoutStatusText(int32_t code) {
@@ -539,9 +546,14 @@ void FrontEndScreens::RenderLocalLibraryScreen() {
     PagingButton(Item::Back, false);
     // A package that could not be read is left out of the list; the user is
     // told how many and where the reasons are.
-    if (const size_t damaged = viewer_.DamagedPackages().size(); damaged > 0)
-        Text(DamagedPackagesNotice(damaged), 1020, kDamagedNoticeY, kFontNormal, kInfoBlue, 1, 1,
-             1000);
+    if (const size_t damaged = viewer_.DamagedPackages().size(); damaged > 0) {
+        float y = kDamagedNoticeY;
+        for (const std::string& line : DamagedPackagesNotice(damaged)) {
+            Text(line, kDamagedNoticeX, y, kFontNormal, kInfoBlue, kDamagedNoticeScale,
+                 kDamagedNoticeScale, kDamagedNoticeWidth);
+            y += kDamagedNoticeLine;
+        }
+    }
     if (list.Count() < 1) return;
 
     for (int32_t i = 0; i < kLibraryRows; ++i) {
@@ -631,8 +643,22 @@ void FrontEndScreens::RenderLayoutInfoScreen() {
 void FrontEndScreens::RenderIntroScreen() {
     AlphaTested();
     FullScreenQuad(kWhite, kBackdrop);
+    // The logo fades in and out over the backdrop in its own colours: its
+    // texels' alpha times the level. Darkening its colours instead would
+    // show a black shape of it while it is faint.
     const auto f = static_cast<uint32_t>(std::clamp(state_.Intro.IntroFadeLevel, 0.0f, 255.0f));
-    FullScreenQuad(RGB(f, f, f), kLogo);
+    Blended();
+    RS(gfx::RS::DestBlend, gfx::Blend::InvSrcAlpha);
+    Guard([&] {
+        device_.SetTextureStageState(0, gfx::TSS::AlphaOp, gfx::TexOp::Modulate);
+        device_.SetTextureStageState(0, gfx::TSS::AlphaArg2, gfx::TA::Diffuse);
+    });
+    FullScreenQuad(RGB(255, 255, 255) | f << 24, kLogo);
+    Guard([&] {
+        device_.SetTextureStageState(0, gfx::TSS::AlphaOp, gfx::TexOp::SelectArg1);
+        device_.SetTextureStageState(0, gfx::TSS::AlphaArg2, gfx::TA::Current);
+    });
+    RS(gfx::RS::DestBlend, kBlendDestAlpha);
 }
 
 void FrontEndScreens::RenderLoadingPicture() {

@@ -91,8 +91,8 @@ std::string GameStatusText(int32_t code);
 std::string PlainPounds(online::Currency amount);
 std::string RomStatusText(int32_t code);
 std::string LayoutStatusText(int32_t code);
-// The local library's line about packages left out of it.
-std::string DamagedPackagesNotice(size_t count);
+// The local library's two lines about packages left out of it.
+std::array<std::string, 2> DamagedPackagesNotice(size_t count);
 
 // The component elements LoadScreenComponents loads for a screen, in order.
 std::span<const int32_t> ScreenComponentSet(int32_t screen);
@@ -197,7 +197,8 @@ class FrontEndScreens {
     // procedure's name for as long as one of them draws.
     class ProcedureScope {
       public:
-        ProcedureScope(const char*& current, const char* name) : current_(current), outer_(current) {
+        ProcedureScope(const char*& current, const char* name)
+            : current_(current), outer_(current) {
             current_ = name;
         }
         ~ProcedureScope() { current_ = outer_; }

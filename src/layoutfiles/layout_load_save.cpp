@@ -223,7 +223,7 @@ void LayoutLoadSave::LoadLayout(std::string_view folder) {
     if (board != nullptr && FactsOf(emu.CurrentTech) != nullptr)
         Guarded(errors, kLoadName, [&] { board->Run(); });
     // After the start, which fills in the options a layout may leave unset.
-    Guarded(errors, kLoadName, [&] { savedText_ = CurrentEditableText(); });
+    Guarded(errors, kLoadName, [&] { KeepSavedText(); });
 }
 
 std::string LayoutLoadSave::CurrentEditableText() {
@@ -231,10 +231,29 @@ std::string LayoutLoadSave::CurrentEditableText() {
     return EditableText(WriteLayoutText(targets, 0.0));
 }
 
+void LayoutLoadSave::KeepSavedText() {
+    emulator::Emulator& emu = s_.emulator;
+    savedText_ = CurrentEditableText();
+    savedNamedText_ = savedText_;
+    const boards::PlatformFacts* facts = FactsOf(emu.CurrentTech);
+    if (facts == nullptr || facts->Windows.NamesSwitches == nullptr) return;
+    // The names are given for the text alone: the switches are put back.
+    const machine::SwitchMatrix kept = emu.Switches;
+    facts->Windows.NamesSwitches(emu.Switches, emu.CurrentProfile);
+    try {
+        savedNamedText_ = CurrentEditableText();
+    } catch (...) {
+        emu.Switches = kept;
+        throw;
+    }
+    emu.Switches = kept;
+}
+
 bool LayoutLoadSave::LayoutChanged() {
     if (s_.emulator.LayoutFileName.empty()) return false;
     try {
-        return CurrentEditableText() != savedText_;
+        const std::string now = CurrentEditableText();
+        return now != savedText_ && now != savedNamedText_;
     } catch (...) {
         // What cannot be compared may have changed: the user is asked.
         return true;
@@ -290,7 +309,7 @@ bool LayoutLoadSave::SaveLayout() {
     Guarded(errors, kSaveName, [&] { packed = s_.package.SaveOxdFile(folder, packagePath); });
     if (packed) {
         emu.View.ShowMessage("Layout Saved");
-        Guarded(errors, kSaveName, [&] { savedText_ = CurrentEditableText(); });
+        Guarded(errors, kSaveName, [&] { KeepSavedText(); });
     }
     return packed;
 }

@@ -99,8 +99,9 @@ class LayoutLoadSave {
 
     // Whether the loaded layout was edited since it was loaded or last
     // saved: what Layout.gam would hold, less what playing moves (the
-    // meters' counts, the switches and the time played). False while none
-    // is loaded.
+    // meters' counts, the switches and the time played), where the names the
+    // board's switch window gives are no edit either. False while none is
+    // loaded.
     bool LayoutChanged();
 
     void ResetShortTermStats();
@@ -115,10 +116,14 @@ class LayoutLoadSave {
     void SetUpBoard(BoardSetup* board);
     void ClearRAMAndReset(BoardSetup* board);
     std::string CurrentEditableText();
+    // Takes the editable text as it stands for the one loaded or saved.
+    void KeepSavedText();
 
     Services s_;
-    // The editable text as last loaded or saved.
+    // The editable text as last loaded or saved, and the same once the
+    // board's switch window has named the switches.
     std::string savedText_;
+    std::string savedNamedText_;
 };
 
 }  // namespace orvex::layoutfiles

@@ -9,9 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 
+#include "app/castle_views/castle_hw_debug_view.h"
 #include "app/game_session.h"
+#include "app/m1sys85_views/m1sys85_windows_view.h"
+#include "app/mpu3sys83_views/mpu3sys83_windows_view.h"
+#include "app/mpu4_views/mpu4_windows_view.h"
 #include "app/online_wiring.h"
 #include "app/panel_wiring.h"
 #include "app/scorpion_views/scorpion_windows_view.h"
@@ -19,6 +24,7 @@
 #include "demogen/demo_layout.h"
 #include "demogen/sound_roms.h"
 #include "emulator/board_registry.h"
+#include "emulator/castle_kit.h"
 #include "emulator/m1sys85_kit.h"
 #include "emulator/mpu3sys83_kit.h"
 #include "emulator/mpu4_kit.h"
@@ -306,27 +312,60 @@ TEST_F(RomProblemSession, AWrongOrMissingProgramRomIsNamedAndTheLibraryStays) {
     }
 }
 
-// Each board's start fills in what its layout left unset; a machine only
-// run is still the layout as it was loaded.
-TEST_F(RomProblemSession, EveryDemoRunButNotEditedIsUnchanged) {
-    const std::pair<std::string_view, std::string_view> demos[] = {
-        {demogen::kMPU3DemoPackageName, demogen::kMPU3DemoRomName},
-        {demogen::kM1DemoPackageName, demogen::kM1DemoRomName},
-        {demogen::kSYS85DemoPackageName, demogen::kSYS85DemoRomName},
-        {demogen::kSYS83DemoPackageName, demogen::kSYS83DemoRomName},
-        {demogen::kScorp2DemoPackageName, demogen::kScorp2DemoRomName},
-        {demogen::kCastleDemoPackageName, demogen::kCastleDemoRomName},
+// Every board of the registry, its demo played: the start fills in what
+// the layout left unset, and neither running it, nor opening and closing
+// each of its windows, nor pressing its Test and Test2 switches is an edit,
+// so the layout is still the one loaded and leaving does not ask to save.
+TEST_F(RomProblemSession, EveryBoardRunButNotEditedIsUnchanged) {
+    struct Demo {
+        std::string_view package, rom, dotRom;
+    };
+    const std::map<core::TechType, Demo> demos = {
+        {core::TechType::MPU4, {demogen::kDemoPackageName, demogen::kDemoRomName, {}}},
+        {core::TechType::MPU3, {demogen::kMPU3DemoPackageName, demogen::kMPU3DemoRomName, {}}},
+        {core::TechType::M1, {demogen::kM1DemoPackageName, demogen::kM1DemoRomName, {}}},
+        {core::TechType::System85,
+         {demogen::kSYS85DemoPackageName, demogen::kSYS85DemoRomName, {}}},
+        {core::TechType::System83,
+         {demogen::kSYS83DemoPackageName, demogen::kSYS83DemoRomName, {}}},
+        {core::TechType::Scorpion2,
+         {demogen::kScorp2DemoPackageName, demogen::kScorp2DemoRomName,
+          demogen::kScorp2DemoDotRomName}},
+        {core::TechType::Scorpion1,
+         {demogen::kScorp1DemoPackageName, demogen::kScorp1DemoRomName, {}}},
+        {core::TechType::CastleRev1E,
+         {demogen::kCastleDemoPackageName, demogen::kCastleDemoRomName, {}}},
+    };
+    // The board windows as the program shows and unloads them.
+    const auto defer = [](std::function<void()> command) { command(); };
+    app::views::MPU4WindowsView mpu4{c.emu, {}, defer};
+    app::views::SixEightWindowsView sixEight{c.emu, {}, defer};
+    app::views::M1WindowsView m1{c.emu, {}, defer};
+    app::views::ScorpWindowsView scorp{c.emu, {}, defer};
+    app::views::CastleHWDebugView castle{[this] { return &CastleKitOf(c.emu).Board(); },
+                                         c.emu.Debug, defer};
+    auto show = [&](std::string_view window) {
+        mpu4.Show(window), sixEight.Show(window), m1.Show(window), scorp.Show(window),
+            castle.Show(window);
+    };
+    auto showAndUnload = [&](std::string_view window) {
+        show(window);
+        RunFrames(5);
+        mpu4.Unload(window), sixEight.Unload(window), m1.Unload(window), scorp.Unload(window),
+            castle.Unload(window);
     };
     const core::Paths paths(m.program);
     bool launched = false;
-    for (const auto& [package, rom] : demos) {
-        SCOPED_TRACE(package);
+    for (const emulator::BoardEntry& entry : emulator::BoardEntries()) {
+        SCOPED_TRACE(core::PlatformName(int(entry.Tech)));
+        const auto demo = demos.find(entry.Tech);
+        ASSERT_NE(demo, demos.end()) << "a registered board without its demo here";
         fs::remove_all(paths.LibrariesLayouts());
         fs::remove_all(paths.LibrariesROMs());
-        InstallDemo(package, rom);
-        if (package == demogen::kScorp2DemoPackageName)
-            fs::copy_file(kDemoDir / demogen::kScorp2DemoDotRomName,
-                          paths.LibrariesROMs() / demogen::kScorp2DemoDotRomName);
+        InstallDemo(demo->second.package, demo->second.rom);
+        if (!demo->second.dotRom.empty())
+            fs::copy_file(kDemoDir / demo->second.dotRom,
+                          paths.LibrariesROMs() / demo->second.dotRom);
         if (launched) {
             c.shell.Panel.LeaveGame(false);
             PlayRow0();
@@ -335,8 +374,41 @@ TEST_F(RomProblemSession, EveryDemoRunButNotEditedIsUnchanged) {
             launched = true;
         }
         ASSERT_EQ(c.shell.State.GameRunning, 1);
+        ASSERT_EQ(c.emu.CurrentTech, entry.Tech);
+        c.shell.Hooks.layoutChanged = [this] { return session->LayoutChanged(); };
+        c.shell.Hooks.showWindow = [&](std::string_view window, std::string_view) { show(window); };
+        c.shell.Hooks.refreshSwitches = [this](core::TechType tech) {
+            if (emulator::BoardKit* kit = c.emu.KitFor(tech)) kit->RefreshSwitchWindow();
+        };
         RunFrames(30);
-        EXPECT_FALSE(session->LayoutChanged());
+        EXPECT_FALSE(session->LayoutChanged()) << "a run";
+        for (std::string_view window : entry.Facts->Windows.All()) {
+            if (window.empty()) continue;
+            showAndUnload(window);
+            EXPECT_FALSE(session->LayoutChanged()) << window;
+        }
+        // Layout > Small IO Viewer, the switch window left open for the
+        // Test switches.
+        c.shell.Menu.Click(MenuItem::SmallIO);
+        RunFrames(5);
+        for (MenuItem test : {MenuItem::TestSwitch, MenuItem::TestSwitch2}) {
+            c.shell.Menu.Click(test);
+            RunFrames(30);
+            EXPECT_FALSE(session->LayoutChanged())
+                << (test == MenuItem::TestSwitch ? "Test" : "Test2");
+        }
+        showAndUnload(entry.Facts->Windows.IO);
+        // Where the question depends on a change (closing in full screen
+        // after edit mode), none is asked.
+        c.shell.Display.FullScreen = 1;
+        c.shell.State.LayoutEdited = 1;
+        c.boxes.shown.clear();
+        EXPECT_TRUE(c.shell.Main.Form_Unload());
+        EXPECT_TRUE(c.boxes.shown.empty());
+        c.shell.Display.FullScreen = 0;
+        // A switch the user renames is an edit, on every board.
+        c.emu.Switches.At(3, c.emu.CurrentProfile).Name = "Renamed";
+        EXPECT_TRUE(session->LayoutChanged());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/gfx/recording_device.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
+#include "render/model/font_metrics.h"
 #include "render/panel/device_setup.h"
 #include "render/panel/panel_textures.h"
 
@@ -248,7 +249,8 @@ TEST_F(ScreensTest, LibraryRowsAndPaging) {
 }
 
 // Packages left out of the list are counted below it, with where to see
-// why; a library without any says nothing.
+// why, clear of the paging buttons and the corner badge; a library without
+// any says nothing.
 TEST_F(ScreensTest, LibraryCountsThePackagesItCouldNotRead) {
     state.ScreenState = Screen::Library;
     Library(1);
@@ -258,12 +260,38 @@ TEST_F(ScreensTest, LibraryCountsThePackagesItCouldNotRead) {
     lib.AddRawFile("broken.oxd", {1, 2, 3});
     lib.AddPackage("nameless.oxd", "TechSelect,0\r\n");
     viewer.ScanLayouts();
-    Frame();
-    ASSERT_FALSE(text.texts.empty());
-    EXPECT_EQ(text.texts[0].text, "2 layout packages could not be read: see Debug > Error Log.");
-    EXPECT_EQ(text.texts.size(), 1u + 5u) << "the notice and the one good row";
-    EXPECT_EQ(DamagedPackagesNotice(1),
-              "1 layout package could not be read: see Debug > Error Log.");
+    const std::vector<int32_t> pictures = Frame();
+    ASSERT_EQ(text.texts.size(), 2u + 5u) << "the notice's two lines and the one good row";
+    EXPECT_EQ(text.texts[0].text, "2 layout packages could not be read:");
+    EXPECT_EQ(text.texts[1].text, "see Debug > Error Log.");
+    EXPECT_EQ(DamagedPackagesNotice(1)[0], "1 layout package could not be read:");
+
+    // The screen is 2047 pixels square here, a pixel to a unit of the
+    // screens' own; a line takes at most its widest and a glyph's height.
+    struct Box {
+        float x0, y0, x1, y1;
+        bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+    // Every picture but the full-screen ones: the badge and the buttons.
+    std::vector<Box> pieces;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        Box box{1e9f, 1e9f, -1e9f, -1e9f};
+        for (const gfx::TLVertex& v : Draw(i).vertices)
+            box = {std::min(box.x0, v.x), std::min(box.y0, v.y), std::max(box.x1, v.x),
+                   std::max(box.y1, v.y)};
+        if (box.x1 - box.x0 < 2000.0f) pieces.push_back(box);
+    }
+    ASSERT_EQ(pieces.size(), 4u) << "the badge and three paging buttons";
+    for (size_t line = 0; line < 2; ++line) {
+        const RecordedText& t = text.texts[line];
+        ASSERT_GT(t.maxWidth, 0.0f);
+        const Box box{t.x, t.y, t.x + t.maxWidth, t.y + render::kGlyphHeight * t.scale};
+        EXPECT_LE(box.y1, 2047.0f);
+        for (const Box& piece : pieces)
+            EXPECT_FALSE(box.Meets(piece))
+                << t.text << " meets the piece at " << piece.x0 << "," << piece.y0;
+    }
+    EXPECT_LE(text.texts[0].y + render::kGlyphHeight * text.texts[0].scale, text.texts[1].y);
 }
 
 TEST_F(ScreensTest, LibraryRowColumnsAndLooks) {
@@ -401,12 +429,35 @@ TEST_F(ScreensTest, StatusTexts) {
 TEST_F(ScreensTest, IntroFadesIntoTheCreditsAndTheTitle) {
     // The shell's intro timer ticks as the program's would, without a clock.
     auto tick = [&] { shell::IntroTimerTick(state, [&] { screens->LoadScreenComponents(); }); };
+    // The logo fades in its own colours over the backdrop: white times its
+    // texels, their alpha times the level, blended over what lies beneath.
+    // A black silhouette of it would otherwise show while it is faint.
+    auto logoDrawnAt = [&](uint32_t level) {
+        const gfx::RecordedDraw& logo = Draw(1);
+        const auto& rs = logo.states.render;
+        const auto& stage = logo.states.stage[0];
+        EXPECT_EQ(logo.vertices[0].diffuse, OpaqueRGB(255, 255, 255) & (level << 24 | 0xFFFFFFu));
+        EXPECT_EQ(rs[gfx::RS::AlphaBlendEnable], 1u);
+        EXPECT_EQ(rs[gfx::RS::AlphaTestEnable], 0u);
+        EXPECT_EQ(rs[gfx::RS::SrcBlend], gfx::Blend::SrcAlpha);
+        EXPECT_EQ(rs[gfx::RS::DestBlend], gfx::Blend::InvSrcAlpha);
+        EXPECT_EQ(stage[gfx::TSS::ColorOp], gfx::TexOp::Modulate);
+        EXPECT_EQ(stage[gfx::TSS::AlphaOp], gfx::TexOp::Modulate);
+        EXPECT_EQ(stage[gfx::TSS::AlphaArg1], gfx::TA::Texture);
+        EXPECT_EQ(stage[gfx::TSS::AlphaArg2], gfx::TA::Diffuse);
+    };
     EXPECT_EQ(Frame(), (std::vector<int32_t>{0, 5}));
-    EXPECT_EQ(Draw(1).vertices[0].diffuse, 0u);  // the logo starts black
+    logoDrawnAt(0);
     EXPECT_TRUE(state.Intro.IntroTimerEnabled);
-    for (int i = 0; i < 255; ++i) tick();
+    for (int i = 0; i < 100; ++i) tick();
     Frame();
-    EXPECT_EQ(Draw(1).vertices[0].diffuse, RGB(255, 255, 255));
+    logoDrawnAt(100);
+    for (int i = 0; i < 155; ++i) tick();
+    Frame();
+    logoDrawnAt(255);
+    // What follows draws with the stage as it was.
+    Frame();
+    EXPECT_EQ(Draw(0).states.stage[0][gfx::TSS::AlphaOp], gfx::TexOp::SelectArg1);
     for (int i = 0; i < 257; ++i) tick();
     EXPECT_EQ(state.ScreenState, Screen::Credits);
     EXPECT_EQ(state.Intro.CreditsPage, 1);
@@ -786,9 +837,9 @@ TEST_F(MiniGameScreensTest, BingoWinnersTooShortToShowAreAFailedStepAndTheFrameG
         G().BingoStage = c.stage;
         errors.Clear();
         Frame();
-        const auto line =
-            std::find_if(text.texts.begin(), text.texts.end(),
-                         [](const RecordedText& t) { return t.text.rfind("Congratulations", 0) == 0; });
+        const auto line = std::find_if(
+            text.texts.begin(), text.texts.end(),
+            [](const RecordedText& t) { return t.text.rfind("Congratulations", 0) == 0; });
         if (c.line == nullptr) {
             EXPECT_EQ(line, text.texts.end()) << c.winners;
             ASSERT_EQ(errors.Lines().size(), 1u) << c.winners;

@@ -173,7 +173,7 @@ TEST_F(IOForm, OutputLampsFollowTheDebugRefreshWhileEnabled) {
     EXPECT_TRUE(Form().MeterLED[1]);
 }
 
-TEST_F(IOForm, RedrawsWhenKeyPlugsOrCoinSequencesChangeSwitches) {
+TEST_F(IOForm, RedrawsWhenKeyPlugsCoinSequencesOrTheTestReleaseChangeSwitches) {
     Form().InitialiseSwitches();
     MPU4KitOf(*emu).Config().StakeKeyCombo.Set(5);  // "30p": switch 7
     EXPECT_EQ(Form().SwitchIn[7].Value(), 0);
@@ -193,6 +193,17 @@ TEST_F(IOForm, RedrawsWhenKeyPlugsOrCoinSequencesChangeSwitches) {
     Form().Poll();
     EXPECT_EQ(Form().SwitchIn[42].Value(), 1);
     EXPECT_EQ(Form().SwitchIn[40].Value(), 0);
+
+    // Switches > Test closes switch 21 and shows it; the board opens it
+    // again on its own.
+    Switch(21).State = 1;
+    Board().HoldTestSwitch(21, 2);
+    Form().RefreshSwitches();
+    ASSERT_EQ(Form().SwitchIn[21].Value(), 1);
+    for (int32_t i = 0; i < 100 && Switch(21).State != 0; ++i) Board().RunSlice();
+    ASSERT_EQ(Switch(21).State, 0);
+    Form().Poll();
+    EXPECT_EQ(Form().SwitchIn[21].Value(), 0);
 }
 
 }  // namespace

@@ -194,5 +194,44 @@ TEST(WindowSystemTest, EveryKeyOfABurstTypedBeforeOneFrameReachesTheBox) {
     }
 }
 
+// A box keeps the window's last frame behind it, unless the window has since
+// changed size or renderer: that frame would be drawn out of place, its text
+// from a font texture that is gone.
+TEST(WindowSystemTest, ABoxKeepsOnlyAFrameDrawnForTheWindowAsItIs) {
+    WindowSystem window("window test", 64, 64);
+    // Two frames: ImGui hides a new window in its first while it measures it.
+    auto frame = [&] {
+        for (int i = 0; i < 2; ++i) {
+            window.NewFrame();
+            ImGui::Begin("Launcher");
+            ImGui::Text("Apply and Launch");
+            ImGui::End();
+            window.EndFrame();
+        }
+    };
+    auto keeps = [&] {
+        ModalBackdrop box(window);
+        return window.KeepsBackdrop();
+    };
+    frame();
+    EXPECT_TRUE(keeps());
+    window.SetSize(96, 80);
+    EXPECT_FALSE(keeps()) << "resized";
+    frame();
+    EXPECT_TRUE(keeps());
+
+    gfx::PresentParameters params;
+    params.BackBufferWidth = 96;
+    params.BackBufferHeight = 80;
+    params.Windowed = 1;
+    params.SwapEffect = gfx::SwapEffect::Discard;
+    std::unique_ptr<gfx::GlDevice> device = gfx::GlDevice::CreateOnWindow(window.Window(), params);
+    window.AttachDevice(*device);
+    EXPECT_FALSE(keeps()) << "another renderer";
+    frame();
+    EXPECT_TRUE(keeps());
+    window.DetachDevice();
+}
+
 }  // namespace
 }  // namespace orvex::platform::window

@@ -374,8 +374,11 @@ MPU4Board::PassEnd MPU4Board::Pass() {
         hoppers_.RunMPU4Hoppers();
         hoppers_.RunHopper(0);
         RunMeters();
-        if (loop_.TestSwitchHold > 0 && --loop_.TestSwitchHold == 0)
+        if (loop_.TestSwitchHold > 0 && --loop_.TestSwitchHold == 0) {
             m_.Switches.At(21, m_.CurrentProfile).State = 0;
+            // The switch window shows the release as it showed the press.
+            ++switchWindowRefreshes_;
+        }
     }
     // 14. Prize-mechanism echo.
     if (m_.Options.PrizeEnable) {

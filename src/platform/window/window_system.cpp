@@ -140,6 +140,7 @@ void WindowSystem::AttachDevice(gfx::GlDevice& device) {
     ImGui_ImplOpenGL3_Init(kGlslVersion);
     imguiGlReady_ = true;
     device_ = &device;
+    lastFrameCurrent_ = false;
     device.SetPresentHook([this] { DrawImGui(); });
     device.SetOverlayBottom([this] { return DrawDataBottom(); });
 }
@@ -152,6 +153,7 @@ void WindowSystem::DetachDevice() {
     ImGui_ImplOpenGL3_Shutdown();
     imguiGlReady_ = false;
     device_ = nullptr;
+    lastFrameCurrent_ = false;
     CreateOwnContext();
     ImGui_ImplOpenGL3_Init(kGlslVersion);
     imguiGlReady_ = true;
@@ -293,6 +295,7 @@ uint64_t WindowSystem::DrawDataDigest() const {
 void WindowSystem::EndFrame() {
     if (device_) {
         ImGui::Render();
+        lastFrameCurrent_ = true;
         return;
     }
     EndModalFrame();
@@ -300,6 +303,7 @@ void WindowSystem::EndFrame() {
 
 void WindowSystem::EndModalFrame() {
     ImGui::Render();
+    lastFrameCurrent_ = true;
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
@@ -336,8 +340,10 @@ void WindowSystem::EndModalFrame() {
 void WindowSystem::BeginModal() {
     if (modalDepth_++ > 0) return;
     // The last frame's draw lists, kept: the box's own frames replace them.
+    // A frame drawn for another size of the window, or whose font texture
+    // was made in a renderer since replaced, would come out garbled.
     const ImDrawData* last = ImGui::GetDrawData();
-    if (last == nullptr || !last->Valid) return;
+    if (last == nullptr || !last->Valid || !lastFrameCurrent_) return;
     for (int n = 0; n < last->CmdListsCount; ++n)
         backdropLists_.push_back(last->CmdLists[n]->CloneOutput());
     backdropPos_ = last->DisplayPos;
@@ -360,6 +366,7 @@ void WindowSystem::WaitForEvent(int milliseconds) {
 }
 
 void WindowSystem::SetSize(int width, int height) {
+    lastFrameCurrent_ = false;
     SDL_SetWindowSize(window_, width, height);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }

@@ -80,6 +80,8 @@ class WindowSystem {
     // EndModal. The two come in pairs (ModalBackdrop).
     void BeginModal();
     void EndModal();
+    // Whether an open box keeps a picture of the window's last frame.
+    bool KeepsBackdrop() const { return !backdropLists_.empty(); }
 
     // Sleeps until an event comes or `milliseconds` pass (not at all while
     // one waits for the next frame): the modal boxes' loops idle here
@@ -107,6 +109,9 @@ class WindowSystem {
     ImVec2 backdropSize_{};
     ImVec2 backdropScale_{1.0f, 1.0f};
     int modalDepth_ = 0;
+    // The last ImGui frame was drawn for the window as it is now: its size
+    // and its renderer.
+    bool lastFrameCurrent_ = false;
     // The pointer in window pixels, from the last event that gave it.
     std::array<float, 2> pointer_{};
     bool pointerInside_ = false;

@@ -26,12 +26,7 @@ void IOFormModel::Activate() {
         RefreshSwitches();
         return;
     }
-    const int32_t p = emu_.CurrentProfile;
-    for (int32_t i = 40; i <= 45; ++i) emu_.Switches.At(i, p).Name = "OPTO";
-    for (int32_t k = 0; k < 8; ++k) {
-        emu_.Switches.At(48 + k, p).Name = "DIP " + std::to_string(9 + k);
-        emu_.Switches.At(56 + k, p).Name = "DIP " + std::to_string(1 + k);
-    }
+    NameSYS85Switches(emu_.Switches, emu_.CurrentProfile);
     for (int32_t i = 0; i < kIOSwitches; ++i)
         SwitchCaption[static_cast<size_t>(i)] = "Sw:" + std::to_string(i);
     RefreshSwitches();
@@ -39,29 +34,13 @@ void IOFormModel::Activate() {
 
 void IOFormModel::RefreshSwitches() {
     const int32_t p = emu_.CurrentProfile;
+    if (kind_ == Board6809::M1) NameM1Switches(emu_.Switches, p);
     for (int32_t i = 0; i < kIOSwitches; ++i) {
         const auto k = static_cast<size_t>(i);
         const machine::SwitchRecord& rec = emu_.Switches.At(i, p);
         SwitchIn[k].Set(rec.State);
-        if (kind_ == Board6809::M1 && rec.Name.empty())
-            SwitchText[k].Set("Sw: " + std::to_string(i));
-        else
-            SwitchText[k].Set(rec.Name);
+        SwitchText[k].Set(rec.Name);
     }
-    if (kind_ != Board6809::M1) return;
-    for (int32_t k = 0; k < 8; ++k) {
-        SwitchText[static_cast<size_t>(56 + k)].Set("DIL " + std::to_string(k));
-        SwitchText[static_cast<size_t>(48 + k)].Set("DIL " + std::to_string(k + 8));
-    }
-    SwitchText[8].Set("TEST");
-    SwitchText[16].Set("% +2");
-    SwitchText[17].Set("% +4");
-    SwitchText[22].Set("% +8");
-    SwitchText[23].Set("% +16");
-    // A box whose text was already the shown one ran no change handling;
-    // the names are the boxes' texts all the same.
-    for (int32_t i = 0; i < kIOSwitches; ++i)
-        emu_.Switches.At(i, p).Name = SwitchText[static_cast<size_t>(i)].Value();
 }
 
 void IOFormModel::CoinSwitch_Click(int32_t index) {

@@ -13,6 +13,7 @@
 
 #include "boards/common/windows/board_form_pieces.h"
 #include "boards/m1sys85/windows/board_kind.h"
+#include "boards/m1sys85/windows/switch_names.h"
 #include "core/common/control.h"
 
 namespace orvex::emulator {

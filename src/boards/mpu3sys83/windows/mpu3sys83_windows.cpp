@@ -257,11 +257,20 @@ void SYS83ConfigModel::ClickAuto(bool on) {
     s_.Record.FPSDefault = ValOf(FPSText);
 }
 
-void SYS83IOModel::InitialiseSwitches() {
-    for (int32_t i = 0; i < kSwitches; ++i) {
-        machine::SwitchRecord& s = switches_.At(i, profile_);
+void NameSYS83Switches(machine::SwitchMatrix& switches, int32_t profile) {
+    for (int32_t i = 0; i < SYS83IOModel::kSwitches; ++i) {
+        machine::SwitchRecord& s = switches.At(i, profile);
         if (s.Name.empty()) s.Name = "Switch " + std::to_string(i);
     }
+}
+
+void NameMPU3Switches(machine::SwitchMatrix& switches, int32_t profile) {
+    for (size_t i = 0; i < kMPU3DipSwitches.size(); ++i)
+        switches.At(kMPU3DipSwitches[i], profile).Name = "DIP " + std::to_string(i + 1);
+}
+
+void SYS83IOModel::InitialiseSwitches() {
+    NameSYS83Switches(switches_, profile_);
 }
 
 void SYS83IOModel::ClickSwitch(int32_t sw, bool on) {
@@ -285,8 +294,7 @@ const std::string& SYS83IOModel::SwitchName(int32_t sw) const {
 }
 
 void MPU3IOModel::InitialiseSwitches() {
-    for (size_t i = 0; i < kMPU3DipSwitches.size(); ++i)
-        switches_.At(kMPU3DipSwitches[i], profile_).Name = "DIP " + std::to_string(i + 1);
+    NameMPU3Switches(switches_, profile_);
 }
 
 void MPU3IOModel::ClickSwitch(int32_t sw, bool on) {

@@ -168,6 +168,12 @@ class SYS83ConfigModel : public ConfigModelBase<SYS83Options> {
     SYS83DipPorts& dipPorts_;
 };
 
+// The names the switch windows give: the MPU3's names its DIP switches "DIP 1"
+// to "DIP 16" whatever they were called; the System 83's calls each unnamed
+// switch of 0-39 "Switch <n>".
+void NameMPU3Switches(machine::SwitchMatrix& switches, int32_t profile);
+void NameSYS83Switches(machine::SwitchMatrix& switches, int32_t profile);
+
 // The System 83 switch window.
 class SYS83IOModel {
   public:
