@@ -238,7 +238,10 @@ int Serve(const ServerConfig& config, const std::filesystem::path& configFile) {
                              DefaultDataFolder().string() + "; config file " +
                              std::filesystem::absolute(configFile, ec).string() +
                              (read ? "" : " (not there: the defaults)");
-    std::printf("orvex-server %s\n", line.c_str());
+    // The first line on standard output stays the address alone, for the
+    // scripts that wait for it; the log's line says the rest.
+    std::printf("orvex-server listening on %s:%u\n", config.listenAddress.c_str(),
+                static_cast<unsigned>(server.Port()));
     Log(line);
     std::fflush(stdout);
     server.Serve();
