@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -180,8 +180,7 @@ void Log(const std::string& line) {
     gmtime_r(&seconds, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::fprintf(stderr, "%s.%03dZ orvex-server: %s\n", stamp, static_cast<int>(ms),
-                 line.c_str());
+    std::fprintf(stderr, "%s.%03dZ orvex-server: %s\n", stamp, static_cast<int>(ms), line.c_str());
 }
 
 std::unique_ptr<Store> OpenStore(const ServerConfig& config) {
@@ -233,9 +232,8 @@ int Serve(const ServerConfig& config, const std::filesystem::path& configFile) {
     std::error_code ec;
     const bool read = std::filesystem::exists(configFile, ec);
     const std::string line = "listening on " + config.listenAddress + ":" +
-                             std::to_string(server.Port()) + "; store: " +
-                             Describe(store, config) + "; data folder " +
-                             DefaultDataFolder().string() + "; config file " +
+                             std::to_string(server.Port()) + "; store: " + Describe(store, config) +
+                             "; data folder " + DefaultDataFolder().string() + "; config file " +
                              std::filesystem::absolute(configFile, ec).string() +
                              (read ? "" : " (not there: the defaults)");
     // The first line on standard output stays the address alone, for the

@@ -655,9 +655,9 @@ bool PgStore::SaveGameState(int32_t gameId, uint64_t session, const std::vector<
 
 std::vector<std::pair<int32_t, uint64_t>> PgStore::HeldGames() {
     auto find = [this] {
-        Result r = Run(db_, "SELECT id, substr(holder, $1) FROM games WHERE left(holder, $2) = $3",
-                       {static_cast<int32_t>(run_.size()) + 1, static_cast<int32_t>(run_.size()),
-                        run_});
+        Result r =
+            Run(db_, "SELECT id, substr(holder, $1) FROM games WHERE left(holder, $2) = $3",
+                {static_cast<int32_t>(run_.size()) + 1, static_cast<int32_t>(run_.size()), run_});
         std::vector<std::pair<int32_t, uint64_t>> out;
         for (int i = 0; i < r.Rows(); ++i) {
             const std::string session = r.Text(i, 1);

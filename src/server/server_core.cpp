@@ -260,7 +260,8 @@ struct ServerCore::Impl {
                 slots = store.MiniGames();
                 ReportOnce(miniGamesError, "");
             } catch (const std::exception& e) {
-                ReportOnce(miniGamesError, std::string("mini-games could not be read: ") + e.what());
+                ReportOnce(miniGamesError,
+                           std::string("mini-games could not be read: ") + e.what());
             }
             // A start the operator asked for runs on every server; the
             // schedule's slots each server keeps itself.
@@ -656,8 +657,7 @@ struct ServerCore::Impl {
             // The address is clean on every server, or the account's wait
             // holds it.
             const bool accountHolds = !clean || c.byAddress.failures > 0;
-            if (c.byAddress.waitUntil > c.now ||
-                (accountHolds && c.byAccount.waitUntil > c.now) ||
+            if (c.byAddress.waitUntil > c.now || (accountHolds && c.byAccount.waitUntil > c.now) ||
                 !Claim(addressKey, kAddressRule, c.byAddress, c.now) ||
                 (accountHolds && !Claim(accountKey, kAccountRule, c.byAccount, c.now))) {
                 c.waits = c.shared = true;
@@ -951,9 +951,8 @@ struct ServerCore::Impl {
                     taken = false;
                 }
             }
-            jobs.Core([this, id, taken, failed, g = std::move(g)] {
-                HandedOver(id, taken, failed, g);
-            });
+            jobs.Core(
+                [this, id, taken, failed, g = std::move(g)] { HandedOver(id, taken, failed, g); });
         });
     }
 

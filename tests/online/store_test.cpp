@@ -199,8 +199,12 @@ TEST_P(StoreTest, AnUpdateFileIsReadChunkByChunkWithTheHashOfItsPublishing) {
         size_t from, to;  // the file's bytes expected; from == to: none
     };
     const Read reads[] = {
-        {0, 16384, 0, 16384},        {16384, 16384, 16384, 32768}, {32768, 16384, 32768, 40000},
-        {39999, 16384, 39999, 40000}, {40000, 16384, 0, 0},        {-1, 16384, 0, 0},
+        {0, 16384, 0, 16384},
+        {16384, 16384, 16384, 32768},
+        {32768, 16384, 32768, 40000},
+        {39999, 16384, 39999, 40000},
+        {40000, 16384, 0, 0},
+        {-1, 16384, 0, 0},
         {100, 0, 0, 0},
     };
     for (const auto& r : reads)

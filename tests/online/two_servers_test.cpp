@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -66,6 +67,7 @@ class TwoServers : public ::testing::Test {
         connection_ = connection.substr(0, connection.find('\n'));
         store_ = std::make_unique<server::PgStore>(connection_);
         store_->AddSignInFailure(kOldFailure, 1000, 0);
+        a_->LogTo(folder_ / "a.log");
         portA_ = a_->Start();
         portB_ = b_->Start();
         ASSERT_NE(portA_, 0);
@@ -255,6 +257,8 @@ TEST_F(TwoServers, AHeldGameOutlivesADatabaseRestart) {
     EXPECT_EQ(refused->status, 0);
     ann.Send(cm::Chat{"said while the database was away"});
     ann.Pump();
+    // A few of the servers' ticks find the database away.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
     ASSERT_TRUE(cluster.Start());
     // What was said meanwhile crosses once the database is back, and so
     // does what is said after.
@@ -274,8 +278,9 @@ TEST_F(TwoServers, AHeldGameOutlivesADatabaseRestart) {
     // Ann's server took her hold back on its new connection.
     bool retaken = false;
     for (int i = 0; i < 100 && !retaken; ++i) {
-        retaken = Query("SELECT holder_start > pg_postmaster_start_time() FROM games WHERE id = "
-                        "1") == "t";
+        retaken = Query(
+                      "SELECT holder_start > pg_postmaster_start_time() FROM games WHERE id = "
+                      "1") == "t";
         if (!retaken) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(retaken);
@@ -297,6 +302,16 @@ TEST_F(TwoServers, AHeldGameOutlivesADatabaseRestart) {
             EXPECT_NE(std::get<sm::Chat>(*told).text.find("no longer yours"), std::string::npos);
     }
     ASSERT_TRUE(told && std::holds_alternative<sm::GameEnd>(*told));
+
+    // What each tick found wrong was logged once, and again only when it
+    // changed; the log shows them with their times.
+    std::ifstream log(folder_ / "a.log");
+    std::vector<std::string> reads;
+    for (std::string line; std::getline(log, line);)
+        if (line.find("orvex-server: mini-games could not be read") != std::string::npos)
+            reads.push_back(line.substr(line.find(' ')));
+    EXPECT_FALSE(reads.empty());
+    EXPECT_EQ(std::adjacent_find(reads.begin(), reads.end()), reads.end()) << reads.size();
 }
 
 }  // namespace
