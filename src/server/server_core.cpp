@@ -657,7 +657,8 @@ struct ServerCore::Impl {
             // The address is clean on every server, or the account's wait
             // holds it.
             const bool accountHolds = !clean || c.byAddress.failures > 0;
-            if (c.byAddress.waitUntil > c.now || (accountHolds && c.byAccount.waitUntil > c.now) ||
+            if (c.byAddress.waitUntil > c.now ||
+                (accountHolds && c.byAccount.waitUntil > c.now) ||
                 !Claim(addressKey, kAddressRule, c.byAddress, c.now) ||
                 (accountHolds && !Claim(accountKey, kAccountRule, c.byAccount, c.now))) {
                 c.waits = c.shared = true;
@@ -1051,12 +1052,14 @@ struct ServerCore::Impl {
                 outcome = attempt < kSaveTries ? Again : Lost;
                 log(name + ": state for game " + std::to_string(gameId) + " was not kept" +
                     (outcome == Again ? " yet: " : ": ") + e.what());
-                if (outcome == Lost) try {
-                        store.ReleaseGame(gameId, id);
-                    } catch (const std::exception& again) {
-                        log("game " + std::to_string(gameId) +
-                            ": its hold was not let go: " + again.what());
-                    }
+            }
+            if (outcome == Lost) {
+                try {
+                    store.ReleaseGame(gameId, id);
+                } catch (const std::exception& e) {
+                    log("game " + std::to_string(gameId) +
+                        ": its hold was not let go: " + e.what());
+                }
             }
             if (outcome == Again) {
                 jobs.Core([this, id, gameId, name, state, attempt] {
