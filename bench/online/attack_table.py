@@ -472,6 +472,105 @@ ROWS = {"lockout": lockout, "reset": reset, "frames": frames, "chunks": chunks,
         "door-signin": lambda b: door(b, "signin"), "storm": storm,
         "storm-retry": lambda b: storm(b, True), "flood": flood}
 
+
+# Item 5: a PostgreSQL cluster of the row's own, in a folder of its own
+# (as the postgres user when run as root), reached by its socket alone.
+class Cluster:
+    def __init__(self):
+        import glob
+        found = sorted(glob.glob("/usr/lib/postgresql/*/bin/initdb"))
+        if not found:
+            raise SystemExit("PostgreSQL is not installed")
+        self.bin = os.path.dirname(found[-1])
+        self.folder = tempfile.mkdtemp(prefix="orvex-attack-pg-", dir="/tmp")
+        self.as_user = []
+        if os.geteuid() == 0:
+            import pwd
+            user = pwd.getpwnam("postgres")
+            os.chown(self.folder, user.pw_uid, user.pw_gid)
+            self.as_user = ["runuser", "-u", "postgres", "--"]
+        self.data = os.path.join(self.folder, "data")
+        self.run("initdb", "-D", self.data, "-A", "trust", "-U", "postgres", "--no-sync")
+        self.ctl("start", "-o", "-k %s -c listen_addresses= -p 5432 -c fsync=off" % self.folder)
+
+    def run(self, tool, *args):
+        subprocess.run(self.as_user + [os.path.join(self.bin, tool), *args],
+                       capture_output=True, check=True)
+
+    def ctl(self, action, *args):
+        self.run("pg_ctl", "-D", self.data, "-l", os.path.join(self.folder, "log"), "-w",
+                 *args, action)
+
+    def connection(self):
+        return "host=%s port=5432 user=postgres dbname=postgres" % self.folder
+
+    def stop(self):
+        try:
+            self.ctl("stop", "-m", "immediate")
+        finally:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def request_start(client):
+    """Message 17 for game 1 of arcade 1; the status of the answer, or None."""
+    client.send(bytes([17]) + struct.pack("<iii", client.user, 1, 1))
+    while True:
+        answer = client.next()
+        if answer is None:
+            return None
+        if answer[0] == 18:
+            return answer[1]
+
+
+def restart(binary):
+    """Item 5: a game held through server A across a PostgreSQL restart."""
+    import zlib
+    cluster = Cluster()
+    store = "store = postgresql\npostgresql = %s\n" % cluster.connection()
+    a, b = Server(binary, store), Server(binary, store)
+    try:
+        a.tool("init")
+        a.tool("add-user", "ann", stdin="ann-secret\n")
+        a.tool("add-user", "bob", stdin="bob-secret\n")
+        a.tool("add-arcade", "Pier")
+        package = os.path.join(a.folder, "club.oxd")
+        with open(package, "w") as f:
+            f.write("package")
+        a.tool("add-game", "1", package)
+        ann = Client(a.start(), "127.0.7.1")
+        bob = Client(b.start(), "127.0.7.2")
+        ann.sign_in("ann", "ann-secret")
+        bob.sign_in("bob", "bob-secret")
+        assert request_start(ann) == 1
+        cluster.ctl("restart", "-m", "fast")
+        taken = 0
+        for _ in range(10):
+            time.sleep(0.5)
+            taken += request_start(bob) == 1
+        state = bytes(i * 7 % 256 for i in range(3000))
+        stream = zlib.compress(state)
+        ann.send(bytes([19]) + struct.pack("<iiiii", ann.user, 1, 1, len(state) - 1,
+                                           len(stream)) + stream + b"\0")
+        ann.s.settimeout(10)
+        ended = False
+        while True:
+            answer = ann.next()
+            if answer is None:
+                break
+            if answer[0] == 22:
+                ended = True
+                break
+        figure = "taken through B %d of 10 tries; A's player %s" % (
+            taken, "got GameEnd" if ended else "waits for GameEnd")
+    finally:
+        a.stop()
+        b.stop()
+        cluster.stop()
+    return figure, "a held game across a PostgreSQL restart"
+
+
+ROWS["restart"] = restart
+
 if __name__ == "__main__":
     binary = os.path.abspath(sys.argv[1])
     for name in sys.argv[2:] or ROWS:

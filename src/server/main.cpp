@@ -3,8 +3,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -167,8 +169,18 @@ std::string Need(const Args& a, size_t i, const char* what) {
     return a.words[i];
 }
 
+// Each line with its time, UTC to the millisecond: a log read outside the
+// journal (a file, a terminal) has no other.
 void Log(const std::string& line) {
-    std::fprintf(stderr, "orvex-server: %s\n", line.c_str());
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::fprintf(stderr, "%s.%03dZ orvex-server: %s\n", stamp, static_cast<int>(ms), line.c_str());
 }
 
 std::unique_ptr<Store> OpenStore(const ServerConfig& config) {
@@ -180,7 +192,8 @@ std::unique_ptr<Store> OpenStore(const ServerConfig& config) {
 // Where the data is, for the operator; never the database password.
 std::string Describe(Store& store, const ServerConfig& config) {
     if (auto* pg = dynamic_cast<PgStore*>(&store)) return pg->Describe();
-    return "database " + config.database.string();
+    std::error_code ec;
+    return "database " + std::filesystem::absolute(config.database, ec).string();
 }
 
 int SchemaVersion(Store& store) {
@@ -209,23 +222,33 @@ void RaiseOpenFileLimit(const ServerConfig& config) {
             " (raise LimitNOFILE in the unit or ulimit -n, or lower max_clients)");
 }
 
-int Serve(const ServerConfig& config) {
+int Serve(const ServerConfig& config, const std::filesystem::path& configFile) {
     RaiseOpenFileLimit(config);
     auto opened = OpenStore(config);
     Store& store = *opened;
     if (config.selfSigned)
         EnsureSelfSignedCertificate(config.certificate, config.privateKey, config.listenAddress);
     OnlineServer server(store, config, Log);
+    std::error_code ec;
+    const bool read = std::filesystem::exists(configFile, ec);
+    const std::string line = "listening on " + config.listenAddress + ":" +
+                             std::to_string(server.Port()) + "; store: " + Describe(store, config) +
+                             "; data folder " + DefaultDataFolder().string() + "; config file " +
+                             std::filesystem::absolute(configFile, ec).string() +
+                             (read ? "" : " (not there: the defaults)");
+    // The first line on standard output stays the address alone, for the
+    // scripts that wait for it; the log's line says the rest.
     std::printf("orvex-server listening on %s:%u\n", config.listenAddress.c_str(),
                 static_cast<unsigned>(server.Port()));
+    Log(line);
     std::fflush(stdout);
     server.Serve();
     return 0;
 }
 
-int Run(const Args& a, const ServerConfig& config) {
+int Run(const Args& a, const ServerConfig& config, const std::filesystem::path& configFile) {
     std::string command = a.words.empty() ? "serve" : a.words[0];
-    if (command == "serve") return Serve(config);
+    if (command == "serve") return Serve(config, configFile);
     auto opened = OpenStore(config);
     Store& store = *opened;
     if (command == "init") {
@@ -406,14 +429,19 @@ int main(int argc, char** argv) {
                 args.words.push_back(word);
             }
         }
-        ServerConfig config =
-            LoadServerConfig(configFile.value_or(DefaultConfigFile()), configFile.has_value());
-        return Run(args, config);
+        const std::filesystem::path file = configFile.value_or(DefaultConfigFile());
+        ServerConfig config = LoadServerConfig(file, configFile.has_value());
+        return Run(args, config, file);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "orvex-server: %s\n\n%s", e.what(), kUsage);
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "orvex-server: %s\n", e.what());
+        // The server's last line is a line of its log; a command's error is
+        // the command's answer.
+        if (args.words.empty() || args.words[0] == "serve")
+            Log(e.what());
+        else
+            std::fprintf(stderr, "orvex-server: %s\n", e.what());
         return 1;
     }
 }

@@ -8,6 +8,7 @@
 #include <asio/ssl.hpp>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -135,13 +136,31 @@ struct OnlineServer::Impl : CoreJobs {
         tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
                         asio::ssl::context::no_tlsv1_1);
-        tls.use_certificate_chain_file(config.certificate.string());
-        tls.use_private_key_file(config.privateKey.string(), asio::ssl::context::pem);
-        asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config.listenAddress), config.port);
-        acceptor.open(endpoint.protocol());
-        acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
-        acceptor.bind(endpoint);
-        acceptor.listen();
+        // Each failure names what the operator must mend.
+        Named("cannot use the certificate " + config.certificate.string(),
+              [&] { tls.use_certificate_chain_file(config.certificate.string()); });
+        Named("cannot use the private key " + config.privateKey.string(), [&] {
+            tls.use_private_key_file(config.privateKey.string(), asio::ssl::context::pem);
+        });
+        asio::ip::address address;
+        Named("listen_address = " + config.listenAddress + " is not an IP address",
+              [&] { address = asio::ip::make_address(config.listenAddress); });
+        const asio::ip::tcp::endpoint endpoint(address, config.port);
+        Named("cannot listen on " + config.listenAddress + " port " + std::to_string(config.port),
+              [&] {
+                  acceptor.open(endpoint.protocol());
+                  acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+                  acceptor.bind(endpoint);
+                  acceptor.listen();
+              });
+    }
+
+    static void Named(const std::string& what, const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::system_error& e) {
+            throw std::runtime_error(what + ": " + e.code().message());
+        }
     }
 
     void Hash(std::function<void()> work) override { asio::post(hashPool, std::move(work)); }

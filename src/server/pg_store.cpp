@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <concepts>
 #include <cstdio>
+#include <deque>
 #include <random>
 #include <span>
 #include <thread>
@@ -73,6 +75,13 @@ constexpr int64_t kMigrationLock = 0x4f7276657831;
 constexpr const char* kChannel = "orvex";
 // Chat lines waiting to go to the other servers.
 constexpr size_t kMaxAnnounceLines = 65536;
+// What could not be told is tried again this often; once told after the
+// database came back, after this pause, for the other servers to listen
+// again, which try this often.
+constexpr auto kAnnounceRetry = std::chrono::milliseconds(500);
+constexpr auto kListenAgain = std::chrono::milliseconds(1000);
+constexpr size_t kMaxPendingPayloads = 1024;
+constexpr int kListenRetryMs = 250;
 // A NOTIFY payload stays under 8000 bytes.
 constexpr size_t kMaxPayload = 7600;
 
@@ -254,10 +263,14 @@ constexpr const char* kGameColumns =
     "pence_out, ";
 // A hold lives while the holding server's connection does: a server that
 // dies lets its games go with it. The servers share one role, so each sees
-// the others' connections.
+// the others' connections. A restart of the database ends every connection
+// though the servers live on: a hold whose connection the restart ended
+// lives on for half a minute after it, while its server connects again
+// and takes it back.
 constexpr const char* kHolderLive =
-    "(holder IS NOT NULL AND EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = "
-    "games.holder_pid AND a.backend_start = games.holder_start))";
+    "(holder IS NOT NULL AND (EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = "
+    "games.holder_pid AND a.backend_start = games.holder_start) OR (games.holder_start < "
+    "pg_postmaster_start_time() AND now() < pg_postmaster_start_time() + interval '30 seconds')))";
 
 GameRecord ReadGame(const Result& r, int row) {
     GameRecord g;
@@ -403,12 +416,14 @@ class Listener final : public Subscription {
                 try {
                     db_ = Open();
                 } catch (const StoreError&) {
-                    if (!Wait(nullptr, 1000)) return;
+                    if (!Wait(nullptr, kListenRetryMs)) return;
                     continue;
                 }
             }
             if (!Wait(db_, -1)) return;
-            if (!PQconsumeInput(db_)) {
+            // A connection the database ended may read as a success whose
+            // socket is gone: waiting on it would wait for ever.
+            if (!PQconsumeInput(db_) || PQstatus(db_) != CONNECTION_OK) {
                 PQfinish(db_);
                 db_ = nullptr;
                 continue;
@@ -462,6 +477,12 @@ std::unique_lock<std::mutex> PgStore::Connected() {
         if (PQstatus(db_) != CONNECTION_OK)
             throw StoreError("lost PostgreSQL: " + Redacted(PQerrorMessage(db_), connection_));
         PQsetNoticeProcessor(db_, Quiet, nullptr);
+        // This server's holds were its old connection's: they become the new
+        // one's, those that nobody took meanwhile.
+        Run(db_,
+            "UPDATE games SET holder_pid = pg_backend_pid(), holder_start = (SELECT backend_start "
+            "FROM pg_stat_activity WHERE pid = pg_backend_pid()) WHERE left(holder, $1) = $2",
+            {static_cast<int32_t>(run_.size()), run_});
     }
     return lock;
 }
@@ -630,6 +651,35 @@ bool PgStore::SaveGameState(int32_t gameId, uint64_t session, const std::vector<
                "NULL WHERE id = $2 AND holder = $3",
                {state, gameId, run_ + std::to_string(session)})
                .Affected() > 0;
+}
+
+std::vector<std::pair<int32_t, uint64_t>> PgStore::HeldGames() {
+    auto find = [this] {
+        Result r =
+            Run(db_, "SELECT id, substr(holder, $1) FROM games WHERE left(holder, $2) = $3",
+                {static_cast<int32_t>(run_.size()) + 1, static_cast<int32_t>(run_.size()), run_});
+        std::vector<std::pair<int32_t, uint64_t>> out;
+        for (int i = 0; i < r.Rows(); ++i) {
+            const std::string session = r.Text(i, 1);
+            uint64_t id = 0;
+            std::from_chars(session.data(), session.data() + session.size(), id);
+            out.emplace_back(r.Int32(i, 0), id);
+        }
+        return out;
+    };
+    // Asked at a pace whatever else the server does, so a connection a
+    // restart ended is made again, and the holds taken back, within the
+    // grace: the first statement on it only finds it gone.
+    {
+        auto lock = Connected();
+        try {
+            return find();
+        } catch (const StoreError&) {
+            if (PQstatus(db_) == CONNECTION_OK) throw;
+        }
+    }
+    auto lock = Connected();
+    return find();
 }
 
 void PgStore::AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) {
@@ -885,28 +935,41 @@ void PgStore::Announce(const Broadcast& broadcast) {
 // On a connection of its own: a NOTIFY commits, and a commit that waits
 // for the disk would hold up the writes, or the network, behind it. What
 // the other servers are told is gone with a crash anyway, so it does not
-// wait; a lost connection is made again for the next.
+// wait for the disk; but what could not be told while the database was
+// away (a restart ends this connection and the listeners' alike) is told
+// once it is back, after kListenAgain, when the other servers listen again.
 void PgStore::AnnounceLoop() {
     PGconn* db = nullptr;
+    bool lost = false;
+    // Told in order; what waits for the database is kept within a bound.
+    std::deque<std::string> pending;
     std::unique_lock lock(announceMutex_);
     while (true) {
-        announceWake_.wait(lock, [this] {
+        const auto waiting = [this] {
             return stopAnnouncing_ || !toAnnounce_.chat.empty() ||
                    !toAnnounce_.miniGameStarts.empty();
-        });
-        if (toAnnounce_.chat.empty() && toAnnounce_.miniGameStarts.empty()) break;
-        const Broadcast next = std::exchange(toAnnounce_, {});
+        };
+        if (pending.empty())
+            announceWake_.wait(lock, waiting);
+        else
+            announceWake_.wait_for(lock, kAnnounceRetry, waiting);
+        if (stopAnnouncing_ && toAnnounce_.chat.empty() && toAnnounce_.miniGameStarts.empty())
+            break;
+        for (auto& payload : Payloads(run_, std::exchange(toAnnounce_, {})))
+            if (pending.size() < kMaxPendingPayloads) pending.push_back(std::move(payload));
         lock.unlock();
         try {
             if (db && PQstatus(db) != CONNECTION_OK) PQfinish(std::exchange(db, nullptr));
             if (!db) {
                 db = Connect(connection_);
                 Run(db, "SET synchronous_commit = off");
+                if (std::exchange(lost, false)) std::this_thread::sleep_for(kListenAgain);
             }
-            for (const auto& payload : Payloads(run_, next))
-                Run(db, "SELECT pg_notify($1, $2)", {kChannel, payload});
+            for (; !pending.empty(); pending.pop_front())
+                Run(db, "SELECT pg_notify($1, $2)", {kChannel, pending.front()});
         } catch (const StoreError&) {
             PQfinish(std::exchange(db, nullptr));
+            lost = true;
         }
         lock.lock();
     }

@@ -50,6 +50,7 @@ class PgStore final : public Store {
     void ReleaseGame(int32_t gameId, uint64_t session) override;
     bool SaveGameState(int32_t gameId, uint64_t session,
                        const std::vector<uint8_t>& state) override;
+    std::vector<std::pair<int32_t, uint64_t>> HeldGames() override;
     void AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) override;
     bool RemoveGame(int32_t id) override;
 

@@ -1,5 +1,6 @@
 #include "server/server_config.h"
 
+#include <arpa/inet.h>
 #include <libpq-fe.h>
 #include <sys/stat.h>
 
@@ -113,9 +114,15 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist)
         if (eq == std::string::npos) throw ConfigError(where + ": expected key = value");
         std::string key = Trim(line.substr(0, eq));
         std::string value = Trim(line.substr(eq + 1));
-        if (key == "listen_address")
+        if (key == "listen_address") {
+            // The address is the certificate's name too: a bad one is named
+            // here, not as a certificate that cannot be made.
+            in6_addr bytes{};
+            if (inet_pton(AF_INET, value.c_str(), &bytes) != 1 &&
+                inet_pton(AF_INET6, value.c_str(), &bytes) != 1)
+                throw ConfigError(where + ": listen_address = " + value + " is not an IP address");
             c.listenAddress = value;
-        else if (key == "port")
+        } else if (key == "port")
             c.port = Number<uint16_t>(value, 0, 65535, where);
         else if (key == "database")
             c.database = folder / value;

@@ -63,6 +63,20 @@ constexpr size_t kQueuedChecksPerThread = 16;
 // an early refusal lets it try again rather than time out.
 constexpr auto kAnswerWithin = std::chrono::seconds(18);
 
+// The chat lines before a game ends that the player did not end: the
+// server lost its hold on it, or could not hand it over.
+constexpr const char* kHoldLostLine =
+    "** This game is no longer yours: the server lost its hold on it. Its last saved state "
+    "stays. **";
+constexpr const char* kStartFailedLine =
+    "** The game could not be started: the server could not use its database. Try again "
+    "later. **";
+// A state the store could not take is offered to it again this often, this
+// many times: a database that restarts is back within them, and the game
+// stays held meanwhile.
+constexpr auto kSaveRetry = std::chrono::seconds(1);
+constexpr int kSaveTries = 20;
+
 // How often each server forgets the shared failures nobody has added to
 // for an hour.
 constexpr auto kTrimFailures = std::chrono::minutes(1);
@@ -142,6 +156,8 @@ struct Session : std::enable_shared_from_this<Session> {
     int32_t arcadeId = -1;       // the arcade last opened
     int32_t playingArcade = -1;  // the shared game this user holds
     int32_t playingGame = -1;
+    // Counts the holds taken, to tell one hold of a game from the next.
+    uint64_t holdsTaken = 0;
     int32_t challengeArcade = -1;  // the challenge this user plays
     uint8_t miniGames = 0;
     // The spin this user was sent and has not reported yet.
@@ -210,6 +226,15 @@ struct ServerCore::Impl {
         return it == sessions.end() || it->second->closed ? nullptr : it->second.get();
     }
 
+    // The failures of the reads each tick repeats, each logged when it
+    // first happens and again when it changes, not every tick; touched by
+    // the store's writes only.
+    std::string giftsError, miniGamesError, holdsError;
+    void ReportOnce(std::string& last, const std::string& line) {
+        if (!line.empty() && line != last) log(line);
+        last = line;
+    }
+
     // A store write off the network threads; a failure is logged.
     void Write(std::string what, std::function<void()> work) {
         jobs.Write([this, what = std::move(what), work = std::move(work)] {
@@ -254,16 +279,19 @@ struct ServerCore::Impl {
                     told.insert(u.id);
                     notices.emplace_back(u.session, std::move(messages));
                 }
+                ReportOnce(giftsError, "");
             } catch (const std::exception& e) {
-                log("gifts could not be handed out: " + std::string(e.what()));
+                ReportOnce(giftsError, "gifts could not be handed out: " + std::string(e.what()));
             }
             std::vector<std::string> starts;
             std::vector<MiniGameSlot> slots;
             try {
                 starts = store.TakeMiniGameStarts();
                 slots = store.MiniGames();
+                ReportOnce(miniGamesError, "");
             } catch (const std::exception& e) {
-                log(std::string("mini-games could not be read: ") + e.what());
+                ReportOnce(miniGamesError,
+                           std::string("mini-games could not be read: ") + e.what());
             }
             // A start the operator asked for runs on every server; the
             // schedule's slots each server keeps itself.
@@ -277,6 +305,7 @@ struct ServerCore::Impl {
                 CheckMiniGames(std::move(starts), slots);
             });
         });
+        CheckHolds();
     }
 
     // Runs with the store's writes: the user's notices not yet handed out.
@@ -994,26 +1023,54 @@ struct ServerCore::Impl {
 
     void On(Session& s, const cm::RequestGameStart& m) {
         if (!Mine(s, m)) return;
-        if (!store.FindGame(m.arcadeId, m.gameId)) return;
+        try {
+            if (!store.FindGame(m.arcadeId, m.gameId)) return;
+        } catch (const std::exception& e) {
+            log("game " + std::to_string(m.gameId) + " could not be handed over: " + e.what());
+            return StartFailed(s);
+        }
         s.handingOver = true;
         // The hand-over is the store's, so that a game held through another
         // server is refused here too; the state goes out as the hand-over
         // found it.
         jobs.Write([this, id = s.id, arcadeId = m.arcadeId, gameId = m.gameId, when = NowOle()] {
             bool taken = false;
+            bool failed = false;
             std::optional<GameRecord> g;
             try {
                 taken = store.TakeGame(gameId, id, when);
                 g = store.FindGame(arcadeId, gameId);
             } catch (const std::exception& e) {
+                failed = true;
                 log("game " + std::to_string(gameId) + " could not be handed over: " + e.what());
+                if (taken) {
+                    try {
+                        store.ReleaseGame(gameId, id);
+                    } catch (const std::exception&) {
+                        // The hold goes with the connection or the server.
+                    }
+                    taken = false;
+                }
             }
-            jobs.Core([this, id, taken, g = std::move(g)] { HandedOver(id, taken, g); });
+            jobs.Core(
+                [this, id, taken, failed, g = std::move(g)] { HandedOver(id, taken, failed, g); });
         });
     }
 
-    void HandedOver(uint64_t id, bool taken, const std::optional<GameRecord>& g) {
+    // Refused as a game in use, the nearest answer there is; the line
+    // before it says why.
+    void StartFailed(Session& s) {
+        Send(s, sm::Chat{kStartFailedLine});
+        auto [upper, compressed] = Packed({});
+        Send(s, sm::TakeOverGame{0, upper, 0, 0, std::move(compressed)});
+    }
+
+    void HandedOver(uint64_t id, bool taken, bool failed, const std::optional<GameRecord>& g) {
         Session* s = Find(id);
+        if (s && !stopped && failed) {
+            StartFailed(*s);
+            return Resume(id);
+        }
         if (!s || stopped || !g) {
             if (taken && g)
                 Write("game " + std::to_string(g->id) + ": its hold was not let go",
@@ -1024,6 +1081,7 @@ struct ServerCore::Impl {
             if (s->playingGame != g->id) ReleaseGame(*s);
             s->playingArcade = g->arcadeId;
             s->playingGame = g->id;
+            ++s->holdsTaken;
         }
         auto [upper, compressed] = Packed(g->state);
         Send(*s, sm::TakeOverGame{static_cast<uint8_t>(taken ? 1 : 0), upper, g->onlineMode,
@@ -1075,28 +1133,93 @@ struct ServerCore::Impl {
         // The game stays held until its state is in: the store keeps the
         // state and lets the game go in one step.
         s.playingGame = s.playingArcade = -1;
-        jobs.Write(
-            [this, id = s.id, gameId = m.gameId, name = s.userName, state = std::move(*state)] {
-                bool saved = false;
-                try {
-                    saved = store.SaveGameState(gameId, id, state);
-                    if (!saved)
-                        log(name + ": state for game " + std::to_string(gameId) +
-                            " was not kept: the game is no longer this user's");
-                } catch (const std::exception& e) {
+        SaveState(s.id, m.gameId, s.userName,
+                  std::make_shared<const std::vector<uint8_t>>(std::move(*state)), 1);
+    }
+
+    // The player is told the game ended either way: with its state kept,
+    // or with the line that says it was lost.
+    void SaveState(uint64_t id, int32_t gameId, const std::string& name,
+                   std::shared_ptr<const std::vector<uint8_t>> state, int attempt) {
+        jobs.Write([this, id, gameId, name, state, attempt] {
+            enum { Saved, Lost, Again } outcome = Lost;
+            try {
+                outcome = store.SaveGameState(gameId, id, *state) ? Saved : Lost;
+                if (outcome == Lost)
                     log(name + ": state for game " + std::to_string(gameId) +
-                        " was not kept: " + e.what());
-                    try {
-                        store.ReleaseGame(gameId, id);
-                    } catch (const std::exception& again) {
-                        log("game " + std::to_string(gameId) +
-                            ": its hold was not let go: " + again.what());
-                    }
+                        " was not kept: the game is no longer this user's");
+            } catch (const std::exception& e) {
+                outcome = attempt < kSaveTries ? Again : Lost;
+                log(name + ": state for game " + std::to_string(gameId) + " was not kept" +
+                    (outcome == Again ? " yet: " : ": ") + e.what());
+            }
+            if (outcome == Lost) {
+                try {
+                    store.ReleaseGame(gameId, id);
+                } catch (const std::exception& e) {
+                    log("game " + std::to_string(gameId) +
+                        ": its hold was not let go: " + e.what());
                 }
-                jobs.Core([this, id, saved] {
-                    if (Session* s = Find(id); s && saved) Send(*s, sm::GameEnd{});
+            }
+            if (outcome == Again) {
+                jobs.Core([this, id, gameId, name, state, attempt] {
+                    jobs.After(kSaveRetry, [this, id, gameId, name, state, attempt] {
+                        SaveState(id, gameId, name, state, attempt + 1);
+                    });
                 });
+                return;
+            }
+            jobs.Core([this, id, outcome] {
+                Session* s = Find(id);
+                if (!s) return;
+                if (outcome == Lost) Send(*s, sm::Chat{kHoldLostLine});
+                Send(*s, sm::GameEnd{});
             });
+        });
+    }
+
+    // A hold this server's session took and the store no longer has (a
+    // database restart outlasted, another server's hand-over after it):
+    // the player is told and sent back to the arcade.
+    void CheckHolds() {
+        struct Hold {
+            uint64_t session;
+            int32_t game;
+            uint64_t serial;
+        };
+        std::vector<Hold> holds;
+        for (const auto& [id, s] : sessions)
+            if (!s->closed && s->playingGame >= 0 && !s->handingOver)
+                holds.push_back({id, s->playingGame, s->holdsTaken});
+        if (holds.empty()) return;
+        jobs.Write([this, holds = std::move(holds)] {
+            std::vector<std::pair<int32_t, uint64_t>> held;
+            try {
+                held = store.HeldGames();
+            } catch (const std::exception& e) {
+                // Not known to be lost: asked again at the next tick.
+                ReportOnce(holdsError, "held games could not be read: " + std::string(e.what()));
+                return;
+            }
+            ReportOnce(holdsError, "");
+            std::sort(held.begin(), held.end());
+            std::vector<Hold> lost;
+            for (const Hold& h : holds)
+                if (!std::binary_search(held.begin(), held.end(), std::pair{h.game, h.session}))
+                    lost.push_back(h);
+            if (lost.empty()) return;
+            jobs.Core([this, lost = std::move(lost)] {
+                for (const Hold& h : lost) {
+                    Session* s = Find(h.session);
+                    if (!s || s->playingGame != h.game || s->holdsTaken != h.serial) continue;
+                    log(s->userName + ": game " + std::to_string(h.game) +
+                        " is no longer held through this server; the player was sent back");
+                    s->playingGame = s->playingArcade = -1;
+                    Send(*s, sm::Chat{kHoldLostLine});
+                    Send(*s, sm::GameEnd{});
+                }
+            });
+        });
     }
 
     void On(Session& s, const cm::GameStarted& m) { Mine(s, m); }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -235,6 +236,13 @@ void SqliteStore::Step(const char* sql) {
     Statement(db_, *prepared_, sql).Step();
 }
 
+// After a failed statement: SQLite itself rolls a transaction back on some
+// failures (a full disk, out of memory), and the error to report is the
+// statement's, not that of a rollback with nothing left to undo.
+void SqliteStore::Rollback() {
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 int SqliteStore::SchemaVersion() {
     std::lock_guard lock(mutex_);
     Statement s(db_, *prepared_, "PRAGMA user_version");
@@ -312,7 +320,7 @@ void SqliteStore::Migrate() {
             Exec(("PRAGMA user_version=" + std::to_string(step + 1)).c_str());
             Step("COMMIT");
         } catch (...) {
-            Step("ROLLBACK");
+            Rollback();
             throw;
         }
     }
@@ -459,7 +467,7 @@ bool SqliteStore::TakeGame(int32_t gameId, uint64_t session, online::OleDate whe
         Step("COMMIT");
         return true;
     } catch (...) {
-        Step("ROLLBACK");
+        Rollback();
         throw;
     }
 }
@@ -477,6 +485,20 @@ bool SqliteStore::SaveGameState(int32_t gameId, uint64_t session,
                 "UPDATE games SET state = ?, holder = NULL WHERE id = ? AND holder = ?");
     s.Bind(1, state).Bind(2, int64_t{gameId}).Bind(3, runPrefix_ + std::to_string(session)).Step();
     return sqlite3_changes(db_) > 0;
+}
+
+std::vector<std::pair<int32_t, uint64_t>> SqliteStore::HeldGames() {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, *prepared_, "SELECT id, holder FROM games WHERE substr(holder, 1, ?) = ?");
+    s.Bind(1, static_cast<int64_t>(runPrefix_.size())).Bind(2, runPrefix_);
+    std::vector<std::pair<int32_t, uint64_t>> out;
+    while (s.Step()) {
+        const std::string holder = s.Text(1);
+        uint64_t session = 0;
+        std::from_chars(holder.data() + runPrefix_.size(), holder.data() + holder.size(), session);
+        out.emplace_back(static_cast<int32_t>(s.Int(0)), session);
+    }
+    return out;
 }
 
 void SqliteStore::AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) {
@@ -500,7 +522,7 @@ void SqliteStore::AddGift(const GiftRecord& gift) {
             .Step();
         Step("COMMIT");
     } catch (...) {
-        Step("ROLLBACK");
+        Rollback();
         throw;
     }
 }
@@ -521,7 +543,7 @@ std::vector<GiftRecord> SqliteStore::TakeGifts(const std::vector<int32_t>& userI
         }
         Step("COMMIT");
     } catch (...) {
-        Step("ROLLBACK");
+        Rollback();
         throw;
     }
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.id < b.id; });

@@ -56,6 +56,7 @@ class SqliteStore final : public Store {
     void ReleaseGame(int32_t gameId, uint64_t session) override;
     bool SaveGameState(int32_t gameId, uint64_t session,
                        const std::vector<uint8_t>& state) override;
+    std::vector<std::pair<int32_t, uint64_t>> HeldGames() override;
     void AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) override;
     bool RemoveGame(int32_t id) override;
 
@@ -95,6 +96,7 @@ class SqliteStore final : public Store {
     // One statement of no parameters and no rows, prepared once like the
     // others: a transaction's start or end.
     void Step(const char* sql);
+    void Rollback();
     void Migrate();
     bool RestoreInPlace(std::span<const uint8_t> snapshot);
     // "<this run>/": the holders of this server's sessions.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "online/messages.h"
@@ -146,6 +147,11 @@ class Store {
     // one step; false (nothing kept) when the session no longer holds it.
     virtual bool SaveGameState(int32_t gameId, uint64_t session,
                                const std::vector<uint8_t>& state) = 0;
+    // The games this server's sessions hold, with the session of each. A
+    // server that lost its database connection takes its holds back as it
+    // connects again, those nobody took meanwhile: a hold missing here is
+    // lost, and its player is told.
+    virtual std::vector<std::pair<int32_t, uint64_t>> HeldGames() = 0;
     virtual void AddGameMoney(int32_t gameId, int64_t penceIn, int64_t penceOut) = 0;
     virtual bool RemoveGame(int32_t id) = 0;
 

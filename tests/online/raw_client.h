@@ -41,6 +41,12 @@ class RawClient {
     }
     void Send(const online::ClientMessage& m) { net_.Send(online::Encode(m)); }
     void SendRaw(std::vector<uint8_t> payload) { net_.Send(std::move(payload)); }
+    // What was sent goes out as the client is pumped: a client that waits
+    // for nothing itself is pumped a while.
+    void Pump() {
+        int turns = 0;
+        PumpUntil([&] { net_.Poll(); }, [&] { return ++turns >= 50; });
+    }
     int32_t SignIn(const std::string& name, const std::string& password) {
         auto request = Expect<online::server_msg::LoginRequest>();
         Send(online::client_msg::LoginReply{request.requestNumber, name, password});

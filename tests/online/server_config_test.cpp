@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <asio.hpp>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "server/pg_store.h"
 #include "server/server_config.h"
+#include "server_process.h"
 
 namespace orvex::server {
 namespace {
@@ -145,6 +149,57 @@ TEST(ServerConfig, APostgresqlPasswordIsKeptPrivateAndNeverShown) {
         const std::string why = refused(folder / "bad.conf");
         EXPECT_NE(why.find(b.says), std::string::npos) << why;
         EXPECT_EQ(why.find("hunter2"), std::string::npos) << why;
+    }
+    fs::remove_all(folder);
+}
+
+std::string Contents(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The operator reads where the server runs from its first line, and what
+// stops a start from the line that names the address, key or file at
+// fault; every line carries its time.
+TEST(ServerStart, TheLogNamesWhereItRunsAndWhatStopsItWithTheTime) {
+    const fs::path folder = fs::temp_directory_path() / ("orvex-start-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    asio::io_context io;
+    asio::ip::tcp::acceptor taken(io, {asio::ip::make_address("127.0.0.1"), 0});
+    const std::string takenPort = std::to_string(taken.local_endpoint().port());
+    struct Row {
+        std::string extra;  // config lines
+        bool serves;
+        std::string named;
+    } rows[] = {
+        {"", true, "; store: database " + (folder / "0" / "server.db").string()},
+        {"port = " + takenPort + "\n", false, "cannot listen on 127.0.0.1 port " + takenPort},
+        {"listen_address = 127.0.0.300\n", false,
+         "listen_address = 127.0.0.300 is not an IP address"},
+        {"certificate = /nowhere/server.crt\nprivate_key = /nowhere/server.key\n", false,
+         "cannot use the certificate /nowhere/server.crt"},
+    };
+    const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z orvex-server: .*)");
+    int n = 0;
+    for (const Row& row : rows) {
+        const fs::path at = folder / std::to_string(n++);
+        server_test::ServerProcess server(at, row.extra);
+        server.LogTo(at / "log");
+        EXPECT_EQ(server.Start() != 0, row.serves) << row.extra;
+        server.Kill();
+        const std::string log = Contents(at / "log");
+        EXPECT_NE(log.find(row.named), std::string::npos) << log;
+        if (row.serves) {
+            EXPECT_NE(log.find("; data folder "), std::string::npos) << log;
+            EXPECT_NE(log.find("; config file " + (at / "orvex-server.conf").string()),
+                      std::string::npos)
+                << log;
+        }
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(std::regex_match(line, stamped)) << line;
     }
     fs::remove_all(folder);
 }

@@ -49,6 +49,14 @@ class PostgresCluster {
         return ok ? Connection(name) : "";
     }
 
+    // The cluster goes away, every connection with it, and comes back as
+    // it was: what a server sees of a database restart.
+    bool Stop() { return Run({pgCtl_, "-D", data_.string(), "-m", "fast", "-w", "stop"}) == 0; }
+    bool Start() {
+        return Run({pgCtl_, "-D", data_.string(), "-l", (folder_ / "log").string(), "-w", "-t",
+                    "120", "-o", options_, "start"}) == 0;
+    }
+
     std::string Connection(const std::string& database) const {
         return "host=" + folder_.string() + " port=5432 user=postgres dbname=" + database;
     }
@@ -102,11 +110,9 @@ class PostgresCluster {
         pgCtl_ = (bin / "pg_ctl").string();
         // Sockets only, in the folder: clusters of tests running side by
         // side never meet.
-        if (Run({pgCtl_, "-D", data_.string(), "-l", (folder_ / "log").string(), "-w", "-t", "120",
-                 "-o",
-                 "-k " + folder_.string() +
-                     " -c listen_addresses= -p 5432 -c fsync=off -c max_connections=200",
-                 "start"}) != 0) {
+        options_ = "-k " + folder_.string() +
+                   " -c listen_addresses= -p 5432 -c fsync=off -c max_connections=200";
+        if (!Start()) {
             failure_ = "pg_ctl could not start the cluster; see " + (folder_ / "log").string();
             return;
         }
@@ -126,7 +132,7 @@ class PostgresCluster {
 
     std::string failure_;
     std::filesystem::path folder_, data_;
-    std::string pgCtl_;
+    std::string pgCtl_, options_;
     std::vector<std::string> asUser_;
     bool running_ = false;
     int databases_ = 0;

@@ -3,9 +3,11 @@
 // value, and the notices each handed out once.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -197,8 +199,12 @@ TEST_P(StoreTest, AnUpdateFileIsReadChunkByChunkWithTheHashOfItsPublishing) {
         size_t from, to;  // the file's bytes expected; from == to: none
     };
     const Read reads[] = {
-        {0, 16384, 0, 16384},        {16384, 16384, 16384, 32768}, {32768, 16384, 32768, 40000},
-        {39999, 16384, 39999, 40000}, {40000, 16384, 0, 0},        {-1, 16384, 0, 0},
+        {0, 16384, 0, 16384},
+        {16384, 16384, 16384, 32768},
+        {32768, 16384, 32768, 40000},
+        {39999, 16384, 39999, 40000},
+        {40000, 16384, 0, 0},
+        {-1, 16384, 0, 0},
         {100, 0, 0, 0},
     };
     for (const auto& r : reads)
@@ -291,6 +297,39 @@ TEST(SqliteStoreSnapshot, RestoreTakesBackEveryChangeSinceTheSnapshot) {
     }
     store.Restore(snapshot);
     EXPECT_EQ(store.Users().size(), 1u);
+}
+
+// A disk that fills mid-transaction: the store's error says so, not that a
+// rollback SQLite had already made found nothing to undo.
+TEST(SqliteStoreFullDisk, AFailedWriteReportsTheFullDisk) {
+    if (server_test::kTestedStore != StoreChoice::Sqlite) GTEST_SKIP() << "a SQLite file's case";
+    const fs::path folder = fs::temp_directory_path() / ("orvex-full-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    SqliteStore store(folder / "server.db");
+    const int32_t user = store.AddUser("ann", "hash");
+    store.AddGift({0, user, 0, online::Currency{100}});
+    const auto wal = fs::file_size(folder / "server.db-wal");
+    // Writing past the limit fails as on a full disk; the signal that
+    // would end the process is ignored.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{static_cast<rlim_t>(wal + 100), old.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::string error;
+    try {
+        for (int i = 0; i < 50; ++i) store.AddGift({0, user, 0, online::Currency{100}});
+    } catch (const StoreError& e) {
+        error = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldSignal);
+    EXPECT_NE(error.find("disk"), std::string::npos) << error;
+    EXPECT_EQ(error.find("rollback"), std::string::npos) << error;
+    EXPECT_EQ(store.FindUser("ann")->playCash.units, 100) << "nothing of the failed gift stays";
+    store.AddGift({0, user, 0, online::Currency{5}});
+    EXPECT_EQ(store.FindUser("ann")->playCash.units, 105) << "and the store writes again";
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // mini-game starts run on both, and failed sign-ins count on both.
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -62,8 +64,10 @@ class TwoServers : public ::testing::Test {
         ASSERT_EQ(b_->Tool({"set-challenge", "1", package.string(), "--state", state.string()}), 0);
         // A failure an hour and more old, for the servers to forget.
         const std::string connection = store.substr(store.find("postgresql = ") + 13);
-        store_ = std::make_unique<server::PgStore>(connection.substr(0, connection.find('\n')));
+        connection_ = connection.substr(0, connection.find('\n'));
+        store_ = std::make_unique<server::PgStore>(connection_);
         store_->AddSignInFailure(kOldFailure, 1000, 0);
+        a_->LogTo(folder_ / "a.log");
         portA_ = a_->Start();
         portB_ = b_->Start();
         ASSERT_NE(portA_, 0);
@@ -100,7 +104,28 @@ class TwoServers : public ::testing::Test {
     }
 
     static constexpr const char* kOldFailure = "address 192.0.2.1";
+    // One statement on a connection of the test's own; its first value.
+    std::string Query(const std::string& sql) const {
+        PGconn* db = PQconnectdb(connection_.c_str());
+        PGresult* r = PQexec(db, sql.c_str());
+        std::string value = PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+        PQclear(r);
+        PQfinish(db);
+        return value;
+    }
+
+    // The next chat line that reads `text`, others passing by.
+    static bool Hears(RawClient& client, const std::string& text) {
+        for (int i = 0; i < 50; ++i) {
+            auto line = Await<sm::Chat>(client);
+            if (!line) return false;
+            if (line->text == text) return true;
+        }
+        return false;
+    }
+
     fs::path folder_;
+    std::string connection_;
     std::unique_ptr<server::PgStore> store_;
     std::unique_ptr<ServerProcess> a_, b_;
     uint16_t portA_ = 0, portB_ = 0;
@@ -212,6 +237,81 @@ TEST_F(TwoServers, FailedSignInsOnOneServerHoldTheAccountOnTheOther) {
          ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(trimmed);
+}
+
+// A restart of the database ends every server's connection while the
+// servers and their players live on: a game held through one server stays
+// held, its state is kept, a start asked for meanwhile is answered, chat
+// crosses again; a hold that is truly gone is told to its player.
+TEST_F(TwoServers, AHeldGameOutlivesADatabaseRestart) {
+    RawClient ann(portA_), bob(portB_);
+    const int32_t annId = ann.SignIn("ann", "ann-secret");
+    const int32_t bobId = bob.SignIn("bob", "bob-secret");
+    ASSERT_EQ(Take(ann, annId).status, 1);
+
+    auto& cluster = server_test::PostgresCluster::Get();
+    ASSERT_TRUE(cluster.Stop());
+    bob.Send(cm::RequestGameStart{bobId, 1, 1});
+    auto refused = Await<sm::TakeOverGame>(bob);
+    ASSERT_TRUE(refused) << "a start the database cannot hand over is answered";
+    EXPECT_EQ(refused->status, 0);
+    ann.Send(cm::Chat{"said while the database was away"});
+    ann.Pump();
+    // A few of the servers' ticks find the database away.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    ASSERT_TRUE(cluster.Start());
+    // What was said meanwhile crosses once the database is back, and so
+    // does what is said after.
+    EXPECT_TRUE(Hears(bob, "ann:>said while the database was away"));
+    ann.Send(cm::Chat{"back again"});
+    ann.Pump();
+    EXPECT_TRUE(Hears(bob, "ann:>back again"));
+
+    // However often bob asks through the other server, the game stays ann's.
+    for (int i = 0; i < 15; ++i) {
+        bob.Send(cm::RequestGameStart{bobId, 1, 1});
+        auto answer = Await<sm::TakeOverGame>(bob);
+        ASSERT_TRUE(answer) << i;
+        ASSERT_EQ(answer->status, 0) << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // Ann's server took her hold back on its new connection.
+    bool retaken = false;
+    for (int i = 0; i < 100 && !retaken; ++i) {
+        retaken = Query(
+                      "SELECT holder_start > pg_postmaster_start_time() FROM games WHERE id = "
+                      "1") == "t";
+        if (!retaken) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(retaken);
+
+    std::vector<uint8_t> left(3000);
+    for (size_t i = 0; i < left.size(); ++i) left[i] = static_cast<uint8_t>(i * 7);
+    ann.Send(cm::GameState{annId, 1, 1, static_cast<int32_t>(left.size()) - 1, Deflate(left)});
+    ASSERT_TRUE(Await<sm::GameEnd>(ann)) << "her state is kept";
+    auto taken = Take(bob, bobId);
+    ASSERT_EQ(taken.status, 1);
+    EXPECT_EQ(Inflate(taken.compressed, taken.stateUpperBound, 1 << 20), left);
+
+    // Bob's hold vanishes behind his server's back: he is told, and his
+    // game ends.
+    Query("UPDATE games SET holder = NULL WHERE id = 1");
+    std::optional<ServerMessage> told;
+    for (int i = 0; i < 10 && !(told && std::holds_alternative<sm::GameEnd>(*told)); ++i) {
+        if ((told = bob.Next()) && std::holds_alternative<sm::Chat>(*told))
+            EXPECT_NE(std::get<sm::Chat>(*told).text.find("no longer yours"), std::string::npos);
+    }
+    ASSERT_TRUE(told && std::holds_alternative<sm::GameEnd>(*told));
+
+    // What each tick found wrong was logged once, and again only when it
+    // changed; the log shows them with their times.
+    std::ifstream log(folder_ / "a.log");
+    std::vector<std::string> reads;
+    for (std::string line; std::getline(log, line);)
+        if (line.find("orvex-server: mini-games could not be read") != std::string::npos)
+            reads.push_back(line.substr(line.find(' ')));
+    EXPECT_FALSE(reads.empty());
+    EXPECT_EQ(std::adjacent_find(reads.begin(), reads.end()), reads.end()) << reads.size();
 }
 
 }  // namespace
