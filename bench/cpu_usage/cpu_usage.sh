@@ -3,7 +3,9 @@
 # Mesa's software renderer: 10 s on the launcher, on the front end's title
 # and main menu, and on each demo machine running at real time and left
 # idle (the program started afresh for each), then again after one coin
-# (the demos' "10p IN" button) has lit its credit lamps. It walks the front end with
+# (the demos' "10p IN" button) has lit its credit lamps, and once more after
+# a game on that credit (START held as a finger would, then the game left to
+# end) has come to rest. It walks the front end with
 # the scripted play's helpers (tests/play), each step checked on a
 # screenshot, and reads the process's CPU time from /proc before and after
 # each stretch.
@@ -11,7 +13,7 @@
 #   bash bench/cpu_usage/cpu_usage.sh [BUILD_FOLDER] [SECONDS] [DEMO...]
 #
 # Each row reads "NAME  P % of one core"; coin-DEMO is the demo after the
-# coin. DEMO names the machines to measure (mpu4 mpu3 castle scorp2 sys83 sys85
+# coin, game-DEMO after the game. DEMO names the machines to measure (mpu4 mpu3 castle scorp2 sys83 sys85
 # m1, all when none is given). The screenshots of the last run are left in
 # BUILD_FOLDER/bench/cpu_usage/.
 set -euo pipefail
@@ -90,5 +92,15 @@ for demo in "${demos[@]}"; do
   sleep 3
   shot "$demo-coin"
   measure "coin-$demo"
+  # Every demo's START lamp lies at the same place. The longest game (the
+  # MPU4's three reels, or a chase) is over well within the wait.
+  at 512 665
+  xdotool mousedown 1
+  sleep 0.5
+  xdotool mouseup 1
+  xdotool mousemove 0 0
+  sleep 15
+  shot "$demo-game"
+  measure "game-$demo"
   stop
 done

@@ -311,6 +311,19 @@ struct SdlWindow {
     bool video = false;
 };
 
+// The window's framebuffer as it stands, top row first.
+Image ReadWindow(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    Image shown{width, height, std::vector<D3DColor>(size_t(width) * height)};
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* p = &rgba[((height - 1 - y) * width + x) * 4];
+            shown.pixels[y * width + x] = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        }
+    return shown;
+}
+
 TEST(GlDirect3DTest, ReportsTheDriverAndCreatesAWindowedDeviceOfTheClientSize) {
     SdlWindow sdl;
     ASSERT_NE(sdl.window, nullptr) << "no window (run under xvfb-run): " << SDL_GetError();
@@ -361,16 +374,7 @@ TEST(GlDirect3DTest, AnAreaOnlyPresentKeepsTheRestOfAWindowWithBars) {
     SDL_ShowWindow(sdl.window);
     SDL_SetWindowSize(sdl.window, 128, 64);
     Image shown;
-    device->SetPresentHook([&] {
-        std::vector<uint8_t> rgba(128 * 64 * 4);
-        glReadPixels(0, 0, 128, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        shown = Image{128, 64, std::vector<D3DColor>(128 * 64)};
-        for (uint32_t y = 0; y < 64; ++y)
-            for (uint32_t x = 0; x < 128; ++x) {
-                const uint8_t* p = &rgba[((63 - y) * 128 + x) * 4];
-                shown.pixels[y * 128 + x] = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-            }
-    });
+    device->SetPresentHook([&] { shown = ReadWindow(128, 64); });
     device->SetVertexShader(FVF::TLVertex);
     auto frame = [&](D3DColor colour, std::optional<PixelRect> area) {
         device->Clear(ClearFlags::Target, 0xFF000000, 1.0f, 0);
@@ -397,6 +401,86 @@ TEST(GlDirect3DTest, AnAreaOnlyPresentKeepsTheRestOfAWindowWithBars) {
     const D3DColor rest = device->KeepsWindowBuffer() ? 0x0000FFu : 0xFF0000u;
     EXPECT_PIXEL(shown, 64, 32, rest, 0) << "the panel outside the area";
     EXPECT_PIXEL(shown, 4, 32, 0u, 0) << "a bar beside the panel";
+}
+
+// The overlay (the menu bar over the panel's top rows) is drawn again only
+// when it changed or the changed area reaches the rows it draws on: a small
+// animation elsewhere leaves the window's copy of it as it was, and the
+// window still shows it.
+TEST(GlDirect3DTest, AnAreaOnlyPresentDrawsTheOverlayAgainOnlyWhenItOrItsRowsChanged) {
+    SdlWindow sdl;
+    ASSERT_NE(sdl.window, nullptr) << "no window (run under xvfb-run): " << SDL_GetError();
+    GlDirect3D d3d;
+    PresentParameters params;
+    auto created = d3d.CreateDevice(0, DeviceType::HAL, sdl.window,
+                                    CreateFlags::SoftwareVertexProcessing, params);
+    auto* device = static_cast<GlDevice*>(created.get());
+    if (!device->KeepsWindowBuffer()) GTEST_SKIP() << "the driver copies whole frames";
+    // A menu bar of 8 rows over a panel of 96 x 64, which fits the window
+    // below it exactly.
+    constexpr int kTop = 8;
+    SDL_ShowWindow(sdl.window);
+    SDL_SetWindowSize(sdl.window, 96, 64 + kTop);
+    device->SetPresentTop(kTop);
+    uint64_t digest = 1;
+    D3DColor overlayColour = 0xFF0000u;
+    int hookRuns = 0;
+    device->SetOverlayDigest([&] { return digest; });
+    device->SetPresentHook([&] {
+        ++hookRuns;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 64, 96, kTop);
+        glClearColor(float((overlayColour >> 16) & 0xFF) / 255.0f,
+                     float((overlayColour >> 8) & 0xFF) / 255.0f,
+                     float(overlayColour & 0xFF) / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    });
+    device->SetVertexShader(FVF::TLVertex);
+    auto frame = [&](D3DColor colour, std::optional<PixelRect> area) {
+        device->Clear(ClearFlags::Target, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        Quad q = MakeQuad(0, 0, 96, 64, colour);
+        device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.v, sizeof(TLVertex));
+        device->EndScene();
+        device->PresentOnly(area);
+        device->Present();
+        return ReadWindow(96, 64 + kTop);
+    };
+    // Whole frames fill the window's buffer at its size first.
+    frame(0xFF0000FF, std::nullopt);
+    frame(0xFF0000FF, std::nullopt);
+    ASSERT_EQ(hookRuns, 2);
+
+    struct Case {
+        const char* what;
+        PixelRect area;  // back-buffer pixels; the panel starts kTop rows down
+        bool overlayChanges;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"an area low on the panel", {40, 40, 48, 48}, false, false},
+        {"the same area again", {40, 40, 48, 48}, false, false},
+        {"the overlay changed", {40, 40, 48, 48}, true, true},
+        {"an area at the panel's top rows", {40, 0, 48, 4}, false, true},
+        {"an area low on the panel after them", {40, 40, 48, 48}, false, false},
+    };
+    D3DColor colour = 0xFF00FF00;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        colour ^= 0x00FFFF00;  // green and red in turn
+        if (c.overlayChanges) {
+            ++digest;
+            overlayColour ^= 0xFFFF00u;
+        }
+        const int runs = hookRuns;
+        const Image shown = frame(colour, c.area);
+        EXPECT_EQ(hookRuns - runs, c.drawn ? 1 : 0);
+        EXPECT_PIXEL(shown, 44, 2, overlayColour, 0) << "the overlay";
+        EXPECT_PIXEL(shown, c.area.Left + 4, kTop + c.area.Top + 2, colour & 0xFFFFFFu, 0)
+            << "the changed area";
+        EXPECT_PIXEL(shown, 10, 30, 0x0000FFu, 0) << "the panel outside the area";
+    }
 }
 
 }  // namespace

@@ -748,6 +748,23 @@ void GlDevice::OnPresent() {
     presentedHeight_ = h;
     presentedTop_ = presentTop_;
     presentedOverlayBottom_ = overlayBottom;
+    // The rows the overlay may draw on, counted from the window's bottom as
+    // GL counts them: from here up.
+    const int overlayRows = h - area.Y - kOverlayBorderRows;
+    const WindowRect r =
+        areaOnly ? BackBufferRectOnWindow(area, gl_->width, gl_->height, h, changed->Left,
+                                          changed->Top, changed->Right, changed->Bottom)
+                 : WindowRect{};
+    // An area below the overlay's rows, under an overlay that did not change:
+    // the window still holds the menu bar and its border as the last present
+    // drew them, and a software renderer is spared drawing them again at
+    // every step of a small animation.
+    std::optional<uint64_t> overlayDigest;
+    if (overlayDigest_) overlayDigest = overlayDigest_();
+    const bool overlayKept = areaOnly && overlayDigest &&
+                             overlayDigest == presentedOverlayDigest_ &&
+                             r.Y + r.Height <= overlayRows;
+    presentedOverlayDigest_ = overlayDigest;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The blit covers the panel's area; only the rows above it (the menu
@@ -759,7 +776,7 @@ void GlDevice::OnPresent() {
     if (!areaOnly && (area.X > 0 || area.Y + area.Height < h)) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-    } else if (area.Y > 0) {
+    } else if (area.Y > 0 && !overlayKept) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, h - area.Y, w, area.Y);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -775,18 +792,16 @@ void GlDevice::OnPresent() {
     if (areaOnly) {
         // The changed area, and the panel's rows under the overlay's border,
         // which the overlay draws over again.
-        const WindowRect r = BackBufferRectOnWindow(area, gl_->width, gl_->height, h, changed->Left,
-                                                    changed->Top, changed->Right, changed->Bottom);
         glEnable(GL_SCISSOR_TEST);
         glScissor(r.X, r.Y, r.Width, r.Height);
         glBlitFramebuffer(0, 0, bw, bh, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT, filter);
-        glScissor(0, h - area.Y - kOverlayBorderRows, w, kOverlayBorderRows);
+        glScissor(0, overlayRows, w, kOverlayBorderRows);
     }
-    glBlitFramebuffer(0, 0, bw, bh, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT, filter);
+    if (!overlayKept) glBlitFramebuffer(0, 0, bw, bh, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT, filter);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
-    if (presentHook_) presentHook_();
+    if (presentHook_ && !overlayKept) presentHook_();
     SDL_GL_SwapWindow(gl_->window);
     // The hook may have changed any GL state: set everything again.
     glReady_ = false;

@@ -62,6 +62,12 @@ class GlDevice final : public Device {
     // How far down the window, in window pixels, the overlay drawn by the
     // present hook reaches this frame; asked at every present.
     void SetOverlayBottom(std::function<float()> bottom) { overlayBottom_ = std::move(bottom); }
+    // A number that changes whenever the overlay's picture does, asked at
+    // every area-only present: while it stands still and the area lies
+    // below the overlay's rows, the window keeps the overlay the last
+    // present drew and the hook is not run again. Without it the hook runs
+    // at every present.
+    void SetOverlayDigest(std::function<uint64_t()> digest) { overlayDigest_ = std::move(digest); }
     // The next present shows only this area of the back buffer changed since
     // the one before. Where the renderer keeps the window's own buffer from
     // one present to the next (a software renderer draws into memory of its
@@ -130,6 +136,9 @@ class GlDevice final : public Device {
     std::optional<PixelRect> presentOnly_;
     // The overlay's reach at the last present; none before the first.
     float presentedOverlayBottom_ = 1e9f;
+    std::function<uint64_t()> overlayDigest_;
+    // The digest of the overlay the window holds; none when unknown.
+    std::optional<uint64_t> presentedOverlayDigest_;
     Counters counters_;
 };
 

@@ -105,6 +105,7 @@ WindowSystem::~WindowSystem() {
     if (device_) {
         device_->SetPresentHook({});
         device_->SetOverlayBottom({});
+        device_->SetOverlayDigest({});
     }
     if (imguiGlReady_) ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
@@ -143,12 +144,14 @@ void WindowSystem::AttachDevice(gfx::GlDevice& device) {
     lastFrameCurrent_ = false;
     device.SetPresentHook([this] { DrawImGui(); });
     device.SetOverlayBottom([this] { return DrawDataBottom(); });
+    device.SetOverlayDigest([this] { return DrawDataDigest(); });
 }
 
 void WindowSystem::DetachDevice() {
     if (device_ == nullptr) return;
     device_->SetPresentHook({});
     device_->SetOverlayBottom({});
+    device_->SetOverlayDigest({});
     SDL_GL_MakeCurrent(window_, device_->Context());
     ImGui_ImplOpenGL3_Shutdown();
     imguiGlReady_ = false;
