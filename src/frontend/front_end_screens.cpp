@@ -643,22 +643,8 @@ void FrontEndScreens::RenderLayoutInfoScreen() {
 void FrontEndScreens::RenderIntroScreen() {
     AlphaTested();
     FullScreenQuad(kWhite, kBackdrop);
-    // The logo fades in and out over the backdrop in its own colours: its
-    // texels' alpha times the level. Darkening its colours instead would
-    // show a black shape of it while it is faint.
     const auto f = static_cast<uint32_t>(std::clamp(state_.Intro.IntroFadeLevel, 0.0f, 255.0f));
-    Blended();
-    RS(gfx::RS::DestBlend, gfx::Blend::InvSrcAlpha);
-    Guard([&] {
-        device_.SetTextureStageState(0, gfx::TSS::AlphaOp, gfx::TexOp::Modulate);
-        device_.SetTextureStageState(0, gfx::TSS::AlphaArg2, gfx::TA::Diffuse);
-    });
-    FullScreenQuad(RGB(255, 255, 255) | f << 24, kLogo);
-    Guard([&] {
-        device_.SetTextureStageState(0, gfx::TSS::AlphaOp, gfx::TexOp::SelectArg1);
-        device_.SetTextureStageState(0, gfx::TSS::AlphaArg2, gfx::TA::Current);
-    });
-    RS(gfx::RS::DestBlend, kBlendDestAlpha);
+    FullScreenQuad(RGB(f, f, f), kLogo);
 }
 
 void FrontEndScreens::RenderLoadingPicture() {

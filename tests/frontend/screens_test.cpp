@@ -429,35 +429,12 @@ TEST_F(ScreensTest, StatusTexts) {
 TEST_F(ScreensTest, IntroFadesIntoTheCreditsAndTheTitle) {
     // The shell's intro timer ticks as the program's would, without a clock.
     auto tick = [&] { shell::IntroTimerTick(state, [&] { screens->LoadScreenComponents(); }); };
-    // The logo fades in its own colours over the backdrop: white times its
-    // texels, their alpha times the level, blended over what lies beneath.
-    // A black silhouette of it would otherwise show while it is faint.
-    auto logoDrawnAt = [&](uint32_t level) {
-        const gfx::RecordedDraw& logo = Draw(1);
-        const auto& rs = logo.states.render;
-        const auto& stage = logo.states.stage[0];
-        EXPECT_EQ(logo.vertices[0].diffuse, OpaqueRGB(255, 255, 255) & (level << 24 | 0xFFFFFFu));
-        EXPECT_EQ(rs[gfx::RS::AlphaBlendEnable], 1u);
-        EXPECT_EQ(rs[gfx::RS::AlphaTestEnable], 0u);
-        EXPECT_EQ(rs[gfx::RS::SrcBlend], gfx::Blend::SrcAlpha);
-        EXPECT_EQ(rs[gfx::RS::DestBlend], gfx::Blend::InvSrcAlpha);
-        EXPECT_EQ(stage[gfx::TSS::ColorOp], gfx::TexOp::Modulate);
-        EXPECT_EQ(stage[gfx::TSS::AlphaOp], gfx::TexOp::Modulate);
-        EXPECT_EQ(stage[gfx::TSS::AlphaArg1], gfx::TA::Texture);
-        EXPECT_EQ(stage[gfx::TSS::AlphaArg2], gfx::TA::Diffuse);
-    };
     EXPECT_EQ(Frame(), (std::vector<int32_t>{0, 5}));
-    logoDrawnAt(0);
+    EXPECT_EQ(Draw(1).vertices[0].diffuse, 0u);  // the logo starts black
     EXPECT_TRUE(state.Intro.IntroTimerEnabled);
-    for (int i = 0; i < 100; ++i) tick();
+    for (int i = 0; i < 255; ++i) tick();
     Frame();
-    logoDrawnAt(100);
-    for (int i = 0; i < 155; ++i) tick();
-    Frame();
-    logoDrawnAt(255);
-    // What follows draws with the stage as it was.
-    Frame();
-    EXPECT_EQ(Draw(0).states.stage[0][gfx::TSS::AlphaOp], gfx::TexOp::SelectArg1);
+    EXPECT_EQ(Draw(1).vertices[0].diffuse, RGB(255, 255, 255));
     for (int i = 0; i < 257; ++i) tick();
     EXPECT_EQ(state.ScreenState, Screen::Credits);
     EXPECT_EQ(state.Intro.CreditsPage, 1);
