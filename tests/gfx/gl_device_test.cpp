@@ -324,6 +324,17 @@ Image ReadWindow(uint32_t width, uint32_t height) {
     return shown;
 }
 
+// A 96 x 64 panel of one colour, presented whole or as the area alone.
+void PresentPanel(GlDevice& device, D3DColor colour, std::optional<PixelRect> area) {
+    device.Clear(ClearFlags::Target, 0xFF000000, 1.0f, 0);
+    device.BeginScene();
+    Quad q = MakeQuad(0, 0, 96, 64, colour);
+    device.DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.v, sizeof(TLVertex));
+    device.EndScene();
+    device.PresentOnly(area);
+    device.Present();
+}
+
 TEST(GlDirect3DTest, ReportsTheDriverAndCreatesAWindowedDeviceOfTheClientSize) {
     SdlWindow sdl;
     ASSERT_NE(sdl.window, nullptr) << "no window (run under xvfb-run): " << SDL_GetError();
@@ -377,13 +388,7 @@ TEST(GlDirect3DTest, AnAreaOnlyPresentKeepsTheRestOfAWindowWithBars) {
     device->SetPresentHook([&] { shown = ReadWindow(128, 64); });
     device->SetVertexShader(FVF::TLVertex);
     auto frame = [&](D3DColor colour, std::optional<PixelRect> area) {
-        device->Clear(ClearFlags::Target, 0xFF000000, 1.0f, 0);
-        device->BeginScene();
-        Quad q = MakeQuad(0, 0, 96, 64, colour);
-        device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.v, sizeof(TLVertex));
-        device->EndScene();
-        device->PresentOnly(area);
-        device->Present();
+        PresentPanel(*device, colour, area);
     };
     // The window may get a fresh buffer at the first swap after a resize:
     // whatever is copied, the panel is never left black.
@@ -438,13 +443,7 @@ TEST(GlDirect3DTest, AnAreaOnlyPresentDrawsTheOverlayAgainOnlyWhenItOrItsRowsCha
     });
     device->SetVertexShader(FVF::TLVertex);
     auto frame = [&](D3DColor colour, std::optional<PixelRect> area) {
-        device->Clear(ClearFlags::Target, 0xFF000000, 1.0f, 0);
-        device->BeginScene();
-        Quad q = MakeQuad(0, 0, 96, 64, colour);
-        device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.v, sizeof(TLVertex));
-        device->EndScene();
-        device->PresentOnly(area);
-        device->Present();
+        PresentPanel(*device, colour, area);
         return ReadWindow(96, 64 + kTop);
     };
     // Whole frames fill the window's buffer at its size first.
