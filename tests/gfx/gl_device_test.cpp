@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <GL/gl.h>
@@ -479,6 +480,160 @@ TEST(GlDirect3DTest, AnAreaOnlyPresentDrawsTheOverlayAgainOnlyWhenItOrItsRowsCha
         EXPECT_PIXEL(shown, c.area.Left + 4, kTop + c.area.Top + 2, colour & 0xFFFFFFu, 0)
             << "the changed area";
         EXPECT_PIXEL(shown, 10, 30, 0x0000FFu, 0) << "the panel outside the area";
+    }
+}
+
+}  // namespace
+}  // namespace orvex::platform::gfx
+
+namespace orvex::platform::gfx {
+namespace {
+
+// A small area frame in a window the panel fills at its own size is drawn
+// straight onto the window, with no copy from the back buffer. Whatever the
+// frame (edges on pixel centres and between them, blending, a culled quad,
+// lines, a texture), the window shows below the menu bar exactly what a back
+// buffer of its own shows for the same frames, through a changed overlay,
+// areas in the overlay's rows, a window of another size and back, and a
+// screenshot reads that same picture.
+TEST(GlDirect3DTest, AnAreaDrawnOnTheWindowShowsWhatTheBackBufferWould) {
+    SdlWindow sdl;
+    ASSERT_NE(sdl.window, nullptr) << "no window (run under xvfb-run): " << SDL_GetError();
+    GlDirect3D d3d;
+    PresentParameters params;
+    params.BackBufferWidth = 96;
+    params.BackBufferHeight = 64;
+    auto created = d3d.CreateDevice(0, DeviceType::HAL, sdl.window,
+                                    CreateFlags::SoftwareVertexProcessing, params);
+    auto* device = static_cast<GlDevice*>(created.get());
+    if (!device->KeepsWindowBuffer()) GTEST_SKIP() << "the driver copies whole frames";
+    // Each device draws in a context of its own, made current in turn.
+    auto reference = GlDevice::CreateOffscreen(96, 64);
+    SDL_Window* const referenceWindow = SDL_GL_GetCurrentWindow();
+    auto use = [&](GlDevice& d) {
+        SDL_GL_MakeCurrent(&d == device ? sdl.window : referenceWindow, d.Context());
+    };
+    constexpr int kTop = 8;
+    SDL_ShowWindow(sdl.window);
+    SDL_SetWindowSize(sdl.window, 96, 64 + kTop);
+    device->SetPresentTop(kTop);
+    uint64_t digest = 1;
+    device->SetOverlayDigest([&] { return digest; });
+    device->SetPresentHook([&] {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 64, 96, kTop);
+        glClearColor(float(digest & 1), 0.5f, 0.25f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    });
+    const Image pattern{4, 4, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                               0x80FFFF00, 0xFF00FFFF, 0xFFFF00FF, 0xFF000000,
+                               0xFF102030, 0xFF405060, 0x40708090, 0xFFA0B0C0,
+                               0xFFFFFFFF, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000}};
+    auto texture = [&](GlDevice& d) {
+        use(d);
+        auto bytes = test::PngBytes(pattern);
+        return d.CreateTextureFromFileInMemoryEx(bytes, 0, 0, kD3DXDefault, 0, Format::Unknown,
+                                                 Pool::Managed, ImageFilter::Point,
+                                                 ImageFilter::Point, 0);
+    };
+    const TexturePtr textures[2] = {texture(*device), texture(*reference)};
+
+    // One frame: a backdrop, a textured and blended quad, then a "lamp"
+    // whose place and colour the case sets, with a mirrored quad (culled)
+    // and a line over it.
+    struct Lamp {
+        float left, top;
+        D3DColor colour;
+    };
+    auto frame = [&](GlDevice& d, const TexturePtr& tex, bool mustShow, std::vector<Lamp> lamps) {
+        use(d);
+        auto draw = [&](const Quad& q) {
+            d.DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.v, sizeof(TLVertex));
+        };
+        d.LogFrame(mustShow);
+        d.SetVertexShader(FVF::TLVertex);
+        d.Clear(ClearFlags::Target, 0xFF204060, 1.0f, 0);
+        d.BeginScene();
+        draw(MakeQuad(0, 0, 96, 64, 0xFF303030));
+        d.SetTexture(0, tex);
+        d.SetTextureStageState(0, TSS::MagFilter, TexFilter::Linear);
+        d.SetRenderState(RS::AlphaBlendEnable, 1);
+        d.SetRenderState(RS::SrcBlend, Blend::SrcAlpha);
+        d.SetRenderState(RS::DestBlend, Blend::InvSrcAlpha);
+        draw(MakeQuad(3.25f, 5.5f, 90.75f, 58.5f, 0xC0FFFFFF));
+        d.SetTexture(0, nullptr);
+        for (const Lamp& l : lamps) {
+            draw(MakeQuad(l.left, l.top, l.left + 10, l.top + 7, l.colour));
+            draw(MakeQuad(l.left + 2.5f, l.top + 1.5f, l.left + 7.5f, l.top + 5.5f, 0x80FFFFFF));
+            Quad mirrored = MakeQuad(l.left, l.top, l.left + 5, l.top + 5, l.colour ^ 0xFFFFFF);
+            std::swap(mirrored.v[0], mirrored.v[1]);
+            std::swap(mirrored.v[2], mirrored.v[3]);
+            draw(mirrored);
+            TLVertex line[2] = {V(l.left, l.top + 3, l.colour ^ 0x00FF00),
+                                V(l.left + 9, l.top + 6, l.colour ^ 0x00FF00)};
+            d.DrawPrimitiveUP(PrimitiveType::LineList, 1, line, sizeof(TLVertex));
+        }
+        d.SetRenderState(RS::AlphaBlendEnable, 0);
+        d.EndScene();
+        d.Present();
+    };
+    auto check = [&](const char* what, bool mustShow, std::vector<Lamp> lamps, int width,
+                     int height) {
+        SCOPED_TRACE(what);
+        frame(*reference, textures[1], mustShow, lamps);
+        frame(*device, textures[0], mustShow, lamps);
+        use(*reference);
+        const Image expected = reference->ReadBackBuffer();
+        use(*device);
+        // The first swap at a new size may show a fresh buffer.
+        if (width == 96 && height == 64 + kTop && std::string(what) != "a whole frame") {
+            const Image shown = ReadWindow(96, 64 + kTop);
+            int wrong = 0;
+            for (uint32_t y = 0; y < 64; ++y)
+                for (uint32_t x = 0; x < 96; ++x)
+                    wrong += (shown.Pixel(x, y + kTop) & 0xFFFFFFu) !=
+                             (expected.Pixel(x, y) & 0xFFFFFFu);
+            EXPECT_EQ(wrong, 0) << "panel pixels that differ from the back buffer's";
+            const D3DColor overlay = (digest & 1) ? 0xFF8040u : 0x008040u;
+            EXPECT_PIXEL(shown, 50, 3, overlay, 1) << "the overlay";
+        }
+        EXPECT_EQ(device->ReadBackBuffer().pixels, expected.pixels) << "the screenshot";
+    };
+
+    struct Case {
+        const char* what;
+        std::vector<Lamp> lamps;
+        bool overlayChanges;
+        bool onWindow;  // drawn on the window, with no copy of the back buffer
+    };
+    const Case cases[] = {
+        {"a lamp low on the panel", {{40.5f, 40, 0xFFFF0000}}, false, true},
+        {"the lamp again in another colour", {{40.5f, 40, 0xFF00FF00}}, false, true},
+        {"two lamps far apart", {{40.5f, 40, 0xFF0000FF}, {70, 20.5f, 0xFFFFFF00}}, false, true},
+        {"the overlay changed", {{40.5f, 40, 0xFFFF00FF}, {70, 20.5f, 0xFFFFFF00}}, true, false},
+        {"a lamp in the overlay's rows",
+         {{40.5f, 40, 0xFFFF00FF}, {70, 20.5f, 0xFFFFFF00}, {10, 0, 0xFF00FF00}}, false, false},
+        {"lamps low again",
+         {{40.5f, 40, 0xFF00FFFF}, {70, 20.5f, 0xFF800000}, {10, 0, 0xFF00FF00}}, false, true},
+    };
+    const int sizes[][2] = {{96, 64 + kTop}, {150, 120}, {96, 64 + kTop}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size[0]);
+        SDL_SetWindowSize(sdl.window, size[0], size[1]);
+        // Whole frames fill the window's buffer at its size first.
+        check("a whole frame", true, {{40.5f, 40, 0xFF808080}}, size[0], size[1]);
+        check("a whole frame again", true, {{40.5f, 40, 0xFF808080}}, size[0], size[1]);
+        for (const Case& c : cases) {
+            if (c.overlayChanges) ++digest;
+            const auto counters = device->GetCounters();
+            check(c.what, false, c.lamps, size[0], size[1]);
+            const bool onWindow = c.onWindow && size[0] == 96;
+            EXPECT_EQ(device->GetCounters().windowFrames - counters.windowFrames, onWindow ? 1u : 0u)
+                << c.what;
+            EXPECT_EQ(device->GetCounters().panelCopies - counters.panelCopies, onWindow ? 0u : 1u)
+                << c.what;
+        }
     }
 }
 

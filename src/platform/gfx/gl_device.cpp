@@ -251,6 +251,9 @@ struct GlResources {
     // the display at each swap, so what was drawn stays from one swap to the
     // next. A hardware driver makes no such promise.
     bool keepsWindowBuffer = false;
+    // Turns the rows upside down at the viewport, so the panel is drawn onto
+    // the window with the very rasterisation it gets in the back buffer.
+    PFNGLCLIPCONTROLPROC clipControl = nullptr;
 
     ~GlResources() {
         if (context) {
@@ -362,6 +365,9 @@ struct GlResources {
         if (HasExtension("GL_EXT_texture_filter_anisotropic") ||
             HasExtension("GL_ARB_texture_filter_anisotropic"))
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
+        if (HasExtension("GL_ARB_clip_control"))
+            clipControl =
+                reinterpret_cast<PFNGLCLIPCONTROLPROC>(SDL_GL_GetProcAddress("glClipControl"));
     }
 };
 
@@ -453,8 +459,16 @@ void GlDevice::MarkDirty(uint32_t bits) {
 
 void GlDevice::PrepareGl() {
     if (glReady_) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer);
-    glViewport(0, 0, GLsizei(gl_->width), GLsizei(gl_->height));
+    const GLsizei bw = GLsizei(gl_->width), bh = GLsizei(gl_->height);
+    if (onWindow_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(windowPanelX_, windowPanelBottom_, bw, bh);
+    } else {
+        CatchUpBackBuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer);
+        glViewport(0, 0, bw, bh);
+    }
+    SetUpperLeftOrigin(onWindow_);
     glUseProgram(gl_->program);
     glBindVertexArray(gl_->vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gl_->vertexBuffer);
@@ -466,10 +480,15 @@ void GlDevice::PrepareGl() {
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_SCISSOR_TEST);
     if (drawArea_) {
-        // The back buffer keeps its top row first, so its rows are GL's.
+        // The back buffer keeps its top row first, so its rows are GL's; the
+        // window keeps its top row last.
         const PixelRect& a = *drawArea_;
+        const GLsizei aw = std::max(a.Right - a.Left, 0), ah = std::max(a.Bottom - a.Top, 0);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(a.Left, a.Top, std::max(a.Right - a.Left, 0), std::max(a.Bottom - a.Top, 0));
+        if (onWindow_)
+            glScissor(windowPanelX_ + a.Left, windowPanelBottom_ + bh - a.Bottom, aw, ah);
+        else
+            glScissor(a.Left, a.Top, aw, ah);
     }
     glEnable(GL_DEPTH_CLAMP);
     glFrontFace(GL_CCW);
@@ -674,7 +693,17 @@ void GlDevice::SetDrawArea(std::optional<PixelRect> area) {
 bool GlDevice::DrawOnlyArea(const PixelRect& area) {
     // An area the caller confined drawing to stays as it is.
     if (drawArea_ && !areaFrame_) return false;
+    // The frame's first area decides; a later one the window cannot take
+    // sends the rest of the frame to the back buffer, which first catches up.
+    const bool onWindow = (!areaFrame_ || onWindow_) && CanDrawOnWindow(area);
+    Flush();
+    onWindow_ = onWindow;
     SetDrawArea(area);
+    if (onWindow) {
+        const PixelRect& a = windowAhead_ ? *windowAhead_ : area;
+        windowAhead_ = PixelRect{std::min(a.Left, area.Left), std::min(a.Top, area.Top),
+                                 std::max(a.Right, area.Right), std::max(a.Bottom, area.Bottom)};
+    }
     if (areaFrame_ && presentOnly_) {
         PixelRect& all = *presentOnly_;
         all = {std::min(all.Left, area.Left), std::min(all.Top, area.Top),
@@ -697,6 +726,7 @@ void GlDevice::OnEndScene() {
 }
 
 uint32_t GlDevice::ResolvedFramebuffer() {
+    CatchUpBackBuffer();
     if (!gl_->samples) return gl_->framebuffer;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl_->resolveFramebuffer);
@@ -706,28 +736,76 @@ uint32_t GlDevice::ResolvedFramebuffer() {
     return gl_->resolveFramebuffer;
 }
 
+void GlDevice::SetUpperLeftOrigin(bool upper) {
+    if (upper == upperLeftOrigin_ || !gl_->clipControl) return;
+    gl_->clipControl(upper ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    upperLeftOrigin_ = upper;
+}
+
+void GlDevice::CatchUpBackBuffer() {
+    if (!windowAhead_) return;
+    const PixelRect a = *windowAhead_;
+    windowAhead_.reset();
+    const GLint top = windowPanelBottom_ + GLint(gl_->height);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl_->framebuffer);
+    glBlitFramebuffer(windowPanelX_ + a.Left, top - a.Bottom, windowPanelX_ + a.Right,
+                      top - a.Top, a.Left, a.Bottom, a.Right, a.Top, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer);
+    glReady_ = false;
+}
+
+PresentArea GlDevice::PanelOnWindow(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(gl_->window, &width, &height);
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(gl_->window, &windowW, &windowH);
+    // The menu bar's rows are window pixels; a high-density drawable has more.
+    const int top = windowH > 0 ? presentTop_ * height / windowH : presentTop_;
+    return PanelArea(width, height, top, gl_->width, gl_->height);
+}
+
 // Rows below the menu bar that its border may draw on.
 constexpr int kOverlayBorderRows = 2;
+
+// The window holds the last frame at its size, the panel covers it at the
+// back buffer's own size, the overlay kept to the menu bar's rows, and the
+// area lies below them: the present will copy just that area and leave the
+// overlay be, so the area may as well be drawn on the window itself.
+bool GlDevice::CanDrawOnWindow(const PixelRect& changed) {
+    if (gl_->ownsWindow || !gl_->keepsWindowBuffer || gl_->samples || !gl_->clipControl ||
+        wholeFramesAtSize_ < 2 || presentedOverlayBottom_ > float(presentTop_ + kOverlayBorderRows))
+        return false;
+    int w = 0, h = 0;
+    const PresentArea area = PanelOnWindow(w, h);
+    if (w != presentedWidth_ || h != presentedHeight_ || presentTop_ != presentedTop_ ||
+        area.Width != int(gl_->width) || area.Height != int(gl_->height))
+        return false;
+    const WindowRect r = BackBufferRectOnWindow(area, gl_->width, gl_->height, h, changed.Left,
+                                                changed.Top, changed.Right, changed.Bottom);
+    if (r.Height <= 0 || r.Y + r.Height > h - area.Y - kOverlayBorderRows) return false;
+    const int bottom = h - area.Y - area.Height;
+    // What the window holds ahead lies where the panel was drawn.
+    if (windowAhead_ && (windowPanelX_ != area.X || windowPanelBottom_ != bottom)) return false;
+    windowPanelX_ = area.X;
+    windowPanelBottom_ = bottom;
+    return true;
+}
 
 void GlDevice::OnPresent() {
     // A frame drawn in several areas resolves and shows them all.
     if (areaFrame_ && presentOnly_) SetDrawArea(*presentOnly_);
     Flush();
-    PrepareGl();
     if (gl_->ownsWindow) {
         // Offscreen, the frame is done when GL is: Present blocks as a
         // presented frame does.
+        PrepareGl();
         glFinish();
         return;
     }
-    GLuint source = ResolvedFramebuffer();
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(gl_->window, &w, &h);
-    int windowW = 0, windowH = 0;
-    SDL_GetWindowSize(gl_->window, &windowW, &windowH);
-    // The menu bar's rows are window pixels; a high-density drawable has more.
-    const int top = windowH > 0 ? presentTop_ * h / windowH : presentTop_;
-    const PresentArea area = PanelArea(w, h, top, gl_->width, gl_->height);
+    const PresentArea area = PanelOnWindow(w, h);
     // Only an area changed, the window's buffer still holds the last frame
     // at this size, and the overlay stayed within the menu bar's rows (drawn
     // afresh) and the border below them, on that frame and this one.
@@ -765,6 +843,21 @@ void GlDevice::OnPresent() {
                              overlayDigest == presentedOverlayDigest_ &&
                              r.Y + r.Height <= overlayRows;
     presentedOverlayDigest_ = overlayDigest;
+    if (onWindow_) {
+        onWindow_ = false;
+        glReady_ = false;
+        if (overlayKept) {
+            // The frame is on the window already.
+            ++counters_.windowFrames;
+            SetUpperLeftOrigin(false);
+            SDL_GL_SwapWindow(gl_->window);
+            return;
+        }
+    }
+    // The back buffer catches up with a frame drawn on the window here.
+    PrepareGl();
+    const GLuint source = ResolvedFramebuffer();
+    ++counters_.panelCopies;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The blit covers the panel's area; only the rows above it (the menu
@@ -811,13 +904,10 @@ void GlDevice::DrawPanelOnWindow() {
     if (gl_->ownsWindow) return;
     Flush();
     PrepareGl();
-    GLuint source = ResolvedFramebuffer();
+    const GLuint source = ResolvedFramebuffer();
+    ++counters_.panelCopies;
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(gl_->window, &w, &h);
-    int windowW = 0, windowH = 0;
-    SDL_GetWindowSize(gl_->window, &windowW, &windowH);
-    const int top = windowH > 0 ? presentTop_ * h / windowH : presentTop_;
-    const PresentArea area = PanelArea(w, h, top, gl_->width, gl_->height);
+    const PresentArea area = PanelOnWindow(w, h);
     const GLint bw = GLint(gl_->width), bh = GLint(gl_->height);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);

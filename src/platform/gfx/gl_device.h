@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/gfx/device.h"
+#include "platform/gfx/present_area.h"
 
 using SDL_GLContext = void*;
 
@@ -85,6 +86,8 @@ class GlDevice final : public Device {
         uint64_t drawCalls = 0;  // DrawPrimitiveUP calls accepted
         uint64_t glDraws = 0;    // glDrawArrays issued
         uint64_t textureBinds = 0;
+        uint64_t panelCopies = 0;   // back buffer copied onto the window
+        uint64_t windowFrames = 0;  // frames drawn straight onto the window
     };
     const Counters& GetCounters() const { return counters_; }
 
@@ -119,6 +122,10 @@ class GlDevice final : public Device {
     void PrepareGl();
     void ApplyStates();
     uint32_t ResolvedFramebuffer();
+    PresentArea PanelOnWindow(int& width, int& height) const;
+    bool CanDrawOnWindow(const PixelRect& area);
+    void SetUpperLeftOrigin(bool upper);
+    void CatchUpBackBuffer();
 
     std::unique_ptr<GlResources> gl_;
     // The window as the last present left it.
@@ -139,6 +146,15 @@ class GlDevice final : public Device {
     std::function<uint64_t()> overlayDigest_;
     // The digest of the overlay the window holds; none when unknown.
     std::optional<uint64_t> presentedOverlayDigest_;
+    // A small area frame under a window the panel fills at its own size is
+    // drawn straight onto the window's kept buffer: a software renderer then
+    // runs one pass a frame instead of one for the back buffer and one for
+    // the copy. The back buffer catches up from the window before anything
+    // draws into it or reads it.
+    bool onWindow_ = false;
+    std::optional<PixelRect> windowAhead_;  // back-buffer pixels the window holds newer
+    int windowPanelX_ = 0, windowPanelBottom_ = 0;  // the panel's corner, in GL's rows
+    bool upperLeftOrigin_ = false;
     Counters counters_;
 };
 
