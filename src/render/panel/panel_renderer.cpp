@@ -157,9 +157,9 @@ bool PanelRenderer::ChatBoxShown() const {
 
 float PanelRenderer::TopLinesBottom(bool machineFrame) const {
     const ViewState& view = model_.View;
-    const bool chatShown = machineFrame ? ChatBoxShown()
-                                        : Status.OfflineMode == 0 && Chat.ShowChat != 0 &&
-                                              Chat.ClassicChat == 0;
+    const bool chatShown =
+        machineFrame ? ChatBoxShown()
+                     : Status.OfflineMode == 0 && Chat.ShowChat != 0 && Chat.ClassicChat == 0;
     float bottom = 0.0f;
     const auto place = ChatPlacement(Chat.ChatPlacement);
     const bool alongTop = place == ChatPlacement::TopLeft || place == ChatPlacement::Top ||
@@ -169,7 +169,8 @@ float PanelRenderer::TopLinesBottom(bool machineFrame) const {
     const int32_t lines = (view.SpeedMeterOn != 0 ? 1 : 0) + (view.MessageShown != 0 ? 1 : 0);
     if (machineFrame && lines > 0) {
         const float last = StatusLinesTop() + kStatusLineStep * float(lines - 1);
-        const float lineBottom = (last + kGlyphHeight * kStatusScale) * Resolution.ResY / kVirtualScreen;
+        const float lineBottom =
+            (last + kGlyphHeight * kStatusScale) * Resolution.ResY / kVirtualScreen;
         bottom = std::max(bottom, lineBottom);
     }
     return std::clamp(bottom, 0.0f, Resolution.ResY);
