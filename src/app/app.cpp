@@ -978,6 +978,20 @@ gfx::BackBufferPoint App::PanelPoint(float x, float y) const {
                                    backWidth, backHeight, x, y);
 }
 
+float App::PanelLinesBottom() const {
+    if (!renderer_ || glDevice_ == nullptr) return 0.0f;
+    const float rows = renderer_->TopLinesBottom(!drawnFrontEnd_.has_value());
+    const auto backWidth = static_cast<uint32_t>(renderer_->Resolution.ResX);
+    const auto backHeight = static_cast<uint32_t>(renderer_->Resolution.ResY);
+    if (rows <= 0.0f || backHeight == 0) return 0.0f;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_.Window(), &width, &height);
+    const gfx::PresentArea area =
+        gfx::PanelArea(width, height, glDevice_->PresentTop(), backWidth, backHeight);
+    return std::ceil(float(area.Y) + rows * float(area.Height) / float(backHeight));
+}
+
 void App::PaceFrame() {
     boards::Board* board = session_->Board();
     const emulator::BoardKit* kit =
@@ -1106,6 +1120,7 @@ void App::Turn() {
             launcherView_.Draw(context);
         } else if (s.Main.Visible) {
             mainView_.Draw(context);
+            toolWindowKeeper_.KeepRowsFree(PanelLinesBottom());
             for (const WindowRoute& route : windowRoutes_) route.draw();
             DrawSoundWindows(context);
             DrawOnlineWindows(context);

@@ -177,6 +177,8 @@ class App {
     // A window pixel in the panel's back-buffer pixels: the inverse of the
     // mapping Present draws the panel with.
     platform::gfx::BackBufferPoint PanelPoint(float x, float y) const;
+    // The window row the lines drawn at the panel's top end at, 0 when none.
+    float PanelLinesBottom() const;
     // Waits, after a presented frame, until the next one may start: a
     // running board's next frame one of its frames later at real time, the
     // front end's one display period later.

@@ -179,6 +179,57 @@ TEST_F(StatusLineTest, ChatBoxAtTopLeftPushesTheLinesBelowItEvenWhenNotDrawn) {
     EXPECT_FLOAT_EQ(Draws()[glyphs[0]].vertices[0].y, 201.0f);
 }
 
+// Windows over the panel keep out of the rows the lines at its top take:
+// those rows must hold every line and box drawn there, and be none while
+// nothing is.
+TEST_F(StatusLineTest, TheRowsKeptForTheTopLinesHoldAllTheyDraw) {
+    renderer.Resolution = {1024.0f, 768.0f};
+    textures.Components.AlphaPicture = Tex(0xFFFFFFFE);
+    renderer.Status.ShownSpeed = 1.0f;
+    struct Case {
+        int32_t speed, message, chat, offline;
+        int16_t placement, height;
+    };
+    for (Case c : {Case{0, 0, 0, 0, 0, 0}, Case{1, 0, 0, 0, 2, 0}, Case{0, 1, 0, 0, 5, 0},
+                   Case{1, 1, 0, 0, 3, 0}, Case{1, 1, 0, 0, 0, 300}, Case{0, 0, 1, 0, 1, 0},
+                   Case{1, 0, 1, 0, 0, 90}, Case{1, 1, 1, 0, 0, 40}, Case{0, 0, 1, 0, 4, 0},
+                   Case{0, 0, 1, 1, 0, 0}}) {
+        view.SpeedMeterOn = c.speed;
+        view.MessageShown = c.message;
+        view.MessageText = "Saved";
+        renderer.Chat.ShowChat = uint8_t(c.chat);
+        renderer.Status.OfflineMode = c.offline;
+        renderer.Chat.ChatPlacement = c.placement;
+        renderer.Chat.ChatHeight = c.height;
+        const float kept = renderer.TopLinesBottom(true);
+        device.ClearLog();
+        renderer.Render();
+        float reach = 0.0f;
+        for (size_t i : GlyphDraws())
+            for (const auto& v : Draws()[i].vertices) reach = std::max(reach, v.y);
+        for (const auto& d : Draws())
+            if (d.texture == textures.Components.AlphaPicture.get())
+                for (const auto& v : d.vertices) reach = std::max(reach, v.y);
+        const bool bottom = c.placement >= 3;
+        if (c.speed + c.message == 0 && (c.chat == 0 || c.offline != 0 || bottom)) {
+            EXPECT_EQ(kept, 0.0f) << c.speed << c.message << c.chat << c.placement;
+        } else {
+            EXPECT_GE(kept, reach) << c.speed << c.message << c.chat << c.placement;
+            EXPECT_LE(kept, std::max(reach, 1.0f) + 4.0f)
+                << c.speed << c.message << c.chat << c.placement;
+        }
+    }
+    // A front-end screen draws the chat box and no status lines.
+    view.SpeedMeterOn = 1;
+    renderer.Chat.ShowChat = 0;
+    EXPECT_EQ(renderer.TopLinesBottom(false), 0.0f);
+    renderer.Chat.ShowChat = 1;
+    renderer.Status.OfflineMode = 0;
+    renderer.Chat.ChatPlacement = 0;
+    renderer.Chat.ChatHeight = 100;
+    EXPECT_EQ(renderer.TopLinesBottom(false), 100.0f);
+}
+
 TEST_F(FrameTest, ShortcutHelpTakesThePlaceOfTheChatBox) {
     textures.Components.FrontEndPictures[47] = Tex(0xFFFFFFFF);
     textures.Components.AlphaPicture = Tex(0xFFFFFFFE);

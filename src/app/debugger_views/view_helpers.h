@@ -53,10 +53,11 @@ void Check(const char* label, const core::Control<int32_t>& control, Find find,
     }
 }
 
-// The window's first place, from the screen's size below the menu bar.
+// The window's first place, from the screen's size below the menu bar and
+// the panel's lines kept free under it.
 inline void PlaceDebugWindow(debugger::DebugWindow window) {
     const ImGuiIO& io = ImGui::GetIO();
-    const float top = ImGui::GetFrameHeight();
+    const float top = std::max(ImGui::GetFrameHeight(), ImGui::GetMainViewport()->WorkPos.y);
     const debugger::WindowPlace p =
         debugger::DebugWindowPlace(window, io.DisplaySize.x, io.DisplaySize.y, top);
     Place(ImVec2(p.x, p.y), ImVec2(p.w, p.h));

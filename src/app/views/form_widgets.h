@@ -14,15 +14,18 @@
 #include <span>
 #include <string>
 
+#include "app/views/window_fit.h"
 #include "core/common/control.h"
 
 namespace orvex::app::views {
 
 // Each window opens at a place of its own and hides what is under it: seen
 // through one another, two windows' boxes and the panel's display read as
-// one muddle.
+// one muddle. Moved down below rows kept free, it keeps its bottom edge.
 inline void Place(ImVec2 pos, ImVec2 size) {
-    ImGui::SetNextWindowPos(pos, ImGuiCond_FirstUseEver);
+    const ImVec2 free = BelowKeptRows(pos);
+    size.y = std::max(100.0f, size.y - (free.y - pos.y));
+    ImGui::SetNextWindowPos(free, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(1.0f);
 }

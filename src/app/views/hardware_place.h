@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/views/form_widgets.h"
 #include "debugger/windows/window_places.h"
 
@@ -14,9 +16,10 @@ namespace orvex::app::views {
 // board's so that with both open each shows its caption.
 inline void PlaceHardwareWindow(bool second = false) {
     const ImGuiIO& io = ImGui::GetIO();
+    const float top = std::max(ImGui::GetFrameHeight(), ImGui::GetMainViewport()->WorkPos.y);
     const debugger::WindowPlace p = debugger::DebugWindowPlace(
         second ? debugger::DebugWindow::SecondHardware : debugger::DebugWindow::Hardware,
-        io.DisplaySize.x, io.DisplaySize.y, ImGui::GetFrameHeight());
+        io.DisplaySize.x, io.DisplaySize.y, top);
     Place(ImVec2(p.x, p.y), ImVec2(p.w, p.h));
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/views/window_fit.h"
+
 namespace orvex::app::views {
 
 void ChatView::Draw(ViewContext& context, bool& open) {
@@ -69,7 +71,7 @@ void ChatView::Draw(ViewContext& context, bool& open) {
 void DrawDownloadForm(online::DownloadFormModel& form) {
     if (!form.Visible) return;
     ImGui::SetNextWindowSize(ImVec2(380, 200), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2(300, 120), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(BelowKeptRows(ImVec2(300, 120)), ImGuiCond_FirstUseEver);
     // Closing the window hides it; the download goes on.
     if (!ImGui::Begin(online::DownloadFormModel::kCaption, &form.Visible)) {
         ImGui::End();

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "app/views/window_fit.h"
+
 namespace orvex::app::wizard_views {
 
 namespace {
@@ -84,7 +86,7 @@ void WizardView::Draw() {
     // The page is on screen: the build it asked for runs after this frame.
     if (form_.Page() == WizardPage::MakeLayoutFrame && form_.TakeBuildRequest()) defer_(runBuild_);
     bool open = true;
-    ImGui::SetNextWindowPos(ImVec2(40.0f, 60.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(views::BelowKeptRows(ImVec2(40.0f, 60.0f)), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(kWindowW, kWindowH), ImGuiCond_Always);
     if (ImGui::Begin("Wizards###WizardForm", &open,
                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) {

@@ -146,9 +146,39 @@ void PanelRenderer::RenderDisplays(bool machineArea) {
         Guard(kRenderError1, [&] { renderers_->RenderDotMatrix(); });
 }
 
+float PanelRenderer::StatusLinesTop() const {
+    return Chat.ChatPlacement != 0 ? 2.0f : float(int16_t(Chat.ChatHeight + 1));
+}
+
+bool PanelRenderer::ChatBoxShown() const {
+    return model_.View.ShortcutHelpHeld == 0 && Status.OfflineMode == 0 && Chat.ShowChat != 0 &&
+           Chat.ClassicChat == 0;
+}
+
+float PanelRenderer::TopLinesBottom(bool machineFrame) const {
+    const ViewState& view = model_.View;
+    const bool chatShown =
+        machineFrame ? ChatBoxShown()
+                     : Status.OfflineMode == 0 && Chat.ShowChat != 0 && Chat.ClassicChat == 0;
+    float bottom = 0.0f;
+    const auto place = ChatPlacement(Chat.ChatPlacement);
+    const bool alongTop = place == ChatPlacement::TopLeft || place == ChatPlacement::Top ||
+                          place == ChatPlacement::TopRight;
+    if (chatShown && alongTop)
+        bottom = float(Chat.ChatHeight != 0 ? Chat.ChatHeight : kChatDefaultHeight);
+    const int32_t lines = (view.SpeedMeterOn != 0 ? 1 : 0) + (view.MessageShown != 0 ? 1 : 0);
+    if (machineFrame && lines > 0) {
+        const float last = StatusLinesTop() + kStatusLineStep * float(lines - 1);
+        const float lineBottom =
+            (last + kGlyphHeight * kStatusScale) * Resolution.ResY / kVirtualScreen;
+        bottom = std::max(bottom, lineBottom);
+    }
+    return std::clamp(bottom, 0.0f, Resolution.ResY);
+}
+
 void PanelRenderer::RenderStatusLines() {
     const ViewState& view = model_.View;
-    float y = Chat.ChatPlacement != 0 ? 2.0f : float(int16_t(Chat.ChatHeight + 1));
+    float y = StatusLinesTop();
     auto lineStates = [&] {
         SetBlend(Blend::SrcAlpha, Blend::DestAlpha);
         SetRS(RS::AlphaBlendEnable, 1);
@@ -234,7 +264,7 @@ void PanelRenderer::Compose() {
     RenderStatusLines();
     if (view.ShortcutHelpHeld != 0)
         RenderShortcuts();
-    else if (Status.OfflineMode == 0 && Chat.ShowChat != 0 && Chat.ClassicChat == 0)
+    else if (ChatBoxShown())
         RenderChatWindow();
 
     Guard(kRenderError1, [&] { device_.EndScene(); });

@@ -132,6 +132,11 @@ class PanelRenderer {
     std::function<void(int32_t)> StartMessageTimer;
 
     void SetComponentRenderers(PanelComponentRenderers* renderers);
+    // The back buffer's rows from its top that the status lines and a chat
+    // box along the top edge take as the next frame draws them; 0 when
+    // neither is shown. Windows drawn over the panel keep out of them. A
+    // front-end screen (`machineFrame` false) draws only the chat box.
+    float TopLinesBottom(bool machineFrame) const;
     // The lamps as a composed frame draws them; the displays drawn from
     // lamps read them here too.
     const LampPicture& ShownLamps() const { return lampPicture_; }
@@ -168,6 +173,8 @@ class PanelRenderer {
     void RenderDisplays(bool machineArea);
     PanelDisplays Shown() const;
     void RenderStatusLines();
+    float StatusLinesTop() const;
+    bool ChatBoxShown() const;
     void RenderFlourescentLamp(FloLampRecord& tube, std::string_view procedure);
     int32_t FlickerLevel(int32_t bright, int32_t flicker);
     int32_t TriacPort() const;
