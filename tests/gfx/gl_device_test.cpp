@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,87 @@ TEST(GlDeviceAreas, AFrameRedrawnInItsChangedAreasShowsWhatAWholeFrameWould) {
         EXPECT_TRUE(device->LastFrameAreas().empty()) << samples;
         EXPECT_EQ(partial.pixels, whole.pixels) << samples;
     }
+}
+
+// Each stage state is drawn by a program made for it alone, up to 64 of
+// them; past that, states share the program that reads them all from
+// uniforms. A state draws the same pixels either way.
+TEST(GlDevicePrograms, AStateDrawsTheSameByItsOwnProgramAndByTheSharedOne) {
+    struct State {
+        uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, alphaFunc;
+    };
+    // Operations 2-10; arguments diffuse 0, texture 2, factor 3, specular 4,
+    // complement 0x10, alpha replicate 0x20; alpha functions 0 (off) to 8.
+    const State states[] = {
+        {4, 2, 0, 2, 2, 0, 0},        {2, 2, 0, 2, 2, 0, 7},    {3, 2, 0, 4, 2, 0, 5},
+        {5, 2, 0, 4, 2, 0, 0},        {6, 2, 4, 5, 2, 4, 2},    {7, 2, 3, 3, 2, 3, 0},
+        {8, 0x12, 0, 7, 0x22, 3, 4},  {9, 4, 0x32, 9, 2, 0, 6}, {10, 2, 0x10, 10, 3, 2, 3},
+        {2, 0x22, 0, 6, 0x12, 4, 1},  {1, 2, 0, 1, 2, 0, 8},    {11, 2, 0, 4, 2, 0, 0},
+    };
+    const Image pattern{4, 4, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF,
+                               0x80FFFF00, 0xFF00FFFF, 0x20FF00FF, 0xFF000000,
+                               0xC0102030, 0xFF405060, 0x40708090, 0xFFA0B0C0,
+                               0x00FFFFFF, 0xFF0000FF, 0x60C0FF40, 0xFFFF0000}};
+    auto draw = [](GlDevice& d, const State& s) {
+        d.SetTextureStageState(0, TSS::ColorOp, s.colorOp);
+        d.SetTextureStageState(0, TSS::ColorArg1, s.colorArg1);
+        d.SetTextureStageState(0, TSS::ColorArg2, s.colorArg2);
+        d.SetTextureStageState(0, TSS::AlphaOp, s.alphaOp);
+        d.SetTextureStageState(0, TSS::AlphaArg1, s.alphaArg1);
+        d.SetTextureStageState(0, TSS::AlphaArg2, s.alphaArg2);
+        d.SetRenderState(RS::AlphaTestEnable, s.alphaFunc != 0);
+        if (s.alphaFunc != 0) d.SetRenderState(RS::AlphaFunc, s.alphaFunc);
+        // Colours that change across the quad, so every argument differs
+        // from pixel to pixel.
+        TLVertex v[4] = {V(2, 2, 0xFF20C040, 0, 0), V(30, 2, 0x80FF8000, 1, 0),
+                         V(2, 30, 0x40FFFFFF, 0, 1), V(30, 30, 0xC0101010, 1, 1)};
+        v[0].specular = 0xFF804020;
+        v[1].specular = 0x40FFFFFF;
+        v[2].specular = 0x80008080;
+        v[3].specular = 0xFF000000;
+        d.DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(TLVertex));
+    };
+    auto picture = [&](GlDevice& d, bool fillFirst) {
+        SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), d.Context());
+        auto bytes = test::PngBytes(pattern);
+        d.SetTexture(0, d.CreateTextureFromFileInMemoryEx(bytes, 0, 0, kD3DXDefault, 0,
+                                                          Format::Unknown, Pool::Managed,
+                                                          ImageFilter::Point, ImageFilter::Point, 0));
+        d.SetVertexShader(FVF::TLVertex);
+        d.SetTextureStageState(0, TSS::MagFilter, TexFilter::Linear);
+        d.SetTextureStageState(0, TSS::MinFilter, TexFilter::Linear);
+        d.SetRenderState(RS::TextureFactor, 0x80C04020);
+        d.SetRenderState(RS::AlphaRef, 0x80);
+        d.SetRenderState(RS::AlphaBlendEnable, 1);
+        d.SetRenderState(RS::SrcBlend, Blend::SrcAlpha);
+        d.SetRenderState(RS::DestBlend, Blend::InvSrcAlpha);
+        d.BeginScene();
+        // 64 other states take every program of a state's own.
+        if (fillFirst)
+            for (uint32_t k = 0; k < 64; ++k) draw(d, {4, 2, 64 + k, 2, 2, 0, 0});
+        std::vector<Image> pictures;
+        for (const State& s : states) {
+            d.Clear(ClearFlags::Target, 0xFF204060, 1.0f, 0);
+            draw(d, s);
+            pictures.push_back(d.ReadBackBuffer());
+        }
+        d.EndScene();
+        return pictures;
+    };
+    auto own = GlDevice::CreateOffscreen(32, 32);
+    auto shared = GlDevice::CreateOffscreen(32, 32);
+    const std::vector<Image> byOwn = picture(*own, false);
+    EXPECT_EQ(own->GetCounters().programsMade, std::size(states));
+    const std::vector<Image> byShared = picture(*shared, true);
+    EXPECT_EQ(shared->GetCounters().programsMade, 64u);
+    for (size_t i = 0; i < std::size(states); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(byOwn[i].pixels, byShared[i].pixels);
+    }
+    // The states draw pictures of their own, not one blank.
+    std::set<std::vector<D3DColor>> unlike;
+    for (const Image& p : byOwn) unlike.insert(p.pixels);
+    EXPECT_GE(unlike.size(), std::size(states) - 2);
 }
 
 TEST_F(GlDeviceTest, ScreenshotRoundTripsThroughPng) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -230,6 +231,64 @@ TEST(WindowSystemTest, ABoxKeepsOnlyAFrameDrawnForTheWindowAsItIs) {
     EXPECT_FALSE(keeps()) << "another renderer";
     frame();
     EXPECT_TRUE(keeps());
+    window.DetachDevice();
+}
+
+// A question box drawn in frames of its own shows the panel behind it as
+// the panel last was, even when the panel's last frames were drawn straight
+// on the window (a software renderer keeps the window's buffer) and the box's
+// frame clears the window before drawing the panel on it.
+TEST(WindowSystemTest, ABoxShowsThePanelsLastFrameDrawnStraightOnTheWindow) {
+    WindowSystem window("window test", 96, 80);
+    gfx::PresentParameters params;
+    params.BackBufferWidth = 96;
+    params.BackBufferHeight = 80;
+    params.Windowed = 1;
+    params.SwapEffect = gfx::SwapEffect::Discard;
+    std::unique_ptr<gfx::GlDevice> device = gfx::GlDevice::CreateOnWindow(window.Window(), params);
+    if (!device->KeepsWindowBuffer()) GTEST_SKIP() << "the driver copies whole frames";
+    window.AttachDevice(*device);
+
+    auto quad = [&](float left, float top, float right, float bottom, gfx::D3DColor c) {
+        const gfx::TLVertex v[4] = {{left, top, 0, 1, c, 0, 0, 0},
+                                    {right, top, 0, 1, c, 0, 1, 0},
+                                    {left, bottom, 0, 1, c, 0, 0, 1},
+                                    {right, bottom, 0, 1, c, 0, 1, 1}};
+        device->DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, v, sizeof(gfx::TLVertex));
+    };
+    // A grey panel with one lamp low on it, as the running machine draws it.
+    auto frame = [&](bool whole, gfx::D3DColor lamp) {
+        window.NewFrame();
+        window.EndFrame();
+        device->LogFrame(whole);
+        device->SetVertexShader(gfx::FVF::TLVertex);
+        device->Clear(gfx::ClearFlags::Target, 0xFF000000u, 1.0f, 0);
+        device->BeginScene();
+        quad(0, 0, 96, 80, 0xFF808080u);
+        quad(40, 50, 56, 62, lamp);
+        device->EndScene();
+        device->Present();
+    };
+    frame(true, 0xFF0000FFu);
+    frame(true, 0xFF0000FFu);
+    const uint64_t before = device->GetCounters().windowFrames;
+    frame(false, 0xFFFF0000u);
+    ASSERT_EQ(device->GetCounters().windowFrames, before + 1) << "the lamp went on the window";
+
+    {
+        ModalBackdrop box(window);
+        window.NewFrame();
+        window.EndModalFrame();
+    }
+    std::vector<uint8_t> rgba(96 * 80 * 4);
+    glReadPixels(0, 0, 96, 80, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    auto shown = [&](int x, int y) {
+        const uint8_t* p = &rgba[size_t((79 - y) * 96 + x) * 4];
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    };
+    EXPECT_EQ(shown(48, 56), 0xFF0000u) << "the lamp behind the box";
+    EXPECT_EQ(shown(10, 70), 0x808080u) << "the panel behind the box";
+    EXPECT_EQ(device->ReadBackBuffer().Pixel(48, 56) & 0xFFFFFFu, 0xFF0000u) << "the screenshot";
     window.DetachDevice();
 }
 

@@ -6,8 +6,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/gfx/gfx_error.h"
 #include "platform/gfx/present_area.h"
@@ -40,15 +44,26 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+// The stage's operations and the alpha function are uniforms of the shader
+// that serves any state, and constants of one made for a single state (the
+// preamble defines FIXED_STATES and them), whose branches the compiler then
+// folds away: a software renderer runs only the operations chosen, the
+// same operations in the same order.
+const char* const kFragmentShader = R"(
 in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTexCoord;
 uniform sampler2D uTexture;
+#ifdef FIXED_STATES
+const ivec3 uColorStage = ivec3(COLOR_STAGE);
+const ivec3 uAlphaStage = ivec3(ALPHA_STAGE);
+const int uAlphaFunc = ALPHA_FUNC;
+#else
 uniform ivec3 uColorStage;  // operation, argument 1, argument 2
 uniform ivec3 uAlphaStage;
-uniform vec4 uTextureFactor;
 uniform int uAlphaFunc;     // 0 when the alpha test is off
+#endif
+uniform vec4 uTextureFactor;
 uniform int uAlphaRef;
 out vec4 fragColor;
 
@@ -172,9 +187,10 @@ void Color4(D3DColor c, float out[4]) {
     out[3] = float(c >> 24) / 255.0f;
 }
 
-GLuint CompileShader(GLenum kind, const char* source) {
+GLuint CompileShader(GLenum kind, std::initializer_list<const char*> sources) {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    std::vector<const char*> parts(sources);
+    glShaderSource(shader, GLsizei(parts.size()), parts.data(), nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -205,6 +221,18 @@ void SetContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
+
+// One linked program and where its uniforms are (-1 where the program's
+// code holds the value as a constant).
+struct GlProgram {
+    GLuint name = 0;
+    GLint uPixelToNdc = -1, uTexture = -1, uTextureFactor = -1, uAlphaRef = -1;
+    GLint uColorStage = -1, uAlphaStage = -1, uAlphaFunc = -1;
+};
+
+// Programs made for single states; past this many, states share the one
+// that serves any state.
+constexpr size_t kMostFixedPrograms = 64;
 
 // Whether the context that made a texture still exists, so a texture that
 // outlives its device does not call into a destroyed context.
@@ -242,9 +270,12 @@ struct GlResources {
     uint32_t samples = 0;
     GLuint framebuffer = 0, colour = 0;
     GLuint resolveFramebuffer = 0, resolveColour = 0;
-    GLuint program = 0, vertexArray = 0, vertexBuffer = 0, sampler = 0, white = 0;
-    GLint uPixelToNdc = -1, uColorStage = -1, uAlphaStage = -1, uTextureFactor = -1;
-    GLint uAlphaFunc = -1, uAlphaRef = -1, uTexture = -1;
+    GLuint vertexShader = 0, vertexArray = 0, vertexBuffer = 0, sampler = 0, white = 0;
+    GlProgram anyState;
+    // Keyed by the stage's six operation and argument values and the alpha
+    // function; a failed one is kept without a name and never tried again.
+    std::unordered_map<uint64_t, GlProgram> fixedStates;
+    const GlProgram* current = nullptr;  // the program in use; none after PrepareGl
     float maxAnisotropy = 1.0f;
     GlTexture* bound = nullptr;
     // The renderer draws the window into memory of its own and copies it to
@@ -263,7 +294,9 @@ struct GlResources {
             glDeleteTextures(1, &white);
             glDeleteBuffers(1, &vertexBuffer);
             glDeleteVertexArrays(1, &vertexArray);
-            glDeleteProgram(program);
+            glDeleteProgram(anyState.name);
+            for (const auto& [key, fixed] : fixedStates) glDeleteProgram(fixed.name);
+            glDeleteShader(vertexShader);
             GLuint fbs[] = {framebuffer, resolveFramebuffer};
             glDeleteFramebuffers(2, fbs);
             GLuint rbs[] = {colour, resolveColour};
@@ -310,31 +343,62 @@ struct GlResources {
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    void MakePipeline() {
-        GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = 0;
-        try {
-            fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-        } catch (...) {
-            glDeleteShader(vs);
-            throw;
-        }
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
+    GlProgram Link(std::initializer_list<const char*> fragment) {
+        const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment);
+        GlProgram p;
+        p.name = glCreateProgram();
+        glAttachShader(p.name, vertexShader);
+        glAttachShader(p.name, fs);
+        glLinkProgram(p.name);
+        glDetachShader(p.name, vertexShader);
+        glDetachShader(p.name, fs);
         glDeleteShader(fs);
         GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) ThrowGfx(Result::NotAvailable, "shader program does not link");
-        uPixelToNdc = glGetUniformLocation(program, "uPixelToNdc");
-        uColorStage = glGetUniformLocation(program, "uColorStage");
-        uAlphaStage = glGetUniformLocation(program, "uAlphaStage");
-        uTextureFactor = glGetUniformLocation(program, "uTextureFactor");
-        uAlphaFunc = glGetUniformLocation(program, "uAlphaFunc");
-        uAlphaRef = glGetUniformLocation(program, "uAlphaRef");
-        uTexture = glGetUniformLocation(program, "uTexture");
+        glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(p.name);
+            ThrowGfx(Result::NotAvailable, "shader program does not link");
+        }
+        p.uPixelToNdc = glGetUniformLocation(p.name, "uPixelToNdc");
+        p.uTexture = glGetUniformLocation(p.name, "uTexture");
+        p.uTextureFactor = glGetUniformLocation(p.name, "uTextureFactor");
+        p.uAlphaRef = glGetUniformLocation(p.name, "uAlphaRef");
+        p.uColorStage = glGetUniformLocation(p.name, "uColorStage");
+        p.uAlphaStage = glGetUniformLocation(p.name, "uAlphaStage");
+        p.uAlphaFunc = glGetUniformLocation(p.name, "uAlphaFunc");
+        return p;
+    }
+
+    // The program for a state: its own, made the first time the state is
+    // drawn, or the one that serves any state.
+    const GlProgram& ProgramFor(const std::array<uint32_t, 7>& state) {
+        uint64_t key = 0;
+        for (uint32_t v : state) {
+            if (v > 0xFF) return anyState;
+            key = key << 8 | v;
+        }
+        auto found = fixedStates.find(key);
+        if (found == fixedStates.end()) {
+            if (fixedStates.size() >= kMostFixedPrograms) return anyState;
+            char preamble[192];
+            std::snprintf(preamble, sizeof(preamble),
+                          "#version 330 core\n#define FIXED_STATES\n#define COLOR_STAGE %u, %u, %u\n"
+                          "#define ALPHA_STAGE %u, %u, %u\n#define ALPHA_FUNC %u\n",
+                          state[0], state[1], state[2], state[3], state[4], state[5], state[6]);
+            GlProgram made;
+            try {
+                made = Link({preamble, kFragmentShader});
+            } catch (const GfxError&) {
+                made = {};
+            }
+            found = fixedStates.emplace(key, made).first;
+        }
+        return found->second.name ? found->second : anyState;
+    }
+
+    void MakePipeline() {
+        vertexShader = CompileShader(GL_VERTEX_SHADER, {kVertexShader});
+        anyState = Link({"#version 330 core\n", kFragmentShader});
 
         glGenVertexArrays(1, &vertexArray);
         glGenBuffers(1, &vertexBuffer);
@@ -469,13 +533,11 @@ void GlDevice::PrepareGl() {
         glViewport(0, 0, bw, bh);
     }
     SetUpperLeftOrigin(onWindow_);
-    glUseProgram(gl_->program);
+    gl_->current = nullptr;
     glBindVertexArray(gl_->vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gl_->vertexBuffer);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, gl_->sampler);
-    glUniform1i(gl_->uTexture, 0);
-    glUniform2f(gl_->uPixelToNdc, 2.0f / float(gl_->width), 2.0f / float(gl_->height));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_SCISSOR_TEST);
@@ -519,18 +581,29 @@ void GlDevice::ApplyStates() {
             glDisable(GL_BLEND);
         }
     }
-    if (dirty_ & kAlphaTest) {
-        glUniform1i(gl_->uAlphaFunc, rs[RS::AlphaTestEnable] ? GLint(rs[RS::AlphaFunc]) : 0);
-        glUniform1i(gl_->uAlphaRef, GLint(rs[RS::AlphaRef] & 0xFF));
-    }
-    if (dirty_ & kCombiner) {
-        glUniform3i(gl_->uColorStage, GLint(st[TSS::ColorOp]), GLint(st[TSS::ColorArg1]),
+    if (dirty_ & (kAlphaTest | kCombiner)) {
+        const uint32_t func = rs[RS::AlphaTestEnable] ? rs[RS::AlphaFunc] : 0;
+        const size_t made = gl_->fixedStates.size();
+        const GlProgram& p = gl_->ProgramFor({st[TSS::ColorOp], st[TSS::ColorArg1],
+                                              st[TSS::ColorArg2], st[TSS::AlphaOp],
+                                              st[TSS::AlphaArg1], st[TSS::AlphaArg2], func});
+        counters_.programsMade += gl_->fixedStates.size() - made;
+        if (&p != gl_->current) {
+            glUseProgram(p.name);
+            glUniform1i(p.uTexture, 0);
+            glUniform2f(p.uPixelToNdc, 2.0f / float(gl_->width), 2.0f / float(gl_->height));
+            gl_->current = &p;
+        }
+        // Locations of -1 (a constant of the program's code) are ignored.
+        glUniform1i(p.uAlphaFunc, GLint(func));
+        glUniform1i(p.uAlphaRef, GLint(rs[RS::AlphaRef] & 0xFF));
+        glUniform3i(p.uColorStage, GLint(st[TSS::ColorOp]), GLint(st[TSS::ColorArg1]),
                     GLint(st[TSS::ColorArg2]));
-        glUniform3i(gl_->uAlphaStage, GLint(st[TSS::AlphaOp]), GLint(st[TSS::AlphaArg1]),
+        glUniform3i(p.uAlphaStage, GLint(st[TSS::AlphaOp]), GLint(st[TSS::AlphaArg1]),
                     GLint(st[TSS::AlphaArg2]));
         float factor[4];
         Color4(rs[RS::TextureFactor], factor);
-        glUniform4fv(gl_->uTextureFactor, 1, factor);
+        glUniform4fv(p.uTextureFactor, 1, factor);
     }
     if (dirty_ & kSampler) {
         GLuint sm = gl_->sampler;
@@ -898,6 +971,12 @@ void GlDevice::OnPresent() {
     SDL_GL_SwapWindow(gl_->window);
     // The hook may have changed any GL state: set everything again.
     glReady_ = false;
+}
+
+void GlDevice::TakeBackWindowFrames() {
+    if (!windowAhead_) return;
+    Flush();
+    CatchUpBackBuffer();
 }
 
 void GlDevice::DrawPanelOnWindow() {

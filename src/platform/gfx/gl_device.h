@@ -60,6 +60,9 @@ class GlDevice final : public Device {
     // as Present does, without the hook or the swap: a box drawn in frames
     // of its own keeps the panel behind it.
     void DrawPanelOnWindow();
+    // Takes back into the back buffer what frames drawn straight on the
+    // window left there; called before anything else draws on the window.
+    void TakeBackWindowFrames();
     // How far down the window, in window pixels, the overlay drawn by the
     // present hook reaches this frame; asked at every present.
     void SetOverlayBottom(std::function<float()> bottom) { overlayBottom_ = std::move(bottom); }
@@ -86,6 +89,7 @@ class GlDevice final : public Device {
         uint64_t drawCalls = 0;  // DrawPrimitiveUP calls accepted
         uint64_t glDraws = 0;    // glDrawArrays issued
         uint64_t textureBinds = 0;
+        uint64_t programsMade = 0;  // programs made for a single stage state
         uint64_t panelCopies = 0;   // back buffer copied onto the window
         uint64_t windowFrames = 0;  // frames drawn straight onto the window
     };

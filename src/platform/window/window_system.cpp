@@ -307,6 +307,9 @@ void WindowSystem::EndFrame() {
 void WindowSystem::EndModalFrame() {
     ImGui::Render();
     lastFrameCurrent_ = true;
+    // The window is drawn over from here on: the panel's newest pixels,
+    // which may be on the window alone, go back to the back buffer first.
+    if (device_) device_->TakeBackWindowFrames();
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
