@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -442,6 +443,15 @@ GlDevice::GlDevice(const PresentParameters& params, std::unique_ptr<GlResources>
 
 GlDevice::~GlDevice() = default;
 
+void LimitSoftwareRendererThreads() {
+    // The renderer wakes all its threads for every frame it draws, one per
+    // core by default. The panel's frames are mostly small areas (a lamp, a
+    // flickering marquee), where waking eight threads costs more than the
+    // drawing; two keep a whole frame within a refresh. Hardware drivers do
+    // not read the variable.
+    setenv("LP_NUM_THREADS", "2", 0);
+}
+
 std::unique_ptr<GlDevice> GlDevice::CreateOnWindow(SDL_Window* window, PresentParameters& params) {
     if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
         ThrowGfx(Result::InvalidCall, "the window is not made for OpenGL");
@@ -484,6 +494,7 @@ std::unique_ptr<GlDevice> GlDevice::CreateOnWindow(SDL_Window* window, PresentPa
 
 std::unique_ptr<GlDevice> GlDevice::CreateOffscreen(uint32_t width, uint32_t height,
                                                     uint32_t samples) {
+    LimitSoftwareRendererThreads();
     if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize)
         ThrowGfx(Result::InvalidCall, "back buffer size");
     auto gl = std::make_unique<GlResources>();

@@ -162,6 +162,10 @@ class GlDevice final : public Device {
     Counters counters_;
 };
 
+// Before the first window or context of the process: a software renderer
+// (Mesa's llvmpipe) draws with two threads unless the user chose otherwise.
+void LimitSoftwareRendererThreads();
+
 // The root object over the GL driver: one adapter, offering both device
 // types, with capabilities read from the driver on first use.
 class GlDirect3D final : public Direct3D {

@@ -63,6 +63,7 @@ void StartVideo() {
 }  // namespace
 
 WindowSystem::WindowSystem(const std::string& title, int width, int height) {
+    gfx::LimitSoftwareRendererThreads();
     StartVideo();
     SetGlAttributes();
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
