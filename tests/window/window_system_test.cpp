@@ -195,6 +195,47 @@ TEST(WindowSystemTest, EveryKeyOfABurstTypedBeforeOneFrameReachesTheBox) {
     }
 }
 
+// The panel takes a press only where no window lies, which ImGui knows from
+// its last frame. A pointer moved off the menu bar onto the panel and pressed
+// there before one frame (a slow frame, or a quick hand) must reach the panel:
+// the press waits for the frame that has seen the move.
+TEST(WindowSystemTest, APressRightAfterLeavingAWindowReachesThePanel) {
+    WindowSystem window("pointer test", 320, 120);
+    const Uint32 windowId = SDL_GetWindowID(window.Window());
+    auto frame = [&] {
+        window.NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(320, 20));
+        ImGui::Begin("Menu", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::End();
+        window.EndFrame();
+    };
+    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+    // The display's own events first, then the pointer onto the window.
+    for (int i = 0; i < 3; ++i) {
+        window.PumpEvents();
+        frame();
+    }
+    push(MouseEvent(SDL_MOUSEMOTION, windowId, 10, 5));
+    for (int i = 0; i < 2; ++i) {
+        window.PumpEvents();
+        frame();
+    }
+    ASSERT_TRUE(ImGui::GetIO().WantCaptureMouse) << "the pointer rests on the window";
+    push(MouseEvent(SDL_MOUSEMOTION, windowId, 160, 90));
+    push(MouseEvent(SDL_MOUSEBUTTONDOWN, windowId, 160, 90));
+    push(MouseEvent(SDL_MOUSEBUTTONUP, windowId, 160, 90));
+    std::vector<bool> panelTook;  // each press and release: whether the panel gets it
+    for (int i = 0; i < 4; ++i) {
+        window.PumpEvents([&](const SDL_Event& e) {
+            if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+                panelTook.push_back(!ImGui::GetIO().WantCaptureMouse);
+        });
+        frame();
+    }
+    EXPECT_EQ(panelTook, (std::vector<bool>{true, true}));
+}
+
 // A box keeps the window's last frame behind it, unless the window has since
 // changed size or renderer: that frame would be drawn out of place, its text
 // from a font texture that is gone.

@@ -183,12 +183,18 @@ bool WindowSystem::TakeThisFrame(const SDL_Event& event) {
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            // A press after a move waits for the frame that has seen the
+            // move: whether a window or the panel lies under the pointer is
+            // known only once a frame has placed it there.
             const uint32_t bit = 1u << (event.button.button & 31u);
-            if ((buttonsChanged_ & bit) != 0 || textTyped_) return false;
+            if ((buttonsChanged_ & bit) != 0 || textTyped_ || pointerMoved_) return false;
             buttonsChanged_ |= bit;
             return true;
         }
-        case SDL_MOUSEMOTION: return buttonsChanged_ == 0;
+        case SDL_MOUSEMOTION:
+            if (buttonsChanged_ != 0) return false;
+            pointerMoved_ = true;
+            return true;
         default: return true;
     }
 }
@@ -247,6 +253,7 @@ void WindowSystem::NewFrame() {
     keyChanged_ = false;
     textTyped_ = false;
     buttonsChanged_ = 0;
+    pointerMoved_ = false;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The backend works the pointer out from the screen's pointer and where

@@ -121,6 +121,7 @@ class WindowSystem {
     bool keyChanged_ = false;
     bool textTyped_ = false;
     uint32_t buttonsChanged_ = 0;
+    bool pointerMoved_ = false;
     std::optional<SDL_Event> held_;
 };
 
