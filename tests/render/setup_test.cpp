@@ -321,16 +321,21 @@ class HeldDecoding {
     gfx::Image Decode(const fs::path& file) {
         std::unique_lock lock(mutex_);
         decoded_.push_back(file.filename().string());
-        if (file.filename() == held_)
+        if (file.filename() == held_) {
+            holding_ = true;
             heldTooLong_ |=
                 !changed_.wait_for(lock, std::chrono::minutes(1), [this] { return letGo_(); });
+            holding_ = false;
+        }
         lock.unlock();
         return DecodePictureTexture(file.string());
     }
     // A turn of the loading thread; `go` says whether the load goes on.
-    bool Turn(bool go) {
+    // With `stopWhenHeld`, it goes on until the held picture is decoding.
+    bool Turn(bool go, bool stopWhenHeld = false) {
         std::lock_guard lock(mutex_);
         ++turns_;
+        if (stopWhenHeld) go = !holding_;
         stopped_ |= !go;
         changed_.notify_all();
         return go;
@@ -341,6 +346,7 @@ class HeldDecoding {
     int32_t turns_ = 0;
     bool stopped_ = false;
     bool heldTooLong_ = false;
+    bool holding_ = false;
     std::vector<std::string> decoded_;
 
   private:
@@ -372,18 +378,22 @@ TEST_F(TextureLoaderTest, TheLoadingThreadTakesTurnsWhileAPictureDecodesAndAStop
         EXPECT_FALSE(held.heldTooLong_) << held.turns_ << " turns";
         EXPECT_EQ(made(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
     }
-    {  // A stop after two pictures: the one decoding then is the last decoded.
+    {  // A stop after two pictures, once the third is decoding: nothing after
+       // the second is made. (The decoding thread may start another picture
+       // before it hears of the stop; it is dropped.)
         HeldDecoding held;
         held.held_ = names[2];
         held.letGo_ = [&held] { return held.stopped_; };
         sources.decode = [&held](const fs::path& file) { return held.Decode(file); };
         sources.between = [&held](int32_t picturesMade, int32_t) {
-            return held.Turn(picturesMade < 2);
+            return held.Turn(true, picturesMade >= 2);
         };
         EXPECT_FALSE(LoadTexturesFromFiles(textures, pack, sources, errors));
         EXPECT_FALSE(held.heldTooLong_);
         EXPECT_EQ(made(), (std::vector<int32_t>{0, 1, -1, -1, -1}));
-        EXPECT_EQ(held.decoded_, (std::vector<std::string>{names[0], names[1], names[2]}));
+        ASSERT_GE(held.decoded_.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(held.decoded_.begin(), held.decoded_.begin() + 3),
+                  (std::vector<std::string>{names[0], names[1], names[2]}));
         EXPECT_TRUE(errors.Lines().empty()) << errors.Lines()[0];
     }
 }
