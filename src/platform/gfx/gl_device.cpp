@@ -382,10 +382,11 @@ struct GlResources {
         if (found == fixedStates.end()) {
             if (fixedStates.size() >= kMostFixedPrograms) return anyState;
             char preamble[192];
-            std::snprintf(preamble, sizeof(preamble),
-                          "#version 330 core\n#define FIXED_STATES\n#define COLOR_STAGE %u, %u, %u\n"
-                          "#define ALPHA_STAGE %u, %u, %u\n#define ALPHA_FUNC %u\n",
-                          state[0], state[1], state[2], state[3], state[4], state[5], state[6]);
+            std::snprintf(
+                preamble, sizeof(preamble),
+                "#version 330 core\n#define FIXED_STATES\n#define COLOR_STAGE %u, %u, %u\n"
+                "#define ALPHA_STAGE %u, %u, %u\n#define ALPHA_FUNC %u\n",
+                state[0], state[1], state[2], state[3], state[4], state[5], state[6]);
             GlProgram made;
             try {
                 made = Link({preamble, kFragmentShader});
@@ -595,9 +596,9 @@ void GlDevice::ApplyStates() {
     if (dirty_ & (kAlphaTest | kCombiner)) {
         const uint32_t func = rs[RS::AlphaTestEnable] ? rs[RS::AlphaFunc] : 0;
         const size_t made = gl_->fixedStates.size();
-        const GlProgram& p = gl_->ProgramFor({st[TSS::ColorOp], st[TSS::ColorArg1],
-                                              st[TSS::ColorArg2], st[TSS::AlphaOp],
-                                              st[TSS::AlphaArg1], st[TSS::AlphaArg2], func});
+        const GlProgram& p =
+            gl_->ProgramFor({st[TSS::ColorOp], st[TSS::ColorArg1], st[TSS::ColorArg2],
+                             st[TSS::AlphaOp], st[TSS::AlphaArg1], st[TSS::AlphaArg2], func});
         counters_.programsMade += gl_->fixedStates.size() - made;
         if (&p != gl_->current) {
             glUseProgram(p.name);
@@ -834,9 +835,8 @@ void GlDevice::CatchUpBackBuffer() {
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl_->framebuffer);
-    glBlitFramebuffer(windowPanelX_ + a.Left, top - a.Bottom, windowPanelX_ + a.Right,
-                      top - a.Top, a.Left, a.Bottom, a.Right, a.Top, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(windowPanelX_ + a.Left, top - a.Bottom, windowPanelX_ + a.Right, top - a.Top,
+                      a.Left, a.Bottom, a.Right, a.Top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer);
     glReady_ = false;
 }

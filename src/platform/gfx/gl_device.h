@@ -156,7 +156,7 @@ class GlDevice final : public Device {
     // the copy. The back buffer catches up from the window before anything
     // draws into it or reads it.
     bool onWindow_ = false;
-    std::optional<PixelRect> windowAhead_;  // back-buffer pixels the window holds newer
+    std::optional<PixelRect> windowAhead_;          // back-buffer pixels the window holds newer
     int windowPanelX_ = 0, windowPanelBottom_ = 0;  // the panel's corner, in GL's rows
     bool upperLeftOrigin_ = false;
     Counters counters_;
