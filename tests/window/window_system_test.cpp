@@ -21,6 +21,16 @@ namespace {
 
 namespace gfx = platform::gfx;
 
+// A windowed device whose back buffer has the given size, on the window.
+std::unique_ptr<gfx::GlDevice> DeviceOn(WindowSystem& window, uint32_t width, uint32_t height) {
+    gfx::PresentParameters params;
+    params.BackBufferWidth = width;
+    params.BackBufferHeight = height;
+    params.Windowed = 1;
+    params.SwapEffect = gfx::SwapEffect::Discard;
+    return gfx::GlDevice::CreateOnWindow(window.Window(), params);
+}
+
 TEST(WindowSystemTest, DeviceDrawsAfterTakingOverFromTheWindowsOwnContext) {
     WindowSystem window("window test", 64, 64);
     // A frame first, so that ImGui has made its objects in the window's own
@@ -31,12 +41,7 @@ TEST(WindowSystemTest, DeviceDrawsAfterTakingOverFromTheWindowsOwnContext) {
     ImGui::End();
     window.EndFrame();
 
-    gfx::PresentParameters params;
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 64;
-    params.Windowed = 1;
-    params.SwapEffect = gfx::SwapEffect::Discard;
-    std::unique_ptr<gfx::GlDevice> device = gfx::GlDevice::CreateOnWindow(window.Window(), params);
+    std::unique_ptr<gfx::GlDevice> device = DeviceOn(window, 64, 64);
     window.AttachDevice(*device);
 
     const gfx::D3DColor red = 0xFFFF0000u;
@@ -262,12 +267,7 @@ TEST(WindowSystemTest, ABoxKeepsOnlyAFrameDrawnForTheWindowAsItIs) {
     frame();
     EXPECT_TRUE(keeps());
 
-    gfx::PresentParameters params;
-    params.BackBufferWidth = 96;
-    params.BackBufferHeight = 80;
-    params.Windowed = 1;
-    params.SwapEffect = gfx::SwapEffect::Discard;
-    std::unique_ptr<gfx::GlDevice> device = gfx::GlDevice::CreateOnWindow(window.Window(), params);
+    std::unique_ptr<gfx::GlDevice> device = DeviceOn(window, 96, 80);
     window.AttachDevice(*device);
     EXPECT_FALSE(keeps()) << "another renderer";
     frame();
@@ -281,12 +281,7 @@ TEST(WindowSystemTest, ABoxKeepsOnlyAFrameDrawnForTheWindowAsItIs) {
 // frame clears the window before drawing the panel on it.
 TEST(WindowSystemTest, ABoxShowsThePanelsLastFrameDrawnStraightOnTheWindow) {
     WindowSystem window("window test", 96, 80);
-    gfx::PresentParameters params;
-    params.BackBufferWidth = 96;
-    params.BackBufferHeight = 80;
-    params.Windowed = 1;
-    params.SwapEffect = gfx::SwapEffect::Discard;
-    std::unique_ptr<gfx::GlDevice> device = gfx::GlDevice::CreateOnWindow(window.Window(), params);
+    std::unique_ptr<gfx::GlDevice> device = DeviceOn(window, 96, 80);
     if (!device->KeepsWindowBuffer()) GTEST_SKIP() << "the driver copies whole frames";
     window.AttachDevice(*device);
 
