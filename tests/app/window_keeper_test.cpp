@@ -13,7 +13,9 @@ namespace {
 
 class WindowKeeper : public ::testing::Test {
   protected:
-    WindowKeeper() {
+    WindowKeeper() { FreshContext(); }
+    // A context of its own, with its font built, as the window makes it.
+    static void FreshContext() {
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.DeltaTime = 1.0f / 60;
@@ -103,13 +105,8 @@ TEST_F(WindowKeeper, WindowsOpenAndAreKeptBelowThePanelsTopLines) {
     };
     auto open = [&](float bottom) {
         ImGui::DestroyContext();
-        ImGui::CreateContext();
+        FreshContext();
         ImGuiIO& io = ImGui::GetIO();
-        io.DeltaTime = 1.0f / 60;
-        io.IniFilename = nullptr;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
         keeper = ToolWindowKeeper{};
         linesBottom = bottom;
         for (int i = 0; i < 2; ++i) Frame(1024, 787);
