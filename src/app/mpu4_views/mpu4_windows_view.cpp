@@ -672,11 +672,14 @@ void MPU4WindowsView::DrawEDC() {
         ImGui::TextUnformatted("Ack Byte");
         ImGui::SameLine();
         std::string edited;
-        if (EditText("##ackbyte", form.AckByteTxt.Value(), edited, 40.0f, 2,
-                     ImGuiInputTextFlags_CharsHexadecimal))
+        if (EditText("##ackbyte", form.AckByteTxt.Value(), edited, 60.0f))
             Later([this, edited] {
                 if (edc_) edc_->AckByteTxt.Set(edited);
             });
+        if (form.AckByteError) {
+            ImGui::SameLine();
+            ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "Too large: the byte is unchanged.");
+        }
         ImGui::EndTable();
     }
     ImGui::End();
