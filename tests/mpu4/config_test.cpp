@@ -109,5 +109,30 @@ TEST_F(Config, InitialisingAppliesTheLoadedLayout) {
     EXPECT_EQ(MPU4KitOf(*emu).Options.PrizeEnable, 0);
 }
 
+TEST_F(Config, InitialisingKeepsTheShownOutputsAndTheFirstOfTwoRecords) {
+    // Two records of one kind, as a stored layout may carry them: the
+    // first keeps the kind, the later one is freed.
+    Meter(2).MeterEnable = Meter(9).MeterEnable = 255;
+    Meter(2).MeterSelect = Meter(9).MeterSelect = 3;
+    Coin(4).CoinEnabled = Coin(12).CoinEnabled = 255;
+    Coin(4).CoinSelect = Coin(12).CoinSelect = 6;
+    MPU4ConfigModel& c = MPU4KitOf(*emu).Config();
+    EXPECT_EQ(c.MeterLists[2].Value(), 3);
+    EXPECT_EQ(Meter(2).MeterSelect, 3);
+    EXPECT_EQ(Meter(9).MeterSelect, 0);
+    EXPECT_EQ(Meter(9).MeterEnable, 0);
+    EXPECT_EQ(c.SolenoidLists[5].Value(), 5);
+    EXPECT_EQ(Coin(12).CoinSelect, 0);
+
+    // Refill takes Cash In's output; activating the window again leaves
+    // Cash In showing it.
+    c.MeterLists[0].Set(5);
+    c.MeterLists[4].Set(5);
+    c.InitialiseOptionsForm();
+    EXPECT_EQ(c.MeterLists[0].Value(), 5);
+    EXPECT_EQ(c.MeterLists[4].Value(), 5);
+    EXPECT_EQ(Meter(4).MeterSelect, 5);
+}
+
 }  // namespace
 }  // namespace orvex::mpu4::test

@@ -22,7 +22,7 @@ TEST_F(EDCForm, LoadingSetsTheAckByteOnce) {
     EXPECT_EQ(port.AckByte, 0x15);
 }
 
-TEST_F(EDCForm, AckByteBoxTakesOneHexByte) {
+TEST_F(EDCForm, AckByteBoxReadsAnyTextAsHex) {
     EDCFormModel form(capture, port);
     struct Case {
         const char* text;
@@ -30,8 +30,9 @@ TEST_F(EDCForm, AckByteBoxTakesOneHexByte) {
         bool error;
     };
     const Case cases[] = {
-        {"1F", 0x1F, false}, {"a", 0x0A, false}, {"", 0, false},     {"ff", 0xFF, false},
-        {"123", 0xFF, true}, {"G1", 0xFF, true}, {"-1", 0xFF, true}, {"7", 0x07, false},
+        {"1F", 0x1F, false},    {"a", 0x0A, false},  {"", 0, false},   {"ff", 0xFF, false},
+        {"123", 0x123, false},  {"G1", 0x01, false}, {"-1", 0x01, false}, {"7", 0x07, false},
+        {"7FFF", 0x7FFF, false}, {"8000", 0xFF, true}, {"12345", 0xFF, true},
     };
     for (const Case& c : cases) {
         form.AckByteTxt.Set(c.text);

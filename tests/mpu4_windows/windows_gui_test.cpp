@@ -81,6 +81,46 @@ class WindowsGui : public ::testing::Test {
         for (int i = 0; i < n; ++i) Frame();
     }
 
+    // The texts the first window drawn draws in one frame, as ImGui's log
+    // takes them: the items of one row on one line, separated by a space.
+    // The log ends at the window's End, handing its text to the clipboard.
+    std::string LoggedFrame() {
+        static std::string* logged = nullptr;
+        std::string text;
+        logged = &text;
+        ImGuiIO& io = ImGui::GetIO();
+        const auto clipboard = io.SetClipboardTextFn;
+        io.SetClipboardTextFn = [](void*, const char* t) {
+            if (logged != nullptr) *logged += t;
+        };
+        window->PumpEvents();
+        window->NewFrame();
+        ImGui::LogToClipboard();
+        view->Draw();
+        ImGui::LogFinish();
+        window->EndFrame();
+        io.SetClipboardTextFn = clipboard;
+        logged = nullptr;
+        device->Clear(platform::gfx::ClearFlags::Target, 0xFF202020u, 1.0f, 0);
+        device->BeginScene();
+        device->EndScene();
+        device->Present();
+        return text;
+    }
+
+    // Everything a window draws, scrolled through from top to bottom.
+    std::string WholeWindowText(const char* name) {
+        std::string text;
+        for (int step = 0; step <= 10; ++step) {
+            ImGuiWindow* w = ImGui::FindWindowByName(name);
+            if (w == nullptr) return text;
+            ImGui::SetScrollY(w, w->ScrollMax.y * float(step) / 10.0f);
+            LoggedFrame();  // the scroll takes effect in this frame
+            text += LoggedFrame();
+        }
+        return text;
+    }
+
     static bool Drawn(const char* name) {
         const ImGuiWindow* w = ImGui::FindWindowByName(name);
         return w != nullptr && w->Active && !w->SkipItems;
@@ -202,6 +242,23 @@ TEST_F(WindowsGui, ClickingASwitchTickClosesItForTheProgram) {
 
     Click(x, y);
     EXPECT_EQ(emu->Switches.At(3, 0).State, 0);
+}
+
+TEST_F(WindowsGui, ConfigurationFramesCarryTheirOwnCaptions) {
+    view->Show(kMPU4ConfigFrm);
+    Frames(3);
+    const std::string text = WholeWindowText("MPU4 Configuration###MPU4ConfigFrm");
+    for (const char* caption :
+         {"ON - DIPs Bank 1", "ON - DIPs Bank 2", "Mars Mech", "S10 Mechs", "Prize Mech",
+          "Graphic Options", "Hoppers", "Auxillary", "Bankswitch Options", "Speed Options",
+          "Sound Options", "Solenoids", "Meters", "Lamping Options", "Game Link", "Lamp Extender",
+          "Coin Delay", "% Key", "Game Card IRQ", "7Seg Extender", "Reels Extender", "Stake Key",
+          "Jackpot Key"}) {
+        EXPECT_NE(text.find(caption), std::string::npos) << caption;
+        // A frame is captioned alone, never joined with its neighbour's.
+        EXPECT_EQ(text.find(std::string(caption) + " / "), std::string::npos) << caption;
+        EXPECT_EQ(text.find(" / " + std::string(caption)), std::string::npos) << caption;
+    }
 }
 
 }  // namespace

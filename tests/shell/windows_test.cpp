@@ -20,6 +20,24 @@ TEST(EmulatorOptions, EmptyStoreGivesDefaults) {
     EXPECT_EQ(o.RunningTotalChk.Value(), 0);
 }
 
+TEST(EmulatorOptions, AResetReadsTheStoredFiltersAsTheyStand) {
+    Machine m;
+    m.Set("DotMatrixFilter", "7");
+    m.Set("Segs7Filter", "2.5");  // rounded, halves to the even one
+    m.Set("BackgroundFilter", "-1");
+    m.Set("ReelsFilter", "x");
+    m.Set("AlphaGfx", "6");
+    Copy c(m);
+    EmulatorOptions& o = c.shell.Options;
+    o.LoadFilterSettings();
+    EXPECT_EQ(o.Filters.DotMatrix, 7);
+    EXPECT_EQ(o.Filters.Segs7, 2);
+    EXPECT_EQ(o.Filters.Background, -1);
+    EXPECT_EQ(o.Filters.Reels, 0);
+    EXPECT_EQ(o.Filters.Lamps, 0);
+    EXPECT_EQ(c.emu.Layout.Alphas[0].AlphaGfxType, 6);
+}
+
 TEST(EmulatorOptions, ChoicesAreStoredAsTheyChange) {
     Machine m;
     m.Set("LampsFilter", "9");  // beyond the list: taken as "Disabled"
@@ -31,9 +49,10 @@ TEST(EmulatorOptions, ChoicesAreStoredAsTheyChange) {
     EXPECT_EQ(o.Filters.Lamps, 0);
     o.FilterCombo[EmulatorOptions::Lamps].Set(2);
     EXPECT_EQ(o.Filters.Lamps, 2);
-    // A reset before the window closes draws with the stored filter again.
+    // A reset before the window closes draws with the stored filter again,
+    // as it stands.
     o.LoadFilterSettings();
-    EXPECT_EQ(o.Filters.Lamps, 0);
+    EXPECT_EQ(o.Filters.Lamps, 9);
     o.FilterCombo[EmulatorOptions::Lamps].Set(1);
     o.Unload();
     EXPECT_EQ(m.Get("LampsFilter"), "1") << "stored when the window closes";

@@ -24,10 +24,21 @@ constexpr ImU32 kLampOn = IM_COL32(255, 64, 32, 255);
 constexpr ImU32 kLampRim = IM_COL32(160, 160, 160, 255);
 
 template <size_t N>
-std::string ListText(const std::array<std::string_view, N>& items, int32_t index) {
+std::string ListText(const std::array<std::string_view, N>& items, int32_t index,
+                     const char* none) {
     if (index >= 0 && static_cast<size_t>(index) < N) return std::string(items[index]);
     // A stored layout may carry an index the list does not offer.
-    return index == mpu4::kNoSelection ? "Select" : std::to_string(index);
+    return index == mpu4::kNoSelection ? none : std::to_string(index);
+}
+
+// Frames drawn side by side, each in a column of its own.
+bool BeginFrameRow(const char* id, int columns) {
+    return ImGui::BeginTable(id, columns, ImGuiTableFlags_SizingFixedFit);
+}
+void FrameColumn(int column, const char* caption) {
+    if (column == 0) ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(column);
+    Frame(caption);
 }
 
 // One output lamp, lit or not, with its bit weight under it.
@@ -442,10 +453,10 @@ void MPU4WindowsView::DrawConfig() {
             set(member, i, edited);
     };
     auto list = [&](const char* id, const auto& items, auto member, size_t i = 0,
-                    float width = 110.0f) {
+                    float width = 110.0f, const char* none = "Select") {
         const int32_t index = ConfigControl(c, member, i).Value();
         int32_t chosen = 0;
-        if (Choice(id, index, items, ListText(items, index).c_str(), width, chosen))
+        if (Choice(id, index, items, ListText(items, index, none).c_str(), width, chosen))
             set(member, i, chosen);
     };
     auto options = [&](const auto& items, auto member) {
@@ -474,17 +485,23 @@ void MPU4WindowsView::DrawConfig() {
         }
     }
 
-    Frame("% Key");
-    list("##percent", mpu4::kPercentKeyItems, &MPU4ConfigModel::PercentKeyCombo);
-    label("Stake Key");
-    list("##stake", mpu4::kStakeKeyItems, &MPU4ConfigModel::StakeKeyCombo);
-    label("Jackpot Key");
-    list("##jackpot", mpu4::kJackpotKeyItems, &MPU4ConfigModel::JPKeyCombo);
+    if (BeginFrameRow("keys", 3)) {
+        FrameColumn(0, "% Key");
+        list("##percent", mpu4::kPercentKeyItems, &MPU4ConfigModel::PercentKeyCombo);
+        FrameColumn(1, "Stake Key");
+        list("##stake", mpu4::kStakeKeyItems, &MPU4ConfigModel::StakeKeyCombo);
+        FrameColumn(2, "Jackpot Key");
+        list("##jackpot", mpu4::kJackpotKeyItems, &MPU4ConfigModel::JPKeyCombo);
+        ImGui::EndTable();
+    }
 
-    Frame("Mars Mech");
-    options(mpu4::kMarsItems, &MPU4ConfigModel::MarsOpt);
-    label("Coin Delay");
-    text("##coindelay", &MPU4ConfigModel::CoinDelayTxt, 0, 90.0f);
+    if (BeginFrameRow("mech", 2)) {
+        FrameColumn(0, "Mars Mech");
+        options(mpu4::kMarsItems, &MPU4ConfigModel::MarsOpt);
+        FrameColumn(1, "Coin Delay");
+        text("##coindelay", &MPU4ConfigModel::CoinDelayTxt, 0, 90.0f);
+        ImGui::EndTable();
+    }
 
     Frame("S10 Mechs");
     for (size_t mech = 0; mech < 3; ++mech) {
@@ -504,29 +521,35 @@ void MPU4WindowsView::DrawConfig() {
         ImGui::PopID();
     }
 
-    Frame("Prize Mech / Graphic Options");
-    check("Enable##prize", &MPU4ConfigModel::PrizeEnable);
-    ImGui::SameLine();
-    check("Show Sidart", &MPU4ConfigModel::SideArtEnableChk);
-    label("Back Bright");
-    // The scroll bar and the text mirror each other over 0-255.
-    int bright = std::clamp(mpu4::TypedNumber(c.BackBrightTxt.Value()), 0, 255);
-    ImGui::SetNextItemWidth(160.0f);
-    if (ImGui::SliderInt("##backbrightscroll", &bright, 0, 255))
-        set(&MPU4ConfigModel::BackBrightTxt, 0, std::to_string(bright));
-    ImGui::SameLine();
-    text("##backbright", &MPU4ConfigModel::BackBrightTxt, 0, 50.0f);
+    if (BeginFrameRow("graphic", 2)) {
+        FrameColumn(0, "Prize Mech");
+        check("Enable##prize", &MPU4ConfigModel::PrizeEnable);
+        FrameColumn(1, "Graphic Options");
+        check("Show Sidart", &MPU4ConfigModel::SideArtEnableChk);
+        label("Back Bright");
+        // The scroll bar and the text mirror each other over 0-255.
+        int bright = std::clamp(mpu4::TypedNumber(c.BackBrightTxt.Value()), 0, 255);
+        ImGui::SetNextItemWidth(160.0f);
+        if (ImGui::SliderInt("##backbrightscroll", &bright, 0, 255))
+            set(&MPU4ConfigModel::BackBrightTxt, 0, std::to_string(bright));
+        ImGui::SameLine();
+        text("##backbright", &MPU4ConfigModel::BackBrightTxt, 0, 50.0f);
+        ImGui::EndTable();
+    }
 
-    Frame("Hoppers / Auxillary");
-    ImGui::BeginDisabled(!c.HopperListEnabled);
-    list("##hopper", mpu4::kHopperItems, &MPU4ConfigModel::HopperSelectCombo);
-    ImGui::EndDisabled();
-    ImGui::SameLine();
-    check("Enable##hopper", &MPU4ConfigModel::HopperEnableChk);
-    ImGui::SameLine(330.0f);
-    check("Aux1 Inv", &MPU4ConfigModel::AuxLockChk, 0);
-    ImGui::SameLine();
-    check("Aux2 Inv", &MPU4ConfigModel::AuxLockChk, 1);
+    if (BeginFrameRow("hoppers", 2)) {
+        FrameColumn(0, "Hoppers");
+        ImGui::BeginDisabled(!c.HopperListEnabled);
+        list("##hopper", mpu4::kHopperItems, &MPU4ConfigModel::HopperSelectCombo);
+        ImGui::EndDisabled();
+        ImGui::SameLine();
+        check("Enable##hopper", &MPU4ConfigModel::HopperEnableChk);
+        FrameColumn(1, "Auxillary");
+        check("Aux1 Inv", &MPU4ConfigModel::AuxLockChk, 0);
+        ImGui::SameLine();
+        check("Aux2 Inv", &MPU4ConfigModel::AuxLockChk, 1);
+        ImGui::EndTable();
+    }
 
     Frame("Bankswitch Options");
     ImGui::BeginDisabled(!c.FlipBoxesEnabled);
@@ -557,7 +580,7 @@ void MPU4WindowsView::DrawConfig() {
         if (k % 3 != 0) ImGui::SameLine();
         ImGui::TextUnformatted(std::string(mpu4::kMeterListCaptions[k]).c_str());
         ImGui::SameLine();
-        list("##meter", mpu4::kOutputItems, &MPU4ConfigModel::MeterLists, k);
+        list("##meter", mpu4::kOutputItems, &MPU4ConfigModel::MeterLists, k, 110.0f, "Choose");
         ImGui::PopID();
     }
     Frame("Solenoids");
@@ -567,7 +590,8 @@ void MPU4WindowsView::DrawConfig() {
         if (k % 3 != 0) ImGui::SameLine();
         ImGui::TextUnformatted(std::string(mpu4::kSolenoidListCaptions[k]).c_str());
         ImGui::SameLine();
-        list("##solenoid", mpu4::kOutputItems, &MPU4ConfigModel::SolenoidLists, k);
+        list("##solenoid", mpu4::kOutputItems, &MPU4ConfigModel::SolenoidLists, k, 110.0f,
+             "Choose");
         ImGui::PopID();
     }
     ImGui::EndDisabled();
@@ -583,25 +607,31 @@ void MPU4WindowsView::DrawConfig() {
     ImGui::SameLine();
     check("MUX Drive", &MPU4ConfigModel::LampMuxUpdateChk);
 
-    Frame("Game Link / Game Card IRQ");
-    ImGui::BeginDisabled(!c.LinkedGameListEnabled);
-    list("##linked", mpu4::kLinkedGameItems, &MPU4ConfigModel::LinkedGameCombo);
-    ImGui::EndDisabled();
-    ImGui::SameLine();
-    check("Enable##link", &MPU4ConfigModel::LinkedGamesEnable);
-    ImGui::SameLine();
-    check("LK7A/B", &MPU4ConfigModel::GamLink7Check);
+    if (BeginFrameRow("link", 2)) {
+        FrameColumn(0, "Game Link");
+        ImGui::BeginDisabled(!c.LinkedGameListEnabled);
+        list("##linked", mpu4::kLinkedGameItems, &MPU4ConfigModel::LinkedGameCombo);
+        ImGui::EndDisabled();
+        ImGui::SameLine();
+        check("Enable##link", &MPU4ConfigModel::LinkedGamesEnable);
+        FrameColumn(1, "Game Card IRQ");
+        check("LK7A/B", &MPU4ConfigModel::GamLink7Check);
+        ImGui::EndTable();
+    }
 
-    Frame("Lamp Extender / 7Seg Extender / Reels Extender");
-    list("##lampext", mpu4::kLampExtenderItems, &MPU4ConfigModel::ExtenderCombo, 0, 90.0f);
-    ImGui::SameLine();
-    list("##segext", mpu4::kSegsExtenderItems, &MPU4ConfigModel::SegsExtCombo, 0, 90.0f);
-    ImGui::SameLine();
-    list("##reelext", mpu4::kReelsExtenderItems, &MPU4ConfigModel::ReelsExtCombo, 0, 90.0f);
-    ImGui::SameLine();
-    ImGui::BeginDisabled(!c.ReelsExt1Enabled);
-    list("##reeldrive", mpu4::kReelsDriveItems, &MPU4ConfigModel::ReelsExtCombo, 1, 90.0f);
-    ImGui::EndDisabled();
+    if (BeginFrameRow("extenders", 3)) {
+        FrameColumn(0, "Lamp Extender");
+        list("##lampext", mpu4::kLampExtenderItems, &MPU4ConfigModel::ExtenderCombo, 0, 90.0f);
+        FrameColumn(1, "7Seg Extender");
+        list("##segext", mpu4::kSegsExtenderItems, &MPU4ConfigModel::SegsExtCombo, 0, 90.0f);
+        FrameColumn(2, "Reels Extender");
+        list("##reelext", mpu4::kReelsExtenderItems, &MPU4ConfigModel::ReelsExtCombo, 0, 90.0f);
+        ImGui::SameLine();
+        ImGui::BeginDisabled(!c.ReelsExt1Enabled);
+        list("##reeldrive", mpu4::kReelsDriveItems, &MPU4ConfigModel::ReelsExtCombo, 1, 90.0f);
+        ImGui::EndDisabled();
+        ImGui::EndTable();
+    }
     ImGui::End();
 }
 
@@ -672,11 +702,14 @@ void MPU4WindowsView::DrawEDC() {
         ImGui::TextUnformatted("Ack Byte");
         ImGui::SameLine();
         std::string edited;
-        if (EditText("##ackbyte", form.AckByteTxt.Value(), edited, 40.0f, 2,
-                     ImGuiInputTextFlags_CharsHexadecimal))
+        if (EditText("##ackbyte", form.AckByteTxt.Value(), edited, 60.0f))
             Later([this, edited] {
                 if (edc_) edc_->AckByteTxt.Set(edited);
             });
+        if (form.AckByteError) {
+            ImGui::SameLine();
+            ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "Too large: the byte is unchanged.");
+        }
         ImGui::EndTable();
     }
     ImGui::End();

@@ -200,26 +200,26 @@ void MPU4ConfigModel::UpdateSolenoidKinds(int32_t kind) {
 void MPU4ConfigModel::InitialiseOptionsForm() {
     const MPU4Options o = m_.Options;
     const int32_t p = Profile();
-    // The chosen lists are read before any handler rewrites the records.
-    std::array<int32_t, 6> meterChoice;
-    meterChoice.fill(kNoSelection);
-    std::array<int32_t, 8> solenoidChoice;
-    solenoidChoice.fill(kNoSelection);
-    for (int32_t i = 0; i < 16; ++i) {
-        const machine::MeterRecord& meter = m_.Meters.At(i, p);
-        if (meter.MeterEnable != 0 && meter.MeterSelect >= 1 && meter.MeterSelect <= 6)
-            meterChoice[static_cast<size_t>(meter.MeterSelect - 1)] = i + 1;
-        const machine::CoinRecord& coin = m_.Solenoids.At(i, p);
-        if (coin.CoinEnabled != 0 && coin.CoinSelect >= 1 && coin.CoinSelect <= 8)
-            solenoidChoice[static_cast<size_t>(coin.CoinSelect - 1)] = i + 1;
-    }
     AltDrive.Set(m_.Sound.SoundAlternate);
     for (int32_t i = 0; i < 16; ++i)
         DIPs[static_cast<size_t>(i)].Set(m_.Switches.At(machine::kFirstDipSwitch + i, p).State);
-    for (size_t k = 0; k < meterChoice.size(); ++k)
-        MeterLists[k].Set(meterChoice[k] == kNoSelection ? 0 : meterChoice[k]);
-    for (size_t k = 0; k < solenoidChoice.size(); ++k)
-        SolenoidLists[k].Set(solenoidChoice[k] == kNoSelection ? 0 : solenoidChoice[k]);
+    // Each record is read as the handlers of the outputs before it left it:
+    // of two records carrying one kind, the first keeps it and the later one
+    // is freed.
+    for (int32_t i = 0; i < 16; ++i) {
+        const machine::MeterRecord& meter = m_.Meters.At(i, p);
+        if (meter.MeterEnable != 0 && meter.MeterSelect >= 1 && meter.MeterSelect <= 6)
+            MeterLists[static_cast<size_t>(meter.MeterSelect - 1)].Set(i + 1);
+        const machine::CoinRecord& coin = m_.Solenoids.At(i, p);
+        if (coin.CoinEnabled != 0 && coin.CoinSelect >= 1 && coin.CoinSelect <= 8)
+            SolenoidLists[static_cast<size_t>(coin.CoinSelect - 1)].Set(i + 1);
+    }
+    // A list that already shows an output keeps it, even one whose record a
+    // later list has taken over.
+    for (auto& list : MeterLists)
+        if (list.Value() == kNoSelection) list.Set(0);
+    for (auto& list : SolenoidLists)
+        if (list.Value() == kNoSelection) list.Set(0);
     // A layout's frame rate of 0 shows as "0", whose handler takes it as 60.
     DefaultFPSTxt.Set(std::to_string(o.FPSDefault));
     BackBrightTxt.Set(std::to_string(m_.Layout.Settings.LayoutBackBright));

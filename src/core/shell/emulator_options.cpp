@@ -12,6 +12,11 @@ int32_t Position(const core::StartUpSettings& settings, std::string_view key, in
     return value && *value >= 0 && *value < count ? *value : 0;
 }
 
+// A stored number as it stands, rounded; 0 when missing or not a number.
+int32_t Stored(const core::StartUpSettings& settings, std::string_view key) {
+    return core::RoundTo<int32_t>(core::Val(settings.ReadText(key))).value_or(0);
+}
+
 int16_t Int16(const core::StartUpSettings& settings, std::string_view key) {
     return core::RoundTo<int16_t>(core::Val(settings.ReadText(key))).value_or(0);
 }
@@ -135,11 +140,13 @@ void EmulatorOptions::Unload() {
     loaded_ = false;
 }
 
+// A reset takes the stored values as they stand: the device and the
+// alphanumeric renderers draw with any number, where the lists above show
+// only their own.
 void EmulatorOptions::LoadFilterSettings() {
     for (int i = 0; i < kFilterCount; ++i)
-        FilterValue(i) = Position(settings_, kFilterKeys[static_cast<size_t>(i)],
-                                  static_cast<int32_t>(kFilterNames.size()));
-    alphaGfxType_ = Position(settings_, "AlphaGfx", static_cast<int32_t>(kAlphaNames.size()));
+        FilterValue(i) = Stored(settings_, kFilterKeys[static_cast<size_t>(i)]);
+    alphaGfxType_ = Stored(settings_, "AlphaGfx");
 }
 
 }  // namespace orvex::shell

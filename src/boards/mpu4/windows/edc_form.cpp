@@ -1,22 +1,10 @@
 #include "boards/mpu4/windows/edc_form.h"
 
+#include <cstdint>
+
 #include "core/common/helpers.h"
 
 namespace orvex::mpu4 {
-
-namespace {
-
-bool IsByteHex(const std::string& text) {
-    if (text.size() > 2) return false;
-    for (char c : text) {
-        const bool digit =
-            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-        if (!digit) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 EDCFormModel::EDCFormModel(chips::DataCaptureModel& capture, chips::DataPortState& port)
     : EnableRawChk(capture.EDCRawEnabled ? 1 : 0),
@@ -27,8 +15,11 @@ EDCFormModel::EDCFormModel(chips::DataCaptureModel& capture, chips::DataPortStat
     EnableRawChk.SetHandler([this] { capture_.EDCRawEnabled = EnableRawChk.Value(); });
     EnableReturnChk.SetHandler([this] { capture_.EDCReturnEnabled = EnableReturnChk.Value(); });
     AckByteTxt.SetHandler([this] {
-        AckByteError = !IsByteHex(AckByteTxt.Value());
-        if (!AckByteError) port_.AckByte = static_cast<int16_t>(core::HexToDec(AckByteTxt.Value()));
+        // Any text is read as hexadecimal, as the helper reads it; only a
+        // value the 16-bit field cannot hold leaves it as it was.
+        const int32_t value = core::HexToDec(AckByteTxt.Value());
+        AckByteError = value < INT16_MIN || value > INT16_MAX;
+        if (!AckByteError) port_.AckByte = static_cast<int16_t>(value);
     });
 }
 

@@ -25,9 +25,9 @@ class EDCFormModel {
 
     core::Control<int32_t> EnableRawChk;
     core::Control<int32_t> EnableReturnChk;
-    // Hexadecimal, one byte (empty text reads 0): text that is not up to two
-    // hexadecimal digits leaves the acknowledge byte as it was and sets
-    // AckByteError.
+    // Read as hexadecimal by HexToDec, whatever the text (empty text reads
+    // 0); a value beyond the field's 16 bits leaves the acknowledge byte as
+    // it was and sets AckByteError.
     core::Control<std::string> AckByteTxt{"6"};
     bool AckByteError = false;
 
