@@ -252,8 +252,8 @@ void App::WireHooks() {
     hooks.releaseDevice = [this] { ReleaseDevice(); };
     hooks.renderFrontEnd = [this] { DrawPanelFrame(); };
     hooks.renderGameFrame = [this] { DrawGameFrame(); };
-    hooks.scanLayoutLibrary = [this] {
-        viewer_.ScanLayouts();
+    hooks.scanLayoutLibrary = [this](const std::function<void(const std::string&)>& progress) {
+        viewer_.ScanLayouts(progress);
         shell_->State.FrontEnd.ListCount = viewer_.List().Count();
         for (const std::string& damaged : viewer_.DamagedPackages())
             emu_.Errors.LogError("ScanLayouts", core::ErrorNumber::InputPastEnd, damaged);
