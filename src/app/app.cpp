@@ -252,8 +252,9 @@ void App::WireHooks() {
     hooks.releaseDevice = [this] { ReleaseDevice(); };
     hooks.renderFrontEnd = [this] { DrawPanelFrame(); };
     hooks.renderGameFrame = [this] { DrawGameFrame(); };
-    hooks.scanLayoutLibrary = [this] {
-        viewer_.ScanLayouts();
+    hooks.scanLayoutLibrary = [this](const std::function<void(const std::string&)>& progress) {
+        viewer_.ScanLayouts(progress);
+        if (const auto version = viewer_.LastPackageVersion()) session_->PackageLookedAt(*version);
         shell_->State.FrontEnd.ListCount = viewer_.List().Count();
         for (const std::string& damaged : viewer_.DamagedPackages())
             emu_.Errors.LogError("ScanLayouts", core::ErrorNumber::InputPastEnd, damaged);
@@ -673,6 +674,7 @@ void App::CreatePanel() {
     hooks.LoadComponentElement = [this](int32_t element) { LoadComponentElement(element); };
     hooks.PauseCurrentBoard = [this] { PauseCurrentBoard(); };
     hooks.Random = [this] { return static_cast<double>(random_.Rnd()); };
+    hooks.PackageLookedAt = [this](int32_t version) { session_->PackageLookedAt(version); };
     WireScreenReports(hooks, online_);
     hooks.UnloadComponentElement = [this](int32_t element) {
         if (textures_) pack_.UnloadComponentElement(element, *textures_);

@@ -156,6 +156,8 @@ class GameSession {
     void ReloadDotMatrixROMs();
     // The emulator clear's share: the unpacked package is no longer held.
     void ClearLayoutBuffers();
+    // The scan or a preview read a package of this format version.
+    void PackageLookedAt(int32_t version) { package_.PackageLookedAt(version); }
 
     layoutfiles::LayoutFileData& Data() { return data_; }
 

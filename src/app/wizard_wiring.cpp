@@ -75,6 +75,7 @@ void App::RunClassicWizard() {
     if (device_) DrawPanelFrame();
     session_->LoadBuiltLayout(instance);
     viewer_.ScanLayouts();
+    if (const auto version = viewer_.LastPackageVersion()) session_->PackageLookedAt(*version);
     s.State.FrontEnd.ListCount = viewer_.List().Count();
 }
 

@@ -693,7 +693,9 @@ void FrontEndScreens::LoadPreviewGfxFromPackage(const std::filesystem::path& pac
         {332, 1, &layout.PreviewBackOnTexture},
     }};
     for (const auto& [element, flag, slot] : previews) {
-        const auto bytes = layoutfiles::ReadPackageElement(package, element);
+        int32_t version = -1;  // stays so when the file cannot be read
+        const auto bytes = layoutfiles::ReadPackageElement(package, element, &version);
+        if (version >= 0 && hooks_.PackageLookedAt) hooks_.PackageLookedAt(version);
         if (!bytes) continue;
         try {
             *slot = render::MakePreviewTexture(device_, *bytes);

@@ -80,6 +80,8 @@ struct FrontEndScreenHooks {
     // The program's one generator, uniform in [0, 1): the bingo screen's
     // waiting card shows new numbers every frame.
     std::function<double()> Random;
+    // A preview read a package of this format version.
+    std::function<void(int32_t version)> PackageLookedAt;
 };
 
 // The three lines of a notes text on the information screen. Appends the

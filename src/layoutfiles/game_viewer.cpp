@@ -71,7 +71,7 @@ bool IsPackageName(const std::string& fileName) {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ReadPackageElement(const std::filesystem::path& package,
-                                                       int32_t elementId) {
+                                                       int32_t elementId, int32_t* version) {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(package, ec);
     if (ec || size > kMaxScannedPackageSize) return std::nullopt;
@@ -80,6 +80,9 @@ std::optional<std::vector<uint8_t>> ReadPackageElement(const std::filesystem::pa
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (static_cast<uintmax_t>(in.gcount()) != size) return std::nullopt;
+    // The version sits in the plain header, ahead of anything damaged.
+    constexpr size_t kVersionEnd = 7;
+    if (version != nullptr && bytes.size() >= kVersionEnd) *version = bytes[5] * 256 + bytes[6];
     try {
         return LayoutPackageReader(std::move(bytes)).ReadElement(elementId);
     } catch (const std::exception&) {
@@ -181,8 +184,9 @@ std::string LoadProblemText(const LocalGameRecord& record, const std::string& pa
             text += "\n(" + std::to_string(errorLines.size() - kShownLines) +
                     " more in the Errors window)";
         if (platformRuns && !romsMissing)
-            text += "\n\nIf the machine does not play, the package may be damaged: replace it "
-                    "with a good copy.";
+            text +=
+                "\n\nIf the machine does not play, the package may be damaged: replace it "
+                "with a good copy.";
     }
     return text;
 }
@@ -192,6 +196,7 @@ void GameViewer::ScanLayouts(const std::function<void(const std::string&)>& prog
     damaged_.clear();
     fileNameList_.clear();
     layoutsProcessed_ = 0;
+    lastPackageVersion_.reset();
 
     std::vector<std::filesystem::path> packages;
     std::error_code ec;
@@ -209,7 +214,9 @@ void GameViewer::ScanLayouts(const std::function<void(const std::string&)>& prog
         fileNameList_.push_back(base);
         LocalGameRecord& record = records_.emplace_back();
         record.PackagePath = package.string();
-        const auto description = ReadPackageElement(package, 0);
+        int32_t version = -1;  // stays so when the file cannot be read
+        const auto description = ReadPackageElement(package, 0, &version);
+        if (version >= 0) lastPackageVersion_ = version;
         const std::string_view text =
             description ? std::string_view(reinterpret_cast<const char*>(description->data()),
                                            description->size())

@@ -89,8 +89,11 @@ std::string_view ScanPlatformName(int32_t techType);
 
 // One element of the package at `package`, read in memory; nullopt when the
 // file, its directory or the element is missing, damaged or too large.
+// `version`, when given, receives the package's format version whenever the
+// file itself could be read, whether or not the element is in it.
 std::optional<std::vector<uint8_t>> ReadPackageElement(const std::filesystem::path& package,
-                                                       int32_t elementId);
+                                                       int32_t elementId,
+                                                       int32_t* version = nullptr);
 
 // ReadLayoutInfo: fills `record` from the bytes of a layout description and
 // checks its ROM names against romFolder. Anything that does not read is
@@ -161,6 +164,10 @@ class GameViewer {
     std::optional<int32_t> ProfileSelection() const { return profileSelection_; }
     bool PlayEnabled() const { return playEnabled_; }
     int32_t LayoutsProcessed() const { return layoutsProcessed_; }
+    // The format version of the package the last scan read last; nullopt
+    // when it read none. The loader judges a layout that comes from no
+    // package (the wizard's) by the package looked at last.
+    std::optional<int32_t> LastPackageVersion() const { return lastPackageVersion_; }
 
   private:
     std::filesystem::path layoutsFolder_;
@@ -175,6 +182,7 @@ class GameViewer {
     std::optional<int32_t> profileSelection_;
     bool playEnabled_ = false;
     int32_t layoutsProcessed_ = 0;
+    std::optional<int32_t> lastPackageVersion_;
 };
 
 }  // namespace orvex::layoutfiles

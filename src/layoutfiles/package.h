@@ -93,6 +93,9 @@ class LayoutPackage {
                                     const std::filesystem::path& currentFolder);
 
     int32_t InternalLayoutVersion() const { return internalLayoutVersion_; }
+    // A package read elsewhere (the library scan, a preview) counts as the
+    // one looked at last, as an extraction does.
+    void PackageLookedAt(int32_t version) { internalLayoutVersion_ = version; }
 
     // Reads the held package; logs and gives 0 past its end.
     int32_t Get4ByteFromLayout(size_t position);

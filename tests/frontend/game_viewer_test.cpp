@@ -269,6 +269,24 @@ TEST_F(GameViewerTest, PlayWhileALayoutRunsIsRefused) {
     EXPECT_EQ(boxes.shown[0].title, "Orvex");
 }
 
+// The scan reads each package, so the package it read last is the one a
+// load from no package (the wizard's) is judged by.
+TEST_F(GameViewerTest, TheLastPackageReadGivesTheVersion) {
+    Scan();
+    EXPECT_EQ(viewer.LastPackageVersion(), std::nullopt);
+    lib.AddPackage("a.oxd", NamedLayout("New"));
+    lib.AddPackage("b.oxd", "TechSelect,3\r\n");  // read, though not listed
+    lib.SetVersion("b.oxd", 10005);
+    lib.AddRawFile("c.oxd", {'O', 'R', 'V'});  // too short to hold a version
+    Scan();
+    EXPECT_EQ(viewer.LastPackageVersion(), 10005);
+    int32_t version = -1;
+    EXPECT_TRUE(layoutfiles::ReadPackageElement(lib.Layouts() / "a.oxd", 0, &version));
+    EXPECT_EQ(version, 10009);
+    EXPECT_FALSE(layoutfiles::ReadPackageElement(lib.Layouts() / "b.oxd", 300, &version));
+    EXPECT_EQ(version, 10005) << "an absent element still shows the package's version";
+}
+
 TEST_F(GameViewerTest, PackageElementsReadInMemory) {
     lib.AddPackage("a.oxd", NamedLayout("X"), {{31, {9, 8, 7}}});
     EXPECT_EQ(layoutfiles::ReadPackageElement(lib.Layouts() / "a.oxd", 31),

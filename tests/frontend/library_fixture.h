@@ -45,6 +45,13 @@ class TempLibrary {
         Write(Layouts() / fileName, bytes);
     }
     void AddRom(const std::string& name) { Write(Roms() / name, {1, 2, 3}); }
+    // Gives a package another format version, in its plain big-endian bytes.
+    void SetVersion(const std::string& fileName, int32_t version) {
+        std::fstream file(Layouts() / fileName, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(5);
+        const char bytes[2] = {char(version >> 8), char(version & 0xFF)};
+        file.write(bytes, 2);
+    }
 
   private:
     static void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

@@ -59,6 +59,7 @@ class ScreensTest : public ::testing::Test {
         hooks.SendScreenState = [this](int32_t s) { reports.push_back(s); };
         hooks.LoadComponentElement = [this](int32_t e) { loaded.push_back(e); };
         hooks.UnloadComponentElement = [this](int32_t) { ++unloads; };
+        hooks.PackageLookedAt = [this](int32_t v) { versionsLookedAt.push_back(v); };
         screens.emplace(device, textures, text, state, viewer, errors, hooks);
         screens->ResolutionX = 2047;
         screens->ResolutionY = 2047;
@@ -116,6 +117,7 @@ class ScreensTest : public ::testing::Test {
     std::vector<int32_t> reports;
     std::vector<int32_t> loaded;
     int32_t unloads = 0;
+    std::vector<int32_t> versionsLookedAt;
 };
 
 TEST_F(ScreensTest, ScreenChangesAreReportedOnTheNextFrame) {
@@ -486,6 +488,19 @@ TEST_F(ScreensTest, PreviewPicturesFromThePackage) {
     screens->LoadPreviewGfx(5);  // outside the list
     EXPECT_EQ(state.PreviewPresent, 0);
     EXPECT_FALSE(textures.Layout.PreviewSideArtTexture);
+}
+
+// Each of the preview's reads makes its package the one looked at last.
+TEST_F(ScreensTest, PreviewTellsThePackageVersion) {
+    lib.AddPackage("a.oxd", NamedLayout("Old"));
+    lib.SetVersion("a.oxd", 10005);
+    viewer.ScanLayouts();
+    screens->LoadPreviewGfx(0);
+    EXPECT_EQ(versionsLookedAt, (std::vector<int32_t>{10005, 10005, 10005}));
+    versionsLookedAt.clear();
+    std::filesystem::remove(lib.Layouts() / "a.oxd");
+    screens->LoadPreviewGfx(0);
+    EXPECT_TRUE(versionsLookedAt.empty()) << "a package that is gone tells nothing";
 }
 
 TEST(FrontEndRedraw, OnlyVisibleChangesAreDrawn) {

@@ -237,6 +237,19 @@ TEST_F(LoadSaveTest, OldPackagesGetWhiteLamps) {
     }
 }
 
+// A layout built in the working folder comes from no package: the package
+// looked at last (by the scan or a preview) decides.
+TEST_F(LoadSaveTest, ALayoutFromNoPackageIsJudgedByThePackageLookedAtLast) {
+    PlayPackage(10009);
+    for (const int32_t version : {10005, 10009}) {
+        emu.Layout.Lamps[9] = {};
+        PutLayout("TechSelect, 8\r\nLampColR, 9, 12\r\n");
+        package.PackageLookedAt(version);
+        loader->LoadLayout("1");
+        EXPECT_EQ(emu.Layout.Lamps[9].LampColR, version < 10006 ? 255.0f : 12.0f) << version;
+    }
+}
+
 TEST_F(LoadSaveTest, SaveWritesRamLayoutAndPackage) {
     loader->SaveLayout();
     EXPECT_TRUE(script.calls.empty()) << "no layout loaded";

@@ -182,6 +182,23 @@ TEST(Launch, OfflineStoresTheSettingsAndShowsTheMainWindow) {
     EXPECT_EQ(c.shell.Statistics.ShortTerm.Start, c.now);
 }
 
+TEST(Launch, TheLoadingLabelNamesEachLayoutTheScanReads) {
+    Machine m;
+    Copy c(m);
+    std::vector<std::string> seen;
+    c.shell.Hooks.scanLayoutLibrary = [&](const std::function<void(const std::string&)>& progress) {
+        for (const char* name : {"Red Hot", ""}) {
+            progress(name);
+            seen.push_back(c.shell.State.LoadingLabel);
+        }
+    };
+    c.shell.Launch.Form_Load("");
+    c.shell.Launch.CMDApplyLaunch_Click();
+    // A package without a layout name leaves the name empty.
+    EXPECT_THAT(seen, ElementsAre("Orvex - Version: 1.0914 Instance: 1\nScanning Layouts - Red Hot",
+                                  "Orvex - Version: 1.0914 Instance: 1\nScanning Layouts - "));
+}
+
 TEST(Launch, ScalingAndAntiAliasChoicesReachThePanelView) {
     struct Case {
         int32_t scaling;

@@ -3,17 +3,13 @@
 #include <imgui.h>
 
 #include "app/artwork_views/artwork_views.h"
+#include "app/artwork_views/string_box.h"
 #include "emulator/emulator.h"
 
 namespace orvex::app::artwork_views {
 
 namespace {
-void TextBox(const char* label, std::string& text) {
-    char buffer[512] = {};
-    text.copy(buffer, sizeof buffer - 1);
-    ImGui::SetNextItemWidth(320.0f);
-    if (ImGui::InputText(label, buffer, sizeof buffer)) text = buffer;
-}
+constexpr float kBoxWidth = 320.0f;
 }  // namespace
 
 void ArtworkViews::DrawMame() {
@@ -21,8 +17,8 @@ void ArtworkViews::DrawMame() {
     ImGui::SetNextWindowSize(ImVec2(480.0f, 170.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Save Layout in MAME Format###MameLayoutFrm", &open)) {
         ImGui::TextUnformatted("Options");
-        TextBox("Save Location", mame_.FolderTxt);
-        TextBox("Save Name", mame_.NameTxt);
+        StringBox("Save Location", mame_.FolderTxt, kBoxWidth);
+        StringBox("Save Name", mame_.NameTxt, kBoxWidth);
         if (ImGui::Button("Save"))
             defer_([this] {
                 if (mame_.SaveCmd_Click(Context(), emu_.Layout, emu_.LayoutFileName))

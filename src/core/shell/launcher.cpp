@@ -363,8 +363,7 @@ void Launcher::FinishLaunch() {
     Shell& s = shell_;
     core::StartUpSettings& settings = s.Settings;
     phase_ = Phase::Launched;
-    s.State.LoadingLabel = "Orvex - Version: " + VersionText(EmulatorVersion) +
-                           " Instance: " + std::to_string(s.State.InstanceNumber) + "\nLoading...";
+    s.State.LoadingLabel = PanelLoadingLabel(s.State.InstanceNumber, "Loading...");
     Visible = false;
 
     settings.WriteInteger("SaveNameSet", SaveNameChk);
@@ -415,7 +414,11 @@ void Launcher::FinishLaunch() {
         s.Main.EnsureLoaded();
         s.Menu.SetEnabled(MenuItem::ShowChat, false);
     }
-    Call(s.Hooks.scanLayoutLibrary);
+    // The label names each layout as the scan reads it.
+    Call(s.Hooks.scanLayoutLibrary, [&s](const std::string& layoutName) {
+        s.State.LoadingLabel =
+            PanelLoadingLabel(s.State.InstanceNumber, "Scanning Layouts - " + layoutName);
+    });
     s.Panel.RenderTimer.SetEnabled(true);
     s.Main.EnsureLoaded();
     s.Main.Visible = true;

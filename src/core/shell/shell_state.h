@@ -70,7 +70,8 @@ struct ShellHooks {
     // Start-up and launch.
     std::function<void()> loadGfxLibrary;
     std::function<void()> initFontMetrics;
-    std::function<void()> scanLayoutLibrary;
+    // Scans the library, telling `progress` each layout name as it is read.
+    std::function<void(const std::function<void(const std::string&)>& progress)> scanLayoutLibrary;
     std::function<void()> loadScreenComponents;
     std::function<void(int32_t)> loadComponentElement;
     std::function<void()> loadSoundPack;

@@ -28,4 +28,8 @@ inline std::string VersionText(int64_t version) {
 // "Orvex - Version: 1.0914 Release Candidate 1".
 std::string LauncherCaption();
 
+// The panel's loading label: "Orvex - Version: 1.0914 Instance: 1" and,
+// on the next line, what is being done.
+std::string PanelLoadingLabel(int32_t instanceNumber, std::string_view doing);
+
 }  // namespace orvex::shell
