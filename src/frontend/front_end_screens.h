@@ -87,7 +87,7 @@ struct FrontEndScreenHooks {
 std::array<std::string, 3> WrapNotes(std::string& stored);
 
 std::string GameStatusText(int32_t code);
-// Money as the mini-game screens write it: the plain decimal form, 20 or 2.5.
+// Money as the front end's screens write it: the plain decimal form, 20 or 2.5.
 std::string PlainPounds(online::Currency amount);
 std::string RomStatusText(int32_t code);
 std::string LayoutStatusText(int32_t code);

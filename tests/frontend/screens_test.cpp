@@ -685,7 +685,7 @@ TEST_F(ScreensTest, ChallengeScreenShowsTheDetailsTheRulesAndTheHighScores) {
     c.machineName = "Club Reels";
     c.settings = "10p / 5 pounds";
     c.creditAmount = online::Currency{50000};
-    c.pot = online::Currency{250000};
+    c.pot = online::Currency{125000};
     for (auto& h : c.highScores) h = {online::Currency{0}, "NULL"};
     c.highScores[0] = {online::Currency{2000}, "ann"};
     state.Nav.FrontEndMessage = "Requesting Game Start";
@@ -710,10 +710,10 @@ TEST_F(ScreensTest, ChallengeScreenShowsTheDetailsTheRulesAndTheHighScores) {
     }
     for (const char* line :
          {"Club Reels Challenge", "High Scores", "Settings: 10p / 5 pounds",
-          "Credit Amount: \u00a35.00", "Layout: Found In Library", "Program ROMs: Found In Library",
-          "Sound ROMs: No ROMs Assigned!", "1: \u00a30.20 - ann", "2: No Score Yet",
+          "Credit Amount: \u00a35", "Layout: Found In Library", "Program ROMs: Found In Library",
+          "Sound ROMs: No ROMs Assigned!", "1: \u00a30.2 - ann", "2: No Score Yet",
           "10: No Score Yet", "Challenge Mode :-", "you run out of credits. ",
-          "The Pot currently stands at \u00a325.00", "Requesting Game Start"})
+          "The Pot currently stands at \u00a312.5", "Requesting Game Start"})
         EXPECT_TRUE(Has(text.texts, line)) << line;
     const auto row10 = std::find_if(text.texts.begin(), text.texts.end(),
                                     [](const auto& t) { return t.text == "10: No Score Yet"; });
@@ -723,6 +723,24 @@ TEST_F(ScreensTest, ChallengeScreenShowsTheDetailsTheRulesAndTheHighScores) {
     });
     EXPECT_FLOAT_EQ(fitted->maxWidth, 750.0f);
     EXPECT_EQ(text.texts.back().text, "Requesting Game Start");
+}
+
+// Money on the screens: the plain decimal form, exact to the ten-thousandth,
+// with no grouping and no trailing zeros.
+TEST(FrontEndMoney, PlainDecimalForm) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {50000, "5"},
+        {125000, "12.5"},
+        {2500, "0.25"},
+        {0, "0"},
+        {1, "0.0001"},
+        {12345678912, "1234567.8912"},
+        {-50000, "-5"},
+        {-2500, "-0.25"},
+        {INT64_MAX, "922337203685477.5807"},
+        {INT64_MIN, "-922337203685477.5808"},
+    };
+    for (const auto& [units, text] : cases) EXPECT_EQ(PlainPounds(online::Currency{units}), text);
 }
 
 // The mini-game screens draw from the mini-games' state; each test sets the
