@@ -97,6 +97,9 @@ std::array<std::string, 2> DamagedPackagesNotice(size_t count);
 // The component elements LoadScreenComponents loads for a screen, in order.
 std::span<const int32_t> ScreenComponentSet(int32_t screen);
 
+// Whether the screen draws the corner badge, whose level steps each frame.
+bool DrawsCornerBadge(int32_t screen);
+
 // What a render tick must draw, from the state last drawn and the state now.
 enum class Redraw {
     None,       // nothing visible changed

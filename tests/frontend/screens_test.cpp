@@ -206,6 +206,37 @@ TEST_F(ScreensTest, CornerBadgeRunsBetween200And255) {
     EXPECT_EQ(levels[57], 254);
 }
 
+// Every screen that draws the badge steps it once a frame and draws it at
+// the stepped level; the others leave it where it was.
+TEST_F(ScreensTest, TheCornerBadgeStepsOnEveryScreenThatDrawsIt) {
+    const int32_t drawing[] = {Screen::MainMenu,   Screen::Library,    Screen::LayoutInfo,
+                               Screen::ArcadeList, Screen::ArcadeInfo, Screen::GameInfo,
+                               Screen::Bingo,      Screen::Raffle,     Screen::Spin,
+                               Screen::Challenge};
+    viewer.ScanLayouts();
+    for (int32_t screen : drawing) {
+        state.ScreenState = screen;
+        state.CornerBadgeLevel = 0;
+        state.CornerBadgeRising = 0;
+        for (int32_t expected : {200, 201, 202}) {
+            const std::vector<int32_t> pictures = Frame();
+            EXPECT_EQ(state.CornerBadgeLevel, expected) << "screen " << screen;
+            const auto badge = std::find(pictures.begin(), pictures.end(), 10);
+            ASSERT_NE(badge, pictures.end()) << "screen " << screen;
+            const auto l = static_cast<uint32_t>(expected);
+            EXPECT_EQ(Draw(size_t(badge - pictures.begin())).vertices[0].diffuse, RGB(l, l, l))
+                << "screen " << screen;
+        }
+        EXPECT_TRUE(screens->AnimatedArea()) << "screen " << screen;
+    }
+    for (int32_t screen : {Screen::Title, Screen::Intro, Screen::Credits, Screen::LayoutRunning}) {
+        state.ScreenState = screen;
+        state.CornerBadgeLevel = 230;
+        Frame();
+        EXPECT_EQ(state.CornerBadgeLevel, 230) << "screen " << screen;
+    }
+}
+
 TEST_F(ScreensTest, EmptyLibraryDrawsOnlyTheFrame) {
     viewer.ScanLayouts();
     state.ScreenState = Screen::Library;
