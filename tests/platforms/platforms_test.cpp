@@ -5,7 +5,7 @@
 // watch and the interrupt halt boxes stop it; its peripherals viewer shows
 // its displays; its full-screen speed figure is its own; its windows close
 // with the machine; its State menu is greyed exactly when it has no saved
-// states. A board added to the
+// states; a board that sounds is silent muted. A board added to the
 // registry is asked all of this by adding its test program to the table.
 
 #include <gtest/gtest.h>
