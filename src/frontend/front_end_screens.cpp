@@ -339,17 +339,27 @@ Redraw RedrawNeeded(const FrontEndState* drawn, const FrontEndState& now) {
     return Redraw::None;
 }
 
-void FrontEndScreens::StepAnimations() {
-    switch (state_.ScreenState) {
-        case Screen::Title: StepTitlePulse(); break;
+bool DrawsCornerBadge(int32_t screen) {
+    switch (screen) {
         case Screen::MainMenu:
         case Screen::Library:
         case Screen::LayoutInfo:
+        case Screen::ArcadeList:
+        case Screen::ArcadeInfo:
+        case Screen::GameInfo:
         case Screen::Bingo:
         case Screen::Raffle:
-        case Screen::Spin: StepCornerBadge(); break;
-        default: break;
+        case Screen::Spin:
+        case Screen::Challenge: return true;
+        default: return false;
     }
+}
+
+// The badge steps once per frame of a screen that draws it, drawn or not:
+// a frame the window leaves as it was still moves the level on.
+void FrontEndScreens::StepAnimations() {
+    if (state_.ScreenState == Screen::Title) StepTitlePulse();
+    if (DrawsCornerBadge(state_.ScreenState)) StepCornerBadge();
 }
 
 std::optional<platform::gfx::PixelRect> FrontEndScreens::AnimatedArea() const {
@@ -363,13 +373,9 @@ std::optional<platform::gfx::PixelRect> FrontEndScreens::AnimatedArea() const {
             static_cast<int32_t>(std::ceil(x2 * scaleX)) + 1,
             static_cast<int32_t>(std::ceil(y2 * scaleY)) + 1};
     };
-    switch (state_.ScreenState) {
-        case Screen::Title: return area(656, 1392, 1536, 1664);
-        case Screen::MainMenu:
-        case Screen::Library:
-        case Screen::LayoutInfo: return area(2047 - 350, 2047, 2047 - 350, 2047);
-        default: return std::nullopt;
-    }
+    if (state_.ScreenState == Screen::Title) return area(656, 1392, 1536, 1664);
+    if (DrawsCornerBadge(state_.ScreenState)) return area(2047 - 350, 2047, 2047 - 350, 2047);
+    return std::nullopt;
 }
 
 void FrontEndScreens::CornerBadge() {

@@ -89,7 +89,7 @@ struct FrontEndScreenHooks {
 std::array<std::string, 3> WrapNotes(std::string& stored);
 
 std::string GameStatusText(int32_t code);
-// Money as the mini-game screens write it: the plain decimal form, 20 or 2.5.
+// Money as the front end's screens write it: the plain decimal form, 20 or 2.5.
 std::string PlainPounds(online::Currency amount);
 std::string RomStatusText(int32_t code);
 std::string LayoutStatusText(int32_t code);
@@ -98,6 +98,9 @@ std::array<std::string, 2> DamagedPackagesNotice(size_t count);
 
 // The component elements LoadScreenComponents loads for a screen, in order.
 std::span<const int32_t> ScreenComponentSet(int32_t screen);
+
+// Whether the screen draws the corner badge, whose level steps each frame.
+bool DrawsCornerBadge(int32_t screen);
 
 // What a render tick must draw, from the state last drawn and the state now.
 enum class Redraw {

@@ -2,7 +2,6 @@
 // the mini-games' state while the machine underneath is paused.
 
 #include <cmath>
-#include <cstdio>
 
 #include "frontend/front_end_screens.h"
 #include "online/mini_games.h"
@@ -64,13 +63,19 @@ int32_t BallPicture(int32_t ball) {
 
 }  // namespace
 
-// Money on these screens is the amount's plain decimal form: 20, 2.5, 0.25.
+// Money on the front end's screens is the amount's plain decimal form: 20,
+// 2.5, 0.25, 1234567.8912; no grouping and no trailing zeros. Worked in
+// whole ten-thousandths, so every amount the server can send shows exactly.
 std::string PlainPounds(online::Currency amount) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", amount.Pounds());
-    std::string out = text;
-    while (!out.empty() && out.back() == '0') out.pop_back();
-    if (!out.empty() && out.back() == '.') out.pop_back();
+    constexpr uint64_t kUnitsPerPound = 10000;
+    const bool negative = amount.units < 0;
+    const uint64_t units =
+        negative ? 0 - static_cast<uint64_t>(amount.units) : static_cast<uint64_t>(amount.units);
+    std::string out = negative ? "-" : "";
+    out += std::to_string(units / kUnitsPerPound);
+    std::string fraction = std::to_string(units % kUnitsPerPound + kUnitsPerPound).substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) out += "." + fraction;
     return out;
 }
 
@@ -153,8 +158,8 @@ void FrontEndScreens::BingoWaiting() {
     GamesQuad(150, 450, 896, 1196, RGB(220, 220, 220), BallPicture(draw(1, 90)));
     for (size_t row = 0; row < kCardY.size(); ++row)
         for (size_t c = 0; c < kCardX.size(); ++c)
-            Text(std::to_string(draw(18 * static_cast<int32_t>(c) + 1, 18)), kCardX[c],
-                 kCardY[row], kFont15, kMarked[c], 1.5f, 1.5f, 0);
+            Text(std::to_string(draw(18 * static_cast<int32_t>(c) + 1, 18)), kCardX[c], kCardY[row],
+                 kFont15, kMarked[c], 1.5f, 1.5f, 0);
     Text("Calling Ball", 110, 800, kFont7, kWhite, 0.75f, 0.75f, 0);
 }
 

@@ -272,8 +272,8 @@ void FrontEndScreens::RenderChallengeScreen() {
     Text(challenge.machineName + " Challenge", 70, 10, kFont, kWhite, 2, 2, 880);
     Text("High Scores", 1120, 560, kFont, kWhite, 2, 2, 780);
     Text("Settings: " + challenge.settings, 115, 175, kFont, kWhite, 1, 1, 780);
-    Text("Credit Amount: \u00a3" + online::FormatPounds(challenge.creditAmount), 115, 250, kFont,
-         kWhite, 1, 1, 780);
+    Text("Credit Amount: \u00a3" + PlainPounds(challenge.creditAmount), 115, 250, kFont, kWhite, 1,
+         1, 780);
     Text("End Time: " + online::FormatOleDate(challenge.endTime), 115, 325, kFont, kWhite, 1, 1,
          780);
     Text("Layout: " + LayoutStatusText(check[online::kLayoutCheck]), 115, 400, kFont, kWhite, 1, 1,
@@ -287,7 +287,7 @@ void FrontEndScreens::RenderChallengeScreen() {
         const std::string number = std::to_string(i + 1);
         const std::string row =
             entry.name != "NULL"
-                ? number + ": \u00a3" + online::FormatPounds(entry.score) + " - " + entry.name
+                ? number + ": \u00a3" + PlainPounds(entry.score) + " - " + entry.name
                 : number + ": No Score Yet";
         Text(row, 1120, 750.0f + 60.0f * static_cast<float>(i), kFont, kWhite, 1, 1, 780);
     }
@@ -308,8 +308,8 @@ void FrontEndScreens::RenderChallengeScreen() {
     }};
     for (const Line& line : kRules)
         if (line.text[0] != 0) Text(line.text, 115, line.y, kFont, kWhite, 1, 1, line.fit);
-    Text("The Pot currently stands at \u00a3" + online::FormatPounds(challenge.pot), 115, 1300,
-         kFont, kWhite, 1, 1, 780);
+    Text("The Pot currently stands at \u00a3" + PlainPounds(challenge.pot), 115, 1300, kFont,
+         kWhite, 1, 1, 780);
     AlphaTested();
     RS(gfx::RS::AlphaBlendEnable, 0);
     const size_t play =

@@ -102,6 +102,12 @@ std::string FormatOleDate(OleDate date) {
         return text;
     }
     const year_month_day ymd{sys_days{year{1899} / December / 30} + days{day}};
+    // The general date form: a date at midnight is the date alone.
+    if (seconds == 0) {
+        std::snprintf(text, sizeof text, "%02u/%02u/%04d", unsigned(ymd.day()),
+                      unsigned(ymd.month()), int(ymd.year()));
+        return text;
+    }
     std::snprintf(text, sizeof text, "%02u/%02u/%04d %02d:%02d:%02d", unsigned(ymd.day()),
                   unsigned(ymd.month()), int(ymd.year()), int(seconds / 3600),
                   int(seconds / 60 % 60), int(seconds % 60));

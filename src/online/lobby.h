@@ -72,12 +72,13 @@ std::array<uint8_t, 4> CheckLibrary(const LibraryFolders& folders,
 std::filesystem::path LayoutPackage(const std::filesystem::path& layoutsFolder,
                                     std::string_view layoutName);
 
-// Money as the program shows it everywhere, whatever the desktop's regional
-// settings: two decimals, a leading zero, digit groups of three separated by
+// Money as the online messages and chat lines show it, whatever the
+// desktop's regional settings: two decimals, a leading zero, digit groups of three separated by
 // commas, a negative amount in brackets ("1,234.50", "0.20", "(5.00)").
 std::string FormatPounds(Currency amount);
 // A date as "dd/mm/yyyy hh:mm:ss", the same on every desktop; the time of
-// day alone ("hh:mm:ss") when the whole-day part is zero. A date outside the
+// day alone ("hh:mm:ss") when the whole-day part is zero, the date alone
+// ("dd/mm/yyyy") at midnight of any other day. A date outside the
 // years 100 to 9999 reads as an empty text.
 std::string FormatOleDate(OleDate date);
 

@@ -208,6 +208,37 @@ TEST_F(ScreensTest, CornerBadgeRunsBetween200And255) {
     EXPECT_EQ(levels[57], 254);
 }
 
+// Every screen that draws the badge steps it once a frame and draws it at
+// the stepped level; the others leave it where it was.
+TEST_F(ScreensTest, TheCornerBadgeStepsOnEveryScreenThatDrawsIt) {
+    const int32_t drawing[] = {Screen::MainMenu,   Screen::Library,    Screen::LayoutInfo,
+                               Screen::ArcadeList, Screen::ArcadeInfo, Screen::GameInfo,
+                               Screen::Bingo,      Screen::Raffle,     Screen::Spin,
+                               Screen::Challenge};
+    viewer.ScanLayouts();
+    for (int32_t screen : drawing) {
+        state.ScreenState = screen;
+        state.CornerBadgeLevel = 0;
+        state.CornerBadgeRising = 0;
+        for (int32_t expected : {200, 201, 202}) {
+            const std::vector<int32_t> pictures = Frame();
+            EXPECT_EQ(state.CornerBadgeLevel, expected) << "screen " << screen;
+            const auto badge = std::find(pictures.begin(), pictures.end(), 10);
+            ASSERT_NE(badge, pictures.end()) << "screen " << screen;
+            const auto l = static_cast<uint32_t>(expected);
+            EXPECT_EQ(Draw(size_t(badge - pictures.begin())).vertices[0].diffuse, RGB(l, l, l))
+                << "screen " << screen;
+        }
+        EXPECT_TRUE(screens->AnimatedArea()) << "screen " << screen;
+    }
+    for (int32_t screen : {Screen::Title, Screen::Intro, Screen::Credits, Screen::LayoutRunning}) {
+        state.ScreenState = screen;
+        state.CornerBadgeLevel = 230;
+        Frame();
+        EXPECT_EQ(state.CornerBadgeLevel, 230) << "screen " << screen;
+    }
+}
+
 TEST_F(ScreensTest, EmptyLibraryDrawsOnlyTheFrame) {
     viewer.ScanLayouts();
     state.ScreenState = Screen::Library;
@@ -700,7 +731,7 @@ TEST_F(ScreensTest, ChallengeScreenShowsTheDetailsTheRulesAndTheHighScores) {
     c.machineName = "Club Reels";
     c.settings = "10p / 5 pounds";
     c.creditAmount = online::Currency{50000};
-    c.pot = online::Currency{250000};
+    c.pot = online::Currency{125000};
     for (auto& h : c.highScores) h = {online::Currency{0}, "NULL"};
     c.highScores[0] = {online::Currency{2000}, "ann"};
     state.Nav.FrontEndMessage = "Requesting Game Start";
@@ -725,10 +756,10 @@ TEST_F(ScreensTest, ChallengeScreenShowsTheDetailsTheRulesAndTheHighScores) {
     }
     for (const char* line :
          {"Club Reels Challenge", "High Scores", "Settings: 10p / 5 pounds",
-          "Credit Amount: \u00a35.00", "Layout: Found In Library", "Program ROMs: Found In Library",
-          "Sound ROMs: No ROMs Assigned!", "1: \u00a30.20 - ann", "2: No Score Yet",
+          "Credit Amount: \u00a35", "Layout: Found In Library", "Program ROMs: Found In Library",
+          "Sound ROMs: No ROMs Assigned!", "1: \u00a30.2 - ann", "2: No Score Yet",
           "10: No Score Yet", "Challenge Mode :-", "you run out of credits. ",
-          "The Pot currently stands at \u00a325.00", "Requesting Game Start"})
+          "The Pot currently stands at \u00a312.5", "Requesting Game Start"})
         EXPECT_TRUE(Has(text.texts, line)) << line;
     const auto row10 = std::find_if(text.texts.begin(), text.texts.end(),
                                     [](const auto& t) { return t.text == "10: No Score Yet"; });
@@ -738,6 +769,24 @@ TEST_F(ScreensTest, ChallengeScreenShowsTheDetailsTheRulesAndTheHighScores) {
     });
     EXPECT_FLOAT_EQ(fitted->maxWidth, 750.0f);
     EXPECT_EQ(text.texts.back().text, "Requesting Game Start");
+}
+
+// Money on the screens: the plain decimal form, exact to the ten-thousandth,
+// with no grouping and no trailing zeros.
+TEST(FrontEndMoney, PlainDecimalForm) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {50000, "5"},
+        {125000, "12.5"},
+        {2500, "0.25"},
+        {0, "0"},
+        {1, "0.0001"},
+        {12345678912, "1234567.8912"},
+        {-50000, "-5"},
+        {-2500, "-0.25"},
+        {INT64_MAX, "922337203685477.5807"},
+        {INT64_MIN, "-922337203685477.5808"},
+    };
+    for (const auto& [units, text] : cases) EXPECT_EQ(PlainPounds(online::Currency{units}), text);
 }
 
 // The mini-game screens draw from the mini-games' state; each test sets the

@@ -92,6 +92,8 @@ TEST(MoneyText, FixedFormatWhateverTheDesktop) {
     EXPECT_EQ(FormatOleDate(0), "00:00:00");
     EXPECT_EQ(FormatOleDate(1.25), "31/12/1899 06:00:00");
     EXPECT_EQ(FormatOleDate(46005.75), "14/12/2025 18:00:00");
+    // A date at midnight shows as the date alone.
+    EXPECT_EQ(FormatOleDate(46005.0), "14/12/2025");
     EXPECT_EQ(FormatOleDate(1e12), "");
 }
 

@@ -5,7 +5,7 @@
 // watch and the interrupt halt boxes stop it; its peripherals viewer shows
 // its displays; its full-screen speed figure is its own; its windows close
 // with the machine; its State menu is greyed exactly when it has no saved
-// states. A board added to the
+// states; a board that sounds is silent muted. A board added to the
 // registry is asked all of this by adding its test program to the table.
 
 #include <gtest/gtest.h>
@@ -32,12 +32,22 @@
 #include "core/temp_folder.h"
 #include "debugger/windows/main_debug_model.h"
 #include "debugger/windows/peripherals_viewer.h"
+#include "demogen/demo_layout.h"
+#include "demogen/sound_roms.h"
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
+#include "emulator/mpu4_kit.h"
+#include "input/coin_signals.h"
+#include "platform/audio/capture_device.h"
+#include "platform/audio/mixer.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "render/model/lamp_picture.h"
+#include "render/model/lamp_record.h"
 #include "savestate/tech_streams.h"
+#include "sound/sound_system.h"
+#include "sound/windows/sound_tool.h"
+#include "sound/windows/volume_form.h"
 
 namespace orvex::emulator::test {
 namespace {
@@ -53,6 +63,10 @@ struct TestProgram {
     std::vector<std::string> options;
     std::string demo;
     std::vector<std::string> demoOptions;
+    // Where the demo sounds: the switch its game starts on (-1: the board
+    // makes no sound) and the sound ROMs its chips play from.
+    int32_t demoStart = -1;
+    std::array<std::string, 4> demoSound{};
 };
 
 std::vector<std::string> DemoOptions(int32_t fps, int32_t fade) {
@@ -62,37 +76,51 @@ std::vector<std::string> DemoOptions(int32_t fps, int32_t fade) {
 
 const std::map<TechType, TestProgram>& TestPrograms() {
     static const std::map<TechType, TestProgram> kPrograms = {
-        {TechType::MPU4, {"mpu4", {"mpu4_demo.bin", "", "", ""}, {}, "orvex_demo.bin", {}}},
+        {TechType::MPU4,
+         {"mpu4",
+          {"mpu4_demo.bin", "", "", ""},
+          {},
+          "orvex_demo.bin",
+          {"CoinDelay=130000"},
+          demogen::kDemoStartSwitch,
+          {std::string(demogen::kOkiSoundRomName), "", "", ""}}},
         {TechType::MPU3,
          {"mpu3",
           {"mpu3_test.bin", "", "", ""},
           {},
           "orvex_mpu3_demo.bin",
-          DemoOptions(50, 175000)}},
+          DemoOptions(50, 175000),
+          demogen::kMPU3DemoStartSwitch}},
         {TechType::System83,
          {"sys83",
           {"sys83_test.bin", "", "", ""},
           {},
           "orvex_sys83_demo.bin",
-          DemoOptions(50, 115000)}},
+          DemoOptions(50, 115000),
+          demogen::kSYS83DemoStartSwitch}},
         {TechType::Scorpion2,
          {"scorpion",
           {"scorp2_test.bin", "", "", ""},
           {"MDM=1"},
           "orvex_scorp2_demo.bin",
-          DemoOptions(50, 115000)}},
+          DemoOptions(50, 115000),
+          demogen::kScorp2DemoStartSwitch,
+          {std::string(demogen::kYmzSoundRomName), "", "", ""}}},
         {TechType::M1,
          {"m1",
           {"m1_test.bin", "m1_bank1.bin", "", ""},
           {},
           "orvex_m1_demo.bin",
-          DemoOptions(50, 115000)}},
+          DemoOptions(50, 115000),
+          demogen::kM1DemoStartSwitch,
+          {std::string(demogen::kOkiSoundRomName), "", "", ""}}},
         {TechType::Scorpion1,
          {"scorpion",
           {"scorp1_test.bin", "", "", ""},
           {"MDM=1"},
           "orvex_scorp1_demo.bin",
-          DemoOptions(50, 115000)}},
+          DemoOptions(50, 115000),
+          demogen::kScorp1DemoStartSwitch}},
         {TechType::CastleRev1E,
          {"castle", {"castle_test.bin", "", "", ""}, {}, "orvex_castle_demo.bin", {}}},
         {TechType::System85,
@@ -100,7 +128,8 @@ const std::map<TechType, TestProgram>& TestPrograms() {
           {"sys85_test.bin", "", "", ""},
           {},
           "orvex_sys85_demo.bin",
-          DemoOptions(40, 115000)}},
+          DemoOptions(40, 115000),
+          demogen::kSYS85DemoStartSwitch}},
     };
     return kPrograms;
 }
@@ -258,8 +287,9 @@ TEST_P(Platform, TheInterruptHaltBoxesHaltIt) {
         int32_t debugger::DebuggerSettings::*box;
         const char* called;
     };
-    const Line lines[] = {{Facts().HaltOnIRQ, &debugger::DebuggerSettings::HaltOnIRQ, "IRQ Called"},
-                          {Facts().HaltOnNMI, &debugger::DebuggerSettings::HaltOnNMI, "NMI Called"}};
+    const Line lines[] = {
+        {Facts().HaltOnIRQ, &debugger::DebuggerSettings::HaltOnIRQ, "IRQ Called"},
+        {Facts().HaltOnNMI, &debugger::DebuggerSettings::HaltOnNMI, "NMI Called"}};
     if (!Facts().HaltOnIRQ && !Facts().HaltOnNMI) {
         // A board without a line to halt on takes no interrupt at all.
         emu->Debug.HaltOnIRQ = emu->Debug.HaltOnNMI = 1;
@@ -406,6 +436,65 @@ TEST_P(Platform, AnIdleDemoMachineDrawsOnePicture) {
         EXPECT_EQ(emu->Layout.Segs7[d].Segs7SegBright, before.Segs7[d].Segs7SegBright) << d;
     for (size_t a = 0; a < emu->Layout.Alphas.size(); ++a)
         EXPECT_EQ(emu->Layout.Alphas[a].AlphaChars, before.Alphas[a].AlphaChars) << a;
+}
+
+// Ctrl+M ticks both "Mute" boxes. A muted machine's game is silent on
+// every board that sounds, whatever volumes its chips set while it plays,
+// and heard again once unmuted: each run starts the demo's game (a coin,
+// START held), whose sound is the board's own.
+TEST_P(Platform, MutedItsGameIsSilent) {
+    const TestProgram& program = TestPrograms().at(GetParam().Tech);
+    if (program.demoStart < 0) GTEST_SKIP() << "the board makes no sound";
+    namespace audio = platform::audio;
+    audio::Mixer mixer{audio::Output::Manual};
+    ASSERT_TRUE(mixer.Init(-1, 48000, 0));
+    audio::CaptureDevice capture{mixer};
+    sound::SoundSettings settings;
+    std::string layoutName;
+    core::ErrorList errors{layoutName, boxes};
+    const std::filesystem::path demos = std::filesystem::path(ORVEX_BINARY_DIR) / "demo";
+    sound::SoundSystem sound(mixer, settings, {demos, "/nonexistent", "/nonexistent"}, errors);
+    sound::SoundTool tool(sound, boxes);
+    sound::VolumeForm volume(settings, [&] { sound.Output.ApplyMachineVolume(); });
+    emu->InstallBoardServices({.clock = &clock, .sound = &sound, .samples = &sound.Output});
+    // The boards leave the test's sound side before it goes.
+    struct Leave {
+        Emulator& emu;
+        platform::FakeClock& clock;
+        ~Leave() { emu.InstallBoardServices({.clock = &clock}); }
+    } leave{*emu, clock};
+    kit = emu->KitFor(GetParam().Tech);
+    for (const std::string& option : program.demoOptions)
+        ASSERT_EQ(kit->SetOption(option), machine::OptionTextError::None) << option;
+    kit->ReloadConfigWindow();
+    kit->LoadROMs({demos, {program.demo, "", "", ""}});
+    sound.Roms.SoundROMNames = program.demoSound;
+    tool.MenuLoadSound_Click();
+    const int64_t cyclesPerSecond = Facts().CyclesPerSecond;
+    const input::CoinSignal coin = input::CoinSignalFor(
+        Facts().Coins, int32_t(render::LampCoinType::Mars10p), MPU4KitOf(*emu).Options.MarsType);
+    // The mean square of what a run of the demo's game is heard as.
+    auto heard = [&] {
+        kit->Reset();
+        kit->Run();
+        emu->Switches.At(program.demoStart, emu->CurrentProfile).State = 1;
+        emu->DropCoin(coin);
+        const size_t from = capture.Frames().size();
+        for (int i = 0; i < 90 && kit->Machine().Running(); ++i) {
+            const int64_t before = kit->Machine().Cycles().Total;
+            Slice();
+            capture.AdvanceSeconds(double(kit->Machine().Cycles().Total - before) /
+                                   double(cyclesPerSecond));
+        }
+        double sum = 0;
+        const std::vector<int16_t>& frames = capture.Frames();
+        for (size_t f = from; f < frames.size(); ++f) sum += double(frames[f]) * frames[f];
+        return frames.size() > from ? sum / double(frames.size() - from) : 0.0;
+    };
+    volume.SetAllMuted(true);
+    EXPECT_EQ(heard(), 0.0) << "heard while muted";
+    volume.SetAllMuted(false);
+    EXPECT_GT(heard(), 1000.0) << "not heard unmuted";
 }
 
 TEST_P(Platform, ItsWindowsCloseWhenTheMachineIsLeft) {

@@ -290,6 +290,15 @@ TEST_F(SampleChips, YmzRegisterFile) {
     EXPECT_FLOAT_EQ(Volume(1), 1.0f);
     write(0x06, 0);
     EXPECT_FLOAT_EQ(Volume(1), 0.0f);
+    // The level scales the user's machine volume: muted, the program's
+    // level is not heard.
+    sound.Settings.MachineVol = 0.5f;
+    write(0x06, 255);
+    EXPECT_FLOAT_EQ(Volume(1), 0.5f);
+    sound.Settings.MachineVol = 0.0f;
+    write(0x06, 255);
+    EXPECT_FLOAT_EQ(Volume(1), 0.0f);
+    sound.Settings.MachineVol = 1.0f;
     // Key off on a looping channel leaves it playing.
     write(0x05, 0x10);
     EXPECT_EQ(In().Playing[1], 1);

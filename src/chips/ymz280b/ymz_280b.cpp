@@ -58,7 +58,10 @@ void YMZ280B::WriteRegister(int32_t v) {
             case 0x02: {
                 in.Level[i] = v;
                 platform::audio::AudioLibrary& audio = sound_.Output.Audio();
-                const float volume = static_cast<float>(v) / 255.0f;
+                // The level scales the user's machine volume rather than
+                // replacing it, so a muted machine stays silent whatever
+                // level its program sets.
+                const float volume = static_cast<float>(v) / 255.0f * sound_.Settings.MachineVol;
                 audio.ChannelSetAttribute(in.StreamL[i], platform::audio::Attribute::Volume,
                                           volume);
                 audio.ChannelSetAttribute(in.StreamR[i], platform::audio::Attribute::Volume,
