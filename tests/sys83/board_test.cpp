@@ -327,6 +327,35 @@ TEST(SYS83State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {
     EXPECT_EQ(other.Board().Latches().PlugK[10], 0x31);
 }
 
+// The reset brings the board to its power-on state but leaves the
+// interrupt requests and lines, the loop's counters and the speed meter as
+// they were: the hardware window's NMI count reads the same after it.
+TEST(SYS83Board, TheResetLeavesTheInterruptsTheLoopCountersAndTheSpeedMeter) {
+    SYS83Machine m;
+    m.RunCycles(123457);
+    SYS83Board& board = m.Board();
+    board.Stop();
+    board.RunSlice();
+    // As a saved state may hold them: slices end at frames, which fall on
+    // the NMI's period here.
+    board.Interrupts() = {1, 1, 1, 1};
+    board.Loop().NMICycles = 1367;
+    const auto cells = [](auto& record) {
+        std::vector<double> values;
+        record.Visit([&](int, const char*, auto& cell) { values.push_back(double(cell)); });
+        return values;
+    };
+    const std::vector<double> loop = cells(board.Loop());
+    ASSERT_GT(board.Loop().PassCount, 0);
+    ASSERT_GT(board.Loop().FrameCount, 0);
+    const std::string shown = mpu3sys83::HWDebugModel(board, m.emu->Debug).Hz50Current;
+    board.Reset();
+    EXPECT_EQ(board.CPU().regs.PC, 0x8000) << "the reset ran";
+    EXPECT_EQ(cells(board.Loop()), loop);
+    EXPECT_EQ(cells(board.Interrupts()), (std::vector<double>{1, 1, 1, 1}));
+    EXPECT_EQ(mpu3sys83::HWDebugModel(board, m.emu->Debug).Hz50Current, shown);
+}
+
 // The serial chip's cells travel in a saved state and drive the board: its
 // countdowns run with the instructions, its raised and enabled interrupt
 // flag asks for the IRQ on every pass, the hardware window shows its

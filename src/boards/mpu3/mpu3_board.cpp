@@ -526,11 +526,13 @@ void MPU3Board::ResetMPU3() {
         m_.Options.AutoSpeed = 1;
     });
     step([&] { ResetMPU3RS232(); });
+    // The interrupt requests and lines, the loop's counters, the speed
+    // meter and the coin timing are left as they were; the PIA outputs the
+    // switch window mirrors were cleared with the PIAs.
     step([&] {
-        irq_ = MPU3InterruptState{};
-        loop_ = MPU3LoopCounters{};
+        loop_.TriacByte = 0;
+        loop_.MeterLEDByte = 0;
         ClearDeferred();
-        m_.Run.CyclesPerFrame = kMPU3StartCyclesPerFrame;
         nmiEntries_ = irqEntries_ = 0;
     });
     step([&] { s_.Frames.AfterReset(); });

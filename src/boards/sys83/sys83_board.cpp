@@ -403,13 +403,12 @@ void SYS83Board::ResetSYS83() {
         m_.Run.AutoSpeed = 1;
         m_.Options.AutoSpeed = 1;
     });
+    // The interrupt requests and lines, the loop's counters (the NMI timer
+    // among them), the speed meter, the coin timing and the data port are
+    // left as they were: the run that follows picks them up.
     step([&] {
-        irq_ = SYS83InterruptState{};
-        loop_ = SYS83LoopCounters{};
         quietCycles_ = 0;
-        m_.Run.CyclesPerFrame = kSYS83StartCyclesPerFrame;
         nmiEntries_ = irqEntries_ = 0;
-        dataPort_ = chips::DataPortState{};
     });
     step([&] { s_.Frames.AfterReset(); });
 }
