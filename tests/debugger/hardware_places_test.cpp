@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/castle_views/castle_hw_debug_view.h"
 #include "app/debugger_views/debugger_views.h"
@@ -73,15 +75,29 @@ class BoardWindows {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             ImGui::NewFrame();
-            mpu4.Draw();
-            castle.Draw();
-            dotMatrix.Draw();
-            m1.Draw();
-            sixEight.Draw();
-            scorp.Draw();
-            debuggers.Draw();
+            DrawAll();
             ImGui::Render();
         }
+    }
+    // The words one frame of the shown window draws: captions, labels and
+    // the values of the boxes, clipped or not. ImGui hands what it logged to
+    // the clipboard when the window ends.
+    std::vector<std::string> Words() {
+        std::string logged;
+        ImGuiIO& io = ImGui::GetIO();
+        io.ClipboardUserData = &logged;
+        io.SetClipboardTextFn = [](void* to, const char* text) {
+            *static_cast<std::string*>(to) += text;
+        };
+        ImGui::NewFrame();
+        ImGui::LogToClipboard();
+        DrawAll();
+        ImGui::LogFinish();
+        ImGui::Render();
+        std::istringstream text(logged);
+        std::vector<std::string> words;
+        for (std::string word; text >> word;) words.push_back(word);
+        return words;
     }
 
     platform::RecordingMessageBoxes boxes;
@@ -89,6 +105,15 @@ class BoardWindows {
     emulator::Emulator emu{boxes};
 
   private:
+    void DrawAll() {
+        mpu4.Draw();
+        castle.Draw();
+        dotMatrix.Draw();
+        m1.Draw();
+        sixEight.Draw();
+        scorp.Draw();
+        debuggers.Draw();
+    }
     static void Now(Command command) { command(); }
     MPU4WindowsView mpu4{emu, {}, Now};
     CastleHWDebugView castle{[this] { return &CastleKitOf(emu).Board(); }, emu.Debug, Now};
@@ -160,6 +185,31 @@ TEST(HardwareWindowPlaces, EveryBoardsBesideTheDebuggerAndTheViewer) {
                                                  << " wide; its rows ask for " << WidthWanted(*hw);
             }
         }
+    }
+}
+
+// The controls a hardware window lists are all there, those that act on
+// nothing included.
+TEST(HardwareWindowControls, EachWindowShowsWhatItsFormLists) {
+    struct Case {
+        std::string_view window;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"DotMatrixHWDebugFrm",
+         {"Dot",     "Matrix",    "Display", "Controls", "Reset",    "Go",     "Step",
+          "Pause",   "MC6809CPU", "Unlock",  "Apply",    "EFHINZVC", "Status", "Write",
+          "Pos",     "Read",      "Disable", "Debug",    "General",  "Info",   "Interrupt",
+          "Current", "Val",       "4000",    "Total",    "Cycles",   "Last"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window));
+        BoardWindows windows(1280.0f, 1024.0f);
+        ASSERT_TRUE(windows.Show(c.window));
+        windows.Frames(2);
+        const std::vector<std::string> words = windows.Words();
+        for (const std::string& word : c.words)
+            EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
     }
 }
 
