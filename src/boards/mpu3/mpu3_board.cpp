@@ -508,6 +508,8 @@ void MPU3Board::ResetMPU3() {
     step([&] {
         std::fill_n(m_.Memory.RAMSpace.begin(), kMPU3RAMSize, uint8_t{0});
         cpu_.ResetRegisters(MPU3Read16(cpu6800::Vector::Reset));
+        // A reset inside WAI would leave the processor waiting with its IRQ
+        // masked and no NMI source: the program would never start again.
         cpu_.regs.WaiWait = 0;
         m_.Log.OutMSG(StatusLine(core::LogLevel::Initialise, "m6800 CPU Reset Ok"), 0);
     });
