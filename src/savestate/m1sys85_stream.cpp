@@ -283,7 +283,7 @@ void SYS83Stream(StateStream& s, MachineParts& parts) {
     sys83::SYS83InterruptState& irq = board.Interrupts();
     s.Fours(irq.IrqPending, irq.IrqLine, irq.NmiPending, irq.NmiLine);
     PTMsBlock(s, board.PTM().PTMs);
-    ACIABlock(s, carry.ACIA);
+    ACIABlock(s, board.ACIA().State);
     CoinsBlock(s, carry.CoinInputBit, loop.CoinDelay, loop.CoinLockout, loop.CoinInProgress, carry);
     InlineSoundBlock(s, parts.Sound, carry);
     AY8910Block(s, board.PSG().State);

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/castle_views/castle_hw_debug_view.h"
 #include "app/debugger_views/debugger_views.h"
@@ -73,15 +75,29 @@ class BoardWindows {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             ImGui::NewFrame();
-            mpu4.Draw();
-            castle.Draw();
-            dotMatrix.Draw();
-            m1.Draw();
-            sixEight.Draw();
-            scorp.Draw();
-            debuggers.Draw();
+            DrawAll();
             ImGui::Render();
         }
+    }
+    // The words one frame of the shown window draws: captions, labels and
+    // the values of the boxes, clipped or not. ImGui hands what it logged to
+    // the clipboard when the window ends.
+    std::vector<std::string> Words() {
+        std::string logged;
+        ImGuiIO& io = ImGui::GetIO();
+        io.ClipboardUserData = &logged;
+        io.SetClipboardTextFn = [](void* to, const char* text) {
+            *static_cast<std::string*>(to) += text;
+        };
+        ImGui::NewFrame();
+        ImGui::LogToClipboard();
+        DrawAll();
+        ImGui::LogFinish();
+        ImGui::Render();
+        std::istringstream text(logged);
+        std::vector<std::string> words;
+        for (std::string word; text >> word;) words.push_back(word);
+        return words;
     }
 
     platform::RecordingMessageBoxes boxes;
@@ -89,6 +105,15 @@ class BoardWindows {
     emulator::Emulator emu{boxes};
 
   private:
+    void DrawAll() {
+        mpu4.Draw();
+        castle.Draw();
+        dotMatrix.Draw();
+        m1.Draw();
+        sixEight.Draw();
+        scorp.Draw();
+        debuggers.Draw();
+    }
     static void Now(Command command) { command(); }
     MPU4WindowsView mpu4{emu, {}, Now};
     CastleHWDebugView castle{[this] { return &CastleKitOf(emu).Board(); }, emu.Debug, Now};
@@ -160,6 +185,71 @@ TEST(HardwareWindowPlaces, EveryBoardsBesideTheDebuggerAndTheViewer) {
                                                  << " wide; its rows ask for " << WidthWanted(*hw);
             }
         }
+    }
+}
+
+// The controls a hardware window lists are all there, those that act on
+// nothing included.
+TEST(HardwareWindowControls, EachWindowShowsWhatItsFormLists) {
+    struct Case {
+        std::string_view window;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"DotMatrixHWDebugFrm",
+         {"Dot",     "Matrix",    "Display", "Controls", "Reset",    "Go",     "Step",
+          "Pause",   "MC6809CPU", "Unlock",  "Apply",    "EFHINZVC", "Status", "Write",
+          "Pos",     "Read",      "Disable", "Debug",    "General",  "Info",   "Interrupt",
+          "Current", "Val",       "4000",    "Total",    "Cycles",   "Last"}},
+        {"MPU3HWDebugFrm",
+         {"MPU3", "Hardware", "Debugger", "Controls", "Step", "Go", "Reset", "Stop", "Disable",
+          "Other", "MC6800CPU", "Alpha", "Debug", "MC6821PIAs", "MC6840PTM", "Loc:9000", "Loc:A800",
+          "Loc", "8800"}},
+        {"SYS83HWDebugFrm",
+         {"System",     "83",         "Hardware", "Debug", "Top",     "Glass",     "Lamps",
+          "MC6850ACIA", "Rx",         "Tx",       "Alpha", "Display", "MC6800CPU", "50Hz",
+          "AC",         "Interrupts", "Flag,",    "Line",  "Output",  "Latches",   "Input",
+          "MC6840PTM",  "Other",      "Controls", "Plug",  "K",       "Chip",      "Select"}},
+        // The lights stand whether or not "Enable" is ticked.
+        {"MPU3IOForm", {"MPU3", "IO",  "Viewer", "Switches", "Sw:0",  "Sw:63",  "Coins",  "£1",
+                        "50p",  "20p", "10p",    "Coin",     "5",     "6",      "5/6",    "may",
+                        "be",   "£2,", "5p,",    "or",       "Token", "Enable", "Meters", "Triacs",
+                        "1",    "2",   "4",      "8",        "16",    "32",     "64",     "128"}},
+        {"Sys83IOForm",
+         {"BFM", "System83", "IO",    "Switches", "Sw:0",    "Sw:39", "Coins",  "£1",     "50p",
+          "20p", "10p",      "Token", "Tube",     "Sensors", "3",     "Enable", "Meters", "Triacs",
+          "128", "Status",   "LED's", "Reset",    "+12v",    "-12v",  "+5v",    "Test",   "Demo"}},
+        {"MPU3ConfigFrm", {"Barcrest",  "MPU3",     "Configuration",
+                           "Meter",     "Sense",    "M",
+                           "T",         "Masks",    "Display",
+                           "Port",      "Displays", "Meters",
+                           "BWB",       "Graphic",  "Options",
+                           "Back",      "Bright",   "Show",
+                           "Sidart",    "Lamping",  "Fade",
+                           "Glow",      "Min",      "Level",
+                           "Speed",     "Auto",     "FPS:",
+                           "ON",        "Coin",     "Delay",
+                           "200000",    "%",        "Key",
+                           "Solenoids", "Cash",     "In",
+                           "Out",       "Token",    "Refill",
+                           "VTP",       "2p",       "10p",
+                           "20p",       "50p",      "£1",
+                           "Tok"}},
+        {"Sys83ConfigFrm", {"BFM",  "System", "83",    "Configuration", "Graphic", "Options",
+                            "Back", "Bright", "Show",  "Sidart",        "Lamping", "Fade",
+                            "Glow", "Min",    "Level", "Speed",         "Auto",    "FPS:",
+                            "ON",   "Coin",   "Delay", "200000",        "Meters",  "Solenoids",
+                            "Cash", "In",     "Out",   "Token",         "Refill",  "VTP",
+                            "2p",   "10p",    "20p",   "50p",           "£1",      "Tok"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window));
+        BoardWindows windows(1280.0f, 1024.0f);
+        ASSERT_TRUE(windows.Show(c.window));
+        windows.Frames(2);
+        const std::vector<std::string> words = windows.Words();
+        for (const std::string& word : c.words)
+            EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
     }
 }
 

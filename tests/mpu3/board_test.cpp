@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cpu6809/ram_image.h"
 #include "debugger/windows/main_debug_model.h"
@@ -129,6 +131,32 @@ TEST_F(Mpu3Board, AnNMIEntryIsCountedApartFromTheIRQs) {
     EXPECT_EQ(counters[0].Value, 1);
     EXPECT_EQ(counters[1].Name, "irq_entries");
     EXPECT_EQ(counters[1].Value, 0);
+}
+
+// The reset's steps bring the chips and the processor to power-on; the
+// interrupt requests and lines, the loop's counters and the speed meter
+// are none of them and stay as they were.
+TEST_F(Mpu3Board, TheResetLeavesTheInterruptsTheLoopCountersAndTheSpeedMeter) {
+    TestProgram();
+    ASSERT_TRUE(Board().Start());
+    RunFrames(8);
+    Board().Stop();
+    Board().RunSlice();
+    Board().Interrupts() = {1, 1, 1, 1};
+    const auto cells = [](auto& record) {
+        std::vector<double> values;
+        record.Visit([&](int, const char* name, auto& cell) {
+            if (std::string_view(name) != "TriacByte" && std::string_view(name) != "MeterLEDByte")
+                values.push_back(double(cell));
+        });
+        return values;
+    };
+    const std::vector<double> loop = cells(Board().Loop());
+    ASSERT_GT(Board().Loop().PassCount, 0);
+    ASSERT_GT(Board().Loop().FrameCount + Board().Loop().SpeedCycles, 0);
+    Board().Reset();
+    EXPECT_EQ(cells(Board().Loop()), loop);
+    EXPECT_EQ(cells(Board().Interrupts()), (std::vector<double>{1, 1, 1, 1}));
 }
 
 TEST_F(Mpu3Board, AnUndefinedOpcodeHaltsWithTheZeroCycleLine) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "boards/mpu3sys83/windows/mpu3sys83_hw_debug.h"
 #include "boards/sys83/sys83_board.h"
 #include "boards/sys83/sys83_descrambler.h"
 #include "core/temp_folder.h"
@@ -324,6 +325,115 @@ TEST(SYS83State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {
     EXPECT_EQ(other.Board().OutputLatches().ReadLatch(12), 0x02);
     EXPECT_EQ(other.Board().OutputLatches().ReadLatch(16), 0x01);
     EXPECT_EQ(other.Board().Latches().PlugK[10], 0x31);
+}
+
+// The reset brings the board to its power-on state but leaves the
+// interrupt requests and lines, the loop's counters and the speed meter as
+// they were: the hardware window's NMI count reads the same after it.
+TEST(SYS83Board, TheResetLeavesTheInterruptsTheLoopCountersAndTheSpeedMeter) {
+    SYS83Machine m;
+    m.RunCycles(123457);
+    SYS83Board& board = m.Board();
+    board.Stop();
+    board.RunSlice();
+    // As a saved state may hold them: slices end at frames, which fall on
+    // the NMI's period here.
+    board.Interrupts() = {1, 1, 1, 1};
+    board.Loop().NMICycles = 1367;
+    const auto cells = [](auto& record) {
+        std::vector<double> values;
+        record.Visit([&](int, const char*, auto& cell) { values.push_back(double(cell)); });
+        return values;
+    };
+    const std::vector<double> loop = cells(board.Loop());
+    ASSERT_GT(board.Loop().PassCount, 0);
+    ASSERT_GT(board.Loop().FrameCount, 0);
+    const std::string shown = mpu3sys83::HWDebugModel(board, m.emu->Debug).Hz50Current;
+    board.Reset();
+    EXPECT_EQ(board.CPU().regs.PC, 0x8000) << "the reset ran";
+    EXPECT_EQ(cells(board.Loop()), loop);
+    EXPECT_EQ(cells(board.Interrupts()), (std::vector<double>{1, 1, 1, 1}));
+    EXPECT_EQ(mpu3sys83::HWDebugModel(board, m.emu->Debug).Hz50Current, shown);
+}
+
+// The serial chip's cells travel in a saved state and drive the board: its
+// countdowns run with the instructions, its raised and enabled interrupt
+// flag asks for the IRQ on every pass, the hardware window shows its
+// registers, and the reset brings it back to its power-on state. The lazy
+// board keeps step with the eager one throughout.
+TEST(SYS83ACIA, ASavedChipCountsAsksForTheIRQAndTheResetClearsIt) {
+    SYS83Machine saver;
+    saver.RunCycles(30000);
+    std::vector<uint8_t> state = saver.states->BuildStream();
+    // The serial chip's block follows the RAM, CPU, IRQ and PTM blocks.
+    const size_t acia = savestate::kStateHeaderBytes + 2048 + 56 + 16 + 632;
+    const auto cellOf = [acia](const std::vector<uint8_t>& bytes, size_t cell) {
+        const size_t at = acia + 4 * cell;
+        return int32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+    };
+    const auto set = [&](size_t cell, int32_t value) {
+        for (size_t i = 0; i < 4; ++i) state[acia + 4 * cell + i] = uint8_t(value >> (8 * i));
+    };
+    ASSERT_EQ(cellOf(state, 17), 30000) << "the transmit delay: the block is where it is sought";
+    set(2, 0xA0);     // control: interrupts on receive and on transmit
+    set(3, 0x00);     // status: a character on its way
+    set(9, 0);        // not sent
+    set(10, 150000);  // transmit countdown
+    set(11, 100000);  // the second countdown
+
+    SYS83Machine eager, lazy;
+    eager.Board().SetEager(true);
+    std::array<SYS83Machine*, 2> machines{&eager, &lazy};
+    for (SYS83Machine* m : machines) {
+        m->RunCycles(10000);
+        const savestate::StateOutcome outcome = m->states->LoadStream(state);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+        ASSERT_TRUE(m->Board().Start());
+    }
+    const auto runFor = [&](int32_t cycles) {
+        const int32_t end = lazy.Board().CPU().regs.TotalCycles + cycles;
+        for (SYS83Machine* m : machines)
+            while (m->Board().CPU().regs.TotalCycles < end) m->Board().RunSlice();
+        ASSERT_EQ(lazy.Board().CPU().regs.TotalCycles, eager.Board().CPU().regs.TotalCycles);
+        ASSERT_TRUE(orvex::test::MachineStream(*lazy.emu) ==
+                    orvex::test::MachineStream(*eager.emu));
+        ASSERT_EQ(lazy.Board().IRQEntries(), eager.Board().IRQEntries());
+    };
+    SYS83Board& board = lazy.Board();
+    const auto shown = [&] {
+        mpu3sys83::HWDebugModel hw(board, lazy.emu->Debug);
+        return std::array{hw.TxDataOut, hw.StatusOut, hw.ControlOut};
+    };
+
+    // Slices end at frames, up to 20,000 cycles past what was asked.
+    const int64_t loaded = board.IRQEntries();
+    runFor(40000);
+    EXPECT_LE(board.IRQEntries() - loaded, 70) << "only the PTM's, every 1000 cycles";
+    EXPECT_EQ(shown(), (std::array<std::string, 3>{"00000000", "00000000", "10100000"}));
+
+    runFor(160000);
+    EXPECT_EQ(shown(), (std::array<std::string, 3>{"00000001", "10000010", "10100000"}))
+        << "both countdowns ran out: sent, transmit register empty, interrupt flag up";
+    const int64_t raised = board.IRQEntries();
+    runFor(20000);
+    EXPECT_GT(board.IRQEntries() - raised, 200) << "the flag asks again on every pass";
+
+    for (SYS83Machine* m : machines) {
+        m->Board().Stop();
+        m->Board().RunSlice();
+        m->Board().Reset();
+    }
+    const std::vector<uint8_t> reset = lazy.states->BuildStream();
+    EXPECT_EQ(cellOf(reset, 2), 0) << "control";
+    EXPECT_EQ(cellOf(reset, 3), 2) << "status: transmit register empty";
+    EXPECT_EQ(cellOf(reset, 9), 1) << "nothing on its way";
+    EXPECT_EQ(cellOf(reset, 10), 0) << "transmit countdown";
+    EXPECT_EQ(cellOf(reset, 15), 0) << "transmit-complete flag";
+    EXPECT_EQ(shown(), (std::array<std::string, 3>{"00000000", "00000010", "00000000"}));
+    const int64_t afterReset = board.IRQEntries();
+    for (SYS83Machine* m : machines) ASSERT_TRUE(m->Board().Start());
+    runFor(2000);
+    EXPECT_LE(board.IRQEntries() - afterReset, 60) << "the reset lowered the flag";
 }
 
 // Switches > Test presses 25, Test2 26; one countdown of the pass ticks

@@ -318,6 +318,8 @@ void SixEightWindowsView::DrawHW(Board6800 kind) {
     if (ImGui::Checkbox(mpu3 ? "Disable Debug" : "    Disable Debug", &disabled))
         form.DisableDbugChk.Set(disabled ? 1 : 0);
 
+    // "Other" holds the processor and the alphanumeric display.
+    Frame("Other");
     Frame("MC6800CPU");
     ShownBox("A", form.RegA);
     ImGui::SameLine();
@@ -476,11 +478,10 @@ void SixEightWindowsView::DrawMPU3IO() {
     ImGui::Separator();
     bool enable = form.IOEnable != 0;
     if (ImGui::Checkbox("Enable", &enable)) form.IOEnable = enable ? 1 : 0;
-    if (form.IOEnable) {
-        mpu3::MPU3LoopCounters& loop = MPU3KitOf(emu_).Board().Loop();
-        LightRow("Meters", loop.MeterLEDByte);
-        LightRow("Triacs", loop.TriacByte);
-    }
+    const mpu3::MPU3LoopCounters& loop = MPU3KitOf(emu_).Board().Loop();
+    form.RefreshLights(loop.MeterLEDByte, loop.TriacByte);
+    LightRow("Meters", form.MeterLEDs);
+    LightRow("Triacs", form.TriacLEDs);
     ImGui::End();
 }
 
@@ -514,15 +515,15 @@ void SixEightWindowsView::DrawSYS83IO() {
     ImGui::Spacing();
     bool enable = form.IOEnable != 0;
     if (ImGui::Checkbox("Enable", &enable)) form.IOEnable = enable ? 1 : 0;
-    if (form.IOEnable) {
-        const sys83::SYS83Board& board = SYS83KitOf(emu_).Board();
-        LightRow("Meters", board.OutputLatches().ReadLatch(3));
-        LightRow("Triacs", board.OutputLatches().ReadLatch(0));
-        Frame("Status LED's");
-        for (size_t s = 0; s < kStatusLabels.size(); ++s) {
-            if (s != 0) ImGui::SameLine();
-            Light(kStatusLabels[s], (board.Latches().StatusLEDs >> s) & 1);
-        }
+    const sys83::SYS83Board& board = SYS83KitOf(emu_).Board();
+    form.RefreshLights(board.OutputLatches().ReadLatch(3), board.OutputLatches().ReadLatch(0),
+                       board.Latches().StatusLEDs);
+    LightRow("Meters", form.MeterLEDs);
+    LightRow("Triacs", form.TriacLEDs);
+    Frame("Status LED's");
+    for (size_t s = 0; s < kStatusLabels.size(); ++s) {
+        if (s != 0) ImGui::SameLine();
+        Light(kStatusLabels[s], (form.StatusLEDs >> s) & 1);
     }
     ImGui::End();
 }

@@ -31,6 +31,14 @@ void DotMatrixHWDebugView::Draw() {
         ImGui::End();
         return;
     }
+    // The board is started and stopped by the main board's program and the
+    // secondary debugger: these buttons act on nothing.
+    Frame("Controls");
+    for (const char* caption : {"Reset", "Go", "Step", "Pause"}) {
+        if (caption[0] != 'R') ImGui::SameLine();
+        ImGui::Button(caption, ImVec2(60, 0));
+    }
+
     Frame("MC6809CPU");
     ShownBox("PC", form.RegPC);
     ImGui::SameLine();
@@ -48,6 +56,9 @@ void DotMatrixHWDebugView::Draw() {
     ShownBox("DP", form.RegDP);
     ImGui::SameLine();
     ShownBox("EFHINZVC", form.DBugCC);
+    CheckBox("Unlock", form.RegUnlock);
+    ImGui::SameLine();
+    ImGui::Button("Apply", ImVec2(60, 0));
 
     Frame("Dot Matrix Hardware");
     ShownBox("Status", form.StatusOut);
@@ -60,6 +71,8 @@ void DotMatrixHWDebugView::Draw() {
 
     Frame("General Info");
     ShownBox("Interrupt  Current", form.Hz50Current);
+    ImGui::SameLine();
+    ShownBox("Val", form.Hz50Input);
     ShownBox("Total Cycles", form.TotalCyclesOut);
     ImGui::SameLine();
     ShownBox("Last Ins Cycles", form.InstructionCyclesOut);

@@ -30,6 +30,11 @@ class DotMatrixHWDebugModel {
     core::Control<int32_t> DisableDbugChk;
     // "General Info"
     std::string Hz50Current = "0", TotalCyclesOut = "0", InstructionCyclesOut = "0";
+    // Shown, acting on nothing: the register "Unlock" box (with its "Apply"
+    // button and the "Controls" frame's Reset, Go, Step and Pause beside
+    // it) and the timer's "Val" box.
+    core::Control<int32_t> RegUnlock;
+    std::string Hz50Input = "4000";
 
     // Writes every box from the board as it now stands, unless "Disable
     // Debug" is ticked; a window just loaded shows the board once either way.

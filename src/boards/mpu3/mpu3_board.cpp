@@ -508,6 +508,8 @@ void MPU3Board::ResetMPU3() {
     step([&] {
         std::fill_n(m_.Memory.RAMSpace.begin(), kMPU3RAMSize, uint8_t{0});
         cpu_.ResetRegisters(MPU3Read16(cpu6800::Vector::Reset));
+        // A reset inside WAI would leave the processor waiting with its IRQ
+        // masked and no NMI source: the program would never start again.
         cpu_.regs.WaiWait = 0;
         m_.Log.OutMSG(StatusLine(core::LogLevel::Initialise, "m6800 CPU Reset Ok"), 0);
     });
@@ -526,11 +528,13 @@ void MPU3Board::ResetMPU3() {
         m_.Options.AutoSpeed = 1;
     });
     step([&] { ResetMPU3RS232(); });
+    // The interrupt requests and lines, the loop's counters, the speed
+    // meter and the coin timing are left as they were; the PIA outputs the
+    // switch window mirrors were cleared with the PIAs.
     step([&] {
-        irq_ = MPU3InterruptState{};
-        loop_ = MPU3LoopCounters{};
+        loop_.TriacByte = 0;
+        loop_.MeterLEDByte = 0;
         ClearDeferred();
-        m_.Run.CyclesPerFrame = kMPU3StartCyclesPerFrame;
         nmiEntries_ = irqEntries_ = 0;
     });
     step([&] { s_.Frames.AfterReset(); });

@@ -105,6 +105,7 @@ SYS83Board::PassEnd SYS83Board::Pass() {
         RecordAfterStep();
     const int32_t ic = r.InstrCycles;
     ptm_.ClockSYS83PTM(ic);
+    acia_.RunACIA(ic);
     loop.NMICycles += ic;
     if (loop.NMICycles >= kSYS83NMIPeriod) {
         loop.NMICycles -= kSYS83NMIPeriod;
@@ -260,9 +261,10 @@ void SYS83Board::FlushQuietRun(int32_t total) {
     if (passes == 0) return;
     SYS83LoopCounters& loop = loop_;
     ptm_.ClockSYS83PTM(cycles);
+    acia_.RunACIA(cycles);
     loop.NMICycles += cycles;
     m1sys85::StepLampMux(mux_, cycles, m_.Strobe, lampTimes_);
-    if (quietIrqHeld_) m_.Run.IrqSource = 3;
+    if (quietPTMIrq_) m_.Run.IrqSource = 3;
     reels_.RunStarpointReel(cycles);
     loop.PassCount += passes;
     if (loop.CoinDelay > 0) {
@@ -290,10 +292,14 @@ void SYS83Board::PlanQuietRun() {
         latches_.Switch34Hold > 0 || (debug.STrace | debug.CoreErrors) != 0 ||
         debug.AnyInstructionCheck())
         return;
-    quietIrqHeld_ = (ptm_.PTMs[0].Status & 0x80) != 0;
+    quietPTMIrq_ = (ptm_.PTMs[0].Status & 0x80) != 0;
+    quietIrqHeld_ = quietPTMIrq_ || ACIAAsksForIRQ();
     if (quietIrqHeld_ && r.IFlag == 0) return;
     int64_t quiet = ptm_.QuietCycles();
     auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
+    // The serial chip's countdowns end in an eager pass.
+    for (const int32_t countdown : {acia_.State.TxCountdown, acia_.State.DelayCountdown})
+        if (countdown > 0) until(countdown);
     until(int64_t{kSYS83NMIPeriod} - loop.NMICycles);
     until(int64_t{mux_.StrobePeriod} - mux_.StrobeCount);
     until(reels_.StarpointQuietCycles());
@@ -331,9 +337,12 @@ SYS83Board::PassEnd SYS83Board::FrameWork() {
     return PassEnd::EventPump;
 }
 
-// The PTM's interrupt flag is a level: it asks again every pass until the
-// program clears it. The 10,000-cycle NMI is taken once per request.
+// The serial chip's and the PTM's interrupt flags are levels: they ask
+// again every pass until the program clears them. The 10,000-cycle NMI is
+// taken once per request. The serial chip leaves the IRQ's source as it
+// was.
 void SYS83Board::CheckInterrupts() {
+    if (ACIAAsksForIRQ()) irq_.IrqPending = 1;
     if (ptm_.PTMs[0].Status & 0x80) {
         m_.Run.IrqSource = 3;
         irq_.IrqPending = 1;
@@ -382,6 +391,7 @@ void SYS83Board::ResetSYS83() {
         latches_ = SYS83Latches{};
         m_.Log.OutMSG(StatusLine(core::LogLevel::Initialise, "m6800 CPU Reset Ok"), 0);
     });
+    step([&] { acia_.InitACIA(); });
     step([&] { ptm_.ResetPTMs(); });
     step([&] { InitPeripherals(); });
     step([&] { m_.Debug.INITDebug(); });
@@ -393,13 +403,12 @@ void SYS83Board::ResetSYS83() {
         m_.Run.AutoSpeed = 1;
         m_.Options.AutoSpeed = 1;
     });
+    // The interrupt requests and lines, the loop's counters (the NMI timer
+    // among them), the speed meter, the coin timing and the data port are
+    // left as they were: the run that follows picks them up.
     step([&] {
-        irq_ = SYS83InterruptState{};
-        loop_ = SYS83LoopCounters{};
         quietCycles_ = 0;
-        m_.Run.CyclesPerFrame = kSYS83StartCyclesPerFrame;
         nmiEntries_ = irqEntries_ = 0;
-        dataPort_ = chips::DataPortState{};
     });
     step([&] { s_.Frames.AfterReset(); });
 }

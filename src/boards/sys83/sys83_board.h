@@ -39,6 +39,7 @@
 #include "boards/mpu3sys83/mpu3sys83_board.h"
 #include "boards/mpu3sys83/mpu3sys83_debug.h"
 #include "boards/mpu3sys83/mpu3sys83_options.h"
+#include "chips/acia6850/acia_6850.h"
 #include "chips/ay8910/ay_8910.h"
 #include "chips/dataport/data_capture_model.h"
 #include "chips/dataport/data_port_decoder.h"
@@ -209,6 +210,10 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     void ServiceInterrupts();
     void DoNMI();
     void DoIRQ();
+    // The serial chip's interrupt is enabled and its flag is up.
+    bool ACIAAsksForIRQ() const {
+        return (acia_.State.Control & 0x80) != 0 && (acia_.State.Status & 0x80) != 0;
+    }
 
     // sys83_memory_map.cpp
     uint8_t SYS83Read8(int32_t address) noexcept;
@@ -243,6 +248,8 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     SYS83CPU& CPU() { return cpu_; }
     const SYS83CPU& CPU() const { return cpu_; }
     chips::PTMm6840& PTM() { return ptm_; }
+    chips::ACIA6850& ACIA() { return acia_; }
+    const chips::ACIA6850& ACIA() const { return acia_; }
     chips::AY8910& PSG() { return ay_; }
     chips::I4099Latch& OutputLatches() { return latch4099_; }
     const chips::I4099Latch& OutputLatches() const { return latch4099_; }
@@ -315,6 +322,9 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     SYS83Bus bus_{*this};
     SYS83CPU cpu_;
     chips::PTMm6840 ptm_;
+    // The map answers the serial chip's two addresses itself; the chip
+    // still counts its transmit time and asks for the IRQ.
+    chips::ACIA6850 acia_;
     chips::AY8910 ay_;
     chips::I4099Latch latch4099_;
     chips::I4512 selectors_;
@@ -346,7 +356,8 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     int32_t runPasses_ = 0;   // second halves owed
     int32_t firstMark_ = 0;   // passes at which the owed first halves start, plus 1
     bool inQuietRun_ = false;
-    bool quietIrqHeld_ = false;  // the PTM's interrupt stands, masked by I
+    bool quietIrqHeld_ = false;  // an interrupt stands, masked by I
+    bool quietPTMIrq_ = false;   // the PTM's among them
 };
 
 [[gnu::always_inline]] inline uint8_t SYS83Board::SYS83Read8(int32_t address) noexcept {

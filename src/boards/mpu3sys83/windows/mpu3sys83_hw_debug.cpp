@@ -138,6 +138,11 @@ void HWDebugModel::ShowSYS83() {
     IRQOut = {std::to_string(irq.IrqPending), std::to_string(irq.IrqLine)};
     NMIOut = {std::to_string(irq.NmiPending), std::to_string(irq.NmiLine)};
     Hz50Current = std::to_string(board.Loop().NMICycles);
+    const chips::ACIAState& acia = board.ACIA().State;
+    TxDataOut = MakeBin8(acia.TxData);
+    RxDataOut = MakeBin8(acia.RxData);
+    ControlOut = MakeBin8(acia.Control);
+    StatusOut = MakeBin8(acia.Status);
     for (size_t i = 0; i < PinKOut.size(); ++i) PinKOut[i] = MakeBin8(latches.PlugK[i]);
     DataLatch = MakeBin8(latches.DataLatch);
     const chips::I4099Latch& out = board.OutputLatches();

@@ -70,8 +70,8 @@ class HWDebugModel {
     // MPU3: PIAs 1-4 at 9000, 9800, A000 and A800.
     std::array<boards::PIADisplay, 4> PIAs;
 
-    // System 83. The map answers the ACIA's two addresses itself and never
-    // writes the chip, so its boxes show the chip as its reset leaves it.
+    // System 83. The ACIA's boxes: "Tx Data" is the transmit-complete
+    // flag, "Rx Data" the received-data cell, which nothing writes.
     std::array<std::string, 2> IRQOut{"0", "0"}, NMIOut{"0", "0"};
     std::string TxDataOut = "00000000", RxDataOut = "00000000", ControlOut = "00000000",
                 StatusOut = "00000010";

@@ -196,6 +196,15 @@ class SYS83IOModel {
     const std::string& SwitchName(int32_t sw) const;
 
     int32_t IOEnable = 0;
+    // The lights, bit k lighting light k: shown always, following the
+    // board only while "Enable" is ticked.
+    int32_t MeterLEDs = 0, TriacLEDs = 0, StatusLEDs = 0;
+    void RefreshLights(int32_t meters, int32_t triacs, int32_t status) {
+        if (IOEnable == 0) return;
+        MeterLEDs = meters;
+        TriacLEDs = triacs;
+        StatusLEDs = status;
+    }
 
   private:
     machine::SwitchMatrix& switches_;
@@ -223,6 +232,14 @@ class MPU3IOModel {
     const std::string& SwitchName(int32_t sw) const;
 
     int32_t IOEnable = 0;
+    // The lights, shown always, following the board only while "Enable" is
+    // ticked.
+    int32_t MeterLEDs = 0, TriacLEDs = 0;
+    void RefreshLights(int32_t meters, int32_t triacs) {
+        if (IOEnable == 0) return;
+        MeterLEDs = meters;
+        TriacLEDs = triacs;
+    }
 
   private:
     machine::SwitchMatrix& switches_;
