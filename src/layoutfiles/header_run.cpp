@@ -48,7 +48,7 @@ void WriteHeaderRun(std::vector<uint8_t>& out, size_t position, int32_t count,
 }
 
 HeaderRunEntry ReadHeaderRunEntry(std::span<const uint8_t> bytes, size_t position,
-                                  TrailerCheck trailer) {
+                                  TrailerCheck trailer, bool inflate) {
     HeaderRunEntry entry;
     if (position > bytes.size() || bytes.size() - position < PackEntryHeader::kSize) {
         entry.cutShort = "the pack ends before its header";
@@ -66,6 +66,7 @@ HeaderRunEntry ReadHeaderRunEntry(std::span<const uint8_t> bytes, size_t positio
     }
     const auto stream = bytes.subspan(streamStart, entry.header.CompressedSize);
     entry.next = streamStart + stream.size() - 1;
+    if (!inflate) return entry;
     const InflateStatus status =
         InflateElement(stream, entry.header.UncompressedSize, trailer, entry.data);
     if (status != InflateStatus::Ok) entry.damaged = std::string(InflateStatusText(status));

@@ -43,8 +43,10 @@ struct HeaderRunEntry {
     PackEntryHeader header;
     size_t next = 0;  // where the next entry's header starts
 };
+// With inflate false a present entry's stream is only stepped over: its
+// data stays empty and is not checked.
 HeaderRunEntry ReadHeaderRunEntry(std::span<const uint8_t> bytes, size_t position,
-                                  TrailerCheck trailer);
+                                  TrailerCheck trailer, bool inflate = true);
 
 // The streams that the headers of a run of count entries at `position`
 // state, read without inflating anything, for CheckUnpackBounds. The walk

@@ -77,10 +77,26 @@ std::optional<mode_t> KeptMode(const fs::path& path) {
 
 }  // namespace
 
-std::vector<uint8_t> ReadWholeFile(const fs::path& path, size_t maxSize) {
+void RequireRegularFile(const fs::path& path) {
     std::error_code ec;
-    std::ifstream in;
-    if (fs::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_regular_file(status)) return;
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        throw core::OrvexError(core::ErrorNumber::PathFileAccess,
+                               "Cannot read " + path.string() + ": " + ec.message());
+    }
+    if (!fs::exists(status)) {
+        throw core::OrvexError(core::ErrorNumber::FileNotFound, "File not found: " + path.string());
+    }
+    throw core::OrvexError(core::ErrorNumber::PathFileAccess,
+                           "Cannot read " + path.string() + ": " +
+                               (fs::is_directory(status) ? "it is a folder"
+                                                         : "it is not a regular file"));
+}
+
+std::vector<uint8_t> ReadWholeFile(const fs::path& path, size_t maxSize) {
+    RequireRegularFile(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) {
         throw core::OrvexError(core::ErrorNumber::FileNotFound, "File not found: " + path.string());
     }

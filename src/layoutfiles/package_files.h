@@ -18,6 +18,11 @@ namespace orvex::layoutfiles {
 // cannot be read or is larger.
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path, size_t maxSize);
 
+// Throws OrvexError unless path is a regular file (through links): "File not
+// found" when nothing is there, "Cannot read" with why for a folder, a FIFO
+// or anything else that is there but no file.
+void RequireRegularFile(const std::filesystem::path& path);
+
 // Writes the bytes to a temporary file beside path and renames it over path,
 // so a failed write leaves any earlier file whole. The temporary file has a
 // short name of its own, so any name that fits the folder can be written. A

@@ -1,5 +1,14 @@
 #include "layoutfiles/sound_pack.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/common/paths.h"
+
 #include "core/common/status_log.h"
 #include "layoutfiles/header_run.h"
 #include "layoutfiles/package_files.h"
@@ -21,6 +30,64 @@ std::string DescribeCurrentException() {
         return e.what();
     } catch (...) {
         return "Invalid procedure call or argument";
+    }
+}
+
+// A file as it stands: its size and time of change, which a rewrite or an
+// edit moves on.
+struct Stamp {
+    uint64_t size = 0;
+    int64_t changed = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+std::optional<Stamp> FileStamp(const std::filesystem::path& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return Stamp{static_cast<uint64_t>(st.st_size),
+                 int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+struct UnpackRecord {
+    uint64_t packSize = 0;
+    uint32_t packCrc = 0;
+    std::map<int32_t, Stamp> files;
+};
+
+// The record holds a line per sound at most; anything else in it (or a
+// record cut short) makes it no record, and every sound is unpacked.
+UnpackRecord ReadUnpackRecord(const std::filesystem::path& folder) {
+    UnpackRecord record;
+    std::ifstream in(core::ResolveBareName(folder, kUnpackRecordName));
+    if (!in) return {};
+    std::string line;
+    if (!std::getline(in, line)) return {};
+    std::istringstream head(line);
+    std::string word;
+    if (!(head >> word >> record.packSize >> record.packCrc) || word != "pack") return {};
+    while (std::getline(in, line) && record.files.size() <= kSoundElementCount) {
+        std::istringstream fields(line);
+        int32_t id = -1;
+        Stamp stamp;
+        if (!(fields >> id >> stamp.size >> stamp.changed) || id < 0 || id >= kSoundElementCount)
+            return {};
+        record.files[id] = stamp;
+    }
+    return record;
+}
+
+void WriteUnpackRecord(const std::filesystem::path& folder, const UnpackRecord& record) {
+    std::ostringstream text;
+    text << "pack " << record.packSize << ' ' << record.packCrc << '\n';
+    for (const auto& [id, stamp] : record.files)
+        text << id << ' ' << stamp.size << ' ' << stamp.changed << '\n';
+    const std::string bytes = text.str();
+    try {
+        WriteFileAtomically(core::ResolveBareName(folder, kUnpackRecordName),
+                            std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                            Durability::Replaceable);
+    } catch (...) {
+        // Without the record the next start unpacks every sound again.
     }
 }
 
@@ -48,14 +115,17 @@ SoundPackReader::SoundPackReader(std::vector<uint8_t> stored) : bytes_(std::move
                       bytes_.size(), "sounds", "pack");
 }
 
-std::optional<SoundPackReader::Entry> SoundPackReader::Next() {
+std::optional<SoundPackReader::Entry> SoundPackReader::Next(
+    const std::function<bool(int32_t id)>& skip) {
     while (nextId_ < kSoundElementCount) {
         Entry entry;
         entry.id = nextId_++;
         const std::string named =
             "Sound " + std::to_string(entry.id) + " (" + SoundElementName(entry.id) + ")";
         // The stream's last trailer byte doubles as the next header's flag.
-        HeaderRunEntry read = ReadHeaderRunEntry(bytes_, position_, TrailerCheck::FirstThreeBytes);
+        const bool skipped = skip && skip(entry.id);
+        HeaderRunEntry read =
+            ReadHeaderRunEntry(bytes_, position_, TrailerCheck::FirstThreeBytes, !skipped);
         if (!read.cutShort.empty()) {
             entry.error = named + ": " + read.cutShort;
             nextId_ = kSoundElementCount;
@@ -65,6 +135,7 @@ std::optional<SoundPackReader::Entry> SoundPackReader::Next() {
         position_ = read.next;
         lastPresent_ = read.present;
         if (!read.present) continue;
+        entry.skipped = skipped;
         entry.data = std::move(read.data);
         if (!read.damaged.empty()) entry.error = named + " is damaged: " + read.damaged;
         return entry;
@@ -112,6 +183,8 @@ int32_t SoundPack::LoadSndFile(const std::filesystem::path& path,
         ReportCurrentException();
         return 0;
     }
+    const uint64_t packSize = stored.size();
+    const uint32_t packCrc = Crc32(stored);
     try {
         reader.emplace(std::move(stored));
     } catch (const core::OrvexError& e) {
@@ -126,8 +199,21 @@ int32_t SoundPack::LoadSndFile(const std::filesystem::path& path,
                         std::to_string(RequiredSoundPackVersion),
                     platform::MsgBoxButtons::OK, "Orvex");
     }
+    UnpackRecord last = ReadUnpackRecord(soundsFolder);
+    UnpackRecord now{packSize, packCrc, {}};
+    const bool samePack = last.packSize == packSize && last.packCrc == packCrc;
+    const auto unchanged = [&](int32_t id) {
+        if (!samePack) return false;
+        const auto it = last.files.find(id);
+        return it != last.files.end() &&
+               FileStamp(core::ResolveBareName(soundsFolder, SoundElementName(id))) == it->second;
+    };
     int32_t written = 0;
-    while (auto entry = reader->Next()) {
+    while (auto entry = reader->Next(unchanged)) {
+        if (entry->skipped) {
+            now.files[entry->id] = last.files[entry->id];
+            continue;
+        }
         if (!entry->error.empty()) {
             Report(entry->error);
             continue;
@@ -135,10 +221,15 @@ int32_t SoundPack::LoadSndFile(const std::filesystem::path& path,
         try {
             WriteElementFile(soundsFolder, SoundElementName(entry->id), entry->data);
             ++written;
+            if (const auto stamp = FileStamp(
+                    core::ResolveBareName(soundsFolder, SoundElementName(entry->id))))
+                now.files[entry->id] = *stamp;
         } catch (...) {
             ReportCurrentException();
         }
     }
+    if (written > 0 || now.files.size() != last.files.size() || !samePack)
+        WriteUnpackRecord(soundsFolder, now);
     return written;
 }
 

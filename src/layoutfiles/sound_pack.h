@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "layoutfiles/package.h"
@@ -27,6 +29,9 @@ namespace orvex::layoutfiles {
 inline constexpr int32_t RequiredSoundPackVersion = 10003;
 inline constexpr int32_t kSoundElementCount = 122;
 inline constexpr size_t kSoundEntriesOffset = 2;
+// What the sounds folder's last unpack was made of: the pack's size and
+// checksum, then each file written with its size and time of change.
+inline constexpr std::string_view kUnpackRecordName = ".unpacked";
 
 // Sound id to file name; the empty name for ids outside 0 to 121.
 std::string SoundElementName(int32_t soundId);
@@ -41,6 +46,8 @@ class SoundPackReader {
         int32_t id = 0;
         std::vector<uint8_t> data;
         std::string error;  // set for a damaged entry, whose data is empty
+        // The entry was stepped over without being inflated (see Next).
+        bool skipped = false;
     };
 
     // Throws OrvexError when the file cannot hold a version, or when its
@@ -52,7 +59,9 @@ class SoundPackReader {
     // gives one entry with its error and then ends; so does a pack with bytes
     // after its last entry, once every sound is read (an entry whose id is
     // kSoundElementCount).
-    std::optional<Entry> Next();
+    // A present entry for which skip(id) is true is stepped over without
+    // being inflated: it comes back skipped, with no data.
+    std::optional<Entry> Next(const std::function<bool(int32_t id)>& skip = {});
 
   private:
     std::vector<uint8_t> bytes_;
@@ -68,7 +77,9 @@ class SoundPack {
         : errors_(errors), boxes_(boxes) {}
 
     // Unpacks every sound of the pack at path into soundsFolder; a missing pack
-    // does nothing. Returns the number of files written.
+    // does nothing. Returns the number of files written. A sound whose file
+    // is as the last unpack of this same pack left it is not unpacked again:
+    // the unpack is recorded in kUnpackRecordName in soundsFolder.
     int32_t LoadSndFile(const std::filesystem::path& path,
                         const std::filesystem::path& soundsFolder);
 

@@ -241,6 +241,7 @@ std::optional<std::filesystem::path> SettingsStore::SetAsideIfUnreadable() {
 }
 
 std::string SettingsStore::GetSetting(std::string_view key, std::string_view section) const {
+    if (const Held* held = FindHeld(section, key)) return held->value;
     std::error_code error;
     // Before the first write there is neither a file nor a folder for the lock.
     if (!std::filesystem::exists(file_, error)) return {};
@@ -253,24 +254,32 @@ std::string SettingsStore::GetSetting(std::string_view key, std::string_view sec
 
 void SettingsStore::SaveSetting(std::string_view key, std::string_view value,
                                 std::string_view section) {
+    if (batchDepth_ > 0) {
+        CheckName(key, "key");
+        CheckName(section, "section");
+        for (Held& held : held_) {
+            if (EqualNoCase(held.section, section) && EqualNoCase(held.key, key)) {
+                held.value = value;
+                return;
+            }
+        }
+        held_.push_back({std::string(section), std::string(key), std::string(value)});
+        return;
+    }
     std::string text(value);
     UpdateSetting(
         key, [&text](const std::string&) { return std::optional<std::string>(text); }, section);
 }
 
-void SettingsStore::UpdateSetting(
-    std::string_view key,
-    const std::function<std::optional<std::string>(const std::string&)>& change,
-    std::string_view section) {
-    CheckName(key, "key");
-    CheckName(section, "section");
-    if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path());
-    ScopedFileLock lock(LockFile(), FileLock::Mode::Exclusive);
-    std::vector<std::string> lines = ReadLines(file_);
+namespace {
+
+// Sets key to value in the file's lines; false when it holds that already.
+bool SetLine(std::vector<std::string>& lines, std::string_view section, std::string_view key,
+             const std::function<std::optional<std::string>(const std::string&)>& change) {
     Location where = Find(lines, section, key);
     std::string old = where.keyLine ? Unescape(ParseKeyLine(lines[*where.keyLine])->value) : "";
     std::optional<std::string> value = change(old);
-    if (!value || (where.keyLine && *value == old)) return;
+    if (!value || (where.keyLine && *value == old)) return false;
     std::string line = std::string(key) + "=" + Escape(*value);
     if (where.keyLine) {
         lines[*where.keyLine] = std::move(line);
@@ -282,7 +291,61 @@ void SettingsStore::UpdateSetting(
         lines.push_back(std::string(1, '[').append(section).append(1, ']'));
         lines.push_back(std::move(line));
     }
-    ReplaceFile(file_, lines);
+    return true;
+}
+
+}  // namespace
+
+void SettingsStore::UpdateSetting(
+    std::string_view key,
+    const std::function<std::optional<std::string>(const std::string&)>& change,
+    std::string_view section) {
+    CheckName(key, "key");
+    CheckName(section, "section");
+    WriteHeld();
+    if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path());
+    ScopedFileLock lock(LockFile(), FileLock::Mode::Exclusive);
+    std::vector<std::string> lines = ReadLines(file_);
+    if (SetLine(lines, section, key, change)) ReplaceFile(file_, lines);
+}
+
+const SettingsStore::Held* SettingsStore::FindHeld(std::string_view section,
+                                                    std::string_view key) const {
+    for (const Held& held : held_)
+        if (EqualNoCase(held.section, section) && EqualNoCase(held.key, key)) return &held;
+    return nullptr;
+}
+
+void SettingsStore::WriteHeld() {
+    if (held_.empty()) return;
+    // Taken first: a failure drops the batch rather than retrying it at
+    // every later write.
+    std::vector<Held> held;
+    held.swap(held_);
+    if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path());
+    ScopedFileLock lock(LockFile(), FileLock::Mode::Exclusive);
+    std::vector<std::string> lines = ReadLines(file_);
+    bool changed = false;
+    for (const Held& h : held) {
+        const std::string& value = h.value;
+        changed |= SetLine(lines, h.section, h.key,
+                           [&value](const std::string&) { return std::optional<std::string>(value); });
+    }
+    if (changed) ReplaceFile(file_, lines);
+}
+
+void SettingsStore::Batch::Commit() {
+    if (ended_) return;
+    ended_ = true;
+    if (--store_.batchDepth_ == 0) store_.WriteHeld();
+}
+
+SettingsStore::Batch::~Batch() {
+    try {
+        Commit();
+    } catch (...) {
+        // The caller that wanted the failure called Commit.
+    }
 }
 
 }  // namespace orvex::platform

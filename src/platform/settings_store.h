@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/environment.h"
 
@@ -56,10 +57,40 @@ public:
                        const std::function<std::optional<std::string>(const std::string&)>& change,
                        std::string_view section = kStartUpSection);
 
+    // While a batch lives, SaveSetting keeps its values (GetSetting reads
+    // them back) and the outermost batch writes them all in one replace of
+    // the file, so a run of settings saved together costs one write, not
+    // one each. UpdateSetting writes what is held first, then its own.
+    class Batch {
+    public:
+        explicit Batch(SettingsStore& store) : store_(store) { ++store_.batchDepth_; }
+        // Writes what is held unless an outer batch still lives; an I/O
+        // failure is thrown (the stored file is then unchanged).
+        void Commit();
+        // Commits when Commit was not called; a failure then is dropped.
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SettingsStore& store_;
+        bool ended_ = false;
+    };
+
 private:
+    struct Held {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
     std::filesystem::path LockFile() const;
+    const Held* FindHeld(std::string_view section, std::string_view key) const;
+    // Writes the held values in one replace of the file.
+    void WriteHeld();
 
     std::filesystem::path file_;
+    int batchDepth_ = 0;
+    std::vector<Held> held_;
 };
 
 }  // namespace orvex::platform

@@ -249,6 +249,54 @@ TEST_F(SettingsFixture, AnUnchangedValueIsNotWrittenAgain) {
     EXPECT_NE(fs::last_write_time(file), earlier);
 }
 
+// A batch holds its writes and the outermost one replaces the file once
+// with all of them; reads see them meanwhile, and a counter update writes
+// what is held before its own change.
+TEST_F(SettingsFixture, ABatchOfWritesReplacesTheFileOnce) {
+    store.SaveSetting("Kept", "1");
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const std::string before = ReadFile(file);
+    const auto first = inode();
+    {
+        platform::SettingsStore::Batch outer(store);
+        {
+            platform::SettingsStore::Batch inner(store);
+            settings.WriteInteger("ResX", 800);
+            settings.WriteText("resx", "1024");
+            settings.WriteInteger("ResY", 768);
+            inner.Commit();
+        }
+        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_EQ(inode(), first);
+        EXPECT_EQ(store.GetSetting("RESX"), "1024");
+        EXPECT_EQ(store.GetSetting("Kept"), "1");
+        outer.Commit();
+    }
+    EXPECT_NE(inode(), first);
+    const std::string after = ReadFile(file);
+    EXPECT_NE(after.find("ResX=1024"), std::string::npos) << after;
+    EXPECT_NE(after.find("ResY=768"), std::string::npos) << after;
+    EXPECT_NE(after.find("Kept=1"), std::string::npos) << after;
+
+    {
+        platform::SettingsStore::Batch batch(store);
+        store.SaveSetting("Held", "yes");
+        store.UpdateSetting("Counter", [](const std::string&) { return std::string("1"); });
+        EXPECT_NE(ReadFile(file).find("Held=yes"), std::string::npos);
+        EXPECT_NE(ReadFile(file).find("Counter=1"), std::string::npos);
+    }
+    // A batch that changes nothing writes nothing.
+    const auto settled = inode();
+    {
+        platform::SettingsStore::Batch batch(store);
+        store.SaveSetting("Held", "yes");
+    }
+    EXPECT_EQ(inode(), settled);
+}
+
 TEST(SettingKeys, TableNamesAreUniqueAndFoundInAnyCase) {
     for (const SettingKey& key : StartUpSettingKeys) {
         EXPECT_EQ(FindSettingKey(key.name), &key) << key.name;

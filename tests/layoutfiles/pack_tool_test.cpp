@@ -118,5 +118,39 @@ TEST_F(PackToolTest, APackWhoseEntriesShareAStreamUnpacksNothing) {
     EXPECT_FALSE(fs::exists(root / "out"));
 }
 
+// A package that is there but is no file is said to be unreadable, not
+// missing; a pack that holds no element at all (0xFF fill reads as every
+// entry absent) is damaged, and its folder is not made.
+TEST_F(PackToolTest, AnUnreadableOrEmptyPackageIsRefusedForWhatItIs) {
+    const fs::path fifo = root / "Fifo.oxd";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(root / "Folder.cpf");
+    struct Case {
+        fs::path package;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {fifo, "Cannot read " + fifo.string() + ": it is not a regular file"},
+        {root / "Folder.cpf", "Cannot read " + (root / "Folder.cpf").string() + ": it is a folder"},
+    };
+    for (const char* name : {"Filled.cpf", "Filled.oxi"}) {
+        Put(root / name, std::vector<uint8_t>(20000, 0xFF));
+        cases.push_back({root / name, "Not unpacked: the file holds no element\n" +
+                                          (root / name).string()});
+    }
+    for (const Case& c : cases) {
+        const fs::path out = root / ("out " + c.package.filename().string());
+        EXPECT_EQ(Run({"unpack", c.package.string(), out.string()}), 1) << c.package;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("File not found"), std::string::npos) << err.str();
+        EXPECT_FALSE(fs::exists(out)) << c.package;
+    }
+    // Nor is such a pack made of a folder without any of its files.
+    const fs::path empty = Folder("empty");
+    EXPECT_EQ(Run({"pack", empty.string(), (root / "Empty.spf").string()}), 1);
+    EXPECT_NE(err.str().find("Not packed"), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(root / "Empty.spf"));
+}
+
 }  // namespace
 }  // namespace orvex::layoutfiles

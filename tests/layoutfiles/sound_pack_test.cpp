@@ -59,11 +59,41 @@ TEST_F(SoundPackTest, OldPackWarnsOnceAndStillUnpacks) {
     Put(root / "Sound.spf",
         EncodeSoundPack(10002, Elements{{13, Noise(10, 3)}, {14, Noise(10, 4)}}));
     EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 2);
-    EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 2);
+    EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 0);  // unpacked already
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text,
               "The sound pack installed is too old, please upgrade it to at least version 10003");
     EXPECT_TRUE(fs::exists(out / "Coin Out 0.mp3"));
+}
+
+// Each start unpacks the pack again only where it or a sound's file
+// changed since the last unpack: a pack at the bound would otherwise write
+// hundreds of megabytes at every start.
+TEST_F(SoundPackTest, OnlyWhatChangedSinceTheLastUnpackIsUnpackedAgain) {
+    const auto first = Noise(400, 1), second = Noise(500, 2);
+    Put(root / "Sound.spf", EncodeSoundPack(10003, Elements{{0, first}, {13, second}}));
+    EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 2);
+    EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 0);
+    EXPECT_EQ(Get(out / "1Pd1.mp3"), first);
+
+    // A sound's file edited, or gone: that sound alone.
+    Put(out / "Click1.mp3", Noise(500, 9));
+    EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 1);
+    EXPECT_EQ(Get(out / "Click1.mp3"), second);
+    fs::remove(out / "1Pd1.mp3");
+    EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 1);
+    EXPECT_EQ(Get(out / "1Pd1.mp3"), first);
+
+    // Another pack, or a record that does not read: every sound.
+    const auto other = Noise(400, 3);
+    Put(root / "Sound.spf", EncodeSoundPack(10003, Elements{{0, other}, {13, second}}));
+    EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 2);
+    EXPECT_EQ(Get(out / "1Pd1.mp3"), other);
+    Put(out / std::string(kUnpackRecordName), std::string("pack x\n"));
+    EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 2);
+    EXPECT_EQ(sounds.LoadSndFile(root / "Sound.spf", out), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(errors.Lines().empty()) << LastError();
 }
 
 TEST_F(SoundPackTest, DamagedAndShortPacks) {

@@ -61,6 +61,15 @@ std::vector<lf::PackElement> ReadElements(const fs::path& dir, int32_t count,
     return elements;
 }
 
+// A pack that holds no element reads back as damaged, so none is made.
+void RequireSomeElement(const std::vector<lf::PackElement>& elements, const fs::path& dir) {
+    if (elements.empty()) {
+        throw core::OrvexError(core::ErrorNumber::FileNotFound,
+                               "Not packed: the folder holds none of the pack's files\n" +
+                                   dir.string());
+    }
+}
+
 int Pack(const fs::path& dir, const fs::path& outFile, Format format, core::ErrorList& errors,
          std::ostream& out) {
     std::error_code ec;
@@ -82,16 +91,19 @@ int Pack(const fs::path& dir, const fs::path& outFile, Format format, core::Erro
         }
         case Format::Component:
             elements = ReadElements(dir, lf::kComponentElementCount, lf::ComponentElementName);
+            RequireSomeElement(elements, dir);
             lf::WriteFileAtomically(
                 outFile, lf::EncodeComponentPack(lf::RequiredComponentPackVersion, elements));
             break;
         case Format::Sound:
             elements = ReadElements(dir, lf::kSoundElementCount, lf::SoundElementName);
+            RequireSomeElement(elements, dir);
             lf::WriteFileAtomically(outFile,
                                     lf::EncodeSoundPack(lf::RequiredSoundPackVersion, elements));
             break;
         case Format::Install:
             elements = ReadElements(dir, lf::kInstallPackEntryCount, lf::InstallPackFileName);
+            RequireSomeElement(elements, dir);
             lf::WriteFileAtomically(outFile, lf::EncodeInstallPack(elements));
             break;
     }
@@ -117,11 +129,7 @@ class OutputFolder {
 
 int Unpack(const fs::path& inFile, const fs::path& dir, Format format, core::ErrorList& errors,
            std::ostream& out) {
-    std::error_code ec;
-    if (!fs::is_regular_file(inFile, ec)) {
-        throw core::OrvexError(core::ErrorNumber::FileNotFound,
-                               "File not found: " + inFile.string());
-    }
+    lf::RequireRegularFile(inFile);
     // Each reader refuses a bad or oversized package as it is made, before
     // anything is written; the file goes on a line of its own after why.
     const auto open = [&inFile]<class Reader>(std::in_place_type_t<Reader>) {
@@ -193,8 +201,13 @@ int Unpack(const fs::path& inFile, const fs::path& dir, Format format, core::Err
             break;
         }
     }
-    // A package of which nothing could be unpacked gets only its errors.
+    // A package of which nothing could be unpacked gets only its errors; one
+    // that holds no element at all is damaged (every pack made holds some).
     if (written == 0 && !errors.Lines().empty()) return 1;
+    if (written == 0) {
+        throw core::OrvexError(core::ErrorNumber::InputPastEnd,
+                               "Not unpacked: the file holds no element\n" + inFile.string());
+    }
     folder.Made();
     // An install pack carries no version of its own.
     out << "unpacked " << written << " elements";

@@ -83,6 +83,8 @@ void Launcher::Form_Load(std::string_view commandLine) {
     core::DebugList& list = s.DebugList;
     Visible = false;
     Height = commandLine == kTallWord ? kLauncherTallHeight : kLauncherHeight;
+    // The start's settings are written in one go, once it has read them.
+    platform::SettingsStore::Batch writes(s.Settings.Store());
     list.Add("STARTING...");
     OfflineSw.Set(1);
     s.State.FrontEnd.ScreenState = Screen::Intro;
@@ -174,6 +176,7 @@ void Launcher::Form_Load(std::string_view commandLine) {
     Guarded([&] { v.StereoDelay = s.Settings.ReadStrict<int32_t>("StereoDelay"); });
     Guarded([&] { v.StereoEnable = s.Settings.ReadStrict<int32_t>("StereoEnable"); });
     Call(s.Hooks.updateVolumeForm);
+    Guarded([&] { writes.Commit(); });
     if (phase_ == Phase::Starting) phase_ = Phase::Waiting;
 }
 
@@ -362,6 +365,7 @@ void Launcher::Poll() {
 void Launcher::FinishLaunch() {
     Shell& s = shell_;
     core::StartUpSettings& settings = s.Settings;
+    platform::SettingsStore::Batch writes(settings.Store());
     phase_ = Phase::Launched;
     s.State.LoadingLabel = PanelLoadingLabel(s.State.InstanceNumber, "Loading...");
     Visible = false;
@@ -428,6 +432,7 @@ void Launcher::FinishLaunch() {
     Call(s.Hooks.loadScreenComponents);
     Call(s.Hooks.loadComponentElement, 387);
     s.Options.Form_Load();
+    writes.Commit();
 }
 
 void Launcher::InitSound() {

@@ -47,6 +47,8 @@ bool MainWindow::Form_Unload(Closing how) {
 
     const ChatOptions& chat = s.State.Chat;
     const SoundVolumes& volumes = s.State.Volumes;
+    // Everything below is written in one go when the unload ends.
+    platform::SettingsStore::Batch writes(settings.Store());
     settings.WriteInteger("Sounds", chat.ChatSounds);
     settings.WriteInteger("Classic", chat.ClassicChat);
     settings.WriteInteger("MiniGamesEnable", chat.MiniGamesEnable);

@@ -13,6 +13,7 @@
 
 #include "platform/gfx/decode_stop.h"
 #include "platform/gfx/gfx_error.h"
+#include "platform/gfx/picture_header.h"
 
 namespace orvex::platform::gfx {
 
@@ -103,6 +104,39 @@ bool IconDirectoryFits(std::span<const uint8_t> b) {
     return true;
 }
 
+bool ReadByUs(FREE_IMAGE_FORMAT format) {
+    switch (format) {
+        case FIF_KOALA:
+        case FIF_IFF:
+        case FIF_MNG:
+        case FIF_DDS:
+        case FIF_GIF:
+        case FIF_SGI:
+        case FIF_J2K:
+        case FIF_JP2: return true;
+        default: return false;
+    }
+}
+
+// The size the picture states, known before any of its pixels are: from
+// the decoder's header-only load where it has one, else from the file's
+// own header. Nothing for a format whose size cannot be read first (the
+// picture is then refused: its decoder could ask for any amount of memory).
+std::optional<PictureSize> StatedSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory,
+                                      std::span<const uint8_t> bytes) {
+    if (format == FIF_ICO && !IconDirectoryFits(bytes)) return std::nullopt;
+    if (ReadByUs(format)) {
+        const auto size = ReadHeaderSize(static_cast<HeaderFormat>(format), bytes);
+        if (!size) return std::nullopt;
+        return PictureSize{size->width, size->height};
+    }
+    if (!FreeImage_FIFSupportsNoPixels(format)) return std::nullopt;
+    BitmapPtr header(FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS));
+    FreeImage_SeekMemory(memory, 0, SEEK_SET);
+    if (!header) return std::nullopt;
+    return PictureSize{FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
+}
+
 // The decoding thread's stop flag, while a DecodeStopScope lives on it.
 thread_local const std::atomic<bool>* decodeStop = nullptr;
 
@@ -167,20 +201,16 @@ Image DecodePicture(std::span<const uint8_t> bytes) {
         ThrowGfx(Result::InvalidData, "unknown picture format");
     if (format == FIF_ICO && !IconDirectoryFits(bytes))
         ThrowGfx(Result::InvalidData, "icon directory runs past the file");
-    auto checkSize = [](FIBITMAP* bitmap) {
-        uint32_t w = FreeImage_GetWidth(bitmap), h = FreeImage_GetHeight(bitmap);
+    auto checkSize = [](uint32_t w, uint32_t h) {
         if (w == 0 || h == 0) ThrowGfx(Result::InvalidData, "picture has no pixels");
         if (w > kMaxTextureSize || h > kMaxTextureSize)
             ThrowGfx(Result::InvalidData, "picture larger than 8192 pixels");
     };
-    // Where the format allows, the header is read first, so a picture that
+    // The size is known before anything is decoded, so a picture that
     // claims a huge size is refused before its pixels are allocated.
-    if (FreeImage_FIFSupportsNoPixels(format)) {
-        BitmapPtr header(FreeImage_LoadFromMemory(format, memory.get(), FIF_LOAD_NOPIXELS));
-        if (!header) ThrowGfx(Result::InvalidData, "picture cannot be decoded");
-        checkSize(header.get());
-        FreeImage_SeekMemory(memory.get(), 0, SEEK_SET);
-    }
+    const std::optional<PictureSize> stated = StatedSize(format, memory.get(), bytes);
+    if (!stated) ThrowGfx(Result::InvalidData, "picture size cannot be read from its header");
+    checkSize(stated->width, stated->height);
     BitmapPtr loaded;
     if (decodeStop != nullptr) {
         FreeImageIO io{ReadStoppable, WriteNothing, SeekStoppable, TellStoppable};
@@ -191,9 +221,9 @@ Image DecodePicture(std::span<const uint8_t> bytes) {
         loaded.reset(FreeImage_LoadFromMemory(format, memory.get(), 0));
     }
     if (!loaded) ThrowGfx(Result::InvalidData, "picture cannot be decoded");
-    checkSize(loaded.get());
     uint32_t width = FreeImage_GetWidth(loaded.get());
     uint32_t height = FreeImage_GetHeight(loaded.get());
+    checkSize(width, height);
     BitmapPtr bits(FreeImage_ConvertTo32Bits(loaded.get()));
     if (!bits) ThrowGfx(Result::InvalidData, "picture cannot be converted");
     Image image{width, height, std::vector<D3DColor>(size_t(width) * height)};
@@ -217,11 +247,8 @@ std::optional<PictureSize> ReadPictureSize(std::span<const uint8_t> bytes) {
         FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())));
     if (!memory) return std::nullopt;
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(format)) return std::nullopt;
-    if (format == FIF_ICO && !IconDirectoryFits(bytes)) return std::nullopt;
-    BitmapPtr header(FreeImage_LoadFromMemory(format, memory.get(), FIF_LOAD_NOPIXELS));
-    if (!header) return std::nullopt;
-    return PictureSize{FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return std::nullopt;
+    return StatedSize(format, memory.get(), bytes);
 }
 
 Image MakeTextureImage(std::span<const uint8_t> bytes, uint32_t width, uint32_t height,

@@ -25,13 +25,16 @@ struct Image {
 // The largest texture side accepted; pictures and asked sizes beyond it fail.
 inline constexpr uint32_t kMaxTextureSize = 8192;
 
-// Decodes any picture FreeImage reads (PNG, BMP, PSD, ...) to 32-bit ARGB.
-// A picture without alpha reads as opaque. Throws GfxError(InvalidData).
+// Decodes any picture FreeImage reads (PNG, BMP, PSD, ...) to 32-bit ARGB,
+// once the size it states has been read and found within kMaxTextureSize;
+// a picture whose size cannot be read before its pixels are decoded is
+// refused. A picture without alpha reads as opaque. Throws
+// GfxError(InvalidData).
 Image DecodePicture(std::span<const uint8_t> bytes);
 
 // The width and height a picture states in its header, read without decoding
-// its pixels; nothing for a format that cannot be read that way or a header
-// that cannot be read.
+// its pixels; nothing for a header that cannot be read (DecodePicture
+// refuses such a picture).
 struct PictureSize {
     uint32_t width = 0;
     uint32_t height = 0;
