@@ -179,7 +179,9 @@ TEST(Launch, OfflineStoresTheSettingsAndShowsTheMainWindow) {
     EXPECT_TRUE(c.shell.Options.RunningTotalChk.Value());
     EXPECT_EQ(c.shell.State.LoadingLabel, "Orvex - Version: 1.0914 Instance: 1\nLoading...");
     EXPECT_EQ(c.shell.Statistics.Session.Start, c.now);
-    EXPECT_EQ(c.shell.Statistics.ShortTerm.Start, c.now);
+    // The machine's scope starts with a layout load: until then its time box
+    // shows the time of day.
+    EXPECT_EQ(c.shell.Statistics.ShortTerm.Start, 0.0);
 }
 
 TEST(Launch, ScalingAndAntiAliasChoicesReachThePanelView) {

@@ -468,9 +468,6 @@ void Launcher::RestoreSessionStatistics() {
     session.Elapsed = 0;
     session.CashIn = session.CashOut = session.TokenIn = session.TokenOut = 0;
     session.SpinsBase = 0;
-    // The machine's scope runs from here until a layout load restarts it, so
-    // its time box shows a duration rather than the time of day.
-    s.Statistics.ShortTerm.Start = session.Start;
 }
 
 void Launcher::CMDCancel_Click() {
