@@ -313,6 +313,32 @@ TEST(Launch, SignInEndsByTimeLimitCancelOrOffline) {
     }
 }
 
+// A sign-in the server refused leaves the launch waiting for "Offline",
+// which goes on with it at once; one the user cancelled does not.
+TEST(Launch, OfflineAfterARefusedSignInGoesOnWithTheLaunch) {
+    for (const bool userCancelled : {false, true}) {
+        Machine m;
+        Copy c(m);
+        Launcher& l = c.shell.Launch;
+        l.Form_Load("");
+        l.OfflineSw.Set(0);
+        l.UserNameTxt.Set("player");
+        l.PasswordTxt.Set("wrong");
+        l.CMDApplyLaunch_Click();
+        if (userCancelled) {
+            l.CMDCancelSignIn_Click();
+        } else {
+            c.online.loginFailure = "Login failed, password error.";
+            c.shell.Turn();
+        }
+        ASSERT_EQ(l.State(), Launcher::Phase::Waiting);
+        l.OfflineSw.Set(1);
+        EXPECT_EQ(l.State(), userCancelled ? Launcher::Phase::Waiting : Launcher::Phase::Launched)
+            << (userCancelled ? "cancelled" : "refused");
+        EXPECT_EQ(c.shell.Main.Visible, !userCancelled);
+    }
+}
+
 TEST(Launch, PasswordGoesToTheKeyringNeverToTheFile) {
     Machine m;
     auto fileText = [&] {

@@ -256,6 +256,7 @@ void Launcher::OfflineSw_Click() {
     // The front end greys and refuses "Online Arcades" by its own copy.
     shell_.State.FrontEnd.OfflineMode = shell_.State.OfflineMode;
     if (OfflineSw.Value()) applyEnabled_ = true;
+    if (OfflineSw.Value() && launchAwaitsOffline_ && phase_ == Phase::Waiting) FinishLaunch();
 }
 
 void Launcher::PasswordTxt_Change() {
@@ -288,6 +289,7 @@ void Launcher::FullScreenChk_Click() {
 void Launcher::CMDApplyLaunch_Click() {
     Shell& s = shell_;
     if (phase_ == Phase::SigningIn || phase_ == Phase::Launched) return;
+    launchAwaitsOffline_ = false;
     Gfx.TakeProcessingAndSwap();
     s.State.SessionStartTime = s.Services.nowDays();
     s.State.SessionWinLoss = 0;
@@ -319,11 +321,13 @@ void Launcher::SignInFailed(std::string_view reason, uint32_t colour) {
     phase_ = Phase::Waiting;
     LoginLabel = std::string(reason);
     LoginLabelColour = colour;
+    launchAwaitsOffline_ = true;
 }
 
 void Launcher::CMDCancelSignIn_Click() {
     if (phase_ != Phase::SigningIn) return;
     SignInFailed(kSignInCancelledText, LabelColour::White);
+    launchAwaitsOffline_ = false;
 }
 
 int32_t Launcher::SignInSecondsLeft() const {
@@ -363,6 +367,7 @@ void Launcher::FinishLaunch() {
     Shell& s = shell_;
     core::StartUpSettings& settings = s.Settings;
     phase_ = Phase::Launched;
+    launchAwaitsOffline_ = false;
     s.State.LoadingLabel = "Orvex - Version: " + VersionText(EmulatorVersion) +
                            " Instance: " + std::to_string(s.State.InstanceNumber) + "\nLoading...";
     Visible = false;
