@@ -118,6 +118,14 @@ TEST_F(StatisticsFixture, WorkedExample) {
               "0.40");
     EXPECT_EQ(Box("MSPercentTxt"), "60.00%");
     EXPECT_EQ(Box("MSSpinsPlayedTxt"), "10");
+    // The currency format groups thousands of pounds.
+    const std::pair<float, const char*> money[] = {
+        {999.99f, "\xC2\xA3" "999.99"},
+        {1000.0f, "\xC2\xA3" "1,000.00"},
+        {-123456.5f, "-\xC2\xA3" "123,456.50"},
+        {1234567.0f, "\xC2\xA3" "1,234,567.00"},
+    };
+    for (const auto& [pounds, text] : money) EXPECT_EQ(shell::MoneyText(pounds), text);
 }
 
 TEST_F(StatisticsFixture, EmptyInPriceZeroAndLongDurations) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/common/vb_numbers.h"
 #include "emulator/emulator.h"
@@ -35,12 +36,14 @@ void MoneyStatistics::AddMeterPulse(int32_t kind) {
 }
 
 std::string MoneyText(float pounds) {
-    char text[64];
+    char digits[64];
     float magnitude = std::fabs(pounds);
     bool negative = pounds < 0 && std::round(magnitude * 100) != 0;
-    std::snprintf(text, sizeof(text), "%s\xC2\xA3%.2f", negative ? "-" : "",
-                  static_cast<double>(magnitude));
-    return text;
+    std::snprintf(digits, sizeof(digits), "%.2f", static_cast<double>(magnitude));
+    // The currency format groups the pounds in thousands.
+    std::string whole(digits, std::strchr(digits, '.'));
+    for (size_t at = whole.size(); at > 3; at -= 3) whole.insert(at - 3, 1, ',');
+    return std::string(negative ? "-" : "") + "\xC2\xA3" + whole + std::strchr(digits, '.');
 }
 
 std::string PercentText(float fraction) {
