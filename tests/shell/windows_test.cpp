@@ -73,6 +73,11 @@ TEST(EmulatorOptions, ApplyClampsToTheResolution) {
     EXPECT_EQ(o.ChatWindowWidthTxt, "1024");
     EXPECT_EQ(m.Get("SaveHudWidth"), "1024");
     EXPECT_EQ(m.Get("SaveHudHeight"), "100");
+    // Below the screen's size a number is taken as it is, a negative one too.
+    o.ChatWindowWidthTxt = "-40";
+    o.ChatApplyCmd_Click();
+    EXPECT_EQ(c.shell.State.Chat.ChatWidth, -40);
+    EXPECT_EQ(m.Get("SaveHudWidth"), "-40");
 }
 
 TEST(EmulatorOptions, MiniGamesAreSentOnlyOnlineAndClassicChatDisablesTheSizes) {
