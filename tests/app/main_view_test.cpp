@@ -60,8 +60,8 @@ TEST_F(MainViewText, StatisticsShowsEveryGroupAndBox) {
     c.shell.StatisticsForm.Load();
     const std::string text = Drawn("StatisticsForm", "Statistics");
     for (const char* caption :
-         {"Current Machine", "Session", "Current", "Forever", "Meters (Long Term)", "Refill",
-          "VTP", "Settings", "Price Of Play p", "Payout %", "Resets", "Current Session",
+         {"Current Machine", "Session", "Current", "Forever", "Meters (Long Term)", "Refill", "VTP",
+          "Settings", "Price Of Play p", "Payout %", "Resets", "Current Session",
           "Short Term Machine", "Long Term Machine", "Clear Selected"})
         EXPECT_NE(text.find(caption), std::string::npos) << caption << " missing from:\n" << text;
 }
@@ -82,8 +82,7 @@ TEST_F(MainViewText, OptionsAndAboutShowTheirCaptions) {
          {"Emulator Version", "1.0914", "Emulator Instance", "Req Components", "1.0032",
           "Req Sound", "1.0003", "Emulator Format Version", "1.0009", "Internal Layout Version",
           "0.", "Designer Layout Version"})
-        EXPECT_NE(about.find(caption), std::string::npos) << caption << " missing from:\n"
-                                                          << about;
+        EXPECT_NE(about.find(caption), std::string::npos) << caption << " missing from:\n" << about;
 }
 
 }  // namespace

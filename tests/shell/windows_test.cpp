@@ -123,14 +123,20 @@ TEST_F(StatisticsFixture, WorkedExample) {
               "0.40");
     EXPECT_EQ(Box("MSPercentTxt"), "60.00%");
     EXPECT_EQ(Box("MSSpinsPlayedTxt"), "10");
-    // The currency format groups thousands of pounds.
-    const std::pair<float, const char*> money[] = {
-        {999.99f, "\xC2\xA3" "999.99"},
-        {1000.0f, "\xC2\xA3" "1,000.00"},
-        {-123456.5f, "-\xC2\xA3" "123,456.50"},
-        {1234567.0f, "\xC2\xA3" "1,234,567.00"},
+    // The currency format groups thousands of pounds; the sign goes before
+    // the pound sign.
+    const std::pair<float, std::string> money[] = {
+        {999.99f, "999.99"},
+        {1000.0f, "1,000.00"},
+        {-123456.5f, "-123,456.50"},
+        {1234567.0f, "1,234,567.00"},
     };
-    for (const auto& [pounds, text] : money) EXPECT_EQ(shell::MoneyText(pounds), text);
+    for (const auto& [pounds, digits] : money) {
+        const bool negative = digits.front() == '-';
+        EXPECT_EQ(shell::MoneyText(pounds),
+                  (negative ? "-" : "") + std::string("\xC2\xA3") + digits.substr(negative))
+            << pounds;
+    }
 }
 
 TEST_F(StatisticsFixture, EmptyInPriceZeroAndLongDurations) {

@@ -44,8 +44,8 @@ void RomSearchModel::CMDGo_Click(int frame) {
         // double quote and control characters look for a blank, and one it
         // has no code for warns and looks for 0.
         for (const char c : core::Utf8ToCp1252(StringTxt.Value()))
-            pattern.push_back(static_cast<uint8_t>(
-                core::AsciiDecConv(std::string_view(&c, 1), main_.Boxes())));
+            pattern.push_back(
+                static_cast<uint8_t>(core::AsciiDecConv(std::string_view(&c, 1), main_.Boxes())));
     } else {
         pattern = HexPattern(HexTxt.Value());
     }
