@@ -1,5 +1,7 @@
 #include "shell_fixture.h"
 
+#include <limits>
+
 namespace orvex::test {
 namespace {
 
@@ -137,6 +139,10 @@ TEST_F(StatisticsFixture, WorkedExample) {
                   (negative ? "-" : "") + std::string("\xC2\xA3") + digits.substr(negative))
             << pounds;
     }
+    // A forever total read as infinite from the settings is shown, not grouped.
+    EXPECT_EQ(shell::MoneyText(std::numeric_limits<float>::infinity()),
+              "\xC2\xA3"
+              "inf");
 }
 
 TEST_F(StatisticsFixture, EmptyInPriceZeroAndLongDurations) {
