@@ -15,7 +15,7 @@ namespace orvex::frontend {
 namespace gfx = platform::gfx;
 
 const std::array<std::string_view, kCreditNameCount + 1> CreditNames = {
-    "",
+    "In no particular order",
     "Everyone Who Builds Layouts",
     "Everyone Who Keeps Machines Running",
     "Everyone Who Tests And Reports",

@@ -72,6 +72,7 @@ class BoardWindows {
             return debuggers.Show(window, caption), true;
         return false;
     }
+    void Unload(std::string_view window) { debuggers.Unload(window); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             ImGui::NewFrame();
@@ -251,6 +252,28 @@ TEST(HardwareWindowControls, EachWindowShowsWhatItsFormLists) {
         for (const std::string& word : c.words)
             EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
     }
+}
+
+// Unloading a debugger window loses what it showed; the next line starts a
+// fresh log, and the repeated clock warning is still told from the last line.
+TEST(DebuggerUnload, TheWindowLosesItsLogAndMessageBox) {
+    BoardWindows windows(1024.0f, 787.0f);
+    core::MessageLog& log = windows.emu.Log;
+    ASSERT_TRUE(windows.Show("MainDebug", "Debug Suite"));
+    ASSERT_TRUE(windows.Show("MainDebug2", "Dot Matrix Debug"));
+    log.OutMSG("RUNNING: \tm6809 STARTED", 0);
+    log.OutMSG(core::MessageLog::kExternalClockWarning, 0);
+    log.OutBoxMSG("OpCode = 12", 0);
+    log.OutBoxMSG2("OpCode = 34", 0);
+    windows.Frames(1);
+    windows.Unload("MainDebug");
+    EXPECT_TRUE(log.OutPutList().empty());
+    EXPECT_EQ(log.OutputBox(), "");
+    EXPECT_EQ(log.OutputBox2(), "OpCode = 34") << "the second window is still loaded";
+    log.OutMSG(core::MessageLog::kExternalClockWarning, 0);
+    EXPECT_TRUE(log.OutPutList().empty()) << "the repeat of the last line adds nothing";
+    windows.Unload("MainDebug2");
+    EXPECT_EQ(log.OutputBox2(), "");
 }
 
 }  // namespace

@@ -438,6 +438,23 @@ TEST_F(DebuggerWindows, RomSearchFindsPatternsAndJumpsTheViewer) {
     search.CMDGo_Click(RomSearchModel::kText);
     ASSERT_EQ(search.Results[0].size(), 1u);
     EXPECT_EQ(search.Results[0][0].address, 0x2000);
+    // The double quote reads back as a blank; a character with no code
+    // warns once and looks for 0.
+    Mem().ROMSpace[page + 0x3000] = 'a';
+    Mem().ROMSpace[page + 0x3001] = ' ';
+    Mem().ROMSpace[page + 0x3002] = 0;
+    search.StringTxt.Set("a\"");
+    search.CMDGo_Click(RomSearchModel::kText);
+    ASSERT_EQ(search.Results[0].size(), 1u);
+    EXPECT_EQ(search.Results[0][0].address, 0x3000);
+    const size_t shownBefore = boxes.shown.size();
+    search.StringTxt.Set("a \u00e9");
+    search.CMDGo_Click(RomSearchModel::kText);
+    ASSERT_EQ(search.Results[0].size(), 1u);
+    EXPECT_EQ(search.Results[0][0].address, 0x3000);
+    ASSERT_EQ(boxes.shown.size(), shownBefore + 1);
+    EXPECT_EQ(boxes.shown.back().text, "An error occured in DecAscii Conversion");
+    EXPECT_EQ(boxes.shown.back().title, "Memory Viewer");
     search.StringTxt.Set("");
     search.CMDGo_Click(RomSearchModel::kText);
     EXPECT_TRUE(search.Results[0].empty());

@@ -495,6 +495,7 @@ TEST_F(ScreensTest, IntroFadesIntoTheCreditsAndTheTitle) {
 }
 
 TEST_F(ScreensTest, CreditNamesAreFilled) {
+    EXPECT_EQ(CreditNames[0], "In no particular order");
     for (int i = 1; i <= kCreditNameCount; ++i) EXPECT_FALSE(CreditNames[size_t(i)].empty()) << i;
 }
 

@@ -12,7 +12,7 @@ struct EditStateTest : ::testing::Test {
     EditState edit;
 };
 
-TEST_F(EditStateTest, EnteringSelectsLampZeroAndLeavingKeepsTheBandSelection) {
+TEST_F(EditStateTest, EnteringSelectsLampZeroAndLeavingKeepsTheBandAndLastDigitsSelection) {
     model->Lamps[0].LampDrawType = 0;
     EnterEditMode(edit, *model);
     EXPECT_EQ(edit.EditMode, 1);
@@ -25,6 +25,8 @@ TEST_F(EditStateTest, EnteringSelectsLampZeroAndLeavingKeepsTheBandSelection) {
     edit.MultiSelectActive = 1;
     SelectLed(edit, *model, 4, 3);
     model->DotMat.DotMatSelected = 1;
+    model->Segs7[4].Segs7Selected = 1;
+    model->Segs7[35].Segs7Selected = 1;
     edit.MultiSelectActive = 1;
     LeaveEditMode(edit, *model);
     EXPECT_EQ(edit.EditMode, 0);
@@ -32,6 +34,7 @@ TEST_F(EditStateTest, EnteringSelectsLampZeroAndLeavingKeepsTheBandSelection) {
     EXPECT_EQ(model->Reels[2].ReelSelected, 0);
     EXPECT_EQ(model->Segs7[4].Segs7Selected, 0);
     EXPECT_EQ(model->Segs7[4].Segs7LedSelected[3], 1);
+    EXPECT_EQ(model->Segs7[35].Segs7Selected, 1) << "digits 32 to 39 keep their selection";
     EXPECT_EQ(model->DotMat.DotMatSelected, 1);
     EXPECT_EQ(edit.MultiSelectActive, 1);
     EXPECT_EQ(edit.MultiSelLampCount, 1);

@@ -179,7 +179,9 @@ TEST(Launch, OfflineStoresTheSettingsAndShowsTheMainWindow) {
     EXPECT_TRUE(c.shell.Options.RunningTotalChk.Value());
     EXPECT_EQ(c.shell.State.LoadingLabel, "Orvex - Version: 1.0914 Instance: 1\nLoading...");
     EXPECT_EQ(c.shell.Statistics.Session.Start, c.now);
-    EXPECT_EQ(c.shell.Statistics.ShortTerm.Start, c.now);
+    // The machine's scope starts with a layout load: until then its time box
+    // shows the time of day.
+    EXPECT_EQ(c.shell.Statistics.ShortTerm.Start, 0.0);
 }
 
 TEST(Launch, TheLoadingLabelNamesEachLayoutTheScanReads) {
@@ -325,6 +327,32 @@ TEST(Launch, SignInEndsByTimeLimitCancelOrOffline) {
             EXPECT_TRUE(l.ApplyEnabled());
             EXPECT_FALSE(c.shell.State.EndProgram) << "giving up the sign-in keeps the program";
         }
+    }
+}
+
+// A sign-in the server refused leaves the launch waiting for "Offline",
+// which goes on with it at once; one the user cancelled does not.
+TEST(Launch, OfflineAfterARefusedSignInGoesOnWithTheLaunch) {
+    for (const bool userCancelled : {false, true}) {
+        Machine m;
+        Copy c(m);
+        Launcher& l = c.shell.Launch;
+        l.Form_Load("");
+        l.OfflineSw.Set(0);
+        l.UserNameTxt.Set("player");
+        l.PasswordTxt.Set("wrong");
+        l.CMDApplyLaunch_Click();
+        if (userCancelled) {
+            l.CMDCancelSignIn_Click();
+        } else {
+            c.online.loginFailure = "Login failed, password error.";
+            c.shell.Turn();
+        }
+        ASSERT_EQ(l.State(), Launcher::Phase::Waiting);
+        l.OfflineSw.Set(1);
+        EXPECT_EQ(l.State(), userCancelled ? Launcher::Phase::Waiting : Launcher::Phase::Launched)
+            << (userCancelled ? "cancelled" : "refused");
+        EXPECT_EQ(c.shell.Main.Visible, !userCancelled);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "shell_fixture.h"
 
+#include <limits>
+
 namespace orvex::test {
 namespace {
 
@@ -92,6 +94,11 @@ TEST(EmulatorOptions, ApplyClampsToTheResolution) {
     EXPECT_EQ(o.ChatWindowWidthTxt, "1024");
     EXPECT_EQ(m.Get("SaveHudWidth"), "1024");
     EXPECT_EQ(m.Get("SaveHudHeight"), "100");
+    // Below the screen's size a number is taken as it is, a negative one too.
+    o.ChatWindowWidthTxt = "-40";
+    o.ChatApplyCmd_Click();
+    EXPECT_EQ(c.shell.State.Chat.ChatWidth, -40);
+    EXPECT_EQ(m.Get("SaveHudWidth"), "-40");
 }
 
 TEST(EmulatorOptions, MiniGamesAreSentOnlyOnlineAndClassicChatDisablesTheSizes) {
@@ -137,6 +144,24 @@ TEST_F(StatisticsFixture, WorkedExample) {
               "0.40");
     EXPECT_EQ(Box("MSPercentTxt"), "60.00%");
     EXPECT_EQ(Box("MSSpinsPlayedTxt"), "10");
+    // The currency format groups thousands of pounds; the sign goes before
+    // the pound sign.
+    const std::pair<float, std::string> money[] = {
+        {999.99f, "999.99"},
+        {1000.0f, "1,000.00"},
+        {-123456.5f, "-123,456.50"},
+        {1234567.0f, "1,234,567.00"},
+    };
+    for (const auto& [pounds, digits] : money) {
+        const bool negative = digits.front() == '-';
+        EXPECT_EQ(shell::MoneyText(pounds),
+                  (negative ? "-" : "") + std::string("\xC2\xA3") + digits.substr(negative))
+            << pounds;
+    }
+    // A forever total read as infinite from the settings is shown, not grouped.
+    EXPECT_EQ(shell::MoneyText(std::numeric_limits<float>::infinity()),
+              "\xC2\xA3"
+              "inf");
 }
 
 TEST_F(StatisticsFixture, EmptyInPriceZeroAndLongDurations) {

@@ -86,9 +86,15 @@ void DebuggerViews::Unload(std::string_view window) {
         search_.reset();
         searchShown_ = false;
         main_.reset();
+        // The window takes its output list and message box with it; the
+        // last logged line stays, as the log's repeat test reads it.
+        emu_.Log.ClearOutPutList();
+        emu_.Log.OutBoxMSG("", 0);
+        linesSeen_ = 0;
     } else if (window == kMainDebug2) {
         secondShown_ = false;
         second_.reset();
+        emu_.Log.OutBoxMSG2("", 0);
     } else if (window == kPeripheralsViewer) {
         peripheralsShown_ = false;
         peripherals_.reset();

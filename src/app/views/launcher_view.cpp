@@ -78,7 +78,10 @@ void LauncherView::Draw(ViewContext& context) {
     if (ImGui::Checkbox("Save##pass", &savePass)) launcher.SavePassChk = savePass ? 1 : 0;
     ImGui::PopItemWidth();
     bool offline = launcher.OfflineSw.Value() != 0;
-    if (ImGui::Checkbox("Offline", &offline)) launcher.OfflineSw.Set(offline ? 1 : 0);
+    // Ticked after a refused sign-in it goes on with the launch, which may
+    // show a box: so it runs after the frame, as the buttons do.
+    if (ImGui::Checkbox("Offline", &offline))
+        context.defer([&launcher, offline] { launcher.OfflineSw.Set(offline ? 1 : 0); });
     // The sign-in line has a row of its own, wrapped inside the launcher.
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextColored(LabelColour(launcher.LoginLabelColour), "%s", launcher.LoginLabel.c_str());

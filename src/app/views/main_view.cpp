@@ -85,6 +85,10 @@ void MainView::Hide(std::string_view window) {
 
 void MainView::Draw(ViewContext& context) {
     DrawMenuBar(context);
+    DrawWindows(context);
+}
+
+void MainView::DrawWindows(ViewContext& context) {
     if (statistics_) DrawStatistics(context);
     if (options_) DrawOptions(context);
     if (about_) DrawAbout(context);
@@ -143,6 +147,16 @@ void MainView::DrawStatistics(ViewContext& context) {
         if (ImGui::BeginTable("money", 5, ImGuiTableFlags_Borders)) {
             for (const char* head : {"", "Short Term", "Long Term", "Current", "Forever"})
                 ImGui::TableSetupColumn(head);
+            // The two groups over their columns: the machine's and the
+            // program's.
+            ImGui::TableNextRow(ImGuiTableRowFlags_Headers);
+            int column = 0;
+            for (const char* group : {"", "Current Machine", "", "Session", ""}) {
+                ImGui::TableNextColumn();
+                ImGui::PushID(column++);
+                ImGui::TableHeader(group);
+                ImGui::PopID();
+            }
             ImGui::TableHeadersRow();
             for (size_t row = 0; row < kRows.size(); ++row) {
                 ImGui::TableNextRow();
@@ -158,6 +172,7 @@ void MainView::DrawStatistics(ViewContext& context) {
             }
             ImGui::EndTable();
         }
+        ImGui::TextUnformatted("Meters (Long Term)");
         ImGui::Text("Refill %s   VTP %s", form.Boxes["MetersRefillTxt"].c_str(),
                     form.Boxes["MetersVTPTxt"].c_str());
         ImGui::TextUnformatted("Settings");
@@ -179,6 +194,7 @@ void MainView::DrawStatistics(ViewContext& context) {
                 std::strncpy(text.data(), form.Boxes[box].c_str(), text.size() - 1);
             if (i + 1 < kSettings.size()) ImGui::SameLine();
         }
+        ImGui::TextUnformatted("Resets");
         static constexpr std::array<const char*, 4> kClear = {
             "Current Session", "Forever", "Short Term Machine", "Long Term Machine"};
         for (size_t i = 0; i < kClear.size(); ++i) {

@@ -19,6 +19,8 @@ class MainView {
     void Hide(std::string_view window);
 
     void Draw(ViewContext& context);
+    // The open windows without the menu bar.
+    void DrawWindows(ViewContext& context);
     // Whether a window besides the menu bar is open.
     bool AnyShown() const { return statistics_ || options_ || about_ || errors_; }
 

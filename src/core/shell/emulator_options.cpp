@@ -125,9 +125,8 @@ void EmulatorOptions::ChatApplyCmd_Click() {
         height = display_.ResY;
         ChatWindowHeightTxt = core::SingleText(display_.ResY);
     }
-    // Negative or oversized sizes would draw the overlay off the panel.
-    state_.Chat.ChatWidth = core::RoundTo<int16_t>(std::max(width, 0.0)).value_or(0);
-    state_.Chat.ChatHeight = core::RoundTo<int16_t>(std::max(height, 0.0)).value_or(0);
+    state_.Chat.ChatWidth = core::RoundTo<int16_t>(width).value_or(0);
+    state_.Chat.ChatHeight = core::RoundTo<int16_t>(height).value_or(0);
     settings_.WriteInteger("SaveHudWidth", state_.Chat.ChatWidth);
     settings_.WriteInteger("SaveHudHeight", state_.Chat.ChatHeight);
 }

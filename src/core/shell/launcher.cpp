@@ -259,6 +259,7 @@ void Launcher::OfflineSw_Click() {
     // The front end greys and refuses "Online Arcades" by its own copy.
     shell_.State.FrontEnd.OfflineMode = shell_.State.OfflineMode;
     if (OfflineSw.Value()) applyEnabled_ = true;
+    if (OfflineSw.Value() && launchAwaitsOffline_ && phase_ == Phase::Waiting) FinishLaunch();
 }
 
 void Launcher::PasswordTxt_Change() {
@@ -291,6 +292,7 @@ void Launcher::FullScreenChk_Click() {
 void Launcher::CMDApplyLaunch_Click() {
     Shell& s = shell_;
     if (phase_ == Phase::SigningIn || phase_ == Phase::Launched) return;
+    launchAwaitsOffline_ = false;
     Gfx.TakeProcessingAndSwap();
     s.State.SessionStartTime = s.Services.nowDays();
     s.State.SessionWinLoss = 0;
@@ -322,11 +324,13 @@ void Launcher::SignInFailed(std::string_view reason, uint32_t colour) {
     phase_ = Phase::Waiting;
     LoginLabel = std::string(reason);
     LoginLabelColour = colour;
+    launchAwaitsOffline_ = true;
 }
 
 void Launcher::CMDCancelSignIn_Click() {
     if (phase_ != Phase::SigningIn) return;
     SignInFailed(kSignInCancelledText, LabelColour::White);
+    launchAwaitsOffline_ = false;
 }
 
 int32_t Launcher::SignInSecondsLeft() const {
@@ -367,6 +371,7 @@ void Launcher::FinishLaunch() {
     core::StartUpSettings& settings = s.Settings;
     platform::SettingsStore::Batch writes(settings.Store());
     phase_ = Phase::Launched;
+    launchAwaitsOffline_ = false;
     s.State.LoadingLabel = PanelLoadingLabel(s.State.InstanceNumber, "Loading...");
     Visible = false;
 
@@ -476,9 +481,6 @@ void Launcher::RestoreSessionStatistics() {
     session.Elapsed = 0;
     session.CashIn = session.CashOut = session.TokenIn = session.TokenOut = 0;
     session.SpinsBase = 0;
-    // The machine's scope runs from here until a layout load restarts it, so
-    // its time box shows a duration rather than the time of day.
-    s.Statistics.ShortTerm.Start = session.Start;
 }
 
 void Launcher::CMDCancel_Click() {

@@ -83,7 +83,8 @@ class Launcher {
     void CMDApplyLaunch_Click();
     // The sign-in wait, run every turn while signing in: it ends signed in,
     // or back in the launcher with the reason after a refusal, a failed or
-    // lost connection, or the time limit.
+    // lost connection, or the time limit; ticking "Offline" then still goes
+    // on with the launch.
     void Poll();
     // Gives up the sign-in under way and returns to the launcher.
     void CMDCancelSignIn_Click();
@@ -118,6 +119,10 @@ class Launcher {
     // "SavePassSet" as found at start: unticking it then forgets the password.
     int32_t passwordWasSaved_ = 0;
     std::chrono::steady_clock::time_point signInDeadline_{};
+    // A launch whose sign-in failed on the server's side still waits for
+    // "Offline", which goes on with it; Apply, Cancel or the user's own
+    // cancel of the sign-in drop it.
+    bool launchAwaitsOffline_ = false;
 };
 
 }  // namespace orvex::shell

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/common/vb_numbers.h"
 #include "emulator/emulator.h"
@@ -35,12 +36,18 @@ void MoneyStatistics::AddMeterPulse(int32_t kind) {
 }
 
 std::string MoneyText(float pounds) {
-    char text[64];
+    char digits[64];
     float magnitude = std::fabs(pounds);
     bool negative = pounds < 0 && std::round(magnitude * 100) != 0;
-    std::snprintf(text, sizeof(text), "%s\xC2\xA3%.2f", negative ? "-" : "",
-                  static_cast<double>(magnitude));
-    return text;
+    std::snprintf(digits, sizeof(digits), "%.2f", static_cast<double>(magnitude));
+    // The currency format groups the pounds in thousands. A stored total
+    // that read as infinite has no point and is shown as it is.
+    const char* const text = digits;
+    const char* point = std::strchr(text, '.');
+    std::string whole(text, point != nullptr ? point : text + std::strlen(text));
+    if (point != nullptr)
+        for (size_t at = whole.size(); at > 3; at -= 3) whole.insert(at - 3, 1, ',');
+    return std::string(negative ? "-" : "") + "\xC2\xA3" + whole + (point != nullptr ? point : "");
 }
 
 std::string PercentText(float fraction) {

@@ -60,6 +60,7 @@ class MainDebugModel {
 
     Processor Which() const { return processor_; }
     DebuggerState& State();
+    platform::MessageBoxes& Boxes() { return boxes_; }
 
     // Settings.
     std::array<WatchRow, kWatchCount> ReadRows;

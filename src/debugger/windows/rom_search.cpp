@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/common/helpers.h"
+#include "core/common/text_encoding.h"
 #include "core/common/vb_numbers.h"
 #include "debugger/windows/main_debug_model.h"
 #include "emulator/emulator.h"
@@ -39,8 +40,12 @@ void RomSearchModel::CMDGo_Click(int frame) {
     Selected[f] = -1;
     std::vector<uint8_t> pattern;
     if (f == 0) {
-        const std::string& text = StringTxt.Value();
-        pattern.assign(text.begin(), text.end());
+        // Each character becomes the byte the memory viewer shows it for: the
+        // double quote and control characters look for a blank, and one it
+        // has no code for warns and looks for 0.
+        for (const char c : core::Utf8ToCp1252(StringTxt.Value()))
+            pattern.push_back(
+                static_cast<uint8_t>(core::AsciiDecConv(std::string_view(&c, 1), main_.Boxes())));
     } else {
         pattern = HexPattern(HexTxt.Value());
     }

@@ -5,6 +5,9 @@
 namespace orvex::render {
 namespace {
 
+// Leaving edit mode clears the selection of the first 32 digits only.
+constexpr size_t kEditModeClearedDigits = 32;
+
 // Sets `flag` of record `number` and clears it in all the others.
 template <class Rec, size_t N>
 void SelectOnly(std::array<Rec, N>& records, int32_t Rec::*flag, int32_t number) {
@@ -30,7 +33,9 @@ void EnterEditMode(EditState& edit, LayoutModel& model) {
 void LeaveEditMode(EditState& edit, LayoutModel& model) {
     edit.EditMode = 0;
     for (LampRecord& lamp : model.Lamps) lamp.LampSelected = 0;
-    for (Segs7Record& digit : model.Segs7) digit.Segs7Selected = 0;
+    // The last eight of the forty digits keep their selection.
+    for (size_t digit = 0; digit < kEditModeClearedDigits; ++digit)
+        model.Segs7[digit].Segs7Selected = 0;
     for (ReelRecord& reel : model.Reels) reel.ReelSelected = 0;
     for (AlphaRecord& display : model.Alphas) display.AlphaSelected = 0;
 }
