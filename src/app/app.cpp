@@ -406,7 +406,6 @@ void App::WireOnline() {
     const core::Paths paths = core::Paths::FromEnvironment(env_);
     layoutsFolder_ = paths.LibrariesLayouts();
     onlineData_ = {&online_.Lists, &online_.Session.LibraryCheck, &layoutsFolder_};
-    onlineData_.challengeAvailable = true;
     onlineData_.miniGames = &online_.Mini;
     online_.SetLibrary({paths.LibrariesROMs(), layoutsFolder_});
     online_.SetUpdates(clock_, paths.Components(), {});

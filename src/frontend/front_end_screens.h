@@ -122,8 +122,6 @@ struct OnlineScreenData {
     const online::Lobby* lobby = nullptr;
     const std::array<uint8_t, 4>* libraryCheck = nullptr;
     const std::filesystem::path* layoutsFolder = nullptr;
-    // The challenge screen exists; until then its button is greyed.
-    bool challengeAvailable = false;
     // Bingo, the raffle and the wheel; the spin screen turns the wheel.
     online::MiniGames* miniGames = nullptr;
 };

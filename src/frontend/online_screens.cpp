@@ -139,10 +139,8 @@ void FrontEndScreens::RenderArcadeInfoScreen() {
     const size_t challenge = static_cast<size_t>(
         Look(Item::ChallengeButton, static_cast<int32_t>(kChallengePressed),
              static_cast<int32_t>(kChallengeHover), static_cast<int32_t>(kChallengeNormal)));
-    const bool challengeAvailable = online_ != nullptr && online_->challengeAvailable;
     PixelQuad(250 * ScreenScaleX, 1723 * ScreenScaleY, 500 * ScreenScaleX, 1973 * ScreenScaleY,
-              challengeAvailable ? kWhite : RGB(96, 96, 96),
-              backs[challengeAvailable ? challenge : kChallengeNormal]);
+              kWhite, backs[challenge]);
     PagingButton(Item::PreviousPage, nav.FrontEndScroll == 0);
     PagingButton(Item::NextPage, !(nav.FrontEndScroll + kGamePage < games.Count));
     PagingButton(Item::Back, false);

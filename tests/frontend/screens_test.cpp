@@ -676,6 +676,24 @@ TEST_F(ScreensTest, OnlineListsDriveTheArcadeAndGameScreens) {
                            [](const auto& t) { return t.text == "Pier Classic"; })
                   ->colour,
               RGB(255, 255, 255));
+    // The challenge button is never disabled: white, in its three looks.
+    for (size_t n = 51; n <= 53; ++n) {
+        textures.Components.GameBackgrounds[n] = Tex();
+        pictureOf[textures.Components.GameBackgrounds[n].get()] = 1000 + int32_t(n);
+    }
+    struct ButtonLook {
+        int32_t hover, pressed, picture;
+    };
+    for (const ButtonLook& l : {ButtonLook{0, 0, 1051}, ButtonLook{Item::ChallengeButton, 0, 1052},
+                                ButtonLook{Item::ChallengeButton, Item::ChallengeButton, 1053}}) {
+        state.Nav.FrontEndHoverItem = l.hover;
+        state.Nav.FrontEndPressedItem = l.pressed;
+        const auto pictures = Frame();
+        const auto button = std::find(pictures.begin(), pictures.end(), l.picture);
+        ASSERT_NE(button, pictures.end()) << l.picture;
+        EXPECT_EQ(Draw(size_t(button - pictures.begin())).vertices[0].diffuse, RGB(255, 255, 255));
+    }
+    state.Nav.FrontEndHoverItem = state.Nav.FrontEndPressedItem = 0;
 
     // One game's details.
     state.ScreenState = Screen::GameInfo;
@@ -725,7 +743,7 @@ TEST_F(ScreensTest, ChallengeScreenShowsTheDetailsTheRulesAndTheHighScores) {
     online::Lobby lobby;
     std::array<uint8_t, 4> check{0, 2, 0, 0};
     const std::filesystem::path layouts = lib.Layouts();
-    const OnlineScreenData data{&lobby, &check, &layouts, true};
+    const OnlineScreenData data{&lobby, &check, &layouts};
     screens->SetOnlineData(&data);
     state.ScreenState = Screen::Challenge;
     auto& c = lobby.ChallengeDetails;

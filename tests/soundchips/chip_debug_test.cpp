@@ -15,10 +15,11 @@
 namespace orvex::sound {
 namespace {
 
+// The box of the `nth` frame (0 first) of that caption.
 const std::string& Box(const ChipDebugWindow& w, const std::string& frame,
-                       const std::string& caption) {
+                       const std::string& caption, int nth = 0) {
     for (const DebugFrame& f : w.Frames)
-        if (f.caption == frame)
+        if (f.caption == frame && nth-- == 0)
             for (const DebugBox& b : f.boxes)
                 if (b.caption == caption) return b.text;
     static const std::string kMissing = "(missing)";
@@ -77,8 +78,10 @@ TEST_F(ChipDebug, BoxesShowChannelsAndChipsInTheirBases) {
     board.YMZ().State.Tune[3] = 6;
     ymz.Update();
     ASSERT_EQ(ymz.Frames.size(), 9u);
-    EXPECT_EQ(Box(ymz, "Channel 3", "Start Addr"), "1234");
-    EXPECT_EQ(Box(ymz, "Channel 3", "Tune"), "6");
+    // Eight frames captioned "Channel", channels 0 to 7 in order.
+    for (size_t c = 0; c < 8; ++c) EXPECT_EQ(ymz.Frames[c].caption, "Channel") << c;
+    EXPECT_EQ(Box(ymz, "Channel", "Start Addr", 3), "1234");
+    EXPECT_EQ(Box(ymz, "Channel", "Tune", 3), "6");
     EXPECT_EQ(Box(ymz, "YMZ", "Status"), "0A");
 
     board.NEC().State.Tune = 12;

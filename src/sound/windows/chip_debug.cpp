@@ -152,7 +152,7 @@ void ChipDebugWindow::Update() {
             const chips::YMZ280BSound y = chips_.ymz ? *chips_.ymz : chips::YMZ280BSound{};
             for (int32_t c = 0; c < kSampleChannels; ++c)
                 Frames.push_back(
-                    ChannelFrame(c, "Channel " + Dec(c), "Tune", y.Tune[static_cast<size_t>(c)]));
+                    ChannelFrame(c, "Channel", "Tune", y.Tune[static_cast<size_t>(c)]));
             Frames.push_back({"YMZ",
                               {{"Status", DecToHex(y.Status)},
                                {"IRQ Mask", DecToHex(y.IRQMask)},
