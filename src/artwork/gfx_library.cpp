@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kKeywords = {
     "CATAGORY", "ENDCATAGORY", "SUBCATAGORY", "ENDSUBCATAGORY", "COMPONENT", "ENDCOMPONENT"};
-constexpr size_t kMaxNameLength = 100;
+// The longest name a folder can bear (bytes of one path component).
+constexpr size_t kMaxNameLength = 255;
 
 // One pass of neighbour swaps from `low` to `high` - 1.
 template <class Swap>

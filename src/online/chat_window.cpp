@@ -1,18 +1,18 @@
 #include "online/chat_window.h"
 
-#include <charconv>
+#include "core/common/vb_numbers.h"
 
 namespace orvex::online {
 
 void ChatWindow::Form_Load() {
-    int32_t onTop = 0;
+    // The setting is a number like every other: "0.5" or "&H1" is on.
+    double onTop = 0.0;
     try {
-        const std::string value = settings_.GetSetting("ChatOnTop");
-        std::from_chars(value.data(), value.data() + value.size(), onTop);
+        onTop = core::Val(settings_.GetSetting("ChatOnTop"));
     } catch (const std::exception&) {
-        onTop = 0;
+        onTop = 0.0;
     }
-    MenuAlwaysTop = onTop != 0;
+    MenuAlwaysTop = onTop != 0.0 && onTop == onTop;
 }
 
 void ChatWindow::MenuAlwaysTop_Click() {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/common/vb_numbers.h"
+
 namespace orvex::online {
 
 namespace {
@@ -312,8 +314,9 @@ void OnlineClient::ReceiveLoginOk(const server_msg::LoginOk& m) {
     } catch (const std::exception& e) {
         errors_.LogError("ReceiveLoginOk", core::ErrorNumber::InvalidCall, e.what());
     }
-    int number = 0;
-    std::from_chars(value.data(), value.data() + value.size(), number);
+    // Read as a number the way every setting is ("1.5" is 2); one the byte
+    // cannot hold reads as off.
+    const int32_t number = core::RoundTo<uint8_t>(core::Val(value)).value_or(0);
     Session.MiniGamesEnable = static_cast<uint8_t>(number);
     SendMiniGamesEnable(Session.MiniGamesEnable);
 }

@@ -241,10 +241,10 @@ bool WizardForm::Seg7Ok() {
 
 bool WizardForm::ReelBackOk() {
     for (size_t reel = 0; reel < 6; ++reel) {
-        // The build divides the band's height by the count: only a positive
-        // number makes a band.
+        // Only a missing count is refused; a negative one goes on to the
+        // build, which keeps the default band for it and says so.
         if (Filled(Answers.ReelTxt[reel]) &&
-            LeadingNumber(Answers.ReelMaskedBackNumSymbolsTxt[reel]) <= 0) {
+            LeadingNumber(Answers.ReelMaskedBackNumSymbolsTxt[reel]) == 0) {
             Message(std::string(kReelSymbolsMessage) + std::to_string(reel + 1));
             return false;
         }
@@ -256,7 +256,7 @@ bool WizardForm::ReelBackOk() {
 void WizardForm::ReelSymbolsOk() {
     for (size_t reel = 0; reel < 6; ++reel)
         if (Filled(Answers.ReelTxt[reel + 6]) &&
-            LeadingNumber(Answers.ReelMaskedBackNumSymbolsTxt[reel + 6]) <= 0)
+            LeadingNumber(Answers.ReelMaskedBackNumSymbolsTxt[reel + 6]) == 0)
             Message(std::string(kReelSymbolsMessage) + std::to_string(reel + 1));
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "core/common/status_log.h"
+#include "online/chat_window.h"
 #include "online/lobby.h"
 #include "online/online_client.h"
 #include "online/update_download.h"
@@ -148,6 +149,27 @@ TEST(InGame, MoneyEventsMoveBothTotalsOnlyWhileAGameRuns) {
     EXPECT_EQ(s.GameWinLoss.units, -4000);
     EXPECT_EQ(s.SessionWinLoss.units, 1000);
     EXPECT_EQ(FormatPounds(s.GameWinLoss), "(0.40)");
+}
+
+TEST(StoredChoices, ReadAsNumbersLikeEverySetting) {
+    // "ChatOnTop" is on when it reads as any nonzero number; "MiniGamesEnable"
+    // is the number read, to the nearest whole one.
+    struct Case {
+        const char* stored;
+        bool onTop;
+        uint8_t miniGames;
+    };
+    for (const Case& k : {Case{"0.5", true, 0}, Case{"&H1", true, 1}, Case{"1.5", true, 2},
+                          Case{"0", false, 0}, Case{"", false, 0}}) {
+        OfflineClient c;
+        c.settings.SaveSetting("ChatOnTop", k.stored);
+        c.settings.SaveSetting("MiniGamesEnable", k.stored);
+        ChatWindow chat(c.settings, c.client);
+        chat.Form_Load();
+        EXPECT_EQ(chat.MenuAlwaysTop, k.onTop) << k.stored;
+        c.client.Dispatch(Encode(ServerMessage{sm::LoginOk{7}}));
+        EXPECT_EQ(c.client.Session.MiniGamesEnable, k.miniGames) << k.stored;
+    }
 }
 
 TEST(ChatLog, EmptiedNotTrimmedPastItsLimit) {

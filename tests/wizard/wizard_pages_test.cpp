@@ -81,9 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
                       a.ReelMaskedBackNumSymbolsTxt[2].clear();
                   },
                   "You must enter the number of reel symbols for reel 3"},
-        CheckCase{"NegativeCount", P::ReelBandBack,
-                  [](auto& a) { a.ReelMaskedBackNumSymbolsTxt[0] = "-4"; },
-                  "You must enter the number of reel symbols for reel 1"},
         CheckCase{"NoOnPicture", P::Classic10, [](auto& a) { a.OnBMPTxt[0].clear(); },
                   "You must select at least 1 On bitmap to import."},
         CheckCase{"NoOffPicture", P::Classic10, [](auto& a) { a.OffBMPTxt.clear(); },
@@ -162,6 +159,22 @@ TEST_F(WizardPages, ReelSymbolsPageWarnsButGoesOn) {
     form->Answers.ReelTxt[7] = form->Answers.ReelTxt[6];  // reel 2, count 0
     form->Ok();
     EXPECT_EQ(LastMessage(), "You must enter the number of reel symbols for reel 2");
+    EXPECT_EQ(form->Page(), P::Classic10);
+}
+
+TEST_F(WizardPages, NegativeSymbolCountIsNotRefused) {
+    // Only a count of 0 is refused on either reel page; the build answers a
+    // negative one with the default band.
+    GoTo(P::ReelBandBack);
+    form->Answers.ReelMaskedBackNumSymbolsTxt[0] = "-4";
+    const size_t before = boxes.shown.size();
+    form->Ok();
+    EXPECT_EQ(boxes.shown.size(), before);
+    ASSERT_EQ(form->Page(), P::ReelBandSymbols);
+    EXPECT_EQ(form->Answers.ReelMaskedBackNumSymbolsTxt[6], "-4");
+    form->Answers.ReelTxt[6] = form->Answers.ReelTxt[0];
+    form->Ok();
+    EXPECT_EQ(boxes.shown.size(), before);
     EXPECT_EQ(form->Page(), P::Classic10);
 }
 

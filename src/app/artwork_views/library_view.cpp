@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "app/artwork_views/artwork_views.h"
+#include "app/artwork_views/string_box.h"
 #include "core/common/status_log.h"
 
 namespace orvex::app::artwork_views {
@@ -135,9 +136,9 @@ void ArtworkViews::DrawLibrary() {
         ImGui::TextUnformatted(nameQuestion_ == 1 ? artwork::kNewCategoryPrompt.data()
                                                   : artwork::kNewSubCategoryPrompt.data());
         if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-        char buffer[128] = {};
-        nameAnswer_.copy(buffer, sizeof buffer - 1);
-        if (ImGui::InputText("##name", buffer, sizeof buffer)) nameAnswer_ = buffer;
+        // The name is taken as typed, of any length; a name no folder can
+        // bear is refused by the model with its message.
+        StringBox("##name", nameAnswer_, 260.0f);
         const bool ok = ImGui::Button("OK");
         ImGui::SameLine();
         const bool cancel = ImGui::Button("Cancel");

@@ -270,7 +270,7 @@ void WizardView::DrawPage() {
                     Command([this, item] { form_.ReelBrowse(int32_t(item)); });
                 const std::string count = "##count" + std::to_string(item);
                 TextBox(count.c_str(), a.ReelMaskedBackNumSymbolsTxt[item], 520.0f, RowY(reel + 1),
-                        80.0f, 8, !back);
+                        80.0f, 255, !back);
             }
             break;
         }
