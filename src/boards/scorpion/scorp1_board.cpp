@@ -46,6 +46,12 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
         RunMeters();
         if (!reelsSettled_) CheckReelsSettled();
         if (loop.Watchdog > 0 && --loop.Watchdog == 0) end = PassEnd::Watchdog;
+        // The ACIA's character-sent hand-shake: a raised TxData completes
+        // the character and is taken down.
+        if (acia_.State.TxData != 0) {
+            acia_.ACIACharReceived();
+            acia_.State.TxData = 0;
+        }
         if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0) columns_.SetSwitchState(5, 0);
     }
     loop.FrameCycles += ic;
