@@ -78,6 +78,11 @@ void ScorpKit::ReloadConfigWindow() {
     Config().InitialiseOptionsForm();
 }
 
+void ScorpKit::ViewerDisplays(ViewerPicture& picture) const {
+    BoardKit::ViewerDisplays(picture);
+    picture.AlphaBrightness = shared_->Alpha.State.Intensity;
+}
+
 // Locked to PC the view shows page 0; locked to another register, the
 // chosen bank.
 MemoryLockMove ScorpKit::MemoryLock(const debugger::DebuggerState& s) {

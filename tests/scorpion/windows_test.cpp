@@ -14,6 +14,7 @@
 #include "boards/scorpion/windows/scorpion_hw_debug.h"
 #include "boards/scorpion/windows/scorpion_io_form.h"
 #include "core/common/helpers.h"
+#include "debugger/windows/peripherals_viewer.h"
 #include "emulator/board_registry.h"
 #include "emulator/scorpion_kit.h"
 #include "input/coin_signals.h"
@@ -392,6 +393,38 @@ TEST_F(ScorpWindowsTest, RefreshFillsTraceAndBoxesOnlyWhileDebugIsOn) {
     Board().DisplayDebug();
     io.Poll();
     EXPECT_TRUE(io.MeterLED[0]);
+}
+
+// The peripherals viewer on either board: the display line in the colour of
+// the controller's intensity, and each reel from its own opto line, its
+// position counted back from 95 while its "Rev" box is ticked.
+TEST_F(ScorpWindowsTest, TheViewerTakesTheControllersIntensityAndTheReelsOptoLines) {
+    for (const core::TechType tech : {core::TechType::Scorpion2, core::TechType::Scorpion1}) {
+        SCOPED_TRACE(static_cast<int>(tech));
+        emu->CurrentTech = tech;
+        ASSERT_NE(emu->BoardFor(tech), nullptr);
+        debugger::PeripheralsViewerModel viewer(*emu);
+        viewer.EnableChk.Set(1);
+        ScorpKitOf(*emu, tech == core::TechType::Scorpion2 ? ScorpKind::Scorpion2
+                                                           : ScorpKind::Scorpion1)
+            .Alpha()
+            .State.Intensity = 3;
+        emu->Layout.Alphas[0].AlphaBrightness = 31;
+        render::ReelRecord& reel = emu->Layout.Reels[1];
+        reel.ReelPosition = 10;
+        reel.ReelOpto = 1;
+        reel.ReelReverse = 1;
+        viewer.UpdatePeripherals();
+        EXPECT_EQ(viewer.AlphaColour, 56000 + 256 * 3);
+        EXPECT_TRUE(viewer.Reels[1].OptoLit) << "the opto line, wherever the reel stands";
+        EXPECT_EQ(viewer.Reels[1].CurrentSteps, 85);
+        EXPECT_EQ(viewer.Reels[1].InnerTop, 85 * -140);
+        reel.ReelOpto = 0;
+        reel.ReelReverse = 0;
+        viewer.UpdatePeripherals();
+        EXPECT_FALSE(viewer.Reels[1].OptoLit);
+        EXPECT_EQ(viewer.Reels[1].CurrentSteps, 10);
+    }
 }
 
 }  // namespace
