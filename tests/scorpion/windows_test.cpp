@@ -357,6 +357,46 @@ TEST_F(ScorpWindowsTest, ApplyWritesTheBoxesAndTheRegisterCheckStopsTheBoard) {
     EXPECT_FALSE(Board().Running());
 }
 
+// The register check runs in every pass, also while the processor waits in
+// CWAI with both interrupts masked and executes nothing, on both boards.
+TEST_F(ScorpWindowsTest, TheRegisterCheckRunsWhileTheProcessorWaits) {
+    struct Case {
+        core::TechType tech;
+        const char* rom;
+        const char* line;
+    };
+    const Case cases[] = {
+        {core::TechType::Scorpion2, "scorp2_test.bin", "Scorp2CPU.A Overflow PC:"},
+        {core::TechType::Scorpion1, "scorp1_test.bin", "Scorp1CPU.A Overflow PC:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rom);
+        emu->CurrentTech = c.tech;
+        auto& board = dynamic_cast<ScorpBoardBase&>(*emu->BoardFor(c.tech));
+        Scorp2KitOf(*emu).Options.MDM = Scorp1KitOf(*emu).Options.MDM = 1;
+        board.SetRomFolder(RomFolder());
+        board.SetProgramRomNames({c.rom, "", "", ""});
+        ASSERT_TRUE(board.LoadROMs());
+        board.Reset();
+        emu->Debug.MainDebugState.CoreErrors = 1;
+        ASSERT_TRUE(board.Start());
+        cpu6809::M6809Registers& r = c.tech == core::TechType::Scorpion2
+                                         ? Scorp2KitOf(*emu).Board().CPU().regs
+                                         : Scorp1KitOf(*emu).Board().CPU().regs;
+        r.InstrCycles = 4;
+        r.CwaiWait = 1;
+        r.I = cpu6809::Flag::I;
+        r.F = cpu6809::Flag::F;
+        r.A = 300;
+        const int32_t total = r.TotalCycles;
+        board.RunSlice();
+        EXPECT_TRUE(LoggedPart(c.line));
+        EXPECT_EQ(r.TotalCycles, total) << "nothing executed";
+        EXPECT_FALSE(board.Running());
+        emu->Debug.MainDebugState.CoreErrors = 0;
+    }
+}
+
 TEST_F(ScorpWindowsTest, RefreshFillsTraceAndBoxesOnlyWhileDebugIsOn) {
     TestProgram("scorp2_test.bin");
     emu->Debug.DebugDisabled[0] = 0;

@@ -54,6 +54,7 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
         }
         if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0) columns_.SetSwitchState(5, 0);
     }
+    CheckRegistersInPass(r);
     loop.FrameCycles += ic;
     if (loop.FrameCycles >= m_.Run.CyclesPerFrame) {
         loop.FrameCycles -= m_.Run.CyclesPerFrame;
