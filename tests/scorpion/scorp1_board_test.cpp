@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "emulator/scorpion_kit.h"
 #include "savestate/machine_stream.h"
 #include "scorpion/scorpion_fixture.h"
@@ -311,6 +312,23 @@ TEST_F(Scorp1, TheLoopServesTheACIAsCharacterSentHandShake) {
             EXPECT_EQ(acia.CharDone, c.wantCharDone);
         }
     }
+}
+
+// A single step runs one pass and stops the dot-matrix board's processor
+// as well as the Scorpion 1's own.
+TEST_F(Scorp1, ASingleStepStopsTheDotMatrixBoardToo) {
+    TestProgram1();
+    dotmatrix::DotMatrixBoard& dmd = emu->DotMatrix();
+    dmd.State().Running = 1;
+    dmd.CPU().regs.Running = 1;
+    const int32_t total = Board1().CPU().regs.TotalCycles;
+    Board1().SingleStep();
+    ASSERT_TRUE(Board1().Running());
+    Board1().RunSlice();
+    EXPECT_FALSE(Board1().Running());
+    EXPECT_GT(Board1().CPU().regs.TotalCycles, total);
+    EXPECT_FALSE(dmd.BoardRunning());
+    EXPECT_FALSE(dmd.CpuRunning());
 }
 
 // A timer tick while I is set is lost; a FIRQ and a tick in the same pass

@@ -62,7 +62,12 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
         if (end == PassEnd::Continue) end = PassEnd::EventPump;
     }
     if (m_.Run.SingleStep) {
-        return boards::EndStep([this] { Stop(); }, m_.Run, inLoop_, loop.FrameCycles,
+        return boards::EndStep(
+            [this] {
+                Stop();
+                if (stopDotMatrix_) stopDotMatrix_();
+            },
+            m_.Run, inLoop_, loop.FrameCycles,
                                [this] { UpdatePeripherals(); });
     }
     if (end == PassEnd::Continue) PlanQuietRun(*this);
