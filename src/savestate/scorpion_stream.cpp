@@ -32,7 +32,8 @@ void ScorpCoinsBlock(StateStream& s, ScorpLoopCounters& loop, CarriedWords& carr
 
 template <class Config>
 void ScorpSettingsFields(StateStream& s, Config& o) {
-    s.Fours(o.AutoSpeed, o.BackDoor, o.CashDoor, o.CashToken, o.CashTokenVal, o.CoinDelay, o.FadeTime);
+    s.Fours(o.AutoSpeed, o.BackDoor, o.CashDoor, o.CashToken, o.CashTokenVal, o.CoinDelay,
+            o.FadeTime);
     s.Four(o.FPSDefault);
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Level10, o.Level10Val,
             o.Level20, o.Level20Val, o.Level100, o.Level1002, o.Level1002Val, o.Level100Val,
@@ -64,8 +65,8 @@ void AlphaGroup(StateStream& s, chips::ScorpAlphaController& alpha) {
     s.Fours(a.FlashTimer);
     s.Four(a.WindowStart, 0, 15, "WindowStart");
     s.Four(a.WindowEnd, 0, 15, "WindowEnd");
-    s.Fours(a.Special, a.Intensity, a.FlashOn, a.CustomChar[0], a.CustomChar[1], a.UserDef, a.DotAdded,
-            a.FlashAdded, a.LastPos, a.ResetLine);
+    s.Fours(a.Special, a.Intensity, a.FlashOn, a.CustomChar[0], a.CustomChar[1], a.UserDef,
+            a.DotAdded, a.FlashAdded, a.LastPos, a.ResetLine);
     for (size_t j = 0; j < 16; ++j)
         s.Fours(a.DisplayChar[j], a.FlashChar[j], a.BlankChar[j], a.DotChar[j]);
     chips::Scorp1AlphaReceiver& r = alpha.Receiver;

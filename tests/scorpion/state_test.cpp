@@ -171,7 +171,7 @@ TEST_F(ScorpState, TheCoinRejectFlagTravelsWithTheState) {
     EXPECT_EQ(inhibit, 1);
 }
 
-// The options blocks take the words no part indexes with as they come: the
+// The options blocks take the words nothing indexes with as they come: the
 // write guard, the run flag, the settings' and the tail's automatic speed,
 // the display mode, the user-defined byte count, a long strobe period and
 // the coin mechanisms' carried states all load and are saved again as
@@ -193,7 +193,12 @@ TEST_F(ScorpState, OptionWordsNoPartIndexesWithLoadAsTheyCome) {
         {core::TechType::Scorpion2,
          "scorp2_test.bin",
          12 + 8192 + 88 + 44 + 72,
-         {{12, 2, 4, 12 + 8192 + 60}, {24, 7}, {184, 20000000}, {200, 6}, {220, 5}, {576 + 428, 2}}},
+         {{12, 2, 4, 12 + 8192 + 60},
+          {24, 7},
+          {184, 20000000},
+          {200, 6},
+          {220, 5},
+          {576 + 428, 2}}},
         {core::TechType::Scorpion1,
          "scorp1_test.bin",
          12 + 8192 + 88 + 24 + 72,
@@ -230,7 +235,8 @@ TEST_F(ScorpState, OptionWordsNoPartIndexesWithLoadAsTheyCome) {
             const std::vector<uint8_t> again = states->BuildStream();
             ASSERT_EQ(again.size(), odd.size());
             const auto differ = std::mismatch(again.begin(), again.end(), odd.begin());
-            EXPECT_EQ(differ.first, again.end()) << "first difference at " << (differ.first - again.begin());
+            EXPECT_EQ(differ.first, again.end())
+                << "first difference at " << (differ.first - again.begin());
             ASSERT_TRUE(states->LoadStream(saved).ok);
         }
     }

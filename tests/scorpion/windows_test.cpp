@@ -445,8 +445,8 @@ TEST_F(ScorpWindowsTest, TheViewerTakesTheControllersIntensityAndTheReelsOptoLin
         ASSERT_NE(emu->BoardFor(tech), nullptr);
         debugger::PeripheralsViewerModel viewer(*emu);
         viewer.EnableChk.Set(1);
-        ScorpKitOf(*emu, tech == core::TechType::Scorpion2 ? ScorpKind::Scorpion2
-                                                           : ScorpKind::Scorpion1)
+        ScorpKitOf(*emu,
+                   tech == core::TechType::Scorpion2 ? ScorpKind::Scorpion2 : ScorpKind::Scorpion1)
             .Alpha()
             .State.Intensity = 3;
         emu->Layout.Alphas[0].AlphaBrightness = 31;

@@ -67,8 +67,7 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
                 Stop();
                 if (stopDotMatrix_) stopDotMatrix_();
             },
-            m_.Run, inLoop_, loop.FrameCycles,
-                               [this] { UpdatePeripherals(); });
+            m_.Run, inLoop_, loop.FrameCycles, [this] { UpdatePeripherals(); });
     }
     if (end == PassEnd::Continue) PlanQuietRun(*this);
     return end;
