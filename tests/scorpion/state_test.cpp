@@ -176,7 +176,7 @@ TEST_F(ScorpState, TheCoinRejectFlagTravelsWithTheState) {
 // the display mode, the user-defined byte count, a long strobe period and
 // the coin mechanisms' carried states all load and are saved again as
 // loaded (the run flag lands in the processor's block as well).
-TEST_F(ScorpState, OptionWordsNoPartIndexesWithLoadAsTheyCome) {
+TEST_F(ScorpState, OptionWordsNothingIndexesWithLoadAsTheyCome) {
     struct Word {
         size_t at;  // from the options block's start
         int32_t value;
