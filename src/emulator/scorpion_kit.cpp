@@ -78,6 +78,11 @@ void ScorpKit::ReloadConfigWindow() {
     Config().InitialiseOptionsForm();
 }
 
+void ScorpKit::ViewerDisplays(ViewerPicture& picture) const {
+    BoardKit::ViewerDisplays(picture);
+    picture.AlphaBrightness = shared_->Alpha.State.Intensity;
+}
+
 // Locked to PC the view shows page 0; locked to another register, the
 // chosen bank.
 MemoryLockMove ScorpKit::MemoryLock(const debugger::DebuggerState& s) {
@@ -119,7 +124,9 @@ Scorp1Kit::Scorp1Kit(Emulator& emu) : TypedKit(emu, scorpion::ScorpKind::Scorpio
 
 void Scorp1Kit::Build(const BoardServiceSet& services) {
     const scorpion::ScorpServices boardServices = Services(services);
-    SetMachine(std::make_unique<scorpion::Scorp1Board>(MachineRecords(), boardServices, Options));
+    auto board = std::make_unique<scorpion::Scorp1Board>(MachineRecords(), boardServices, Options);
+    board->SetDotMatrixStop([&emu = emu_] { emu.DotMatrixPort().Stop(); });
+    SetMachine(std::move(board));
 }
 
 std::optional<int32_t> Scorp1Kit::ListingPage() {

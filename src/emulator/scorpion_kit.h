@@ -39,7 +39,7 @@ inline constexpr boards::PlatformFacts kScorp2Facts{
                  {0x2000, 0x5FFF, debugger::ListingSource::ROM},
                  {0x6000, 0x7FFF, debugger::ListingSource::PagedROM},
                  {0x8000, 0xFFFF, debugger::ListingSource::ROM}}},
-    .Viewer = {.Alpha = true, .DotMatrix = true},
+    .Viewer = {.Alpha = true, .DotMatrix = true, .Reels = boards::ViewerReelSense::OptoLine},
     .Reset = {"Scorpion 2 Tech Reset...", "BFM Scorpion 2 Tech Reset..."},
     .Wizard = {.Finishes = true,
                .OptoS = 6,
@@ -82,7 +82,7 @@ inline constexpr boards::PlatformFacts kScorp1Facts{
                  {0x2000, 0x5FFF, debugger::ListingSource::ROM},
                  {0x6000, 0x7FFF, debugger::ListingSource::PagedROM},
                  {0x8000, 0xFFFF, debugger::ListingSource::ROM}}},
-    .Viewer = {.Alpha = true, .DotMatrix = true},
+    .Viewer = {.Alpha = true, .DotMatrix = true, .Reels = boards::ViewerReelSense::OptoLine},
     .Reset = {"BFM Scorpion 1 Tech Reset...", "BFM Scorpion 1 Tech Reset..."},
     .Wizard = {.Finishes = true,
                .OptoS = 6,
@@ -142,6 +142,9 @@ class ScorpKit : public BoardKit {
     }
     MemoryLockMove MemoryLock(const debugger::DebuggerState& s) override;
     chips::SoundChipRecords SavedSoundChips() override;
+    // The viewer's display line takes its colour from the controller's
+    // intensity, not from the layout display's brightness.
+    void ViewerDisplays(ViewerPicture& picture) const override;
 
   protected:
     ScorpKit(Emulator& emu, scorpion::ScorpKind kind);

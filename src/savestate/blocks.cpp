@@ -445,10 +445,9 @@ void CommonTail(StateStream& s, machine::LampStrobe& st, LoopTimingParts t,
     s.Fours(t.FrameCycles);
     s.Four(t.CyclesPerFrame, 0, machine::kLongestFrame, "CyclesPerFrame");
     s.Fours(t.Hz50Cycles, t.LoopSpareA, t.LoopSpareB, t.LoopSpareC);
-    s.Four(t.AutoSpeed, 0, 1, "AutoSpeed");
-    s.Fours(t.LoopCastleA, t.LoopCastleB, t.LoopSpareD, t.SpeedWindowStart, t.SpeedWindowEnd,
-            t.SpeedMHz, t.FrameCount, t.InstructionCount, t.PrizeTimer, t.PrizeTimerActive,
-            t.SynthCycles);
+    s.Fours(t.AutoSpeed, t.LoopCastleA, t.LoopCastleB, t.LoopSpareD, t.SpeedWindowStart,
+            t.SpeedWindowEnd, t.SpeedMHz, t.FrameCount, t.InstructionCount, t.PrizeTimer,
+            t.PrizeTimerActive, t.SynthCycles);
     s.Four(seg7ExtenderLast);
     s.Reserved(4);
     for (size_t j = 0; j < 16; ++j) s.Fours(pulses.MeterPulseActive[j], pulses.MeterPulseTimer[j]);

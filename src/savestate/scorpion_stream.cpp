@@ -3,6 +3,7 @@
 // multiplexer group of their options blocks; the Scorpion 2 adds the whole
 // dot-matrix board, which the stream carries until the board is fitted.
 
+#include <limits>
 #include <span>
 
 #include "boards/dotmatrix/dotmatrix_board.h"
@@ -25,14 +26,14 @@ void ScorpCoinsBlock(StateStream& s, ScorpLoopCounters& loop, CarriedWords& carr
     s.Four(carry.ScorpCoinKind);
     for (size_t i = 0; i < carry.ScorpMechTimer.size(); ++i) {
         s.Four(carry.ScorpMechTimer[i]);
-        s.Two(carry.ScorpMechState[i], 0, 2, "ScorpMechState");
+        s.Two(carry.ScorpMechState[i]);
     }
 }
 
 template <class Config>
 void ScorpSettingsFields(StateStream& s, Config& o) {
-    s.Four(o.AutoSpeed, 0, 1, "AutoSpeed");
-    s.Fours(o.BackDoor, o.CashDoor, o.CashToken, o.CashTokenVal, o.CoinDelay, o.FadeTime);
+    s.Fours(o.AutoSpeed, o.BackDoor, o.CashDoor, o.CashToken, o.CashTokenVal, o.CoinDelay,
+            o.FadeTime);
     s.Four(o.FPSDefault);
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Level10, o.Level10Val,
             o.Level20, o.Level20Val, o.Level100, o.Level1002, o.Level1002Val, o.Level100Val,
@@ -46,7 +47,9 @@ void MuxGroup(StateStream& s, scorpion::LampMux& mux) {
     s.Four(mux.Enable);
     s.Four(mux.Strobe, 0, 15, "Strobe");
     s.Fours(mux.ColumnA[0], mux.ColumnA[1]);
-    s.Four(mux.StrobePeriod, 1, 10000000, "StrobePeriod");
+    // A period below one cycle would step the strobe at every instruction
+    // and, once negative, run its cycle count up until it overflows.
+    s.Four(mux.StrobePeriod, 1, std::numeric_limits<int32_t>::max(), "StrobePeriod");
     s.Four(mux.StrobeCycles);
 }
 
@@ -55,14 +58,15 @@ void AlphaGroup(StateStream& s, chips::ScorpAlphaController& alpha) {
     s.Fours(a.Character);
     // The cursor may stand off the display, where stores are refused.
     s.Fours(a.BufferPoint);
-    s.Four(a.DispMode, 0, 3, "DispMode");
+    s.Fours(a.DispMode);
+    // The flash reload is (15 - rate) x 20,000 cycles, which a rate far
+    // outside 0-15 takes past 32 bits.
     s.Four(a.FlashRate, 0, 15, "FlashRate");
     s.Fours(a.FlashTimer);
     s.Four(a.WindowStart, 0, 15, "WindowStart");
     s.Four(a.WindowEnd, 0, 15, "WindowEnd");
-    s.Four(a.Special, 0, 2, "Special");
-    s.Fours(a.Intensity, a.FlashOn, a.CustomChar[0], a.CustomChar[1], a.UserDef, a.DotAdded,
-            a.FlashAdded, a.LastPos, a.ResetLine);
+    s.Fours(a.Special, a.Intensity, a.FlashOn, a.CustomChar[0], a.CustomChar[1], a.UserDef,
+            a.DotAdded, a.FlashAdded, a.LastPos, a.ResetLine);
     for (size_t j = 0; j < 16; ++j)
         s.Fours(a.DisplayChar[j], a.FlashChar[j], a.BlankChar[j], a.DotChar[j]);
     chips::Scorp1AlphaReceiver& r = alpha.Receiver;
@@ -84,7 +88,7 @@ void ScorpTail(StateStream& s, emulator::Emulator& emu, ScorpLoopCounters& loop,
 
 // The run flag is one word of the stream and two cells of the board.
 void RunFlag(StateStream& s, cpu6809::M6809Registers& r, ScorpBoardBase& board) {
-    s.Four(r.Running, 0, 1, "Running");
+    s.Four(r.Running);
     if (s.Storing()) board.SetRunFlag(r.Running);
 }
 
@@ -114,8 +118,7 @@ void Scorp1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     ScorpLoopCounters& loop = board.Loop();
     scorpion::Scorp1Latches& latches = board.Latches();
     s.Reserved();
-    s.Four(latches.WriteGuard, 0, 7, "WriteGuard");
-    s.Fours(latches.MuxLatch1, latches.MuxLatch2);
+    s.Fours(latches.WriteGuard, latches.MuxLatch1, latches.MuxLatch2);
     s.Four(latches.Bank, 0, 3, "Bank");
     RunFlag(s, board.CPU().regs, board);
     s.Fours(loop.TestSwitchTimer, loop.Watchdog);

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "emulator/scorpion_kit.h"
 #include "savestate/machine_stream.h"
 #include "scorpion/scorpion_fixture.h"
@@ -275,6 +276,59 @@ TEST_F(Scorp1, NecCommands) {
     }
     EXPECT_EQ(sound.Of("NEC sample").size(), 2u) << "0x86 came while 5 played";
     EXPECT_EQ(sound.Of("AY reset").size(), 1u);
+}
+
+// At each 1000-pass tick the loop completes a character the ACIA has
+// raised TxData for and takes TxData down; with clear-to-send high the
+// character completes without the transmit-empty bit. A countdown the loop
+// clocks raises TxData for the next tick to serve. Quiet runs serve it too.
+TEST_F(Scorp1, TheLoopServesTheACIAsCharacterSentHandShake) {
+    struct Case {
+        const char* name;
+        int32_t status, txData, delay;
+        int32_t wantStatus, wantCharDone;
+    };
+    const Case cases[] = {
+        {"raised", 0x00, 1, 0, 0x82, 1},
+        {"clear-to-send high", 0x08, 1, 0, 0x08, 1},
+        {"raised by the delay countdown", 0x00, 0, 5000, 0x82, 1},
+        {"nothing raised", 0x00, 0, 0, 0x00, 0},
+    };
+    for (const bool eager : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (eager ? " eager" : " quiet"));
+            TestProgram1();
+            Board1().SetEager(eager);
+            ASSERT_TRUE(Board1().Start());
+            chips::ACIAState& acia = Board1().ACIA().State;
+            acia.Control = 0x20;
+            acia.Status = c.status;
+            acia.CharDone = 0;
+            acia.TxData = c.txData;
+            acia.DelayCountdown = c.delay;
+            Run1(1);
+            EXPECT_EQ(acia.TxData, 0);
+            EXPECT_EQ(acia.Status, c.wantStatus);
+            EXPECT_EQ(acia.CharDone, c.wantCharDone);
+        }
+    }
+}
+
+// A single step runs one pass and stops the dot-matrix board's processor
+// as well as the Scorpion 1's own.
+TEST_F(Scorp1, ASingleStepStopsTheDotMatrixBoardToo) {
+    TestProgram1();
+    dotmatrix::DotMatrixBoard& dmd = emu->DotMatrix();
+    dmd.State().Running = 1;
+    dmd.CPU().regs.Running = 1;
+    const int32_t total = Board1().CPU().regs.TotalCycles;
+    Board1().SingleStep();
+    ASSERT_TRUE(Board1().Running());
+    Board1().RunSlice();
+    EXPECT_FALSE(Board1().Running());
+    EXPECT_GT(Board1().CPU().regs.TotalCycles, total);
+    EXPECT_FALSE(dmd.BoardRunning());
+    EXPECT_FALSE(dmd.CpuRunning());
 }
 
 // A timer tick while I is set is lost; a FIRQ and a tick in the same pass

@@ -435,6 +435,18 @@ TEST_F(Scorp2, TheMemoryMapRules) {
     EXPECT_EQ(emu->Layout.Lamps[7].LampFadeTime, 45000);
     b.Bus().Write8(0x2330, 0);
     EXPECT_EQ(emu->Layout.Lamps[7].LampFadeTime, 115000);
+    // A disabled output's level cell stays as it was, and its previous level
+    // follows the cell: enabled later, the output held high pays on the next
+    // write.
+    machine::CoinRecord& off = emu->Solenoids.At(2, emu->CurrentProfile);
+    off.CoinEnabled = 0;
+    off.CoinLevel = 0;
+    b.Bus().Write8(0x2330, 0x04);
+    EXPECT_EQ(off.CoinLevel, 0);
+    off.CoinEnabled = 255;
+    b.Bus().Write8(0x2330, 0x04);
+    EXPECT_EQ(off.CoinsPaid, 1);
+    b.Bus().Write8(0x2330, 0);
 
     b.Interrupts().IRQLine = b.Interrupts().TimerIRQRequest = 1;
     b.Loop().Watchdog = 3;

@@ -171,6 +171,77 @@ TEST_F(ScorpState, TheCoinRejectFlagTravelsWithTheState) {
     EXPECT_EQ(inhibit, 1);
 }
 
+// The options blocks take the words nothing indexes with as they come: the
+// write guard, the run flag, the settings' and the tail's automatic speed,
+// the display mode, the user-defined byte count, a long strobe period and
+// the coin mechanisms' carried states all load and are saved again as
+// loaded (the run flag lands in the processor's block as well).
+TEST_F(ScorpState, OptionWordsNothingIndexesWithLoadAsTheyCome) {
+    struct Word {
+        size_t at;  // from the options block's start
+        int32_t value;
+        int32_t bytes = 4;
+        size_t alsoAt = 0;  // another word the load sets to the same value
+    };
+    struct Case {
+        core::TechType tech;
+        const char* rom;
+        size_t options;
+        std::vector<Word> words;
+    };
+    const Case cases[] = {
+        {core::TechType::Scorpion2,
+         "scorp2_test.bin",
+         12 + 8192 + 88 + 44 + 72,
+         {{12, 2, 4, 12 + 8192 + 60},
+          {24, 7},
+          {184, 20000000},
+          {200, 6},
+          {220, 5},
+          {576 + 428, 2}}},
+        {core::TechType::Scorpion1,
+         "scorp1_test.bin",
+         12 + 8192 + 88 + 24 + 72,
+         {{4, 0xFF},
+          {20, 2, 4, 12 + 8192 + 60},
+          {32, -1},
+          {192, 20000000},
+          {208, 4},
+          {228, 3},
+          {588 + 428, 5},
+          {1340 + 26, 7, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rom);
+        emu->CurrentTech = c.tech;
+        boards::Board& board = *emu->BoardFor(c.tech);
+        auto& base = dynamic_cast<ScorpBoardBase&>(board);
+        Scorp2KitOf(*emu).Options.MDM = Scorp1KitOf(*emu).Options.MDM = 1;
+        base.SetRomFolder(RomFolder());
+        base.SetProgramRomNames({c.rom, "", "", ""});
+        ASSERT_TRUE(board.LoadROMs());
+        board.Reset();
+        const std::vector<uint8_t> saved = RunAndSave(board, 3);
+        board.Stop();
+        for (const Word& w : c.words) {
+            SCOPED_TRACE(w.at);
+            std::vector<uint8_t> odd = saved;
+            for (int32_t b = 0; b < w.bytes; ++b)
+                odd[c.options + w.at + static_cast<size_t>(b)] =
+                    static_cast<uint8_t>(static_cast<uint32_t>(w.value) >> (8 * b));
+            if (w.alsoAt != 0) odd[w.alsoAt] = static_cast<uint8_t>(w.value);
+            const savestate::StateOutcome outcome = states->LoadStream(odd);
+            ASSERT_TRUE(outcome.ok) << outcome.message;
+            const std::vector<uint8_t> again = states->BuildStream();
+            ASSERT_EQ(again.size(), odd.size());
+            const auto differ = std::mismatch(again.begin(), again.end(), odd.begin());
+            EXPECT_EQ(differ.first, again.end())
+                << "first difference at " << (differ.first - again.begin());
+            ASSERT_TRUE(states->LoadStream(saved).ok);
+        }
+    }
+}
+
 TEST_F(ScorpState, AWindowOutsideTheDisplayIsRefused) {
     TestProgram("scorp2_test.bin");
     std::vector<uint8_t> bytes = RunAndSave(Board(), 3);

@@ -14,6 +14,7 @@
 #include "boards/scorpion/windows/scorpion_hw_debug.h"
 #include "boards/scorpion/windows/scorpion_io_form.h"
 #include "core/common/helpers.h"
+#include "debugger/windows/peripherals_viewer.h"
 #include "emulator/board_registry.h"
 #include "emulator/scorpion_kit.h"
 #include "input/coin_signals.h"
@@ -356,6 +357,46 @@ TEST_F(ScorpWindowsTest, ApplyWritesTheBoxesAndTheRegisterCheckStopsTheBoard) {
     EXPECT_FALSE(Board().Running());
 }
 
+// The register check runs in every pass, also while the processor waits in
+// CWAI with both interrupts masked and executes nothing, on both boards.
+TEST_F(ScorpWindowsTest, TheRegisterCheckRunsWhileTheProcessorWaits) {
+    struct Case {
+        core::TechType tech;
+        const char* rom;
+        const char* line;
+    };
+    const Case cases[] = {
+        {core::TechType::Scorpion2, "scorp2_test.bin", "Scorp2CPU.A Overflow PC:"},
+        {core::TechType::Scorpion1, "scorp1_test.bin", "Scorp1CPU.A Overflow PC:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rom);
+        emu->CurrentTech = c.tech;
+        auto& board = dynamic_cast<ScorpBoardBase&>(*emu->BoardFor(c.tech));
+        Scorp2KitOf(*emu).Options.MDM = Scorp1KitOf(*emu).Options.MDM = 1;
+        board.SetRomFolder(RomFolder());
+        board.SetProgramRomNames({c.rom, "", "", ""});
+        ASSERT_TRUE(board.LoadROMs());
+        board.Reset();
+        emu->Debug.MainDebugState.CoreErrors = 1;
+        ASSERT_TRUE(board.Start());
+        cpu6809::M6809Registers& r = c.tech == core::TechType::Scorpion2
+                                         ? Scorp2KitOf(*emu).Board().CPU().regs
+                                         : Scorp1KitOf(*emu).Board().CPU().regs;
+        r.InstrCycles = 4;
+        r.CwaiWait = 1;
+        r.I = cpu6809::Flag::I;
+        r.F = cpu6809::Flag::F;
+        r.A = 300;
+        const int32_t total = r.TotalCycles;
+        board.RunSlice();
+        EXPECT_TRUE(LoggedPart(c.line));
+        EXPECT_EQ(r.TotalCycles, total) << "nothing executed";
+        EXPECT_FALSE(board.Running());
+        emu->Debug.MainDebugState.CoreErrors = 0;
+    }
+}
+
 TEST_F(ScorpWindowsTest, RefreshFillsTraceAndBoxesOnlyWhileDebugIsOn) {
     TestProgram("scorp2_test.bin");
     emu->Debug.DebugDisabled[0] = 0;
@@ -392,6 +433,38 @@ TEST_F(ScorpWindowsTest, RefreshFillsTraceAndBoxesOnlyWhileDebugIsOn) {
     Board().DisplayDebug();
     io.Poll();
     EXPECT_TRUE(io.MeterLED[0]);
+}
+
+// The peripherals viewer on either board: the display line in the colour of
+// the controller's intensity, and each reel from its own opto line, its
+// position counted back from 95 while its "Rev" box is ticked.
+TEST_F(ScorpWindowsTest, TheViewerTakesTheControllersIntensityAndTheReelsOptoLines) {
+    for (const core::TechType tech : {core::TechType::Scorpion2, core::TechType::Scorpion1}) {
+        SCOPED_TRACE(static_cast<int>(tech));
+        emu->CurrentTech = tech;
+        ASSERT_NE(emu->BoardFor(tech), nullptr);
+        debugger::PeripheralsViewerModel viewer(*emu);
+        viewer.EnableChk.Set(1);
+        ScorpKitOf(*emu,
+                   tech == core::TechType::Scorpion2 ? ScorpKind::Scorpion2 : ScorpKind::Scorpion1)
+            .Alpha()
+            .State.Intensity = 3;
+        emu->Layout.Alphas[0].AlphaBrightness = 31;
+        render::ReelRecord& reel = emu->Layout.Reels[1];
+        reel.ReelPosition = 10;
+        reel.ReelOpto = 1;
+        reel.ReelReverse = 1;
+        viewer.UpdatePeripherals();
+        EXPECT_EQ(viewer.AlphaColour, 56000 + 256 * 3);
+        EXPECT_TRUE(viewer.Reels[1].OptoLit) << "the opto line, wherever the reel stands";
+        EXPECT_EQ(viewer.Reels[1].CurrentSteps, 85);
+        EXPECT_EQ(viewer.Reels[1].InnerTop, 85 * -140);
+        reel.ReelOpto = 0;
+        reel.ReelReverse = 0;
+        viewer.UpdatePeripherals();
+        EXPECT_FALSE(viewer.Reels[1].OptoLit);
+        EXPECT_EQ(viewer.Reels[1].CurrentSteps, 10);
+    }
 }
 
 }  // namespace

@@ -46,8 +46,15 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
         RunMeters();
         if (!reelsSettled_) CheckReelsSettled();
         if (loop.Watchdog > 0 && --loop.Watchdog == 0) end = PassEnd::Watchdog;
+        // The ACIA's character-sent hand-shake: a raised TxData completes
+        // the character and is taken down.
+        if (acia_.State.TxData != 0) {
+            acia_.ACIACharReceived();
+            acia_.State.TxData = 0;
+        }
         if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0) columns_.SetSwitchState(5, 0);
     }
+    CheckRegistersInPass(r);
     loop.FrameCycles += ic;
     if (loop.FrameCycles >= m_.Run.CyclesPerFrame) {
         loop.FrameCycles -= m_.Run.CyclesPerFrame;
@@ -55,8 +62,12 @@ Scorp1Board::PassEnd Scorp1Board::Pass() {
         if (end == PassEnd::Continue) end = PassEnd::EventPump;
     }
     if (m_.Run.SingleStep) {
-        return boards::EndStep([this] { Stop(); }, m_.Run, inLoop_, loop.FrameCycles,
-                               [this] { UpdatePeripherals(); });
+        return boards::EndStep(
+            [this] {
+                Stop();
+                if (stopDotMatrix_) stopDotMatrix_();
+            },
+            m_.Run, inLoop_, loop.FrameCycles, [this] { UpdatePeripherals(); });
     }
     if (end == PassEnd::Continue) PlanQuietRun(*this);
     return end;

@@ -13,6 +13,7 @@
 //   scorpion_board_base.*      what both Scorpion boards share
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -109,6 +110,9 @@ class Scorp1Board final : public ScorpBoardBase {
     Scorp1InterruptState& Interrupts() { return irq_; }
     Scorp1Latches& Latches() { return latches_; }
     chips::ACIA6850& ACIA() { return acia_; }
+    // A single step stops the dot-matrix board's processor too, fitted or
+    // not: its run flags are the machine's.
+    void SetDotMatrixStop(std::function<void()> stop) { stopDotMatrix_ = std::move(stop); }
 
   private:
     friend struct ScorpBus<Scorp1Board>;
@@ -164,6 +168,7 @@ class Scorp1Board final : public ScorpBoardBase {
     Scorp1InterruptState irq_;
     Scorp1Latches latches_;
     chips::ACIA6850 acia_;
+    std::function<void()> stopDotMatrix_;
 };
 
 }  // namespace orvex::scorpion

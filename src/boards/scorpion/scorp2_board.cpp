@@ -78,6 +78,7 @@ Scorp2Board::PassEnd Scorp2Board::Pass() {
         if (!reelsSettled_) CheckReelsSettled();
         if (loop.TestSwitchTimer > 0 && --loop.TestSwitchTimer == 0) columns_.SetSwitchState(13, 0);
     }
+    CheckRegistersInPass(r);
     loop.FrameCycles += ic;
     if (loop.FrameCycles >= m_.Run.CyclesPerFrame) {
         loop.FrameCycles -= m_.Run.CyclesPerFrame;

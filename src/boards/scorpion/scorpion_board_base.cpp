@@ -149,10 +149,11 @@ bool ScorpBoardBase::LoadScorpROM() {
 }
 
 void ScorpBoardBase::InstructionDebug(const cpu6809::M6809Registers& r) {
-    if (m_.Debug.MainDebugState.STrace != 0)
-        boards::RecordTrace(r, Peek(static_cast<uint16_t>(r.pc & 0xFFFF)), m_.Debug);
-    if (m_.Debug.MainDebugState.CoreErrors != 0)
-        boards::CheckRegisters(r, boardName_ + "CPU", m_.Debug, m_.Log);
+    boards::RecordTrace(r, Peek(static_cast<uint16_t>(r.pc & 0xFFFF)), m_.Debug);
+}
+
+void ScorpBoardBase::CheckRegisters(const cpu6809::M6809Registers& r) {
+    boards::CheckRegisters(r, boardName_ + "CPU", m_.Debug, m_.Log);
 }
 
 void ScorpBoardBase::ReadHooks(int32_t address, int32_t value) {

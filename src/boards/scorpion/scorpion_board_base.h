@@ -321,9 +321,9 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // shared 6809 refresh, then its own values. False while debugging is
     // disabled.
     virtual bool RefreshBoardDebug(ScorpHardwareView& view) = 0;
-    // After each instruction while the instruction trace or the register
-    // check is on.
+    // After each instruction while the instruction trace is on.
     [[gnu::cold, gnu::noinline]] void InstructionDebug(const cpu6809::M6809Registers& r);
+    [[gnu::cold, gnu::noinline]] void CheckRegisters(const cpu6809::M6809Registers& r);
     // The debugger's watches and traces on an access, and the register
     // check's warning of a write to ROM.
     [[gnu::cold, gnu::noinline]] void ReadHooks(int32_t address, int32_t value);
@@ -415,8 +415,14 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
         else
             self.cpu_.template Execute6809<false>();
         self.AfterStep(r);
-        if ((m_.Debug.MainDebugState.STrace | m_.Debug.MainDebugState.CoreErrors) != 0) [[unlikely]]
+        if (m_.Debug.MainDebugState.STrace != 0) [[unlikely]]
             InstructionDebug(r);
+    }
+    // The register check, late in every pass, waiting or not, and so after
+    // any interrupt the pass entered.
+    void CheckRegistersInPass(const cpu6809::M6809Registers& r) {
+        if (m_.Debug.MainDebugState.CoreErrors != 0) [[unlikely]]
+            CheckRegisters(r);
     }
 
     // Quiet runs: while no part of the board can reach a deadline, an

@@ -185,11 +185,13 @@ void ScorpBoardBase::PayoutPass() {
     std::optional<bool> held;  // the last enabled output's
     for (int32_t i = 0; i < 8; ++i) {
         machine::CoinRecord& coin = m_.Solenoids.At(i, m_.CurrentProfile);
-        const int32_t level = (1 << i) & loop_.PayoutLatch;
+        // A disabled output's level cell is not driven: its previous level
+        // takes the cell as it stands.
         if (!coin.CoinEnabled) {
-            coin.CoinPrevLevel = level;
+            coin.CoinPrevLevel = coin.CoinLevel;
             continue;
         }
+        const int32_t level = (1 << i) & loop_.PayoutLatch;
         coin.CoinLevel = level;
         coin.CoinActive = level != 0 ? 1 : 0;
         held = level != 0;
