@@ -154,9 +154,12 @@ TEST_F(Mpu3Board, TheResetLeavesTheInterruptsTheLoopCountersAndTheSpeedMeter) {
     const std::vector<double> loop = cells(Board().Loop());
     ASSERT_GT(Board().Loop().PassCount, 0);
     ASSERT_GT(Board().Loop().FrameCount + Board().Loop().SpeedCycles, 0);
+    // The 6809 boards' first-use records are theirs to clear.
+    emu->Debug.MainOpcodeUsage[0x86].Page0 = 1;
     Board().Reset();
     EXPECT_EQ(cells(Board().Loop()), loop);
     EXPECT_EQ(cells(Board().Interrupts()), (std::vector<double>{1, 1, 1, 1}));
+    EXPECT_EQ(emu->Debug.MainOpcodeUsage[0x86].Page0, 1);
 }
 
 TEST_F(Mpu3Board, AnUndefinedOpcodeHaltsWithTheZeroCycleLine) {

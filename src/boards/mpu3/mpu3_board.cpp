@@ -521,7 +521,6 @@ void MPU3Board::ResetMPU3() {
     });
     step([&] { InitPeripherals(); });
     step([&] { tone_.ResetMPU3Sound(); });
-    step([&] { m_.Debug.INITDebug(); });
     step([&] { tone_.ResetMPU3Oscillators(); });
     step([&] {
         m_.Run.AutoSpeed = 1;
