@@ -356,16 +356,6 @@ TEST(SYS83Board, TheResetLeavesTheInterruptsTheLoopCountersAndTheSpeedMeter) {
     EXPECT_EQ(mpu3sys83::HWDebugModel(board, m.emu->Debug).Hz50Current, shown);
 }
 
-// The latch chips' reset clears latches 0 to 12 and leaves 13 to 16.
-TEST(SYS83Board, TheResetLeavesOutputLatches13To16) {
-    SYS83Machine m;
-    chips::I4099Latch& latches = m.Board().OutputLatches();
-    for (int32_t& latch : latches.I4099Latches) latch = 0x5A;
-    m.Board().Reset();
-    for (int32_t n = 0; n < chips::I4099Latch::kLatches; ++n)
-        EXPECT_EQ(latches.ReadLatch(n), n < 13 ? 0 : 0x5A) << "latch " << n;
-}
-
 // The serial chip's cells travel in a saved state and drive the board: its
 // countdowns run with the instructions, its raised and enabled interrupt
 // flag asks for the IRQ on every pass, the hardware window shows its

@@ -370,8 +370,9 @@ void SYS83Board::DoIRQ() {
     cpu_.EnterInterrupt(cpu6800::Vector::IRQ);
 }
 
-// The power-on state. The latch chips' reset leaves latches 13-16 as they
-// were; the lamp columns start clear all the same.
+// The power-on state. All seventeen output latches start clear: the four
+// the latch chips' own reset leaves would otherwise light the lamps of the
+// previous run until the program rewrites them.
 void SYS83Board::ResetSYS83() {
     const boards::ResetSteps step{m_.Errors, "ResetSYS83"};
     step([&] { m_.Running.Loop = 0; });
@@ -379,7 +380,7 @@ void SYS83Board::ResetSYS83() {
     step([&] { debugger::InitDisassemblyTables6800(m_.Debug.Tables); });
     step([&] {
         selectors_.Reset();
-        latch4099_.Reset();
+        latch4099_.I4099Latches.fill(0);
     });
     step([&] {
         std::fill_n(m_.Memory.RAMSpace.begin(), kSYS83RAMSize, uint8_t{0});
