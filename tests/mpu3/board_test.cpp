@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cpu6809/ram_image.h"
@@ -143,12 +142,10 @@ TEST_F(Mpu3Board, TheResetLeavesTheInterruptsTheLoopCountersAndTheSpeedMeter) {
     Board().Stop();
     Board().RunSlice();
     Board().Interrupts() = {1, 1, 1, 1};
+    Board().Loop().TriacByte = 0x5A;  // as the last PIA 1 write left it
     const auto cells = [](auto& record) {
         std::vector<double> values;
-        record.Visit([&](int, const char* name, auto& cell) {
-            if (std::string_view(name) != "TriacByte" && std::string_view(name) != "MeterLEDByte")
-                values.push_back(double(cell));
-        });
+        record.Visit([&](int, const char*, auto& cell) { values.push_back(double(cell)); });
         return values;
     };
     const std::vector<double> loop = cells(Board().Loop());
