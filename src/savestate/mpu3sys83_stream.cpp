@@ -63,7 +63,8 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     mpu3::MPU3Board& board = MPU3KitOf(emu).Board();
     s.Fours(o.AutoSpeed, o.CashDoor, o.BackDoor, o.CoinDelay, o.FadeTime, o.CashToken,
             o.CashTokenVal);
-    s.Four(o.Display, 0, 2, "Display");
+    // Any value: one that names no port drives nothing.
+    s.Four(o.Display);
     s.Fours(o.Level10, o.Level10Val, o.Level20, o.Level20Val, o.Level100, o.Level1002,
             o.Level1002Val, o.Level100Val, o.Token1, o.Token1Val, o.Token2, o.Token2Val,
             o.MeterMask, o.MeterSense, carry.MPU3OptionSpare, o.TriacMask, o.TriacSense, o.Tuppence,

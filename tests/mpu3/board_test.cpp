@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cpu6809/ram_image.h"
@@ -143,20 +142,21 @@ TEST_F(Mpu3Board, TheResetLeavesTheInterruptsTheLoopCountersAndTheSpeedMeter) {
     Board().Stop();
     Board().RunSlice();
     Board().Interrupts() = {1, 1, 1, 1};
+    Board().Loop().TriacByte = 0x5A;  // as the last PIA 1 write left it
     const auto cells = [](auto& record) {
         std::vector<double> values;
-        record.Visit([&](int, const char* name, auto& cell) {
-            if (std::string_view(name) != "TriacByte" && std::string_view(name) != "MeterLEDByte")
-                values.push_back(double(cell));
-        });
+        record.Visit([&](int, const char*, auto& cell) { values.push_back(double(cell)); });
         return values;
     };
     const std::vector<double> loop = cells(Board().Loop());
     ASSERT_GT(Board().Loop().PassCount, 0);
     ASSERT_GT(Board().Loop().FrameCount + Board().Loop().SpeedCycles, 0);
+    // The 6809 boards' first-use records are theirs to clear.
+    emu->Debug.MainOpcodeUsage[0x86].Page0 = 1;
     Board().Reset();
     EXPECT_EQ(cells(Board().Loop()), loop);
     EXPECT_EQ(cells(Board().Interrupts()), (std::vector<double>{1, 1, 1, 1}));
+    EXPECT_EQ(emu->Debug.MainOpcodeUsage[0x86].Page0, 1);
 }
 
 TEST_F(Mpu3Board, AnUndefinedOpcodeHaltsWithTheZeroCycleLine) {

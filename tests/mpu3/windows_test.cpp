@@ -89,6 +89,16 @@ TEST_F(Windows, TheSwitchWindowNamesTheDipSwitchesOfTheCurrentProfileOnly) {
     EXPECT_EQ(io.SwitchName(62), "DIP 16");
     EXPECT_EQ(io.SwitchName(40), "Switch 40");
     EXPECT_EQ(emu->Switches.At(39, 1).Name, "Other");
+
+    // Between two refreshes the boxes show the matrix as it then stood.
+    emu->Switches.At(5, 0).State = 1;
+    emu->Switches.At(40, 0).Name = "Hold";
+    EXPECT_FALSE(io.SwitchOn(5));
+    EXPECT_EQ(io.SwitchName(40), "Switch 40");
+    io.RefreshSwitches();
+    EXPECT_TRUE(io.SwitchOn(5));
+    EXPECT_EQ(io.SwitchName(40), "Hold");
+    EXPECT_EQ(io.SwitchName(39), "DIP 1");
 }
 
 TEST_F(Windows, TwoCoinsInOnePulseEndTogether) {

@@ -112,6 +112,22 @@ TEST(Mpu3State, SavesLoadsAndSavesAgainByteForByteAndRunsOnAsTheOriginal) {
     }
 }
 
+// The display-port option is taken as the layout gives it: a value that
+// names no port drives nothing, and a state carries it like any other.
+TEST(Mpu3State, ADisplayPortOutsideTheThreeTravels) {
+    Mpu3Machine m;
+    m.Start();
+    m.Run(5);
+    MPU3KitOf(*m.emu).Options.Display = 5;
+    const std::vector<uint8_t> saved = m.states->BuildStream();
+    Mpu3Machine other;
+    other.Start();
+    const StateOutcome outcome = other.states->LoadStream(saved);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(MPU3KitOf(*other.emu).Options.Display, 5);
+    other.Run(5);
+}
+
 TEST(Mpu3State, TheStateFileRoundTripsAndADamagedStreamChangesNothing) {
     Mpu3Machine m;
     m.Start();

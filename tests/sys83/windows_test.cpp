@@ -104,10 +104,18 @@ TEST_F(Windows, SwitchWindowNamesTubesAndCoins) {
     // "10p": switch 9 for the configuration window's coin delay.
     sys83::SYS83Board& board = SYS83KitOf(*emu).Board();
     board.PressCoinSwitch(SYS83IOModel::kCoinSwitches[3], ValOf("1500"));
-    EXPECT_TRUE(io.SwitchOn(9));
+    EXPECT_EQ(emu->Switches.At(9, 0).State, 1);
     EXPECT_EQ(board.Loop().CoinDelay, 1500);
+    // The window shows the switches as of its last load or activation.
+    EXPECT_FALSE(io.SwitchOn(9));
+    emu->Switches.At(3, 0).Name = "Nudge";
+    EXPECT_EQ(io.SwitchName(3), "Hold");
+    io.InitialiseSwitches();
+    EXPECT_TRUE(io.SwitchOn(9));
+    EXPECT_EQ(io.SwitchName(3), "Nudge");
     board.RunCoinMechs(1500);
-    EXPECT_FALSE(io.SwitchOn(9)) << "the pulse's end drops every coin switch";
+    EXPECT_EQ(emu->Switches.At(9, 0).State, 0) << "the pulse's end drops every coin switch";
+    EXPECT_TRUE(io.SwitchOn(9));
 }
 
 TEST_F(Windows, ALayoutLoadFeedsTheDipBanksAndTheGraphicOptions) {

@@ -49,6 +49,15 @@ void Light(const char* label, bool on) {
     ImGui::TextUnformatted(label);
 }
 
+// The window just drawn has become the focused one since the last frame:
+// its activation.
+bool Activated(bool& wasFocused) {
+    const bool focused = ImGui::IsWindowFocused();
+    const bool activated = focused && !wasFocused;
+    wasFocused = focused;
+    return activated;
+}
+
 // The rows of lights under their weights.
 void LightRow(const char* label, int32_t bits) {
     ImGui::TextUnformatted(label);
@@ -136,7 +145,8 @@ void SwitchTable(Form& form, int32_t count) {
 SixEightWindowsView::SixEightWindowsView(emulator::Emulator& emu, Hooks hooks,
                                          std::function<void(Command)> defer)
     : emu_(emu), hooks_(std::move(hooks)), defer_(std::move(defer)) {
-    // The System 83's switch window reads the switches as they stand.
+    // The System 83's switch window has no refresh of its own: it shows the
+    // switches as of its last load or activation.
     MPU3().SwitchWindowRefresh = [this] { RefreshMPU3Switches(); };
 }
 
@@ -258,7 +268,10 @@ void SixEightWindowsView::ServeRunRequests() {
 }
 
 void SixEightWindowsView::RefreshMPU3Switches() {
-    if (mpu3IO_) return;
+    if (mpu3IO_) {
+        mpu3IO_->RefreshSwitches();
+        return;
+    }
     mpu3IO_ = std::make_unique<mpu3sys83::MPU3IOModel>(emu_.Switches, emu_.CurrentProfile);
     mpu3IO_->InitialiseSwitches();
 }
@@ -459,6 +472,7 @@ void SixEightWindowsView::DrawMPU3IO() {
         ImGui::End();
         return;
     }
+    if (Activated(mpu3IOFocused_)) form.InitialiseSwitches();
     Frame("Switches");
     SwitchTable(form, mpu3sys83::MPU3IOModel::kSwitches);
     Frame("Coins");
@@ -492,6 +506,7 @@ void SixEightWindowsView::DrawSYS83IO() {
         ImGui::End();
         return;
     }
+    if (Activated(sys83IOFocused_)) form.InitialiseSwitches();
     Frame("Switches");
     SwitchTable(form, mpu3sys83::SYS83IOModel::kSwitches);
     Frame("Coins");

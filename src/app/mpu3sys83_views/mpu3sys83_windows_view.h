@@ -88,6 +88,9 @@ class SixEightWindowsView {
     std::unique_ptr<mpu3sys83::SYS83IOModel> sys83IO_;
     bool mpu3HWShown_ = false, mpu3ConfigShown_ = false, mpu3IOShown_ = false;
     bool sys83HWShown_ = false, sys83ConfigShown_ = false, sys83IOShown_ = false;
+    // Whether each switch window had the focus at its last drawing: gaining
+    // it is the window's activation.
+    bool mpu3IOFocused_ = false, sys83IOFocused_ = false;
     bool none_ = false;
 };
 

@@ -521,7 +521,6 @@ void MPU3Board::ResetMPU3() {
     });
     step([&] { InitPeripherals(); });
     step([&] { tone_.ResetMPU3Sound(); });
-    step([&] { m_.Debug.INITDebug(); });
     step([&] { tone_.ResetMPU3Oscillators(); });
     step([&] {
         m_.Run.AutoSpeed = 1;
@@ -529,11 +528,9 @@ void MPU3Board::ResetMPU3() {
     });
     step([&] { ResetMPU3RS232(); });
     // The interrupt requests and lines, the loop's counters, the speed
-    // meter and the coin timing are left as they were; the PIA outputs the
-    // switch window mirrors were cleared with the PIAs.
+    // meter, the coin timing and the triac and meter bytes the map took at
+    // the last PIA writes are left as they were.
     step([&] {
-        loop_.TriacByte = 0;
-        loop_.MeterLEDByte = 0;
         ClearDeferred();
         nmiEntries_ = irqEntries_ = 0;
     });

@@ -271,14 +271,23 @@ void NameMPU3Switches(machine::SwitchMatrix& switches, int32_t profile) {
 
 void SYS83IOModel::InitialiseSwitches() {
     NameSYS83Switches(switches_, profile_);
+    for (int32_t i = 0; i < kSwitches; ++i) {
+        const machine::SwitchRecord& s = switches_.At(i, profile_);
+        boxes_[static_cast<size_t>(i)] = s.State != 0;
+        names_[static_cast<size_t>(i)] = s.Name;
+    }
 }
 
 void SYS83IOModel::ClickSwitch(int32_t sw, bool on) {
-    if (sw >= 0 && sw < kSwitches) switches_.At(sw, profile_).State = on ? 1 : 0;
+    if (sw < 0 || sw >= kSwitches) return;
+    switches_.At(sw, profile_).State = on ? 1 : 0;
+    boxes_[static_cast<size_t>(sw)] = on;
 }
 
 void SYS83IOModel::SetSwitchName(int32_t sw, std::string_view name) {
-    if (sw >= 0 && sw < kSwitches) switches_.At(sw, profile_).Name = std::string(name);
+    if (sw < 0 || sw >= kSwitches) return;
+    switches_.At(sw, profile_).Name = std::string(name);
+    names_[static_cast<size_t>(sw)] = std::string(name);
 }
 
 void SYS83IOModel::ClickTube(size_t tube, bool on) {
@@ -286,31 +295,44 @@ void SYS83IOModel::ClickTube(size_t tube, bool on) {
 }
 
 bool SYS83IOModel::SwitchOn(int32_t sw) const {
-    return switches_.At(sw, profile_).State != 0;
+    return boxes_.at(static_cast<size_t>(sw));
 }
 
 const std::string& SYS83IOModel::SwitchName(int32_t sw) const {
-    return switches_.At(sw, profile_).Name;
+    return names_.at(static_cast<size_t>(sw));
 }
 
 void MPU3IOModel::InitialiseSwitches() {
     NameMPU3Switches(switches_, profile_);
+    RefreshSwitches();
+}
+
+void MPU3IOModel::RefreshSwitches() {
+    for (int32_t i = 0; i < kSwitches; ++i) {
+        const machine::SwitchRecord& s = switches_.At(i, profile_);
+        boxes_[static_cast<size_t>(i)] = s.State != 0;
+        names_[static_cast<size_t>(i)] = s.Name;
+    }
 }
 
 void MPU3IOModel::ClickSwitch(int32_t sw, bool on) {
-    if (sw >= 0 && sw < kSwitches) switches_.At(sw, profile_).State = on ? 1 : 0;
+    if (sw < 0 || sw >= kSwitches) return;
+    switches_.At(sw, profile_).State = on ? 1 : 0;
+    boxes_[static_cast<size_t>(sw)] = on;
 }
 
 void MPU3IOModel::SetSwitchName(int32_t sw, std::string_view name) {
-    if (sw >= 0 && sw < kSwitches) switches_.At(sw, profile_).Name = std::string(name);
+    if (sw < 0 || sw >= kSwitches) return;
+    switches_.At(sw, profile_).Name = std::string(name);
+    names_[static_cast<size_t>(sw)] = std::string(name);
 }
 
 bool MPU3IOModel::SwitchOn(int32_t sw) const {
-    return switches_.At(sw, profile_).State != 0;
+    return boxes_.at(static_cast<size_t>(sw));
 }
 
 const std::string& MPU3IOModel::SwitchName(int32_t sw) const {
-    return switches_.At(sw, profile_).Name;
+    return names_.at(static_cast<size_t>(sw));
 }
 
 }  // namespace orvex::mpu3sys83

@@ -187,7 +187,8 @@ class SYS83IOModel {
         : switches_(switches), profile_(profile) {}
 
     // Form_Load and Form_Activate: names and states from the matrix; an
-    // empty name becomes "Switch <n>" and is stored.
+    // empty name becomes "Switch <n>" and is stored. Between two of them
+    // the boxes show the matrix as it then stood.
     void InitialiseSwitches();
     void ClickSwitch(int32_t sw, bool on);
     void SetSwitchName(int32_t sw, std::string_view name);
@@ -209,6 +210,8 @@ class SYS83IOModel {
   private:
     machine::SwitchMatrix& switches_;
     const int32_t& profile_;
+    std::array<bool, kSwitches> boxes_{};
+    std::array<std::string, kSwitches> names_{};
 };
 
 // The MPU3 switch window.
@@ -230,6 +233,10 @@ class MPU3IOModel {
     void SetSwitchName(int32_t sw, std::string_view name);
     bool SwitchOn(int32_t sw) const;
     const std::string& SwitchName(int32_t sw) const;
+    // The boxes take the states and names of the matrix (the window's own
+    // load and activation, the panel's keys, the wizard); between two calls
+    // they show the matrix as it then stood.
+    void RefreshSwitches();
 
     int32_t IOEnable = 0;
     // The lights, shown always, following the board only while "Enable" is
@@ -244,6 +251,8 @@ class MPU3IOModel {
   private:
     machine::SwitchMatrix& switches_;
     const int32_t& profile_;
+    std::array<bool, kSwitches> boxes_{};
+    std::array<std::string, kSwitches> names_{};
 };
 
 }  // namespace orvex::mpu3sys83
