@@ -34,6 +34,11 @@ Emulator::Emulator(platform::MessageBoxes& boxes)
       boxes_(boxes) {
     dotMatrix_ = std::make_unique<dotmatrix::DotMatrixBoard>(Log, Debug, Errors, boxes);
     dotMatrixPort_ = std::make_unique<BoardDotMatrixPort>(*dotMatrix_);
+    // Only a board that carries the second processor runs its step.
+    dotMatrix_->SetMachineStop([this] {
+        BoardKit* kit = KitFor(CurrentTech);
+        if (kit != nullptr && kit->Facts().SecondProcessor) kit->Machine().Stop();
+    });
     Log.SetHaltHandlers([this](core::TechType tech) { HaltBoard(tech); },
                         [this] { HaltDotMatrix(); });
     for (const BoardEntry& entry : BoardEntries())
