@@ -123,7 +123,7 @@ void Emulator::ClearLayoutData() {
     for (auto& kit : kits_)
         if (kit) kit->ClearLayout();
     dotMatrix_->ClearROM();
-    Debug.ClearMachineSettings();
+    Debug.DropPendingStep();
 }
 
 }  // namespace orvex::emulator
