@@ -112,12 +112,18 @@ void Emulator::HaltDotMatrix() {
     if (haltDotMatrixHook_) haltDotMatrixHook_();
 }
 
+namespace {
+constexpr size_t kClearedRAM = 8192;
+}  // namespace
+
 void Emulator::ClearLayoutData() {
     Switches.Clear();
     core::MemoryImages& images = *memory_;
     std::fill(images.ROMSpace.begin(), images.ROMSpace.end(), uint8_t{0});
     std::fill(images.ROMSpace16.begin(), images.ROMSpace16.end(), uint16_t{0});
-    std::fill(images.RAMSpace.begin(), images.RAMSpace.end(), uint8_t{0});
+    // The first 8 KB: every board's RAM but the Castle's external RAM at
+    // 4000-47FF, which keeps its contents until the program ends.
+    std::fill_n(images.RAMSpace.begin(), kClearedRAM, uint8_t{0});
     Strobe.Clear();
     Layout.ClearForNextLayout();
     for (auto& kit : kits_)
