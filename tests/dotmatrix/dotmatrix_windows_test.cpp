@@ -107,6 +107,22 @@ TEST_F(DotMatrixWindows, StepFromAStandstillRunsTheMainLoopToTheBoardsNextInstru
     EXPECT_EQ(emu->Debug.SingleStepSecond, 0);
 }
 
+// Go leaves a Step pressed before it in the same frame standing: the loop
+// still stops after the board's next instruction.
+TEST_F(DotMatrixWindows, GoAfterStepLeavesTheStepStanding) {
+    StartBoth();
+    dotmatrix::DotMatrixBoard& dmd = emu->DotMatrix();
+    debugger::MainDebugModel second(*emu, boxes, pane, debugger::MainDebugModel::Processor::Second);
+    const int32_t dotCycles = dmd.CPU().regs.TotalCycles;
+    second.CMDStep_Click();
+    second.CMDGo_Click();
+    second.ServeRunRequests();
+    RunUntilStopped();
+    EXPECT_FALSE(Board().Running());
+    EXPECT_FALSE(dmd.CpuRunning());
+    EXPECT_EQ(dmd.CPU().regs.TotalCycles, dotCycles + 3);
+}
+
 // The secondary memory viewer shows the display board's 8 KB of RAM up to
 // 1FFF and its ROM from 4000; a start between them leaves the view as it
 // was.

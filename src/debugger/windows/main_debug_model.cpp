@@ -271,7 +271,6 @@ void MainDebugModel::ServeSecondRunRequests(const std::vector<DebugRunRequest>& 
     for (DebugRunRequest request : requests) {
         switch (request) {
             case DebugRunRequest::Go:
-                emu_.Debug.SingleStepSecond = 0;
                 wake();
                 if (main != nullptr && !main->Running()) main->Start();
                 break;
