@@ -34,6 +34,11 @@ Emulator::Emulator(platform::MessageBoxes& boxes)
       boxes_(boxes) {
     dotMatrix_ = std::make_unique<dotmatrix::DotMatrixBoard>(Log, Debug, Errors, boxes);
     dotMatrixPort_ = std::make_unique<BoardDotMatrixPort>(*dotMatrix_);
+    // Only a board that carries the second processor runs its step.
+    dotMatrix_->SetMachineStop([this] {
+        BoardKit* kit = KitFor(CurrentTech);
+        if (kit != nullptr && kit->Facts().SecondProcessor) kit->Machine().Stop();
+    });
     Log.SetHaltHandlers([this](core::TechType tech) { HaltBoard(tech); },
                         [this] { HaltDotMatrix(); });
     for (const BoardEntry& entry : BoardEntries())
@@ -107,18 +112,24 @@ void Emulator::HaltDotMatrix() {
     if (haltDotMatrixHook_) haltDotMatrixHook_();
 }
 
+namespace {
+constexpr size_t kClearedRAM = 8192;
+}  // namespace
+
 void Emulator::ClearLayoutData() {
     Switches.Clear();
     core::MemoryImages& images = *memory_;
     std::fill(images.ROMSpace.begin(), images.ROMSpace.end(), uint8_t{0});
     std::fill(images.ROMSpace16.begin(), images.ROMSpace16.end(), uint16_t{0});
-    std::fill(images.RAMSpace.begin(), images.RAMSpace.end(), uint8_t{0});
+    // The first 8 KB: every board's RAM but the Castle's external RAM at
+    // 4000-47FF, which keeps its contents until the program ends.
+    std::fill_n(images.RAMSpace.begin(), kClearedRAM, uint8_t{0});
     Strobe.Clear();
     Layout.ClearForNextLayout();
     for (auto& kit : kits_)
         if (kit) kit->ClearLayout();
     dotMatrix_->ClearROM();
-    Debug.ClearMachineSettings();
+    Debug.DropPendingStep();
 }
 
 }  // namespace orvex::emulator

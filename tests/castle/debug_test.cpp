@@ -111,6 +111,22 @@ TEST(CastleMainDebug, StepListsHD6303YCodeAtPCAndTakesTheTrace) {
               0u)
         << main.DisasmOut;
     EXPECT_NE(main.SuperTrace.find("CLR\t8003\t0000\t47FF"), std::string::npos) << main.SuperTrace;
+
+    // The memory view's lock: the custom address in as few digit pairs as
+    // it needs, PC in four digits, and nothing for Y and U, which the
+    // HD6303Y lacks.
+    main.CustomTxt.Set("0012");
+    main.LockMemViewToPC.Set(1);
+    struct Case {
+        int32_t select;
+        const char* start;
+    };
+    for (const Case& c : {Case{0, "12"}, Case{1, "8003"}, Case{3, "8003"}, Case{4, "8003"}}) {
+        SCOPED_TRACE(c.select);
+        main.LockToSelect.Set(c.select);
+        main.Refresh();
+        EXPECT_EQ(main.MemFill.Value(), c.start);
+    }
 }
 
 }  // namespace

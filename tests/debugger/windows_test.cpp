@@ -564,10 +564,10 @@ TEST_F(DebuggerWindows, AReloadedWindowShowsTheSettingsThatOutlivedIt) {
     EXPECT_EQ(State().STraceLen, 4);
 }
 
-// Breaks, watches and traces name addresses of the machine they were set
-// on: the emulator clear between layouts takes them, and a window loaded
-// for the next machine shows none.
-TEST_F(DebuggerWindows, AnotherMachineStartsWithoutTheLastOnesBreaksWatchesAndTraces) {
+// The debugger's settings and traces live as long as the program: the
+// emulator clear between layouts leaves them, and a window loaded for the
+// next machine shows them.
+TEST_F(DebuggerWindows, TheSettingsAndTracesOutliveTheLayout) {
     main->BreakPCVal.Set("C004");
     main->BreakPCChk.Set(1);
     main->WriteRows[1].Val.Set("0200");
@@ -578,14 +578,15 @@ TEST_F(DebuggerWindows, AnotherMachineStartsWithoutTheLastOnesBreaksWatchesAndTr
     emu->Debug.MainTraces.Reads.Push({0xC000, 1, 2, 3, 0});
     emu->ClearLayoutData();
     main = std::make_unique<MainDebugModel>(*emu, boxes, pane, MainDebugModel::Processor::Main);
-    EXPECT_EQ(main->BreakPCChk.Value(), 0);
-    EXPECT_EQ(State().BreakPCEnabled, 0);
-    EXPECT_EQ(main->WriteRows[1].Chk.Value(), 0);
-    EXPECT_EQ(State().WriteWatches[1].Enabled, 0);
-    EXPECT_EQ(State().STrace, 0);
-    EXPECT_EQ(emu->Debug.SecondDebugState.BreakOpcodeEnabled, 0);
-    EXPECT_EQ(emu->Debug.MainTraces.Reads.At(0).PC, 0);
-    EXPECT_EQ(State().STraceLen, 4);
+    EXPECT_EQ(main->BreakPCChk.Value(), 1);
+    EXPECT_EQ(State().BreakPCEnabled, 1);
+    EXPECT_EQ(State().BreakPCAddress, 0xC004);
+    EXPECT_EQ(main->WriteRows[1].Chk.Value(), 1);
+    EXPECT_EQ(State().WriteWatches[1].Enabled, 1);
+    EXPECT_EQ(State().WriteWatches[1].Address, 0x200);
+    EXPECT_EQ(State().STrace, 1);
+    EXPECT_EQ(emu->Debug.SecondDebugState.BreakOpcodeEnabled, 1);
+    EXPECT_EQ(emu->Debug.MainTraces.Reads.At(0).PC, 0xC000);
 }
 
 // A window opened on a running machine lists from where its processor is,

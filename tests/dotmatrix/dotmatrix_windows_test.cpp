@@ -28,10 +28,15 @@ class DotMatrixWindows : public ScorpionFixture {
         while (frames.frames < until && Board().Running()) Board().RunSlice();
     }
 
+    // The app runs the machine's slices while it runs.
+    void RunUntilStopped() {
+        for (int slice = 0; slice < 1000 && Board().Running(); ++slice) Board().RunSlice();
+    }
+
     debugger::DisassemblyPane pane;
 };
 
-TEST_F(DotMatrixWindows, PauseStepAndGoActOnTheBoardAlone) {
+TEST_F(DotMatrixWindows, PauseActsOnTheBoardAloneAndStepStopsBothAfterItsNextInstruction) {
     StartBoth();
     dotmatrix::DotMatrixBoard& dmd = emu->DotMatrix();
     debugger::MainDebugModel second(*emu, boxes, pane, debugger::MainDebugModel::Processor::Second);
@@ -46,9 +51,12 @@ TEST_F(DotMatrixWindows, PauseStepAndGoActOnTheBoardAlone) {
     Board().RunSlice();
     EXPECT_EQ(dmd.CPU().regs.TotalCycles, total) << "a paused board stands still";
 
-    // Step: one instruction (the idle loop's branch, 3 cycles), then stopped.
+    // Step: the machine's loop runs on to the board's next instruction (the
+    // idle loop's branch, 3 cycles) and stops both processors there.
     second.CMDStep_Click();
     second.ServeRunRequests();
+    RunUntilStopped();
+    EXPECT_FALSE(Board().Running()) << "the step stops the machine too";
     EXPECT_FALSE(dmd.CpuRunning());
     EXPECT_EQ(dmd.CPU().regs.TotalCycles, total + 3);
     EXPECT_EQ(emu->Debug.SingleStepSecond, 0);
@@ -61,16 +69,58 @@ TEST_F(DotMatrixWindows, PauseStepAndGoActOnTheBoardAlone) {
     hw.DisableDbugChk.Set(1);
     EXPECT_EQ(emu->Debug.DebugDisabled[1], 1);
 
-    // Go, twice while running: the board runs again, no second loop starts.
+    // Go, twice: both processors run again, no second loop starts.
     second.CMDGo_Click();
     second.CMDGo_Click();
     second.ServeRunRequests();
     EXPECT_TRUE(dmd.CpuRunning());
+    EXPECT_TRUE(Board().Running());
     Board().RunSlice();
     EXPECT_GT(dmd.CPU().regs.TotalCycles, total + 3);
     Board().Stop();
     Board().RunSlice();
     EXPECT_FALSE(dmd.CpuRunning()) << "every stop of the machine stops the board";
+}
+
+// With both processors standing still, Step runs the machine's loop, the
+// main processor's instructions first, until the board's next turn has run
+// its one instruction.
+TEST_F(DotMatrixWindows, StepFromAStandstillRunsTheMainLoopToTheBoardsNextInstruction) {
+    StartBoth();
+    dotmatrix::DotMatrixBoard& dmd = emu->DotMatrix();
+    debugger::MainDebugModel second(*emu, boxes, pane, debugger::MainDebugModel::Processor::Second);
+    Board().Stop();
+    Board().RunSlice();
+    ASSERT_FALSE(Board().Running());
+    ASSERT_FALSE(dmd.CpuRunning());
+    const int32_t mainCycles = Board().CPU().regs.TotalCycles;
+    const int32_t dotCycles = dmd.CPU().regs.TotalCycles;
+
+    second.CMDStep_Click();
+    second.ServeRunRequests();
+    RunUntilStopped();
+    EXPECT_FALSE(Board().Running());
+    EXPECT_FALSE(dmd.CpuRunning());
+    EXPECT_GT(Board().CPU().regs.TotalCycles, mainCycles) << "the main processor ran";
+    EXPECT_LE(Board().CPU().regs.TotalCycles, mainCycles + 100) << "to the board's next turn";
+    EXPECT_EQ(dmd.CPU().regs.TotalCycles, dotCycles + 3) << "one instruction of the board";
+    EXPECT_EQ(emu->Debug.SingleStepSecond, 0);
+}
+
+// Go leaves a Step pressed before it in the same frame standing: the loop
+// still stops after the board's next instruction.
+TEST_F(DotMatrixWindows, GoAfterStepLeavesTheStepStanding) {
+    StartBoth();
+    dotmatrix::DotMatrixBoard& dmd = emu->DotMatrix();
+    debugger::MainDebugModel second(*emu, boxes, pane, debugger::MainDebugModel::Processor::Second);
+    const int32_t dotCycles = dmd.CPU().regs.TotalCycles;
+    second.CMDStep_Click();
+    second.CMDGo_Click();
+    second.ServeRunRequests();
+    RunUntilStopped();
+    EXPECT_FALSE(Board().Running());
+    EXPECT_FALSE(dmd.CpuRunning());
+    EXPECT_EQ(dmd.CPU().regs.TotalCycles, dotCycles + 3);
 }
 
 // The secondary memory viewer shows the display board's 8 KB of RAM up to
@@ -84,8 +134,8 @@ TEST_F(DotMatrixWindows, TheSecondaryMemoryViewShowsTheBoardsRamAndRom) {
     second.MemSizeText.Set("32");
     struct Row {
         const char* start;
-        const char* shows;     // a text the view holds after the change
-        const char* omits;     // a text it must not hold
+        const char* shows;  // a text the view holds after the change
+        const char* omits;  // a text it must not hold
     } rows[] = {
         {"1FF0", "00001FF0: 41", "00002000:"},  // RAM ends at 1FFF
         {"2000", "00001FF0: 41", "00002000:"},  // the ports: the view is left

@@ -257,6 +257,22 @@ TEST_F(M1WindowsTest, ApplyWritesTheBoxesAndTheRegisterCheckReportsThem) {
     EXPECT_FALSE(M1KitOf(emu).Board().Running());  // the warning stops the board
 }
 
+// The M1's page box opens editable while the register boxes are locked;
+// once "Unlock" is cleared it is locked with them. The System 85 window
+// has no page box to edit.
+TEST_F(M1WindowsTest, ThePageBoxOpensEditableAndFollowsUnlockOnceCleared) {
+    HWDebugModel form(Board6809::M1, emu);
+    EXPECT_TRUE(form.ROMPageEditable());
+    EXPECT_FALSE(form.RegistersEditable());
+    form.RegUnlock.Set(1);
+    EXPECT_TRUE(form.ROMPageEditable());
+    form.RegUnlock.Set(0);
+    EXPECT_FALSE(form.ROMPageEditable());
+    form.RegUnlock.Set(1);
+    EXPECT_TRUE(form.ROMPageEditable());
+    EXPECT_FALSE(HWDebugModel(Board6809::System85, emu).ROMPageEditable());
+}
+
 TEST_F(M1WindowsTest, FlagOutOfBoundsNamesTheFlagAndItsValue) {
     cpu6809::M6809Registers r{};
     r.pc = 0x8123;

@@ -152,7 +152,9 @@ TEST_F(EmulatorTest, ClearEmptiesTheLayoutDataItOwnsAndNothingElse) {
     }
     EXPECT_EQ(emu->Strobe.StrobeOnTime[31], 0);
     EXPECT_EQ(Scorp2KitOf(*emu).Options.UseDisplayPort, 0);
-    for (uint8_t b : images.RAMSpace) ASSERT_EQ(b, 0);
+    // RAM to 1FFF; the Castle's external RAM at 4000-47FF is kept.
+    for (size_t a = 0; a < images.RAMSpace.size(); ++a)
+        ASSERT_EQ(images.RAMSpace[a], a < 0x2000 ? 0 : 0xA5) << a;
     for (uint8_t b : images.ROMSpace) ASSERT_EQ(b, 0);
     for (uint16_t w : images.ROMSpace16) ASSERT_EQ(w, 0);
 }

@@ -139,7 +139,7 @@ void M1WindowsView::DrawHW(Board6809 kind) {
     ImGui::SameLine();
     reg("##cc", form.DBugCC);
     if (m1) {
-        ShownBox("Page", form.ROMPage);
+        RegisterBox("Page", form.ROMPage, form.ROMPageEditable());
         ImGui::SameLine();
         ShownBox("MUX", form.MuXVal);
     } else {

@@ -792,6 +792,7 @@ bool DotMatrixBoard::RunTurn() {
             if (debug_.SingleStepSecond != 0) {
                 debug_.SingleStepSecond = 0;
                 Stop();
+                if (stopMachine_) stopMachine_();
                 ok = false;
                 break;
             }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -155,6 +156,11 @@ class DotMatrixBoard {
     // ran late in one go.
     int64_t PollSkips() const { return pollSkips_; }
     int64_t LateTurns() const { return lateTurns_; }
+    // The secondary debugger's Step ends once the board has run its one
+    // instruction: the machine that runs the board is stopped with it.
+    void SetMachineStop(std::function<void()> stopMachine) {
+        stopMachine_ = std::move(stopMachine);
+    }
     // Every stop of the machine, and a watch on the board, ends here.
     void Stop() {
         state_.Running = 0;
@@ -366,6 +372,7 @@ class DotMatrixBoard {
     debugger::DebuggerSettings& debug_;
     core::ErrorList& errors_;
     platform::MessageBoxes& boxes_;
+    std::function<void()> stopMachine_;
     DotMatrixDebugView debugView_;
     DotMatrixBus bus_{*this};
     DotMatrixCPU cpu_;

@@ -195,10 +195,10 @@ struct DebuggerSettings {
 
     // Clears the main processor's first-use flags; every board reset calls it.
     void INITDebug();
-    // The emulator clear: the watches, breaks and traces of both processors
-    // name addresses of the machine they were set on, so they go with it.
-    // The trace lengths, the view locks and the Disable Debug boxes stay.
-    void ClearMachineSettings();
+    // The emulator clear: the debugger's settings and traces outlive the
+    // layout, but a second-processor step that no board served would stop
+    // the next machine after its display board's first instruction.
+    void DropPendingStep() { SingleStepSecond = 0; }
 };
 
 }  // namespace orvex::debugger

@@ -258,8 +258,9 @@ bool MainDebugModel::RunButtonsActive() const {
 }
 
 // The secondary debugger's buttons act on the dot-matrix board. Go runs it
-// (and the Scorpion 2 with it, when that stands still); Step runs one of
-// its instructions here, between slices; Pause stops it alone.
+// (and the Scorpion 2 with it, when that stands still); Step runs the
+// machine's loop as Go does, and the loop stops both processors after the
+// board's next instruction; Pause stops the board alone.
 void MainDebugModel::ServeSecondRunRequests(const std::vector<DebugRunRequest>& requests) {
     dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
     boards::Board* main = emu_.BoardFor(emu_.CurrentTech);
@@ -270,17 +271,13 @@ void MainDebugModel::ServeSecondRunRequests(const std::vector<DebugRunRequest>& 
     for (DebugRunRequest request : requests) {
         switch (request) {
             case DebugRunRequest::Go:
-                emu_.Debug.SingleStepSecond = 0;
                 wake();
                 if (main != nullptr && !main->Running()) main->Start();
                 break;
             case DebugRunRequest::Step:
-                wake();
                 emu_.Debug.SingleStepSecond = 1;
-                dmd.CPU().regs.SliceCycles = 0;
-                dmd.RunTurn();
-                emu_.Debug.SingleStepSecond = 0;
-                dmd.Stop();
+                wake();
+                if (main != nullptr && !main->Running()) main->Start();
                 break;
             case DebugRunRequest::Pause: dmd.Stop(); break;
             case DebugRunRequest::Reset: dmd.ResetDotMatrix(); break;

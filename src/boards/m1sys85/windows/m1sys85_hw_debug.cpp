@@ -12,6 +12,9 @@ HWDebugModel::HWDebugModel(Board6809 kind, emulator::Emulator& emu) : kind_(kind
     DisableDbugChk.Set(emu_.Debug.DebugDisabled[0] != 0 ? 1 : 0);
     DisableDbugChk.SetHandler(
         [this] { emu_.Debug.DebugDisabled[0] = DisableDbugChk.Value() != 0 ? 1 : 0; });
+    RegUnlock.SetHandler([this] {
+        if (kind_ == Board6809::M1 && RegUnlock.Value() == 0) unlockCleared_ = true;
+    });
 }
 
 void HWDebugModel::ServeRunRequests() {

@@ -42,9 +42,15 @@ class HWDebugModel : public boards::RegisterBoxes6809 {
     core::Control<int32_t> RegUnlock;
     bool RegistersEditable() const { return kind_ == Board6809::M1 && RegUnlock.Value() != 0; }
     bool ApplyShown() const { return RegistersEditable(); }
+    // The M1's page box opens editable, unlike the register boxes; once
+    // "Unlock" has been cleared it follows the box with them. "Apply"
+    // never reads it.
+    bool ROMPageEditable() const {
+        return kind_ == Board6809::M1 && (RegUnlock.Value() != 0 || !unlockCleared_);
+    }
 
-    std::string ROMPage = "0", MuXVal = "0";         // M1
-    std::string InMuxVal = "0", OutMuXVal = "0";     // System 85
+    std::string ROMPage = "0", MuXVal = "0";      // M1
+    std::string InMuxVal = "0", OutMuXVal = "0";  // System 85
     std::string Hz50Current = "0", Hz50Input = "10000";
 
     void CMDStep_Click() { Queue(HWRunRequest::Step); }
@@ -76,6 +82,7 @@ class HWDebugModel : public boards::RegisterBoxes6809 {
     emulator::Emulator& emu_;
     std::vector<HWRunRequest> requests_;
     int64_t seenRefreshes_ = -1;
+    bool unlockCleared_ = false;
 };
 
 }  // namespace orvex::m1sys85
