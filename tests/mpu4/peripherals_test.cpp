@@ -83,15 +83,33 @@ TEST_F(Peripherals, InvalidLampExtenderIsReportedOnce) {
     EXPECT_EQ(Lamp(1).LampLit, 0);
 }
 
-TEST_F(Peripherals, MeterTooHighIsReportedOnceAndOthersStillCount) {
-    Meter(0).MeterSelect = 1;
-    Meter(0).MeterValue = 100000000;
-    Meter(1).MeterSelect = 2;
-    Meter(1).MeterValue = 12;
-    for (int i = 0; i < 3; ++i) Board().UpdateMPU4Peripherals();
-    ASSERT_EQ(boxes.shown.size(), 1u);
+TEST_F(Peripherals, AMeterTooWideForItsTextStopsTheMachine) {
+    Program({0x20, 0xFE});  // BRA *
+    MPU4KitOf(*emu).Options.FPSDefault = 50;
+    Meter(0).MeterSelect = 2;
+    Meter(0).MeterValue = 12;
+    Meter(1).MeterSelect = 1;
+    Meter(1).MeterValue = 100000000;
+    Meter(2).MeterSelect = 3;
+    Meter(2).MeterValue = 5;
+    ASSERT_TRUE(Board().Start());
+    // The first frame fails at meter 1, and so does the stop pass after it:
+    // neither draws the panel.
+    EXPECT_EQ(Board().RunSlice(), boards::SliceEnd::Stopped);
+    EXPECT_FALSE(Board().Running());
+    EXPECT_EQ(frames.frames, 0);
+    ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[0].text, "Meter Value Too High!");
-    EXPECT_EQ(stats.longTerm[1], 12.0);
+    ASSERT_FALSE(emu->Errors.Lines().empty());
+    EXPECT_NE(emu->Errors.Lines().back().find("MPU4 Main Loop"), std::string::npos);
+    EXPECT_EQ(stats.longTerm[1], 12.0);  // the meters before it were copied
+    EXPECT_EQ(stats.longTerm[2], 0.0);
+
+    // A count that fits its eight characters, even a negative one, is copied.
+    Meter(1).MeterValue = -1234567;
+    Board().UpdateMPU4Peripherals();
+    EXPECT_EQ(stats.longTerm[0], -1234567.0);
+    EXPECT_EQ(frames.frames, 1);
 }
 
 TEST_F(Peripherals, AlphanumericReceiver) {

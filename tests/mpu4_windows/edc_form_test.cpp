@@ -30,8 +30,8 @@ TEST_F(EDCForm, AckByteBoxReadsAnyTextAsHex) {
         bool error;
     };
     const Case cases[] = {
-        {"1F", 0x1F, false},    {"a", 0x0A, false},  {"", 0, false},   {"ff", 0xFF, false},
-        {"123", 0x123, false},  {"G1", 0x01, false}, {"-1", 0x01, false}, {"7", 0x07, false},
+        {"1F", 0x1F, false},     {"a", 0x0A, false},   {"", 0, false},        {"ff", 0xFF, false},
+        {"123", 0x123, false},   {"G1", 0x01, false},  {"-1", 0x01, false},   {"7", 0x07, false},
         {"7FFF", 0x7FFF, false}, {"8000", 0xFF, true}, {"12345", 0xFF, true},
     };
     for (const Case& c : cases) {

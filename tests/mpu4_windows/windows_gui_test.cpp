@@ -248,12 +248,14 @@ TEST_F(WindowsGui, ConfigurationFramesCarryTheirOwnCaptions) {
     view->Show(kMPU4ConfigFrm);
     Frames(3);
     const std::string text = WholeWindowText("MPU4 Configuration###MPU4ConfigFrm");
-    for (const char* caption :
-         {"ON - DIPs Bank 1", "ON - DIPs Bank 2", "Mars Mech", "S10 Mechs", "Prize Mech",
-          "Graphic Options", "Hoppers", "Auxillary", "Bankswitch Options", "Speed Options",
-          "Sound Options", "Solenoids", "Meters", "Lamping Options", "Game Link", "Lamp Extender",
-          "Coin Delay", "% Key", "Game Card IRQ", "7Seg Extender", "Reels Extender", "Stake Key",
-          "Jackpot Key"}) {
+    for (const char* caption : {"ON - DIPs Bank 1", "ON - DIPs Bank 2", "Mars Mech",
+                                "S10 Mechs",        "Prize Mech",       "Graphic Options",
+                                "Hoppers",          "Auxillary",        "Bankswitch Options",
+                                "Speed Options",    "Sound Options",    "Solenoids",
+                                "Meters",           "Lamping Options",  "Game Link",
+                                "Lamp Extender",    "Coin Delay",       "% Key",
+                                "Game Card IRQ",    "7Seg Extender",    "Reels Extender",
+                                "Stake Key",        "Jackpot Key"}) {
         EXPECT_NE(text.find(caption), std::string::npos) << caption;
         // A frame is captioned alone, never joined with its neighbour's.
         EXPECT_EQ(text.find(std::string(caption) + " / "), std::string::npos) << caption;

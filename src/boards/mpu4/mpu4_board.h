@@ -489,7 +489,6 @@ class MPU4Board final : public boards::LoopBoard<MPU4Board> {
     int32_t ayLatch_ = 0;
     // Shown once per occurrence rather than every frame.
     bool lampExtenderErrorShown_ = false;
-    bool meterTooHighShown_ = false;
 };
 
 // Inline fast paths: RAM and ROM take one comparison and one array access.

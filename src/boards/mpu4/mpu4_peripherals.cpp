@@ -17,7 +17,7 @@ using core::LogLevel::Initialise;
 constexpr int32_t kMarsPattern[2][6] = {{0x80, 0x40, 0x20, 0x10, 0x08, 0x04},
                                         {0x58, 0xB0, 0xD0, 0x38, 0xF8, 0x10}};
 
-constexpr int32_t kMaxMeterCount = 99999999;
+constexpr size_t kMeterTextWidth = 8;
 
 // The top of the segment brightness rule's range.
 constexpr int32_t kHeldSegmentLevel = 15;
@@ -114,19 +114,21 @@ void MPU4Board::UpdateMPU4Peripherals() {
     static constexpr MoneyKind kKinds[] = {MoneyKind::CashIn,  MoneyKind::CashOut,
                                            MoneyKind::TokenIn, MoneyKind::TokenOut,
                                            MoneyKind::Refill,  MoneyKind::VTP};
-    bool tooHigh = false;
     for (int32_t m = 0; m < machine::kMeterCount; ++m) {
         const machine::MeterRecord& meter = m_.Meters.At(m, m_.CurrentProfile);
         if (meter.MeterSelect < 1 || meter.MeterSelect > 6) continue;
-        if (meter.MeterValue > kMaxMeterCount || meter.MeterValue < 0) {
-            tooHigh = true;
-            continue;
+        // A count too wide for the eight-character meter text fails the
+        // statistics step as any failure of the frame update does: the frame
+        // is not drawn, the failure is logged and the machine stops.
+        if (std::to_string(meter.MeterValue).size() > kMeterTextWidth) {
+            s_.Boxes.Show("Meter Value Too High!", platform::MsgBoxButtons::OK, "Orvex");
+            m_.Errors.LogError("MPU4 Main Loop", core::ErrorNumber::TypeMismatch, "Type mismatch");
+            m_.Running.Stop();
+            m_.Run.SingleStep = 0;
+            return;
         }
         s_.Statistics.SetLongTerm(kKinds[meter.MeterSelect - 1], meter.MeterValue);
     }
-    if (tooHigh && !meterTooHighShown_)
-        s_.Boxes.Show("Meter Value Too High!", platform::MsgBoxButtons::OK, "Orvex");
-    meterTooHighShown_ = tooHigh;
     SyncReelsToLayout();
     s_.Frames.Render();
     ++loop_.FrameCount;
