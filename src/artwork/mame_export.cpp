@@ -116,11 +116,13 @@ bool SaveMAMELayout(const ArtworkContext& ctx, const render::LayoutModel& layout
     }
     outBox = "Creating Lay File";
     const std::string text = MameLayoutText(layout);
-    if (!WriteWholeFile(folder / (layoutFileName + ".lay"),
-                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
+    // A layout file that cannot be written is reported; the pictures are
+    // still made.
+    const bool written =
+        WriteWholeFile(folder / (layoutFileName + ".lay"),
+                       std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    if (!written)
         ctx.Log(kName, "Could not write " + (folder / (layoutFileName + ".lay")).string());
-        return false;
-    }
     for (int32_t n = 0; n < render::kLampCount; ++n) {
         const render::LampRecord& l = layout.Lamps[size_t(n)];
         if (l.LampDrawType == 0) continue;
@@ -130,7 +132,7 @@ bool SaveMAMELayout(const ArtworkContext& ctx, const render::LayoutModel& layout
     outBox = "Extracting Background";
     ExtractBackForMAME(ctx, folder / "Backdrop.png", layout.Settings.LayoutMachineW,
                        layout.Settings.LayoutMachineH);
-    return true;
+    return written;
 }
 
 void MameLayoutModel::Load(const std::filesystem::path& programFolder,
