@@ -153,13 +153,17 @@ bool MameLayoutModel::SaveCmd_Click(const ArtworkContext& ctx, const render::Lay
             ctx.boxes->Show("The requested folder doesn't exist, would you like to create it now?",
                             platform::MsgBoxButtons::YesNo,
                             kMessageTitle) == platform::MsgBoxResult::Yes;
-        if (create) std::filesystem::create_directories(folder, error);
-        if (!std::filesystem::is_directory(folder, error)) {
-            ctx.Log("SaveMAMELayout", "No folder " + folder.string());
-            // Nothing can be written: keep the window open so the user can
-            // choose another place.
-            OutBox = "The folder " + folder.string() + " does not exist.";
-            return false;
+        // Without the folder (the answer was No) the export still runs and
+        // reports each file it cannot write.
+        if (create) {
+            std::filesystem::create_directories(folder, error);
+            if (!std::filesystem::is_directory(folder, error)) {
+                ctx.Log("SaveMAMELayout", "No folder " + folder.string());
+                // The folder asked for cannot be made: keep the window open
+                // so the user can choose another place.
+                OutBox = "The folder " + folder.string() + " does not exist.";
+                return false;
+            }
         }
     }
     SaveMAMELayout(ctx, layout, layoutFileName, folder, OutBox);

@@ -111,6 +111,26 @@ TEST_F(ArtworkMameExportTest, TheDemoLayoutExportsAsXmlWithEveryPictureItNames) 
     EXPECT_GT(checked, 100);
 }
 
+// Answering No to the new folder runs the export all the same: each file it
+// cannot write is reported, and the window closes.
+TEST_F(ArtworkMameExportTest, NoToTheNewFolderStillRunsTheExport) {
+    render::LayoutModel layout;
+    layout.Lamps[3].LampDrawType = 2;
+    MameLayoutModel window;
+    window.Load(root, "Game");
+    window.FolderTxt = (root / "absent").string() + "/";
+    window.NameTxt = "x";
+    boxes.answers.push_back(platform::MsgBoxResult::No);
+    EXPECT_TRUE(window.SaveCmd_Click(ctx, layout, "Game"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The requested folder doesn't exist, would you like to create it now?");
+    EXPECT_FALSE(fs::exists(root / "absent"));
+    EXPECT_EQ(window.OutBox, "Extracting Background");
+    ASSERT_FALSE(errors.Lines().empty());
+    EXPECT_NE(errors.Lines()[0].find("SaveMAMELayout"), std::string::npos) << errors.Lines()[0];
+}
+
 // Each step of the export is tried on its own: a layout file that cannot be
 // written still leaves the pictures.
 TEST_F(ArtworkMameExportTest, PicturesAreMadeWhenTheLayFileCannotBeWritten) {
