@@ -193,6 +193,9 @@ App::App(platform::Environment env)
         emu_, *shell_, pack_, core::Paths::FromEnvironment(env_), [this] { DrawGameFrame(); },
         GameSound{&sound_->Output, [this] { LoadSoundROMs(); }, sound_.get(), &onlineMoney_});
     coins_.SetCarriedReject(&session_->States().Carry.CoinReject);
+    viewer_.ReleasePreviewGfx = [this] {
+        if (screens_) screens_->ReleasePreviewGfx();
+    };
     designer_ = std::make_unique<designer_views::DesignerViews>(
         emu_, boxes_,
         [this](int32_t set) -> std::string& {

@@ -116,11 +116,13 @@ bool SaveMAMELayout(const ArtworkContext& ctx, const render::LayoutModel& layout
     }
     outBox = "Creating Lay File";
     const std::string text = MameLayoutText(layout);
-    if (!WriteWholeFile(folder / (layoutFileName + ".lay"),
-                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
+    // A layout file that cannot be written is reported; the pictures are
+    // still made.
+    const bool written =
+        WriteWholeFile(folder / (layoutFileName + ".lay"),
+                       std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    if (!written)
         ctx.Log(kName, "Could not write " + (folder / (layoutFileName + ".lay")).string());
-        return false;
-    }
     for (int32_t n = 0; n < render::kLampCount; ++n) {
         const render::LampRecord& l = layout.Lamps[size_t(n)];
         if (l.LampDrawType == 0) continue;
@@ -130,7 +132,7 @@ bool SaveMAMELayout(const ArtworkContext& ctx, const render::LayoutModel& layout
     outBox = "Extracting Background";
     ExtractBackForMAME(ctx, folder / "Backdrop.png", layout.Settings.LayoutMachineW,
                        layout.Settings.LayoutMachineH);
-    return true;
+    return written;
 }
 
 void MameLayoutModel::Load(const std::filesystem::path& programFolder,
@@ -151,13 +153,17 @@ bool MameLayoutModel::SaveCmd_Click(const ArtworkContext& ctx, const render::Lay
             ctx.boxes->Show("The requested folder doesn't exist, would you like to create it now?",
                             platform::MsgBoxButtons::YesNo,
                             kMessageTitle) == platform::MsgBoxResult::Yes;
-        if (create) std::filesystem::create_directories(folder, error);
-        if (!std::filesystem::is_directory(folder, error)) {
-            ctx.Log("SaveMAMELayout", "No folder " + folder.string());
-            // Nothing can be written: keep the window open so the user can
-            // choose another place.
-            OutBox = "The folder " + folder.string() + " does not exist.";
-            return false;
+        // Without the folder (the answer was No) the export still runs and
+        // reports each file it cannot write.
+        if (create) {
+            std::filesystem::create_directories(folder, error);
+            if (!std::filesystem::is_directory(folder, error)) {
+                ctx.Log("SaveMAMELayout", "No folder " + folder.string());
+                // The folder asked for cannot be made: keep the window open
+                // so the user can choose another place.
+                OutBox = "The folder " + folder.string() + " does not exist.";
+                return false;
+            }
         }
     }
     SaveMAMELayout(ctx, layout, layoutFileName, folder, OutBox);

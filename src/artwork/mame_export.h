@@ -18,8 +18,8 @@ std::string MameLayoutText(const render::LayoutModel& layout);
 // A Single in its general form with at most 7 significant digits.
 std::string MameNumber(float value);
 
-// Writes the .lay and the pictures into `folder`; false when nothing could
-// be written. Progress texts go to `outBox`.
+// Writes the .lay and the pictures into `folder`; false when the .lay was
+// not written (the pictures are still tried). Progress texts go to `outBox`.
 bool SaveMAMELayout(const ArtworkContext& ctx, const render::LayoutModel& layout,
                     const std::string& layoutFileName, const std::filesystem::path& folder,
                     std::string& outBox);

@@ -118,7 +118,11 @@ void PanelInput::HandleKey(int32_t keyCode, bool repeat) {
 }
 
 void PanelInput::AdjustBrightness(int32_t delta) {
-    const int32_t v = std::clamp(c_.Layout.Settings.LayoutBackBright + delta, 0, 255);
+    // Plus stops at 255 and minus at 0; a brightness the layout file put
+    // beyond the other end moves from where it is.
+    const int64_t moved = int64_t{c_.Layout.Settings.LayoutBackBright} + delta;
+    const auto v = static_cast<int32_t>(delta > 0 ? std::min<int64_t>(moved, 255)
+                                                  : std::max<int64_t>(moved, 0));
     const std::string text = std::to_string(v);
     host_.WriteBackBrightBox(text);
     c_.View.ShowMessage("Layout brightness: " + text);

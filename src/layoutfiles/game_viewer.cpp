@@ -192,6 +192,9 @@ std::string LoadProblemText(const LocalGameRecord& record, const std::string& pa
 }
 
 void GameViewer::ScanLayouts(const std::function<void(const std::string&)>& progress) {
+    // The previews belong to a list position, which the new scan may give
+    // to another layout.
+    if (ReleasePreviewGfx) ReleasePreviewGfx();
     records_.clear();
     damaged_.clear();
     fileNameList_.clear();

@@ -134,9 +134,12 @@ class GameViewer {
           romFolder_(std::move(romFolder)),
           boxes_(boxes) {}
 
-    // ScanLayouts: empties the catalogue and reads every package of the
-    // library folder in name order. `progress` is told each layout name read.
+    // ScanLayouts: releases the front end's preview pictures, empties the
+    // catalogue and reads every package of the library folder in name order.
+    // `progress` is told each layout name read.
     void ScanLayouts(const std::function<void(const std::string&)>& progress = {});
+    // Releases the three preview pictures of the layout information screen.
+    std::function<void()> ReleasePreviewGfx;
     void FillLists();
 
     // Click of list 0 (nullopt clears its selection) and of list 4.

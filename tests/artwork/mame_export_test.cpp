@@ -111,5 +111,53 @@ TEST_F(ArtworkMameExportTest, TheDemoLayoutExportsAsXmlWithEveryPictureItNames) 
     EXPECT_GT(checked, 100);
 }
 
+// Answering No to the new folder runs the export all the same: each file it
+// cannot write is reported, and the window closes.
+TEST_F(ArtworkMameExportTest, NoToTheNewFolderStillRunsTheExport) {
+    render::LayoutModel layout;
+    layout.Lamps[3].LampDrawType = 2;
+    MameLayoutModel window;
+    window.Load(root, "Game");
+    window.FolderTxt = (root / "absent").string() + "/";
+    window.NameTxt = "x";
+    boxes.answers.push_back(platform::MsgBoxResult::No);
+    EXPECT_TRUE(window.SaveCmd_Click(ctx, layout, "Game"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The requested folder doesn't exist, would you like to create it now?");
+    EXPECT_FALSE(fs::exists(root / "absent"));
+    EXPECT_EQ(window.OutBox, "Extracting Background");
+    ASSERT_FALSE(errors.Lines().empty());
+    EXPECT_NE(errors.Lines()[0].find("SaveMAMELayout"), std::string::npos) << errors.Lines()[0];
+}
+
+// Each step of the export is tried on its own: a layout file that cannot be
+// written still leaves the pictures.
+TEST_F(ArtworkMameExportTest, PicturesAreMadeWhenTheLayFileCannotBeWritten) {
+    const fs::path package = fs::path(ORVEX_BINARY_DIR) / "demo" / "Orvex Demo.oxd";
+    emulator::Emulator emu(boxes);
+    layoutfiles::LayoutFileData data;
+    layoutfiles::LayoutPackage reader(errors);
+    ASSERT_NE(reader.ExtractPackageToCurrent(package, ctx.workFolder), 0);
+    layoutfiles::LayoutTargets targets = layoutfiles::TargetsOf(emu, data, 0);
+    layoutfiles::ReadLayoutFile(ctx.workFolder, targets, errors);
+    const size_t before = errors.Lines().size();
+
+    const fs::path out = root / "out";
+    fs::create_directories(out / "Orvex Demo.lay");  // a folder where the file would go
+    std::string outBox;
+    EXPECT_FALSE(SaveMAMELayout(ctx, emu.Layout, "Orvex Demo", out, outBox));
+    EXPECT_EQ(outBox, "Extracting Background");
+    EXPECT_TRUE(fs::exists(out / "Backdrop.png"));
+    int32_t firstDrawn = -1;
+    for (int32_t n = 0; n < render::kLampCount && firstDrawn < 0; ++n)
+        if (emu.Layout.Lamps[size_t(n)].LampDrawType != 0) firstDrawn = n;
+    ASSERT_GE(firstDrawn, 0);
+    EXPECT_TRUE(fs::exists(out / ("Lamp" + std::to_string(firstDrawn) + ".png")));
+    ASSERT_GT(errors.Lines().size(), before);
+    EXPECT_NE(errors.Lines()[before].find("SaveMAMELayout"), std::string::npos)
+        << errors.Lines()[before];
+}
+
 }  // namespace
 }  // namespace orvex::artwork::test

@@ -522,6 +522,20 @@ TEST_F(ScreensTest, PreviewPicturesFromThePackage) {
     EXPECT_FALSE(textures.Layout.PreviewSideArtTexture);
 }
 
+// A scan may give the previewed list position to another layout: it lets
+// the previews go first.
+TEST_F(ScreensTest, AScanReleasesThePreview) {
+    gfx::Image picture{2, 2, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu}};
+    lib.AddPackage("a.oxd", NamedLayout("X"), {{31, gfx::test::PngBytes(picture)}});
+    viewer.ScanLayouts();
+    screens->LoadPreviewGfx(0);
+    ASSERT_TRUE(textures.Layout.PreviewSideArtTexture);
+    viewer.ReleasePreviewGfx = [this] { screens->ReleasePreviewGfx(); };
+    viewer.ScanLayouts();
+    EXPECT_FALSE(textures.Layout.PreviewSideArtTexture);
+    EXPECT_EQ(state.PreviewPresent, 0);
+}
+
 // Each of the preview's reads makes its package the one looked at last.
 TEST_F(ScreensTest, PreviewTellsThePackageVersion) {
     lib.AddPackage("a.oxd", NamedLayout("Old"));

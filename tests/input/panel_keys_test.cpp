@@ -95,6 +95,22 @@ TEST_F(PanelKeys, PlayKeyTableAndItsMessages) {
     EXPECT_EQ(layout.Settings.LayoutBackBright, 252);
     EXPECT_EQ(view.MessageText, "Layout brightness: 249");
 
+    // Each key has one limit: a brightness beyond the other end, from a
+    // hand-edited layout file, moves by 3 from where it is.
+    tech = TechType::MPU4;
+    struct Bright {
+        int32_t from;
+        int32_t key;
+        int32_t to;
+    };
+    for (const Bright b : {Bright{-10, VK::Add, -7}, Bright{300, VK::Subtract, 297},
+                           Bright{1, VK::Subtract, 0}, Bright{300, VK::Add, 255}}) {
+        layout.Settings.LayoutBackBright = b.from;
+        panel.KeyDown(b.key, 0);
+        EXPECT_EQ(layout.Settings.LayoutBackBright, b.to) << b.from;
+        EXPECT_EQ(view.MessageText, "Layout brightness: " + std::to_string(b.to));
+    }
+
     panel.KeyDown(VK::F1, 0);
     EXPECT_EQ(view.ShortcutHelpHeld, 255);
     panel.KeyUp(VK::F1, 0);
