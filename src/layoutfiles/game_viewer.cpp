@@ -20,8 +20,16 @@ constexpr std::array<std::string_view, 10> kScanPlatformNames = {
     "Scorp1", "Castle Rev 1E", "Castle Rev 2A", "SP-ACE Rev 3A", "System85",
 };
 
+// What the library keeps of a text: its screens show a name on a line and
+// notes on three, so a text of megabytes is kept as its start only, and a
+// library of many packages takes little memory whatever their texts say.
+std::string Shown(const std::string& field) {
+    // One byte a character: a cut anywhere is a cut between characters.
+    return core::Cp1252ToUtf8(std::string_view(field).substr(0, kMaxKeptText));
+}
+
 std::string NullAsEmpty(const std::string& field) {
-    return field == "NULL" ? std::string() : core::Cp1252ToUtf8(field);
+    return field == "NULL" ? std::string() : Shown(field);
 }
 
 bool InRange(const std::optional<int32_t>& v, int32_t limit) {
@@ -102,19 +110,19 @@ void ReadLayoutInfo(std::string_view layoutText, const std::filesystem::path& ro
             if (key == "ProRom") {
                 auto p = LayoutInteger(reader.Next());
                 auto j = LayoutInteger(reader.Next());
-                std::string name = core::Cp1252ToUtf8(reader.Next());
+                std::string name = Shown(reader.Next());
                 if (InRange(p, kLocalProfiles) && InRange(j, kRomSlots))
                     record.ProgramRom[*p][*j] = std::move(name);
             } else if (key == "DecalName") {
                 auto p = LayoutInteger(reader.Next());
-                std::string name = core::Cp1252ToUtf8(reader.Next());
+                std::string name = Shown(reader.Next());
                 if (InRange(p, kLocalProfiles)) record.ProfileName[*p] = std::move(name);
             } else if (key == "SndRom") {
                 auto k = LayoutInteger(reader.Next());
-                std::string name = core::Cp1252ToUtf8(reader.Next());
+                std::string name = Shown(reader.Next());
                 if (InRange(k, kRomSlots)) record.SoundRom[0][*k] = std::move(name);
             } else if (key == "LayoutName") {
-                record.LayoutName = core::Cp1252ToUtf8(reader.Next());
+                record.LayoutName = Shown(reader.Next());
                 record.Listed = 255;
                 record.SortKey = recordIndex;
             } else if (key == "TechSelect") {
@@ -132,7 +140,7 @@ void ReadLayoutInfo(std::string_view layoutText, const std::filesystem::path& ro
             } else if (key == "LayoutManufacturerName") {
                 record.Manufacturer = NullAsEmpty(reader.Next());
             } else if (key == "LayoutManufactureYear") {
-                record.Year = core::Cp1252ToUtf8(reader.Next());
+                record.Year = Shown(reader.Next());
             } else if (key == "LayoutThankNames") {
                 record.ThankNames = NullAsEmpty(reader.Next());
             } else if (key == "LayoutVersionNum") {

@@ -32,6 +32,9 @@ class LayoutPackage;
 inline constexpr int32_t kLocalProfiles = 16;
 // A ROM slot that names no ROM.
 inline constexpr int32_t kRomNotSet = 255;
+// The most the library keeps of each text of a package's description
+// (names, notes, thanks): far more than its screens show of any.
+inline constexpr size_t kMaxKeptText = 4096;
 // No package comes near this; a larger file is passed over unread.
 inline constexpr uintmax_t kMaxScannedPackageSize = 512u * 1024u * 1024u;
 
