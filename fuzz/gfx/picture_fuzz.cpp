@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // small ones are decoded (a picture of millions of pixels spends the
     // run in FreeImage's pixel loops). A picture whose size cannot be read
     // is refused by the decode at once: it is tried too.
-    const auto size = orvex::platform::gfx::ReadPictureSize(picture);
-    if (size && uint64_t{size->width} * size->height > 256 * 256) return 0;
+    const auto stated = orvex::platform::gfx::ReadPictureSize(picture);
+    if (stated && uint64_t{stated->width} * stated->height > 256 * 256) return 0;
     try {
         orvex::platform::gfx::MakeTextureImage(picture, width, height, filter, 0xFF000000u);
     } catch (const std::exception&) {
