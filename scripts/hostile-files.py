@@ -294,6 +294,254 @@ def pack_rows(work):
         seconds)
 
 
+def le16(v):
+    return struct.pack("<H", v)
+
+
+def huge_pictures(side=65535):
+    """A picture stating side x side in each format the program takes by
+    content, each of a few dozen bytes; the formats whose decoder cannot
+    say its size without decoding it first, and two that can."""
+    def png_chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data)))
+    gif = (b"GIF89a" + le16(side) + le16(side) + b"\0\0\0" + b"," + le16(0) + le16(0) +
+           le16(side) + le16(side) + b"\0\2\2\x4c\1\0;")
+    bmhd = struct.pack(">HHhhBBBBHBBHH", side, side, 0, 0, 8, 0, 0, 0, 0, 1, 1, side, side)
+    iff_body = b"ILBM" + b"BMHD" + struct.pack(">I", len(bmhd)) + bmhd + b"BODY" + \
+        struct.pack(">I", 2) + b"\0\0"
+    iff = b"FORM" + struct.pack(">I", len(iff_body)) + iff_body
+    mng = (b"\x8aMNG\r\n\x1a\n" +
+           png_chunk(b"MHDR", struct.pack(">IIIIIII", side, side, 1, 0, 0, 0, 1)) +
+           png_chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0)) +
+           png_chunk(b"IDAT", zlib.compress(bytes(64))) + png_chunk(b"IEND", b"") +
+           png_chunk(b"MEND", b""))
+    dds = bytearray(128)
+    dds[0:4] = b"DDS "
+    struct.pack_into("<IIIII", dds, 4, 124, 0x100F, side, side, side * 4)
+    struct.pack_into("<IIIIIIII", dds, 76, 32, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+    sgi = bytearray(512)
+    struct.pack_into(">hBBHHHH", sgi, 0, 474, 0, 1, 3, side, side, 3)
+    siz = struct.pack(">HIIIIIIIIH", 0, side, side, 0, 0, side, side, 0, 0, 1) + bytes([7, 1, 1])
+    j2k = (b"\xff\x4f\xff\x51" + struct.pack(">H", len(siz) + 2) + siz + b"\xff\x52" +
+           struct.pack(">HBBHBBBBBB", 12, 0, 0, 1, 0, 5, 4, 4, 0, 0) + b"\xff\xd9")
+    ihdr = struct.pack(">I", 22) + b"ihdr" + struct.pack(">IIHBBBB", side, side, 1, 7, 7, 0, 0)
+    jp2 = (struct.pack(">I", 12) + b"jP  \r\n\x87\n" + struct.pack(">I", 20) + b"ftypjp2 " +
+           bytes(4) + b"jp2 " + struct.pack(">I", 8 + len(ihdr)) + b"jp2h" + ihdr +
+           struct.pack(">I", 8 + len(j2k)) + b"jp2c" + j2k)
+    png = (b"\x89PNG\r\n\x1a\n" +
+           png_chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)) +
+           png_chunk(b"IDAT", zlib.compress(bytes(64))) + png_chunk(b"IEND", b""))
+    bmp = (b"BM" + struct.pack("<IHHI", 54 + 16, 0, 0, 54) +
+           struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, 16, 0, 0, 0, 0) + bytes(16))
+    pict = bytes(512) + struct.pack(">Hhhhh", 0, 0, 0, 32767, 32767) + \
+        b"\x00\x11\x02\xff\x0c\x00" + bytes(24) + b"\x00\xff"
+    xbm = b"#define a_width %d\n#define a_height %d\nstatic char a_bits[] = {0x00};\n" % (side, side)
+    return {"GIF": gif, "IFF": iff, "MNG": mng, "DDS": bytes(dds), "SGI": bytes(sgi) + bytes(16),
+            "J2K": j2k, "JP2": jp2, "PNG": png, "BMP": bmp, "PICT": pict, "XBM": xbm}
+
+
+def huge_picture_rows(work, home):
+    """Each huge picture as the layout's 0BackOff.png (the format is found by
+    content), loaded by the headless run."""
+    unpacked = os.path.join(work, "huge")
+    subprocess.run([PACK, "unpack", os.path.join(DEMO, "Orvex Demo.oxd"), unpacked],
+                   check=True, capture_output=True)
+    for name, data in huge_pictures().items():
+        with open(os.path.join(unpacked, "0BackOff.png"), "wb") as f:
+            f.write(data)
+        package = os.path.join(work, "Huge%s.oxd" % name)
+        subprocess.run([PACK, "pack", unpacked, package], check=True, capture_output=True)
+        shot = os.path.join(work, "huge.png")
+        code, lines, peak, seconds = timed([HEADLESS, "--layout", package, "--home", home,
+                                            "--frames", "1", "--screenshot", shot], limit=300)
+        row("0BackOff.png: %d-byte %s of 65535x65535 (headless --screenshot)" % (len(data), name),
+            os.path.getsize(package), code, first_message(lines, "LoadTexturesFromFiles"),
+            folder_bytes(shot), peak, seconds)
+        if os.path.exists(shot):
+            os.remove(shot)
+        os.remove(package)
+
+
+def files_changed(folder, before):
+    """Bytes of the files in folder that are new or rewritten since before
+    (a map of name to (inode, mtime))."""
+    total = 0
+    for name in os.listdir(folder):
+        st = os.stat(os.path.join(folder, name))
+        if before.get(name) != (st.st_ino, st.st_mtime_ns):
+            total += st.st_size
+    return total
+
+
+def stamps(folder):
+    if not os.path.isdir(folder):
+        return {}
+    return {n: (os.stat(os.path.join(folder, n)).st_ino, os.stat(os.path.join(folder, n)).st_mtime_ns)
+            for n in os.listdir(folder)}
+
+
+def sound_at_bound():
+    """A sound pack whose sounds inflate to just under the 256 MiB an unpack
+    may write: four sounds of 64 MiB less a little."""
+    size = 64 * MIB - 4096
+    stream, crc, _ = zeros_stream(size)
+    body = header_run({i: (stream, size, crc) for i in range(4)}, 122)
+    return invert(struct.pack(">h", 10003) + body)
+
+
+def sound_twice_row(work, home):
+    """The start-up unpack of a sound pack at the bound, two starts in a row:
+    the second writes what changed only."""
+    pack = os.path.join(home, "Components/Sound.spf")
+    with open(pack, "wb") as f:
+        f.write(sound_at_bound())
+    sounds = os.path.join(home, "Components/Sounds")
+    wav = os.path.join(work, "run.wav")
+    for start in ("first", "second"):
+        before = stamps(sounds)
+        code, lines, peak, seconds = timed([HEADLESS, "--layout",
+                                            os.path.join(DEMO, "Orvex Demo.oxd"), "--home", home,
+                                            "--frames", "1", "--audio", wav])
+        row("Components/Sound.spf at the bound (4 x 64 MiB less 4 KiB), %s start "
+            "(headless --audio)" % start, os.path.getsize(pack), code,
+            first_message(lines, "Not unpacked", "LoadSndFile"), files_changed(sounds, before),
+            peak, seconds)
+    os.remove(pack)
+    shutil.rmtree(sounds, ignore_errors=True)
+
+
+def huge_preview_row(work):
+    """In the program: previews and intro art of 65535x65535 GIFs, through the
+    library's row and Play, then SIGTERM (tests/play/play_huge_pictures.sh)."""
+    orvex = os.path.join(BUILD, "src/app/orvex")
+    if not os.access(orvex, os.X_OK):
+        return
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    code, lines, peak, seconds = timed(
+        ["bash", os.path.join(ROOT, "tests/play/play_huge_pictures.sh"), orvex,
+         os.path.join(work, "huge-artefacts"), BUILD], env=env, limit=900)
+    row("previews and intro art: 29-byte GIFs of 65535x65535 in the program (row clicked, "
+        "played, SIGTERM)", 29, code, first_message(lines, "huge pictures:", "did not", "took"),
+        "-", peak, seconds)
+
+
+def program_start(work, name, seconds, prepare, strace=False):
+    """Starts the program under a display in a fresh program folder whose
+    settings ask for the launch at once (AutoRestart), lets it run for the
+    given seconds and ends it with SIGTERM. prepare(home, config) fills the
+    folders first. Returns (exit, lines, peak KiB, seconds, home and the
+    settings folder); with strace the renames go to NAME/strace.log."""
+    orvex = os.path.join(BUILD, "src/app/orvex")
+    base = os.path.join(work, name)
+    home, config = os.path.join(base, "program"), os.path.join(base, "config")
+    os.makedirs(os.path.join(config, "orvex"))
+    env = dict(os.environ, HOME=base, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(base, "data"),
+               ORVEX_HOME=home, SDL_AUDIODRIVER="dummy")
+    env.pop("DISPLAY", None)
+    subprocess.run(["bash", os.path.join(ROOT, "scripts/install-packs.sh"), BUILD], env=env,
+                   check=True, capture_output=True)
+    with open(os.path.join(config, "orvex/settings.ini"), "w") as f:
+        f.write("[StartUpSettings]\nAutoRestart=1\n")
+    prepare(home, os.path.join(config, "orvex"))
+    trace = os.path.join(base, "strace.log")
+    run = ["timeout", "-s", "TERM", str(seconds), orvex]
+    if strace:
+        run = ["strace", "-f", "-qq", "-e", "trace=rename,renameat,renameat2", "-o", trace] + run
+    code, lines, peak, took = timed(["bash", os.path.join(ROOT, "scripts/with-display.sh")] + run,
+                                    env=env, limit=seconds + 120)
+    return code, lines, peak, took, home, os.path.join(config, "orvex")
+
+
+def program_rows(work):
+    """The program's start with a pack at the bound (two starts), a settings
+    file of 20,000 keys, and a library of 40 packages with huge notes."""
+    if not os.access(os.path.join(BUILD, "src/app/orvex"), os.X_OK) or not shutil.which("strace"):
+        return
+    # Two starts of one program folder: the second finds the sounds unpacked.
+    pack = sound_at_bound()
+    state = {}
+    def with_pack(home, config):
+        with open(os.path.join(home, "Components/Sound.spf"), "wb") as f:
+            f.write(pack)
+    for start in ("first", "second"):
+        if start == "first":
+            code, lines, peak, took, home, _ = program_start(work, "sound", 20, with_pack)
+            state["home"] = home
+            sounds = os.path.join(home, "Components/Sounds")
+            written = folder_bytes(sounds)
+        else:
+            sounds = os.path.join(state["home"], "Components/Sounds")
+            before = stamps(sounds)
+            env = dict(os.environ, HOME=os.path.join(work, "sound"),
+                       XDG_CONFIG_HOME=os.path.join(work, "sound/config"),
+                       ORVEX_HOME=state["home"], SDL_AUDIODRIVER="dummy")
+            env.pop("DISPLAY", None)
+            with open(os.path.join(work, "sound/config/orvex/settings.ini"), "a") as f:
+                f.write("AutoRestart=1\n")
+            code, lines, peak, took = timed(
+                ["bash", os.path.join(ROOT, "scripts/with-display.sh"), "timeout", "-s", "TERM",
+                 "20", os.path.join(BUILD, "src/app/orvex")], env=env, limit=140)
+            written = files_changed(sounds, before)
+        row("program start with components/Sound.spf at the bound (4 x 64 MiB less 4 KiB), "
+            "%s start, 20 s then SIGTERM" % start, len(pack), code,
+            first_message(lines, "LoadSndFile", "Sound"), written, peak, took)
+
+    def many_keys(home, config):
+        with open(os.path.join(config, "settings.ini"), "w") as f:
+            f.write("[StartUpSettings]\nAutoRestart=1\n")
+            for n in range(20000):
+                f.write("k%d=1\n" % n)
+    code, lines, peak, took, home, config = program_start(work, "keys", 20, many_keys, strace=True)
+    trace = os.path.join(work, "keys", "strace.log")
+    count = 0
+    if os.path.exists(trace):
+        with open(trace) as f:
+            count = sum(1 for line in f if "settings.ini\"" in line and "rename" in line)
+    size = os.path.getsize(os.path.join(config, "settings.ini"))
+    row("program start with settings.ini of 20,000 keys in one section, 20 s then SIGTERM "
+        "(settings.ini replaced %d times)" % count, size, code, first_message(lines, "settings"),
+        count * size, peak, took)
+
+    def huge_notes(home, config):
+        layouts = os.path.join(home, "Libraries/Layouts")
+        unpacked = os.path.join(work, "notes-unpacked")
+        subprocess.run([PACK, "unpack", os.path.join(layouts, "Orvex Demo.oxd"), unpacked],
+                       check=True, capture_output=True)
+        game = os.path.join(unpacked, "Layout.Gam")
+        with open(game, "rb") as f:
+            text = f.read()
+        with open(game, "wb") as f:
+            f.write(text + b"LayoutNotes," + b"n" * (64 * MIB - len(text) - 4096) + b"\r\n")
+        for n in range(40):
+            subprocess.run([PACK, "pack", unpacked, os.path.join(layouts, "Notes%02d.oxd" % n)],
+                           check=True, capture_output=True)
+    code, lines, peak, took, home, _ = program_start(work, "notes", 60, huge_notes)
+    row("program start with 40 packages whose notes are just under 64 MiB, 60 s then SIGTERM",
+        os.path.getsize(os.path.join(home, "Libraries/Layouts/Notes00.oxd")), code,
+        first_message(lines, "library", "Layout"), "-", peak, took)
+
+
+def pack_refusal_rows(work):
+    """What orvex-pack says of a package that is a FIFO, and of packs filled
+    with 0xFF (every entry absent)."""
+    fifo = os.path.join(work, "Fifo.oxd")
+    os.mkfifo(fifo)
+    out = os.path.join(work, "out-fifo")
+    code, lines, peak, seconds = timed([PACK, "unpack", fifo, out])
+    row("unpack of a FIFO named Fifo.oxd", 0, code, " / ".join(lines),
+        folder_bytes(out) if os.path.exists(out) else "no folder", peak, seconds)
+    for name in ("Filled.cpf", "Filled.oxi"):
+        path = os.path.join(work, name)
+        with open(path, "wb") as f:
+            f.write(b"\xff" * 20000)
+        out = os.path.join(work, "out-" + name)
+        code, lines, peak, seconds = timed([PACK, "unpack", path, out])
+        row("unpack of %s (20000 bytes of 0xFF)" % name, 20000, code, " / ".join(lines),
+            folder_bytes(out) if os.path.exists(out) else "no folder", peak, seconds)
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--under-budget-pictures":
         under_budget_pictures(sys.argv[2])
@@ -313,6 +561,11 @@ def main():
         picture_row(work, home)
         under_budget_rows(work, home)
         pack_rows(work)
+        huge_picture_rows(work, home)
+        huge_preview_row(work)
+        program_rows(work)
+        sound_twice_row(work, home)
+        pack_refusal_rows(work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("| file | size | exit | message | bytes written | peak memory | seconds |")

@@ -7,7 +7,6 @@
 
 #include <FreeImage.h>
 
-#include "common/small_picture.h"
 #include "platform/gfx/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,9 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t filter = data[2] % 4;
     const std::span<const uint8_t> picture(data + 3, size - 3);
     // The header read that budgets a layout's pictures comes before any
-    // decode, for pictures of any size.
-    orvex::platform::gfx::ReadPictureSize(picture);
-    if (!orvex::fuzz::SmallPicture(picture)) return 0;
+    // decode, for pictures of any size and in every format taken; only
+    // small ones are decoded (a picture of millions of pixels spends the
+    // run in FreeImage's pixel loops). A picture whose size cannot be read
+    // is refused by the decode at once: it is tried too.
+    const auto stated = orvex::platform::gfx::ReadPictureSize(picture);
+    if (stated && uint64_t{stated->width} * stated->height > 256 * 256) return 0;
     try {
         orvex::platform::gfx::MakeTextureImage(picture, width, height, filter, 0xFF000000u);
     } catch (const std::exception&) {

@@ -1052,6 +1052,7 @@ void App::WaitForWork(bool boardRunning) {
     // loop turning often enough for chat and downloads to flow.
     if (online_.Active()) wake = std::min(wake, now + milliseconds(50));
     if (keyHold_.Pending()) wake = std::min(wake, keyHold_.NextRelease());
+    if (previewsPending_) wake = std::min(wake, now + milliseconds(20));
     if (wake <= now) return;
     const auto ms = duration_cast<milliseconds>(wake - now).count() + 1;
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(ms, 1000)));
@@ -1138,6 +1139,9 @@ void App::Turn() {
         uiPending_ = true;
     }
 
+    // The previews decoded aside are made into textures on this thread; the
+    // front end's state then changes and the screen is drawn again.
+    previewsPending_ = screens_ && screens_->TakePreviewPictures();
     // What the server sent is handled here, between slices.
     SyncOnline();
     online_.Pump();

@@ -307,6 +307,8 @@ class App {
     bool uiPending_ = true;
     // The window was closed during a load, whose turns took the event.
     bool closedWhileLoading_ = false;
+    // The library's previews are still being decoded aside.
+    bool previewsPending_ = false;
     platform::Clock::TimePoint lastLoadingFrame_{};
     std::optional<shell::FrontEndState> drawnFrontEnd_;
     std::optional<ChatLook> drawnChat_;

@@ -67,7 +67,7 @@ void App::WireLoadingPicture() {
     session_->loadIntroArt = [this] {
         // The layout's own intro art, then one frame of it at once: the load
         // that follows runs without a frame in between.
-        artwork_->ReloadIntroArt();
+        artwork_->ReloadIntroArtAside([this] { return TurnWhileLoading(0, 0); });
         if (shell_->State.FrontEnd.ScreenState != shell::Screen::LayoutRunning &&
             shell_->State.FrontEnd.ScreenState != shell::Screen::ChallengeRunning)
             return;

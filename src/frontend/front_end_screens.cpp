@@ -9,6 +9,7 @@
 #include "layoutfiles/game_viewer.h"
 #include "render/panel/panel_renderer.h"
 #include "render/panel/panel_textures.h"
+#include "render/panel/picture_aside.h"
 
 namespace orvex::frontend {
 
@@ -691,28 +692,53 @@ void FrontEndScreens::LoadPreviewGfx(int32_t listPosition) {
 }
 
 void FrontEndScreens::LoadPreviewGfxFromPackage(const std::filesystem::path& package) {
+    previews_.reset();
     if (package.empty()) return;
+    if (const auto version = layoutfiles::ReadPackageVersion(package); version && hooks_.PackageLookedAt)
+        hooks_.PackageLookedAt(*version);
+    // The flag of each preview is its job's tag.
+    std::vector<render::PictureAside::Job> jobs;
+    for (const auto [element, flag] : {std::pair{31, 4}, std::pair{300, 2}, std::pair{332, 1}}) {
+        jobs.push_back({flag, [package, element] {
+                            const auto bytes = layoutfiles::ReadPackageElement(package, element);
+                            if (!bytes) return gfx::Image{};
+                            return render::DecodePreviewPicture(*bytes);
+                        }});
+    }
+    previews_ = std::make_shared<render::PictureAside>(std::move(jobs));
+}
+
+bool FrontEndScreens::TakePreviewPictures() {
+    if (!previews_) return false;
     render::LayoutTextures& layout = textures_.Layout;
-    const std::array<std::tuple<int32_t, int32_t, gfx::TexturePtr*>, 3> previews{{
-        {31, 4, &layout.PreviewSideArtTexture},
-        {300, 2, &layout.PreviewBackOffTexture},
-        {332, 1, &layout.PreviewBackOnTexture},
-    }};
-    for (const auto& [element, flag, slot] : previews) {
-        int32_t version = -1;  // stays so when the file cannot be read
-        const auto bytes = layoutfiles::ReadPackageElement(package, element, &version);
-        if (version >= 0 && hooks_.PackageLookedAt) hooks_.PackageLookedAt(version);
-        if (!bytes) continue;
+    for (render::PictureAside::Decoded& decoded : previews_->Take()) {
+        gfx::TexturePtr* slot = decoded.tag == 4   ? &layout.PreviewSideArtTexture
+                                : decoded.tag == 2 ? &layout.PreviewBackOffTexture
+                                                   : &layout.PreviewBackOnTexture;
+        if (decoded.error) {
+            errors_.LogError("LoadPreviewGfx", decoded.error);
+            continue;
+        }
+        if (decoded.image.width == 0) continue;
         try {
-            *slot = render::MakePreviewTexture(device_, *bytes);
-            state_.PreviewPresent |= flag;
+            *slot = device_.CreateTextureFromImage(std::move(decoded.image), "memory");
+            state_.PreviewPresent |= decoded.tag;
         } catch (...) {
             errors_.LogCurrentException("LoadPreviewGfx");
         }
     }
+    if (!previews_->Finished()) return true;
+    previews_.reset();
+    return false;
+}
+
+void FrontEndScreens::FinishPreviewPictures(std::chrono::milliseconds wait) {
+    if (previews_) previews_->WaitFor(wait);
+    TakePreviewPictures();
 }
 
 void FrontEndScreens::ReleasePreviewGfx() {
+    previews_.reset();
     render::LayoutTextures& layout = textures_.Layout;
     layout.PreviewSideArtTexture.reset();
     layout.PreviewBackOffTexture.reset();

@@ -6,9 +6,11 @@
 // overlays plug in through FrontEndScreenHooks.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +32,7 @@ struct MiniGameState;
 namespace orvex::render {
 class PanelRenderer;
 class PanelTextures;
+class PictureAside;
 }  // namespace orvex::render
 
 namespace orvex::frontend {
@@ -150,10 +153,17 @@ class FrontEndScreens {
     std::optional<platform::gfx::PixelRect> AnimatedArea() const;
 
     // The selected layout's preview pictures, read out of its package in
-    // memory; and their release.
+    // memory; and their release. They are read and decoded on a thread of
+    // their own: TakePreviewPictures makes their textures once decoded.
     void LoadPreviewGfx(int32_t listPosition);
     void LoadPreviewGfxFromPackage(const std::filesystem::path& package);
     void ReleasePreviewGfx();
+    // Makes the textures of the previews decoded since the last call; run
+    // before each frame. True while previews are still being decoded.
+    bool TakePreviewPictures();
+    // Waits for the previews being decoded (at most the wait) and makes
+    // their textures.
+    void FinishPreviewPictures(std::chrono::milliseconds wait);
 
     // The online screens' data; without it they draw empty lists.
     void SetOnlineData(const OnlineScreenData* data) { online_ = data; }
@@ -255,6 +265,8 @@ class FrontEndScreens {
     const char* procedure_ = "RenderLayoutSelect";
     uint64_t seenPicture_ = 0;
     uint64_t seenDetails_ = 0;
+    // The previews being decoded; released with the screens.
+    std::shared_ptr<render::PictureAside> previews_;
 };
 
 }  // namespace orvex::frontend

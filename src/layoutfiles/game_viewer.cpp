@@ -20,8 +20,16 @@ constexpr std::array<std::string_view, 10> kScanPlatformNames = {
     "Scorp1", "Castle Rev 1E", "Castle Rev 2A", "SP-ACE Rev 3A", "System85",
 };
 
+// What the library keeps of a text: its screens show a name on a line and
+// notes on three, so a text of megabytes is kept as its start only, and a
+// library of many packages takes little memory whatever their texts say.
+std::string Shown(const std::string& field) {
+    // One byte a character: a cut anywhere is a cut between characters.
+    return core::Cp1252ToUtf8(std::string_view(field).substr(0, kMaxKeptText));
+}
+
 std::string NullAsEmpty(const std::string& field) {
-    return field == "NULL" ? std::string() : core::Cp1252ToUtf8(field);
+    return field == "NULL" ? std::string() : Shown(field);
 }
 
 bool InRange(const std::optional<int32_t>& v, int32_t limit) {
@@ -70,6 +78,21 @@ bool IsPackageName(const std::string& fileName) {
 
 }  // namespace
 
+namespace {
+
+// The version sits in the plain header, ahead of anything damaged.
+constexpr size_t kVersionEnd = 7;
+int32_t HeaderVersion(const uint8_t* header) { return header[5] * 256 + header[6]; }
+
+}  // namespace
+
+std::optional<int32_t> ReadPackageVersion(const std::filesystem::path& package) {
+    std::ifstream in(package, std::ios::binary);
+    uint8_t header[kVersionEnd];
+    if (!in || !in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+    return HeaderVersion(header);
+}
+
 std::optional<std::vector<uint8_t>> ReadPackageElement(const std::filesystem::path& package,
                                                        int32_t elementId, int32_t* version) {
     std::error_code ec;
@@ -80,9 +103,7 @@ std::optional<std::vector<uint8_t>> ReadPackageElement(const std::filesystem::pa
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (static_cast<uintmax_t>(in.gcount()) != size) return std::nullopt;
-    // The version sits in the plain header, ahead of anything damaged.
-    constexpr size_t kVersionEnd = 7;
-    if (version != nullptr && bytes.size() >= kVersionEnd) *version = bytes[5] * 256 + bytes[6];
+    if (version != nullptr && bytes.size() >= kVersionEnd) *version = HeaderVersion(bytes.data());
     try {
         return LayoutPackageReader(std::move(bytes)).ReadElement(elementId);
     } catch (const std::exception&) {
@@ -105,19 +126,19 @@ void ReadLayoutInfo(std::string_view layoutText, const std::filesystem::path& ro
             if (key == "ProRom") {
                 auto p = LayoutInteger(reader.Next());
                 auto j = LayoutInteger(reader.Next());
-                std::string name = core::Cp1252ToUtf8(reader.Next());
+                std::string name = Shown(reader.Next());
                 if (InRange(p, kLocalProfiles) && InRange(j, kRomSlots))
                     record.ProgramRom[*p][*j] = std::move(name);
             } else if (key == "DecalName") {
                 auto p = LayoutInteger(reader.Next());
-                std::string name = core::Cp1252ToUtf8(reader.Next());
+                std::string name = Shown(reader.Next());
                 if (InRange(p, kLocalProfiles)) record.ProfileName[*p] = std::move(name);
             } else if (key == "SndRom") {
                 auto k = LayoutInteger(reader.Next());
-                std::string name = core::Cp1252ToUtf8(reader.Next());
+                std::string name = Shown(reader.Next());
                 if (InRange(k, kRomSlots)) record.SoundRom[0][*k] = std::move(name);
             } else if (key == "LayoutName") {
-                record.LayoutName = core::Cp1252ToUtf8(reader.Next());
+                record.LayoutName = Shown(reader.Next());
                 record.Listed = 255;
                 record.SortKey = recordIndex;
             } else if (key == "TechSelect") {
@@ -135,7 +156,7 @@ void ReadLayoutInfo(std::string_view layoutText, const std::filesystem::path& ro
             } else if (key == "LayoutManufacturerName") {
                 record.Manufacturer = NullAsEmpty(reader.Next());
             } else if (key == "LayoutManufactureYear") {
-                record.Year = core::Cp1252ToUtf8(reader.Next());
+                record.Year = Shown(reader.Next());
             } else if (key == "LayoutThankNames") {
                 record.ThankNames = NullAsEmpty(reader.Next());
             } else if (key == "LayoutVersionNum") {

@@ -32,6 +32,9 @@ class LayoutPackage;
 inline constexpr int32_t kLocalProfiles = 16;
 // A ROM slot that names no ROM.
 inline constexpr int32_t kRomNotSet = 255;
+// The most the library keeps of each text of a package's description
+// (names, notes, thanks): far more than its screens show of any.
+inline constexpr size_t kMaxKeptText = 4096;
 // No package comes near this; a larger file is passed over unread.
 inline constexpr uintmax_t kMaxScannedPackageSize = 512u * 1024u * 1024u;
 
@@ -83,6 +86,10 @@ struct LocalGameList {
     std::vector<LocalGameEntry> Entries;
     int32_t Count() const { return static_cast<int32_t>(Entries.size()); }
 };
+
+// The format version in the plain header of the package at `package`;
+// nullopt when the file cannot be read that far.
+std::optional<int32_t> ReadPackageVersion(const std::filesystem::path& package);
 
 // The scan's platform names; "UNKNOWN/ERROR!" outside the table.
 std::string_view ScanPlatformName(int32_t techType);

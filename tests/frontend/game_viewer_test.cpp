@@ -118,6 +118,21 @@ TEST_F(GameViewerTest, LibraryIsNotCappedAtOneHundred) {
     EXPECT_EQ(viewer.List().Entries[104].LayoutName, "Layout 104");
 }
 
+// The library keeps the start of each text, far more than a screen shows:
+// a package whose notes run to megabytes costs the library kilobytes.
+TEST_F(GameViewerTest, TheLibraryKeepsTheStartOfAHugeTextOnly) {
+    const std::string notes = "Line one of the notes " + std::string(3u << 20, 'n');
+    lib.AddPackage("a.oxd", "LayoutName," + std::string(100000, 'A') + "\r\nLayoutNotes," + notes +
+                                "\r\nLayoutMachineNotes,\xA3 short\r\n");
+    Scan();
+    ASSERT_EQ(viewer.List().Count(), 1);
+    const layoutfiles::LocalGameEntry& e = viewer.List().Entries[0];
+    EXPECT_EQ(e.Notes, notes.substr(0, layoutfiles::kMaxKeptText));
+    EXPECT_EQ(e.LayoutName.size(), layoutfiles::kMaxKeptText);
+    EXPECT_EQ(e.MachineNotes, "\u00A3 short");
+    EXPECT_EQ(viewer.Records().at(0).Notes.size(), layoutfiles::kMaxKeptText);
+}
+
 TEST_F(GameViewerTest, HeaderFieldsAndTheirRules) {
     lib.AddPackage("a.oxd",
                    "LayoutName,Test Machine\r\n"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -380,6 +381,37 @@ TEST_F(ScreensTest, LayoutInformationScreen) {
     EXPECT_EQ(row0.font, 18);  // hover on a profile row
 }
 
+// A preview is read and decoded aside: the call returns at once and the
+// textures come with a later frame. A picture stating a size past the
+// largest texture is refused from its header (a 29-byte GIF stating
+// 65535 x 65535, saved under a PNG's name), with the others still shown.
+TEST_F(ScreensTest, PreviewsAreDecodedAsideAndAHugePictureIsRefusedByItsHeader) {
+    const std::vector<uint8_t> hugeGif{'G',  'I',  'F',  '8',  '9',  'a',  0xFF, 0xFF, 0xFF, 0xFF,
+                                       0,    0,    0,    ',',  0,    0,    0,    0,    0xFF, 0xFF,
+                                       0xFF, 0xFF, 0,    2,    2,    0x4C, 1,    0,    ';'};
+    ASSERT_EQ(hugeGif.size(), 29u);
+    const auto png = gfx::test::PngBytes(gfx::Image{3, 2, std::vector<D3DColor>(6, 0xFF336699u)});
+    lib.AddPackage("l100.oxd", NamedLayout("Name0"), {{31, png}, {300, hugeGif}, {332, png}});
+    viewer.ScanLayouts();
+    const auto start = std::chrono::steady_clock::now();
+    screens->LoadPreviewGfx(0);
+    screens->FinishPreviewPictures(std::chrono::seconds(60));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(state.PreviewPresent, 4 | 1);
+    ASSERT_TRUE(textures.Layout.PreviewSideArtTexture);
+    EXPECT_EQ(textures.Layout.PreviewSideArtTexture->Width(), render::kPreviewTextureSize);
+    EXPECT_FALSE(textures.Layout.PreviewBackOffTexture);
+    ASSERT_FALSE(errors.Lines().empty());
+    EXPECT_NE(errors.Lines().back().find("LoadPreviewGfx"), std::string::npos);
+    EXPECT_NE(errors.Lines().back().find("larger than 8192"), std::string::npos)
+        << errors.Lines().back();
+    // Released while still decoding: nothing comes after.
+    screens->LoadPreviewGfx(0);
+    screens->ReleasePreviewGfx();
+    EXPECT_FALSE(screens->TakePreviewPictures());
+    EXPECT_EQ(state.PreviewPresent, 0);
+}
+
 // The black backing fills the frame; the picture's machine part is fitted
 // into it.
 TEST_F(ScreensTest, InformationPreviewShowsTheMachinesPartFittedInTheFrame) {
@@ -505,6 +537,7 @@ TEST_F(ScreensTest, PreviewPicturesFromThePackage) {
                    {{31, gfx::test::PngBytes(picture)}, {300, {1, 2, 3, 4}}});
     viewer.ScanLayouts();
     screens->LoadPreviewGfx(0);
+    screens->FinishPreviewPictures(std::chrono::seconds(60));
     EXPECT_EQ(state.PreviewPresent, 4);  // the damaged picture is passed over
     // Made at the canvas's size, the picture unscaled at the top-left corner.
     const auto* side =

@@ -190,7 +190,6 @@ TEST(PictureHeader, APictureStatingAHugeSizeIsRefusedBeforeItIsDecoded) {
         Bytes bytes;
     } cases[] = {
         {"GIF", Gif(65535, 65535)},
-        {"IFF", Iff(65535, 65535)},
         {"MNG frame", Mng(65535, 65535, 16, 16)},
         {"MNG image", Mng(16, 16, 65535, 65535)},
         {"DDS", Dds(65535, 65535)},
@@ -236,6 +235,20 @@ TEST(PictureHeader, APictureWhoseSizeCannotBeReadFirstIsRefused) {
     }
 }
 
+// The IFF decoder loops for ever on a body cut short (an 8 x 12 picture with
+// a 2-byte body, found by fuzzing): IFF is not taken at all.
+TEST(PictureHeader, AnIffPictureIsNotTaken) {
+    const Bytes cut{0x46, 0x4F, 0x52, 0x4D, 0x00, 0x00, 0x00, 0x2A, 0x49, 0x4C, 0x42, 0x4D,
+                    0x42, 0x4D, 0x48, 0x44, 0x00, 0x00, 0x00, 0x14, 0x00, 0x08, 0x00, 0x0C,
+                    0x00, 0x31, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01,
+                    0x00, 0x00, 0x08, 0x00, 0x08, 0x42, 0x4F, 0x08, 0x00, 0x08, 0x42, 0x4F,
+                    0x44, 0x59, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00};
+    for (const Bytes& bytes : {Iff(21, 13), cut}) {
+        EXPECT_NE(Refusal(bytes).find("IFF pictures are not taken"), std::string::npos);
+        EXPECT_FALSE(ReadPictureSize(bytes));
+    }
+}
+
 Bytes Saved(FREE_IMAGE_FORMAT format, uint32_t w, uint32_t h, int bpp) {
     FIBITMAP* bitmap = FreeImage_Allocate(int(w), int(h), bpp);
     FIMEMORY* memory = FreeImage_OpenMemory();
@@ -271,7 +284,6 @@ TEST(PictureHeader, AnOrdinaryPictureDecodesAtTheSizeItsHeaderStates) {
         {"GIF", Saved(FIF_GIF, 21, 13, 8), 21, 13},
         {"J2K", CodestreamOf(Saved(FIF_JP2, 70, 40, 24)), 70, 40},
         {"JP2", Saved(FIF_JP2, 70, 40, 24), 70, 40},
-        {"IFF", Iff(21, 13), 21, 13},
         {"MNG", Mng(21, 13, 21, 13), 21, 13},
         {"DDS", Dds(21, 13), 21, 13},
         {"SGI", Sgi(21, 13), 21, 13},

@@ -248,6 +248,8 @@ TEST_F(TextureLoaderTest, LayoutPicturesFirstThenThePacksDefaults) {
     EXPECT_EQ(t.SideArtTexture, nullptr);
     ASSERT_EQ(errors.Lines().size(), 1u);  // the damaged side art only
     EXPECT_THAT(errors.Lines()[0], HasSubstr("LoadTexturesFromFiles"));
+    // Why, then the picture on a line of its own.
+    EXPECT_THAT(errors.Lines()[0], HasSubstr("unknown picture format\nSideArt.png"));
     EXPECT_EQ(t.LampTextures[5], nullptr);  // draw type 0
     EXPECT_EQ(MarkOf(t.LampTextures[6]), 5);
     EXPECT_EQ(t.LampOffTextures[6], nullptr);

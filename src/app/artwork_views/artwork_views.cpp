@@ -6,6 +6,7 @@
 #include "emulator/emulator.h"
 #include "platform/gfx/gfx_error.h"
 #include "render/panel/panel_textures.h"
+#include "render/panel/picture_aside.h"
 
 namespace orvex::app::artwork_views {
 
@@ -164,6 +165,29 @@ void ArtworkViews::ReloadSideArt() {
 
 void ArtworkViews::ReloadIntroArt() {
     if (textures_) Reload(textures_->Layout.IntroArtTexture, "IntroArt.png", "LoadIntroArtDialog");
+}
+
+void ArtworkViews::ReloadIntroArtAside(const std::function<bool()>& between) {
+    if (textures_ == nullptr || textures_->GetDevice() == nullptr) return;
+    platform::gfx::TexturePtr& slot = textures_->Layout.IntroArtTexture;
+    slot.reset();
+    const artwork::ArtworkContext ctx = Context();
+    if (ctx.workFolder.empty()) return;
+    const std::filesystem::path path = core::ResolveBareName(ctx.workFolder, "IntroArt.png");
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return;
+    render::PictureAside aside({{0, [path] { return render::DecodePictureTexture(path.string()); }}});
+    while (!aside.WaitFor(std::chrono::milliseconds(10)))
+        if (!between()) return;
+    for (render::PictureAside::Decoded& decoded : aside.Take()) {
+        try {
+            if (decoded.error) std::rethrow_exception(decoded.error);
+            slot = textures_->GetDevice()->CreateTextureFromImage(std::move(decoded.image),
+                                                                  path.string());
+        } catch (...) {
+            emu_.Errors.LogCurrentException("LoadIntroArtDialog");
+        }
+    }
 }
 
 void ArtworkViews::ReloadSevenSeg(int32_t index) {

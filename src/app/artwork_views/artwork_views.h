@@ -106,6 +106,10 @@ class ArtworkViews final : public artwork::ArtworkTextures {
     void ReloadMap(int32_t layer) override;
     void ReloadSideArt() override;
     void ReloadIntroArt() override;
+    // The intro art of a layout about to load, decoded on a thread of its
+    // own; between() runs every few milliseconds while it decodes (the
+    // window answers there), and false gives the picture up.
+    void ReloadIntroArtAside(const std::function<bool()>& between);
     void ReloadSevenSeg(int32_t index) override;
     void ReloadLampPicture(int32_t lamp) override;
     void ReloadReelBand(int32_t reel) override;

@@ -104,6 +104,12 @@ bool IconDirectoryFits(std::span<const uint8_t> b) {
     return true;
 }
 
+// FreeImage's IFF decoder loops for ever on a body cut short (found by
+// fuzzing): no IFF picture is taken.
+bool NotTaken(FREE_IMAGE_FORMAT format) {
+    return format == FIF_IFF;
+}
+
 bool ReadByUs(FREE_IMAGE_FORMAT format) {
     switch (format) {
         case FIF_KOALA:
@@ -125,6 +131,7 @@ bool ReadByUs(FREE_IMAGE_FORMAT format) {
 std::optional<PictureSize> StatedSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory,
                                       std::span<const uint8_t> bytes) {
     if (format == FIF_ICO && !IconDirectoryFits(bytes)) return std::nullopt;
+    if (NotTaken(format)) return std::nullopt;
     if (ReadByUs(format)) {
         const auto size = ReadHeaderSize(static_cast<HeaderFormat>(format), bytes);
         if (!size) return std::nullopt;
@@ -201,6 +208,7 @@ Image DecodePicture(std::span<const uint8_t> bytes) {
         ThrowGfx(Result::InvalidData, "unknown picture format");
     if (format == FIF_ICO && !IconDirectoryFits(bytes))
         ThrowGfx(Result::InvalidData, "icon directory runs past the file");
+    if (NotTaken(format)) ThrowGfx(Result::InvalidData, "IFF pictures are not taken");
     auto checkSize = [](uint32_t w, uint32_t h) {
         if (w == 0 || h == 0) ThrowGfx(Result::InvalidData, "picture has no pixels");
         if (w > kMaxTextureSize || h > kMaxTextureSize)

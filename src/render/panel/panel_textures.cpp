@@ -86,11 +86,10 @@ TexturePtr MakePictureTextureFromMemory(gfx::Device& device, std::span<const uin
         gfx::Pool::Managed, gfx::ImageFilter::Point, gfx::ImageFilter::Point, kColourKey);
 }
 
-TexturePtr MakePreviewTexture(gfx::Device& device, std::span<const uint8_t> picture) {
-    return device.CreateTextureFromFileInMemoryEx(
-        picture, kPreviewTextureSize, kPreviewTextureSize, gfx::kD3DXDefault, 0,
-        gfx::Format::Unknown, gfx::Pool::Managed, gfx::ImageFilter::None, gfx::ImageFilter::None,
-        kColourKey);
+
+gfx::Image DecodePreviewPicture(std::span<const uint8_t> picture) {
+    return gfx::MakeTextureImage(picture, kPreviewTextureSize, kPreviewTextureSize,
+                                 gfx::ImageFilter::None, kColourKey);
 }
 
 }  // namespace orvex::render

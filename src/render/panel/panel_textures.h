@@ -92,11 +92,11 @@ TexturePtr MakePictureTexture(platform::gfx::Device& device, const std::string& 
 platform::gfx::Image DecodePictureTexture(const std::string& path);
 TexturePtr MakePictureTextureFromMemory(platform::gfx::Device& device,
                                         std::span<const uint8_t> picture);
-// A front-end preview of a layout package's picture: always the canvas's
-// 2048 x 2048, the picture unscaled at its top-left corner and transparent
-// beyond it, so that the preview shows the canvas part the layout uses
-// whatever the picture's own size. Throws GfxError.
-TexturePtr MakePreviewTexture(platform::gfx::Device& device, std::span<const uint8_t> picture);
+// What a front-end preview of a layout package's picture is made of: always
+// the canvas's 2048 x 2048, the picture unscaled at its top-left corner and
+// transparent beyond it, so that the preview shows the canvas part the
+// layout uses whatever the picture's own size. Throws GfxError.
+platform::gfx::Image DecodePreviewPicture(std::span<const uint8_t> picture);
 inline constexpr uint32_t kPreviewTextureSize = 2048;
 
 inline constexpr platform::gfx::D3DColor kColourKey = 0xFF000000u;

@@ -68,6 +68,15 @@ constexpr std::chrono::milliseconds kWaitBetweenTurns{10};
 
 using DecodeFile = std::function<platform::gfx::Image(const fs::path&)>;
 
+// A picture's failure says why, then names the picture on a line of its own.
+[[noreturn]] void RethrowNamingFile(std::exception_ptr error, const fs::path& file) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const core::OrvexError& e) {
+        throw core::OrvexError(e.Number(), std::string(e.what()) + "\n" + file.filename().string());
+    }
+}
+
 // Decodes the layout's own pictures in order on a thread of its own and
 // hands each over decoded. It stops between two pictures when asked to, or
 // once the pixels decoded (with `bytesBefore`, the pictures made already)
@@ -311,7 +320,7 @@ void Loader::MakeOwnPictures() {
         const uint64_t bytes = PixelBytes(next->image);
         Step([&] {
             try {
-                if (next->error) std::rethrow_exception(next->error);
+                if (next->error) RethrowNamingFile(next->error, picture.file);
                 platform::gfx::Device* device = textures_.GetDevice();
                 if (device == nullptr)
                     throw core::OrvexError(core::ErrorNumber::InvalidCall, "no graphics device");
