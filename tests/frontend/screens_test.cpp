@@ -562,6 +562,7 @@ TEST_F(ScreensTest, AScanReleasesThePreview) {
     lib.AddPackage("a.oxd", NamedLayout("X"), {{31, gfx::test::PngBytes(picture)}});
     viewer.ScanLayouts();
     screens->LoadPreviewGfx(0);
+    screens->FinishPreviewPictures(std::chrono::seconds(60));
     ASSERT_TRUE(textures.Layout.PreviewSideArtTexture);
     viewer.ReleasePreviewGfx = [this] { screens->ReleasePreviewGfx(); };
     viewer.ScanLayouts();
@@ -569,13 +570,13 @@ TEST_F(ScreensTest, AScanReleasesThePreview) {
     EXPECT_EQ(state.PreviewPresent, 0);
 }
 
-// Each of the preview's reads makes its package the one looked at last.
+// A preview makes its package the one looked at last.
 TEST_F(ScreensTest, PreviewTellsThePackageVersion) {
     lib.AddPackage("a.oxd", NamedLayout("Old"));
     lib.SetVersion("a.oxd", 10005);
     viewer.ScanLayouts();
     screens->LoadPreviewGfx(0);
-    EXPECT_EQ(versionsLookedAt, (std::vector<int32_t>{10005, 10005, 10005}));
+    EXPECT_EQ(versionsLookedAt, (std::vector<int32_t>{10005}));
     versionsLookedAt.clear();
     std::filesystem::remove(lib.Layouts() / "a.oxd");
     screens->LoadPreviewGfx(0);

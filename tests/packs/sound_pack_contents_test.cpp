@@ -84,6 +84,8 @@ TEST_F(SoundPackInProgram, UnpacksEveryFileByName) {
     EXPECT_TRUE(errors.Lines().empty());
     std::set<std::string> written;
     for (const auto& file : fs::directory_iterator(root / "sounds")) {
+        // The unpack's own record of what it wrote is not a sound.
+        if (file.path().filename().string().starts_with('.')) continue;
         written.insert(file.path().filename().string());
     }
     for (const char* name : {"1Pd1.mp3", "1Pd13.mp3", "Click1.mp3", "Coin Out 0.mp3",
