@@ -109,7 +109,7 @@ import sys
 BOARDS = {"MPU4": "MPU4", "MPU3": "MPU3", "SYS83": "System 83", "Scorp2": "Scorpion 2",
           "Scorp1": "Scorpion 1", "M1": "M1", "SYS85": "System 85", "Castle": "Castle"}
 ORDER = list(BOARDS.values())
-PROGRAMS = ["demo", "test"]
+PROGRAMS = ["demo", "test", "wait"]
 RUN_PARTS = re.compile(r"^(sound|iterations|repeats):")
 
 mode = sys.argv[1]

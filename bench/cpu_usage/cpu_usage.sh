@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program's CPU use, all threads together, under a virtual display with
-# Mesa's software renderer: 10 s on the launcher, on the front end's title
-# and main menu, and on each demo machine running at real time and left
+# Mesa's software renderer: 10 s on the launcher, on the front end's intro,
+# title and main menu, and on each demo machine running at real time and left
 # idle (the program started afresh for each), then again after one coin
 # (the demos' "10p IN" button) has lit its credit lamps, and once more after
 # a game on that credit (START held as a finger would, then the game left to
@@ -65,8 +65,11 @@ find_launcher
 sleep 2
 measure launcher
 open_main
-# The intro, the title with its pulsing start button, then the main menu
-# with its corner badge.
+# The intro as a new user sees it, its logo and credit pages fading in and
+# out (it runs for more than a minute), then the title with its pulsing
+# start button, then the main menu with its corner badge.
+sleep 2
+measure intro
 click_until title 512 400 mean 150 "${title[@]}"
 sleep 2
 measure title

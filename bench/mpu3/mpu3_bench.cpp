@@ -1,7 +1,8 @@
 // One emulated second of an MPU3 machine, headless: our demo game in its
-// attract mode, and our test program, which sweeps the lamp strobes, reads
+// attract mode, our test program, which sweeps the lamp strobes, reads
 // the switch columns, writes the displays and takes a PTM interrupt every
-// 1000 cycles. Each with the sound off (the tone captured in memory) and on
+// 1000 cycles, and its waiting twin, which moves one strobe on at each of
+// those interrupts and waits in WAI between them, as machine programs do. Each with the sound off (the tone captured in memory) and on
 // (the tone rendering into the mixer). The goal is 200 emulated seconds per
 // wall second on one core.
 
@@ -38,6 +39,11 @@ BENCHMARK_CAPTURE(MPU3Second, demo, ORVEX_BINARY_DIR "/demo", "orvex_mpu3_demo.b
     ->Arg(1)
     ->Apply(bench::FixedSeconds);
 BENCHMARK_CAPTURE(MPU3Second, test, ORVEX_BINARY_DIR "/tests/roms/mpu3", "mpu3_test.bin", false)
+    ->ArgName("sound")
+    ->Arg(0)
+    ->Arg(1)
+    ->Apply(bench::FixedSeconds);
+BENCHMARK_CAPTURE(MPU3Second, wait, ORVEX_BINARY_DIR "/tests/roms/mpu3", "mpu3_wait.bin", false)
     ->ArgName("sound")
     ->Arg(0)
     ->Arg(1)

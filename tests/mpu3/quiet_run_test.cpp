@@ -187,5 +187,30 @@ TEST(Mpu3QuietRuns, LongInstructionsAndWaitsEndARun) {
     ExpectSameSlices([&](Rig& rig) { rig.Program(code, 0xC080); }, 40);
 }
 
+// A program that waits in WAI between interrupts, as machine programs do:
+// the waits are run up to the next event that can end them, and every slice
+// must match full passes, interrupt for interrupt. The masked wait (SEI,
+// then WAI) never ends, while the timer's and the oscillators' interrupt
+// conditions stand and the speed windows close around it.
+TEST(Mpu3QuietRuns, WaitsMatchFullPasses) {
+    const std::vector<uint8_t> waits = WithTimerInterrupts({
+        0x3E,              // C018 WAI
+        0x7C, 0x00, 0x11,  //      INC $0011
+        0x20, 0xFA,        //      BRA C018
+    });
+    {
+        SCOPED_TRACE("waits between timer interrupts");
+        ExpectSameSlices([&](Rig& rig) { rig.Program(waits, 0xC080); }, 40);
+    }
+    Rig rig;
+    rig.Program(waits, 0xC080);
+    ASSERT_TRUE(rig.Board().Start());
+    for (int slice = 0; slice < 10; ++slice) rig.Board().RunSlice();
+    EXPECT_GT(rig.Board().IrqEntries(), 10) << "each interrupt ended a wait";
+    SCOPED_TRACE("a wait the mask holds");
+    const std::vector<uint8_t> masked = WithTimerInterrupts({0x0F, 0x3E, 0x20, 0xFE});
+    ExpectSameSlices([&](Rig& rig) { rig.Program(masked, 0xC080); }, 40);
+}
+
 }  // namespace
 }  // namespace orvex::mpu3::test

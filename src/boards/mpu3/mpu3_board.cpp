@@ -123,6 +123,8 @@ MPU3Board::PassEnd MPU3Board::Pass() {
         } else {
             QuietLoop<false>();
         }
+    } else {
+        RunWait();
     }
     if (!r.WaiWait && r.InstrCycles == 0) {
         m_.Log.OutMSG("CORE ERR\tZERO Cycles detected" + core::DoDecHex16(r.PC), 1);
@@ -325,6 +327,90 @@ void MPU3Board::PlanQuietRun() {
     if (quiet <= 0) return;
     quietEnd_ = total + static_cast<int32_t>(quiet);
     quietPasses_ = passes;
+}
+
+// A WAI wait's passes before the next one at which anything can happen,
+// done in one go: while the processor waits, a pass only counts its cycles
+// into the parts the board clocks, so every pass before the next deadline
+// (a time-out, a reel, a coin, an oscillator edge, the slow tick, the speed
+// second, the frame or a speed window that closes) does what the others
+// do. The tone's samples are no deadline: the first tops its queue up and
+// the others find it full. The pass at the deadline is run in full after
+// them. An interrupt the mask holds off leaves the wait as it is; one it
+// lets through is taken at the next pass.
+void MPU3Board::RunWait() {
+    if (watchAccesses_ || !inSlice_ || eager_ || m_.Run.SingleStep) return;
+    if (irq_.IrqPending || irq_.NmiPending) return;
+    if (DebugAfterStep() || m_.Debug.MainDebugState.AnyInstructionCheck()) return;
+    const cpu6800::M6800Registers& r = cpu_.regs;
+    const int32_t ic = r.InstrCycles;
+    // A pass longer than a sample would owe the tone more than one.
+    if (ic < 1 || ic > kCyclesPerSample) return;
+    if (loop_.ToneCycles < 0 || loop_.ToneCycles >= kCyclesPerSample) return;
+    if (!dataLine_.Idle(pia_.PIAs[4].CA2Out)) return;
+    if (pia_.PIAs[3].ORB != reelsOptoORB_) return;
+    const bool held = IrqConditionHolds();
+    if (held && !r.IFlag) return;
+    int64_t quiet = ptmClock_.NextDue([this] { return ptm_.QuietCycles(); });
+    auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
+    until(reelsClock_.NextDue([this] { return reels_.MPU3QuietCycles(); }));
+    if (loop_.CoinDelay > 0) {
+        until(loop_.CoinDelay);
+    } else if (loop_.CoinLockout > 0) {
+        until(loop_.CoinLockout);
+    }
+    MPU3Oscillators& osc = tone_.Oscillators;
+    until(osc.Osc2Count);
+    until(static_cast<int64_t>(kMPU3CyclesPerSecond) - loop_.SpeedCycles);
+    until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
+    const int64_t passes = std::min({int64_t{kMPU3PassTick} - loop_.PassCount,
+                                     int64_t{osc.Osc1Count}, (quiet - 1) / ic + 1});
+    if (passes <= 1) return;
+    // Every pass but the last may be owed. The clock is read where the full
+    // passes would read it; a window that still runs there changes nothing
+    // but its countdown, one that closes may change the frame's length, so
+    // that pass is run in full.
+    int64_t owed = 0;
+    while (owed < passes - 1) {
+        const int64_t plain = std::max(window_.countdown - 1, 0);
+        if (passes - 1 - owed <= plain) {
+            window_.countdown -= static_cast<int32_t>(passes - 1 - owed);
+            owed = passes - 1;
+            break;
+        }
+        owed += plain;
+        window_.countdown = 1;
+        if (!window_.Runs(s_.Clock.Now())) break;
+        window_.countdown = boards::SpeedWindow::kClockPasses;
+        ++owed;
+    }
+    if (owed == 0) return;
+    const auto n = static_cast<int32_t>(owed);
+    const int32_t cycles = n * ic;
+    ClockPTM(cycles);
+    RunReels(cycles);
+    if (loop_.CoinDelay > 0) {
+        loop_.CoinDelay -= cycles;
+        loop_.CoinLockout = kMPU3CoinLockout;
+    } else if (loop_.CoinLockout > 0) {
+        loop_.CoinLockout -= cycles;
+    }
+    osc.Osc1Count -= n;
+    osc.Osc2Count -= cycles;
+    osc.Osc1Toggled = osc.Osc2Toggled = 0;
+    if (held) m_.Run.IrqSource = (ptm_.PTMs[0].Status & 0x80) ? 3 : 1;
+    loop_.PassCount += n;
+    loop_.ToneCycles += cycles;
+    if (loop_.ToneCycles >= kCyclesPerSample) {
+        // The tone tops its queue up once; the passes after the first find
+        // it full.
+        tone_.MPU3SoundUpdate(kCyclesPerSample, pia_.PIAs[1].CB2Out);
+        loop_.ToneCycles %= kCyclesPerSample;
+    }
+    loop_.SpeedCycles += cycles;
+    m_.Strobe.StrobeCycles[0] += cycles;
+    m_.Strobe.PreviousStrobe = m_.Strobe.CurrentStrobe;
+    loop_.FrameCycles += cycles;
 }
 
 // What every deferred pass would have done, done once for their total: no

@@ -275,6 +275,8 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
         return m_.Memory.ROMSpace[static_cast<size_t>((address & 0x7FFF) + 0x8000)];
     }
     void PlanQuietRun();
+    // The passes of a WAI wait before its next deadline, in one go.
+    void RunWait();
     void FlushQuietRun(int32_t total);
     bool IrqConditionHolds() const;
     void ClearDeferred();

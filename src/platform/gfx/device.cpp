@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gfx/gfx_error.h"
 
@@ -185,14 +186,11 @@ void Device::LogFrame(bool mustShow) {
     logStartTextures_ = textures_;
     logStartFvf_ = fvf_;
     // The frame's picture follows from the states it starts from and its
-    // calls: both go into the digest.
-    digest_ = 14695981039346656037ull;
-    Fold(&logStart_, sizeof(logStart_));
-    for (const TexturePtr& t : logStartTextures_) {
-        const uint64_t serial = t ? t->Serial() : 0;
-        Fold(&serial, sizeof(serial));
-    }
-    Fold(&logStartFvf_, sizeof(logStartFvf_));
+    // calls: both go into its key, which is compared with the last sent
+    // frame's only when a present asks whether it repeats that frame.
+    frameKey_.clear();
+    for (const TexturePtr& t : logStartTextures_) frameKey_.push_back(t ? t->Serial() : 0);
+    frameKey_.push_back(logStartFvf_);
     pixelCalls_.clear();
     startsWithClear_ = false;
     stateKey_ = 0;
@@ -213,27 +211,25 @@ void Device::Mark(LoggedCall& call, uint64_t key) {
     pixelCalls_.push_back({Mix(key ^ stateKey_), call.box});
 }
 
-void Device::Fold(const void* bytes, size_t size) {
-    // FNV-1a over the bytes.
-    const auto* b = static_cast<const uint8_t*>(bytes);
-    uint64_t h = digest_;
-    for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    digest_ = h;
+void Device::Log(LoggedCall call) {
+    const uint64_t serial = call.texture ? call.texture->Serial() : 0;
+    const bool draw = call.kind == LoggedCall::Kind::Draw;
+    const uint64_t type = draw ? static_cast<uint64_t>(call.type) : 0;
+    frameKey_.push_back(static_cast<uint64_t>(call.kind) << 32 | type);
+    frameKey_.push_back(uint64_t{call.a} << 32 | call.b);
+    frameKey_.push_back(call.c);
+    frameKey_.push_back(serial);
+    if (draw) frameKey_.push_back(call.first);
+    log_.push_back(std::move(call));
 }
 
-void Device::Log(LoggedCall call) {
-    const auto kind = static_cast<uint8_t>(call.kind);
-    const uint32_t args[3] = {call.a, call.b, call.c};
-    const uint64_t serial = call.texture ? call.texture->Serial() : 0;
-    Fold(&kind, sizeof(kind));
-    Fold(args, sizeof(args));
-    Fold(&serial, sizeof(serial));
-    if (call.kind == LoggedCall::Kind::Draw) {
-        const auto type = static_cast<uint32_t>(call.type);
-        Fold(&type, sizeof(type));
-        Fold(logVertices_.data() + call.first, (logVertices_.size() - call.first) * sizeof(TLVertex));
-    }
-    log_.push_back(std::move(call));
+// The vertices are compared as the bytes they are, a float's sign of zero
+// included, so an equal frame draws the same pixels.
+bool Device::RepeatsSentFrame() const {
+    return frameKey_ == sentKey_ && logVertices_.size() == sentVertices_.size() &&
+           std::memcmp(&logStart_, &sentStart_, sizeof(StateBlock)) == 0 &&
+           (logVertices_.empty() || std::memcmp(logVertices_.data(), sentVertices_.data(),
+                                                logVertices_.size() * sizeof(TLVertex)) == 0);
 }
 
 void Device::SendLog(const PixelRect* area) {
@@ -317,7 +313,7 @@ void Device::Present() {
     lastRepeated_ = false;
     if (logging_) {
         logging_ = false;
-        if (sentAny_ && digest_ == sentDigest_ && !mustShow_ && !inScene_ && !PresentNeeded()) {
+        if (sentAny_ && !mustShow_ && !inScene_ && !PresentNeeded() && RepeatsSentFrame()) {
             // What the window shows is what this frame would draw.
             lastRepeated_ = true;
             log_.clear();
@@ -344,9 +340,11 @@ void Device::Present() {
             SendLog(nullptr);
         }
         log_.clear();
-        logVertices_.clear();
         inScene_ = open;
-        sentDigest_ = digest_;
+        sentKey_.swap(frameKey_);
+        sentVertices_.swap(logVertices_);
+        sentStart_ = logStart_;
+        logVertices_.clear();
         sentAny_ = !open;
         sentPixelCalls_.swap(pixelCalls_);
         pixelCalls_.clear();

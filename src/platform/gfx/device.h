@@ -191,7 +191,8 @@ class Device {
     void Rekey(uint64_t slot, uint64_t from, uint64_t to);
     void Mark(LoggedCall& call, uint64_t key);
     std::vector<PixelRect> ChangedAreas() const;
-    void Fold(const void* bytes, size_t size);
+    // Whether the frame logged draws what the last sent frame drew.
+    bool RepeatsSentFrame() const;
     void SendLog(const PixelRect* area);
 
     TexturePtr CreateTexture(std::span<const uint8_t> bytes, const std::string& source,
@@ -212,8 +213,12 @@ class Device {
     StateBlock logStart_;
     std::array<TexturePtr, TSS::Stages> logStartTextures_{};
     uint32_t logStartFvf_ = 0;
-    uint64_t digest_ = 0;
-    uint64_t sentDigest_ = 0;
+    // The logged frame's start textures, format and calls (their vertices
+    // aside), and the last sent frame's with its start states and vertices.
+    std::vector<uint64_t> frameKey_;
+    std::vector<uint64_t> sentKey_;
+    StateBlock sentStart_;
+    std::vector<TLVertex> sentVertices_;
     bool sentAny_ = false;
     uint64_t nextTextureSerial_ = 0;
     // The states in force while logging, folded into one number that any
