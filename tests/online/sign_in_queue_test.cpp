@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "online/messages.h"
@@ -45,6 +46,9 @@ class RecordingLink : public Link {
                 if (f->reason == sm::LoginFailed::kNotChecked && line &&
                     line->text.find("busy") != std::string::npos)
                     return "busy";
+                if (f->reason == sm::LoginFailed::kNotChecked && line &&
+                    line->text.find("Too many sign-ins") != std::string::npos)
+                    return "pace";
                 return "other";
             }
         }
@@ -81,7 +85,7 @@ class SteppedJobs : public CoreJobs {
 
 class SignInQueue : public ::testing::Test {
   public:
-    SignInQueue() {
+    explicit SignInQueue(ServerConfig config = OneHashingThread()) : config_(config) {
         for (const char* name : {"ann", "bob", "cat"})
             store_.AddUser(name, HashPassword(std::string(name) + "-pw", {1, 8 * 1024}));
         for (int i = 0; i < 16; ++i)  // a household's accounts
@@ -109,7 +113,7 @@ class SignInQueue : public ::testing::Test {
         return c;
     }
 
-    ServerConfig config_ = OneHashingThread();
+    ServerConfig config_;
     SteppedJobs jobs_;
     SqliteStore store_{":memory:"};
     ServerCore core_{store_, config_, jobs_, [](const std::string&) {}};
@@ -170,6 +174,83 @@ TEST_F(SignInQueue, CleanAddressesGoFirstAndTakeTheLastPlaceWhenFull) {
     EXPECT_EQ(jobs_.checked, order);
     EXPECT_EQ(player.Answer(), "ok");
     for (int i = 0; i < 15; ++i) EXPECT_EQ(household[i]->Answer(), "ok") << i;
+}
+
+// Right sign-ins repeated too often are held back like failures, unhashed:
+// one account looped from many addresses, or one address looping its
+// accounts, cannot keep the hashing pool busy; everyone else goes on.
+TEST_F(SignInQueue, RightSignInsRepeatedTooOftenAreHeldBackUnchecked) {
+    auto signIn = [&](const std::string& address, const std::string& name,
+                      const std::string& password) {
+        RecordingLink& link = SignIn(address, name, password);
+        while (!jobs_.hashing.empty()) jobs_.HashOne();
+        return link.Answer();
+    };
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(signIn("192.0.2." + std::to_string(i + 1), "ann", "ann-pw"), "ok") << i;
+    const size_t hashed = jobs_.checked.size();
+    EXPECT_EQ(signIn("192.0.2.99", "ann", "ann-pw"), "pace");
+    EXPECT_TRUE(links_.back()->closed);
+    EXPECT_EQ(jobs_.checked.size(), hashed) << "nothing hashed for it";
+    EXPECT_EQ(signIn("192.0.2.99", "bob", "bob-pw"), "ok") << "the address is not held";
+
+    for (int i = 0; i < 32; ++i)
+        ASSERT_EQ(signIn("198.51.100.1", "home" + std::to_string(i % 16),
+                         "home-" + std::to_string(i % 16)),
+                  "ok")
+            << i;
+    EXPECT_EQ(signIn("198.51.100.1", "cat", "cat-pw"), "pace");
+    EXPECT_EQ(signIn("198.51.100.2", "cat", "cat-pw"), "ok") << "the account is not held";
+}
+
+// One account's signed-in connections are bounded: its newest sign-in
+// closes its oldest, and nobody else's. A signed-in connection idle past the
+// limit is closed unless its user holds a game; one heard lately stays.
+class AccountPlaces : public SignInQueue {
+  public:
+    static ServerConfig Config() {
+        ServerConfig c = OneHashingThread();
+        c.maxPerAccount = 2;
+        c.idleMs = 2000;
+        return c;
+    }
+    AccountPlaces() : SignInQueue(Config()) {}
+    RecordingLink& SignedIn(const std::string& address, const std::string& name) {
+        RecordingLink& link = SignIn(address, name, name + "-pw");
+        while (!jobs_.hashing.empty()) jobs_.HashOne();
+        EXPECT_EQ(link.Answer(), "ok");
+        return link;
+    }
+    void Say(RecordingLink& link, const std::string& text) {
+        core_.Receive(ids_.at(&link), {online::Encode(cm::Chat{text})});
+    }
+};
+
+TEST_F(AccountPlaces, AnAccountsNewestSignInClosesItsOldestPastItsShare) {
+    RecordingLink& first = SignedIn("192.0.2.1", "ann");
+    RecordingLink& second = SignedIn("192.0.2.2", "ann");
+    RecordingLink& bob = SignedIn("192.0.2.1", "bob");
+    EXPECT_FALSE(first.closed);
+    RecordingLink& third = SignedIn("192.0.2.3", "ann");
+    EXPECT_TRUE(first.closed);
+    EXPECT_FALSE(second.closed);
+    EXPECT_FALSE(third.closed);
+    EXPECT_FALSE(bob.closed);
+    RecordingLink& fourth = SignedIn("192.0.2.4", "ann");
+    EXPECT_TRUE(second.closed);
+    EXPECT_FALSE(third.closed || fourth.closed || bob.closed);
+}
+
+TEST_F(AccountPlaces, ASignedInConnectionIdlePastTheLimitIsClosed) {
+    RecordingLink& quiet = SignedIn("192.0.2.1", "ann");
+    RecordingLink& talker = SignedIn("192.0.2.2", "bob");
+    core_.Tick();
+    EXPECT_FALSE(quiet.closed) << "not idle yet";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    Say(talker, "bob:>here");
+    core_.Tick();
+    EXPECT_TRUE(quiet.closed);
+    EXPECT_FALSE(talker.closed);
 }
 
 }  // namespace
