@@ -127,6 +127,8 @@ struct SignInCheck {
     // wall clock they were read against.
     bool shared = false;
     SignInFailures byAddress, byAccount, byPair;
+    // How long the password's hash took; zero when nothing was hashed.
+    std::chrono::duration<double> hashed{0};
     int64_t now = 0;
     std::string error;
 };
@@ -762,13 +764,13 @@ struct ServerCore::Impl {
             if (!next) return;
             ++checksRunning;
             jobs.Hash([this, c = std::move(*next)] {
-                const auto start = std::chrono::steady_clock::now();
                 SignInCheck check = Check(c.address, c.name, c.password, c.held);
-                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                const auto took = check.hashed;
                 jobs.Core([this, id = c.session, address = c.address, name = c.name,
                            check = std::move(check), took] {
                     --checksRunning;
-                    checkTime = checkTime.count() > 0 ? (checkTime * 7 + took) / 8 : took;
+                    if (took.count() > 0)
+                        checkTime = checkTime.count() > 0 ? (checkTime * 7 + took) / 8 : took;
                     Checked(id, address, name, check);
                     RunChecks();
                 });
@@ -849,7 +851,13 @@ struct ServerCore::Impl {
                 return c;
             }
             c.user = store.FindUser(name);
-            c.right = c.user && jobs.CheckPassword(c.user->passwordHash, password);
+            if (c.user) {
+                // The hash alone is timed: the look-ups wait for the store's
+                // one connection, which more hashing threads do not help.
+                const auto start = std::chrono::steady_clock::now();
+                c.right = jobs.CheckPassword(c.user->passwordHash, password);
+                c.hashed = std::chrono::steady_clock::now() - start;
+            }
         } catch (const std::exception& e) {
             c.error = e.what();
             return c;

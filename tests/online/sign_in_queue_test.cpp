@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -201,6 +202,42 @@ TEST_F(SignInQueue, RightSignInsRepeatedTooOftenAreHeldBackUnchecked) {
             << i;
     EXPECT_EQ(signIn("198.51.100.1", "cat", "cat-pw"), "pace");
     EXPECT_EQ(signIn("198.51.100.2", "cat", "cat-pw"), "ok") << "the account is not held";
+}
+
+// The queue is sized from the hash's own cost: look-ups that wait for a slow
+// store are no reason to tell a burst of sign-ins that the server is busy.
+class SlowStore : public SqliteStore {
+  public:
+    SlowStore() : SqliteStore(":memory:") {}
+    std::optional<UserRecord> FindUser(const std::string& name) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return SqliteStore::FindUser(name);
+    }
+};
+
+TEST(SignInQueueSize, ItIsSizedFromTheHashNotFromWaitingForTheStore) {
+    SlowStore store;
+    store.AddUser("ann", HashPassword("ann-pw", {1, 8 * 1024}));
+    ServerConfig config;
+    config.hashThreads = 1;
+    SteppedJobs jobs;
+    ServerCore core(store, config, jobs, [](const std::string&) {});
+    std::vector<std::shared_ptr<RecordingLink>> links;
+    auto signIn = [&](int i) {
+        auto link = std::make_shared<RecordingLink>();
+        links.push_back(link);
+        const uint64_t id = links.size();
+        const std::string address = "10.0." + std::to_string(i / 200) + "." + std::to_string(i % 200);
+        core.Open(id, link, address, address + ":1");
+        const auto& request = std::get<sm::LoginRequest>(link->got.at(0));
+        core.Receive(id, {online::Encode(cm::LoginReply{request.requestNumber, "ann", "ann-pw"})});
+    };
+    signIn(0);
+    jobs.HashOne();  // timed: 200 ms of look-up, next to nothing of hash
+    ASSERT_EQ(links[0]->Answer(), "ok");
+    // Forty would pass a queue sized from 200 ms a check (8 s of them).
+    for (int i = 1; i <= 100; ++i) signIn(i);
+    for (size_t i = 1; i < links.size(); ++i) EXPECT_EQ(links[i]->Answer(), "") << i;
 }
 
 // One account's signed-in connections are bounded: its newest sign-in
