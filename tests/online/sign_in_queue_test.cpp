@@ -278,6 +278,32 @@ TEST_F(AccountPlaces, AnAccountsNewestSignInClosesItsOldestPastItsShare) {
     EXPECT_FALSE(third.closed || fourth.closed || bob.closed);
 }
 
+// Update requests read the store: one user's are paced, and what is past
+// the pace is dropped (the client asks again); a chunk past the file's end
+// is answered with no bytes rather than not at all.
+TEST_F(AccountPlaces, UpdateRequestsArePacedAndAChunkPastTheEndIsAnswered) {
+    store_.PublishUpdate({1, 7, std::vector<uint8_t>(100, 0xab)});
+    RecordingLink& ann = SignedIn("192.0.2.1", "ann");
+    const int32_t user = std::get<sm::LoginOk>(ann.got.back()).userId;
+    auto chunks = [&] {
+        std::vector<sm::DownloadChunk> out;
+        for (const auto& m : ann.got)
+            if (auto* c = std::get_if<sm::DownloadChunk>(&m)) out.push_back(*c);
+        return out;
+    };
+    core_.Receive(ids_.at(&ann), {online::Encode(cm::RequestChunk{user, 1, 4096})});
+    ASSERT_EQ(chunks().size(), 1u);
+    EXPECT_EQ(chunks()[0].offset, 4096);
+    EXPECT_TRUE(chunks()[0].bytes.empty());
+    std::vector<std::vector<uint8_t>> many;
+    for (int i = 0; i < 1000; ++i) many.push_back(online::Encode(cm::RequestChunk{user, 1, 0}));
+    core_.Receive(ids_.at(&ann), many);
+    // A burst of forty, and the few the pace gives back meanwhile.
+    EXPECT_GE(chunks().size(), 40u);
+    EXPECT_LT(chunks().size(), 200u);
+    EXPECT_FALSE(ann.closed);
+}
+
 TEST_F(AccountPlaces, ASignedInConnectionIdlePastTheLimitIsClosed) {
     RecordingLink& quiet = SignedIn("192.0.2.1", "ann");
     RecordingLink& talker = SignedIn("192.0.2.2", "bob");
