@@ -571,6 +571,97 @@ def restart(binary):
 
 ROWS["restart"] = restart
 
+
+def one_account(binary):
+    """Issue 77 item 4: one account's signed-in idle connections keep a player out."""
+    server = Server(binary, "hash_operations = 1\nhash_memory_kib = 8\nmax_clients = 200\n")
+    server.tool("add-user", "hog", stdin="hog-secret\n")
+    server.tool("add-user", "player", stdin="player-secret\n")
+    port = server.start()
+    held = []
+    for i in range(200):
+        try:
+            c = Client(port, "127.0.8.%d" % (i // 30 + 1), timeout=5)
+            if c.sign_in("hog", "hog-secret") == "ok":
+                held.append(c)
+            else:
+                c.close()
+        except (OSError, ssl.SSLError):
+            pass
+    ok = 0
+    for i in range(5):
+        try:
+            ok += Client(port, "127.0.0.2", timeout=5).sign_in("player", "player-secret") == "ok"
+        except (OSError, ssl.SSLError):
+            pass
+    open_now = sum(1 for c in held if _alive(c))
+    for c in held:
+        c.close()
+    server.stop()
+    return "player %d of 5; hog holds %d" % (ok, open_now), \
+        "one account's 200 sign-ins (max_clients 200)"
+
+
+def _alive(client):
+    client.s.setblocking(False)
+    try:
+        return client.s.recv(1) != b""
+    except (ssl.SSLWantReadError, BlockingIOError):
+        return True
+    except (OSError, ssl.SSLError):
+        return False
+
+
+def typo(binary):
+    """Issue 77 item 3: a victim who mistyped once, during a guessing attack."""
+    server = Server(binary, "hash_operations = 1\nhash_memory_kib = 8\n")
+    server.tool("add-user", "victim", stdin="victim-secret\n")
+    port = server.start()
+    Client(port, "127.0.9.1").sign_in("victim", "typo")
+    Client(port, "127.0.9.1").sign_in("victim", "victim-secret")
+    for i in range(8):
+        Client(port, "127.0.9.%d" % (i + 10)).sign_in("victim", "guess")
+    ok = 0
+    for i in range(6):
+        Client(port, "127.0.9.%d" % (i + 30)).sign_in("victim", "guess")
+        ok += Client(port, "127.0.9.1").sign_in("victim", "victim-secret") == "ok"
+    server.stop()
+    return "%d of 6" % ok, "victim's sign-ins after one typo, during guessing"
+
+
+def signed_frames(binary):
+    """Issue 77 item 5: memory under 200 signed-in 4 MiB - 10 byte frames."""
+    server = Server(binary, "hash_operations = 1\nhash_memory_kib = 8\n"
+                    "max_connections_per_account = 1000\nmax_connections_per_address = 1000\n"
+                    if "unfinished" in open(binary, "rb").read().decode("latin-1") else
+                    "hash_operations = 1\nhash_memory_kib = 8\n"
+                    "max_connections_per_address = 1000\n")
+    server.tool("add-user", "ann", stdin="ann-secret\n")
+    port = server.start()
+    before = server.rss_mib()
+    held = []
+    chunk = b"\0" * (1 << 20)
+    for i in range(200):
+        try:
+            c = Client(port, "127.0.10.%d" % (i // 25 + 1))
+            if c.sign_in("ann", "ann-secret") != "ok":
+                continue
+            c.s.sendall(struct.pack("<I", 4 << 20) + bytes([19]))
+            for last in (False, False, False, True):
+                c.s.sendall(chunk[:-15] if last else chunk)
+            held.append(c)
+        except (OSError, ssl.SSLError):
+            pass
+    time.sleep(1)
+    grown = server.rss_mib() - before
+    for c in held:
+        c.close()
+    server.stop()
+    return "+%.0f MiB" % grown, "server memory, 200 signed-in 4 MiB frames"
+
+
+ROWS.update({"one_account": one_account, "typo": typo, "signed_frames": signed_frames})
+
 if __name__ == "__main__":
     binary = os.path.abspath(sys.argv[1])
     for name in sys.argv[2:] or ROWS:

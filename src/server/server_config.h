@@ -54,7 +54,7 @@ struct ServerConfig {
     int32_t maxQueuedKiB = 4096;
     int32_t maxTotalQueuedMiB = 256;
     // What all connections together may hold in frames not yet whole.
-    int32_t maxTotalUnfinishedMiB = 256;
+    int32_t maxTotalUnfinishedMiB = 64;
     // Threads for the network, and for checking passwords.
     int32_t networkThreads = 4;
     int32_t hashThreads = DefaultHashThreads();
