@@ -660,7 +660,96 @@ def signed_frames(binary):
     return "+%.0f MiB" % grown, "server memory, 200 signed-in 4 MiB frames"
 
 
-ROWS.update({"one_account": one_account, "typo": typo, "signed_frames": signed_frames})
+def right_loop(binary, addresses=30, hash_threads=None):
+    """Issue 77 item 2: addresses looping right sign-ins to the attacker's own account."""
+    extra = "" if hash_threads is None else "hash_threads = %d\n" % hash_threads
+    server = Server(binary, extra)
+    server.tool("add-user", "mine", stdin="mine-secret\n")
+    server.tool("add-user", "victim", stdin="victim-secret\n")
+    port = server.start()
+    stop = time.time() + 25
+
+    def loop(i):
+        while time.time() < stop:
+            try:
+                c = Client(port, "127.0.11.%d" % (i + 1), timeout=5)
+                c.sign_in("mine", "mine-secret")
+                c.close()
+            except (OSError, ssl.SSLError):
+                pass
+
+    threads = [threading.Thread(target=loop, args=(i,)) for i in range(addresses)]
+    for t in threads:
+        t.start()
+    time.sleep(5)
+    ok = tries = 0
+    while time.time() < stop - 2:
+        tries += 1
+        try:
+            ok += Client(port, "127.0.0.2", timeout=20).sign_in("victim", "victim-secret") == "ok"
+        except (OSError, ssl.SSLError):
+            pass
+        time.sleep(1)
+    for t in threads:
+        t.join()
+    server.stop()
+    return "%d of %d" % (ok, tries), "victim's sign-ins, %d addresses looping right sign-ins" % addresses
+
+
+def crowd(binary, addresses=120):
+    """Issue 77 item 1: addresses x 8 plain connections that reopen when dropped."""
+    server = Server(binary, "hash_operations = 1\nhash_memory_kib = 8\n")
+    server.tool("add-user", "player", stdin="player-secret\n")
+    port = server.start()
+    stop = time.time() + 30
+
+    def hold(i):
+        mine = []
+        while time.time() < stop:
+            mine = [c for c in mine if c.fileno() >= 0]
+            while len(mine) < 8 and time.time() < stop:
+                raw = socket.socket()
+                try:
+                    raw.bind(("127.0.12.%d" % (i + 1), 0))
+                    raw.settimeout(2)
+                    raw.connect(("127.0.0.1", port))
+                    mine.append(raw)
+                except OSError:
+                    raw.close()
+            ready = select.select(mine, [], [], 0.2)[0]
+            for r in ready:
+                try:
+                    if r.recv(1) == b"":
+                        r.close()
+                except OSError:
+                    r.close()
+        for r in mine:
+            r.close()
+
+    threads = [threading.Thread(target=hold, args=(i,)) for i in range(addresses)]
+    for t in threads:
+        t.start()
+    time.sleep(5)
+    cpu, began = server.cpu(), time.time()
+    ok = tries = 0
+    while time.time() < stop - 3:
+        tries += 1
+        try:
+            ok += Client(port, "127.0.0.2", timeout=10).sign_in("player", "player-secret") == "ok"
+        except (OSError, ssl.SSLError):
+            pass
+        time.sleep(1)
+    cores = (server.cpu() - cpu) / (time.time() - began)
+    for t in threads:
+        t.join()
+    server.stop()
+    return "player %d of %d; server %.2f cores" % (ok, tries, cores), \
+        "%d addresses x 8 reconnecting plain connections" % addresses
+
+
+ROWS.update({"one_account": one_account, "typo": typo, "signed_frames": signed_frames,
+             "right_loop": right_loop, "right_loop_2": lambda b: right_loop(b, hash_threads=2),
+             "crowd": crowd})
 
 if __name__ == "__main__":
     binary = os.path.abspath(sys.argv[1])
