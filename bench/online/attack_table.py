@@ -571,6 +571,186 @@ def restart(binary):
 
 ROWS["restart"] = restart
 
+
+def one_account(binary):
+    """Issue 77 item 4: one account's signed-in idle connections keep a player out."""
+    server = Server(binary, "hash_operations = 1\nhash_memory_kib = 8\nmax_clients = 200\n")
+    server.tool("add-user", "hog", stdin="hog-secret\n")
+    server.tool("add-user", "player", stdin="player-secret\n")
+    port = server.start()
+    held = []
+    for i in range(200):
+        try:
+            c = Client(port, "127.0.8.%d" % (i // 30 + 1), timeout=5)
+            if c.sign_in("hog", "hog-secret") == "ok":
+                held.append(c)
+            else:
+                c.close()
+        except (OSError, ssl.SSLError):
+            pass
+    ok = 0
+    for i in range(5):
+        try:
+            ok += Client(port, "127.0.0.2", timeout=5).sign_in("player", "player-secret") == "ok"
+        except (OSError, ssl.SSLError):
+            pass
+    open_now = sum(1 for c in held if _alive(c))
+    for c in held:
+        c.close()
+    server.stop()
+    return "player %d of 5; hog holds %d" % (ok, open_now), \
+        "one account's 200 sign-ins (max_clients 200)"
+
+
+def _alive(client):
+    client.s.setblocking(False)
+    try:
+        return client.s.recv(1) != b""
+    except (ssl.SSLWantReadError, BlockingIOError):
+        return True
+    except (OSError, ssl.SSLError):
+        return False
+
+
+def typo(binary):
+    """Issue 77 item 3: a victim who mistyped once, during a guessing attack."""
+    server = Server(binary, "hash_operations = 1\nhash_memory_kib = 8\n")
+    server.tool("add-user", "victim", stdin="victim-secret\n")
+    port = server.start()
+    Client(port, "127.0.9.1").sign_in("victim", "typo")
+    Client(port, "127.0.9.1").sign_in("victim", "victim-secret")
+    for i in range(8):
+        Client(port, "127.0.9.%d" % (i + 10)).sign_in("victim", "guess")
+    ok = 0
+    for i in range(6):
+        Client(port, "127.0.9.%d" % (i + 30)).sign_in("victim", "guess")
+        ok += Client(port, "127.0.9.1").sign_in("victim", "victim-secret") == "ok"
+    server.stop()
+    return "%d of 6" % ok, "victim's sign-ins after one typo, during guessing"
+
+
+def signed_frames(binary):
+    """Issue 77 item 5: memory under 200 signed-in 4 MiB - 10 byte frames."""
+    server = Server(binary, "hash_operations = 1\nhash_memory_kib = 8\n"
+                    "max_connections_per_account = 1000\nmax_connections_per_address = 1000\n"
+                    if "unfinished" in open(binary, "rb").read().decode("latin-1") else
+                    "hash_operations = 1\nhash_memory_kib = 8\n"
+                    "max_connections_per_address = 1000\n")
+    server.tool("add-user", "ann", stdin="ann-secret\n")
+    port = server.start()
+    before = server.rss_mib()
+    held = []
+    chunk = b"\0" * (1 << 20)
+    for i in range(200):
+        try:
+            c = Client(port, "127.0.10.%d" % (i // 25 + 1))
+            if c.sign_in("ann", "ann-secret") != "ok":
+                continue
+            c.s.sendall(struct.pack("<I", 4 << 20) + bytes([19]))
+            for last in (False, False, False, True):
+                c.s.sendall(chunk[:-15] if last else chunk)
+            held.append(c)
+        except (OSError, ssl.SSLError):
+            pass
+    time.sleep(1)
+    grown = server.rss_mib() - before
+    for c in held:
+        c.close()
+    server.stop()
+    return "+%.0f MiB" % grown, "server memory, 200 signed-in 4 MiB frames"
+
+
+def right_loop(binary, addresses=30, hash_threads=None):
+    """Issue 77 item 2: addresses looping right sign-ins to the attacker's own account."""
+    extra = "" if hash_threads is None else "hash_threads = %d\n" % hash_threads
+    server = Server(binary, extra)
+    server.tool("add-user", "mine", stdin="mine-secret\n")
+    server.tool("add-user", "victim", stdin="victim-secret\n")
+    port = server.start()
+    stop = time.time() + 25
+
+    def loop(i):
+        while time.time() < stop:
+            try:
+                c = Client(port, "127.0.11.%d" % (i + 1), timeout=5)
+                c.sign_in("mine", "mine-secret")
+                c.close()
+            except (OSError, ssl.SSLError):
+                pass
+
+    threads = [threading.Thread(target=loop, args=(i,)) for i in range(addresses)]
+    for t in threads:
+        t.start()
+    time.sleep(5)
+    ok = tries = 0
+    while time.time() < stop - 2:
+        tries += 1
+        try:
+            ok += Client(port, "127.0.0.2", timeout=20).sign_in("victim", "victim-secret") == "ok"
+        except (OSError, ssl.SSLError):
+            pass
+        time.sleep(1)
+    for t in threads:
+        t.join()
+    server.stop()
+    return "%d of %d" % (ok, tries), "victim's sign-ins, %d addresses looping right sign-ins" % addresses
+
+
+def crowd(binary, addresses=120):
+    """Issue 77 item 1: addresses x 8 plain connections that reopen when dropped."""
+    server = Server(binary, "hash_operations = 1\nhash_memory_kib = 8\n")
+    server.tool("add-user", "player", stdin="player-secret\n")
+    port = server.start()
+    stop = time.time() + 30
+
+    def hold(i):
+        mine = []
+        while time.time() < stop:
+            mine = [c for c in mine if c.fileno() >= 0]
+            while len(mine) < 8 and time.time() < stop:
+                raw = socket.socket()
+                try:
+                    raw.bind(("127.0.12.%d" % (i + 1), 0))
+                    raw.settimeout(2)
+                    raw.connect(("127.0.0.1", port))
+                    mine.append(raw)
+                except OSError:
+                    raw.close()
+            ready = select.select(mine, [], [], 0.2)[0]
+            for r in ready:
+                try:
+                    if r.recv(1) == b"":
+                        r.close()
+                except OSError:
+                    r.close()
+        for r in mine:
+            r.close()
+
+    threads = [threading.Thread(target=hold, args=(i,)) for i in range(addresses)]
+    for t in threads:
+        t.start()
+    time.sleep(5)
+    cpu, began = server.cpu(), time.time()
+    ok = tries = 0
+    while time.time() < stop - 3:
+        tries += 1
+        try:
+            ok += Client(port, "127.0.0.2", timeout=10).sign_in("player", "player-secret") == "ok"
+        except (OSError, ssl.SSLError):
+            pass
+        time.sleep(1)
+    cores = (server.cpu() - cpu) / (time.time() - began)
+    for t in threads:
+        t.join()
+    server.stop()
+    return "player %d of %d; server %.2f cores" % (ok, tries, cores), \
+        "%d addresses x 8 reconnecting plain connections" % addresses
+
+
+ROWS.update({"one_account": one_account, "typo": typo, "signed_frames": signed_frames,
+             "right_loop": right_loop, "right_loop_2": lambda b: right_loop(b, hash_threads=2),
+             "crowd": crowd})
+
 if __name__ == "__main__":
     binary = os.path.abspath(sys.argv[1])
     for name in sys.argv[2:] or ROWS:

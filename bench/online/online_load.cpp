@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     // The clients are shared out over threads of their own, each thread
     // waiting on all of its clients at once, and a frame is read where it
     // lies in the receive buffer: the bench must not be what tops out first.
-    std::atomic<int> signedIn{0}, lost{0};
+    std::atomic<int> signedIn{0}, lost{0}, refused{0};
     std::atomic<int64_t> sent{0}, received{0};
     std::vector<std::vector<double>> latencies(static_cast<size_t>(threads));
     std::barrier signedInBarrier(threads), chatBarrier(threads);
@@ -252,7 +252,10 @@ int main(int argc, char** argv) {
             auto m = online::DecodeServerMessage(payload);
             if (!m) return;
             if (auto* chat = std::get_if<online::server_msg::Chat>(&*m)) {
+                // The server's own lines (why a sign-in was refused) are no
+                // delivery of the bench's.
                 auto mark = chat->text.find(":>");
+                if (mark == std::string::npos) return;
                 long long sentAt = std::atoll(chat->text.c_str() + mark + 2);
                 latenciesMs.push_back(static_cast<double>(nowNs() - sentAt) / 1e6);
                 ++received;
@@ -262,6 +265,11 @@ int main(int argc, char** argv) {
             } else if (std::holds_alternative<online::server_msg::LoginOk>(*m)) {
                 c.signedIn = true;
                 ++signedIn;
+            } else if (std::holds_alternative<online::server_msg::LoginFailed>(*m)) {
+                // Refused (busy, or held back): its closing is no lost
+                // connection.
+                ++refused;
+                c.lost = true;
             }
         };
         std::function<void(Client&)> read = [&](Client& c) {
@@ -320,7 +328,7 @@ int main(int argc, char** argv) {
         // Everyone signs in first, so that every line has every client
         // listening.
         auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < deadline && signedIn < clients)
+        while (Clock::now() < deadline && signedIn + refused < clients)
             io.run_for(std::chrono::milliseconds(5));
         signedInBarrier.arrive_and_wait();
         {
@@ -390,10 +398,10 @@ int main(int argc, char** argv) {
             static_cast<size_t>(p * static_cast<double>(latenciesMs.size())))];
     };
     std::printf(
-        "clients %d on %d bench threads and %d server%s, signed in %d in %.2f s, chat %d s, one "
-        "line per client every %d ms\n",
+        "clients %d on %d bench threads and %d server%s, signed in %d in %.2f s (refused %d), "
+        "chat %d s, one line per client every %d ms\n",
         clients, threads, servers, servers > 1 ? "s on PostgreSQL" : "", signedIn.load(),
-        signInSeconds, seconds, intervalMs);
+        signInSeconds, refused.load(), seconds, intervalMs);
     std::printf(
         "lines sent %lld (%.0f/s), deliveries %lld of %lld (%.0f/s), lost %lld, "
         "connections dropped %d\n",

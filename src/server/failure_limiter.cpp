@@ -49,6 +49,12 @@ void FailureLimiter::Failed(const std::string& key, Clock::time_point now) {
     if (delay.count() > 0) e.waitUntil = now + delay;
 }
 
+int FailureLimiter::Failures(const std::string& key, Clock::time_point now) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end() || now - it->second.lastFailure > kForget) return 0;
+    return it->second.failures;
+}
+
 void FailureLimiter::Succeeded(const std::string& key) {
     entries_.erase(key);
 }
@@ -89,6 +95,45 @@ void FailureLimiter::Trim(Clock::time_point now) {
     // Still full of keys that wait: the table stays bounded, and some of
     // them are forgotten early.
     while (entries_.size() >= maxKeys_) entries_.erase(entries_.begin());
+}
+
+SignInPace::SignInPace(Rule rule, size_t maxKeys) : rule_(rule), maxKeys_(maxKeys) {}
+
+double SignInPace::UsedNow(const std::string& key, Clock::time_point now) {
+    auto it = used_.find(key);
+    if (it == used_.end()) return 0;
+    const double back = std::chrono::duration<double>(now - it->second.at) /
+                        std::chrono::duration<double>(rule_.every);
+    const double used = std::max(0.0, it->second.used - std::max(0.0, back));
+    if (used <= 0) {
+        used_.erase(it);
+        return 0;
+    }
+    it->second = {used, now};
+    return used;
+}
+
+bool SignInPace::Allows(const std::string& key, Clock::time_point now) {
+    return UsedNow(key, now) + 1 <= rule_.burst;
+}
+
+bool SignInPace::Light(const std::string& key, Clock::time_point now) {
+    return UsedNow(key, now) * 2 < rule_.burst;
+}
+
+void SignInPace::Used(const std::string& key, Clock::time_point now) {
+    const double used = UsedNow(key, now);
+    if (used == 0 && used_.size() >= maxKeys_) {
+        // Full: keys that have nearly their whole allowance back go first,
+        // then any, so the table stays bounded.
+        std::erase_if(used_, [&](const auto& kv) {
+            return kv.second.used - std::chrono::duration<double>(now - kv.second.at) /
+                                        std::chrono::duration<double>(rule_.every) <
+                   1;
+        });
+        while (used_.size() >= maxKeys_) used_.erase(used_.begin());
+    }
+    used_[key] = {used + 1, now};
 }
 
 std::chrono::milliseconds DelayAfter(const FailureLimiter::Rule& rule, int failures) {

@@ -39,6 +39,8 @@ class FailureLimiter {
     // Whether `key` has neither failed lately nor an attempt under way.
     bool Clean(const std::string& key, Clock::time_point now) const;
     void Failed(const std::string& key, Clock::time_point now);
+    // The key's failures lately: none once it has had none for kForget.
+    int Failures(const std::string& key, Clock::time_point now) const;
     void Succeeded(const std::string& key);
     // The attempt could not be checked, or its success is not the key's to
     // clear: it counts neither way.
@@ -61,6 +63,39 @@ class FailureLimiter {
     Rule rule_;
     size_t maxKeys_;
     std::unordered_map<std::string, Entry> entries_;
+};
+
+// Right sign-ins counted per key: each key may sign in `burst` times at once
+// and one more each `every` after that. A crowd that signs in rightly over
+// and over to its own account would otherwise keep the hashing pool busy
+// and every other player's sign-in waiting.
+class SignInPace {
+  public:
+    using Clock = std::chrono::steady_clock;
+    struct Rule {
+        int burst = 8;
+        std::chrono::milliseconds every{10000};
+    };
+    explicit SignInPace(Rule rule, size_t maxKeys = 100000);
+    // Whether `key` may have another sign-in checked now.
+    bool Allows(const std::string& key, Clock::time_point now);
+    // Whether `key` has used less than half its burst: it signs in no more
+    // than a household does, and need not wait behind others.
+    bool Light(const std::string& key, Clock::time_point now);
+    // A right sign-in of `key` uses one of its allowance.
+    void Used(const std::string& key, Clock::time_point now);
+    size_t Keys() const { return used_.size(); }
+
+  private:
+    // Sign-ins used, as of `at`; one is given back each `every`.
+    struct Entry {
+        double used = 0;
+        Clock::time_point at{};
+    };
+    double UsedNow(const std::string& key, Clock::time_point now);
+    Rule rule_;
+    size_t maxKeys_;
+    std::unordered_map<std::string, Entry> used_;
 };
 
 // How long a key waits after its `failures`th failure in a row.

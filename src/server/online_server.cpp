@@ -8,10 +8,12 @@
 #include <asio/ssl.hpp>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +40,19 @@ constexpr size_t kReadBytes = 16384;
 // waits in the listen backlog meanwhile, and trying again at once would
 // only spin.
 constexpr auto kAcceptPause = std::chrono::milliseconds(200);
+// What a connection may hold of a frame not yet whole before the rest comes
+// out of the server's bound on all of them: chat and requests fit in it,
+// and only a saved state goes past it.
+constexpr size_t kFreeUnfinishedBytes = 64 * 1024;
+// A connection that finished its TLS handshake or sent a sign-in this
+// lately is about to sign in, or waits for its answer: it is not shed for a
+// newcomer from another address. (The checks are answered within 18 s.)
+constexpr auto kFreshHandshake = std::chrono::seconds(20);
+// How often an address has arrived lately: each arrival adds one, and the
+// count halves every this long. Addresses that keep reconnecting are shed
+// first.
+constexpr auto kArrivalsHalfLife = std::chrono::seconds(10);
+constexpr size_t kMaxArrivalKeys = 65536;
 
 // Connections dropped before signing in, and arrivals refused, come in
 // floods under attack: the first of each kind in an interval is logged as
@@ -109,6 +124,8 @@ struct OnlineServer::Impl : CoreJobs {
 
     std::atomic<uint64_t> nextSession{1};
     std::atomic<size_t> totalQueued{0};
+    // Bytes of frames not yet whole, past each connection's free share.
+    std::atomic<size_t> totalUnfinished{0};
 
     // The places, under one lock. Connections that have not signed in may
     // hold only a share of max_clients and of each address's cap; a full
@@ -121,6 +138,12 @@ struct OnlineServer::Impl : CoreJobs {
     };
     std::mutex placesMutex;
     std::unordered_map<std::string, Places> perAddress;
+    // Each address's arrivals lately, as of a time.
+    struct Arrival {
+        double count = 0;
+        Clock::time_point at{};
+    };
+    std::unordered_map<std::string, Arrival> arrivals;
     std::atomic<size_t> connections{0};  // changed under the lock
     Waiting unsignedIn;
     bool stopped = false;  // on the core's strand
@@ -194,7 +217,12 @@ struct OnlineServer::Impl : CoreJobs {
     void SignedIn(Connection& c);
     void Unlist(Connection& c);
     void Release(Connection& c);
-    std::shared_ptr<Connection> Shed(Waiting& from);
+    std::shared_ptr<Connection> Shed(Waiting& from, double newcomerArrivals, Clock::time_point now,
+                                     bool keepFresh);
+    double Arrivals(const std::string& key, Clock::time_point now);
+    double Arrived(const std::string& key, Clock::time_point now);
+    void HandshakeDone(Connection& c);
+    void AskedToSignIn(Connection& c);
 
     void Accept();
     void SummariseDrops();
@@ -225,7 +253,12 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
     const std::string addressKey;
     std::string peer;
     uint64_t session = 0;
-    platform::net::FrameDecoder decoder{SignInFrameBytes()};
+    size_t frameCap = SignInFrameBytes();
+    platform::net::FrameDecoder decoder{frameCap};
+    // Received bytes not yet part of a whole frame, and what of them is
+    // counted in the server's total.
+    size_t unfinished = 0;
+    size_t unfinishedCharged = 0;
     std::array<uint8_t, kReadBytes> readBuffer{};
     Clock::time_point connected = Clock::now();
     bool opened = false;  // the core knows it
@@ -234,6 +267,9 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
     // its place, and where it stands among those not signed in.
     bool counted = false;
     bool listed = false;
+    // What keeps it from being shed for a newcomer: a sign-in sent, or its
+    // TLS handshake finished lately.
+    std::optional<Clock::time_point> handshaken, askedToSignIn;
     Waiting::iterator unsignedPlace, addressPlace;
 
     // Output: frames queue here from the core's strand and leave in one
@@ -252,7 +288,10 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
     void Start() {
         asio::error_code ec;
         auto endpoint = socket.remote_endpoint(ec);
-        peer = ec ? "?" : address + ":" + std::to_string(endpoint.port());
+        // Gone before it was started (it left, or the server is stopping):
+        // no news.
+        if (ec) return Fail("");
+        peer = address + ":" + std::to_string(endpoint.port());
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
         socket.non_blocking(true, ec);
         if (!ssl || ec || SSL_set_fd(ssl, socket.native_handle()) != 1)
@@ -303,6 +342,7 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
     }
 
     void Handshaken() {
+        server.HandshakeDone(*this);
         Deadline(connected + std::chrono::milliseconds(server.config.signInMs),
                  "did not sign in in time");
         session = server.nextSession++;
@@ -333,15 +373,45 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
                 return;
             }
             if (!decoder.Feed({readBuffer.data(), static_cast<size_t>(n)}))
-                return Fail(signedIn ? "frame over the size cap"
+                return Fail(signedIn ? "frame larger than any message a client sends"
                                      : "frame larger than a sign-in before signing in");
-            while (auto payload = decoder.Next()) payloads.push_back(std::move(*payload));
+            unfinished += static_cast<size_t>(n);
+            while (auto payload = decoder.Next()) {
+                unfinished -= payload->size() + platform::net::kFrameHeaderBytes;
+                payloads.push_back(std::move(*payload));
+            }
+            if (!ChargeUnfinished())
+                return Fail("frames not yet whole pass the server's bound of " +
+                            std::to_string(server.config.maxTotalUnfinishedMiB) + " MiB");
             if (!payloads.empty()) break;
         }
         asio::post(server.coreStrand, [self = shared_from_this(), payloads = std::move(payloads)] {
             self->server.core.Receive(self->session, payloads);
             asio::post(self->socket.get_executor(), [self] { self->Read(); });
         });
+    }
+
+    // On the connection's strand: what the unfinished frame holds past the
+    // free share is counted in the server's total; false when that would
+    // pass the bound. A large frame once whole gives its memory back.
+    bool ChargeUnfinished() {
+        const size_t charge =
+            unfinished > kFreeUnfinishedBytes ? unfinished - kFreeUnfinishedBytes : 0;
+        if (charge == unfinishedCharged) return true;
+        if (charge < unfinishedCharged) {
+            server.totalUnfinished -= unfinishedCharged - charge;
+            unfinishedCharged = charge;
+            if (unfinished == 0) decoder = platform::net::FrameDecoder(frameCap);
+            return true;
+        }
+        const size_t more = charge - unfinishedCharged;
+        const size_t bound = static_cast<size_t>(server.config.maxTotalUnfinishedMiB) << 20;
+        if (server.totalUnfinished.fetch_add(more) + more > bound) {
+            server.totalUnfinished -= more;
+            return false;
+        }
+        unfinishedCharged = charge;
+        return true;
     }
 
     // From the core's strand. A client whose unsent output would pass its
@@ -383,12 +453,15 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
         });
     }
 
+    void SigningIn() override { server.AskedToSignIn(*this); }
+
     void SignedIn() override {
         signedIn = true;
         server.SignedIn(*this);
         asio::post(socket.get_executor(), [self = shared_from_this()] {
             self->timer.cancel();
-            self->decoder.SetCap(platform::net::kMaxFramePayload);
+            self->frameCap = platform::net::kMaxFramePayload;
+            self->decoder.SetCap(self->frameCap);
         });
     }
 
@@ -460,6 +533,8 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
             inFlight.clear();
         }
         timer.cancel();
+        server.totalUnfinished -= unfinishedCharged;
+        unfinishedCharged = 0;
         asio::error_code ignored;
         socket.close(ignored);
         server.Leave(*this);
@@ -510,6 +585,9 @@ void OnlineServer::Impl::Accepted(asio::ip::tcp::socket socket) {
     std::string refused;
     {
         std::lock_guard lock(placesMutex);
+        const auto now = Clock::now();
+        // Its own address's arrivals before it.
+        const double before = Arrived(key, now) - 1;
         auto it = perAddress.find(key);
         const bool addressFull =
             it != perAddress.end() &&
@@ -521,11 +599,11 @@ void OnlineServer::Impl::Accepted(asio::ip::tcp::socket socket) {
         // when the address is at its cap, else the oldest anywhere. Places
         // held by signed-in players alone turn the newest away.
         if (addressFull) {
-            shed = Shed(it->second.unsignedIn);
+            shed = Shed(it->second.unsignedIn, before, now, false);
             if (!shed)
                 refused = std::to_string(config.maxPerAddress) + " from that address already";
         } else if (full) {
-            shed = Shed(unsignedIn);
+            shed = Shed(unsignedIn, before, now, true);
             if (!shed) refused = std::to_string(config.maxClients) + " clients already";
         }
         if (refused.empty()) {
@@ -563,17 +641,72 @@ void OnlineServer::Impl::Unlist(Connection& c) {
         it->second.unsignedIn.erase(c.addressPlace);
 }
 
-// Under the places lock: the oldest connection in `from` gives up its place
-// (it is closed once the lock is let go).
-std::shared_ptr<OnlineServer::Impl::Connection> OnlineServer::Impl::Shed(Waiting& from) {
-    while (!from.empty()) {
-        if (auto c = from.front().lock()) {
-            Release(*c);
-            return c;
+// Under the places lock: the connection in `from` that makes room for a
+// newcomer whose address arrived `newcomerArrivals` times lately before it,
+// if any, gives up its place (it is closed once the lock is let go). With
+// `keepFresh` (the room is the server's, not the newcomer's own address's)
+// never one that has sent a sign-in or finished TLS lately; of the rest, one from
+// the address that arrives most often, the oldest of those; and never one
+// from an address that arrives less often than the newcomer's, so a crowd
+// that keeps reconnecting sheds itself, not a player.
+std::shared_ptr<OnlineServer::Impl::Connection> OnlineServer::Impl::Shed(
+    Waiting& from, double newcomerArrivals, Clock::time_point now, bool keepFresh) {
+    std::shared_ptr<Connection> best;
+    double bestArrivals = -1;
+    std::unordered_map<std::string, double> seen;
+    for (auto it = from.begin(); it != from.end();) {
+        auto c = it->lock();
+        if (!c) {
+            it = from.erase(it);
+            continue;
         }
-        from.pop_front();
+        ++it;
+        auto lately = [&](const std::optional<Clock::time_point>& at) {
+            return at && now - *at < kFreshHandshake;
+        };
+        if (keepFresh && (lately(c->askedToSignIn) || lately(c->handshaken))) continue;
+        // Counted in whole arrivals, so that the decay between the oldest
+        // and the newest of one crowd does not make the newest go first.
+        auto [at, fresh] = seen.try_emplace(c->addressKey, 0.0);
+        if (fresh) at->second = std::round(Arrivals(c->addressKey, now));
+        if (at->second > bestArrivals) {
+            best = c;
+            bestArrivals = at->second;
+        }
     }
-    return nullptr;
+    if (!best || bestArrivals < std::round(newcomerArrivals)) return nullptr;
+    Release(*best);
+    return best;
+}
+
+// Under the places lock: the address's arrivals lately.
+double OnlineServer::Impl::Arrivals(const std::string& key, Clock::time_point now) {
+    auto it = arrivals.find(key);
+    if (it == arrivals.end()) return 0;
+    const double halves = std::chrono::duration<double>(now - it->second.at) /
+                          std::chrono::duration<double>(kArrivalsHalfLife);
+    return it->second.count * std::exp2(-halves);
+}
+
+// Under the places lock: one more arrival of the address; its count now.
+double OnlineServer::Impl::Arrived(const std::string& key, Clock::time_point now) {
+    if (arrivals.size() >= kMaxArrivalKeys && !arrivals.contains(key)) {
+        std::erase_if(arrivals, [&](const auto& kv) { return Arrivals(kv.first, now) < 2; });
+        while (arrivals.size() >= kMaxArrivalKeys) arrivals.erase(arrivals.begin());
+    }
+    const double count = Arrivals(key, now) + 1;
+    arrivals[key] = {count, now};
+    return count;
+}
+
+void OnlineServer::Impl::HandshakeDone(Connection& c) {
+    std::lock_guard lock(placesMutex);
+    c.handshaken = Clock::now();
+}
+
+void OnlineServer::Impl::AskedToSignIn(Connection& c) {
+    std::lock_guard lock(placesMutex);
+    c.askedToSignIn = Clock::now();
 }
 
 // Under the places lock: the connection's place is free.

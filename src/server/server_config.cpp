@@ -92,7 +92,11 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist)
     // empty community on the default store.
     std::error_code statError;
     const auto status = std::filesystem::status(file, statError);
-    const bool absent = status.type() == std::filesystem::file_type::not_found;
+    // A link whose file is missing is a config that cannot be read, not
+    // none: the operator pointed at a file.
+    std::error_code linkError;
+    const bool link = std::filesystem::is_symlink(std::filesystem::symlink_status(file, linkError));
+    const bool absent = status.type() == std::filesystem::file_type::not_found && !link;
     if (absent && !mustExist) return c;
     if (!absent && !statError && std::filesystem::is_directory(status))
         throw ConfigError("cannot read the config file " + file.string() + ": it is a folder");
@@ -160,6 +164,12 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist)
             c.maxClients = Number<int32_t>(value, 1, 100000, where);
         else if (key == "max_connections_per_address")
             c.maxPerAddress = Number<int32_t>(value, 1, 100000, where);
+        else if (key == "max_connections_per_account")
+            c.maxPerAccount = Number<int32_t>(value, 1, 100000, where);
+        else if (key == "idle_timeout_ms")
+            c.idleMs = Number<int32_t>(value, 100, 1 << 30, where);
+        else if (key == "max_total_unfinished_mib")
+            c.maxTotalUnfinishedMiB = Number<int32_t>(value, 1, 1 << 16, where);
         else if (key == "handshake_timeout_ms")
             c.handshakeMs = Number<int32_t>(value, 100, 600000, where);
         else if (key == "sign_in_timeout_ms")

@@ -38,6 +38,13 @@ struct ServerConfig {
     int32_t maxClients = 1000;
     // Connections from one address (an IPv6 client's /64).
     int32_t maxPerAddress = 32;
+    // Signed-in connections of one account; a newer sign-in closes the
+    // oldest, so a player whose old connection has not yet been seen to
+    // drop is never kept out by it.
+    int32_t maxPerAccount = 4;
+    // A signed-in connection that sends nothing for this long, and holds no
+    // game or challenge, is closed: an idle crowd cannot keep its places.
+    int32_t idleMs = 3600000;
     // A connection finishes its TLS handshake within this, and signs in
     // within the other, both counted from its arrival.
     int32_t handshakeMs = 5000;
@@ -46,6 +53,8 @@ struct ServerConfig {
     // whose output would pass either is dropped.
     int32_t maxQueuedKiB = 4096;
     int32_t maxTotalQueuedMiB = 256;
+    // What all connections together may hold in frames not yet whole.
+    int32_t maxTotalUnfinishedMiB = 64;
     // Threads for the network, and for checking passwords.
     int32_t networkThreads = 4;
     int32_t hashThreads = DefaultHashThreads();

@@ -43,6 +43,33 @@ constexpr int64_t kChatWritesPerSecond = 50'000;
 // both wait twice as long after each further failure.
 constexpr FailureLimiter::Rule kAddressRule{10, std::chrono::seconds(5), std::chrono::minutes(15)};
 constexpr FailureLimiter::Rule kAccountRule{5, std::chrono::seconds(5), std::chrono::minutes(15)};
+// One address's failures on one account: counted, never waited on. An
+// account's wait holds an address only from its second failure on that
+// account in the hour, and a right password from the address clears it, so
+// one typo never keeps the owner out, nor a neighbour's behind one router.
+constexpr FailureLimiter::Rule kPairRule{1 << 20, std::chrono::seconds(5), std::chrono::minutes(15)};
+constexpr int kPairFailuresThatHold = 2;
+
+// Right sign-ins: an address may sign all its places in at once (at least
+// a household's worth) and as many again each minute; an account twice its
+// places (at least 16) at once, then one each 10 s.
+constexpr int kAddressPaceBurst = 32;
+constexpr auto kAddressPaceWindow = std::chrono::minutes(1);
+constexpr int kAccountPaceBurst = 16;
+constexpr auto kAccountPaceEvery = std::chrono::seconds(10);
+
+SignInPace::Rule AddressPace(const ServerConfig& config) {
+    const int burst = std::max(kAddressPaceBurst, config.maxPerAddress);
+    return {burst, std::max(std::chrono::milliseconds(1),
+                            std::chrono::duration_cast<std::chrono::milliseconds>(
+                                kAddressPaceWindow) /
+                                burst)};
+}
+
+// The chat line before a sign-in refused unchecked because its address or
+// account signed in rightly too often lately.
+constexpr const char* kPaceLine =
+    "** Too many sign-ins: this one was not checked. Try again in a few minutes. **";
 
 // The chat line before a sign-in refused unchecked.
 constexpr const char* kWaitLine =
@@ -99,7 +126,9 @@ struct SignInCheck {
     // The shared counts after the attempt, when the store has them, and the
     // wall clock they were read against.
     bool shared = false;
-    SignInFailures byAddress, byAccount;
+    SignInFailures byAddress, byAccount, byPair;
+    // How long the password's hash took; zero when nothing was hashed.
+    std::chrono::duration<double> hashed{0};
     int64_t now = 0;
     std::string error;
 };
@@ -108,7 +137,8 @@ struct SignInCheck {
 struct QueuedCheck {
     uint64_t session = 0;
     std::string address, name, password;
-    bool clean = false;
+    // The account's wait holds this address.
+    bool held = false;
     std::chrono::steady_clock::time_point queued;
 };
 
@@ -126,6 +156,12 @@ constexpr int32_t kRafflePrizeUnits = 50000;  // 5 pounds
 constexpr uint8_t kFullHouseBalls = 50;
 constexpr online::Currency kCommunityJackpot = online::Currency::FromPounds(100);
 constexpr online::Currency kSingleJackpot = online::Currency::FromPounds(25);
+
+// Update offers and chunks read the store: one user may ask for this many a
+// second, after a burst of twice that. A download asks every 100 ms, and a
+// request dropped is asked again by the client 3 s later.
+constexpr double kStoreRequestsPerSecond = 20;
+constexpr double kStoreRequestBurst = 40;
 
 // The download kinds of the chunk request, by the index in the offer.
 constexpr int32_t kKindOfOffer[4] = {4, 1, 2, 3};
@@ -150,7 +186,13 @@ struct Session : std::enable_shared_from_this<Session> {
     bool handingOver = false;
     std::vector<std::vector<uint8_t>> waiting;
     size_t waitingBytes = 0;
+    // Store reads this user may still ask for, as of `requestsAt`.
+    double requestAllowance = kStoreRequestBurst;
+    std::chrono::steady_clock::time_point requestsAt = std::chrono::steady_clock::now();
+    bool requestsDropped = false;
     bool signedIn = false;
+    // When the client last sent anything.
+    std::chrono::steady_clock::time_point heard = std::chrono::steady_clock::now();
     int32_t userId = 0;
     std::string userName;
     int32_t arcadeId = -1;       // the arcade last opened
@@ -197,6 +239,10 @@ struct ServerCore::Impl {
     bool stopped = false;
     FailureLimiter byAddress{kAddressRule};
     FailureLimiter byAccount{kAccountRule};
+    FailureLimiter byPair{kPairRule};
+    SignInPace rightByAddress{AddressPace(config)};
+    SignInPace rightByAccount{{std::max(kAccountPaceBurst, 2 * config.maxPerAccount),
+                               kAccountPaceEvery}};
     // Sign-ins waiting for a hashing thread: those from addresses with no
     // recent failure go first, so a guessing crowd does not hold players up.
     std::deque<QueuedCheck> cleanChecks, otherChecks;
@@ -249,6 +295,7 @@ struct ServerCore::Impl {
     void Tick() {
         if (stopped) return;
         const auto now = std::chrono::steady_clock::now();
+        CloseIdle(now);
         if (lastFailureTrim == std::chrono::steady_clock::time_point{} ||
             now - lastFailureTrim >= kTrimFailures) {
             lastFailureTrim = now;
@@ -306,6 +353,20 @@ struct ServerCore::Impl {
             });
         });
         CheckHolds();
+    }
+
+    // A signed-in connection that has said nothing for the idle limit gives
+    // its place up, unless its user holds a game or plays a challenge,
+    // whose end is the client's next word however long the game runs.
+    void CloseIdle(std::chrono::steady_clock::time_point now) {
+        const auto limit = std::chrono::milliseconds(config.idleMs);
+        std::vector<Session*> idle;
+        for (const auto& [id, s] : sessions)
+            if (s->signedIn && !s->closed && s->playingGame < 0 && s->challengeArcade < 0 &&
+                !s->handingOver && now - s->heard >= limit)
+                idle.push_back(s.get());
+        for (Session* s : idle)
+            Close(*s, "idle for " + std::to_string(config.idleMs / 1000) + " s");
     }
 
     // Runs with the store's writes: the user's notices not yet handed out.
@@ -599,6 +660,7 @@ struct ServerCore::Impl {
     }
 
     void Handle(Session& s, const std::vector<uint8_t>& bytes) {
+        s.heard = std::chrono::steady_clock::now();
         if (s.handingOver) {
             s.waitingBytes += bytes.size();
             if (s.waitingBytes > kMaxWaitingBytes)
@@ -639,36 +701,51 @@ struct ServerCore::Impl {
     // server's own count refuses it outright, and the count shared with the
     // other servers on the database costs one look-up on the pool, after
     // which this server knows the wait too. An account's wait holds only
-    // addresses that have failed lately: otherwise anyone who reads a name
-    // in the chat could keep its owner out with a few wrong guesses. A clean
-    // address passes it with one attempt at a time, and its first failure
-    // makes it no longer clean, so a guesser still gets one guess per
-    // address an hour at a waiting account.
+    // addresses that have failed on that account twice lately: otherwise
+    // anyone who reads a name in the chat could keep its owner out with a
+    // few wrong guesses, and one typo of hers, or of a neighbour behind the
+    // same router, would let them. Any other address passes it with one
+    // attempt at a time, so a guesser still gets two guesses per address an
+    // hour at a waiting account; a right password from an address clears
+    // its standing with that account.
     void On(Session& s, const cm::LoginReply& m) {
         if (s.signedIn || s.loginPending || m.requestNumber != s.requestNumber) return;
         const auto now = FailureLimiter::Clock::now();
+        // Signed in rightly too often lately: held back like failures.
+        if (!rightByAddress.Allows(s.address, now) || !rightByAccount.Allows(m.userName, now)) {
+            Send(s, sm::Chat{kPaceLine});
+            Send(s, sm::LoginFailed{m.userName, sm::LoginFailed::kNotChecked});
+            return Close(s, "");
+        }
         const bool clean = byAddress.Clean(s.address, now);
+        const bool held = byPair.Failures(PairKey(s.address, m.userName), now) >=
+                          kPairFailuresThatHold;
+        // What goes first in the queue: an address that has neither failed
+        // lately nor signed in more than a household does.
+        const bool first = clean && rightByAddress.Light(s.address, now) &&
+                           rightByAccount.Light(m.userName, now);
         if (!byAddress.Begin(s.address, now)) return Refuse(s, m.userName);
         if (!byAccount.Begin(m.userName, now)) {
-            if (!clean) {
+            if (held) {
                 byAddress.Cancel(s.address);
                 return Refuse(s, m.userName);
             }
             byAccount.BeginAnyway(m.userName, now);
         }
         s.loginPending = true;
-        QueuedCheck check{s.id, s.address, m.userName, m.password, clean,
+        s.link->SigningIn();
+        QueuedCheck check{s.id, s.address, m.userName, m.password, held,
                           std::chrono::steady_clock::now()};
         if (cleanChecks.size() + otherChecks.size() >= MaxQueuedChecks()) {
             // Full: a newcomer from a clean address takes the place of the
-            // latest from one that is not (it failed lately, or has another
-            // sign-in under way), if there is one.
-            if (!clean || otherChecks.empty()) return Busy(check);
+            // latest from one that is not (it failed lately, has another
+            // sign-in under way or signs in often), if there is one.
+            if (!first || otherChecks.empty()) return Busy(check);
             QueuedCheck last = std::move(otherChecks.back());
             otherChecks.pop_back();
             Busy(last);
         }
-        (clean ? cleanChecks : otherChecks).push_back(std::move(check));
+        (first ? cleanChecks : otherChecks).push_back(std::move(check));
         RunChecks();
     }
 
@@ -687,13 +764,13 @@ struct ServerCore::Impl {
             if (!next) return;
             ++checksRunning;
             jobs.Hash([this, c = std::move(*next)] {
-                const auto start = std::chrono::steady_clock::now();
-                SignInCheck check = Check(c.address, c.name, c.password, c.clean);
-                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                SignInCheck check = Check(c.address, c.name, c.password, c.held);
+                const auto took = check.hashed;
                 jobs.Core([this, id = c.session, address = c.address, name = c.name,
                            check = std::move(check), took] {
                     --checksRunning;
-                    checkTime = checkTime.count() > 0 ? (checkTime * 7 + took) / 8 : took;
+                    if (took.count() > 0)
+                        checkTime = checkTime.count() > 0 ? (checkTime * 7 + took) / 8 : took;
                     Checked(id, address, name, check);
                     RunChecks();
                 });
@@ -740,23 +817,32 @@ struct ServerCore::Impl {
         return "address " + address;
     }
     static std::string AccountFailuresKey(const std::string& name) { return "account " + name; }
+    static std::string PairKey(const std::string& address, const std::string& name) {
+        return address + " " + name;
+    }
+    static std::string PairFailuresKey(const std::string& address, const std::string& name) {
+        return "pair " + PairKey(address, name);
+    }
 
     // Runs on the hashing pool.
     SignInCheck Check(const std::string& address, const std::string& name,
-                      const std::string& password, bool clean) {
+                      const std::string& password, bool held) {
         SignInCheck c;
         const std::string addressKey = AddressFailuresKey(address);
         const std::string accountKey = AccountFailuresKey(name);
+        const std::string pairKey = PairFailuresKey(address, name);
         bool counted = false;
         try {
             c.now = NowMs();
-            auto failures = store.FindSignInFailures({addressKey, accountKey}, c.now - kForgetMs);
+            auto failures =
+                store.FindSignInFailures({addressKey, accountKey, pairKey}, c.now - kForgetMs);
             counted = !failures.empty();
             c.byAddress = failures[addressKey];
             c.byAccount = failures[accountKey];
-            // The address is clean on every server, or the account's wait
-            // holds it.
-            const bool accountHolds = !clean || c.byAddress.failures > 0;
+            c.byPair = failures[pairKey];
+            // The account's wait holds the address when it does on any
+            // server.
+            const bool accountHolds = held || c.byPair.failures >= kPairFailuresThatHold;
             if (c.byAddress.waitUntil > c.now ||
                 (accountHolds && c.byAccount.waitUntil > c.now) ||
                 !Claim(addressKey, kAddressRule, c.byAddress, c.now) ||
@@ -765,7 +851,13 @@ struct ServerCore::Impl {
                 return c;
             }
             c.user = store.FindUser(name);
-            c.right = c.user && jobs.CheckPassword(c.user->passwordHash, password);
+            if (c.user) {
+                // The hash alone is timed: the look-ups wait for the store's
+                // one connection, which more hashing threads do not help.
+                const auto start = std::chrono::steady_clock::now();
+                c.right = jobs.CheckPassword(c.user->passwordHash, password);
+                c.hashed = std::chrono::steady_clock::now() - start;
+            }
         } catch (const std::exception& e) {
             c.error = e.what();
             return c;
@@ -773,14 +865,19 @@ struct ServerCore::Impl {
         try {
             c.now = NowMs();
             if (c.right) {
-                // The account's count, never the address's: a guesser who
-                // signs in to an account of its own starts no fresh count.
-                if (counted) store.ClearSignInFailures({accountKey});
+                // The account's count and the address's standing with it,
+                // never the address's own: a guesser who signs in to an
+                // account of its own starts no fresh count.
+                if (counted) store.ClearSignInFailures({accountKey, pairKey});
                 c.byAccount = {};
+                c.byPair = {};
             } else {
                 c.byAddress = Count(addressKey, kAddressRule, c.byAddress, c.now);
                 // Names that are no account are not remembered.
-                if (c.user) c.byAccount = Count(accountKey, kAccountRule, c.byAccount, c.now);
+                if (c.user) {
+                    c.byAccount = Count(accountKey, kAccountRule, c.byAccount, c.now);
+                    c.byPair = Count(pairKey, kPairRule, c.byPair, c.now);
+                }
             }
             c.shared = true;
         } catch (const std::exception& e) {
@@ -843,16 +940,22 @@ struct ServerCore::Impl {
         } else if (c.right) {
             byAddress.Cancel(address);
             byAccount.Succeeded(name);
+            byPair.Succeeded(PairKey(address, name));
+            rightByAddress.Used(address, now);
+            rightByAccount.Used(name, now);
         } else {
             byAddress.Failed(address, now);
-            if (c.user)
+            if (c.user) {
                 byAccount.Failed(name, now);
-            else
+                byPair.Failed(PairKey(address, name), now);
+            } else {
                 byAccount.Cancel(name);
+            }
         }
         if (c.shared && !c.right) {
             Adopt(byAddress, address, c.byAddress, c.now, now);
             Adopt(byAccount, name, c.byAccount, c.now, now);
+            if (c.user) Adopt(byPair, PairKey(address, name), c.byPair, c.now, now);
         }
         Session* s = Find(id);
         if (!s || stopped) return;
@@ -864,6 +967,7 @@ struct ServerCore::Impl {
         } else if (!c.right) {
             Send(*s, sm::LoginFailed{name, sm::LoginFailed::kWrongPassword});
         } else {
+            MakeRoomForAccount(c.user->id, s->id);
             s->signedIn = true;
             s->userId = c.user->id;
             s->userName = c.user->name;
@@ -873,6 +977,20 @@ struct ServerCore::Impl {
             return;
         }
         if (++s->loginFailures >= kMaxLoginFailures) Close(*s, "too many failed logins");
+    }
+
+    // An account holds at most max_connections_per_account signed-in
+    // connections: its newest sign-in closes its oldest, which is most
+    // likely one its owner has already left.
+    void MakeRoomForAccount(int32_t userId, uint64_t newcomer) {
+        std::vector<Session*> mine;  // oldest first: the map is by session number
+        for (const auto& [id, other] : sessions)
+            if (id != newcomer && other->signedIn && !other->closed && other->userId == userId)
+                mine.push_back(other.get());
+        const size_t keep = static_cast<size_t>(std::max(1, config.maxPerAccount) - 1);
+        for (size_t i = 0; i + keep < mine.size(); ++i)
+            Close(*mine[i], "replaced by a newer sign-in of this account (" +
+                                std::to_string(config.maxPerAccount) + " at most)");
     }
 
     void On(Session& s, const cm::Chat& m) {
@@ -949,8 +1067,28 @@ struct ServerCore::Impl {
 
     // The offer and the chunks are read with the store's work, never on
     // this strand: a download of a large file holds up nobody else's chat.
+    // Whether the user may have another store read now; one past its pace
+    // is dropped, and logged once.
+    bool Paced(Session& s) {
+        const auto now = std::chrono::steady_clock::now();
+        s.requestAllowance = std::min(
+            kStoreRequestBurst,
+            s.requestAllowance +
+                std::chrono::duration<double>(now - s.requestsAt).count() * kStoreRequestsPerSecond);
+        s.requestsAt = now;
+        if (s.requestAllowance >= 1) {
+            s.requestAllowance -= 1;
+            return true;
+        }
+        if (!s.requestsDropped)
+            log(s.peer + " (" + s.userName + "): update requests faster than " +
+                std::to_string(int(kStoreRequestsPerSecond)) + " a second; the excess dropped");
+        s.requestsDropped = true;
+        return false;
+    }
+
     void On(Session& s, const cm::RequestUpdateInfo& m) {
-        if (!Mine(s, m)) return;
+        if (!Mine(s, m) || !Paced(s)) return;
         jobs.Write([this, id = s.id] {
             sm::UpdateOffer offer;
             try {
@@ -973,15 +1111,17 @@ struct ServerCore::Impl {
     }
 
     void On(Session& s, const cm::RequestChunk& m) {
-        if (!Mine(s, m) || m.offset < 0) return;
+        if (!Mine(s, m) || m.offset < 0 || !Paced(s)) return;
         jobs.Write([this, id = s.id, kind = m.kind, offset = m.offset] {
             sm::DownloadChunk chunk{offset, {}};
             try {
                 chunk.bytes = store.UpdateChunk(kind, offset, kChunkBytes);
             } catch (const std::exception& e) {
+                // Unanswered: the client asks again.
                 log("an update chunk could not be read: " + std::string(e.what()));
+                return;
             }
-            if (chunk.bytes.empty()) return;
+            // A chunk past the file's end is answered with no bytes.
             jobs.Core([this, id, chunk = std::move(chunk)] {
                 if (Session* s = Find(id)) Send(*s, chunk);
             });

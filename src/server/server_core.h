@@ -41,6 +41,8 @@ class Link {
     virtual ~Link() = default;
     virtual void Deliver(const Frame& frame) = 0;
     virtual void Close() = 0;
+    // The client sent a well-formed sign-in, now being checked.
+    virtual void SigningIn() {}
     // The user signed in: the connection's sign-in deadline is over.
     virtual void SignedIn() = 0;
 };

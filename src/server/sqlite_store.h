@@ -20,7 +20,7 @@ namespace orvex::server {
 
 struct PreparedStatements;
 
-class SqliteStore final : public Store {
+class SqliteStore : public Store {
   public:
     explicit SqliteStore(const std::filesystem::path& file);
     ~SqliteStore() override;

@@ -11,6 +11,7 @@
 #include <asio/ssl.hpp>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -67,7 +68,10 @@ class Probe {
 
     void Send(const ClientMessage& m) { SendRaw(Encode(m)); }
     void SendRaw(const std::vector<uint8_t>& payload) {
-        auto frame = platform::net::EncodeFrame(payload);
+        SendBytes(platform::net::EncodeFrame(payload));
+    }
+    // Bytes as they are, framed or not.
+    void SendBytes(const std::vector<uint8_t>& frame) {
         std::optional<asio::error_code> done;
         asio::async_write(stream_, asio::buffer(frame),
                           [&](asio::error_code ec, size_t) { done = ec; });
@@ -115,7 +119,8 @@ class Probe {
         if (!handshaken_ && !Handshake()) return std::nullopt;
         auto request = Next();
         if (!request || !std::holds_alternative<sm::LoginRequest>(*request)) return std::nullopt;
-        Send(cm::LoginReply{std::get<sm::LoginRequest>(*request).requestNumber, name, password});
+        requestNumber_ = std::get<sm::LoginRequest>(*request).requestNumber;
+        Send(cm::LoginReply{requestNumber_, name, password});
         // A refusal may come after a chat line that says why.
         auto answer = Next();
         while (answer && std::holds_alternative<sm::Chat>(*answer)) answer = Next();
@@ -150,6 +155,9 @@ class Probe {
         return Run([&] { return closed_ || drained_ >= messages; }) && !closed_;
     }
     bool IsClosed() const { return closed_; }
+    // The number of the sign-in the server asked for: a refused sign-in may
+    // be tried again with it on the same connection.
+    int32_t RequestNumber() const { return requestNumber_; }
 
   private:
     bool Run(const std::function<bool()>& done) {
@@ -169,6 +177,7 @@ class Probe {
     bool handshaken_ = false;
     bool closed_ = false;
     int64_t drained_ = 0;
+    int32_t requestNumber_ = 0;
 };
 
 class Defences : public ::testing::Test {
@@ -185,6 +194,11 @@ class Defences : public ::testing::Test {
     }
     void TearDown() override {
         server_.reset();
+        if (HasFailure()) {
+            std::ifstream in(folder_ / "server.log");
+            std::string log{std::istreambuf_iterator<char>(in), {}};
+            fprintf(stderr, "server log:\n%s\n", log.c_str());
+        }
         fs::remove_all(folder_);
     }
 
@@ -212,6 +226,7 @@ class Defences : public ::testing::Test {
         return "handshake_timeout_ms = 2000\n"
                "sign_in_timeout_ms = 4000\n"
                "max_connections_per_address = 4\n"
+               "max_connections_per_account = 16\n"
                "max_clients = 12\n"
                "max_queued_kib = 256\n";
     }
@@ -241,12 +256,13 @@ TEST_F(Defences, EachAttackMeetsItsAnswerAndTheServerServesOnAfterIt) {
              EXPECT_TRUE(idle->Closed());
          }},
         {"an address holds a quarter of its cap before signing in, its newest shedding its "
-         "oldest, and the whole of it signed in; past that it is refused, the others stay",
+         "oldest that has sent nothing, and the whole of it signed in; past that it is "
+         "refused, the others stay",
          [](Defences& d) {
              std::vector<std::unique_ptr<Probe>> held;
              for (int i = 0; i < 4; ++i) {
                  auto older = d.From("127.0.0.5");
-                 ASSERT_TRUE(older->Handshake()) << i;
+                 ASSERT_FALSE(older->IsClosed()) << i;
                  held.push_back(d.From("127.0.0.5"));
                  ASSERT_TRUE(held.back()->Handshake()) << i;
                  EXPECT_TRUE(older->Closed()) << i;
@@ -272,15 +288,39 @@ TEST_F(Defences, EachAttackMeetsItsAnswerAndTheServerServesOnAfterIt) {
              // address: 80 s by the last, longer than this row takes.
              for (const char* from : {"127.0.0.16", "127.0.0.17", "127.0.0.18", "127.0.0.19"})
                  ASSERT_EQ(d.From(from)->RefusedWith("bob", "guess"), kWrong) << from;
-             // An address that has failed waits with the account, and is not
-             // told that a password it did not check is wrong.
+             // An address that has failed twice on the account waits with
+             // it, and is not told that a password it did not check is
+             // wrong; one failure is not enough to hold it.
              EXPECT_EQ(d.From("127.0.0.6")->RefusedWith("bob", "bob-secret"), kNotChecked);
+             EXPECT_EQ(d.From("127.0.0.16")->RefusedWith("bob", "guess"), kWrong);
              EXPECT_EQ(d.From("127.0.0.16")->RefusedWith("bob", "bob-secret"), kNotChecked);
              // The owner, from an address with no failures, signs in at once,
              // and that clears the account's count for every address.
              EXPECT_TRUE(d.From("127.0.0.7")->SignsIn("bob", "bob-secret"));
              EXPECT_TRUE(d.From("127.0.0.6")->SignsIn("bob", "bob-secret"));
              EXPECT_TRUE(d.From("127.0.0.7")->SignsIn("ann", "ann-secret"));
+         }},
+        {"one typo does not keep an account's owner out while guessers lock it, nor does a "
+         "typo her right password followed",
+         [](Defences& d) {
+             constexpr int32_t kWrong = sm::LoginFailed::kWrongPassword;
+             auto lock = [&](const std::string& from) {
+                 for (int i = 0; i < 6; ++i)
+                     ASSERT_EQ(d.From(from)->RefusedWith("ann", "guess" + std::to_string(i)),
+                               kWrong)
+                         << i;
+                 // Locked: the guesser's own next try is not checked.
+                 ASSERT_EQ(d.From(from)->RefusedWith("ann", "ann-secret"),
+                           sm::LoginFailed::kNotChecked);
+             };
+             ASSERT_EQ(d.From("127.0.0.23")->RefusedWith("ann", "typo"), kWrong);
+             ASSERT_EQ(d.From("127.0.0.24")->RefusedWith("ann", "typo"), kWrong);
+             ASSERT_TRUE(d.From("127.0.0.24")->SignsIn("ann", "ann-secret"));
+             lock("127.0.0.25");
+             EXPECT_TRUE(d.From("127.0.0.24")->SignsIn("ann", "ann-secret"))
+                 << "a typo its right password followed";
+             lock("127.0.0.26");
+             EXPECT_TRUE(d.From("127.0.0.23")->SignsIn("ann", "ann-secret")) << "one typo";
          }},
         {"guesses at many names from one address lock that address, and its own right "
          "sign-in does not clear its count",
@@ -361,6 +401,44 @@ TEST_F(Defences, EachAttackMeetsItsAnswerAndTheServerServesOnAfterIt) {
 
 std::string ReadAll(const fs::path& file);
 
+// Frames not yet whole are bounded after sign-in too: one larger than any
+// message a client sends closes its connection, and past a small share each
+// connection's unfinished frame counts in the server's bound.
+class FrameMemory : public Defences {
+  public:
+    std::string Config() const override {
+        return Defences::Config() + "max_total_unfinished_mib = 1\n";
+    }
+    // A frame announcing `announced` bytes of which `sent` come.
+    static std::vector<uint8_t> Unfinished(uint32_t announced, size_t sent) {
+        std::vector<uint8_t> bytes(4 + sent, 'x');
+        for (int i = 0; i < 4; ++i) bytes[size_t(i)] = uint8_t(announced >> (8 * i));
+        return bytes;
+    }
+};
+
+TEST_F(FrameMemory, UnfinishedFramesAfterSignInAreBoundedPerConnectionAndInAll) {
+    const uint32_t kLargest = uint32_t(platform::net::kMaxFramePayload);
+    auto over = From("127.0.0.3");
+    ASSERT_TRUE(over->SignsIn("ann", "ann-secret"));
+    over->SendBytes(Unfinished(kLargest + 1, 16));
+    EXPECT_TRUE(over->Closed()) << "a frame past the largest message";
+
+    // Under the bound a large frame waits for its end...
+    auto within = From("127.0.0.4");
+    ASSERT_TRUE(within->SignsIn("bob", "bob-secret"));
+    within->SendBytes(Unfinished(kLargest, 256 * 1024));
+    // ...and one that alone would pass the server's whole is closed.
+    auto hog = From("127.0.0.5");
+    ASSERT_TRUE(hog->SignsIn("ann", "ann-secret"));
+    hog->SendBytes(Unfinished(kLargest, 1536 * 1024));
+    EXPECT_TRUE(hog->Closed());
+    EXPECT_FALSE(within->IsClosed());
+    ExpectServing();
+    EXPECT_NE(ReadAll(folder_ / "server.log").find("frames not yet whole pass the server's bound"),
+              std::string::npos);
+}
+
 // Connections that never sign in, in a crowd from many addresses: they hold
 // at most three quarters of max_clients, and a newcomer sheds the oldest of
 // them, never a signed-in player. The deadlines are long, so that only
@@ -378,10 +456,10 @@ class Crowds : public Defences {
 TEST_F(Crowds, ANewcomerShedsTheOldestConnectionNotSignedIn) {
     auto player = From("127.0.0.21");
     ASSERT_TRUE(player->SignsIn("ann", "ann-secret"));
-    std::vector<std::unique_ptr<Probe>> idle;  // oldest first
+    std::vector<std::unique_ptr<Probe>> idle;  // oldest first; none has sent anything
     for (int i = 0; i < 12; ++i) {
         idle.push_back(From("127.0.1." + std::to_string(i + 1)));
-        ASSERT_TRUE(idle.back()->Handshake()) << i;
+        ASSERT_FALSE(idle.back()->IsClosed()) << i;
     }
     // Nine is the share of twelve: the first three made room for the last.
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(idle[i]->Closed()) << i;
@@ -405,6 +483,40 @@ TEST_F(Crowds, ANewcomerShedsTheOldestConnectionNotSignedIn) {
     ASSERT_TRUE(line && std::holds_alternative<sm::Chat>(*line));
     EXPECT_EQ(std::get<sm::Chat>(*line).text, "ann:>still in");
     ExpectServing();
+}
+
+// A crowd that keeps reconnecting from a few addresses sheds itself: a
+// player's connection that has sent nothing yet, one that has just finished
+// TLS and one that has sent a sign-in all outlast it.
+class Reconnecting : public Defences {
+  public:
+    std::string Config() const override {
+        return "handshake_timeout_ms = 60000\n"
+               "sign_in_timeout_ms = 60000\n"
+               "max_connections_per_address = 40\n"
+               "max_clients = 12\n";
+    }
+};
+
+TEST_F(Reconnecting, PlayersConnectionsAreNotShedForACrowdThatSentNothing) {
+    std::vector<std::unique_ptr<Probe>> crowd;
+    auto flood = [&](int n) {
+        for (int i = 0; i < n; ++i) crowd.push_back(From(i % 2 ? "127.0.3.1" : "127.0.3.2"));
+    };
+    flood(9);  // the whole share of those not signed in
+    auto plain = From("127.0.0.31");  // sent nothing yet
+    auto fresh = From("127.0.0.32");
+    ASSERT_TRUE(fresh->Handshake());
+    auto asked = From("127.0.0.33");
+    ASSERT_EQ(asked->RefusedWith("bob", "typo"), sm::LoginFailed::kWrongPassword);
+    flood(30);
+    // The crowd's newest stand; the players' connections were never shed.
+    EXPECT_TRUE(plain->SignsIn("ann", "ann-secret"));
+    EXPECT_TRUE(fresh->SignsIn("cat", "cat-secret")) << "its TLS was lately finished";
+    EXPECT_FALSE(asked->IsClosed());
+    asked->Send(cm::LoginReply{asked->RequestNumber(), "bob", "bob-secret"});
+    auto answer = asked->Next();
+    EXPECT_TRUE(answer && std::holds_alternative<sm::LoginOk>(*answer));
 }
 
 // The limiter's count over time: each step is a wait, an attempt and its

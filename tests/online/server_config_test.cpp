@@ -75,6 +75,7 @@ TEST(ServerConfig, AFileThatIsThereButCannotBeReadIsRefusedNamed) {
     fs::create_directories(folder / "shut");
     std::ofstream(folder / "shut" / "inside.conf") << "port = 4100\n";
     fs::permissions(folder / "shut", fs::perms::none, fs::perm_options::replace);
+    fs::create_symlink(folder / "gone.conf", folder / "dangling.conf");
     // Permissions hold nobody back who runs as root; a folder does.
     const bool root = geteuid() == 0;
     struct Case {
@@ -83,6 +84,7 @@ TEST(ServerConfig, AFileThatIsThereButCannotBeReadIsRefusedNamed) {
     };
     const Case cases[] = {
         {folder / "a-folder.conf", true},
+        {folder / "dangling.conf", true},  // a link to a missing file is not "no config"
         {folder / "private.conf", !root},
         {folder / "shut" / "inside.conf", !root},
     };

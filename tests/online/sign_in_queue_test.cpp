@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "online/messages.h"
@@ -45,6 +47,9 @@ class RecordingLink : public Link {
                 if (f->reason == sm::LoginFailed::kNotChecked && line &&
                     line->text.find("busy") != std::string::npos)
                     return "busy";
+                if (f->reason == sm::LoginFailed::kNotChecked && line &&
+                    line->text.find("Too many sign-ins") != std::string::npos)
+                    return "pace";
                 return "other";
             }
         }
@@ -81,7 +86,7 @@ class SteppedJobs : public CoreJobs {
 
 class SignInQueue : public ::testing::Test {
   public:
-    SignInQueue() {
+    explicit SignInQueue(ServerConfig config = OneHashingThread()) : config_(config) {
         for (const char* name : {"ann", "bob", "cat"})
             store_.AddUser(name, HashPassword(std::string(name) + "-pw", {1, 8 * 1024}));
         for (int i = 0; i < 16; ++i)  // a household's accounts
@@ -109,7 +114,7 @@ class SignInQueue : public ::testing::Test {
         return c;
     }
 
-    ServerConfig config_ = OneHashingThread();
+    ServerConfig config_;
     SteppedJobs jobs_;
     SqliteStore store_{":memory:"};
     ServerCore core_{store_, config_, jobs_, [](const std::string&) {}};
@@ -170,6 +175,145 @@ TEST_F(SignInQueue, CleanAddressesGoFirstAndTakeTheLastPlaceWhenFull) {
     EXPECT_EQ(jobs_.checked, order);
     EXPECT_EQ(player.Answer(), "ok");
     for (int i = 0; i < 15; ++i) EXPECT_EQ(household[i]->Answer(), "ok") << i;
+}
+
+// Right sign-ins repeated too often are held back like failures, unhashed:
+// one account looped from many addresses, or one address looping its
+// accounts, cannot keep the hashing pool busy; everyone else goes on.
+TEST_F(SignInQueue, RightSignInsRepeatedTooOftenAreHeldBackUnchecked) {
+    auto signIn = [&](const std::string& address, const std::string& name,
+                      const std::string& password) {
+        RecordingLink& link = SignIn(address, name, password);
+        while (!jobs_.hashing.empty()) jobs_.HashOne();
+        return link.Answer();
+    };
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(signIn("192.0.2." + std::to_string(i + 1), "ann", "ann-pw"), "ok") << i;
+    const size_t hashed = jobs_.checked.size();
+    EXPECT_EQ(signIn("192.0.2.99", "ann", "ann-pw"), "pace");
+    EXPECT_TRUE(links_.back()->closed);
+    EXPECT_EQ(jobs_.checked.size(), hashed) << "nothing hashed for it";
+    EXPECT_EQ(signIn("192.0.2.99", "bob", "bob-pw"), "ok") << "the address is not held";
+
+    for (int i = 0; i < 32; ++i)
+        ASSERT_EQ(signIn("198.51.100.1", "home" + std::to_string(i % 16),
+                         "home-" + std::to_string(i % 16)),
+                  "ok")
+            << i;
+    EXPECT_EQ(signIn("198.51.100.1", "cat", "cat-pw"), "pace");
+    EXPECT_EQ(signIn("198.51.100.2", "cat", "cat-pw"), "ok") << "the account is not held";
+}
+
+// The queue is sized from the hash's own cost: look-ups that wait for a slow
+// store are no reason to tell a burst of sign-ins that the server is busy.
+class SlowStore : public SqliteStore {
+  public:
+    SlowStore() : SqliteStore(":memory:") {}
+    std::optional<UserRecord> FindUser(const std::string& name) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return SqliteStore::FindUser(name);
+    }
+};
+
+TEST(SignInQueueSize, ItIsSizedFromTheHashNotFromWaitingForTheStore) {
+    SlowStore store;
+    store.AddUser("ann", HashPassword("ann-pw", {1, 8 * 1024}));
+    ServerConfig config;
+    config.hashThreads = 1;
+    SteppedJobs jobs;
+    ServerCore core(store, config, jobs, [](const std::string&) {});
+    std::vector<std::shared_ptr<RecordingLink>> links;
+    auto signIn = [&](int i) {
+        auto link = std::make_shared<RecordingLink>();
+        links.push_back(link);
+        const uint64_t id = links.size();
+        const std::string address = "10.0." + std::to_string(i / 200) + "." + std::to_string(i % 200);
+        core.Open(id, link, address, address + ":1");
+        const auto& request = std::get<sm::LoginRequest>(link->got.at(0));
+        core.Receive(id, {online::Encode(cm::LoginReply{request.requestNumber, "ann", "ann-pw"})});
+    };
+    signIn(0);
+    jobs.HashOne();  // timed: 200 ms of look-up, next to nothing of hash
+    ASSERT_EQ(links[0]->Answer(), "ok");
+    // Forty would pass a queue sized from 200 ms a check (8 s of them).
+    for (int i = 1; i <= 100; ++i) signIn(i);
+    for (size_t i = 1; i < links.size(); ++i) EXPECT_EQ(links[i]->Answer(), "") << i;
+}
+
+// One account's signed-in connections are bounded: its newest sign-in
+// closes its oldest, and nobody else's. A signed-in connection idle past the
+// limit is closed unless its user holds a game; one heard lately stays.
+class AccountPlaces : public SignInQueue {
+  public:
+    static ServerConfig Config() {
+        ServerConfig c = OneHashingThread();
+        c.maxPerAccount = 2;
+        c.idleMs = 2000;
+        return c;
+    }
+    AccountPlaces() : SignInQueue(Config()) {}
+    RecordingLink& SignedIn(const std::string& address, const std::string& name) {
+        RecordingLink& link = SignIn(address, name, name + "-pw");
+        while (!jobs_.hashing.empty()) jobs_.HashOne();
+        EXPECT_EQ(link.Answer(), "ok");
+        return link;
+    }
+    void Say(RecordingLink& link, const std::string& text) {
+        core_.Receive(ids_.at(&link), {online::Encode(cm::Chat{text})});
+    }
+};
+
+TEST_F(AccountPlaces, AnAccountsNewestSignInClosesItsOldestPastItsShare) {
+    RecordingLink& first = SignedIn("192.0.2.1", "ann");
+    RecordingLink& second = SignedIn("192.0.2.2", "ann");
+    RecordingLink& bob = SignedIn("192.0.2.1", "bob");
+    EXPECT_FALSE(first.closed);
+    RecordingLink& third = SignedIn("192.0.2.3", "ann");
+    EXPECT_TRUE(first.closed);
+    EXPECT_FALSE(second.closed);
+    EXPECT_FALSE(third.closed);
+    EXPECT_FALSE(bob.closed);
+    RecordingLink& fourth = SignedIn("192.0.2.4", "ann");
+    EXPECT_TRUE(second.closed);
+    EXPECT_FALSE(third.closed || fourth.closed || bob.closed);
+}
+
+// Update requests read the store: one user's are paced, and what is past
+// the pace is dropped (the client asks again); a chunk past the file's end
+// is answered with no bytes rather than not at all.
+TEST_F(AccountPlaces, UpdateRequestsArePacedAndAChunkPastTheEndIsAnswered) {
+    store_.PublishUpdate({1, 7, std::vector<uint8_t>(100, 0xab)});
+    RecordingLink& ann = SignedIn("192.0.2.1", "ann");
+    const int32_t user = std::get<sm::LoginOk>(ann.got.back()).userId;
+    auto chunks = [&] {
+        std::vector<sm::DownloadChunk> out;
+        for (const auto& m : ann.got)
+            if (auto* c = std::get_if<sm::DownloadChunk>(&m)) out.push_back(*c);
+        return out;
+    };
+    core_.Receive(ids_.at(&ann), {online::Encode(cm::RequestChunk{user, 1, 4096})});
+    ASSERT_EQ(chunks().size(), 1u);
+    EXPECT_EQ(chunks()[0].offset, 4096);
+    EXPECT_TRUE(chunks()[0].bytes.empty());
+    std::vector<std::vector<uint8_t>> many;
+    for (int i = 0; i < 1000; ++i) many.push_back(online::Encode(cm::RequestChunk{user, 1, 0}));
+    core_.Receive(ids_.at(&ann), many);
+    // A burst of forty, and the few the pace gives back meanwhile.
+    EXPECT_GE(chunks().size(), 40u);
+    EXPECT_LT(chunks().size(), 200u);
+    EXPECT_FALSE(ann.closed);
+}
+
+TEST_F(AccountPlaces, ASignedInConnectionIdlePastTheLimitIsClosed) {
+    RecordingLink& quiet = SignedIn("192.0.2.1", "ann");
+    RecordingLink& talker = SignedIn("192.0.2.2", "bob");
+    core_.Tick();
+    EXPECT_FALSE(quiet.closed) << "not idle yet";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    Say(talker, "bob:>here");
+    core_.Tick();
+    EXPECT_TRUE(quiet.closed);
+    EXPECT_FALSE(talker.closed);
 }
 
 }  // namespace
