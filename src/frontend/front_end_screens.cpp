@@ -694,12 +694,15 @@ void FrontEndScreens::LoadPreviewGfx(int32_t listPosition) {
 void FrontEndScreens::LoadPreviewGfxFromPackage(const std::filesystem::path& package) {
     previews_.reset();
     if (package.empty()) return;
-    if (const auto version = layoutfiles::ReadPackageVersion(package); version && hooks_.PackageLookedAt)
+    if (const auto version = layoutfiles::ReadPackageVersion(package);
+        version && hooks_.PackageLookedAt)
         hooks_.PackageLookedAt(*version);
     // The flag of each preview is its job's tag.
     std::vector<render::PictureAside::Job> jobs;
-    for (const auto [element, flag] : {std::pair{31, 4}, std::pair{300, 2}, std::pair{332, 1}}) {
-        jobs.push_back({flag, [package, element] {
+    for (const std::pair<int32_t, int32_t> preview :
+         {std::pair{31, 4}, std::pair{300, 2}, std::pair{332, 1}}) {
+        const int32_t element = preview.first;
+        jobs.push_back({preview.second, [package, element] {
                             const auto bytes = layoutfiles::ReadPackageElement(package, element);
                             if (!bytes) return gfx::Image{};
                             return render::DecodePreviewPicture(*bytes);

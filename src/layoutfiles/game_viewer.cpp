@@ -82,7 +82,9 @@ namespace {
 
 // The version sits in the plain header, ahead of anything damaged.
 constexpr size_t kVersionEnd = 7;
-int32_t HeaderVersion(const uint8_t* header) { return header[5] * 256 + header[6]; }
+int32_t HeaderVersion(const uint8_t* header) {
+    return header[5] * 256 + header[6];
+}
 
 }  // namespace
 

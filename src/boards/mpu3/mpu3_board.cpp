@@ -363,8 +363,8 @@ void MPU3Board::RunWait() {
     until(osc.Osc2Count);
     until(static_cast<int64_t>(kMPU3CyclesPerSecond) - loop_.SpeedCycles);
     until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
-    const int64_t passes = std::min({int64_t{kMPU3PassTick} - loop_.PassCount,
-                                     int64_t{osc.Osc1Count}, (quiet - 1) / ic + 1});
+    const int64_t passes = std::min(
+        {int64_t{kMPU3PassTick} - loop_.PassCount, int64_t{osc.Osc1Count}, (quiet - 1) / ic + 1});
     if (passes <= 1) return;
     // Every pass but the last may be owed. The clock is read where the full
     // passes would read it; a window that still runs there changes nothing
@@ -387,40 +387,15 @@ void MPU3Board::RunWait() {
     if (owed == 0) return;
     const auto n = static_cast<int32_t>(owed);
     const int32_t cycles = n * ic;
-    ClockPTM(cycles);
-    RunReels(cycles);
-    if (loop_.CoinDelay > 0) {
-        loop_.CoinDelay -= cycles;
-        loop_.CoinLockout = kMPU3CoinLockout;
-    } else if (loop_.CoinLockout > 0) {
-        loop_.CoinLockout -= cycles;
-    }
-    osc.Osc1Count -= n;
-    osc.Osc2Count -= cycles;
-    osc.Osc1Toggled = osc.Osc2Toggled = 0;
-    if (held) m_.Run.IrqSource = (ptm_.PTMs[0].Status & 0x80) ? 3 : 1;
-    loop_.PassCount += n;
-    loop_.ToneCycles += cycles;
-    if (loop_.ToneCycles >= kCyclesPerSample) {
-        // The tone tops its queue up once; the passes after the first find
-        // it full.
-        tone_.MPU3SoundUpdate(kCyclesPerSample, pia_.PIAs[1].CB2Out);
-        loop_.ToneCycles %= kCyclesPerSample;
-    }
-    loop_.SpeedCycles += cycles;
+    AdvancePasses(n, cycles, held);
     m_.Strobe.StrobeCycles[0] += cycles;
     m_.Strobe.PreviousStrobe = m_.Strobe.CurrentStrobe;
     loop_.FrameCycles += cycles;
 }
 
-// What every deferred pass would have done, done once for their total: no
-// deadline fell inside them.
-void MPU3Board::FlushQuietRun(int32_t total) {
-    if (runPasses_ == 0) return;
-    const int32_t cycles = total - runStart_;
-    const int32_t passes = runPasses_;
-    runStart_ = total;
-    runPasses_ = 0;
+// What `passes` passes of `cycles` in all do to the timers, reels, coins,
+// oscillators, tone and counters when no deadline falls inside them.
+void MPU3Board::AdvancePasses(int32_t passes, int32_t cycles, bool irqHeld) {
     ClockPTM(cycles);
     RunReels(cycles);
     if (loop_.CoinDelay > 0) {
@@ -433,7 +408,7 @@ void MPU3Board::FlushQuietRun(int32_t total) {
     osc.Osc1Count -= passes;
     osc.Osc2Count -= cycles;
     osc.Osc1Toggled = osc.Osc2Toggled = 0;
-    if (quietIrqHeld_) m_.Run.IrqSource = (ptm_.PTMs[0].Status & 0x80) ? 3 : 1;
+    if (irqHeld) m_.Run.IrqSource = (ptm_.PTMs[0].Status & 0x80) ? 3 : 1;
     loop_.PassCount += passes;
     loop_.ToneCycles += cycles;
     if (loop_.ToneCycles >= kCyclesPerSample) {
@@ -443,6 +418,17 @@ void MPU3Board::FlushQuietRun(int32_t total) {
         loop_.ToneCycles %= kCyclesPerSample;
     }
     loop_.SpeedCycles += cycles;
+}
+
+// What every deferred pass would have done, done once for their total: no
+// deadline fell inside them.
+void MPU3Board::FlushQuietRun(int32_t total) {
+    if (runPasses_ == 0) return;
+    const int32_t cycles = total - runStart_;
+    const int32_t passes = runPasses_;
+    runStart_ = total;
+    runPasses_ = 0;
+    AdvancePasses(passes, cycles, quietIrqHeld_);
     SettleStrobeCycles(total);
     m_.Strobe.PreviousStrobe = m_.Strobe.CurrentStrobe;
     loop_.FrameCycles += cycles;

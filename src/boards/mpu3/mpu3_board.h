@@ -278,6 +278,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     // The passes of a WAI wait before its next deadline, in one go.
     void RunWait();
     void FlushQuietRun(int32_t total);
+    void AdvancePasses(int32_t passes, int32_t cycles, bool irqHeld);
     bool IrqConditionHolds() const;
     void ClearDeferred();
     void ClockPTM(int32_t cycles);
