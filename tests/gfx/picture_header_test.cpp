@@ -217,6 +217,9 @@ TEST(PictureHeader, APictureWhoseSizeCannotBeReadFirstIsRefused) {
     cutGif.resize(14);
     Bytes cutMng = Mng(16, 16, 16, 16);
     cutMng.resize(40);
+    // An image chunk that states nearly 4 GiB in a file of a few bytes.
+    Bytes overstatedMng = Mng(16, 16, 16, 16);
+    overstatedMng[8 + 8 + 28 + 4 + 0] = 0xE9;
     struct Case {
         const char* name;
         Bytes bytes;
@@ -225,6 +228,7 @@ TEST(PictureHeader, APictureWhoseSizeCannotBeReadFirstIsRefused) {
         {"XBM", Xbm()},
         {"GIF without an image", cutGif},
         {"MNG without an image", cutMng},
+        {"MNG whose chunk runs past the file", overstatedMng},
         {"SGI of 9 channels", Sgi(16, 16, 9)},
         {"J2K of 65536 one-pixel tiles", Codestream(256, 256, 1)},
     };

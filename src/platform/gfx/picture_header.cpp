@@ -97,7 +97,9 @@ std::optional<HeaderSize> MngSize(const Bytes& b) {
             size = size ? Larger(*size, s) : s;
             image = image || !b.Is(at + 4, "MHDR");
         }
-        if (!b.Has(at + 8, length)) break;
+        // The decoder sets aside what a chunk states before reading it: a
+        // chunk running past the end of the file is refused, not trusted.
+        if (!b.Has(at + 8, length + 4)) return std::nullopt;
         at += 12 + length;
     }
     if (!image) return std::nullopt;
