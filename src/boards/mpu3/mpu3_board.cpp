@@ -304,18 +304,8 @@ void MPU3Board::PlanQuietRun() {
     if (!dataLine_.Idle(pia_.PIAs[4].CA2Out)) return;
     quietIrqHeld_ = IrqConditionHolds();
     if (quietIrqHeld_ && !r.IFlag) return;
-    int64_t quiet = ptmClock_.NextDue([this] { return ptm_.QuietCycles(); });
-    auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
-    until(reelsClock_.NextDue([this] { return reels_.MPU3QuietCycles(); }));
-    if (loop_.CoinDelay > 0) {
-        until(loop_.CoinDelay);
-    } else if (loop_.CoinLockout > 0) {
-        until(loop_.CoinLockout);
-    }
+    int64_t quiet = CyclesToNextDeadline();
     const MPU3Oscillators& osc = tone_.Oscillators;
-    until(osc.Osc2Count);
-    until(static_cast<int64_t>(kMPU3CyclesPerSecond) - loop_.SpeedCycles);
-    until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
     if (loop_.ToneCycles < 0 || loop_.ToneCycles >= kCyclesPerSample) return;
     const int32_t passes = std::min(kMPU3PassTick - loop_.PassCount, osc.Osc1Count);
     if (quiet <= 0 || passes <= 1) return;
@@ -351,18 +341,8 @@ void MPU3Board::RunWait() {
     if (pia_.PIAs[3].ORB != reelsOptoORB_) return;
     const bool held = IrqConditionHolds();
     if (held && !r.IFlag) return;
-    int64_t quiet = ptmClock_.NextDue([this] { return ptm_.QuietCycles(); });
-    auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
-    until(reelsClock_.NextDue([this] { return reels_.MPU3QuietCycles(); }));
-    if (loop_.CoinDelay > 0) {
-        until(loop_.CoinDelay);
-    } else if (loop_.CoinLockout > 0) {
-        until(loop_.CoinLockout);
-    }
-    MPU3Oscillators& osc = tone_.Oscillators;
-    until(osc.Osc2Count);
-    until(static_cast<int64_t>(kMPU3CyclesPerSecond) - loop_.SpeedCycles);
-    until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
+    const int64_t quiet = CyclesToNextDeadline();
+    const MPU3Oscillators& osc = tone_.Oscillators;
     const int64_t passes = std::min(
         {int64_t{kMPU3PassTick} - loop_.PassCount, int64_t{osc.Osc1Count}, (quiet - 1) / ic + 1});
     if (passes <= 1) return;
@@ -391,6 +371,24 @@ void MPU3Board::RunWait() {
     m_.Strobe.StrobeCycles[0] += cycles;
     m_.Strobe.PreviousStrobe = m_.Strobe.CurrentStrobe;
     loop_.FrameCycles += cycles;
+}
+
+// The cycles until the first thing a run of passes must not step over: a
+// timer or reel deadline, the coin's pulse or lock-out, oscillator 2's edge,
+// the speed second or the frame.
+int64_t MPU3Board::CyclesToNextDeadline() {
+    int64_t quiet = ptmClock_.NextDue([this] { return ptm_.QuietCycles(); });
+    auto until = [&quiet](int64_t due) { quiet = std::min(quiet, due); };
+    until(reelsClock_.NextDue([this] { return reels_.MPU3QuietCycles(); }));
+    if (loop_.CoinDelay > 0) {
+        until(loop_.CoinDelay);
+    } else if (loop_.CoinLockout > 0) {
+        until(loop_.CoinLockout);
+    }
+    until(tone_.Oscillators.Osc2Count);
+    until(static_cast<int64_t>(kMPU3CyclesPerSecond) - loop_.SpeedCycles);
+    until(static_cast<int64_t>(m_.Run.CyclesPerFrame) - loop_.FrameCycles);
+    return quiet;
 }
 
 // What `passes` passes of `cycles` in all do to the timers, reels, coins,

@@ -279,6 +279,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     void RunWait();
     void FlushQuietRun(int32_t total);
     void AdvancePasses(int32_t passes, int32_t cycles, bool irqHeld);
+    int64_t CyclesToNextDeadline();
     bool IrqConditionHolds() const;
     void ClearDeferred();
     void ClockPTM(int32_t cycles);
