@@ -572,6 +572,51 @@ def restart(binary):
 ROWS["restart"] = restart
 
 
+def _hears(client, wanted, seconds):
+    client.s.settimeout(seconds)
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            answer = client.next()
+        except (OSError, ssl.SSLError):
+            return False
+        if answer is None:
+            return False
+        if answer[0] == 1 and answer[5:].decode("latin-1").endswith(wanted):
+            return True
+    return False
+
+
+def restart_chat(binary, rounds=3):
+    """Item 7: a chat line said through server A right after a PostgreSQL
+    restart, heard through server B."""
+    cluster = Cluster()
+    store = "store = postgresql\npostgresql = %s\n" % cluster.connection()
+    a, b = Server(binary, store), Server(binary, store)
+    heard = 0
+    try:
+        a.tool("init")
+        a.tool("add-user", "ann", stdin="ann-secret\n")
+        a.tool("add-user", "bob", stdin="bob-secret\n")
+        ann = Client(a.start(), "127.0.7.1")
+        bob = Client(b.start(), "127.0.7.2")
+        ann.sign_in("ann", "ann-secret")
+        bob.sign_in("bob", "bob-secret")
+        for i in range(rounds):
+            cluster.ctl("restart", "-m", "fast")
+            line = "right after restart %d" % i
+            ann.send(bytes([1]) + text(line))
+            heard += _hears(bob, line, 10)
+    finally:
+        a.stop()
+        b.stop()
+        cluster.stop()
+    return "heard %d of %d" % (heard, rounds), "chat said right after a PostgreSQL restart"
+
+
+ROWS["restart_chat"] = restart_chat
+
+
 def one_account(binary):
     """Issue 77 item 4: one account's signed-in idle connections keep a player out."""
     server = Server(binary, "hash_operations = 1\nhash_memory_kib = 8\nmax_clients = 200\n")
@@ -747,9 +792,132 @@ def crowd(binary, addresses=120):
         "%d addresses x 8 reconnecting plain connections" % addresses
 
 
+def _churn(port, source, each, stop, mode):
+    """One attacking address in a process of its own (so that a crowd of them
+    churns as fast as real machines would, not as one interpreter can):
+    'tcp' holds `each` plain connections reopened when dropped; 'right'
+    loops right sign-ins to the attacker's own account."""
+    if mode == "right":
+        while time.time() < stop:
+            try:
+                c = Client(port, source, timeout=5)
+                c.sign_in("mine", "mine-secret")
+                c.close()
+            except (OSError, ssl.SSLError):
+                pass
+        return
+    mine = []
+    while time.time() < stop:
+        mine = [c for c in mine if c.fileno() >= 0]
+        while len(mine) < each and time.time() < stop:
+            raw = socket.socket()
+            try:
+                raw.bind((source, 0))
+                raw.settimeout(2)
+                raw.connect(("127.0.0.1", port))
+                mine.append(raw)
+            except OSError:
+                raw.close()
+        for r in select.select(mine, [], [], 0.2)[0]:
+            try:
+                if r.recv(1) == b"":
+                    r.close()
+            except OSError:
+                r.close()
+    for r in mine:
+        r.close()
+
+
+def _churners(port, first, addresses, each, stop, mode):
+    import multiprocessing
+    procs = [multiprocessing.Process(target=_churn, daemon=True,
+                                     args=(port, first + str(i + 1), each, stop, mode))
+             for i in range(addresses)]
+    for p in procs:
+        p.start()
+    return procs
+
+
+def _slow_sign_in(port, source, name, password, timeout):
+    """A player over a long link: it pauses after the handshake, as a round
+    trip would, before its sign-in is sent."""
+    c = Client(port, source, timeout=timeout)
+    try:
+        time.sleep(0.3)
+        return c.sign_in(name, password)
+    finally:
+        c.close()
+
+
+def crowd_mp(binary, addresses=120, hash_threads=None):
+    """Issue 77 item 1, each address a process of its own: addresses x 8
+    plain connections that reopen when dropped, and a player signing in."""
+    extra = "hash_operations = 1\nhash_memory_kib = 8\n"
+    if hash_threads:
+        extra += "hash_threads = %d\n" % hash_threads
+    server = Server(binary, extra)
+    server.tool("add-user", "player", stdin="player-secret\n")
+    port = server.start()
+    stop = time.time() + 35
+    procs = _churners(port, "127.0.13.", addresses, 8, stop, "tcp")
+    time.sleep(8)
+    cpu, began = server.cpu(), time.time()
+    ok = tries = 0
+    while time.time() < stop - 4:
+        tries += 1
+        try:
+            ok += _slow_sign_in(port, "127.0.0.2", "player", "player-secret", 10) == "ok"
+        except (OSError, ssl.SSLError):
+            pass
+        time.sleep(0.5)
+    cores = (server.cpu() - cpu) / (time.time() - began)
+    for p in procs:
+        p.join()
+    server.stop()
+    return "player %d of %d; server %.2f cores" % (ok, tries, cores), \
+        "%d addresses x 8 reconnecting plain connections, a process each" % addresses
+
+
+def right_loop_mp(binary, addresses=30, hash_threads=None):
+    """Issue 77 item 2, each address a process of its own: right sign-ins
+    looped to the attacker's own account while a victim signs in."""
+    extra = "" if hash_threads is None else "hash_threads = %d\n" % hash_threads
+    server = Server(binary, extra)
+    server.tool("add-user", "mine", stdin="mine-secret\n")
+    server.tool("add-user", "victim", stdin="victim-secret\n")
+    port = server.start()
+    stop = time.time() + 35
+    procs = _churners(port, "127.0.14.", addresses, 0, stop, "right")
+    time.sleep(6)
+    answers = {}
+    slowest = 0.0
+    while time.time() < stop - 6:
+        began = time.time()
+        try:
+            result = _slow_sign_in(port, "127.0.0.2", "victim", "victim-secret", 20)
+        except (OSError, ssl.SSLError):
+            result = "closed"
+        slowest = max(slowest, time.time() - began)
+        answers[result] = answers.get(result, 0) + 1
+        time.sleep(1)
+    for p in procs:
+        p.join()
+    server.stop()
+    tries = sum(answers.values())
+    others = ", ".join("%s %d" % kv for kv in sorted(answers.items()) if kv[0] != "ok")
+    return "%d of %d%s; slowest %.1f s" % (answers.get("ok", 0), tries,
+                                           " (" + others + ")" if others else "", slowest), \
+        "victim's sign-ins, %d addresses looping right sign-ins, a process each" % addresses
+
+
 ROWS.update({"one_account": one_account, "typo": typo, "signed_frames": signed_frames,
              "right_loop": right_loop, "right_loop_2": lambda b: right_loop(b, hash_threads=2),
-             "crowd": crowd})
+             "crowd": crowd, "crowd_mp": crowd_mp,
+             "crowd_mp_90": lambda b: crowd_mp(b, 90),
+             "crowd_mp_2": lambda b: crowd_mp(b, hash_threads=2),
+             "right_loop_mp": right_loop_mp,
+             "right_loop_mp_2": lambda b: right_loop_mp(b, hash_threads=2),
+             "right_loop_mp_60": lambda b: right_loop_mp(b, 60)})
 
 if __name__ == "__main__":
     binary = os.path.abspath(sys.argv[1])

@@ -15,6 +15,7 @@
 #include <random>
 #include <span>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "server/store_fields.h"
@@ -67,6 +68,12 @@ constexpr const char* kMigrations[] = {
     // stored uncompressed, so that a chunk is read without the rest.
     R"(ALTER TABLE updates ADD COLUMN sha256 BYTEA;
        ALTER TABLE updates ALTER COLUMN bytes SET STORAGE EXTERNAL;)",
+    // What the servers tell each other, kept a while: a server that could
+    // not listen (the database restarted) reads what it missed when it
+    // listens again, rather than lose it.
+    R"(CREATE TABLE announcements(id BIGSERIAL PRIMARY KEY,
+         said TIMESTAMPTZ NOT NULL DEFAULT now(), payload TEXT NOT NULL);
+       CREATE INDEX announcements_by_age ON announcements(said);)",
 };
 static_assert(std::size(kMigrations) == PgStore::kSchemaVersion);
 
@@ -75,14 +82,21 @@ constexpr int64_t kMigrationLock = 0x4f7276657831;
 constexpr const char* kChannel = "orvex";
 // Chat lines waiting to go to the other servers.
 constexpr size_t kMaxAnnounceLines = 65536;
-// What could not be told is tried again this often; once told after the
-// database came back, after this pause, for the other servers to listen
-// again, which try this often.
+// What could not be told is tried again this often; the others listen
+// again this often.
 constexpr auto kAnnounceRetry = std::chrono::milliseconds(500);
-constexpr auto kListenAgain = std::chrono::milliseconds(1000);
 constexpr size_t kMaxPendingPayloads = 1024;
 constexpr int kListenRetryMs = 250;
-// A NOTIFY payload stays under 8000 bytes.
+// Announcements are kept this long for a listener that lost its connection,
+// and pruned this often.
+constexpr const char* kKeepAnnouncements = "2 minutes";
+constexpr auto kPruneEvery = std::chrono::seconds(30);
+// What a listener reads back after listening again, at most; and how far
+// below the last number it heard it looks, since numbers are taken before
+// their lines commit and so may be heard out of order.
+constexpr int kMaxCatchUp = 65536;
+constexpr int64_t kCatchUpSlack = 1024;
+// A NOTIFY payload stays under 8000 bytes, its number and space included.
 constexpr size_t kMaxPayload = 7600;
 
 // One value for a statement's $n: text, or bytes sent as binary.
@@ -367,14 +381,21 @@ std::optional<Broadcast> Heard(const std::string& run, std::string_view payload)
 }
 
 // Its own connection, LISTENing on a thread until it goes; a lost
-// connection is made again.
+// connection is made again, and what was said meanwhile is read back from
+// the announcements kept.
 class Listener final : public Subscription {
   public:
     Listener(std::string connection, std::string run, std::function<void(Broadcast)> heard)
         : connection_(std::move(connection)), run_(std::move(run)), heard_(std::move(heard)) {
         // Listening before the server serves: nothing said after its start
-        // is missed.
+        // is missed; nothing said before it is read back.
         db_ = Open();
+        try {
+            floor_ = last_ = Run(db_, "SELECT coalesce(max(id), 0) FROM announcements").Int(0, 0);
+        } catch (...) {
+            PQfinish(db_);
+            throw;
+        }
         wake_ = eventfd(0, EFD_CLOEXEC);
         if (wake_ < 0) {
             PQfinish(db_);
@@ -410,12 +431,35 @@ class Listener final : public Subscription {
         return !stop_;
     }
 
+    // Listening already, so a line said during the read is either read or
+    // heard, and told once either way.
+    void CatchUp() {
+        const Result missed =
+            Run(db_, "SELECT id, payload FROM announcements WHERE id > $1 ORDER BY id LIMIT $2",
+                {std::max(floor_, last_ - kCatchUpSlack), kMaxCatchUp});
+        for (int row = 0; row < missed.Rows(); ++row)
+            Tell(missed.Int(row, 0), missed.Text(row, 1));
+    }
+
+    void Tell(int64_t id, std::string_view payload) {
+        if (!told_.insert(id).second) return;
+        toldOrder_.push_back(id);
+        if (toldOrder_.size() > static_cast<size_t>(kMaxCatchUp)) {
+            told_.erase(toldOrder_.front());
+            toldOrder_.pop_front();
+        }
+        last_ = std::max(last_, id);
+        if (auto b = Heard(run_, payload)) heard_(std::move(*b));
+    }
+
     void Loop() {
         while (!stop_) {
             if (!db_) {
                 try {
                     db_ = Open();
+                    CatchUp();
                 } catch (const StoreError&) {
+                    if (db_) PQfinish(std::exchange(db_, nullptr));
                     if (!Wait(nullptr, kListenRetryMs)) return;
                     continue;
                 }
@@ -429,10 +473,15 @@ class Listener final : public Subscription {
                 continue;
             }
             while (PGnotify* n = PQnotifies(db_)) {
-                std::optional<Broadcast> b;
-                if (std::string_view(n->relname) == kChannel) b = Heard(run_, n->extra);
+                // "<number> <payload>"
+                const std::string_view extra = n->extra;
+                const size_t space = extra.find(' ');
+                int64_t id = 0;
+                if (std::string_view(n->relname) == kChannel && space != std::string_view::npos &&
+                    std::from_chars(extra.data(), extra.data() + space, id).ptr ==
+                        extra.data() + space)
+                    Tell(id, extra.substr(space + 1));
                 PQfreemem(n);
-                if (b) heard_(std::move(*b));
             }
         }
     }
@@ -441,6 +490,12 @@ class Listener final : public Subscription {
     const std::string run_;
     std::function<void(Broadcast)> heard_;
     PGconn* db_ = nullptr;
+    // The last number when this server began to listen, the highest told
+    // since, and the numbers told lately.
+    int64_t floor_ = 0;
+    int64_t last_ = 0;
+    std::unordered_set<int64_t> told_;
+    std::deque<int64_t> toldOrder_;
     int wake_ = -1;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -935,14 +990,14 @@ void PgStore::Announce(const Broadcast& broadcast) {
 // On a connection of its own: a NOTIFY commits, and a commit that waits
 // for the disk would hold up the writes, or the network, behind it. What
 // the other servers are told is gone with a crash anyway, so it does not
-// wait for the disk; but what could not be told while the database was
-// away (a restart ends this connection and the listeners' alike) is told
-// once it is back, after kListenAgain, when the other servers listen again.
+// wait for the disk. Each line is kept a while beside its notification: a
+// server that was not listening (a restart ends its connection and this
+// one alike) reads back what it missed.
 void PgStore::AnnounceLoop() {
     PGconn* db = nullptr;
-    bool lost = false;
     // Told in order; what waits for the database is kept within a bound.
     std::deque<std::string> pending;
+    auto pruned = std::chrono::steady_clock::now();
     std::unique_lock lock(announceMutex_);
     while (true) {
         const auto waiting = [this] {
@@ -963,13 +1018,19 @@ void PgStore::AnnounceLoop() {
             if (!db) {
                 db = Connect(connection_);
                 Run(db, "SET synchronous_commit = off");
-                if (std::exchange(lost, false)) std::this_thread::sleep_for(kListenAgain);
             }
             for (; !pending.empty(); pending.pop_front())
-                Run(db, "SELECT pg_notify($1, $2)", {kChannel, pending.front()});
+                Run(db,
+                    "WITH told AS (INSERT INTO announcements(payload) VALUES ($2) RETURNING id) "
+                    "SELECT pg_notify($1, told.id || ' ' || $2::text) FROM told",
+                    {kChannel, pending.front()});
+            if (const auto now = std::chrono::steady_clock::now(); now - pruned >= kPruneEvery) {
+                pruned = now;
+                Run(db, "DELETE FROM announcements WHERE said < now() - $1::interval",
+                    {kKeepAnnouncements});
+            }
         } catch (const StoreError&) {
             PQfinish(std::exchange(db, nullptr));
-            lost = true;
         }
         lock.lock();
     }

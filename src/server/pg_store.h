@@ -28,7 +28,7 @@ class PgStore final : public Store {
     PgStore(const PgStore&) = delete;
     PgStore& operator=(const PgStore&) = delete;
 
-    static constexpr int kSchemaVersion = 6;
+    static constexpr int kSchemaVersion = 7;
     int SchemaVersion();
     // "database NAME on HOST", for the operator: no password.
     std::string Describe();

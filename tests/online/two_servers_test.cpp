@@ -239,6 +239,47 @@ TEST_F(TwoServers, FailedSignInsOnOneServerHoldTheAccountOnTheOther) {
     EXPECT_TRUE(trimmed);
 }
 
+// A server that cannot listen for a while (its connection ended, the
+// database refusing new ones) hears what was said meanwhile once it
+// listens again, and hears it once.
+TEST_F(TwoServers, ALineSaidWhileAServerCannotListenCrossesWhenItListensAgain) {
+    RawClient ann(portA_), bob(portB_);
+    ann.SignIn("ann", "ann-secret");
+    bob.SignIn("bob", "bob-secret");
+    ann.Send(cm::Chat{"before"});
+    ASSERT_TRUE(Hears(bob, "ann:>before"));
+
+    // From another database: a database's own connections cannot shut it.
+    const std::string database = Query("SELECT current_database()");
+    std::string elsewhere = connection_;
+    elsewhere.replace(elsewhere.find("dbname=" + database), 7 + database.size(),
+                      "dbname=postgres");
+    PGconn* admin = PQconnectdb(elsewhere.c_str());
+    ASSERT_EQ(PQstatus(admin), CONNECTION_OK);
+    auto run = [&](const std::string& sql) {
+        PGresult* r = PQexec(admin, sql.c_str());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok;
+    };
+    ASSERT_TRUE(run("ALTER DATABASE " + database + " WITH ALLOW_CONNECTIONS false"));
+    ASSERT_TRUE(run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                    "WHERE query = 'LISTEN orvex' AND datname = '" + database + "'"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Said through a server whose own connections live on.
+    ann.Send(cm::Chat{"while bob's server could not listen"});
+    ann.Pump();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(run("ALTER DATABASE " + database + " WITH ALLOW_CONNECTIONS true"));
+    PQfinish(admin);
+
+    EXPECT_TRUE(Hears(bob, "ann:>while bob's server could not listen"));
+    ann.Send(cm::Chat{"after"});
+    auto next = Await<sm::Chat>(bob);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->text, "ann:>after") << "the line missed is told once";
+}
+
 // A restart of the database ends every server's connection while the
 // servers and their players live on: a game held through one server stays
 // held, its state is kept, a start asked for meanwhile is answered, chat
