@@ -838,6 +838,13 @@ def _churners(port, first, addresses, each, stop, mode):
     return procs
 
 
+def _end(procs):
+    for p in procs:
+        p.terminate()
+    for p in procs:
+        p.join()
+
+
 def _slow_sign_in(port, source, name, password, timeout):
     """A player over a long link: it pauses after the handshake, as a round
     trip would, before its sign-in is sent."""
@@ -858,12 +865,11 @@ def crowd_mp(binary, addresses=120, hash_threads=None):
     server = Server(binary, extra)
     server.tool("add-user", "player", stdin="player-secret\n")
     port = server.start()
-    stop = time.time() + 35
-    procs = _churners(port, "127.0.13.", addresses, 8, stop, "tcp")
+    procs = _churners(port, "127.0.13.", addresses, 8, time.time() + 600, "tcp")
     time.sleep(8)
     cpu, began = server.cpu(), time.time()
     ok = tries = 0
-    while time.time() < stop - 4:
+    while time.time() < began + 20:
         tries += 1
         try:
             ok += _slow_sign_in(port, "127.0.0.2", "player", "player-secret", 10) == "ok"
@@ -871,8 +877,7 @@ def crowd_mp(binary, addresses=120, hash_threads=None):
             pass
         time.sleep(0.5)
     cores = (server.cpu() - cpu) / (time.time() - began)
-    for p in procs:
-        p.join()
+    _end(procs)
     server.stop()
     return "player %d of %d; server %.2f cores" % (ok, tries, cores), \
         "%d addresses x 8 reconnecting plain connections, a process each" % addresses
@@ -886,22 +891,21 @@ def right_loop_mp(binary, addresses=30, hash_threads=None):
     server.tool("add-user", "mine", stdin="mine-secret\n")
     server.tool("add-user", "victim", stdin="victim-secret\n")
     port = server.start()
-    stop = time.time() + 35
-    procs = _churners(port, "127.0.14.", addresses, 0, stop, "right")
+    procs = _churners(port, "127.0.14.", addresses, 0, time.time() + 600, "right")
     time.sleep(6)
     answers = {}
     slowest = 0.0
-    while time.time() < stop - 6:
-        began = time.time()
+    began = time.time()
+    while time.time() < began + 20:
+        asked = time.time()
         try:
             result = _slow_sign_in(port, "127.0.0.2", "victim", "victim-secret", 20)
         except (OSError, ssl.SSLError):
             result = "closed"
-        slowest = max(slowest, time.time() - began)
+        slowest = max(slowest, time.time() - asked)
         answers[result] = answers.get(result, 0) + 1
         time.sleep(1)
-    for p in procs:
-        p.join()
+    _end(procs)
     server.stop()
     tries = sum(answers.values())
     others = ", ".join("%s %d" % kv for kv in sorted(answers.items()) if kv[0] != "ok")

@@ -105,12 +105,14 @@ double SignInPace::UsedNow(const std::string& key, Clock::time_point now) {
     const double back = std::chrono::duration<double>(now - it->second.at) /
                         std::chrono::duration<double>(rule_.every);
     const double used = std::max(0.0, it->second.used - std::max(0.0, back));
-    if (used <= 0) {
+    const int pending = it->second.pending;
+    if (used <= 0 && pending == 0) {
         used_.erase(it);
         return 0;
     }
-    it->second = {used, now};
-    return used;
+    it->second.used = used;
+    it->second.at = now;
+    return used + pending;
 }
 
 bool SignInPace::Allows(const std::string& key, Clock::time_point now) {
@@ -121,19 +123,34 @@ bool SignInPace::Light(const std::string& key, Clock::time_point now) {
     return UsedNow(key, now) * 2 < rule_.burst;
 }
 
+void SignInPace::Begin(const std::string& key, Clock::time_point now) {
+    UsedNow(key, now);
+    Entry& e = used_[key];
+    if (e.at == Clock::time_point{}) e.at = now;
+    ++e.pending;
+}
+
+void SignInPace::End(const std::string& key) {
+    auto it = used_.find(key);
+    if (it != used_.end() && it->second.pending > 0) --it->second.pending;
+}
+
 void SignInPace::Used(const std::string& key, Clock::time_point now) {
     const double used = UsedNow(key, now);
     if (used == 0 && used_.size() >= maxKeys_) {
-        // Full: keys that have nearly their whole allowance back go first,
-        // then any, so the table stays bounded.
+        // Full: keys that have nearly their whole allowance back and none
+        // under way go first, then any, so the table stays bounded.
         std::erase_if(used_, [&](const auto& kv) {
-            return kv.second.used - std::chrono::duration<double>(now - kv.second.at) /
+            return kv.second.pending == 0 &&
+                   kv.second.used - std::chrono::duration<double>(now - kv.second.at) /
                                         std::chrono::duration<double>(rule_.every) <
-                   1;
+                       1;
         });
         while (used_.size() >= maxKeys_) used_.erase(used_.begin());
     }
-    used_[key] = {used + 1, now};
+    Entry& e = used_[key];
+    e.used += 1;
+    e.at = now;
 }
 
 std::chrono::milliseconds DelayAfter(const FailureLimiter::Rule& rule, int failures) {

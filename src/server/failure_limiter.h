@@ -84,13 +84,20 @@ class SignInPace {
     bool Light(const std::string& key, Clock::time_point now);
     // A right sign-in of `key` uses one of its allowance.
     void Used(const std::string& key, Clock::time_point now);
+    // A sign-in of `key` waits for its check, or is checked: until it ends
+    // it counts as used, or a crowd could queue any number of checks
+    // before the first of them is counted.
+    void Begin(const std::string& key, Clock::time_point now);
+    void End(const std::string& key);
     size_t Keys() const { return used_.size(); }
 
   private:
-    // Sign-ins used, as of `at`; one is given back each `every`.
+    // Sign-ins used, as of `at`; one is given back each `every`. Those
+    // under way are counted apart.
     struct Entry {
         double used = 0;
         Clock::time_point at{};
+        int pending = 0;
     };
     double UsedNow(const std::string& key, Clock::time_point now);
     Rule rule_;

@@ -437,8 +437,7 @@ class Listener final : public Subscription {
         const Result missed =
             Run(db_, "SELECT id, payload FROM announcements WHERE id > $1 ORDER BY id LIMIT $2",
                 {std::max(floor_, last_ - kCatchUpSlack), kMaxCatchUp});
-        for (int row = 0; row < missed.Rows(); ++row)
-            Tell(missed.Int(row, 0), missed.Text(row, 1));
+        for (int row = 0; row < missed.Rows(); ++row) Tell(missed.Int(row, 0), missed.Text(row, 1));
     }
 
     void Tell(int64_t id, std::string_view payload) {

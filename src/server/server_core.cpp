@@ -47,7 +47,8 @@ constexpr FailureLimiter::Rule kAccountRule{5, std::chrono::seconds(5), std::chr
 // account's wait holds an address only from its second failure on that
 // account in the hour, and a right password from the address clears it, so
 // one typo never keeps the owner out, nor a neighbour's behind one router.
-constexpr FailureLimiter::Rule kPairRule{1 << 20, std::chrono::seconds(5), std::chrono::minutes(15)};
+constexpr FailureLimiter::Rule kPairRule{1 << 20, std::chrono::seconds(5),
+                                         std::chrono::minutes(15)};
 constexpr int kPairFailuresThatHold = 2;
 
 // Right sign-ins: an address may sign all its places in at once (at least
@@ -60,10 +61,10 @@ constexpr auto kAccountPaceEvery = std::chrono::seconds(10);
 
 SignInPace::Rule AddressPace(const ServerConfig& config) {
     const int burst = std::max(kAddressPaceBurst, config.maxPerAddress);
-    return {burst, std::max(std::chrono::milliseconds(1),
-                            std::chrono::duration_cast<std::chrono::milliseconds>(
-                                kAddressPaceWindow) /
-                                burst)};
+    return {burst,
+            std::max(
+                std::chrono::milliseconds(1),
+                std::chrono::duration_cast<std::chrono::milliseconds>(kAddressPaceWindow) / burst)};
 }
 
 // The chat line before a sign-in refused unchecked because its address or
@@ -241,8 +242,8 @@ struct ServerCore::Impl {
     FailureLimiter byAccount{kAccountRule};
     FailureLimiter byPair{kPairRule};
     SignInPace rightByAddress{AddressPace(config)};
-    SignInPace rightByAccount{{std::max(kAccountPaceBurst, 2 * config.maxPerAccount),
-                               kAccountPaceEvery}};
+    SignInPace rightByAccount{
+        {std::max(kAccountPaceBurst, 2 * config.maxPerAccount), kAccountPaceEvery}};
     // Sign-ins waiting for a hashing thread: those from addresses with no
     // recent failure go first, so a guessing crowd does not hold players up.
     std::deque<QueuedCheck> cleanChecks, otherChecks;
@@ -718,12 +719,12 @@ struct ServerCore::Impl {
             return Close(s, "");
         }
         const bool clean = byAddress.Clean(s.address, now);
-        const bool held = byPair.Failures(PairKey(s.address, m.userName), now) >=
-                          kPairFailuresThatHold;
+        const bool held =
+            byPair.Failures(PairKey(s.address, m.userName), now) >= kPairFailuresThatHold;
         // What goes first in the queue: an address that has neither failed
         // lately nor signed in more than a household does.
-        const bool first = clean && rightByAddress.Light(s.address, now) &&
-                           rightByAccount.Light(m.userName, now);
+        const bool first =
+            clean && rightByAddress.Light(s.address, now) && rightByAccount.Light(m.userName, now);
         if (!byAddress.Begin(s.address, now)) return Refuse(s, m.userName);
         if (!byAccount.Begin(m.userName, now)) {
             if (held) {
@@ -734,8 +735,10 @@ struct ServerCore::Impl {
         }
         s.loginPending = true;
         s.link->SigningIn();
-        QueuedCheck check{s.id, s.address, m.userName, m.password, held,
-                          std::chrono::steady_clock::now()};
+        rightByAddress.Begin(s.address, now);
+        rightByAccount.Begin(m.userName, now);
+        QueuedCheck check{s.id,       s.address, m.userName,
+                          m.password, held,      std::chrono::steady_clock::now()};
         if (cleanChecks.size() + otherChecks.size() >= MaxQueuedChecks()) {
             // Full: a newcomer from a clean address takes the place of the
             // latest from one that is not (it failed lately, has another
@@ -789,6 +792,7 @@ struct ServerCore::Impl {
             QueuedCheck c = std::move(queue.front());
             queue.pop_front();
             if (!Find(c.session) || stopped) {
+                EndCheck(c.address, c.name);
                 byAddress.Cancel(c.address);
                 byAccount.Cancel(c.name);
             } else if (now - c.queued + checkTime >= kAnswerWithin) {
@@ -803,6 +807,7 @@ struct ServerCore::Impl {
     // like a refusal during a wait, the answer is the reason that says it
     // was not checked, after a line that says why.
     void Busy(const QueuedCheck& c) {
+        EndCheck(c.address, c.name);
         byAddress.Cancel(c.address);
         byAccount.Cancel(c.name);
         Session* s = Find(c.session);
@@ -843,8 +848,7 @@ struct ServerCore::Impl {
             // The account's wait holds the address when it does on any
             // server.
             const bool accountHolds = held || c.byPair.failures >= kPairFailuresThatHold;
-            if (c.byAddress.waitUntil > c.now ||
-                (accountHolds && c.byAccount.waitUntil > c.now) ||
+            if (c.byAddress.waitUntil > c.now || (accountHolds && c.byAccount.waitUntil > c.now) ||
                 !Claim(addressKey, kAddressRule, c.byAddress, c.now) ||
                 (accountHolds && !Claim(accountKey, kAccountRule, c.byAccount, c.now))) {
                 c.waits = c.shared = true;
@@ -927,9 +931,15 @@ struct ServerCore::Impl {
         Close(s, "");
     }
 
+    void EndCheck(const std::string& address, const std::string& name) {
+        rightByAddress.End(address);
+        rightByAccount.End(name);
+    }
+
     void Checked(uint64_t id, const std::string& address, const std::string& name,
                  const SignInCheck& c) {
         const auto now = FailureLimiter::Clock::now();
+        EndCheck(address, name);
         if (!c.error.empty()) {
             byAddress.Cancel(address);
             byAccount.Cancel(name);
@@ -1073,8 +1083,8 @@ struct ServerCore::Impl {
         const auto now = std::chrono::steady_clock::now();
         s.requestAllowance = std::min(
             kStoreRequestBurst,
-            s.requestAllowance +
-                std::chrono::duration<double>(now - s.requestsAt).count() * kStoreRequestsPerSecond);
+            s.requestAllowance + std::chrono::duration<double>(now - s.requestsAt).count() *
+                                     kStoreRequestsPerSecond);
         s.requestsAt = now;
         if (s.requestAllowance >= 1) {
             s.requestAllowance -= 1;

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,7 +128,9 @@ class SignInQueue : public ::testing::Test {
 TEST_F(SignInQueue, PastItsBoundASignInIsToldTheServerIsBusyAtOnce) {
     std::vector<RecordingLink*> accepted;
     for (int i = 0; i < 17; ++i)  // one being hashed, sixteen waiting
-        accepted.push_back(&SignIn("192.0.2." + std::to_string(i + 1), "ann", "ann-pw"));
+        accepted.push_back(i < 16 ? &SignIn("192.0.2." + std::to_string(i + 1),
+                                            "home" + std::to_string(i), "home-" + std::to_string(i))
+                                  : &SignIn("192.0.2.17", "ann", "ann-pw"));
     RecordingLink& late = SignIn("192.0.2.100", "bob", "bob-pw");
     EXPECT_EQ(late.Answer(), "busy");
     EXPECT_TRUE(late.closed);
@@ -161,7 +163,7 @@ TEST_F(SignInQueue, ACheckWhoseConnectionHasGoneIsNeverHashed) {
 // clean ones; when the queue is full, a sign-in from a clean address takes
 // the place of the latest from another.
 TEST_F(SignInQueue, CleanAddressesGoFirstAndTakeTheLastPlaceWhenFull) {
-    SignIn("192.0.2.1", "ann", "ann-pw");  // hashed first: the thread was free
+    SignIn("192.0.2.1", "ann", "ann-pw");   // hashed first: the thread was free
     std::vector<RecordingLink*> household;  // the first is clean, the rest wait on it
     for (int i = 0; i < 16; ++i)
         household.push_back(
@@ -204,6 +206,21 @@ TEST_F(SignInQueue, RightSignInsRepeatedTooOftenAreHeldBackUnchecked) {
     EXPECT_EQ(signIn("198.51.100.2", "cat", "cat-pw"), "ok") << "the account is not held";
 }
 
+// Sign-ins under way count before any of them is checked: a crowd that
+// sends an account's right password from many addresses at once cannot fill
+// the queue ahead of the first count.
+TEST_F(SignInQueue, RightSignInsUnderWayCountBeforeAnyIsChecked) {
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(SignIn("203.0.113." + std::to_string(i + 1), "ann", "ann-pw").Answer(), "") << i;
+    EXPECT_EQ(SignIn("203.0.113.99", "ann", "ann-pw").Answer(), "pace");
+    RecordingLink& player = SignIn("192.0.2.3", "bob", "bob-pw");
+    EXPECT_EQ(player.Answer(), "") << "queued, not told the server is busy";
+    while (!jobs_.hashing.empty()) jobs_.HashOne();
+    EXPECT_EQ(player.Answer(), "ok");
+    EXPECT_EQ(SignIn("203.0.113.99", "ann", "ann-pw").Answer(), "pace")
+        << "once checked, the sixteen are counted as used";
+}
+
 // The queue is sized from the hash's own cost: look-ups that wait for a slow
 // store are no reason to tell a burst of sign-ins that the server is busy.
 class SlowStore : public SqliteStore {
@@ -217,7 +234,10 @@ class SlowStore : public SqliteStore {
 
 TEST(SignInQueueSize, ItIsSizedFromTheHashNotFromWaitingForTheStore) {
     SlowStore store;
-    store.AddUser("ann", HashPassword("ann-pw", {1, 8 * 1024}));
+    // Each its own account: one account's many sign-ins at once are held
+    // back on their own.
+    for (int i = 0; i <= 100; ++i)
+        store.AddUser("user" + std::to_string(i), HashPassword("pw", {1, 8 * 1024}));
     ServerConfig config;
     config.hashThreads = 1;
     SteppedJobs jobs;
@@ -227,10 +247,12 @@ TEST(SignInQueueSize, ItIsSizedFromTheHashNotFromWaitingForTheStore) {
         auto link = std::make_shared<RecordingLink>();
         links.push_back(link);
         const uint64_t id = links.size();
-        const std::string address = "10.0." + std::to_string(i / 200) + "." + std::to_string(i % 200);
+        const std::string address =
+            "10.0." + std::to_string(i / 200) + "." + std::to_string(i % 200);
         core.Open(id, link, address, address + ":1");
         const auto& request = std::get<sm::LoginRequest>(link->got.at(0));
-        core.Receive(id, {online::Encode(cm::LoginReply{request.requestNumber, "ann", "ann-pw"})});
+        core.Receive(id, {online::Encode(cm::LoginReply{request.requestNumber,
+                                                        "user" + std::to_string(i), "pw"})});
     };
     signIn(0);
     jobs.HashOne();  // timed: 200 ms of look-up, next to nothing of hash

@@ -252,19 +252,21 @@ TEST_F(TwoServers, ALineSaidWhileAServerCannotListenCrossesWhenItListensAgain) {
     // From another database: a database's own connections cannot shut it.
     const std::string database = Query("SELECT current_database()");
     std::string elsewhere = connection_;
-    elsewhere.replace(elsewhere.find("dbname=" + database), 7 + database.size(),
-                      "dbname=postgres");
+    elsewhere.replace(elsewhere.find("dbname=" + database), 7 + database.size(), "dbname=postgres");
     PGconn* admin = PQconnectdb(elsewhere.c_str());
     ASSERT_EQ(PQstatus(admin), CONNECTION_OK);
     auto run = [&](const std::string& sql) {
         PGresult* r = PQexec(admin, sql.c_str());
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        const bool ok =
+            PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
         PQclear(r);
         return ok;
     };
     ASSERT_TRUE(run("ALTER DATABASE " + database + " WITH ALLOW_CONNECTIONS false"));
-    ASSERT_TRUE(run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                    "WHERE query = 'LISTEN orvex' AND datname = '" + database + "'"));
+    ASSERT_TRUE(
+        run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+            "WHERE query = 'LISTEN orvex' AND datname = '" +
+            database + "'"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // Said through a server whose own connections live on.
     ann.Send(cm::Chat{"while bob's server could not listen"});
