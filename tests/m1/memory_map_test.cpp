@@ -128,7 +128,7 @@ TEST_F(M1Map, ThePiaFeedsTheDisplayOnlyFromItsDataRegister) {
 }
 
 // A pulse counts once its timer passes 17,200 (18 ticks); a shorter one that
-// lasted at least one tick was a test of the meter.
+// lasted at least one tick was a test of the meter. A count clicks.
 TEST_F(M1Map, MeterPulsesCountAfterEighteenTicks) {
     struct Row {
         int32_t ticks;
@@ -150,6 +150,15 @@ TEST_F(M1Map, MeterPulsesCountAfterEighteenTicks) {
         EXPECT_EQ(Logged(*emu, "Internal:\tMeter 0 was tested"), row.tested) << row.ticks;
     }
     EXPECT_EQ(R(0x20B0), 0xFF) << "port A output inverted";
+
+    // Each counted pulse clicks at its meter's own pitch.
+    emu->Meters.At(5, 0).MeterEnable = 255;
+    W(0x2090, 0x20);
+    for (int32_t t = 0; t < 18; ++t) Board().RunM1Meters();
+    EXPECT_EQ(emu->Meters.At(5, 0).MeterValue, 1);
+    EXPECT_EQ(samples.lastFrequency, 48000 + 640 * 5);
+    EXPECT_GE(samples.lastSample, 34);
+    EXPECT_LE(samples.lastSample, 42);
 }
 
 // Interrupt service: at most one entry per call, NMI first; a masked FIRQ

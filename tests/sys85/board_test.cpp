@@ -155,6 +155,13 @@ TEST_F(SYS85BoardTest, MeterPulsesAndTheirFirq) {
     emu->Meters.At(8, 0).MeterEnable = 255;
     W(0x2600, 0xFF);
     EXPECT_EQ(emu->MeterPulses.MeterPulseActive[8], 0);
+    // Each counted pulse clicks at its meter's own pitch.
+    emu->Meters.At(6, 0).MeterEnable = 255;
+    W(0x2600, 0x00);
+    W(0x2600, 0x40);
+    for (int32_t t = 0; t < 11; ++t) Board().RunSYS85Meters();
+    EXPECT_EQ(emu->Meters.At(6, 0).MeterValue, 1);
+    EXPECT_EQ(samples.lastFrequency, 48000 + 640 * 6);
 }
 
 TEST_F(SYS85BoardTest, APayoutHeldOverSeveralWritesPaysOneCoinAndTheLastOutputDecides) {

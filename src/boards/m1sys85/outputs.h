@@ -62,12 +62,12 @@ inline void DriveMeters(int32_t value, int32_t countsAfter, int32_t profile,
 }
 
 // The meter tick: a pulse whose timer passes `countsAfter` counts once, and
-// its click plays at the sample's own rate.
+// its click plays pitched by the meter's number.
 inline void CountMeterPulses(int32_t countsAfter, int32_t profile, machine::MeterTable& meters,
                              machine::MeterPulseTimers& pulses, MoneyServices s) {
     boards::RunMeterPulses(kMeterTick, countsAfter, profile, meters, pulses, s,
-                           [&s](int32_t sample, float volume, int32_t) {
-                               s.Samples.PlayExtraSample(sample, volume, 0.5f);
+                           [&s](int32_t sample, float volume, int32_t hz) {
+                               s.Samples.PlayExtraSampleAt(sample, volume, hz, 0.5f);
                            });
 }
 
