@@ -2,6 +2,7 @@
 // the watchdog, the speed ladder, the ROM image and the board's state.
 
 #include <gtest/gtest.h>
+#include <array>
 #include <chrono>
 #include <string_view>
 #include <tuple>
@@ -616,6 +617,24 @@ TEST(M1Halt, BreaksSetWhileRunningStopAQuietRun) {
 
 // A halt between frames leaves the hardware window showing the stopped
 // processor, not the frame before it: the stop refreshes the debugger.
+// The set-up clears each reel's stepper cells from the coil pattern to the
+// opto, the pattern history among them, and no cell past the opto.
+TEST_F(M1BoardTest, TheResetClearsEveryReelsStepperCells) {
+    for (chips::ReelDriveState& r : Board().ReelStates()) {
+        r.ReelCoilPattern = r.ReelPrevCoilPattern = r.ReelPhase = r.ReelPrevPhase = 5;
+        r.ReelPosition = r.ReelPositionWrapped = r.ReelOpto = 5;
+        r.ReelCoilHistory.fill(9);
+        r.ReelSpeedCount = 3;
+    }
+    Board().Reset();
+    for (const chips::ReelDriveState& r : Board().ReelStates()) {
+        EXPECT_EQ(r.ReelCoilPattern + r.ReelPrevCoilPattern + r.ReelPhase + r.ReelPrevPhase, 0);
+        EXPECT_EQ(r.ReelPosition + r.ReelPositionWrapped + r.ReelOpto, 0);
+        EXPECT_EQ(r.ReelCoilHistory, (std::array<int32_t, 7>{}));
+        EXPECT_EQ(r.ReelSpeedCount, 3);
+    }
+}
+
 TEST_F(M1BoardTest, AHaltRefreshesTheHardwareViewAtTheStop) {
     const std::vector<uint8_t> code = {
         0x8E, 0x00, 0x40,  // E000 LDX #$40

@@ -159,6 +159,31 @@ TEST_F(Mpu3Board, TheResetLeavesTheInterruptsTheLoopCountersAndTheSpeedMeter) {
     EXPECT_EQ(emu->Debug.MainOpcodeUsage[0x86].Page0, 1);
 }
 
+// The set-up clears seven stepper cells of reels 0-3 and leaves the rest;
+// the 50 Hz segment timer runs out the hold of every record, not only the
+// eight digits the board writes.
+TEST_F(Mpu3Board, TheResetClearsTheSteppersAndTheTimerRunsEveryDigit) {
+    TestProgram();
+    for (chips::ReelDriveState& r : Board().ReelStates()) {
+        r.ReelSinceStep = r.ReelStepInterval = r.ReelDirection = 5000;
+        r.ReelSpeedCount = 3;
+    }
+    Board().Reset();
+    for (size_t j = 0; j < Board().ReelStates().size(); ++j) {
+        const chips::ReelDriveState& r = Board().ReelStates()[j];
+        const int32_t expected = j < 4 ? 0 : 5000;
+        EXPECT_EQ(r.ReelSinceStep, expected) << j;
+        EXPECT_EQ(r.ReelStepInterval, expected) << j;
+        EXPECT_EQ(r.ReelDirection, expected) << j;
+        EXPECT_EQ(r.ReelSpeedCount, 3) << j;
+    }
+    render::Segs7Record& far = emu->Layout.Segs7[20];
+    far.Segs7SegLit[3] = 1;  // lit with its hold run out, as a restored state may leave it
+    far.Segs7SegOnTime[3] = 0;
+    RunFrames(2);
+    EXPECT_EQ(far.Segs7SegLit[3], 0);
+}
+
 TEST_F(Mpu3Board, AnUndefinedOpcodeHaltsWithTheZeroCycleLine) {
     Program({0x01, 0x01, 0x02});
     ASSERT_TRUE(Board().Start());

@@ -165,6 +165,23 @@ TEST_F(Outputs, FifthReelOnTheMeterPort) {
     EXPECT_EQ(Meter(6).MeterLevel, 0x40);
 }
 
+// On auxiliary port 1 the fifth reel takes bits n-5 to n-2 of the byte for
+// every drive position n from 5 on, the stored value taken as it comes.
+TEST_F(Outputs, FifthReelOnAuxiliaryPortOne) {
+    struct Row {
+        int32_t position;
+        int32_t value;
+        int32_t pattern;
+    };
+    const Row rows[] = {{5, 0x0B, 0x0B}, {9, 0xF0, 0x0F}, {10, 0xE0, 0x07}, {12, 0x80, 0x01}};
+    for (const Row& r : rows) {
+        Board().ReelStates()[4].ReelCoilPattern = 0;
+        MPU4KitOf(*emu).Options.ReelExtender = {1, r.position};
+        Board().MPU4Write8(0x0C00, r.value);
+        EXPECT_EQ(Board().ReelStates()[4].ReelCoilPattern, r.pattern) << r.position;
+    }
+}
+
 TEST_F(Outputs, ClearLampsKeepsThePeak) {
     Lamp(3).LampOnTimeHeld = 77;
     Lamp(3).LampLevel = 9;

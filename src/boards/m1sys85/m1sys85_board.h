@@ -186,6 +186,7 @@ class M1SYS85Board : public boards::ProgramBoard {
         for (chips::ReelDriveState& r : reelStates_) {
             r.ReelCoilPattern = r.ReelPrevCoilPattern = r.ReelPhase = r.ReelPrevPhase = 0;
             r.ReelPosition = r.ReelPositionWrapped = r.ReelOpto = 0;
+            r.ReelCoilHistory.fill(0);
         }
         SyncReelsToLayout();
         m_.Log.OutMSG(StatusLine(Initialise, "Table Alpha CHR Tables Loaded"), 0);

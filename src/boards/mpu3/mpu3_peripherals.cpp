@@ -59,7 +59,7 @@ void MPU3Board::InitPeripherals() {
     for (size_t j = 0; j < 4; ++j) {
         chips::ReelDriveState& r = reelStates_[j];
         r.ReelPrevPhase = r.ReelCoilPattern = r.ReelPhase = r.ReelPosition = 0;
-        r.ReelPositionWrapped = r.ReelStepInterval = r.ReelDirection = 0;
+        r.ReelPositionWrapped = r.ReelSinceStep = r.ReelStepInterval = r.ReelDirection = 0;
     }
     SyncReelsToLayout();
     m_.Switches.SetStrobesAndBits(m_.CurrentProfile);
@@ -97,10 +97,11 @@ void MPU3Board::Seg7LampingBWB(int32_t bank, int32_t value) {
     }
 }
 
+// Every record, as on the MPU4: a hold the board's own digits never set may
+// still come with a restored state and must run out as theirs do.
 void MPU3Board::UpdateSegmentTimers() {
     const int32_t ic = cpu_.regs.InstrCycles;
-    for (size_t d = 0; d < 8; ++d) {
-        render::Segs7Record& digit = m_.Layout.Segs7[d];
+    for (render::Segs7Record& digit : m_.Layout.Segs7) {
         for (size_t s = 0; s < render::kSegs7Slots; ++s) {
             if (digit.Segs7SegOnTime[s] > 0) {
                 digit.Segs7SegOnTime[s] -= ic;

@@ -382,10 +382,10 @@ void MPU4Board::AuxPort1Write(int32_t value) {
     if (o.LampExtender != 0) return;
     const int32_t position = o.ReelExtender[1];
     if (o.ReelExtender[0] == 1) {
-        if (position >= 5 && position <= 9) {
-            const int32_t shift = position - 5;
-            reels_.WriteMPU4Reel((value & (15 << shift)) >> shift, 4);
-        }
+        // Bits n-5 to n-2 of the byte; from n = 13 on none of them is in the
+        // byte, which leaves the reel a pattern of 0.
+        if (position >= 5 && position - 5 < 8)
+            reels_.WriteMPU4Reel((value >> (position - 5)) & 15, 4);
         return;
     }
     if (o.Seg7Extender == 2) {
