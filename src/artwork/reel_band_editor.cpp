@@ -12,9 +12,6 @@ namespace orvex::artwork {
 namespace {
 
 constexpr Argb kBlank = kKeyColour;
-// The band is held to what a texture takes.
-constexpr int32_t kMaxBoxValue = kMaxPictureSide;
-
 int32_t Whole(const std::string& text) {
     const double v = core::RoundHalfEven(core::Val(text));
     if (v != v) return 0;
@@ -108,20 +105,23 @@ void ReelBandEditor::Apply(const ArtworkContext& ctx) {
     bandApplied_ = 0;
     maskingMethod_ = MethodOpt == 0 ? 0 : 1;
     layoutfiles::ReelBandGeometry& g = geometry_[size_t(reel_)];
-    auto box = [](const std::string& text) { return std::clamp(Whole(text), 0, kMaxBoxValue); };
-    g.NumSymbols = box(NumSymIn);
-    g.SymbolHeight = box(SymH);
-    g.SymbolWidth = box(SymW);
-    g.LampMaskHeight = box(MaskH);
-    g.LampMaskWidth = box(MaskW);
-    if (g.NumSymbols == 0) return ctx.Message("You must set the number of reel symbols.");
-    if (g.SymbolHeight == 0) return ctx.Message("You must set the symbol height.");
-    if (g.SymbolWidth == 0) return ctx.Message("You must set the symbol width.");
+    g.NumSymbols = Whole(NumSymIn);
+    g.SymbolHeight = Whole(SymH);
+    g.SymbolWidth = Whole(SymW);
+    g.LampMaskHeight = Whole(MaskH);
+    g.LampMaskWidth = Whole(MaskW);
+    // A count or size below 0 sets nothing the band could be drawn with.
+    if (g.NumSymbols <= 0) return ctx.Message("You must set the number of reel symbols.");
+    if (g.SymbolHeight <= 0) return ctx.Message("You must set the symbol height.");
+    if (g.SymbolWidth <= 0) return ctx.Message("You must set the symbol width.");
+    // The band canvases are held to what a texture takes; the values stay
+    // stored as typed, only the band is not made.
     const int32_t style = layout_.Reels[size_t(reel_)].ReelStyle;
     const int64_t along = int64_t(g.NumSymbols) * (style == 1 ? g.SymbolWidth : g.SymbolHeight);
-    if (along > kMaxPictureSide)
-        return ctx.Message("The reel band would be longer than " + std::to_string(kMaxPictureSide) +
-                           " pixels.");
+    const int32_t across = style == 1 ? g.SymbolHeight : g.SymbolWidth;
+    if (along > kMaxPictureSide || across > kMaxPictureSide)
+        return ctx.Message("The reel band would be larger than " + std::to_string(kMaxPictureSide) +
+                           " pixels on a side.");
     bandApplied_ = 255;
     if (style == 0 || style == 1) {
         const int32_t w = style == 0 ? g.SymbolWidth : int32_t(along);

@@ -67,6 +67,49 @@ TEST_F(ArtworkReelBandTest, ApplyStoresTheGeometryAndChecksIt) {
     EXPECT_FALSE(editor->Initialise(ctx, 1));
 }
 
+// Every box is stored as typed; only the band canvases are held to what a
+// texture takes, and the lamp mask sizes nothing at all.
+TEST_F(ArtworkReelBandTest, ApplyStoresEachBoxAsTypedAndRefusesOnlyABandTooBig) {
+    struct Case {
+        std::string numSym, symH, symW, maskH, maskW;
+        layoutfiles::ReelBandGeometry stored;
+        int32_t applied;
+        std::string message;
+    };
+    const std::string tooBig = "The reel band would be larger than 8192 pixels on a side.";
+    const Case cases[] = {
+        {"4", "6", "5", "9000", "-3", {4, 6, 5, 9000, -3}, 255, ""},
+        {"-2",
+         "6",
+         "5",
+         "18",
+         "5",
+         {-2, 6, 5, 18, 5},
+         0,
+         "You must set the number of reel symbols."},
+        {"4", "6", "9000", "18", "5", {4, 6, 9000, 18, 5}, 0, tooBig},
+        {"2000", "6", "5", "18", "5", {2000, 6, 5, 18, 5}, 0, tooBig},
+    };
+    ASSERT_TRUE(editor->Initialise(ctx, 0));
+    for (const Case& c : cases) {
+        boxes.shown.clear();
+        editor->NumSymIn = c.numSym;
+        editor->SymH = c.symH;
+        editor->SymW = c.symW;
+        editor->MaskH = c.maskH;
+        editor->MaskW = c.maskW;
+        editor->Apply(ctx);
+        const layoutfiles::ReelBandGeometry& g = geometry[0];
+        EXPECT_EQ(g.NumSymbols, c.stored.NumSymbols) << c.numSym;
+        EXPECT_EQ(g.SymbolHeight, c.stored.SymbolHeight) << c.symH;
+        EXPECT_EQ(g.SymbolWidth, c.stored.SymbolWidth) << c.symW;
+        EXPECT_EQ(g.LampMaskHeight, c.stored.LampMaskHeight) << c.maskH;
+        EXPECT_EQ(g.LampMaskWidth, c.stored.LampMaskWidth) << c.maskW;
+        EXPECT_EQ(editor->BandApplied(), c.applied) << c.numSym << " " << c.symW;
+        EXPECT_EQ(LastMessage(), c.message);
+    }
+}
+
 TEST_F(ArtworkReelBandTest, ThePalettePagesByColumnsOfTwo) {
     struct Case {
         int32_t files, scroll, scrollMax, firstShown, lastSlotFilled;
