@@ -346,7 +346,10 @@ void ReelBandEditor::MenuExport(const ArtworkContext& ctx, BandView view) {
 }
 
 void ReelBandEditor::MenuDelete(const ArtworkContext& ctx, BandView view) {
-    views_[size_t(view)] = Picture{};
+    // The view is emptied, not removed: its canvas keeps the band's size,
+    // and Exit and Save writes it blank.
+    Picture& shown = views_[size_t(view)];
+    shown = shown.Empty() ? Picture{} : Picture(shown.Width(), shown.Height(), kBlank);
     std::error_code error;
     std::filesystem::remove(FileOf(ctx, view), error);
     Changed();

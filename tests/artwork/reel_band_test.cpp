@@ -225,9 +225,16 @@ TEST_F(ArtworkReelBandTest, SuggestProposesAColourTheBackingDoesNotUse) {
     EXPECT_EQ(editor->Transparency, (std::array<std::string, 3>{"0", "130", "0"}));
 }
 
+// A deleted band view is emptied but keeps its canvas, so Exit and Save
+// writes it again, blank, at the band's size.
 TEST_F(ArtworkReelBandTest, ExitAndSaveWritesTheBandsAndMakesTheirTexturesAnew) {
     ASSERT_TRUE(editor->Initialise(ctx, 0));
     editor->MenuDelete(ctx, BandView::LampMask);
+    editor->ExitSave(ctx, &textures);
+    ASSERT_TRUE(SaveBmp(Picture(5, 24, 0xFF00FF00u), ctx.File("ReelMask1.png")));
+    editor->Initialise(ctx, 0);
+    editor->MenuDelete(ctx, BandView::MaskedBack);
+    EXPECT_FALSE(fs::exists(ctx.File("ReelMask1.png")));
     editor->ExitSave(ctx, &textures);
     EXPECT_FALSE(editor->Shown());
     for (const char* name : {"NormalReel1.png", "ReelMask1.png", "Reel1.png"}) {
@@ -236,7 +243,10 @@ TEST_F(ArtworkReelBandTest, ExitAndSaveWritesTheBandsAndMakesTheirTexturesAnew) 
         EXPECT_EQ(bytes[0], 'B') << name;  // Windows bitmap data, as the band has always been
         EXPECT_EQ(Load(ctx.File(name)).Height(), 24) << name;
     }
-    EXPECT_EQ(textures.calls, std::vector<std::string>{"Reel0"});
+    const Picture cleared = Load(ctx.File("ReelMask1.png"));
+    EXPECT_EQ(cleared.Width(), 5);
+    EXPECT_EQ(RgbOf(cleared.AtTop(2, 12)), 0u) << "nothing of the deleted picture remains";
+    EXPECT_EQ(textures.calls, (std::vector<std::string>{"Reel0", "Reel0"}));
 }
 
 TEST_F(ArtworkReelBandTest, TheReelEditorButtonDropsAnOpenEditorFirst) {
