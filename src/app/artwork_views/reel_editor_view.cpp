@@ -184,6 +184,11 @@ void ArtworkViews::DrawReelEditor() {
                 }
                 ImGui::EndDragDropTarget();
             }
+            // The normal reel's right-click menu; its one entry does nothing.
+            if (v == 0 && ImGui::BeginPopupContextItem("PopUpFormat")) {
+                ImGui::MenuItem("Add Symbol To Reel");
+                ImGui::EndPopup();
+            }
         }
         ImGui::EndChild();
         ImGui::EndDisabled();
