@@ -71,6 +71,7 @@ bool ReelBandEditor::Initialise(const ArtworkContext& ctx, int32_t reel) {
     Transparency = {"0", "0", "0"};
     Background = {"0", "0", "0"};
     MethodOpt = 0;
+    BandScroll = 1;
     positionShown_ = false;
     for (int32_t v = 0; v < 4; ++v) {
         views_[size_t(v)] = Picture{};
@@ -123,6 +124,7 @@ void ReelBandEditor::Apply(const ArtworkContext& ctx) {
         return ctx.Message("The reel band would be larger than " + std::to_string(kMaxPictureSide) +
                            " pixels on a side.");
     bandApplied_ = 255;
+    BandScroll = std::clamp(BandScroll, 1, g.NumSymbols);
     if (style == 0 || style == 1) {
         const int32_t w = style == 0 ? g.SymbolWidth : int32_t(along);
         const int32_t h = style == 0 ? int32_t(along) : g.SymbolHeight;
@@ -131,6 +133,30 @@ void ReelBandEditor::Apply(const ArtworkContext& ctx) {
         Changed();
     }
     framesEnabled_ = true;
+}
+
+int32_t ReelBandEditor::BandScrollStyle() const {
+    const int32_t style = layout_.Reels[size_t(reel_)].ReelStyle;
+    return style == 0 || style == 1 ? style : -1;
+}
+
+int32_t ReelBandEditor::BandScrollMax() const {
+    return std::max(1, geometry_[size_t(reel_)].NumSymbols);
+}
+
+double ReelBandEditor::BandOffset(int32_t window) const {
+    constexpr int64_t kTwips = 15;
+    const int32_t style = BandScrollStyle();
+    if (style < 0) return 0.0;
+    const Picture& band = views_[size_t(BandView::NormalReel)];
+    const int64_t along = style == 0 ? band.Height() : band.Width();
+    // The steps divide by the box's count less one: with a single symbol,
+    // or no number, the band does not move.
+    const double steps = core::RoundHalfEven(core::Val(NumSymIn) - 1.0);
+    if (!(steps >= 1.0) || steps > double(INT32_MAX)) return 0.0;
+    const int64_t beyond = (along - window) * kTwips;
+    const int64_t step = beyond / int64_t(steps);  // whole twips, the fraction dropped
+    return double(step * int64_t(std::clamp(BandScroll, 1, BandScrollMax()) - 1)) / kTwips;
 }
 
 void ReelBandEditor::DisplayGfxLibrary() {

@@ -110,6 +110,37 @@ TEST_F(ArtworkReelBandTest, ApplyStoresEachBoxAsTypedAndRefusesOnlyABandTooBig) 
     }
 }
 
+// The band's scroll bar moves the canvases by whole twips, one step per
+// symbol, so that its last value brings the band's end into the window.
+TEST_F(ArtworkReelBandTest, TheBandScrollBarStepsBySymbolsToTheBandsEnd) {
+    struct Case {
+        int32_t style;
+        std::string numSymIn;  // at the moment of scrolling
+        int32_t window, value;
+        double offset;
+    };
+    const Case cases[] = {
+        {0, "4", 10, 1, 0.0},         {0, "4", 10, 4, 14.0},  // 24 - 10 pixels
+        {0, "4", 10, 2, 70.0 / 15.0}, {0, "1", 10, 3, 0.0},   // no steps: no move
+        {1, "4", 8, 3, 8.0},                                  // 20 wide: 60 twips a step
+        {2, "4", 8, 3, 0.0},                                  // no bar
+    };
+    for (const Case& c : cases) {
+        layout.Reels[0].ReelStyle = c.style;
+        ASSERT_TRUE(editor->Initialise(ctx, 0) || c.style == 2);
+        if (c.style == 2) {
+            EXPECT_EQ(editor->BandScrollStyle(), -1);
+            continue;
+        }
+        EXPECT_EQ(editor->BandScrollStyle(), c.style);
+        EXPECT_EQ(editor->BandScrollMax(), 4);
+        editor->NumSymIn = c.numSymIn;
+        editor->BandScroll = c.value;
+        EXPECT_DOUBLE_EQ(editor->BandOffset(c.window), c.offset)
+            << "style " << c.style << " value " << c.value;
+    }
+}
+
 TEST_F(ArtworkReelBandTest, ThePalettePagesByColumnsOfTwo) {
     struct Case {
         int32_t files, scroll, scrollMax, firstShown, lastSlotFilled;
