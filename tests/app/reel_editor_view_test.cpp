@@ -49,8 +49,12 @@ class ReelEditorView : public ::testing::Test {
                        geometry, [](std::function<void()> command) { command(); }};
 };
 
-TEST_F(ReelEditorView, ARightClickOnTheNormalReelOffersAddSymbolToReel) {
+class ReelEditorStyle : public ReelEditorView, public ::testing::WithParamInterface<int32_t> {};
+
+// Vertical and horizontal bands alike.
+TEST_P(ReelEditorStyle, ARightClickOnTheNormalReelOffersAddSymbolToReel) {
     c.emu.Layout.Reels[0].ReelType = 1;
+    c.emu.Layout.Reels[0].ReelStyle = GetParam();
     geometry[0] = {4, 6, 5, 18, 5};
     views.OpenReelEditor(0);
     Frame();
@@ -70,6 +74,8 @@ TEST_F(ReelEditorView, ARightClickOnTheNormalReelOffersAddSymbolToReel) {
     Frame(true);
     EXPECT_NE(logged_.find("Add Symbol To Reel"), std::string::npos) << logged_;
 }
+
+INSTANTIATE_TEST_SUITE_P(Styles, ReelEditorStyle, ::testing::Values(0, 1));
 
 }  // namespace
 }  // namespace orvex::app::artwork_views
