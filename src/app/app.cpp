@@ -211,6 +211,7 @@ App::App(platform::Environment env)
         [this](std::function<void()> command) { Defer(std::move(command)); });
     host_->Artwork = artwork_.get();
     session_->createMaps = [this](int32_t version) { artwork_->CreateMaps(version); };
+    session_->ensureMaps = [this] { artwork_->EnsureMaps(); };
     WireLoadingPicture();
     designer_views::ArtworkButtons& buttons = designer_->Artwork();
     buttons.importLamp = [this](int32_t lamp) {

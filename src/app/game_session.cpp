@@ -370,6 +370,7 @@ void GameSession::PrepareFrame(render::PanelRenderer& renderer) {
 }
 
 bool GameSession::SaveLayout() {
+    if (ensureMaps) ensureMaps();
     return loader_.SaveLayout();
 }
 

@@ -181,6 +181,9 @@ class GameSession {
   public:
     // The layout load's lamp-map step, with the package's version.
     std::function<void(int32_t)> createMaps;
+    // Makes the map step's files current if it was put off; the save packs
+    // the working folder's Map, and the saved package claims a current one.
+    std::function<void()> ensureMaps;
     // Once a package is extracted: the loading picture from its intro art.
     std::function<void()> loadIntroArt;
     // A turn of the window between the layout's pictures; false stops the

@@ -12,9 +12,6 @@ namespace orvex::artwork {
 namespace {
 
 constexpr Argb kBlank = kKeyColour;
-// The band is held to what a texture takes.
-constexpr int32_t kMaxBoxValue = kMaxPictureSide;
-
 int32_t Whole(const std::string& text) {
     const double v = core::RoundHalfEven(core::Val(text));
     if (v != v) return 0;
@@ -74,6 +71,7 @@ bool ReelBandEditor::Initialise(const ArtworkContext& ctx, int32_t reel) {
     Transparency = {"0", "0", "0"};
     Background = {"0", "0", "0"};
     MethodOpt = 0;
+    BandScroll = 1;
     positionShown_ = false;
     for (int32_t v = 0; v < 4; ++v) {
         views_[size_t(v)] = Picture{};
@@ -108,21 +106,25 @@ void ReelBandEditor::Apply(const ArtworkContext& ctx) {
     bandApplied_ = 0;
     maskingMethod_ = MethodOpt == 0 ? 0 : 1;
     layoutfiles::ReelBandGeometry& g = geometry_[size_t(reel_)];
-    auto box = [](const std::string& text) { return std::clamp(Whole(text), 0, kMaxBoxValue); };
-    g.NumSymbols = box(NumSymIn);
-    g.SymbolHeight = box(SymH);
-    g.SymbolWidth = box(SymW);
-    g.LampMaskHeight = box(MaskH);
-    g.LampMaskWidth = box(MaskW);
-    if (g.NumSymbols == 0) return ctx.Message("You must set the number of reel symbols.");
-    if (g.SymbolHeight == 0) return ctx.Message("You must set the symbol height.");
-    if (g.SymbolWidth == 0) return ctx.Message("You must set the symbol width.");
+    g.NumSymbols = Whole(NumSymIn);
+    g.SymbolHeight = Whole(SymH);
+    g.SymbolWidth = Whole(SymW);
+    g.LampMaskHeight = Whole(MaskH);
+    g.LampMaskWidth = Whole(MaskW);
+    // A count or size below 0 sets nothing the band could be drawn with.
+    if (g.NumSymbols <= 0) return ctx.Message("You must set the number of reel symbols.");
+    if (g.SymbolHeight <= 0) return ctx.Message("You must set the symbol height.");
+    if (g.SymbolWidth <= 0) return ctx.Message("You must set the symbol width.");
+    // The band canvases are held to what a texture takes; the values stay
+    // stored as typed, only the band is not made.
     const int32_t style = layout_.Reels[size_t(reel_)].ReelStyle;
     const int64_t along = int64_t(g.NumSymbols) * (style == 1 ? g.SymbolWidth : g.SymbolHeight);
-    if (along > kMaxPictureSide)
-        return ctx.Message("The reel band would be longer than " + std::to_string(kMaxPictureSide) +
-                           " pixels.");
+    const int32_t across = style == 1 ? g.SymbolHeight : g.SymbolWidth;
+    if (along > kMaxPictureSide || across > kMaxPictureSide)
+        return ctx.Message("The reel band would be larger than " + std::to_string(kMaxPictureSide) +
+                           " pixels on a side.");
     bandApplied_ = 255;
+    BandScroll = std::clamp(BandScroll, 1, g.NumSymbols);
     if (style == 0 || style == 1) {
         const int32_t w = style == 0 ? g.SymbolWidth : int32_t(along);
         const int32_t h = style == 0 ? int32_t(along) : g.SymbolHeight;
@@ -131,6 +133,30 @@ void ReelBandEditor::Apply(const ArtworkContext& ctx) {
         Changed();
     }
     framesEnabled_ = true;
+}
+
+int32_t ReelBandEditor::BandScrollStyle() const {
+    const int32_t style = layout_.Reels[size_t(reel_)].ReelStyle;
+    return style == 0 || style == 1 ? style : -1;
+}
+
+int32_t ReelBandEditor::BandScrollMax() const {
+    return std::max(1, geometry_[size_t(reel_)].NumSymbols);
+}
+
+double ReelBandEditor::BandOffset(int32_t window) const {
+    constexpr int64_t kTwips = 15;
+    const int32_t style = BandScrollStyle();
+    if (style < 0) return 0.0;
+    const Picture& band = views_[size_t(BandView::NormalReel)];
+    const int64_t along = style == 0 ? band.Height() : band.Width();
+    // The steps divide by the box's count less one: with a single symbol,
+    // or no number, the band does not move.
+    const double steps = core::RoundHalfEven(core::Val(NumSymIn) - 1.0);
+    if (!(steps >= 1.0) || steps > double(INT32_MAX)) return 0.0;
+    const int64_t beyond = (along - window) * kTwips;
+    const int64_t step = beyond / int64_t(steps);  // whole twips, the fraction dropped
+    return double(step * int64_t(std::clamp(BandScroll, 1, BandScrollMax()) - 1)) / kTwips;
 }
 
 void ReelBandEditor::DisplayGfxLibrary() {
@@ -346,7 +372,10 @@ void ReelBandEditor::MenuExport(const ArtworkContext& ctx, BandView view) {
 }
 
 void ReelBandEditor::MenuDelete(const ArtworkContext& ctx, BandView view) {
-    views_[size_t(view)] = Picture{};
+    // The view is emptied, not removed: its canvas keeps the band's size,
+    // and Exit and Save writes it blank.
+    Picture& shown = views_[size_t(view)];
+    shown = shown.Empty() ? Picture{} : Picture(shown.Width(), shown.Height(), kBlank);
     std::error_code error;
     std::filesystem::remove(FileOf(ctx, view), error);
     Changed();

@@ -61,6 +61,15 @@ class ReelBandEditor {
     const Picture& View(BandView view) const { return views_[size_t(view)]; }
     uint32_t Version() const { return version_; }
 
+    // The band views' scroll bar: vertical for style 0, horizontal for
+    // style 1, none for other styles; it runs from 1 to NumSymbols.
+    int32_t BandScrollStyle() const;
+    int32_t BandScrollMax() const;
+    int32_t BandScroll = 1;
+    // How far, in pixels, the canvases are moved along the band within a
+    // window `window` pixels long; the bar's last value shows the band's end.
+    double BandOffset(int32_t window) const;
+
     // The symbol palette.
     void DisplayGfxLibrary();
     void CatCombo_Click(int32_t index);

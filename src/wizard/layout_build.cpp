@@ -257,29 +257,27 @@ class Build {
                 Line("Default Reel Band " + std::to_string(i) + " Imported");
                 continue;
             }
-            const int32_t symbols = LeadingNumber(a_.ReelMaskedBackNumSymbolsTxt[i]);
-            if (symbols <= 0) {
-                // The band's symbol height divides by the count: without a
-                // positive one the band keeps the default geometry.
-                band = kDefaultBand;
-                Log("reel " + n + " has no positive number of symbols",
-                    core::ErrorNumber::DivisionByZero);
-                Line("Reel Band " + std::to_string(i) +
-                     " not imported: the number of symbols must be a positive number");
-                continue;
-            }
             Copy(a_.ReelTxt[i], "ReelMask" + n + ".png");
             const std::string& symbolsMasked = a_.ReelTxt[i + 6];
             const int32_t w = artwork::GetPictureWidth(ctx, symbolsMasked);
             const int32_t h = artwork::GetPictureHeight(ctx, symbolsMasked);
             Copy(symbolsMasked, "Reel" + n + ".png");
             if (s_.textures) s_.textures->ReloadReelBand(int32_t(i));
+            const int32_t symbols = LeadingNumber(a_.ReelMaskedBackNumSymbolsTxt[i]);
             band.NumSymbols = symbols;
-            const auto height = core::RoundTo<int32_t>(double(h) / symbols);
-            const auto maskHeight = core::RoundTo<int32_t>(double(h) / symbols * 3);
-            if (height) band.SymbolHeight = *height;
+            // A count of 0 fails both divisions: the heights keep what they
+            // held, and the band's pictures and widths are still taken.
+            const auto divided = [&](double times, int32_t& field) {
+                if (symbols == 0) {
+                    Log("division by zero: reel " + n + " has no symbols",
+                        core::ErrorNumber::DivisionByZero);
+                    return;
+                }
+                if (const auto v = core::RoundTo<int32_t>(double(h) / symbols * times)) field = *v;
+            };
+            divided(1.0, band.SymbolHeight);
             band.SymbolWidth = w;
-            if (maskHeight) band.LampMaskHeight = *maskHeight;
+            divided(3.0, band.LampMaskHeight);
             band.LampMaskWidth = w;
             Line("Custom Reel Band " + std::to_string(i) + " Imported");
         }

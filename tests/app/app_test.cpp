@@ -33,6 +33,7 @@
 #include "input/panel_input.h"
 #include "layoutfiles/component_pack.h"
 #include "layoutfiles/game_viewer.h"
+#include "layoutfiles/package.h"
 #include "online/online_client.h"
 #include "platform/gfx/recording_device.h"
 #include "render/panel/device_setup.h"
@@ -247,6 +248,28 @@ TEST_F(DemoSession, OnlyAnEditSinceTheLoadOrTheSaveCountsAsAChange) {
     EXPECT_TRUE(session->LayoutChanged());
     ASSERT_TRUE(session->SaveLayout());
     EXPECT_FALSE(session->LayoutChanged()) << "the save is the new starting point";
+}
+
+// The map step of the load is put off until the designer needs the map; a
+// save before that must still pack a current Map, as the package it writes
+// claims the current format and the next load reads its Map as it is.
+TEST_F(DemoSession, ASaveMakesAPutOffLampMapCurrentBeforePackingIt) {
+    const fs::path folder = *core::Paths(m.program).Current(c.shell.State.InstanceNumber);
+    const std::vector<uint8_t> made(16, 0x01);
+    int madeCount = 0;
+    session->ensureMaps = [&] {
+        std::ofstream(folder / "Map", std::ios::binary)
+            .write(reinterpret_cast<const char*>(made.data()), std::streamsize(made.size()));
+        ++madeCount;
+    };
+    ASSERT_TRUE(session->SaveLayout());
+    EXPECT_EQ(madeCount, 1);
+
+    std::ifstream in(core::Paths(m.program).LibrariesLayouts() / demogen::kDemoPackageName,
+                     std::ios::binary);
+    const layoutfiles::LayoutPackageReader reader(
+        std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_EQ(reader.ReadElement(1), made) << "the package holds the Map the save found";
 }
 
 class RomProblemSession : public DemoSession {

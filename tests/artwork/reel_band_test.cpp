@@ -67,6 +67,80 @@ TEST_F(ArtworkReelBandTest, ApplyStoresTheGeometryAndChecksIt) {
     EXPECT_FALSE(editor->Initialise(ctx, 1));
 }
 
+// Every box is stored as typed; only the band canvases are held to what a
+// texture takes, and the lamp mask sizes nothing at all.
+TEST_F(ArtworkReelBandTest, ApplyStoresEachBoxAsTypedAndRefusesOnlyABandTooBig) {
+    struct Case {
+        std::string numSym, symH, symW, maskH, maskW;
+        layoutfiles::ReelBandGeometry stored;
+        int32_t applied;
+        std::string message;
+    };
+    const std::string tooBig = "The reel band would be larger than 8192 pixels on a side.";
+    const Case cases[] = {
+        {"4", "6", "5", "9000", "-3", {4, 6, 5, 9000, -3}, 255, ""},
+        {"-2",
+         "6",
+         "5",
+         "18",
+         "5",
+         {-2, 6, 5, 18, 5},
+         0,
+         "You must set the number of reel symbols."},
+        {"4", "6", "9000", "18", "5", {4, 6, 9000, 18, 5}, 0, tooBig},
+        {"2000", "6", "5", "18", "5", {2000, 6, 5, 18, 5}, 0, tooBig},
+    };
+    ASSERT_TRUE(editor->Initialise(ctx, 0));
+    for (const Case& c : cases) {
+        boxes.shown.clear();
+        editor->NumSymIn = c.numSym;
+        editor->SymH = c.symH;
+        editor->SymW = c.symW;
+        editor->MaskH = c.maskH;
+        editor->MaskW = c.maskW;
+        editor->Apply(ctx);
+        const layoutfiles::ReelBandGeometry& g = geometry[0];
+        EXPECT_EQ(g.NumSymbols, c.stored.NumSymbols) << c.numSym;
+        EXPECT_EQ(g.SymbolHeight, c.stored.SymbolHeight) << c.symH;
+        EXPECT_EQ(g.SymbolWidth, c.stored.SymbolWidth) << c.symW;
+        EXPECT_EQ(g.LampMaskHeight, c.stored.LampMaskHeight) << c.maskH;
+        EXPECT_EQ(g.LampMaskWidth, c.stored.LampMaskWidth) << c.maskW;
+        EXPECT_EQ(editor->BandApplied(), c.applied) << c.numSym << " " << c.symW;
+        EXPECT_EQ(LastMessage(), c.message);
+    }
+}
+
+// The band's scroll bar moves the canvases by whole twips, one step per
+// symbol, so that its last value brings the band's end into the window.
+TEST_F(ArtworkReelBandTest, TheBandScrollBarStepsBySymbolsToTheBandsEnd) {
+    struct Case {
+        int32_t style;
+        std::string numSymIn;  // at the moment of scrolling
+        int32_t window, value;
+        double offset;
+    };
+    const Case cases[] = {
+        {0, "4", 10, 1, 0.0},         {0, "4", 10, 4, 14.0},  // 24 - 10 pixels
+        {0, "4", 10, 2, 70.0 / 15.0}, {0, "1", 10, 3, 0.0},   // no steps: no move
+        {1, "4", 8, 3, 8.0},                                  // 20 wide: 60 twips a step
+        {2, "4", 8, 3, 0.0},                                  // no bar
+    };
+    for (const Case& c : cases) {
+        layout.Reels[0].ReelStyle = c.style;
+        ASSERT_TRUE(editor->Initialise(ctx, 0) || c.style == 2);
+        if (c.style == 2) {
+            EXPECT_EQ(editor->BandScrollStyle(), -1);
+            continue;
+        }
+        EXPECT_EQ(editor->BandScrollStyle(), c.style);
+        EXPECT_EQ(editor->BandScrollMax(), 4);
+        editor->NumSymIn = c.numSymIn;
+        editor->BandScroll = c.value;
+        EXPECT_DOUBLE_EQ(editor->BandOffset(c.window), c.offset)
+            << "style " << c.style << " value " << c.value;
+    }
+}
+
 TEST_F(ArtworkReelBandTest, ThePalettePagesByColumnsOfTwo) {
     struct Case {
         int32_t files, scroll, scrollMax, firstShown, lastSlotFilled;
@@ -182,9 +256,16 @@ TEST_F(ArtworkReelBandTest, SuggestProposesAColourTheBackingDoesNotUse) {
     EXPECT_EQ(editor->Transparency, (std::array<std::string, 3>{"0", "130", "0"}));
 }
 
+// A deleted band view is emptied but keeps its canvas, so Exit and Save
+// writes it again, blank, at the band's size.
 TEST_F(ArtworkReelBandTest, ExitAndSaveWritesTheBandsAndMakesTheirTexturesAnew) {
     ASSERT_TRUE(editor->Initialise(ctx, 0));
     editor->MenuDelete(ctx, BandView::LampMask);
+    editor->ExitSave(ctx, &textures);
+    ASSERT_TRUE(SaveBmp(Picture(5, 24, 0xFF00FF00u), ctx.File("ReelMask1.png")));
+    editor->Initialise(ctx, 0);
+    editor->MenuDelete(ctx, BandView::MaskedBack);
+    EXPECT_FALSE(fs::exists(ctx.File("ReelMask1.png")));
     editor->ExitSave(ctx, &textures);
     EXPECT_FALSE(editor->Shown());
     for (const char* name : {"NormalReel1.png", "ReelMask1.png", "Reel1.png"}) {
@@ -193,7 +274,10 @@ TEST_F(ArtworkReelBandTest, ExitAndSaveWritesTheBandsAndMakesTheirTexturesAnew) 
         EXPECT_EQ(bytes[0], 'B') << name;  // Windows bitmap data, as the band has always been
         EXPECT_EQ(Load(ctx.File(name)).Height(), 24) << name;
     }
-    EXPECT_EQ(textures.calls, std::vector<std::string>{"Reel0"});
+    const Picture cleared = Load(ctx.File("ReelMask1.png"));
+    EXPECT_EQ(cleared.Width(), 5);
+    EXPECT_EQ(RgbOf(cleared.AtTop(2, 12)), 0u) << "nothing of the deleted picture remains";
+    EXPECT_EQ(textures.calls, (std::vector<std::string>{"Reel0", "Reel0"}));
 }
 
 TEST_F(ArtworkReelBandTest, TheReelEditorButtonDropsAnOpenEditorFirst) {

@@ -217,14 +217,27 @@ TEST_F(LayoutBuild, NothingOfAnEarlierLayoutCarriesOver) {
     EXPECT_FALSE(fs::exists(work / "0BackOn3.png"));
 }
 
-TEST_F(LayoutBuild, BandWithoutPositiveCountKeepsTheDefault) {
+// A count that reads 0 fails only the two height divisions: the band's
+// pictures, its count and its widths are taken, and the heights keep what
+// they held.
+TEST_F(LayoutBuild, ABandCountOfNoneFailsOnlyTheHeights) {
     GoTo(P::Classic11);
     form->Answers.ReelMaskedBackNumSymbolsTxt[0] = "none";  // past the page's check
     RunBuild();
-    EXPECT_FALSE(Has("Custom Reel Band 0 Imported"));
-    EXPECT_TRUE(Has("Reel Band 0 not imported: the number of symbols must be a positive number"));
-    EXPECT_EQ(data.BandGeometry[0].SymbolHeight, 56);
-    EXPECT_EQ(data.BandGeometry[0].NumSymbols, 16);
+    EXPECT_TRUE(Has("Custom Reel Band 0 Imported"));
+    const layoutfiles::ReelBandGeometry& band = data.BandGeometry[0];
+    EXPECT_EQ(band.NumSymbols, 0);
+    EXPECT_EQ(band.SymbolHeight, 0);
+    EXPECT_EQ(band.LampMaskHeight, 0);
+    EXPECT_EQ(band.SymbolWidth, 80);
+    EXPECT_EQ(band.LampMaskWidth, 80);
+    const fs::path work = *core::Paths(home).Current(1);
+    EXPECT_TRUE(fs::exists(work / "ReelMask1.png"));
+    EXPECT_TRUE(fs::exists(work / "Reel1.png"));
+    size_t divisions = 0;
+    for (const std::string& line : emu->Errors.Lines())
+        divisions += line.find("division by zero") != std::string::npos;
+    EXPECT_EQ(divisions, 2u) << "one for each height";
 }
 
 TEST_F(LayoutBuild, AFailedRomCopyStillNamesTheSlot) {

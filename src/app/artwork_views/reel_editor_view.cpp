@@ -4,6 +4,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/artwork_views/artwork_views.h"
 
 namespace orvex::app::artwork_views {
@@ -164,11 +166,35 @@ void ArtworkViews::DrawReelEditor() {
         ImGui::TextUnformatted("To import symbols please use the graphics library.");
         ImGui::Separator();
         ImGui::TextUnformatted("Reels");
-        ImGui::BeginChild("bands", ImVec2(0.0f, 0.0f), true, ImGuiWindowFlags_HorizontalScrollbar);
+        // The bar moves the three canvases together, one symbol a step.
+        const int32_t barStyle = m.BandScrollStyle();
+        const float barSize = 16.0f;
+        if (barStyle == 0) {
+            int32_t v = m.BandScroll;
+            if (ImGui::VSliderInt("##VScroll1", ImVec2(barSize, 401.0f), &v, 1, m.BandScrollMax(),
+                                  ""))
+                defer_([this, v] { reelEditor_.BandScroll = v; });
+            ImGui::SameLine();
+        }
+        const float barRoom = barStyle == 1 ? barSize + ImGui::GetStyle().ItemSpacing.y : 0.0f;
+        ImGui::BeginChild("bands", ImVec2(0.0f, barStyle == 0 ? 401.0f + barSize : -barRoom), true,
+                          ImGuiWindowFlags_HorizontalScrollbar |
+                              (barStyle >= 0 ? ImGuiWindowFlags_NoScrollWithMouse : 0));
+        if (barStyle >= 0) {
+            const float label = ImGui::GetTextLineHeightWithSpacing();
+            const ImVec2 room = ImGui::GetContentRegionAvail();
+            const auto window = int32_t(barStyle == 0 ? room.y - label : room.x);
+            const auto offset = float(std::max(0.0, m.BandOffset(window)));
+            if (barStyle == 0)
+                ImGui::SetScrollY(offset);
+            else
+                ImGui::SetScrollX(offset);
+        }
         static constexpr std::array<const char*, 3> kLabels = {"Normal Reel", "Masked Backing",
                                                                "Masked Symbol"};
         for (size_t v = 0; v < 3; ++v) {
-            if (v > 0) ImGui::SameLine();
+            // Vertical bands stand side by side, horizontal ones one under another.
+            if (v > 0 && barStyle != 1) ImGui::SameLine();
             ImGui::BeginGroup();
             ImGui::TextUnformatted(kLabels[v]);
             const artwork::Picture& band = m.View(artwork::BandView(v));
@@ -184,8 +210,19 @@ void ArtworkViews::DrawReelEditor() {
                 }
                 ImGui::EndDragDropTarget();
             }
+            // The normal reel's right-click menu; its one entry does nothing.
+            if (v == 0 && ImGui::BeginPopupContextItem("PopUpFormat")) {
+                ImGui::MenuItem("Add Symbol To Reel");
+                ImGui::EndPopup();
+            }
         }
         ImGui::EndChild();
+        if (barStyle == 1) {
+            int32_t v = m.BandScroll;
+            ImGui::SetNextItemWidth(-1.0f);
+            if (ImGui::SliderInt("##HScroll1", &v, 1, m.BandScrollMax(), ""))
+                defer_([this, v] { reelEditor_.BandScroll = v; });
+        }
         ImGui::EndDisabled();
         ImGui::EndGroup();
     }
