@@ -307,8 +307,10 @@ void DrawAlpha(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
 void DrawDotMat(LayoutToolsModel& m, const Defer& defer) {
     designer::DotMatPanel& p = m.DotMat;
     ImGui::PushID("dm");
-    Frame("Number");
-    Box(defer, "##number", p.DMNumTxt);
+    // The one matrix is always number 0: its arrows are there but move
+    // nothing.
+    NumberFrame(
+        defer, p.DMNumTxt, [] {}, [] {});
     Frame("Positioning");
     Box(defer, "X", p.DMXTxt);
     SameLineBox(defer, "Y", p.DMYTxt);
