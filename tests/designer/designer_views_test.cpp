@@ -14,9 +14,10 @@
 namespace orvex::app::designer_views {
 namespace {
 
-// Each tab's "Number" frame carries its "<" and ">" buttons; the dot
-// matrix's move nothing but are there all the same.
-TEST(DesignerTabs, EachNumberFrameHasItsArrows) {
+// Each tab's "Number" frame carries its "<" and ">" buttons (the dot
+// matrix's move nothing but are there all the same), and the lamp's
+// shortcut code stands in a box.
+TEST(DesignerTabs, EveryControlIsDrawnEvenOneThatDoesNothing) {
     render::LayoutModel layout;
     render::EditState edit;
     platform::RecordingMessageBoxes boxes;
@@ -65,6 +66,8 @@ TEST(DesignerTabs, EachNumberFrameHasItsArrows) {
         for (const char* label : {"<", ">"})
             EXPECT_TRUE(drawn(c.tab, c.scope, label)) << c.scope << label;
     EXPECT_FALSE(drawn(5, "dm", "none"));
+    // The shortcut's code is shown in a box, not as a caption.
+    EXPECT_TRUE(drawn(0, "lamp", "##keycode"));
     ImGui::DestroyContext();
 }
 
