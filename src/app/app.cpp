@@ -619,11 +619,16 @@ void App::DrawSoundWindows(views::ViewContext& context) {
     volumeView_.Draw(*volume_, context.defer);
     soundToolView_.Draw(*soundTool_, context.defer);
     const sound::DebugChips chips = DebugChipsOfBoard();
-    for (size_t i = 0; i < chipDebug_.size(); ++i) {
-        chipDebug_[i]->SetChips(chips);
-        chipDebug_[i]->Refresh();
-        chipDebugViews_[i].Draw(*chipDebug_[i], context.defer);
+    for (size_t i = 0; i < chipDebug_.size(); ++i) chipDebug_[i]->SetChips(chips);
+    // The windows follow the board's own frame refresh, and only the ones
+    // that refresh updates.
+    if (emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech)) {
+        const boards::ChipDebugWindows& driven = kit->Facts().ChipDebug;
+        chipFollow_.Take(kit->DebugPositionNow().Mark, {driven.OKI, driven.NEC, driven.YMZ},
+                         {chipDebug_[0].get(), chipDebug_[1].get(), chipDebug_[2].get()});
     }
+    for (size_t i = 0; i < chipDebug_.size(); ++i)
+        chipDebugViews_[i].Draw(*chipDebug_[i], context.defer);
 }
 
 // The sample chips the loaded board plays through, as its kit answers; none

@@ -49,7 +49,6 @@
 #include "online/online_money.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/mixer.h"
-#include "render/panel/chat_overlay.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/frame_pacer.h"
@@ -62,6 +61,7 @@
 #include "platform/window/imgui_message_boxes.h"
 #include "platform/window/window_system.h"
 #include "render/displays/display_renderers.h"
+#include "render/panel/chat_overlay.h"
 #include "render/panel/panel_renderer.h"
 #include "render/panel/panel_textures.h"
 #include "sound/sound_system.h"
@@ -259,6 +259,7 @@ class App {
     views::SoundToolView soundToolView_;
     // The OKI, NEC and YMZ280B debug windows, in that order.
     std::array<std::unique_ptr<sound::ChipDebugWindow>, 3> chipDebug_;
+    sound::ChipDebugFollow chipFollow_;
     std::array<views::ChipDebugView, 3> chipDebugViews_;
     // The chip debug window of a menu name, or -1.
     static int32_t ChipDebugIndex(std::string_view window);

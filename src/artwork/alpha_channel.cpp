@@ -65,10 +65,16 @@ void AlphaChannelModel::ApplyAplhaChannel(const ArtworkContext& ctx, int32_t off
                 result.SetPixelARGB(x, y, (Argb(a.alpha) << 24) | RgbOf(c));
                 preview.SetPixelARGB(x, y, a.preview);
             }
-        if (!SaveImage(ctx, result, target, kName)) return;
+        source.reset();
+        // The preview goes through a file, as the target does, so the two
+        // boxes show exactly what was written.
+        const std::filesystem::path previewFile = ctx.programFolder / "Temp.png";
+        const bool saved = SaveImage(ctx, result, target, kName);
+        SaveImage(ctx, preview, previewFile, kName);
+        if (!saved) return;
         if (textures_ != nullptr) textures_->ReloadAlphaImage(SelectedAlphaImage);
-        alphaPic_ = std::move(preview);
-        coloursPic_ = std::move(result);
+        alphaPic_ = LoadImageToMemory(ctx, previewFile).value_or(Picture{});
+        coloursPic_ = LoadImageToMemory(ctx, target).value_or(Picture{});
         ++version_;
     } catch (...) {
         if (ctx.errors != nullptr) ctx.errors->LogCurrentException(kName);

@@ -44,6 +44,9 @@ struct ArtworkContext {
     int32_t currentProfile = 0;
     platform::MessageBoxes* boxes = nullptr;
     core::ErrorList* errors = nullptr;
+    // Where the tools leave their scratch pictures (the alpha editor's
+    // preview), beside the working folders rather than in one.
+    std::filesystem::path programFolder;
 
     std::filesystem::path File(std::string_view name) const;
     std::filesystem::path BackOff() const;

@@ -115,6 +115,15 @@ struct ViewerDisplayKinds {
     ViewerReelSense Reels = ViewerReelSense::Position;
 };
 
+// The sound-chip debug windows the board's frame refresh updates, each
+// still only while its "Enable" box is ticked; a board whose refresh names
+// none leaves them as they were.
+struct ChipDebugWindows {
+    bool NEC = false;
+    bool OKI = false;
+    bool YMZ = false;
+};
+
 struct PlatformFacts {
     core::TechType Tech = core::TechType::MPU4;
     ProcessorKind Processor = ProcessorKind::M6809;
@@ -171,6 +180,7 @@ struct PlatformFacts {
     std::string_view PlainProgramOption{};
     // The panel renderers that draw its displays.
     render::PanelDisplays Panel{};
+    ChipDebugWindows ChipDebug{};
 };
 
 }  // namespace orvex::boards

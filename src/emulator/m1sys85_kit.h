@@ -54,6 +54,7 @@ inline constexpr boards::PlatformFacts kM1Facts{
                .ReversedDigits = false,
                .ReelOffset = 0},
     .Panel = {render::AlphaStyle::MPU4, render::SegStyle::Scorp2},
+    .ChipDebug = {.NEC = true, .OKI = true},
 };
 
 inline constexpr boards::PlatformFacts kSYS85Facts{

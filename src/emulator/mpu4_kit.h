@@ -49,6 +49,7 @@ inline constexpr boards::PlatformFacts kMPU4Facts{
                .ReelOffset = 0},
     .KeyPlugs = true,
     .Panel = {render::AlphaStyle::MPU4, render::SegStyle::MPU4},
+    .ChipDebug = {.NEC = true, .OKI = true},
 };
 
 class MPU4Kit final : public TypedKit<mpu4::MPU4Board, mpu4::MPU4Options> {

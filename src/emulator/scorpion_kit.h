@@ -54,6 +54,7 @@ inline constexpr boards::PlatformFacts kScorp2Facts{
     .StrobeSwitchNamesOnTab = true,
     .PlainProgramOption = "MDM",
     .Panel = {render::AlphaStyle::Scorp2, render::SegStyle::Scorp2, true},
+    .ChipDebug = {.NEC = true, .YMZ = true},
 };
 
 inline constexpr boards::PlatformFacts kScorp1Facts{
@@ -96,6 +97,7 @@ inline constexpr boards::PlatformFacts kScorp1Facts{
     .StrobeSwitchNames = true,
     .PlainProgramOption = "MDM",
     .Panel = {render::AlphaStyle::Scorp2, render::SegStyle::Scorp2},
+    .ChipDebug = {.NEC = true, .OKI = true},
 };
 
 // What the two Scorpion kits share: the alphanumeric display controller

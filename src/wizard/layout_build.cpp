@@ -234,7 +234,9 @@ class Build {
         return !ec;
     }
 
-    artwork::ArtworkContext Context() const { return {work_, 0, s_.boxes, &emu_.Errors}; }
+    artwork::ArtworkContext Context() const {
+        return {work_, 0, s_.boxes, &emu_.Errors, s_.paths.ProgramFolder()};
+    }
 
     void CustomSegs() {
         for (size_t i = 0; i <= 8; ++i) {

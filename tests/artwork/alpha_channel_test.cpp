@@ -62,6 +62,20 @@ TEST_F(ArtworkAlphaEditorTest, ApplyingKeepsTheColoursAndReplacesTheAlpha) {
     EXPECT_EQ(textures.calls.back(), "Alpha7");
 }
 
+// The preview is left in the program folder, beside the working folder, and
+// the two boxes show the files as written; the next application overwrites it.
+TEST_F(ArtworkAlphaEditorTest, ThePreviewIsLeftAsTempPng) {
+    editor.ImageEditOpt_Click(ctx, 7);
+    editor.AlphaOpt_Click(ctx, 2);  // "Copy Red"
+    const Picture red = Load(root / "Temp.png");
+    EXPECT_EQ(red.At(0, 0), MakeArgb(100, 100, 100, 100));
+    EXPECT_EQ(editor.AlphaPic(), red);
+    EXPECT_EQ(editor.ColoursPic(), Load(ctx.File("7SegGlass.png")));
+    EXPECT_FALSE(fs::exists(ctx.File("Temp.png")));
+    editor.AlphaOpt_Click(ctx, 1);  // "Transparent"
+    EXPECT_EQ(Load(root / "Temp.png").At(0, 0), 0u);
+}
+
 TEST_F(ArtworkAlphaEditorTest, AdjustReadsTheOffsetInRange) {
     editor.SelectedAlphaImage = 7;
     editor.SelectedAlphaRule = 2;  // "Copy Red": 100 + offset

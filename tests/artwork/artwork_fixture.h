@@ -47,7 +47,7 @@ struct ArtworkFixture : ::testing::Test {
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
         fs::create_directories(root / "work");
-        ctx = ArtworkContext{root / "work", 0, &boxes, &errors};
+        ctx = ArtworkContext{root / "work", 0, &boxes, &errors, root};
     }
     void TearDown() override {
         std::error_code ignored;

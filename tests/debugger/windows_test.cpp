@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "boards/dotmatrix/dotmatrix_board.h"
 #include "cpu6809/opcode_tables.h"
 #include "debugger/windows/main_debug_model.h"
 #include "debugger/windows/memory_view.h"
@@ -546,6 +547,28 @@ TEST_F(DebuggerWindows, SecondWindowWritesTheSecondStateAndLeavesTheMPU4Alone) {
     EXPECT_EQ(Board().CPU().regs.pc, pc);
     EXPECT_EQ(emu->Debug.SingleStepSecond, 1);
     EXPECT_FALSE(second.RunButtonsActive());
+}
+
+// On a Scorpion 1 the display processor never runs, yet the board's frame
+// refresh still takes the secondary window's refresh: locked to PC, its
+// listing shows what the shared copy holds now, not what it held once.
+TEST_F(DebuggerWindows, TheSecondaryListingFollowsTheBoardsFrames) {
+    emu->Debug.Tables.Init6809();
+    cpu6809::InitTables(emu->OpTables, emu->Log);
+    emu->CurrentTech = core::TechType::Scorpion1;
+    MainDebugModel second(*emu, boxes, pane, MainDebugModel::Processor::Second);
+    const int32_t pc = emu->DotMatrix().CPU().regs.pc & 0xFFFF;
+    pane.Memory.Set(pc, 0x12);
+    second.DisLength.Set("1");
+    second.LockDisAsmToPC.Set(1);
+    second.Poll();
+    ASSERT_NE(second.DisasmOut.find("\t12\t\tNOP"), std::string::npos) << second.DisasmOut;
+    pane.Memory.Set(pc, 0x3A);
+    second.Poll();  // no frame yet: the listing stands
+    EXPECT_NE(second.DisasmOut.find("\t12\t\tNOP"), std::string::npos);
+    Scorp1KitOf(*emu).RefreshDebugViews();
+    second.Poll();
+    EXPECT_NE(second.DisasmOut.find("\t3A\t\tABX"), std::string::npos) << second.DisasmOut;
 }
 
 TEST_F(DebuggerWindows, AReloadedWindowShowsTheSettingsThatOutlivedIt) {

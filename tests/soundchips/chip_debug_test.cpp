@@ -129,5 +129,53 @@ TEST_F(ChipDebug, EveryBoardNamesTheSampleChipsItPlaysThrough) {
         << "two boards show one chip";
 }
 
+// The windows follow the loaded board's frame refresh: each board updates
+// the windows its refresh names, once per refresh, and no other.
+TEST_F(ChipDebug, ABoardsFrameRefreshUpdatesOnlyTheWindowsItNames) {
+    board.ResetOki();
+    board.NEC().State.Tune = 12;
+    board.YMZ().State.Status = 0x0A;
+    const DebugChips real{&board.OKI().State, &board.NEC().State, &board.YMZ().State};
+    const std::array<ChipDebugWindow*, 3> windows{&oki, &nec, &ymz};
+    emulator::Emulator emu(boxes);
+    emu.InstallBoardServices({.sound = &sound});
+    struct Driven {
+        core::TechType tech;
+        bool oki, nec, ymz;
+    };
+    const Driven driven[] = {
+        {core::TechType::MPU4, true, true, false},
+        {core::TechType::Scorpion2, false, true, true},
+        {core::TechType::Scorpion1, true, true, false},
+        {core::TechType::M1, true, true, false},
+    };
+    for (const emulator::BoardEntry& entry : emulator::BoardEntries()) {
+        SCOPED_TRACE(core::PlatformName(int(entry.Tech)));
+        Driven want{entry.Tech, false, false, false};
+        for (const Driven& d : driven)
+            if (d.tech == entry.Tech) want = d;
+        for (ChipDebugWindow* w : windows) {
+            w->EnableFormChk_Click(true);
+            w->SetChips({});
+            w->Update();
+            w->SetChips(real);
+        }
+        const boards::ChipDebugWindows& names = emu.KitFor(entry.Tech)->Facts().ChipDebug;
+        ChipDebugFollow follow;
+        follow.Take(7, {names.OKI, names.NEC, names.YMZ}, windows);
+        EXPECT_EQ(Box(oki, "OKI", "NAR Timer") == "645", want.oki);
+        EXPECT_EQ(Box(nec, "Channel", "Tune") == "12", want.nec);
+        EXPECT_EQ(Box(ymz, "YMZ", "Status") == "0A", want.ymz);
+    }
+
+    ChipDebugFollow follow;
+    follow.Take(1, {true, true, true}, windows);
+    board.NEC().State.Tune = 13;
+    follow.Take(1, {true, true, true}, windows);  // no new refresh: the boxes stay
+    EXPECT_EQ(Box(nec, "Channel", "Tune"), "12");
+    follow.Take(2, {true, true, true}, windows);
+    EXPECT_EQ(Box(nec, "Channel", "Tune"), "13");
+}
+
 }  // namespace
 }  // namespace orvex::sound

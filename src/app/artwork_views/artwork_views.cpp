@@ -48,7 +48,8 @@ bool ArtworkViews::Draws(std::string_view window) {
 artwork::ArtworkContext ArtworkViews::Context() const {
     const int32_t instance = places_.instanceNumber ? places_.instanceNumber() : 0;
     return artwork::ArtworkContext{places_.paths.Current(instance).value_or(""),
-                                   emu_.CurrentProfile, &boxes_, &emu_.Errors};
+                                   emu_.CurrentProfile, &boxes_, &emu_.Errors,
+                                   places_.paths.ProgramFolder()};
 }
 
 void ArtworkViews::Show(std::string_view window) {
@@ -176,7 +177,8 @@ void ArtworkViews::ReloadIntroArtAside(const std::function<bool()>& between) {
     const std::filesystem::path path = core::ResolveBareName(ctx.workFolder, "IntroArt.png");
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return;
-    render::PictureAside aside({{0, [path] { return render::DecodePictureTexture(path.string()); }}});
+    render::PictureAside aside(
+        {{0, [path] { return render::DecodePictureTexture(path.string()); }}});
     while (!aside.WaitFor(std::chrono::milliseconds(10)))
         if (!between()) return;
     for (render::PictureAside::Decoded& decoded : aside.Take()) {

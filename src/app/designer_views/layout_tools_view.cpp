@@ -77,7 +77,9 @@ void DrawLamp(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
     Command(
         defer, "Set", [&m] { m.SetKbd(); }, p.SetKbdEnabled);
     ImGui::SameLine();
-    ImGui::Text("%s", p.LampShortCutKeyOutTxt.c_str());
+    // The key's code in a box of its own: what is typed there stays in the
+    // box and sets no key; the next load shows the stored code again.
+    PlainBox("##keycode", p.LampShortCutKeyOutTxt, 44.0f);
     Frame("Lamp Bitmap");
     const int32_t lamp = designer::ComponentNumber(p.LampNumTxt, 0, render::kLampCount - 1);
     Command(
@@ -307,8 +309,10 @@ void DrawAlpha(LayoutToolsModel& m, ArtworkButtons& art, const Defer& defer) {
 void DrawDotMat(LayoutToolsModel& m, const Defer& defer) {
     designer::DotMatPanel& p = m.DotMat;
     ImGui::PushID("dm");
-    Frame("Number");
-    Box(defer, "##number", p.DMNumTxt);
+    // The one matrix is always number 0: its arrows are there but move
+    // nothing.
+    NumberFrame(
+        defer, p.DMNumTxt, [] {}, [] {});
     Frame("Positioning");
     Box(defer, "X", p.DMXTxt);
     SameLineBox(defer, "Y", p.DMYTxt);

@@ -46,7 +46,8 @@ struct ProcessorView6809 {
 };
 
 // Adds the processor's state after an instruction as the newest entry;
-// `opcode` is the byte at PC as the listing's snapshot holds it.
+// `opcode` is the byte at PC as the processor sees it now, not as the last
+// listing's copy held it, so the trace names the instruction that runs.
 void RecordTrace(const cpu6809::M6809Registers& r, int32_t opcode,
                  debugger::DebuggerSettings& debug);
 

@@ -454,8 +454,15 @@ void MainDebugModel::FollowLock(const emulator::MemoryLockMove& move) {
 // shows the board's one page, 0; locked to another register, the chosen
 // bank.
 void MainDebugModel::PollDotMatrix() {
-    const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
+    emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech);
     if (kit == nullptr || !kit->Facts().DotMatrixROM) return;
+    // The main board's frame refresh runs the dot-matrix refresh too, so a
+    // board whose display processor stands still (or is absent) is still
+    // taken once a frame.
+    if (const int64_t frames = kit->DebugPositionNow().Mark; frames != seenBoardFrames_) {
+        seenBoardFrames_ = frames;
+        seenRefreshes_ = -1;
+    }
     dotmatrix::DotMatrixBoard& dmd = emu_.DotMatrix();
     const cpu6809::M6809Registers& r = dmd.CPU().regs;
     const int64_t mark = (int64_t{r.TotalCycles} << 16) | (r.pc & 0xFFFF);

@@ -159,6 +159,8 @@ class MainDebugModel {
     std::vector<DebugRunRequest> requests_;
     std::vector<std::string> ownList_;
     int64_t seenRefreshes_ = -1;
+    // The main board's frame refreshes as the dot-matrix refresh last saw them.
+    int64_t seenBoardFrames_ = -1;
 };
 
 }  // namespace orvex::debugger

@@ -165,4 +165,12 @@ void ChipDebugWindow::Update() {
     }
 }
 
+void ChipDebugFollow::Take(int64_t mark, const std::array<bool, 3>& driven,
+                           const std::array<ChipDebugWindow*, 3>& windows) {
+    if (seen_ == mark) return;
+    seen_ = mark;
+    for (size_t i = 0; i < windows.size(); ++i)
+        if (driven[i] && windows[i] != nullptr) windows[i]->Refresh();
+}
+
 }  // namespace orvex::sound

@@ -4,7 +4,9 @@
 // of the chip itself, refreshed once per emulated frame while the window's
 // "Enable" box is ticked, so an unused window costs nothing.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +57,7 @@ class ChipDebugWindow {
     // UpdateOKIDebug, UpdateNECDebug or UpdateYMZDebug: every box from the
     // current state.
     void Update();
-    // The per-frame refresh: only while enabled.
+    // The board's refresh: only while enabled.
     void Refresh() {
         if (enabled_) Update();
     }
@@ -74,6 +76,19 @@ class ChipDebugWindow {
     SoundDebugFlags& flags_;
     DebugChips chips_;
     bool enabled_ = false;
+};
+
+// Hands a board's frame refresh on to the windows that refresh updates:
+// once for each refresh the board has made since the last look (`mark`
+// moves with every refresh), and never to a window it does not name.
+class ChipDebugFollow {
+  public:
+    // `driven` and `windows` by Kind: OKI, NEC, YMZ.
+    void Take(int64_t mark, const std::array<bool, 3>& driven,
+              const std::array<ChipDebugWindow*, 3>& windows);
+
+  private:
+    std::optional<int64_t> seen_;
 };
 
 }  // namespace orvex::sound
