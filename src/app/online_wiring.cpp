@@ -110,12 +110,18 @@ void App::TurnWhileScanning() {
     }
     shell::Shell& s = *shell_;
     const auto now = clock_.Now();
-    if (!s.Main.Visible || now - lastLoadingFrame_ < displayPeriod_) return;
+    // Offline, the main window is loaded, and the panel shown, before the
+    // scan; it is made visible, with its menus, only after it.
+    if (!s.Main.Loaded() || now - lastLoadingFrame_ < displayPeriod_) return;
     lastLoadingFrame_ = now;
     window_.NewFrame();
-    views::ViewContext context{
-        s, [this](std::function<void()> command) { Defer(std::move(command)); }};
-    mainView_.Draw(context);
+    if (s.Main.Visible) {
+        views::ViewContext context{
+            s, [this](std::function<void()> command) { Defer(std::move(command)); }};
+        mainView_.Draw(context);
+    } else {
+        views::DrawLoadingLabel(s.State);
+    }
     window_.EndFrame();
     // The front end is not drawn before the render timer's first tick: the
     // label shows over an empty panel.
