@@ -263,6 +263,7 @@ void App::WireHooks() {
         for (const std::string& damaged : viewer_.DamagedPackages())
             emu_.Errors.LogError("ScanLayouts", core::ErrorNumber::InputPastEnd, damaged);
     };
+    hooks.runPendingEvents = [this] { TurnWhileScanning(); };
     hooks.loadScreenComponents = [this] {
         if (screens_) screens_->LoadScreenComponents();
     };

@@ -166,6 +166,9 @@ class App {
     // menus and the loading picture with the pictures made of how many.
     // False once the window is closed or the program asked to end.
     bool TurnWhileLoading(int32_t made, int32_t count);
+    // A turn of the window between two layouts of the library scan: its
+    // input, the menus and the loading label over the panel.
+    void TurnWhileScanning();
     // The game load's sound ROM step: the layout's names, then the tool's load command.
     void LoadSoundROMs();
     void DrawSoundWindows(views::ViewContext& context);

@@ -103,4 +103,32 @@ bool App::TurnWhileLoading(int32_t made, int32_t count) {
     return true;
 }
 
+void App::TurnWhileScanning() {
+    if (!window_.PumpEvents()) {
+        closedWhileLoading_ = true;
+        return;
+    }
+    shell::Shell& s = *shell_;
+    const auto now = clock_.Now();
+    // Offline, the main window is loaded, and the panel shown, before the
+    // scan; it is made visible, with its menus, only after it.
+    if (!s.Main.Loaded() || now - lastLoadingFrame_ < displayPeriod_) return;
+    lastLoadingFrame_ = now;
+    window_.NewFrame();
+    if (s.Main.Visible) {
+        views::ViewContext context{
+            s, [this](std::function<void()> command) { Defer(std::move(command)); }};
+        mainView_.Draw(context);
+    } else {
+        views::DrawLoadingLabel(s.State);
+    }
+    window_.EndFrame();
+    // The front end is not drawn before the render timer's first tick: the
+    // label shows over an empty panel.
+    if (device_) {
+        device_->Clear(platform::gfx::ClearFlags::Target, 0, 1.0f, 0);
+        device_->Present();
+    }
+}
+
 }  // namespace orvex::app

@@ -96,9 +96,11 @@ struct TestSwitch {
 enum class ViewerAlphaTint { Classic, Green };
 
 // How the peripherals viewer works out a reel's opto and step: from the
-// position alone (lit from position 3 on, 0-2 with the opto inverted), or
-// from the reel's own opto line with a reversed reel counted back from 95.
-enum class ViewerReelSense { Position, OptoLine };
+// position alone (lit from position 3 on, 0-2 with the opto inverted), from
+// the position inside a window (lit for positions 2 to 92, outside them with
+// the opto inverted), or from the reel's own opto line with a reversed reel
+// counted back from 95.
+enum class ViewerReelSense { Position, PositionWindow, OptoLine };
 
 // What the debugger's peripherals viewer shows of a board besides its
 // lamps and reels: the displays the board drives.

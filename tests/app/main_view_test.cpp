@@ -56,6 +56,33 @@ class MainViewText : public ::testing::Test {
     test::Copy c{m};
 };
 
+TEST_F(MainViewText, TheLoadingLabelIsDrawnCentredUntilHidden) {
+    c.shell.State.LoadingLabel = "Orvex - Version: 1.0914 Instance: 1\nLoading...";
+    MainView view;
+    ViewContext context{c.shell, [](std::function<void()>) {}};
+    auto frame = [&] {
+        logged_.clear();
+        ImGui::NewFrame();
+        ImGui::LogToClipboard();
+        view.Draw(context);
+        ImGui::LogFinish();
+        ImGui::Render();
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_NE(logged_.find("Orvex - Version: 1.0914 Instance: 1"), std::string::npos) << logged_;
+    EXPECT_NE(logged_.find("Loading..."), std::string::npos) << logged_;
+    const ImGuiWindow* label = ImGui::FindWindowByName("##LoadingLbl");
+    ASSERT_NE(label, nullptr);
+    const ImGuiViewport* screen = ImGui::GetMainViewport();
+    const float middle = screen->WorkPos.y + screen->WorkSize.y / 2.0f;
+    EXPECT_NEAR(label->Pos.x + label->Size.x / 2.0f, 640.0f, 1.0f);
+    EXPECT_NEAR(label->Pos.y + label->Size.y / 2.0f, middle, 1.0f);
+
+    c.shell.State.LoadingLabelVisible = false;
+    frame();
+    EXPECT_EQ(logged_.find("Loading..."), std::string::npos) << logged_;
+}
+
 TEST_F(MainViewText, StatisticsShowsEveryGroupAndBox) {
     c.shell.StatisticsForm.Load();
     const std::string text = Drawn("StatisticsForm", "Statistics");

@@ -501,6 +501,8 @@ TEST_F(DebuggerWindows, PeripheralsViewerFollowsEachBoardsDisplayAndReelRules) {
         {core::TechType::M1, kGreen, false, 90},
         {core::TechType::System85, kClassic, false, 90},
         {core::TechType::CastleRev1E, kGreen, true, 5},
+        {core::TechType::MPU3, kGreen, true, 5},
+        {core::TechType::System83, kGreen, true, 5},
     };
     PeripheralsViewerModel viewer(*emu);
     viewer.EnableChk.Set(1);
@@ -518,6 +520,25 @@ TEST_F(DebuggerWindows, PeripheralsViewerFollowsEachBoardsDisplayAndReelRules) {
         EXPECT_EQ(viewer.Reels[1].OptoLit, c.optoLit);
         EXPECT_EQ(viewer.Reels[1].CurrentSteps, c.steps);
         EXPECT_EQ(viewer.Reels[1].InnerTop, -140 * c.steps);
+    }
+}
+
+// The MPU3's opto shows lit from step 2 to step 92, and outside them with
+// the opto inverted.
+TEST_F(DebuggerWindows, PeripheralsViewerLightsTheMPU3OptoInsideItsWindow) {
+    PeripheralsViewerModel viewer(*emu);
+    viewer.EnableChk.Set(1);
+    emu->CurrentTech = core::TechType::MPU3;
+    render::ReelRecord& reel = emu->Layout.Reels[0];
+    for (int32_t inverted : {0, 1}) {
+        reel.ReelOptoInv = inverted;
+        for (const auto [position, inside] :
+             {std::pair{-1, false}, {1, false}, {2, true}, {50, true}, {92, true}, {93, false}}) {
+            reel.ReelPosition = position;
+            viewer.UpdatePeripherals();
+            EXPECT_EQ(viewer.Reels[0].OptoLit, inverted != 0 ? !inside : inside)
+                << "position " << position << " inverted " << inverted;
+        }
     }
 }
 

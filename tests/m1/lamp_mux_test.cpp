@@ -15,6 +15,7 @@ using render::LampRecord;
 struct ReferenceMux {
     std::vector<LampRecord> lamps = std::vector<LampRecord>(kMuxLamps);
     std::array<int32_t, 32> latched{};
+    bool clamped = false;
 
     void Strobe(int32_t bank, int32_t column, int32_t drive, int32_t step) {
         const auto e = static_cast<size_t>(column + 16 * bank);
@@ -23,7 +24,10 @@ struct ReferenceMux {
         for (size_t c = 0; c < 16; ++c) {
             for (size_t bit = 0; bit < 8; ++bit) {
                 LampRecord& l = lamps[static_cast<size_t>(bank) * kLampsPerBank + c * 8 + bit];
-                if (c != static_cast<size_t>(column)) {
+                if (c != static_cast<size_t>(column) && clamped) {
+                    l.LampOffTime = std::min(l.LampOffTime + step, kLampOnLimit);
+                    l.LampOnTime = std::max(l.LampOnTime - step, -kLampOnLimit);
+                } else if (c != static_cast<size_t>(column)) {
                     if (l.LampOffTime < kLampOnLimit) l.LampOffTime += step;
                     if (l.LampOnTime > -kLampOnLimit) l.LampOnTime -= step;
                 } else if (driven & (1 << bit)) {
@@ -46,13 +50,17 @@ struct ReferenceMux {
 // Lamps start anywhere a saved state can put them, are driven at random,
 // the strobe period changes now and then, and the times are read back at
 // random strobes (a frame's refresh, a save): every read matches the rule
-// applied strobe by strobe.
-TEST(LampMux, OwedDarkeningMatchesEveryStrobeApplied) {
+// applied strobe by strobe, the darkening bounded (M1, System 85) or clamped
+// (System 83).
+class LampMuxDarkening : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LampMuxDarkening, OwedDarkeningMatchesEveryStrobeApplied) {
     std::mt19937 rng(85);
     const int32_t L = kLampOnLimit;
     const int32_t starts[] = {-L - 9, -L, -L + 1, -1, 0, 1, 999, L - 1000, L - 1, L, L + 3};
     const int32_t periods[] = {1000, 1, 7, 999, 1001, 40000, L / 3, L + 1};
     ReferenceMux reference;
+    reference.clamped = GetParam();
     for (LampRecord& l : reference.lamps) {
         l.LampOnTime = starts[rng() % std::size(starts)];
         l.LampOffTime = starts[rng() % std::size(starts)];
@@ -63,6 +71,7 @@ TEST(LampMux, OwedDarkeningMatchesEveryStrobeApplied) {
     LampMux mux;
     machine::LampStrobe strobe;
     LampTimes times;
+    times.ClampedDarkening = GetParam();
     times.LoadFrom(records);
     int reads = 0;
     for (int n = 0; n < 6000; ++n) {
@@ -94,6 +103,8 @@ TEST(LampMux, OwedDarkeningMatchesEveryStrobeApplied) {
     }
     EXPECT_GT(reads, 30);
 }
+
+INSTANTIATE_TEST_SUITE_P(BoundedAndClamped, LampMuxDarkening, ::testing::Bool());
 
 }  // namespace
 }  // namespace orvex::m1sys85

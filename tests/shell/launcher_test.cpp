@@ -188,17 +188,22 @@ TEST(Launch, TheLoadingLabelNamesEachLayoutTheScanReads) {
     Machine m;
     Copy c(m);
     std::vector<std::string> seen;
+    std::vector<std::string> shown;
     c.shell.Hooks.scanLayoutLibrary = [&](const std::function<void(const std::string&)>& progress) {
         for (const char* name : {"Red Hot", ""}) {
             progress(name);
             seen.push_back(c.shell.State.LoadingLabel);
         }
     };
+    // Each caption reaches the window before the next layout is read.
+    c.shell.Hooks.runPendingEvents = [&] { shown.push_back(c.shell.State.LoadingLabel); };
     c.shell.Launch.Form_Load("");
     c.shell.Launch.CMDApplyLaunch_Click();
     // A package without a layout name leaves the name empty.
     EXPECT_THAT(seen, ElementsAre("Orvex - Version: 1.0914 Instance: 1\nScanning Layouts - Red Hot",
                                   "Orvex - Version: 1.0914 Instance: 1\nScanning Layouts - "));
+    EXPECT_EQ(shown, seen);
+    EXPECT_TRUE(c.shell.State.LoadingLabelVisible);
 }
 
 TEST(Launch, ScalingAndAntiAliasChoicesReachThePanelView) {

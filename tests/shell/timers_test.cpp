@@ -56,6 +56,24 @@ TEST_F(PanelFixture, GameStartRunsOnlyBoardsThatExist) {
     EXPECT_THAT(started, ElementsAre(TechType::M1));
 }
 
+TEST_F(PanelFixture, TheLoadingLabelStaysUntilTheFrontEndIsFirstDrawn) {
+    struct Case {
+        int32_t gameRunning, gameStarted;
+        bool shownAfter;
+    };
+    // A machine's frame leaves the label as it was; the front end hides it.
+    for (const Case k : {Case{1, 1, true}, Case{0, 0, false}, Case{1, 0, false}}) {
+        c.shell.State.LoadingLabelVisible = true;
+        c.shell.State.GameRunning = k.gameRunning;
+        c.shell.State.GameStarted = k.gameStarted;
+        p.RenderTimer.SetEnabled(true);
+        c.clock.Advance(milliseconds(30));
+        c.shell.Turn();
+        EXPECT_EQ(c.shell.State.LoadingLabelVisible, k.shownAfter)
+            << k.gameRunning << k.gameStarted;
+    }
+}
+
 TEST_F(PanelFixture, IntroFadesUpThenShowsCreditPagesThenTheTitle) {
     auto& fe = c.shell.State.FrontEnd;
     fe.ScreenState = 5;

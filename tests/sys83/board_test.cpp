@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "boards/common/board_services.h"
 #include "boards/mpu3sys83/windows/mpu3sys83_hw_debug.h"
 #include "boards/sys83/sys83_board.h"
 #include "boards/sys83/sys83_descrambler.h"
@@ -37,9 +38,10 @@ std::filesystem::path RomFolder() {
 // The Emulator's own System 83 board, loaded as a layout load would.
 struct SYS83Machine {
     explicit SYS83Machine(std::string rom = "sys83_test.bin",
-                          std::filesystem::path folder = RomFolder()) {
+                          std::filesystem::path folder = RomFolder(),
+                          chips::SamplePlayback* samples = nullptr) {
         emu = std::make_unique<emulator::Emulator>(boxes);
-        emu->InstallBoardServices({.clock = &clock});
+        emu->InstallBoardServices({.clock = &clock, .samples = samples});
         emu->CurrentTech = core::TechType::System83;
         SYS83KitOf(*emu).Options.FadeTime = 115000;
         SYS83KitOf(*emu).Options.GlowTime = 1000;
@@ -232,6 +234,26 @@ TEST(SYS83Peripherals, TheFrameRefreshCoversLamps0To127Only) {
         else
             EXPECT_EQ(level, c.level) << "lamp " << c.lamp;
         EXPECT_EQ(lamps[c.lamp].LampLit, c.level == 1 ? 1 : 0) << "lamp " << c.lamp;
+    }
+}
+
+// A pulse counts after more than ten ticks, and each meter's click plays at
+// 48000 Hz plus 640 Hz a meter.
+TEST(SYS83Peripherals, AMeterCountsAfterElevenTicksAndClicksAtItsOwnPitch) {
+    boards::RecordingSamples samples;
+    SYS83Machine m("sys83_test.bin", RomFolder(), &samples);
+    for (const auto [meter, hz] : {std::pair{0, 48000}, {3, 49920}, {15, 57600}}) {
+        const auto i = static_cast<size_t>(meter);
+        m.emu->MeterPulses.MeterPulseActive[i] = 1;
+        m.emu->MeterPulses.MeterPulseTimer[i] = 0;
+        const int32_t before = m.emu->Meters.At(meter, m.emu->CurrentProfile).MeterValue;
+        const int32_t played = samples.played;
+        for (int tick = 0; tick < 10; ++tick) m.Board().RunMeters();
+        EXPECT_EQ(samples.played, played) << "meter " << meter << " counted after ten ticks";
+        m.Board().RunMeters();
+        EXPECT_EQ(m.emu->Meters.At(meter, m.emu->CurrentProfile).MeterValue, before + 1);
+        EXPECT_EQ(samples.played, played + 1);
+        EXPECT_EQ(samples.lastFrequency, hz) << "meter " << meter;
     }
 }
 

@@ -84,6 +84,7 @@ void MainView::Hide(std::string_view window) {
 }
 
 void MainView::Draw(ViewContext& context) {
+    DrawLoadingLabel(context.shell.State);
     DrawMenuBar(context);
     DrawWindows(context);
 }
@@ -293,6 +294,30 @@ void MainView::DrawErrors(ViewContext& context) {
     }
     ImGui::End();
     if (!open) errors_ = false;
+}
+
+void DrawLoadingLabel(const shell::ShellState& state) {
+    if (!state.LoadingLabelVisible || state.LoadingLabel.empty()) return;
+    const ImGuiViewport* screen = ImGui::GetMainViewport();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 text = ImGui::CalcTextSize(state.LoadingLabel.c_str());
+    const auto width = static_cast<int>(text.x + style.WindowPadding.x * 2.0f);
+    const auto height = static_cast<int>(text.y + style.WindowPadding.y * 2.0f);
+    // Each halving truncates, as the panel's own centring does.
+    const int left = static_cast<int>(screen->WorkSize.x) / 2 - width / 2;
+    const int top = static_cast<int>(screen->WorkSize.y) / 2 - height / 2;
+    ImGui::SetNextWindowPos(ImVec2(screen->WorkPos.x + static_cast<float>(left),
+                                   screen->WorkPos.y + static_cast<float>(top)),
+                            ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), static_cast<float>(height)),
+                             ImGuiCond_Always);
+    constexpr ImGuiWindowFlags kFlags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs |
+        ImGuiWindowFlags_NoBringToFrontOnFocus;
+    if (ImGui::Begin("##LoadingLbl", nullptr, kFlags))
+        ImGui::TextUnformatted(state.LoadingLabel.c_str());
+    ImGui::End();
 }
 
 void DrawLoadingProgress(int32_t made, int32_t count) {

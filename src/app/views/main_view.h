@@ -8,6 +8,10 @@
 
 #include "app/views/view_context.h"
 
+namespace orvex::shell {
+struct ShellState;
+}
+
 namespace orvex::app::views {
 
 class MainView {
@@ -39,6 +43,9 @@ class MainView {
     std::array<char, 16> chatHeight_{};
     std::array<std::array<char, 16>, 3> settingBoxes_{};
 };
+
+// The panel's loading label, centred over the panel while it is shown.
+void DrawLoadingLabel(const shell::ShellState& state);
 
 // While a layout's pictures load: a bar at the foot of the window with how
 // many of them are made.

@@ -66,6 +66,9 @@ struct LampTimes {
     std::array<uint32_t, 2> Strobes{};
     std::array<int32_t, 2> OwedStep{};
     std::array<uint32_t, 2 * kLampColumns> Settled{};
+    // The System 83 holds every darkened lamp to the limits at each strobe;
+    // the M1 and System 85 only stop moving a lamp that has passed them.
+    bool ClampedDarkening = false;
 
     void LoadFrom(std::span<const render::LampRecord> lamps) {
         for (size_t n = 0; n < kMuxLamps; ++n) {
@@ -94,6 +97,14 @@ struct LampTimes {
         Settled[e] = Strobes[bank];
         if (owed == 0) return;
         const int32_t step = OwedStep[bank];
+        if (ClampedDarkening && step > 0) {
+            const int64_t moved = int64_t{owed} * step;
+            for (size_t n = e * 8; n < e * 8 + 8; ++n) {
+                Off[n] = static_cast<int32_t>(std::min<int64_t>(Off[n] + moved, kLampOnLimit));
+                On[n] = static_cast<int32_t>(std::max<int64_t>(On[n] - moved, -kLampOnLimit));
+            }
+            return;
+        }
         for (size_t n = e * 8; n < e * 8 + 8; ++n) {
             Off[n] = Grown(Off[n], owed, step);
             On[n] = Shrunk(On[n], owed, step);

@@ -337,7 +337,7 @@ class SYS83Board final : public mpu3sys83::SixEightBoard<SYS83Board, kSYS83RAMSi
     SYS83InterruptState irq_;
     SYS83LoopCounters loop_;
     m1sys85::LampMux mux_;
-    m1sys85::LampTimes lampTimes_;
+    m1sys85::LampTimes lampTimes_{.ClampedDarkening = true};
     boards::SpeedWindow window_;
     int64_t nmiEntries_ = 0;
     int64_t irqEntries_ = 0;

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "boards/common/payout.h"
 #include "boards/m1sys85/frame_update.h"
 #include "boards/m1sys85/outputs.h"
 #include "boards/sys83/sys83_board.h"
@@ -61,9 +62,13 @@ std::string SYS83Board::DisplayText() const {
     return m1sys85::AlphaText(m_.Layout.Alphas[0], kSYS83AlphaChars);
 }
 
+// Each meter clicks at its own pitch: 48000 Hz and 640 Hz more a meter.
 void SYS83Board::RunMeters() {
-    m1sys85::CountMeterPulses(kMeterCountsAfter, m_.CurrentProfile, m_.Meters, m_.MeterPulses,
-                              {s_.Online, s_.Samples, s_.Statistics, s_.Random});
+    const m1sys85::MoneyServices money{s_.Online, s_.Samples, s_.Statistics, s_.Random};
+    boards::RunMeterPulses(m1sys85::kMeterTick, kMeterCountsAfter, m_.CurrentProfile, m_.Meters,
+                           m_.MeterPulses, money, [this](int32_t sample, float volume, int32_t hz) {
+                               s_.Samples.PlayExtraSampleAt(sample, volume, hz, 0.5f);
+                           });
 }
 
 bool SYS83Board::InsertCoin(int32_t bit) {

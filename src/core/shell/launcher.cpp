@@ -423,10 +423,12 @@ void Launcher::FinishLaunch() {
         s.Main.EnsureLoaded();
         s.Menu.SetEnabled(MenuItem::ShowChat, false);
     }
-    // The label names each layout as the scan reads it.
+    // The label names each layout as the scan reads it, and the window
+    // shows it before the next one is read.
     Call(s.Hooks.scanLayoutLibrary, [&s](const std::string& layoutName) {
         s.State.LoadingLabel =
             PanelLoadingLabel(s.State.InstanceNumber, "Scanning Layouts - " + layoutName);
+        Call(s.Hooks.runPendingEvents);
     });
     s.Panel.RenderTimer.SetEnabled(true);
     s.Main.EnsureLoaded();

@@ -43,6 +43,7 @@ void PanelTimers::RenderTimer_Timer() {
         RenderTimer.SetEnabled(false);
         return;
     }
+    state_.LoadingLabelVisible = false;
     try {
         Call(hooks_.renderFrontEnd);
     } catch (const std::exception&) {

@@ -51,6 +51,8 @@ struct ShellState {
     int32_t LayoutPackageVersion = 0;  // format word of the loaded package
     std::string MainCaption = "Orvex";
     std::string LoadingLabel;
+    // The label shows over the panel until the front end is first drawn.
+    bool LoadingLabelVisible = true;
     // Set once edit mode was entered for the loaded layout: closing in full
     // screen then still asks whether to save it.
     int32_t LayoutEdited = 0;
@@ -72,6 +74,8 @@ struct ShellHooks {
     std::function<void()> initFontMetrics;
     // Scans the library, telling `progress` each layout name as it is read.
     std::function<void(const std::function<void(const std::string&)>& progress)> scanLayoutLibrary;
+    // Handles the window's waiting events and shows the window as it now is.
+    std::function<void()> runPendingEvents;
     std::function<void()> loadScreenComponents;
     std::function<void(int32_t)> loadComponentElement;
     std::function<void()> loadSoundPack;

@@ -67,6 +67,9 @@ void PeripheralsViewerModel::UpdatePeripherals() {
         if (Displays.Kinds.Reels == boards::ViewerReelSense::OptoLine) {
             Reels[i].OptoLit = reel.ReelOpto != 0;
             if (reel.ReelReverse != 0) position = 95 - position;
+        } else if (Displays.Kinds.Reels == boards::ViewerReelSense::PositionWindow) {
+            const bool inside = position >= 2 && position <= 92;
+            Reels[i].OptoLit = reel.ReelOptoInv != 0 ? !inside : inside;
         } else if (position >= 0) {
             Reels[i].OptoLit = reel.ReelOptoInv != 0 ? position <= 2 : position > 2;
         }
