@@ -50,13 +50,13 @@ class Board {
     virtual core::TechType Tech() const = 0;
 
     // Builds the program image from the current profile's ROM files. False
-    // when the load failed; the board then refuses to start until a load
-    // succeeds.
+    // when the load failed; the board keeps the image it had and still runs
+    // over it.
     virtual bool LoadROMs() = 0;
     // The power-on state; the board is stopped afterwards.
     virtual void Reset() = 0;
 
-    // Sets the board running (the loop's entry). Refused without a program.
+    // Sets the board running (the loop's entry).
     virtual bool Start() = 0;
     // Runs until the board's event-pump point, its stop, or a completed step.
     virtual SliceEnd RunSlice() = 0;

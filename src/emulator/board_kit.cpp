@@ -39,8 +39,8 @@ void BoardKit::LoadROMs(const ProgramRoms& roms) {
     machine_->SetRomFolder(roms.Folder);
     machine_->SetProgramRomNames(roms.Names);
     // A failed load is in the status log already; the board keeps the image
-    // it had (and refuses to start only while it never had one).
-    machine_->LoadROMs();
+    // it had and is reset and run over it, a cleared one starting at 0000.
+    lastLoadBuilt_ = machine_->LoadROMs();
 }
 
 void BoardKit::LoadRAM(const std::filesystem::path& folder, int32_t profile) {

@@ -147,6 +147,10 @@ class BoardKit : public BoardSetup {
 
     // The layout loader's calls, the same for every board.
     void LoadROMs(const ProgramRoms& roms) override;
+    // Whether the last program load built its image; the board runs either
+    // way, so only a caller that must tell a failed load (the headless
+    // runner) asks.
+    bool LastLoadBuilt() const { return lastLoadBuilt_; }
     void LoadRAM(const std::filesystem::path& folder, int32_t profile) override;
     RAMFile SaveRAM(const std::filesystem::path& folder, int32_t profile) override;
     void Reset() override;
@@ -272,6 +276,7 @@ class BoardKit : public BoardSetup {
     }
 
   protected:
+    bool lastLoadBuilt_ = false;
     // The address the memory lock follows: the "Lock To" choice (Custom,
     // PC, X, Y, U, S) among the board's `choices`; -1 with the lock off or
     // where the board has no such register.

@@ -66,9 +66,10 @@ void Emulator::DropCoin(input::CoinSignal signal) {
     BoardKit* kit = KitFor(CurrentTech);
     if (kit == nullptr) return;
     // Only a loaded window has a box to read: a load always loads it, and
-    // a coin never loads one. A box without a positive number leaves the
-    // board's own pulse, which never holds the line for good.
-    signal.Delay = signal.SetsDelay ? std::max(kit->CoinDelay(), 0) : 0;
+    // a coin never loads one; without one the board's own pulse times the
+    // coin. A box without a positive number times it for one cycle, so the
+    // coin still drops rather than holding its line for good.
+    signal.Delay = signal.SetsDelay && kit->ConfigLoaded() ? std::max(kit->CoinDelay(), 1) : 0;
     kit->Machine().DropCoin(signal);
 }
 

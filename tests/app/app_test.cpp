@@ -996,7 +996,6 @@ TEST(BoardCoins, APanelCoinLastsTheConfigurationWindowsCoinDelay) {
         bool (*held)(Emu&);  // coin 1, the one of value 4
         void (*run)(Emu&, int32_t cycles);
         int32_t (*left)(Emu&);
-        int32_t ownPulse;
     };
     const Case cases[] = {
         {TechType::MPU3,
@@ -1006,36 +1005,36 @@ TEST(BoardCoins, APanelCoinLastsTheConfigurationWindowsCoinDelay) {
              MPU3KitOf(e).Board().CPU().regs.InstrCycles = cycles;
              MPU3KitOf(e).Board().RunCoinMechs();
          },
-         [](Emu& e) { return MPU3KitOf(e).Board().Loop().CoinDelay; }, 200000},
+         [](Emu& e) { return MPU3KitOf(e).Board().Loop().CoinDelay; }},
         {TechType::System83,
          [](Machine& m, const std::string& t) { SYS83KitOf(m.emu).Config().CoinDelayText = t; },
          [](Emu& e) { return e.Switches.At(10, e.CurrentProfile).State == 1; },
          [](Emu& e, int32_t cycles) { SYS83KitOf(e).Board().RunCoinMechs(cycles); },
-         [](Emu& e) { return SYS83KitOf(e).Board().Loop().CoinDelay; }, 130000},
+         [](Emu& e) { return SYS83KitOf(e).Board().Loop().CoinDelay; }},
         {TechType::M1,
          [](Machine& m, const std::string& t) {
              M1SYS85KitOf(m.emu, Board6809::M1).Config().CoinDelayTxt.Set(t);
          },
          [](Emu& e) { return M1KitOf(e).Board().Loop().CoinInputs == 4; },
          [](Emu& e, int32_t cycles) { M1KitOf(e).Board().RunCoinTimer(cycles); },
-         [](Emu& e) { return M1KitOf(e).Board().Loop().CoinDelay; }, 130000},
+         [](Emu& e) { return M1KitOf(e).Board().Loop().CoinDelay; }},
         {TechType::System85,
          [](Machine& m, const std::string& t) {
              M1SYS85KitOf(m.emu, Board6809::System85).Config().CoinDelayTxt.Set(t);
          },
          [](Emu& e) { return SYS85KitOf(e).Board().Loop().CoinInputs == 4; },
          [](Emu& e, int32_t cycles) { SYS85KitOf(e).Board().RunCoinTimer(cycles); },
-         [](Emu& e) { return SYS85KitOf(e).Board().Loop().CoinDelay; }, 130000},
+         [](Emu& e) { return SYS85KitOf(e).Board().Loop().CoinDelay; }},
         // The Scorpions' coin timing is the board's own business; the
         // pulse they are given is what matters here.
         {TechType::Scorpion2,
          [](Machine& m, const std::string& t) { SetScorpBox(m, ScorpKind::Scorpion2, t); },
          [](Emu& e) { return Scorp2KitOf(e).Board().Loop().CoinInput == 4; }, nullptr,
-         [](Emu& e) { return Scorp2KitOf(e).Board().Loop().CoinDelay; }, 130000},
+         [](Emu& e) { return Scorp2KitOf(e).Board().Loop().CoinDelay; }},
         {TechType::Scorpion1,
          [](Machine& m, const std::string& t) { SetScorpBox(m, ScorpKind::Scorpion1, t); },
          [](Emu& e) { return Scorp1KitOf(e).Board().Loop().CoinInput == 4; }, nullptr,
-         [](Emu& e) { return Scorp1KitOf(e).Board().Loop().CoinDelay; }, 130000},
+         [](Emu& e) { return Scorp1KitOf(e).Board().Loop().CoinDelay; }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(static_cast<int>(k.tech));
@@ -1047,7 +1046,9 @@ TEST(BoardCoins, APanelCoinLastsTheConfigurationWindowsCoinDelay) {
             m.coins.SignalCoin(input::CoinSignalFor(m.coins.Wiring(), 1, 0));
             EXPECT_TRUE(k.held(m.emu));
             const bool typed = box == std::string("5000");
-            EXPECT_EQ(k.left(m.emu), typed ? 5000 : k.ownPulse);
+            // A box without a positive number holds the coin one cycle:
+            // a pulse of 0 would never drop it.
+            EXPECT_EQ(k.left(m.emu), typed ? 5000 : 1);
             if (!typed || k.run == nullptr) continue;
             k.run(m.emu, 4999);
             EXPECT_TRUE(k.held(m.emu));

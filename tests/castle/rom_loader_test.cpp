@@ -65,7 +65,6 @@ TEST_F(CastleRomLoad, RefusedLoadsKeepTheImage) {
     WriteRom("a.bin", Filled(0x4000, 0x11));
     WriteRom("big.bin", Filled(0x10001, 0x22));
     WriteRom("half.bin", Filled(0x8000, 0x33));
-    WriteRom("empty.bin", {});
     const std::string folder = roms.Path().string();
     struct Row {
         std::array<std::string, 4> names;
@@ -83,13 +82,12 @@ TEST_F(CastleRomLoad, RefusedLoadsKeepTheImage) {
              "/half.bin is 32,768 bytes; the Castle takes at most 65,536 in all, and the files "
              "before "
              "it hold 49,152"},
-        {{"a.bin", "empty.bin", "", ""},
-         "INIT FAIL!: \tROM file " + folder + "/empty.bin is empty"},
     };
-    // Before any program loads the board has nothing to start.
+    // Before any program loads the board still starts, over the image it has.
     board->SetProgramRomNames(rows[0].names);
     EXPECT_FALSE(board->LoadROMs());
-    EXPECT_FALSE(board->Start());
+    EXPECT_TRUE(board->Start());
+    board->Stop();
     // After one, a refused load leaves it running the image it has.
     board->SetProgramRomNames({"a.bin", "", "", ""});
     ASSERT_TRUE(board->LoadROMs());

@@ -22,7 +22,9 @@
 // Once the GL driver's threads have run, the leak checker's thread-stopping
 // tracer crashes at this program's exit; the panel's leaks are looked for by
 // the other GL tests.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
 
 namespace orvex::tools::test {
 namespace {
@@ -303,10 +305,10 @@ TEST_F(LayoutScreenshotTest, ProblemsGiveClearErrors) {
     const std::string pkg = package.string();
     const Case cases[] = {
         {{"--layout", (root / "missing.oxd").string(), "--frames", "1"}, 1, "no layout package"},
-        // No ROMs in this program folder: the machine cannot start.
+        // No ROMs in this program folder: the program cannot load.
         {{"--layout", pkg, "--home", (root / "empty").string(), "--frames", "1"},
          1,
-         "did not start"},
+         "program ROMs did not load"},
         {{"--layout", pkg, "--tech", "0", "--frames", "1"}, 2, "--layout takes no --tech"},
         {{"--tech", "0", "--rom", "x.bin", "--frames", "1", "--screenshot", "a.png"},
          2,

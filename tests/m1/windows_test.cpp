@@ -17,6 +17,7 @@
 #include "emulator/board_registry.h"
 #include "emulator/emulator.h"
 #include "emulator/m1sys85_kit.h"
+#include "input/coin_signals.h"
 #include "m1_fixture.h"
 
 namespace orvex::m1sys85::test {
@@ -204,6 +205,35 @@ TEST_F(M1WindowsTest, System85SwitchWindowRenamesOptosAndDips) {
     EXPECT_EQ(emu.Switches.At(42, 0).Name, "OPTO");
     EXPECT_EQ(form.SwitchCaption[7], "Sw:7");
     EXPECT_EQ(form.SwitchText[3].Value(), "");  // unnamed switches stay empty
+}
+
+// A panel coin is held for the number in the window's "Coin Delay" box;
+// a box without a positive number holds it one cycle, so it still drops.
+// The layout's stored delay never times a coin: with no window loaded the
+// coin takes the box's own 200000.
+TEST_F(M1WindowsTest, PanelCoinsAreTimedByTheBoxNeverByTheStoredDelay) {
+    const struct {
+        Board6809 kind;
+        core::TechType tech;
+        const char* box;  // nullptr: no window loaded
+        int32_t held;
+    } cases[] = {{Board6809::M1, core::TechType::M1, "1500", 1500},
+                 {Board6809::M1, core::TechType::M1, "0", 1},
+                 {Board6809::M1, core::TechType::M1, "abc", 1},
+                 {Board6809::System85, core::TechType::System85, "-7", 1},
+                 {Board6809::M1, core::TechType::M1, nullptr, 200000},
+                 {Board6809::System85, core::TechType::System85, nullptr, 200000}};
+    for (const auto& c : cases) {
+        emulator::Emulator fresh{boxes};
+        fresh.CurrentTech = c.tech;
+        const bool m1 = c.kind == Board6809::M1;
+        (m1 ? M1KitOf(fresh).Options.CoinDelay : SYS85KitOf(fresh).Options.CoinDelay) = 90000;
+        if (c.box) M1SYS85KitOf(fresh, c.kind).Config().CoinDelayTxt.Set(c.box);
+        fresh.DropCoin(input::CoinSignalFor(emulator::FindBoardEntry(c.tech)->Facts->Coins, 2, 0));
+        const int32_t held = m1 ? M1KitOf(fresh).Board().Loop().CoinDelay
+                                : SYS85KitOf(fresh).Board().Loop().CoinDelay;
+        EXPECT_EQ(held, c.held) << (m1 ? "M1" : "System 85") << " box " << (c.box ? c.box : "none");
+    }
 }
 
 TEST_F(M1WindowsTest, CoinButtonsPresentTheirBitsForTheConfiguredDelay) {

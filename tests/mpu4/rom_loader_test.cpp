@@ -61,11 +61,13 @@ TEST_F(RomLoader, FailedLoadsKeepThePreviousProgramRunning) {
     }
     EXPECT_FALSE(LoadRoms({"good", "", "missing", ""}));  // a gap counts as missing
 
+    // A file of no bytes is read like any other and adds nothing: alone it
+    // is an image of 0 bytes, so the array is only cleared.
     WriteRom("empty", {});
-    EXPECT_FALSE(LoadRoms({"empty", "", "", ""}));
-    EXPECT_TRUE(Logged("WARNING:A ROM Load Error Occured"));
-    EXPECT_TRUE(emu->Log.LastLine().ends_with("empty is empty")) << emu->Log.LastLine();
-    EXPECT_EQ(Mem().ROMSpace[0xC000], 7);
+    EXPECT_TRUE(LoadRoms({"empty", "", "", ""}));
+    EXPECT_FALSE(Logged("WARNING:A ROM Load Error Occured"));
+    EXPECT_TRUE(Logged("CONFIG: \t<64KB ROM detected"));
+    EXPECT_EQ(Mem().ROMSpace[0xC000], 0);
     EXPECT_TRUE(startsAndStops());
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -618,6 +619,63 @@ TEST_P(Platform, AMissingRomFileKeepsTheProgramItHad) {
     kit->Run();
     EXPECT_TRUE(kit->Machine().Running());
     EXPECT_TRUE(Slice());
+}
+
+// A machine whose program never loaded is still reset and run, over the
+// image it has (a cleared one starts at 0000): the load's own lines say
+// what went wrong, and the start adds no refusal.
+TEST_P(Platform, AFirstLoadThatFailsStillRuns) {
+    Emulator fresh(boxes);
+    fresh.InstallBoardServices({.clock = &clock});
+    fresh.CurrentTech = GetParam().Tech;
+    BoardKit* own = fresh.KitFor(GetParam().Tech);
+    ASSERT_NE(own, nullptr);
+    own->ReloadConfigWindow();
+    own->LoadROMs({std::filesystem::path(ORVEX_BINARY_DIR) / "tests" / "roms", {"missing.bin"}});
+    own->Reset();
+    own->Run();
+    EXPECT_TRUE(own->Machine().Running());
+    const auto& lines = fresh.Log.OutPutList();
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("program loaded") != std::string::npos;
+    }));
+    for (int i = 0; i < 50 && own->Machine().Running(); ++i) own->Machine().RunSlice();
+}
+
+// A ROM file of no bytes is read whole like any other and adds nothing:
+// beside the program the image is the program's, and alone it is a load of
+// 0 KB that the board runs.
+TEST_P(Platform, AnEmptyRomFileAddsNothing) {
+    kit->Machine().Stop();
+    const TestProgram& program = TestPrograms().at(GetParam().Tech);
+    const std::filesystem::path from =
+        std::filesystem::path(ORVEX_BINARY_DIR) / "tests" / "roms" / program.folder;
+    orvex::test::TempFolder roms;
+    for (const std::string& name : program.names)
+        if (!name.empty()) std::filesystem::copy_file(from / name, roms.Path() / name);
+    std::ofstream(roms.Path() / "empty.bin", std::ios::binary).close();
+    const auto& rom = emu->Memory().ROMSpace;
+    const std::vector<uint8_t> program0(rom.begin(), rom.begin() + 0x10000);
+    std::array<std::string, 4> beside = program.names;
+    *std::find(beside.begin(), beside.end(), "") = "empty.bin";
+    const struct {
+        std::array<std::string, 4> names;
+        bool sameImage;
+    } cases[] = {{beside, true}, {{"empty.bin", "", "", ""}, false}};
+    for (const auto& c : cases) {
+        emu->Log.ClearOutPutList();
+        kit->LoadROMs({roms.Path(), c.names});
+        const auto& lines = emu->Log.OutPutList();
+        EXPECT_TRUE(std::any_of(
+            lines.begin(), lines.end(),
+            [](const std::string& line) { return line.ends_with(": \tROMSpace16 Loaded"); }))
+            << c.names[0] << " " << c.names[1];
+        if (c.sameImage) EXPECT_TRUE(std::equal(program0.begin(), program0.end(), rom.begin()));
+        kit->Reset();
+        kit->Run();
+        EXPECT_TRUE(kit->Machine().Running());
+        kit->Machine().Stop();
+    }
 }
 
 // Load and Save of the State menu are offered exactly where the saved-state

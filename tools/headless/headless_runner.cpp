@@ -682,8 +682,9 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     const TemporaryFolder temporary;
     std::unique_ptr<HeadlessAudio> audio;
     if (run.audio)
-        audio = std::make_unique<HeadlessAudio>(home.Components(), home.LibrariesROMs(),
-                                                temporary.Path() / "audio", *run.audio, emu->Errors);
+        audio =
+            std::make_unique<HeadlessAudio>(home.Components(), home.LibrariesROMs(),
+                                            temporary.Path() / "audio", *run.audio, emu->Errors);
     emu->InstallBoardServices({.clock = &clock,
                                .sound = audio ? &audio->Sound() : nullptr,
                                .samples = audio ? &audio->Samples() : nullptr,
@@ -744,6 +745,15 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
             << " did not all load\n";
         return 1;
     };
+
+    // A machine runs over whatever image it has when its program does not
+    // load; a run of that would report a program that never ran.
+    if (const emulator::BoardKit* kit = emu->KitFor(emu->CurrentTech);
+        kit != nullptr && !kit->LastLoadBuilt()) {
+        err << "orvex-headless: the layout's program ROMs did not load\n";
+        for (const std::string& line : emu->Log.OutPutList()) err << line << "\n";
+        return 1;
+    }
 
     // The MPU4 runs on the path that reports its chips one by one; every
     // other board through its interface.
@@ -899,7 +909,9 @@ int RunBoard(core::TechType tech, const std::filesystem::path& folder,
         setup.SetOption("AutoSpeed=0");
     }
     boards::Board& board = *emu->BoardFor(tech);
-    if (!board.Start()) {
+    // The board would run over a cleared image: a program that never
+    // loaded is reported, not run.
+    if (!emu->KitFor(tech)->LastLoadBuilt() || !board.Start()) {
         PrintLogs(err, *emu);
         return 1;
     }

@@ -49,10 +49,6 @@ int32_t CastleSpeedStep(int32_t cyclesPerFrame, float ratio) {
 }
 
 bool CastleBoard::Start() {
-    if (!programLoaded_) {
-        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No Castle program loaded"), 0);
-        return false;
-    }
     m_.Run.CyclesPerFrame = kCastleStartCyclesPerFrame;
     m_.Running.Start();
     inLoop_ = true;

@@ -22,7 +22,7 @@ constexpr size_t kCastleImageLimit = 0x10000;
 
 // The profile's program files, joined in slot order, placed to end at FFFF.
 // A name that is no bare file name (an empty slot below a named one
-// included), a missing, empty or unreadable file, or an image larger than
+// included), a missing or unreadable file, or an image larger than
 // 64 KB ends the load with the image as it was, which the board still runs.
 bool CastleBoard::LoadCastle1ROM() {
     core::MessageLog& log = m_.Log;

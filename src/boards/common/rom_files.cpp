@@ -80,10 +80,6 @@ bool AppendRomFileUpTo(const std::filesystem::path& path, size_t limit, std::str
         why = named + " cannot be read: " + ec.message();
         return false;
     }
-    if (size == 0) {
-        why = named + " is empty";
-        return false;
-    }
     const size_t room = used < limit ? limit - used : 0;
     const size_t taken = static_cast<size_t>(std::min<uintmax_t>(size, room));
     // One read of the file into its place: a stream buffer between would

@@ -45,15 +45,16 @@ bool AppendRomFile(const std::filesystem::path& path, size_t limit, std::string_
                    std::string& why, std::vector<uint8_t>& into);
 
 // Appends a whole file to `into`, or as much of it as brings `into` to
-// `limit` bytes; `size` is the file's whole length. On failure (the file
-// is empty or cannot be read) `into` is as it was and `why` says so.
+// `limit` bytes; `size` is the file's whole length; a file of no bytes adds
+// nothing. On failure (the file cannot be read) `into` is as it was and
+// `why` says so.
 bool AppendRomFileUpTo(const std::filesystem::path& path, size_t limit, std::string& why,
                        std::vector<uint8_t>& into, uintmax_t& size);
 
 // The program files of slots 0 to `highest`, read whole from `folder` and
 // joined in slot order, each found or not found logged as `lines` says;
 // `sizeKB` follows the size of each file read. Nothing when a file is
-// missing, empty or unreadable or the set does not fit `limit` (the reason
+// missing or unreadable or the set does not fit `limit` (the reason
 // logged). `lastPath` and `lastSize` tell the last file read.
 struct ProgramImage {
     std::vector<uint8_t> Bytes;

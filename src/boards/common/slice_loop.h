@@ -168,14 +168,6 @@ inline bool ServeFrameRequests(int32_t& saveRequest, int32_t& gameEndRequest,
     return true;
 }
 
-// A board's start without a program: reported, and the board stays still.
-inline bool NoProgram(core::MessageLog& log, std::string_view board) {
-    log.OutMSG(
-        core::StatusLine(core::LogLevel::InitFail, "No " + std::string(board) + " program loaded"),
-        0);
-    return false;
-}
-
 // The start's reports: the processor's status line (not for a single step)
 // and the board's box message.
 inline void ReportStart(core::MessageLog& log, const machine::RunControl& run,

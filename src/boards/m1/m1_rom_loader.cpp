@@ -47,7 +47,7 @@ bool M1Board::LoadM1ROM() {
         m_.Errors.LogCurrentException("LoadM1ROM");
         return false;
     }
-    if (!read || joined.Bytes.empty()) return programLoaded_;
+    if (!read || joined.Files.empty()) return programLoaded_;
     core::MemoryImages& mem = m_.Memory;
     const std::vector<uint8_t>& image = joined.Bytes;
     const size_t n = image.size();

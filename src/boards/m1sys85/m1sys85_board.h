@@ -46,7 +46,9 @@
 namespace orvex::m1sys85 {
 
 inline constexpr int32_t kCoinLockout = 500000;
-inline constexpr int32_t kDefaultCoinDelay = 130000;
+// The "Coin Delay" box's own text: the pulse of a coin with no window to
+// read. The layout's stored delay is only kept, and never times a coin.
+inline constexpr int32_t kDefaultCoinDelay = 200000;
 
 // The cycles from `from` to `to` on the processor's wrapping total.
 inline constexpr int32_t CyclesBetween(int32_t from, int32_t to) {
@@ -70,7 +72,6 @@ class M1SYS85Board : public boards::ProgramBoard {
 
     // Board
     bool Start() override {
-        if (!programLoaded_) return boards::NoProgram(m_.Log, Derived::kBoardName);
         // A layout that gives 0 is run at the loop's own default rather than
         // divided by.
         if (m_.Config.FPSDefault == 0) m_.Config.FPSDefault = Derived::kDefaultFPS;
@@ -149,7 +150,7 @@ class M1SYS85Board : public boards::ProgramBoard {
         if (loop_.CoinBusy) return false;
         loop_.CoinBusy = 1;
         loop_.CoinInputs = bit & 0xFF;
-        loop_.CoinDelay = m_.Config.CoinDelay > 0 ? m_.Config.CoinDelay : kDefaultCoinDelay;
+        loop_.CoinDelay = kDefaultCoinDelay;
         return true;
     }
     // The coin bits stay up for the coin delay; the next coin is taken a

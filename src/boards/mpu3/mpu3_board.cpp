@@ -62,7 +62,6 @@ int32_t MPU3AutoSpeedStep(int32_t cyclesPerFrame, int32_t d) {
 }
 
 bool MPU3Board::Start() {
-    if (!programLoaded_) return boards::NoProgram(m_.Log, "MPU3");
     m_.Run.CyclesPerFrame = kMPU3StartCyclesPerFrame;
     m_.Running.Start();
     inLoop_ = true;

@@ -19,7 +19,7 @@ constexpr size_t kMPU3ImageLimit = 0x10000;
 }  // namespace
 
 // The program files of the profile, joined in slot order, end at FFFF and
-// show again 32 KB lower. A name that is no bare file name, a missing, empty
+// show again 32 KB lower. A name that is no bare file name, a missing
 // or unreadable file or an image larger than 64 KB ends the load with the
 // image as it was, which the board still runs.
 bool MPU3Board::LoadMPU3ROM() {

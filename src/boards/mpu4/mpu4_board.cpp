@@ -55,10 +55,6 @@ void MPU4Board::RefreshDebugSwitches() {
 }
 
 bool MPU4Board::Start() {
-    if (!programLoaded_) {
-        m_.Log.OutMSG(StatusLine(core::LogLevel::InitFail, "No MPU4 program loaded"), 0);
-        return false;
-    }
     loop_.SynthCycles = 0;
     if (m_.Options.FPSDefault == 0) m_.Options.FPSDefault = 60;
     m_.Run.CyclesPerFrame = MPU4CyclesPerFrame(m_.Options.FPSDefault);

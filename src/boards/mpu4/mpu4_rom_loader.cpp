@@ -18,7 +18,7 @@ constexpr std::string_view kLoadError = "WARNING:A ROM Load Error Occured";
 
 // The profile's files of any length joined in slot order; an image under
 // 64 KB ends at FFFF, a larger one fills the banks from 0. A set longer than
-// the image keeps its first 512 KB. A missing, empty or unreadable file ends
+// the image keeps its first 512 KB. A missing or unreadable file ends
 // the load with the previous image, which the board still runs.
 bool MPU4Board::LoadMPU4ROM() {
     core::MessageLog& log = m_.Log;

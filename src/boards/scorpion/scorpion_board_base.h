@@ -342,7 +342,6 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // slices: the board is reset and started afresh, so restarts never nest.
     template <class Self>
     bool StartBoard(Self& self) {
-        if (!programLoaded_) return boards::NoProgram(m_.Log, boardName_);
         self.cpu_.regs.Running = 1;
         StartLoop(self.cpu_.regs.TotalCycles);
         return true;

@@ -52,7 +52,6 @@ int32_t SYS83Board::ReelOpto(int32_t reel) const {
 }
 
 bool SYS83Board::Start() {
-    if (!programLoaded_) return boards::NoProgram(m_.Log, "System 83");
     m_.Run.CyclesPerFrame = kSYS83StartCyclesPerFrame;
     m_.Running.Start();
     inLoop_ = true;

@@ -15,7 +15,9 @@ using core::LogLevel::Initialise;
 
 // A meter pulse counts once it has lasted more than ten ticks.
 constexpr int32_t kMeterCountsAfter = 10000;
-constexpr int32_t kDefaultCoinDelay = 130000;
+// The "Coin Delay" box's own text: the pulse of a coin with no window to
+// read. The layout's stored delay is only kept, and never times a coin.
+constexpr int32_t kDefaultCoinDelay = 200000;
 // Coin lines 1, 2, 4, 8 and 16 close these switches ("IC21-7 Mars Mec",
 // "IC22-3 Mars Mec", "IC22-4 Mars Mec", "IC22-5 10p Mech", "IC22-6 Token").
 constexpr std::array<int32_t, 5> kCoinSwitches = {0, 11, 10, 9, 8};
@@ -79,7 +81,7 @@ bool SYS83Board::InsertCoin(int32_t bit) {
     if (sw < 0) return false;
     loop_.CoinInProgress = 1;
     SetSwitchState(sw, 1);
-    loop_.CoinDelay = m_.Options.CoinDelay > 0 ? m_.Options.CoinDelay : kDefaultCoinDelay;
+    loop_.CoinDelay = kDefaultCoinDelay;
     return true;
 }
 

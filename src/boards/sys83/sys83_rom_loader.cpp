@@ -20,7 +20,7 @@ constexpr size_t kSYS83ImageLimit = 0x10000;
 
 // The program files of the profile, joined in slot order, end at FFFF; the
 // upper 32 KB is then descrambled. A name that is no bare file name, an
-// empty slot below a named one, a missing, empty or unreadable file or a set
+// empty slot below a named one, a missing or unreadable file or a set
 // larger than 64 KB ends the load with the image as it was, which the board
 // still runs.
 bool SYS83Board::LoadSYS83ROM() {

@@ -43,7 +43,7 @@ bool SYS85Board::LoadSYS85ROM() {
         m_.Errors.LogCurrentException("LoadSYS85ROM");
         return false;
     }
-    if (!read || joined.Bytes.empty()) return programLoaded_;
+    if (!read || joined.Files.empty()) return programLoaded_;
     core::MemoryImages& mem = m_.Memory;
     const std::vector<uint8_t>& image = joined.Bytes;
     const size_t n = image.size();
