@@ -151,26 +151,26 @@ void LayoutHelpersModel::WireCabinetLamps() {
 
 void LayoutHelpersModel::LoadCabinetLamps() {
     C& t = s_.layout.TriacLamp;
-    Triac.X.Set(SingleShown(t.X));
-    Triac.Y.Set(SingleShown(t.Y));
-    Triac.H.Set(WholeText(t.H));
-    Triac.W.Set(WholeText(t.W));
-    Triac.Enable.Set(t.Enable);
-    Triac.Bright.Set(WholeText(t.Bright));
-    Triac.Flicker.Set(WholeText(t.Flicker));
-    Triac.Blend.Set(t.Blend);
+    Triac.X.Load(SingleShown(t.X));
+    Triac.Y.Load(SingleShown(t.Y));
+    Triac.H.Load(WholeText(t.H));
+    Triac.W.Load(WholeText(t.W));
+    Triac.Enable.Load(t.Enable);
+    Triac.Bright.Load(WholeText(t.Bright));
+    Triac.Flicker.Load(WholeText(t.Flicker));
+    Triac.Blend.Load(t.Blend);
     const auto mask = std::find(kTriacDriveMasks.begin(), kTriacDriveMasks.end(), t.Select);
     if (mask != kTriacDriveMasks.end())
         TriacSelect.Set(static_cast<int32_t>(mask - kTriacDriveMasks.begin()));
     const auto tube = [](CabinetLampPanel& p, const C& lamp) {
-        p.X.Set(SingleShown(lamp.X));
-        p.Y.Set(SingleShown(lamp.Y));
-        p.H.Set(WholeText(lamp.H));
-        p.W.Set(WholeText(lamp.W));
-        p.Blend.Set(lamp.Blend);
-        p.Enable.Set(lamp.Enable);
-        p.Bright.Set(WholeText(lamp.Bright));
-        p.Flicker.Set(WholeText(lamp.Flicker));
+        p.X.Load(SingleShown(lamp.X));
+        p.Y.Load(SingleShown(lamp.Y));
+        p.H.Load(WholeText(lamp.H));
+        p.W.Load(WholeText(lamp.W));
+        p.Blend.Load(lamp.Blend);
+        p.Enable.Load(lamp.Enable);
+        p.Bright.Load(WholeText(lamp.Bright));
+        p.Flicker.Load(WholeText(lamp.Flicker));
     };
     tube(FloA, s_.layout.FloLamp1);
     tube(FloB, s_.layout.FloLamp2);

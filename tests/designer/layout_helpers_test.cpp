@@ -208,6 +208,13 @@ TEST_F(Helpers, CabinetLampBoxesRewriteOrHoldTheirRanges) {
         EXPECT_EQ(c.box->Value(), c.shown) << c.typed;
         EXPECT_EQ(c.field(layout), c.stored) << c.typed;
     }
+    // A layout read since holds a tube outside its range; opening the tab
+    // passes the loaded value through the box's rule even where the box
+    // already shows that text.
+    layout.FloLamp1.X = 3000;
+    m.LoadCabinetLamps();
+    EXPECT_EQ(m.FloA.X.Value(), "3000");
+    EXPECT_EQ(layout.FloLamp1.X, 2048);
     m.TriacSelect.Set(4);
     EXPECT_EQ(layout.TriacLamp.Select, 16);
     layout.TriacLamp.Select = 255;

@@ -26,6 +26,13 @@ public:
         if (onChange_) onChange_();
     }
 
+    // Filling a control from its record raises the event even when the
+    // text is already there, so the loaded value meets the control's rule.
+    void Load(T value) {
+        value_ = std::move(value);
+        if (onChange_) onChange_();
+    }
+
     void SetHandler(Handler onChange) { onChange_ = std::move(onChange); }
 
 private:
