@@ -223,7 +223,7 @@ void LayoutLoadSave::LoadLayout(std::string_view folder) {
     if (board != nullptr && FactsOf(emu.CurrentTech) != nullptr)
         Guarded(errors, kLoadName, [&] { board->Run(); });
     // After the start, which fills in the options a layout may leave unset.
-    Guarded(errors, kLoadName, [&] { KeepSavedText(); });
+    if (TracksEdits) Guarded(errors, kLoadName, [&] { KeepSavedText(); });
 }
 
 std::string LayoutLoadSave::CurrentEditableText() {
@@ -251,6 +251,7 @@ void LayoutLoadSave::KeepSavedText() {
 
 bool LayoutLoadSave::LayoutChanged() {
     if (s_.emulator.LayoutFileName.empty()) return false;
+    if (!TracksEdits) return true;
     try {
         const std::string now = CurrentEditableText();
         return now != savedText_ && now != savedNamedText_;

@@ -82,6 +82,11 @@ class LayoutLoadSave {
     // Libraries/ROMs. A headless run unpacks into a folder of its own but
     // reads the ROMs of the user's program folder.
     std::filesystem::path RomFolder;
+    // False for a run that never saves the layout nor asks about unsaved
+    // edits: the load then keeps no text to compare with, which costs as
+    // much as writing the whole layout twice, and LayoutChanged, having
+    // nothing to compare, answers that the layout may have changed.
+    bool TracksEdits = true;
 
     // Loads the layout of Current/<folder> and sets its board running. Every
     // step runs even when the one before failed; failures are logged under

@@ -242,6 +242,16 @@ double LayoutNumber(std::string_view field) {
 }
 
 std::optional<int32_t> LayoutInteger(std::string_view field) {
+    // Nearly every Integer field of a layout is plain digits with at most a
+    // minus: read at once, with the value the general reading gives it.
+    const bool negative = !field.empty() && field.front() == '-';
+    const std::string_view digits = field.substr(negative ? 1 : 0);
+    if (!digits.empty() && digits.size() <= 9 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int32_t value = 0;
+        for (char c : digits) value = value * 10 + (c - '0');
+        return negative ? -value : value;
+    }
     return core::RoundTo<int32_t>(LayoutNumber(field));
 }
 

@@ -39,6 +39,29 @@ TEST(LampBrightness, GlowLevelsFromOnTime) {
     EXPECT_EQ(CalcLampBrightness(instant, 0, 0), 0);
 }
 
+// A step of 0 or below (a fade or glow time under 32 cycles, or negative)
+// gives the first k from 63 down with time > k * step, as the counted rule
+// does, over the times at and around each bound.
+TEST(LampBrightness, NoPositiveStepKeepsTheCountedRule) {
+    const auto counted = [](int32_t time, int32_t step) {
+        for (int32_t k = 63; k >= 1; --k)
+            if (static_cast<int64_t>(time) > static_cast<int64_t>(k) * step) return k;
+        return 0;
+    };
+    for (const int32_t step : {0, -1, -2, -476, -34087042, INT32_MIN}) {
+        for (const int64_t base : {int64_t{0}, int64_t{63} * step, int64_t{62} * step}) {
+            for (int64_t d = -2; d <= 2; ++d) {
+                const int64_t t = base + d;
+                if (t < INT32_MIN || t > INT32_MAX) continue;
+                const auto time = static_cast<int32_t>(t);
+                EXPECT_EQ(StepLevel(time, step), counted(time, step)) << time << " " << step;
+            }
+        }
+        EXPECT_EQ(StepLevel(INT32_MAX, step), counted(INT32_MAX, step)) << step;
+        EXPECT_EQ(StepLevel(INT32_MIN, step), counted(INT32_MIN, step)) << step;
+    }
+}
+
 TEST(LampBrightness, FadeStoresAndDrivenLampKeepsItsFloor) {
     LampBrightnessCells lamp;
     lamp.LampGlowTime = 0;

@@ -65,9 +65,32 @@ TEST(LayoutFieldReader, SplitsFieldsAsStoredFilesNeed) {
 TEST(LayoutNumbers, ParsedAndRoundedAsStored) {
     // Only decimal numbers: no hexadecimal prefix ("&H10"), no "D" exponent.
     const std::pair<std::string_view, int32_t> integers[] = {
-        {"12.5", 12}, {"13.5", 14}, {"-2.5", -2}, {"2.5", 2},    {"1 2", 12},   {"7abc", 7},
-        {"", 0},      {"NULL", 0},  {" -3", -3},  {"1e3", 1000}, {"1E+2", 100}, {"&H10", 0},
-        {"1D2", 1},   {"-.5", 0},   {"1.5e", 2},  {"+7", 7},
+        {"12.5", 12},
+        {"13.5", 14},
+        {"-2.5", -2},
+        {"2.5", 2},
+        {"1 2", 12},
+        {"7abc", 7},
+        {"", 0},
+        {"NULL", 0},
+        {" -3", -3},
+        {"1e3", 1000},
+        {"1E+2", 100},
+        {"&H10", 0},
+        {"1D2", 1},
+        {"-.5", 0},
+        {"1.5e", 2},
+        {"+7", 7},
+        // Plain digits, short and long, as the general reading takes them.
+        {"0", 0},
+        {"-0", 0},
+        {"007", 7},
+        {"-", 0},
+        {"12-3", 12},
+        {"123456789", 123456789},
+        {"-999999999", -999999999},
+        {"1234567890", 1234567890},
+        {"-2147483647", -2147483647},
     };
     for (const auto& [text, value] : integers) EXPECT_EQ(LayoutInteger(text), value) << text;
     EXPECT_FALSE(LayoutInteger("2147483648"));

@@ -730,6 +730,7 @@ int RunLayout(const LayoutRun& layout, const MachineRequests& run, std::ostream&
     emulator::EmulatorBoards boards(*emu);
     layoutfiles::LayoutLoadSave loader({*emu, data, package, instance, hooks, boards});
     loader.RomFolder = home.LibrariesROMs();
+    loader.TracksEdits = false;  // the run ends without saving the layout
     loader.LoadLayout("1");
     if (audio) {
         if (const emulator::BoardKit* kit = emu->KitFor(emu->CurrentTech))

@@ -38,10 +38,11 @@ constexpr int32_t StepLevel(int32_t time, int32_t step) {
         const int32_t k = (time - 1) / step;
         return k > 63 ? 63 : k;
     }
-    for (int32_t k = 63; k >= 1; --k) {
-        if (static_cast<int64_t>(time) > static_cast<int64_t>(k) * step) return k;
-    }
-    return 0;
+    // With no positive step, k * step only falls as k grows: the first k
+    // tried, 63, is the only one that can pass. A dark lamp of a machine
+    // with no fade or glow time set would otherwise try all 63, twice per
+    // lamp and frame.
+    return static_cast<int64_t>(time) > int64_t{63} * step ? 63 : 0;
 }
 
 // A time in cycles / 63, to the nearest integer (halves away from 0). No
