@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <memory>
+#include <utility>
 
 #include "core/common/paths.h"
 #include "core/common/status_log.h"
@@ -100,14 +102,14 @@ std::optional<std::vector<uint8_t>> ReadPackageElement(const std::filesystem::pa
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(package, ec);
     if (ec || size > kMaxScannedPackageSize) return std::nullopt;
-    std::ifstream in(package, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<uintmax_t>(in.gcount()) != size) return std::nullopt;
-    if (version != nullptr && bytes.size() >= kVersionEnd) *version = HeaderVersion(bytes.data());
+    // Only the directory and the element's own stream are read.
     try {
-        return LayoutPackageReader(std::move(bytes)).ReadElement(elementId);
+        PackageElementStream stream(package, elementId, version);
+        if (!stream.Present()) return std::nullopt;
+        std::vector<uint8_t> bytes;
+        for (auto piece = stream.Next(); !piece.empty(); piece = stream.Next())
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+        return bytes;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -121,7 +123,14 @@ std::string_view ScanPlatformName(int32_t techType) {
 
 void ReadLayoutInfo(std::string_view layoutText, const std::filesystem::path& romFolder,
                     int32_t recordIndex, LocalGameRecord& record) {
-    FieldReader reader(layoutText);
+    bool given = false;
+    PieceFieldReader reader(
+        [&] { return std::exchange(given, true) ? std::string_view() : layoutText; }, kMaxKeptText);
+    ReadLayoutInfo(reader, romFolder, recordIndex, record);
+}
+
+void ReadLayoutInfo(PieceFieldReader& reader, const std::filesystem::path& romFolder,
+                    int32_t recordIndex, LocalGameRecord& record) {
     try {
         while (!reader.AtEnd()) {
             const std::string key = reader.Next();
@@ -241,18 +250,48 @@ void GameViewer::ScanLayouts(const std::function<void(const std::string&)>& prog
         LocalGameRecord& record = records_.emplace_back();
         record.PackagePath = package.string();
         int32_t version = -1;  // stays so when the file cannot be read
-        const auto description = ReadPackageElement(package, 0, &version);
+        // The description is read a piece at a time, each of its texts kept
+        // to its start as it goes by: a package's notes of any length cost
+        // the scan no more memory than the list keeps of them.
+        std::unique_ptr<PackageElementStream> stream;
+        std::error_code sizeError;
+        const uintmax_t size = std::filesystem::file_size(package, sizeError);
+        if (!sizeError && size <= kMaxScannedPackageSize) {
+            try {
+                stream = std::make_unique<PackageElementStream>(package, 0, &version);
+            } catch (const std::exception&) {
+                stream.reset();
+            }
+        }
         if (version >= 0) lastPackageVersion_ = version;
-        const std::string_view text =
-            description ? std::string_view(reinterpret_cast<const char*>(description->data()),
-                                           description->size())
-                        : std::string_view();
-        ReadLayoutInfo(text, romFolder_, index, record);
+        const bool present = stream && stream->Present();
+        bool damaged = false;
+        PieceFieldReader reader(
+            [&]() -> std::string_view {
+                if (!present || damaged) return {};
+                try {
+                    const auto piece = stream->Next();
+                    return {reinterpret_cast<const char*>(piece.data()), piece.size()};
+                } catch (const std::exception&) {
+                    damaged = true;
+                    return {};
+                }
+            },
+            kMaxKeptText);
+        ReadLayoutInfo(reader, romFolder_, index, record);
+        const bool described = present && !damaged;
+        if (!described) {
+            // What a damaged description gave before its damage showed is
+            // not taken.
+            record = LocalGameRecord{};
+            record.PackagePath = package.string();
+            ReadLayoutInfo(std::string_view(), romFolder_, index, record);
+        }
         if (record.Listed == 0)
             damaged_.push_back("The layout package \"" + fileName +
                                "\" in the layouts library is left out of the library: " +
-                               (description ? "its description names no layout"
-                                            : "it is damaged and its description cannot be read") +
+                               (described ? "its description names no layout"
+                                          : "it is damaged and its description cannot be read") +
                                ". Replace it with a good copy.");
         if (progress) progress(record.LayoutName);
         ++layoutsProcessed_;

@@ -28,6 +28,7 @@ class MessageBoxes;
 namespace orvex::layoutfiles {
 
 class LayoutPackage;
+class PieceFieldReader;
 
 inline constexpr int32_t kLocalProfiles = 16;
 // A ROM slot that names no ROM.
@@ -106,6 +107,9 @@ std::optional<std::vector<uint8_t>> ReadPackageElement(const std::filesystem::pa
 // checks its ROM names against romFolder. Anything that does not read is
 // passed over; the record keeps what was read.
 void ReadLayoutInfo(std::string_view layoutText, const std::filesystem::path& romFolder,
+                    int32_t recordIndex, LocalGameRecord& record);
+// The same from a description read a piece at a time.
+void ReadLayoutInfo(PieceFieldReader& reader, const std::filesystem::path& romFolder,
                     int32_t recordIndex, LocalGameRecord& record);
 
 // What Play hands over to the rest of the program. A hook left empty does

@@ -193,6 +193,58 @@ std::string FieldReader::Next() {
     return field;
 }
 
+bool PieceFieldReader::Refill() {
+    while (!ended_) {
+        piece_ = more_();
+        pos_ = 0;
+        if (piece_.empty())
+            ended_ = true;
+        else
+            return true;
+    }
+    return false;
+}
+
+void PieceFieldReader::ConsumeLineEnd() {
+    if (Have() && piece_[pos_] == '\r') ++pos_;
+    if (Have() && piece_[pos_] == '\n') ++pos_;
+}
+
+std::string PieceFieldReader::Next() {
+    if (AtEnd()) {
+        throw core::OrvexError(core::ErrorNumber::InputPastEnd, "Input past end of file");
+    }
+    while (Have() && IsBlank(piece_[pos_])) ++pos_;
+    std::string field;
+    if (Have() && piece_[pos_] == '"') {
+        ++pos_;
+        while (Have()) {
+            const char c = piece_[pos_++];
+            if (c == '"') break;
+            if (field.size() < keep_) field += c;
+        }
+        while (Have() && piece_[pos_] != ',' && !IsLineEnd(piece_[pos_])) ++pos_;
+    } else {
+        while (Have()) {
+            // The run within this piece at once: a long field is mostly runs.
+            const size_t start = pos_;
+            while (pos_ < piece_.size() && piece_[pos_] != ',' && !IsLineEnd(piece_[pos_])) ++pos_;
+            if (field.size() < keep_)
+                field.append(piece_.substr(start, std::min(pos_ - start, keep_ - field.size())));
+            if (pos_ < piece_.size()) break;
+        }
+    }
+    if (Have()) {
+        if (piece_[pos_] == ',') {
+            ++pos_;
+            if (Have() && IsLineEnd(piece_[pos_])) ConsumeLineEnd();
+        } else {
+            ConsumeLineEnd();
+        }
+    }
+    return field;
+}
+
 // ---- Numbers -----------------------------------------------------------------
 
 double LayoutNumber(std::string_view field) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,31 @@ class FieldReader {
     std::string_view bytes_;
     size_t pos_ = 0;
     int32_t line_ = 1;
+};
+
+// FieldReader's fields of a text given a piece at a time, each kept to its
+// first `keep` bytes: a field of any length is passed over piece by piece
+// and costs no more memory than that.
+class PieceFieldReader {
+  public:
+    // `more` gives the next piece; an empty piece ends the text.
+    PieceFieldReader(std::function<std::string_view()> more, size_t keep)
+        : more_(std::move(more)), keep_(keep) {}
+
+    bool AtEnd() { return !Have(); }
+    // The next field; throws OrvexError (input past end of file) at the end.
+    std::string Next();
+
+  private:
+    bool Have() { return pos_ < piece_.size() || Refill(); }
+    bool Refill();
+    void ConsumeLineEnd();
+
+    std::function<std::string_view()> more_;
+    size_t keep_;
+    std::string_view piece_;
+    size_t pos_ = 0;
+    bool ended_ = false;
 };
 
 // The leading number of a field: an optional sign, digits, a decimal point

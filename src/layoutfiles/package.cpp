@@ -1,7 +1,10 @@
 #include "layoutfiles/package.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <string_view>
 
 #include "core/common/paths.h"
@@ -110,11 +113,19 @@ LayoutPackageReader::LayoutPackageReader(std::vector<uint8_t> stored) : bytes_(s
                                "Not a layout package: " + std::to_string(bytes_.size()) +
                                    " bytes is shorter than its directory");
     }
-    if (!std::equal(kMagic.begin(), kMagic.end(), bytes_.begin())) {
+    InvertBytes(std::span(bytes_).subspan(kLayoutDirectoryOffset));
+    CheckLayoutDirectory(std::span(bytes_).first(kLayoutStreamStart), bytes_.size());
+}
+
+void CheckLayoutDirectory(std::span<const uint8_t> head, uint64_t fileSize) {
+    if (!std::equal(kMagic.begin(), kMagic.end(), head.begin())) {
         throw core::OrvexError(core::ErrorNumber::BadFileMode,
                                "Not a layout package: it does not begin with \"ORVEX\"");
     }
-    InvertBytes(std::span(bytes_).subspan(kLayoutDirectoryOffset));
+    auto entry = [&](int32_t id) {
+        return PackDirectoryEntry::Read(head,
+                                        kLayoutDirectoryOffset + PackDirectoryEntry::kSize * id);
+    };
 
     // Every element's size is checked against its own stream when it is
     // read, but entries may share one stream; the sum is bounded here, and
@@ -122,11 +133,11 @@ LayoutPackageReader::LayoutPackageReader(std::vector<uint8_t> stored) : bytes_(s
     // package.
     std::vector<StatedStream> streams;
     for (int32_t id = 0; id < kLayoutElementCount; ++id) {
-        const PackDirectoryEntry entry = Entry(id);
-        if (entry.PresentFlag != 0)
-            streams.push_back({entry.DataOffset, entry.CompressedSize, entry.UncompressedSize});
+        const PackDirectoryEntry e = entry(id);
+        if (e.PresentFlag != 0)
+            streams.push_back({e.DataOffset, e.CompressedSize, e.UncompressedSize});
     }
-    CheckUnpackBounds(streams, bytes_.size(), "elements", "package");
+    CheckUnpackBounds(streams, fileSize, "elements", "package");
 
     // A package ends with its last stream, which alone keeps all its bytes,
     // or with the spare byte after the directory when it holds nothing: any
@@ -135,13 +146,13 @@ LayoutPackageReader::LayoutPackageReader(std::vector<uint8_t> stored) : bytes_(s
     // element alone is refused when read.
     int64_t end = 0;
     for (int32_t id = 0; id < kLayoutElementCount; ++id) {
-        const PackDirectoryEntry entry = Entry(id);
-        if (entry.PresentFlag == 0) continue;
-        if (entry.DataOffset < 0 || entry.CompressedSize <= 0) return;
-        end = std::max<int64_t>(end, int64_t{entry.DataOffset} + entry.CompressedSize);
+        const PackDirectoryEntry e = entry(id);
+        if (e.PresentFlag == 0) continue;
+        if (e.DataOffset < 0 || e.CompressedSize <= 0) return;
+        end = std::max<int64_t>(end, int64_t{e.DataOffset} + e.CompressedSize);
     }
     if (end == 0) end = kEmptyLayoutPackageSize;
-    const auto length = static_cast<int64_t>(bytes_.size());
+    const auto length = static_cast<int64_t>(fileSize);
     if (end > length) {
         throw core::OrvexError(core::ErrorNumber::InputPastEnd,
                                "Damaged layout package: cut short, its last element ends at byte " +
@@ -170,6 +181,140 @@ std::optional<std::vector<uint8_t>> LayoutPackageReader::ReadElement(int32_t ele
     std::vector<uint8_t> data;
     if (const auto damage = ReadEntryStream(bytes_, entry, data)) ThrowDamaged(elementId, *damage);
     return data;
+}
+
+struct PackageElementStream::State {
+    std::ifstream in;
+    int32_t id = 0;
+    bool present = false;
+    z_stream z{};
+    bool zOpen = false;
+    bool ended = false;
+    uint64_t streamLeft = 0;  // stored bytes not yet read from the file
+    uint64_t expected = 0;
+    uint64_t produced = 0;
+    uint32_t dataCrc = 0;
+    uLong crc = 0;
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> output;
+
+    ~State() {
+        if (zOpen) inflateEnd(&z);
+    }
+    [[noreturn]] void Damaged(std::string_view why) {
+        ended = true;
+        ThrowDamaged(id, why);
+    }
+    // Reads up to the input buffer's size of the stream, complemented back.
+    size_t Read(uint8_t* into, size_t most) {
+        const auto n = static_cast<size_t>(std::min<uint64_t>(most, streamLeft));
+        if (n == 0) return 0;
+        in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(n));
+        if (static_cast<size_t>(in.gcount()) != n) Damaged("its stream cannot be read");
+        InvertBytes(std::span(into, n));
+        streamLeft -= n;
+        return n;
+    }
+};
+
+namespace {
+constexpr size_t kStreamPiece = 64u << 10;
+}
+
+PackageElementStream::PackageElementStream(const fs::path& package, int32_t elementId,
+                                           int32_t* version)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.id = elementId;
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(package, ec);
+    if (ec)
+        throw core::OrvexError(core::ErrorNumber::FileNotFound,
+                               "File not found: " + package.string());
+    s.in.open(package, std::ios::binary);
+    if (!s.in)
+        throw core::OrvexError(core::ErrorNumber::FileNotFound,
+                               "File not found: " + package.string());
+    std::vector<uint8_t> head(kLayoutStreamStart);
+    s.in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    const auto got = static_cast<size_t>(s.in.gcount());
+    if (version != nullptr && got >= kLayoutDirectoryOffset) *version = GetUnsignedVersion(head, 5);
+    if (got < head.size()) {
+        throw core::OrvexError(core::ErrorNumber::InputPastEnd,
+                               "Not a layout package: " + std::to_string(size) +
+                                   " bytes is shorter than its directory");
+    }
+    InvertBytes(std::span(head).subspan(kLayoutDirectoryOffset));
+    CheckLayoutDirectory(head, size);
+    if (elementId < 0 || elementId >= kLayoutElementCount) {
+        throw core::OrvexError(core::ErrorNumber::SubscriptOutOfRange,
+                               "No layout element " + std::to_string(elementId));
+    }
+    const PackDirectoryEntry entry = PackDirectoryEntry::Read(
+        head, kLayoutDirectoryOffset + PackDirectoryEntry::kSize * elementId);
+    s.present = entry.PresentFlag != 0;
+    if (!s.present) return;
+    if (entry.DataOffset < 0 || entry.CompressedSize <= 0 ||
+        static_cast<uint64_t>(entry.DataOffset) + static_cast<uint64_t>(entry.CompressedSize) >
+            size)
+        s.Damaged("its stream lies outside the file");
+    if (entry.UncompressedSize < 0 ||
+        static_cast<uint64_t>(entry.UncompressedSize) > kMaxElementSize)
+        s.Damaged(InflateStatusText(InflateStatus::TooLarge));
+    s.expected = static_cast<uint64_t>(entry.UncompressedSize);
+    s.dataCrc = entry.DataCrc;
+    s.streamLeft = static_cast<uint64_t>(entry.CompressedSize);
+    s.in.seekg(entry.DataOffset);
+    uint8_t zlibHeader[2];
+    if (s.Read(zlibHeader, 2) < 2) s.Damaged(InflateStatusText(InflateStatus::BadHeader));
+    const uint8_t cmf = zlibHeader[0];
+    const uint8_t flg = zlibHeader[1];
+    if ((cmf & 0x0F) != Z_DEFLATED || (cmf >> 4) > 7 || (cmf * 256u + flg) % 31 != 0 ||
+        (flg & 0x20) != 0)
+        s.Damaged(InflateStatusText(InflateStatus::BadHeader));
+    if (s.expected > s.streamLeft * kMaxInflateRatio)
+        s.Damaged(InflateStatusText(InflateStatus::WrongSize));
+    if (inflateInit2(&s.z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    s.zOpen = true;
+    s.crc = crc32(0L, Z_NULL, 0);
+    s.input.resize(kStreamPiece);
+    s.output.resize(kStreamPiece);
+}
+
+PackageElementStream::~PackageElementStream() = default;
+
+bool PackageElementStream::Present() const {
+    return state_->present;
+}
+
+std::span<const uint8_t> PackageElementStream::Next() {
+    State& s = *state_;
+    if (!s.present || s.ended) return {};
+    s.z.next_out = s.output.data();
+    s.z.avail_out = static_cast<uInt>(s.output.size());
+    int rc = Z_OK;
+    while (s.z.avail_out == s.output.size()) {
+        if (s.z.avail_in == 0) {
+            s.z.next_in = s.input.data();
+            s.z.avail_in = static_cast<uInt>(s.Read(s.input.data(), s.input.size()));
+            if (s.z.avail_in == 0) s.Damaged(InflateStatusText(InflateStatus::Damaged));
+        }
+        rc = inflate(&s.z, Z_NO_FLUSH);
+        if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) s.Damaged(InflateStatusText(InflateStatus::Damaged));
+    }
+    const size_t n = s.output.size() - s.z.avail_out;
+    s.produced += n;
+    if (s.produced > s.expected) s.Damaged(InflateStatusText(InflateStatus::WrongSize));
+    s.crc = crc32(s.crc, s.output.data(), static_cast<uInt>(n));
+    if (rc == Z_STREAM_END) {
+        s.ended = true;
+        if (s.produced != s.expected) s.Damaged(InflateStatusText(InflateStatus::WrongSize));
+        if (static_cast<uint32_t>(s.crc) != s.dataCrc) s.Damaged("its CRC does not match");
+        // The last piece is whole and sound; the next call gives the end.
+    }
+    return std::span<const uint8_t>(s.output.data(), n);
 }
 
 bool LayoutPackage::SaveOxdFile(const fs::path& folder, const fs::path& packagePath) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,6 +68,37 @@ class LayoutPackageReader {
 
   private:
     std::vector<uint8_t> bytes_;  // bytes 7 onward complemented back
+};
+
+// Checks a package's plain header and directory (`head`: its first
+// kLayoutStreamStart bytes, the directory complemented back) against the
+// length of the whole file, as LayoutPackageReader does. Throws OrvexError.
+void CheckLayoutDirectory(std::span<const uint8_t> head, uint64_t fileSize);
+
+// One element of a package file, inflated a piece at a time: only the
+// directory and that element's stream are read, and no more than a piece of
+// either is held, however large the element. The package is checked as
+// LayoutPackageReader checks it, and the element as ReadElement does; the
+// element's damage shows only once it has been read to its end.
+class PackageElementStream {
+  public:
+    // Throws OrvexError when the file cannot be read, is not a package or is
+    // damaged. `version` receives the format version once the plain header
+    // is read.
+    PackageElementStream(const std::filesystem::path& package, int32_t elementId,
+                         int32_t* version = nullptr);
+    ~PackageElementStream();
+    PackageElementStream(const PackageElementStream&) = delete;
+    PackageElementStream& operator=(const PackageElementStream&) = delete;
+
+    bool Present() const;
+    // The next piece of the element; empty at its end. Throws OrvexError when
+    // its stream is damaged, gives another size or does not match its CRC.
+    std::span<const uint8_t> Next();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // The module's layout-package operations with their program-wide state: the

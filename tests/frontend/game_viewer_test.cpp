@@ -2,8 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "library_fixture.h"
 #include "platform/message_box.h"
+
+// The largest single allocation of this test program since the last reset,
+// so that a test can show what the scan holds at once.
+namespace {
+std::atomic<size_t> gLargestAllocation{0};
+}
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t n) {
+    size_t seen = gLargestAllocation.load();
+    while (n > seen && !gLargestAllocation.compare_exchange_weak(seen, n)) {
+    }
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace orvex::frontend::test {
 namespace {
@@ -86,18 +110,26 @@ TEST(LoadProblemText, NamesTheLayoutItsFileWhatWentWrongAndWhatToDo) {
     };
     const Case cases[] = {
         {"Found", true, {}, ""},
-        {"Missing", true, {},
+        {"Missing",
+         true,
+         {},
          "The layout \"Demo\" (demo.oxd) cannot run.\n\nProgram ROMs it names are missing. Put "
          "the ROM files into /home/p/.local/share/orvex/Libraries/ROMs and choose the layout "
          "again."},
-        {"Found", false, {},
+        {"Found",
+         false,
+         {},
          "The layout \"Demo\" (demo.oxd) cannot run.\n\nIts platform, MPU4, is not one this "
          "version of Orvex runs. Choose a layout of another platform."},
-        {"Found", true, {"Demo: LoadLayout 62 Input past end of file"},
+        {"Found",
+         true,
+         {"Demo: LoadLayout 62 Input past end of file"},
          "The layout \"Demo\" (demo.oxd) started with errors.\n\nWhat went wrong:\nDemo: "
          "LoadLayout 62 Input past end of file\n\nIf the machine does not play, the package may "
          "be damaged: replace it with a good copy."},
-        {"Found", true, {"1", "2", "3", "4", "5", "6"},
+        {"Found",
+         true,
+         {"1", "2", "3", "4", "5", "6"},
          "The layout \"Demo\" (demo.oxd) started with errors.\n\nWhat went wrong:\n1\n2\n3\n4\n"
          "(2 more in the Errors window)\n\nIf the machine does not play, the package may be "
          "damaged: replace it with a good copy."},
@@ -131,6 +163,39 @@ TEST_F(GameViewerTest, TheLibraryKeepsTheStartOfAHugeTextOnly) {
     EXPECT_EQ(e.LayoutName.size(), layoutfiles::kMaxKeptText);
     EXPECT_EQ(e.MachineNotes, "\u00A3 short");
     EXPECT_EQ(viewer.Records().at(0).Notes.size(), layoutfiles::kMaxKeptText);
+}
+
+// The scan reads a description a piece at a time: a package whose notes
+// unpack to megabytes never has them in memory, whole or in large part.
+TEST_F(GameViewerTest, TheScanNeverHoldsAHugeDescription) {
+    lib.AddPackage("a.oxd", "LayoutNotes," + std::string(8u << 20, 'n') +
+                                "\r\nLayoutName,After the notes\r\nTechSelect,3\r\n");
+    gLargestAllocation = 0;
+    Scan();
+    EXPECT_LT(gLargestAllocation.load(), size_t{1} << 20);
+    ASSERT_EQ(viewer.List().Count(), 1);
+    EXPECT_EQ(viewer.List().Entries[0].LayoutName, "After the notes");
+    EXPECT_EQ(viewer.List().Entries[0].PlatformName, "Scorp2");
+    EXPECT_EQ(viewer.List().Entries[0].Notes, std::string(layoutfiles::kMaxKeptText, 'n'));
+}
+
+// Its CRC is only known once the description has gone by: nothing read
+// before is kept.
+TEST_F(GameViewerTest, ADescriptionFailingItsCrcIsNotTaken) {
+    lib.AddPackage("a.oxd", NamedLayout("Damaged"));
+    {
+        std::fstream file(lib.Layouts() / "a.oxd", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekg(7 + 5);  // the first byte of element 0's data CRC
+        const char byte = static_cast<char>(file.get());
+        file.seekp(7 + 5);
+        file.put(static_cast<char>(~byte));
+    }
+    Scan();
+    EXPECT_EQ(viewer.List().Count(), 0);
+    ASSERT_EQ(viewer.Records().size(), 1u);
+    EXPECT_EQ(viewer.Records()[0].LayoutName, "");
+    ASSERT_EQ(viewer.DamagedPackages().size(), 1u);
+    EXPECT_NE(viewer.DamagedPackages()[0].find("it is damaged"), std::string::npos);
 }
 
 TEST_F(GameViewerTest, HeaderFieldsAndTheirRules) {

@@ -59,6 +59,23 @@ TEST(LayoutFieldReader, SplitsFieldsAsStoredFilesNeed) {
         while (!reader.AtEnd()) got.push_back(reader.Next());
         EXPECT_EQ(got, c.fields) << c.text;
         EXPECT_THROW(reader.Next(), core::OrvexError);
+        // The same fields from a text given a byte at a time, and kept to
+        // their first three bytes: the pieces fall inside every field, quote
+        // and line end.
+        for (const size_t keep : {size_t{1} << 20, size_t{3}}) {
+            size_t given = 0;
+            PieceFieldReader pieces(
+                [&] {
+                    return given < c.text.size() ? c.text.substr(given++, 1) : std::string_view();
+                },
+                keep);
+            std::vector<std::string> kept;
+            while (!pieces.AtEnd()) kept.push_back(pieces.Next());
+            std::vector<std::string> expected = c.fields;
+            for (std::string& field : expected) field = field.substr(0, keep);
+            EXPECT_EQ(kept, expected) << c.text << " kept to " << keep;
+            EXPECT_THROW(pieces.Next(), core::OrvexError);
+        }
     }
 }
 
