@@ -23,7 +23,8 @@ import time
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) == 2 else os.path.join(ROOT, "build/release"))
+ARGS = [a for a in sys.argv[1:] if not a.startswith("--")]
+BUILD = os.path.abspath(ARGS[0] if len(ARGS) == 1 else os.path.join(ROOT, "build/release"))
 PACK = os.path.join(BUILD, "tools/pack/orvex-pack")
 HEADLESS = os.path.join(BUILD, "tools/headless/orvex-headless")
 DEMO = os.path.join(BUILD, "demo")
@@ -505,8 +506,81 @@ def program_rows(work):
         count * size, peak, took)
 
     def huge_notes(home, config):
-        layouts = os.path.join(home, "Libraries/Layouts")
-        unpacked = os.path.join(work, "notes-unpacked")
+        huge_notes_library(work, home)
+    code, lines, peak, took, home, _ = program_start(work, "notes", 60, huge_notes)
+    row("program start with 40 packages whose notes are just under 64 MiB, 60 s then SIGTERM",
+        os.path.getsize(os.path.join(home, "Libraries/Layouts/Notes00.oxd")), code,
+        first_message(lines, "library", "Layout"), "-", peak, took)
+    library_notes_row(work, huge_notes)
+
+
+# Started under the display by library_notes_row: the seconds from the
+# program's start to its main window (the window named "Orvex"), then
+# SIGTERM once it has stood for a few seconds.
+SHOWN_SCRIPT = r"""
+"$@" & pid=$!
+start=$(date +%s.%N) shown=""
+while kill -0 "$pid" 2>/dev/null; do
+  # The display is the program's own. The window takes the main window's
+  # name and size once the launch is done (as tests/play's open_main sees).
+  for w in $(xdotool search --name '^Orvex$' 2>/dev/null); do
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: 1024x787" &&
+      shown=$(date +%s.%N)
+  done
+  [ -n "$shown" ] && break
+  sleep 0.1
+done
+[ -n "$shown" ] && echo "main window after $(echo "$shown - $start" | bc) s"
+sleep 3
+# The program is the timer's child: it is ended, and the timer then tells
+# its peak.
+kill -TERM $(pgrep -P "$pid") 2>/dev/null
+wait "$pid"
+"""
+
+
+def library_notes_row(work, huge_notes):
+    """Seconds to the main window and peak memory with 40 packages whose
+    notes are just under 64 MiB. Alone: scripts/hostile-files.py --library-notes."""
+    if not shutil.which("xdotool"):
+        return
+    # ORVEX_PROGRAM measures another build of the program with the same folder.
+    orvex = os.environ.get("ORVEX_PROGRAM", os.path.join(BUILD, "src/app/orvex"))
+    base = os.path.join(work, "shown")
+    home, config = os.path.join(base, "program"), os.path.join(base, "config")
+    os.makedirs(os.path.join(config, "orvex"))
+    env = dict(os.environ, HOME=base, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(base, "data"),
+               ORVEX_HOME=home, SDL_AUDIODRIVER="dummy")
+    env.pop("DISPLAY", None)
+    subprocess.run(["bash", os.path.join(ROOT, "scripts/install-packs.sh"), BUILD], env=env,
+                   check=True, capture_output=True)
+    with open(os.path.join(config, "orvex/settings.ini"), "w") as f:
+        f.write("[StartUpSettings]\nAutoRestart=1\n")
+    huge_notes(home, os.path.join(config, "orvex"))
+    start = time.monotonic()
+    done = subprocess.run(
+        ["bash", os.path.join(ROOT, "scripts/with-display.sh"), "bash", "-c", SHOWN_SCRIPT, "shown",
+         "/usr/bin/time", "-v", orvex], env=env, capture_output=True, text=True, errors="replace",
+        timeout=600)
+    took = time.monotonic() - start
+    code, out = done.returncode, done.stdout + done.stderr
+    lines = [line.strip() for line in out.splitlines()]
+    # The program's own peak, the first of the two: the second is the display's.
+    peaks = [int(line.split(":")[1]) for line in lines if "Maximum resident set size" in line]
+    peak = peaks[0] if peaks else 0
+    shown = first_message([line for line in lines if line.startswith("main window after")],
+                          "main window after")
+    seconds = float(shown.split()[3]) if shown.startswith("main window after") else took
+    row("40 packages with huge notes: seconds to the main window, peak memory",
+        os.path.getsize(os.path.join(home, "Libraries/Layouts/Notes00.oxd")), code,
+        shown or "the main window did not show", "-", peak, seconds)
+
+
+def huge_notes_library(work, home):
+    """40 copies of the demo layout, each with notes just under 64 MiB."""
+    layouts = os.path.join(home, "Libraries/Layouts")
+    unpacked = os.path.join(work, "notes-unpacked")
+    if not os.path.isdir(unpacked):
         subprocess.run([PACK, "unpack", os.path.join(layouts, "Orvex Demo.oxd"), unpacked],
                        check=True, capture_output=True)
         game = os.path.join(unpacked, "Layout.Gam")
@@ -514,13 +588,9 @@ def program_rows(work):
             text = f.read()
         with open(game, "wb") as f:
             f.write(text + b"LayoutNotes," + b"n" * (64 * MIB - len(text) - 4096) + b"\r\n")
-        for n in range(40):
-            subprocess.run([PACK, "pack", unpacked, os.path.join(layouts, "Notes%02d.oxd" % n)],
-                           check=True, capture_output=True)
-    code, lines, peak, took, home, _ = program_start(work, "notes", 60, huge_notes)
-    row("program start with 40 packages whose notes are just under 64 MiB, 60 s then SIGTERM",
-        os.path.getsize(os.path.join(home, "Libraries/Layouts/Notes00.oxd")), code,
-        first_message(lines, "library", "Layout"), "-", peak, took)
+    for n in range(40):
+        subprocess.run([PACK, "pack", unpacked, os.path.join(layouts, "Notes%02d.oxd" % n)],
+                       check=True, capture_output=True)
 
 
 def pack_refusal_rows(work):
@@ -546,6 +616,14 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--under-budget-pictures":
         under_budget_pictures(sys.argv[2])
         return
+    if len(sys.argv) >= 2 and sys.argv[1] == "--library-notes":
+        work = tempfile.mkdtemp(prefix="orvex-hostile-")
+        try:
+            library_notes_row(work, lambda home, config: huge_notes_library(work, home))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        print_rows()
+        return
     for tool in (PACK, HEADLESS):
         if not os.access(tool, os.X_OK):
             sys.exit("missing " + tool + "; build the release preset first")
@@ -568,6 +646,10 @@ def main():
         pack_refusal_rows(work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    print_rows()
+
+
+def print_rows():
     print("| file | size | exit | message | bytes written | peak memory | seconds |")
     print("| --- | ---: | --- | --- | ---: | ---: | ---: |")
     for name, size, code, message, written, peak, seconds in ROWS:
