@@ -191,14 +191,12 @@ void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry, in
             sound.SoundSynthType, carry.SpareC, roms.SoundROMCount, roms.SoundROMTotalSize,
             sound.Tables.NECPageCount, sound.Tables.SampleTableCount, carry.SpareD, carry.SpareE);
     // The sound settings travel with the machine: a restored state brings
-    // the saver's mute, stereo and debug-window switches with it. Not the
-    // volumes, though: the stream holds them as whole numbers, so a volume
-    // of 0.4 would come back as silence and 0.6 as full volume.
+    // the saver's volumes, as the whole numbers the stream holds, with its
+    // mute, stereo and debug-window switches, so that a state saved muted
+    // is silent as well as shown muted.
     sound::SoundSettings& user = sound.Settings;
-    s.FourKept(user.MachineVol);
-    s.Fours(user.MachineMute);
-    s.FourKept(user.ExtraVol);
-    s.Fours(user.ExtraMute, user.StereoEnable, user.StereoDelay);
+    s.Fours(user.MachineVol, user.MachineMute, user.ExtraVol, user.ExtraMute, user.StereoEnable,
+            user.StereoDelay);
     sound::SoundDebugFlags none;
     sound::SoundDebugFlags& debug = sound.DebugFlags != nullptr ? *sound.DebugFlags : none;
     s.Fours(debug.NECDebugEnable, debug.OKIDebugEnable, debug.YMZDebugEnable);

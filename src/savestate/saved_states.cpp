@@ -137,6 +137,9 @@ StateOutcome SavedStates::LoadStream(std::span<const uint8_t> bytes) {
     emu_.CurrentProfile = profile;
     board->PostLoad();
     if (emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech)) kit->AfterStateLoad();
+    // The machine-sound streams play at the restored volume, as the sample
+    // chips, which read it for every sample, already do.
+    if (sound_ != nullptr) sound_->Output.ApplyMachineVolume();
     return {true, "State loaded."};
 }
 
@@ -179,7 +182,8 @@ void WriteOver(const std::filesystem::path& file, const std::vector<uint8_t>& by
         old.seekg(static_cast<std::streamoff>(bytes.size()));
         std::vector<uint8_t> chunk(size_t{1} << 16);
         while (old) {
-            old.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+            old.read(reinterpret_cast<char*>(chunk.data()),
+                     static_cast<std::streamsize>(chunk.size()));
             const auto got = static_cast<size_t>(old.gcount());
             if (got == 0) break;
             if (!WriteAll(fd, chunk.data(), got)) fail(errno, "writing " + temp);

@@ -15,7 +15,10 @@
 #include "core/temp_folder.h"
 #include "emulator/mpu4_kit.h"
 #include "mpu4/mpu4_fixture.h"
+#include "platform/audio/mixer.h"
+#include "platform/message_box.h"
 #include "savestate/saved_states.h"
+#include "sound/sound_system.h"
 #include "sound/windows/chip_debug.h"
 
 namespace orvex::savestate::test {
@@ -383,48 +386,88 @@ TEST_F(SavedState, ReservedFieldsAreIgnoredAndSavedAsZero) {
     }
 }
 
-// A restored state brings the saver's mute, stereo and debug-window
-// switches; the volumes, which the stream can only hold as whole numbers,
-// stay as the user has them.
-TEST(StateSound, RestoringBringsTheSaversSoundSwitchesButNotTheVolumes) {
-    SoundSide side;
-    side.synth = 1;
-    sound::SoundSettings& settings = side.settings;
-    sound::SampleChannelState& channels = side.channels;
-    int32_t& synth = side.synth;
-    CarriedWords carry;
-    SoundParts parts = side.Parts();
-    settings.MachineVol = 0.75f;
-    settings.MachineMute = 1;
-    settings.StereoEnable = 1;
-    settings.StereoDelay = 300;
-    channels.Inline.PlayChannelOnClick = -1;
-    channels.CurrentSample[3] = 17;
-    side.debug.OKIDebugEnable = 1;
-    std::vector<uint8_t> bytes;
-    StateStream w = StateStream::Writer(bytes);
-    InlineSoundBlock(w, parts, carry);
-    ASSERT_EQ(bytes.size(), 1074u);
-    EXPECT_EQ(bytes[928 + 4], 0xFF);
-    EXPECT_EQ(bytes[928 + 6 + 40], 1);  // MachineVol 0.75 is stored as 1
-    EXPECT_EQ(bytes[928 + 6 + 68], 1);  // the OKI window's switch, as it is
+// A restored state brings the saver's volumes, as whole numbers, with its
+// mute, stereo and debug-window switches.
+TEST(StateSound, RestoringBringsTheSaversVolumesAndSoundSwitches) {
+    struct Case {
+        float saved, restored;
+        int32_t mute;
+    };
+    for (const Case& c :
+         {Case{0.75f, 1.0f, 0}, Case{0.25f, 0.0f, 0}, Case{0.5f, 0.0f, 0}, Case{0.0f, 0.0f, 1}}) {
+        SCOPED_TRACE(c.saved);
+        SoundSide side;
+        side.synth = 1;
+        sound::SoundSettings& settings = side.settings;
+        sound::SampleChannelState& channels = side.channels;
+        CarriedWords carry;
+        SoundParts parts = side.Parts();
+        settings.MachineVol = c.saved;
+        settings.ExtraVol = c.saved;
+        settings.MachineMute = c.mute;
+        settings.StereoEnable = 1;
+        settings.StereoDelay = 300;
+        channels.Inline.PlayChannelOnClick = -1;
+        channels.CurrentSample[3] = 17;
+        side.debug.OKIDebugEnable = 1;
+        std::vector<uint8_t> bytes;
+        StateStream w = StateStream::Writer(bytes);
+        InlineSoundBlock(w, parts, carry);
+        ASSERT_EQ(bytes.size(), 1074u);
+        EXPECT_EQ(bytes[928 + 4], 0xFF);
+        EXPECT_EQ(bytes[928 + 6 + 40], c.restored);  // MachineVol as a whole number
+        EXPECT_EQ(bytes[928 + 6 + 68], 1);           // the OKI window's switch, as it is
 
-    settings.MachineVol = 0.25f;
+        settings.MachineVol = settings.ExtraVol = 0.6f;
+        settings.MachineMute = 1 - c.mute;
+        settings.StereoEnable = 0;
+        settings.StereoDelay = 0;
+        channels.CurrentSample[3] = 0;
+        side.synth = 0;
+        side.debug.OKIDebugEnable = 0;
+        StateStream r = StateStream::Reader(bytes);
+        InlineSoundBlock(r, parts, carry);
+        EXPECT_EQ(settings.MachineVol, c.restored);
+        EXPECT_EQ(settings.ExtraVol, c.restored);
+        EXPECT_EQ(settings.MachineMute, c.mute);
+        EXPECT_EQ(settings.StereoEnable, 1);
+        EXPECT_EQ(settings.StereoDelay, 300);
+        EXPECT_EQ(side.debug.OKIDebugEnable, 1);
+        EXPECT_EQ(channels.CurrentSample[3], 17);
+        EXPECT_EQ(side.synth, 1);
+    }
+}
+
+// A state saved muted plays silent once loaded: the machine-sound streams
+// take the restored volume, not the one the user had before the load.
+TEST(StateSound, AStateSavedMutedIsHeardMuted) {
+    Machine m;
+    platform::audio::Mixer mixer(platform::audio::Output::Manual);
+    ASSERT_TRUE(mixer.Init(-1, 44100, 0));
+    sound::SoundSettings settings;
+    std::string layout;
+    platform::RecordingMessageBoxes boxes;
+    core::ErrorList errors{layout, boxes};
+    sound::SoundSystem sound(mixer, settings, {}, errors);
+    sound.Roms.SoundSystemType = 1;
+    sound.Output.InitBassSound();
+    SavedStates states(*m.emu, &sound, m.home.Path());
+    m.Start();
+    m.Run(2);
+    settings.MachineVol = 0.0f;
+    settings.MachineMute = 1;
+    const std::vector<uint8_t> muted = states.BuildStream();
+
+    settings.MachineVol = 0.8f;
     settings.MachineMute = 0;
-    settings.StereoEnable = 0;
-    settings.StereoDelay = 0;
-    channels.CurrentSample[3] = 0;
-    synth = 0;
-    side.debug.OKIDebugEnable = 0;
-    StateStream r = StateStream::Reader(bytes);
-    InlineSoundBlock(r, parts, carry);
-    EXPECT_EQ(settings.MachineVol, 0.25f);
+    sound.Output.ApplyMachineVolume();
+    const StateOutcome outcome = states.LoadStream(muted);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
     EXPECT_EQ(settings.MachineMute, 1);
-    EXPECT_EQ(settings.StereoEnable, 1);
-    EXPECT_EQ(settings.StereoDelay, 300);
-    EXPECT_EQ(side.debug.OKIDebugEnable, 1);
-    EXPECT_EQ(channels.CurrentSample[3], 17);
-    EXPECT_EQ(synth, 1);
+    EXPECT_EQ(settings.MachineVol, 0.0f);
+    for (const platform::audio::Handle stream :
+         {sound.Channels.Inline.StreamL[0], sound.Output.PSGStream, sound.Output.SynthStream})
+        EXPECT_EQ(mixer.ChannelGetAttribute(stream, platform::audio::Attribute::Volume), 0.0f);
 }
 
 TEST_F(SavedState, TheStateFileIsWrittenWholeAndReadBack) {
