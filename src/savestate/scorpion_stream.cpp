@@ -86,10 +86,12 @@ void ScorpTail(StateStream& s, emulator::Emulator& emu, ScorpLoopCounters& loop,
                carry.ScorpSeg7ExtenderLast, emu.MeterPulses);
 }
 
-// The run flag is one word of the stream and two cells of the board.
-void RunFlag(StateStream& s, cpu6809::M6809Registers& r, ScorpBoardBase& board) {
-    s.Four(r.Running);
-    if (s.Storing()) board.SetRunFlag(r.Running);
+// The board's own two-cell run flag, one word of the stream. The
+// processor's flag, which the loop tests as well, comes from the CPU block
+// alone.
+void RunFlag(StateStream& s, boards::RunFlags& running) {
+    s.Four(running.Loop);
+    if (s.Storing()) running.Companion = running.Loop;
 }
 
 void Scorp2OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
@@ -99,7 +101,7 @@ void Scorp2OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     scorpion::Scorp2Latches& latches = board.Latches();
     s.Reserved();
     s.Fours(carry.ScorpMuxVal, latches.Bank);
-    RunFlag(s, board.CPU().regs, board);
+    RunFlag(s, Scorp2KitOf(emu).Running);
     s.Fours(loop.TestSwitchTimer, loop.Watchdog);
     ScorpSettingsFields(s, Scorp2KitOf(emu).Options);
     s.Fours(latches.TriacLatch, loop.PayoutLatch, latches.PayscsLatch, loop.MeterLatch);
@@ -120,7 +122,7 @@ void Scorp1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     s.Reserved();
     s.Fours(latches.WriteGuard, latches.MuxLatch1, latches.MuxLatch2);
     s.Four(latches.Bank, 0, 3, "Bank");
-    RunFlag(s, board.CPU().regs, board);
+    RunFlag(s, Scorp1KitOf(emu).Running);
     s.Fours(loop.TestSwitchTimer, loop.Watchdog);
     // The settings word in UseDisplayPort's place is the Scorpion 1's copy
     // of it, which only a restored state sets.

@@ -175,7 +175,7 @@ TEST_F(ScorpState, TheCoinRejectFlagTravelsWithTheState) {
 // write guard, the run flag, the settings' and the tail's automatic speed,
 // the display mode, the user-defined byte count, a long strobe period and
 // the coin mechanisms' carried states all load and are saved again as
-// loaded (the run flag lands in the processor's block as well).
+// loaded.
 TEST_F(ScorpState, OptionWordsNothingIndexesWithLoadAsTheyCome) {
     struct Word {
         size_t at;  // from the options block's start
@@ -193,17 +193,12 @@ TEST_F(ScorpState, OptionWordsNothingIndexesWithLoadAsTheyCome) {
         {core::TechType::Scorpion2,
          "scorp2_test.bin",
          12 + 8192 + 88 + 44 + 72,
-         {{12, 2, 4, 12 + 8192 + 60},
-          {24, 7},
-          {184, 20000000},
-          {200, 6},
-          {220, 5},
-          {576 + 428, 2}}},
+         {{12, 2}, {24, 7}, {184, 20000000}, {200, 6}, {220, 5}, {576 + 428, 2}}},
         {core::TechType::Scorpion1,
          "scorp1_test.bin",
          12 + 8192 + 88 + 24 + 72,
          {{4, 0xFF},
-          {20, 2, 4, 12 + 8192 + 60},
+          {20, 2},
           {32, -1},
           {192, 20000000},
           {208, 4},
@@ -239,6 +234,52 @@ TEST_F(ScorpState, OptionWordsNothingIndexesWithLoadAsTheyCome) {
                 << "first difference at " << (differ.first - again.begin());
             ASSERT_TRUE(states->LoadStream(saved).ok);
         }
+    }
+}
+
+// The options block's run-flag word is the board's own two-cell flag; the
+// processor's, which the loop tests too, is the CPU block's alone, whatever
+// order the two blocks come in.
+TEST_F(ScorpState, TheOptionsRunFlagIsTheBoardsAndTheCPUBlocksIsTheProcessors) {
+    struct Case {
+        core::TechType tech;
+        const char* rom;
+        size_t runWord;  // the options block's run-flag word in the stream
+    };
+    const Case cases[] = {
+        {core::TechType::Scorpion2, "scorp2_test.bin", 12 + 8192 + 88 + 44 + 72 + 12},
+        {core::TechType::Scorpion1, "scorp1_test.bin", 12 + 8192 + 88 + 24 + 72 + 20},
+    };
+    constexpr size_t kCPURunWord = 12 + 8192 + 15 * 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rom);
+        emu->CurrentTech = c.tech;
+        boards::Board& board = *emu->BoardFor(c.tech);
+        auto& base = dynamic_cast<ScorpBoardBase&>(board);
+        base.SetRomFolder(RomFolder());
+        base.SetProgramRomNames({c.rom, "", "", ""});
+        ASSERT_TRUE(board.LoadROMs());
+        board.Reset();
+        const std::vector<uint8_t> saved = RunAndSave(board, 3);
+        for (const int32_t cpuWord : {0, 1}) {
+            SCOPED_TRACE(cpuWord);
+            std::vector<uint8_t> odd = saved;
+            odd[kCPURunWord] = static_cast<uint8_t>(cpuWord);
+            odd[c.runWord] = static_cast<uint8_t>(1 - cpuWord);
+            ASSERT_TRUE(states->LoadStream(odd).ok);
+            const int32_t cpuRunning = c.tech == core::TechType::Scorpion2
+                                           ? Scorp2KitOf(*emu).Board().CPU().regs.Running
+                                           : Scorp1KitOf(*emu).Board().CPU().regs.Running;
+            EXPECT_EQ(cpuRunning, cpuWord);
+            const boards::RunFlags& flags = c.tech == core::TechType::Scorpion2
+                                                ? Scorp2KitOf(*emu).Running
+                                                : Scorp1KitOf(*emu).Running;
+            EXPECT_EQ(flags.Loop, 1 - cpuWord);
+            EXPECT_EQ(flags.Companion, 1 - cpuWord);
+            EXPECT_EQ(states->BuildStream(), odd);
+        }
+        board.Stop();
+        board.RunSlice();
     }
 }
 
