@@ -43,8 +43,11 @@ void RAMBlock(StateStream& s, std::span<uint8_t> ram) {
 
 void CPU6809Block(StateStream& s, cpu6809::M6809Registers& r) {
     s.Block("CPU");
-    s.Four(r.A, 0, kByte, "A");
-    s.Four(r.B, 0, kByte, "B");
+    // The accumulators take what they hold: every use masks them or cuts
+    // them to a bus address. The direct page and the address registers do
+    // not: a jump takes dp:n or an index register into pc unmasked, and the
+    // boards fetch opcodes straight from their images at pc.
+    s.Fours(r.A, r.B);
     s.Four(r.dp, 0, kByte, "dp");
     s.Four(r.X, 0, kWord, "X");
     s.Four(r.Y, 0, kWord, "Y");

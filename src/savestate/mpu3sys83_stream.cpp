@@ -103,15 +103,11 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
 
 void CPU6800Block(StateStream& s, cpu6800::M6800Registers& r) {
     s.Block("CPU");
-    s.Four(r.A, 0, kByte, "A");
-    s.Four(r.B, 0, kByte, "B");
-    s.Fours(r.ExtraCycles, r.InstrCycles, r.Spare1);
-    s.Four(r.X, 0, kWord, "X");
-    s.Fours(r.Spare2);
-    s.Four(r.PC, 0, kWord, "PC");
-    s.Fours(r.Running);
-    s.Four(r.S, 0, kWord, "S");
-    s.Fours(r.Spare3);
+    // The registers take what they hold: the core masks each address it
+    // forms and cuts every bus address to 16 bits, and the boards' opcode
+    // reads mask theirs.
+    s.Fours(r.A, r.B, r.ExtraCycles, r.InstrCycles, r.Spare1, r.X, r.Spare2, r.PC, r.Running, r.S,
+            r.Spare3);
     s.Four(r.TotalCycles, 0, cpu6800::kTotalCyclesLimit, "TotalCycles");
     s.Fours(r.WaiWait);
     // Bits 6 and up of a 6800 CC are not flags: a stream's are dropped.

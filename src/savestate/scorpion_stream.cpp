@@ -161,8 +161,9 @@ void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board, render::D
     s.Bytes(board.RAM());
     cpu6809::M6809Registers& r = board.CPU().regs;
     s.Block("DMD CPU");
-    s.Four(r.A, 0, 0xFF, "A");
-    s.Four(r.B, 0, 0xFF, "B");
+    // As the main processor's block: the accumulators as they come; dp and
+    // the address registers reach pc, with which the board reads its images.
+    s.Fours(r.A, r.B);
     s.Four(r.dp, 0, 0xFF, "dp");
     s.Four(r.X, 0, 0xFFFF, "X");
     s.Four(r.Y, 0, 0xFFFF, "Y");

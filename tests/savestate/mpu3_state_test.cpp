@@ -140,17 +140,26 @@ TEST(Mpu3State, TheStateFileRoundTripsAndADamagedStreamChangesNothing) {
     ASSERT_TRUE(loaded.ok) << loaded.message;
     EXPECT_EQ(FirstDifference(m.states->BuildStream(), before), before.size());
 
-    // PC above FFFF (the CPU block's eighth word) and a 6800 CC of 0xFF
-    // with a short stream: each refused, the machine as it was.
+    // A short stream is refused, the machine as it was.
     const size_t cpu = 12 + 2048;
-    std::vector<uint8_t> badPc = before;
-    badPc[cpu + 7 * 4 + 2] = 1;
     std::vector<uint8_t> shortStream(before.begin(), before.end() - 1);
-    for (const std::vector<uint8_t>* bad : {&badPc, &shortStream}) {
-        const StateOutcome refused = m.states->LoadStream(*bad);
-        EXPECT_FALSE(refused.ok);
-        EXPECT_EQ(FirstDifference(m.states->BuildStream(), before), before.size());
+    EXPECT_FALSE(m.states->LoadStream(shortStream).ok);
+    EXPECT_EQ(FirstDifference(m.states->BuildStream(), before), before.size());
+    // The registers load whatever they hold, wider than the chip's or
+    // negative, and the machine runs on from them: A, B, X, PC and S are
+    // words 0, 1, 5, 7 and 9 of the CPU block.
+    for (const size_t word : {0u, 1u, 5u, 7u, 9u}) {
+        SCOPED_TRACE(word);
+        for (const uint8_t high : {uint8_t{0x01}, uint8_t{0xFF}}) {
+            std::vector<uint8_t> wide = before;
+            wide[cpu + word * 4 + 2] = 0x03;
+            wide[cpu + word * 4 + 3] = high;
+            ASSERT_TRUE(m.states->LoadStream(wide).ok);
+            EXPECT_EQ(FirstDifference(m.states->BuildStream(), wide), wide.size());
+            m.Run(2);
+        }
     }
+    ASSERT_TRUE(m.states->LoadStream(before).ok);
     // Bits 6 and up of CC are dropped: the flags come back as the other
     // six. The run and WAI flags load whatever they hold.
     std::vector<uint8_t> highCc = before;

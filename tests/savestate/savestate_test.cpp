@@ -282,9 +282,11 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
         {"too short for a header", 11, 0, 0, "too short"},
         {"other tech", 0, 0, 3, "Scorpion 2"},
         {"unknown tech", 0, 0, 77, "unknown machine type"},
-        {"format", 0, 4, 2, "format"},
         {"profile", 0, 8, 16, "profile"},
-        // A refusal names the field, its value and its range.
+        // A refusal names the field, its value and its range. The direct
+        // page and the address registers reach pc, which indexes images.
+        {"dp beyond a byte", 0, cpu + 2 * 4 + 1, 1, "it holds dp of "},
+        {"X beyond 16 bits", 0, cpu + 3 * 4 + 2, 1, "X of "},
         {"pc beyond 16 bits", 0, cpu + 7 * 4 + 2, 1, "it holds pc of "},
         {"pc beyond 16 bits", 0, cpu + 7 * 4 + 2, 1, "range 0 to 65535, in the CPU block"},
         {"PIA register beyond a byte", 0, pias + 16 * 4 + 1, 1, "PIA register of "},
@@ -330,6 +332,34 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
     std::vector<uint8_t> longer = good;
     longer.resize(good.size() + 100, 0xEE);
     EXPECT_TRUE(m.states->LoadStream(longer).ok);
+}
+
+// What the header's format number and the accumulators hold loads as it
+// comes, and is saved again as loaded.
+TEST_F(SavedState, TheFormatNumberAndTheAccumulatorsLoadAsTheyCome) {
+    m.Start();
+    m.Run(4);
+    const std::vector<uint8_t> good = m.states->BuildStream();
+    const size_t cpu = 12 + 2048;
+    struct Case {
+        const char* name;
+        size_t at;
+        uint8_t value;
+    };
+    for (const Case& c :
+         {Case{"format 2", 4, 2}, Case{"format negative", 7, 0x80},
+          Case{"A beyond a byte", cpu + 1, 0x12}, Case{"B negative", cpu + 4 + 3, 0xFF}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> odd = good;
+        odd[c.at] = c.value;
+        const StateOutcome outcome = m.states->LoadStream(odd);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+        // The writer always writes format 1.
+        std::vector<uint8_t> again = odd;
+        if (c.at < 12) again[c.at] = good[c.at];
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), again), again.size());
+        ASSERT_TRUE(m.states->LoadStream(good).ok);
+    }
 }
 
 // A reserved field carries nothing: whatever a stream holds there loads

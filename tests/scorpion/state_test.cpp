@@ -106,10 +106,10 @@ TEST_F(ScorpState, ReservedOptionWordsAreIgnoredAndSavedAsZero) {
     }
 }
 
-// Both processors' register blocks load whatever their flag words hold: CC
-// is split into the flags by their bits, the wait and run flags are taken
-// as they are, and the six reserved words are saved again as loaded; the
-// dot-matrix interrupt block the same.
+// Both processors' register blocks load whatever their flag words and
+// accumulators hold: CC is split into the flags by their bits, the wait and
+// run flags and A and B are taken as they are, and the six reserved words
+// are saved again as loaded; the dot-matrix interrupt block the same.
 TEST_F(ScorpState, BothProcessorsTakeWhatTheirBlocksHold) {
     TestProgram("scorp2_test.bin");
     RunAndSave(Board(), 2);
@@ -130,7 +130,9 @@ TEST_F(ScorpState, BothProcessorsTakeWhatTheirBlocksHold) {
         odd[cpu + 8 * 4 + 1] = 0x01;
         odd[cpu + 10 * 4] = 2;  // CwaiWait
         for (const size_t field : {12u, 13u, 14u, 16u, 17u, 18u}) odd[cpu + field * 4] = 0x40;
-        odd[cpu + 19 * 4] = 3;  // SyncWait
+        odd[cpu + 19 * 4] = 3;    // SyncWait
+        odd[cpu + 1] = 0x01;      // A 0x1xx
+        odd[cpu + 4 + 3] = 0xFF;  // B negative
         const savestate::StateOutcome outcome = states->LoadStream(odd);
         ASSERT_TRUE(outcome.ok) << outcome.message;
         const cpu6809::M6809Registers& r = cpu == blocks[0] ? Board().CPU().regs : dmd;
@@ -139,6 +141,8 @@ TEST_F(ScorpState, BothProcessorsTakeWhatTheirBlocksHold) {
         EXPECT_EQ(r.CwaiWait, 2);
         EXPECT_EQ(r.SyncWait, 3);
         EXPECT_EQ(r.Reserved1 + r.Reserved6, 0x80);
+        EXPECT_GT(r.A, 0xFF);
+        EXPECT_LT(r.B, 0);
         odd[cpu + 8 * 4 + 1] = 0;
         EXPECT_EQ(states->BuildStream(), odd);
     }
