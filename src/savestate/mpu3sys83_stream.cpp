@@ -73,7 +73,7 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Refill, o.RS232);
     int32_t reserved = 0;
     s.Fours(reserved, reserved);
-    s.Four(MPU3KitOf(emu).Running.Companion, 0, 1, "Companion");
+    s.Four(MPU3KitOf(emu).Running.Companion);
     s.Four(carry.MPU3HoldTimer);
     chips::LS138State& ls138 = board.LS138().State;
     s.Four(ls138.LS138Select, 0, 7, "LS138Select");

@@ -174,5 +174,28 @@ TEST(Mpu3State, TheStateFileRoundTripsAndADamagedStreamChangesNothing) {
     EXPECT_EQ(m.Board().CPU().regs.WaiWait, 2);
 }
 
+// The options block's second copy of the run flag, which nothing reads,
+// loads whatever it holds and is saved again as loaded.
+TEST(Mpu3State, TheRunFlagsSecondCopyLoadsAsItComes) {
+    Mpu3Machine m;
+    m.Start();
+    m.Run(3);
+    int32_t& companion = MPU3KitOf(*m.emu).Running.Companion;
+    const int32_t kept = companion;
+    companion = 0x0123ABCD;
+    const std::vector<uint8_t> marked = m.states->BuildStream();
+    companion = kept;
+    const uint8_t marker[] = {0xCD, 0xAB, 0x23, 0x01};
+    const auto found =
+        std::search(marked.begin(), marked.end(), std::begin(marker), std::end(marker));
+    ASSERT_NE(found, marked.end());
+    std::vector<uint8_t> odd = m.states->BuildStream();
+    odd[static_cast<size_t>(found - marked.begin())] = 2;
+    const StateOutcome outcome = m.states->LoadStream(odd);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(companion, 2);
+    EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
+}
+
 }  // namespace
 }  // namespace orvex::savestate::test

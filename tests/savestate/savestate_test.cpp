@@ -306,13 +306,13 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
     for (const BlockMark& mark : walk.Blocks()) names.push_back(mark.name);
     for (size_t i = 1; i < walk.Blocks().size(); ++i)
         cases.push_back({names[i].c_str(), 12 + walk.Blocks()[i].offset, 0, 0, "its end"});
-    // The bank latches select ROM: the bank number names one of the image's
-    // banks, and the base starts one.
+    // The bank latches select ROM: BS0 forms the next bank, and the base
+    // starts one.
     const auto options = std::find(names.begin(), names.end(), "MPU4 options") - names.begin();
     const size_t bankBase = 12 + walk.Blocks()[static_cast<size_t>(options)].offset +
                             4 * (7 + 1 + 15 + 4 + MPU4KitOf(*m.emu).Options.S10Delay.size() +
                                  MPU4KitOf(*m.emu).Options.S10Switches.size() + 3);
-    cases.push_back({"bank beyond the image", 0, bankBase + 12, 9, "Bank of 9"});
+    cases.push_back({"bank switch beyond its bits", 0, bankBase + 4, 9, "BS0 of 9"});
     cases.push_back({"bank base off its bank", 0, bankBase + 1, 0x34, "do not fit together"});
     cases.push_back({"inside Decals", kMPU4StreamBytes - 1, 0, 0, "its end in the Decals block"});
 
@@ -334,13 +334,18 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
     EXPECT_TRUE(m.states->LoadStream(longer).ok);
 }
 
-// What the header's format number and the accumulators hold loads as it
-// comes, and is saved again as loaded.
-TEST_F(SavedState, TheFormatNumberAndTheAccumulatorsLoadAsTheyCome) {
+// What the header's format number, the accumulators and the MPU4 options
+// words that are only compared or shown hold loads as it comes, and is
+// saved again as loaded.
+TEST_F(SavedState, WordsNothingIndexesWithLoadAsTheyCome) {
     m.Start();
     m.Run(4);
     const std::vector<uint8_t> good = m.states->BuildStream();
     const size_t cpu = 12 + 2048;
+    // The MPU4 options block lies before the Decals block; its bank words
+    // start after the settings.
+    const size_t options = kMPU4StreamBytes - 13568 - 964;
+    const size_t bank = options + 4 * (7 + 1 + 15 + 4 + 3 + 12);  // AltBankHold
     struct Case {
         const char* name;
         size_t at;
@@ -348,12 +353,14 @@ TEST_F(SavedState, TheFormatNumberAndTheAccumulatorsLoadAsTheyCome) {
     };
     for (const Case& c :
          {Case{"format 2", 4, 2}, Case{"format negative", 7, 0x80},
-          Case{"A beyond a byte", cpu + 1, 0x12}, Case{"B negative", cpu + 4 + 3, 0xFF}}) {
+          Case{"A beyond a byte", cpu + 1, 0x12}, Case{"B negative", cpu + 4 + 3, 0xFF},
+          Case{"alternate bank hold", bank, 2}, Case{"BS1", bank + 20, 9},
+          Case{"bank number", bank + 24, 12}, Case{"run flag", bank + 36, 2}}) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> odd = good;
         odd[c.at] = c.value;
         const StateOutcome outcome = m.states->LoadStream(odd);
-        ASSERT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_TRUE(outcome.ok) << outcome.message;
         // The writer always writes format 1.
         std::vector<uint8_t> again = odd;
         if (c.at < 12) again[c.at] = good[c.at];
