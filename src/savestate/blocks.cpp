@@ -121,9 +121,8 @@ void MPU4DuartBlock(StateStream& s, chips::MPU4HopperLines& lines) {
 void HoppersBlock(StateStream& s, chips::HopperState& h) {
     s.Block("Hoppers");
     s.Fours(h.HopperOpto, h.HopperCoinPulse, h.HopperRestartDelay, h.HopperPulseTime,
-            h.HopperMotorOn, h.HopperOptoInverted, h.HopperStartDelay);
-    s.Four(h.HopperPhase, 0, 3, "HopperPhase");
-    s.Fours(h.HopperTimer);
+            h.HopperMotorOn, h.HopperOptoInverted, h.HopperStartDelay, h.HopperPhase,
+            h.HopperTimer);
 }
 
 void RS232Block(StateStream& s, chips::DataPortState& p) {
@@ -168,9 +167,7 @@ void SwitchesBlock(StateStream& s, machine::SwitchMatrix& switches) {
     for (int32_t profile = 0; profile < machine::kProfileCount; ++profile) {
         for (int32_t sw = 0; sw < machine::kSwitchCount; ++sw) {
             machine::SwitchRecord& r = switches.At(sw, profile);
-            s.Four(r.Strobe, 0, 7, "Strobe");
-            s.Four(r.Bit, 0, 7, "Bit");
-            s.Four(r.State);
+            s.Fours(r.Strobe, r.Bit, r.State);
         }
     }
 }

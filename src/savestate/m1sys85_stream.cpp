@@ -49,7 +49,7 @@ void CoinsBlock(StateStream& s, int32_t& inputs, int32_t& delay, int32_t& lockou
     s.Four(carry.CoinSelected);
     for (size_t i = 0; i < carry.S10Timer.size(); ++i) {
         s.Four(carry.S10Timer[i]);
-        s.Two(carry.S10State[i], 0, 2, "S10State");
+        s.Two(carry.S10State[i]);
     }
 }
 

@@ -17,13 +17,12 @@ void MPU3IRQBlock(StateStream& s, mpu3::MPU3InterruptState& irq) {
 
 void MPU3CoinsBlock(StateStream& s, mpu3::MPU3LoopCounters& loop, CarriedWords& carry) {
     s.Block("Coins");
-    s.Fours(carry.CoinInputBit, loop.CoinDelay, loop.CoinLockout);
-    s.Four(loop.CoinInProgress, 0, 1, "CoinInProgress");
+    s.Fours(carry.CoinInputBit, loop.CoinDelay, loop.CoinLockout, loop.CoinInProgress);
     s.Two(carry.IOSelection);
     s.Four(carry.CoinSelected);
     for (size_t i = 0; i < carry.S10Timer.size(); ++i) {
         s.Four(carry.S10Timer[i]);
-        s.Two(carry.S10State[i], 0, 2, "S10State");
+        s.Two(carry.S10State[i]);
     }
 }
 

@@ -17,7 +17,7 @@ void CoinsBlock(StateStream& s, mpu4::MPU4Board& board, machine::RunControl& run
     s.Four(coins.CoinKind);
     for (mpu4::S10CoinMechState& mech : coins.S10CoinMech) {
         s.Four(mech.Timer);
-        s.Two(mech.State, 0, 2, "State");
+        s.Two(mech.State);
     }
 }
 

@@ -197,5 +197,41 @@ TEST(Mpu3State, TheRunFlagsSecondCopyLoadsAsItComes) {
     EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
 }
 
+// The coin-in-progress flag and the carried coin-mechanism states index
+// nothing: whatever they hold loads and is saved again as loaded.
+TEST(Mpu3State, CoinWordsLoadAsTheyCome) {
+    Mpu3Machine m;
+    m.Start();
+    m.Run(3);
+    struct Case {
+        const char* name;
+        int32_t* cell;
+        int32_t width;
+    };
+    int32_t s10 = 0;
+    for (const Case& c : {Case{"coin in progress", &m.Board().Loop().CoinInProgress, 4},
+                          Case{"coin mechanism state", &s10, 2}}) {
+        SCOPED_TRACE(c.name);
+        const uint8_t marker[] = {0xCD, 0xAB, 0x23, 0x01};
+        if (c.width == 4) {
+            *c.cell = 0x0123ABCD;
+        } else {
+            m.states->Carry.S10State[1] = static_cast<int16_t>(0xABCD);
+        }
+        const std::vector<uint8_t> marked = m.states->BuildStream();
+        *c.cell = 0;
+        m.states->Carry.S10State[1] = 0;
+        const auto found = std::search(marked.begin(), marked.end(), std::begin(marker),
+                                       std::begin(marker) + c.width);
+        ASSERT_NE(found, marked.end());
+        std::vector<uint8_t> odd = m.states->BuildStream();
+        odd[static_cast<size_t>(found - marked.begin())] = 5;
+        const StateOutcome outcome = m.states->LoadStream(odd);
+        EXPECT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
+        m.Run(2);
+    }
+}
+
 }  // namespace
 }  // namespace orvex::savestate::test

@@ -369,6 +369,43 @@ TEST_F(SavedState, WordsNothingIndexesWithLoadAsTheyCome) {
     }
 }
 
+// The hopper's phase, the coin mechanisms' states and the switches' strobe
+// and bit index nothing: whatever they hold loads and is saved again.
+TEST_F(SavedState, DeviceWordsNothingIndexesWithLoadAsTheyCome) {
+    m.Start();
+    m.Run(4);
+    const std::vector<uint8_t> good = m.states->BuildStream();
+    StateStream walk = StateStream::Checker(std::span<const uint8_t>(good).subspan(12));
+    CarriedWords carry;
+    SoundSide sound;
+    MachineParts parts{*m.emu, sound.Parts(), carry};
+    MPU4Stream(walk, parts);
+    const auto start = [&](std::string_view name) {
+        for (const BlockMark& mark : walk.Blocks())
+            if (mark.name == name) return 12 + mark.offset;
+        ADD_FAILURE() << name;
+        return size_t{0};
+    };
+    struct Case {
+        const char* name;
+        size_t at;
+        uint8_t value;
+    };
+    for (const Case& c : {Case{"hopper phase", start("Hoppers") + 7 * 4, 9},
+                          Case{"coin mechanism state", start("Coins") + 26, 7},
+                          Case{"switch strobe", start("Switches"), 12},
+                          Case{"switch bit", start("Switches") + 4, 0xFF}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> odd = good;
+        odd[c.at] = c.value;
+        const StateOutcome outcome = m.states->LoadStream(odd);
+        EXPECT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
+        m.Run(2);
+        ASSERT_TRUE(m.states->LoadStream(good).ok);
+    }
+}
+
 // A reserved field carries nothing: whatever a stream holds there loads
 // without a refusal, restores nothing, and the next save writes 0 again.
 TEST_F(SavedState, ReservedFieldsAreIgnoredAndSavedAsZero) {
