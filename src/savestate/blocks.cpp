@@ -230,7 +230,9 @@ void OKIBlock(StateStream& s, chips::OKISound& oki, SoundParts& sound, DecoderSl
     std::vector<int32_t>& starts = sound.Roms.OKIBankStarts;
     for (size_t slot = 0; slot < 4; ++slot) {
         if (slot == 0) {
-            s.Two(sound.Adpcm.OKISignal, -2048, 2048, "OKISignal");
+            // The signal is held to its range at the next decode step; the
+            // step index indexes the step table.
+            s.Two(sound.Adpcm.OKISignal);
             const int32_t index = s.Two(sound.Adpcm.OKIIndex, 0, 48, "OKIIndex");
             Constant2(s, sound::OKIStepSize(std::clamp(index, 0, 48)));
         } else {

@@ -544,6 +544,31 @@ TEST(StateSound, AStateSavedMutedIsHeardMuted) {
         EXPECT_EQ(mixer.ChannelGetAttribute(stream, platform::audio::Attribute::Volume), 0.0f);
 }
 
+// The OKI decoder's signal, held to its range by the next decode step,
+// loads whatever the stream holds.
+TEST(StateSound, TheOKISignalLoadsAsItComes) {
+    SoundSide side;
+    chips::OKISound oki{};
+    DecoderSlots slots{};
+    SoundParts parts = side.Parts();
+    side.adpcm.OKISignal = 0x0ABC;  // a marker
+    std::vector<uint8_t> bytes;
+    StateStream w = StateStream::Writer(bytes);
+    OKIBlock(w, oki, parts, slots);
+    const uint8_t marker[] = {0xBC, 0x0A};
+    const auto found =
+        std::search(bytes.begin(), bytes.end(), std::begin(marker), std::end(marker));
+    ASSERT_NE(found, bytes.end());
+    *found = 0xB8;  // 3000, beyond the decoder's 2048
+    *(found + 1) = 0x0B;
+    StateStream check = StateStream::Checker(bytes);
+    OKIBlock(check, oki, parts, slots);
+    EXPECT_TRUE(check.Good()) << check.Problem();
+    StateStream r = StateStream::Reader(bytes);
+    OKIBlock(r, oki, parts, slots);
+    EXPECT_EQ(side.adpcm.OKISignal, 3000);
+}
+
 TEST_F(SavedState, TheStateFileIsWrittenWholeAndReadBack) {
     m.Start();
     m.Run(5);
