@@ -222,8 +222,8 @@ StateOutcome SavedStates::LoadFromFile() {
     try {
         const std::filesystem::path file = StateFilePath();
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec))
-            return {false, "There is no saved state for this machine: State > Save makes one."};
+        // No state for this layout: nothing to load, and nothing to say.
+        if (!std::filesystem::is_regular_file(file, ec)) return {false, {}};
         const uintmax_t size = std::filesystem::file_size(file, ec);
         if (ec) throw std::system_error(ec, "reading " + file.string());
         if (size > kMaxStateFileBytes)

@@ -574,10 +574,12 @@ TEST_F(SavedState, TheStateFileIsWrittenWholeAndReadBack) {
     m.Run(5);
     const std::filesystem::path file = m.home.Path() / "Manager" / "SaveStateDemo Layout.Ste";
     EXPECT_EQ(m.states->StateFilePath(), file);
-    // A missing file loads nothing and says there is none.
+    // A missing file loads nothing and shows nothing.
+    const std::vector<uint8_t> before = m.states->BuildStream();
     StateOutcome missing = m.states->LoadFromFile();
     EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.message, "There is no saved state for this machine: State > Save makes one.");
+    EXPECT_EQ(missing.message, "");
+    EXPECT_EQ(m.states->BuildStream(), before);
 
     ASSERT_TRUE(m.states->SaveToFile().ok);
     const std::vector<uint8_t> saved = m.states->BuildStream();
