@@ -54,24 +54,14 @@ void CoinsBlock(StateStream& s, int32_t& inputs, int32_t& delay, int32_t& lockou
 }
 
 // The multiplex's first two columns, its enable, strobe, period and count.
-void LampMuxGroup(StateStream& s, m1sys85::LampMux& mux, machine::LampStrobe& strobe) {
+// The other columns are not in the stream: they keep what the running
+// machine last put in them until the game writes them again.
+void LampMuxGroup(StateStream& s, m1sys85::LampMux& mux) {
     s.Four(mux.LampEnable);
     s.Four(mux.Strobe, 0, 15, "Strobe");
     s.Fours(mux.Lamps1[0], mux.Lamps1[1]);
     s.Four(mux.StrobePeriod, 1, machine::kMaxCyclesPerFrame, "StrobePeriod");
     s.Fours(mux.StrobeCount);
-    // The other columns are not in the stream. A column holds the byte the
-    // machine last wrote to it, which is the byte the multiplex took at its
-    // last visit unless the machine wrote another since: the restored drive
-    // bytes give it back rather than a dark column.
-    if (s.Storing()) {
-        for (size_t c = 2; c < mux.Lamps1.size(); ++c) {
-            mux.Lamps1[c] = strobe.DriveByte[c];
-            mux.Lamps2[c] = strobe.DriveByte[c + 16];
-        }
-        mux.Lamps2[0] = strobe.DriveByte[16];
-        mux.Lamps2[1] = strobe.DriveByte[17];
-    }
 }
 
 void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
@@ -101,7 +91,7 @@ void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry
                 carry.PrizeTimerActive, loop.SoundCycleCount},
                carry.Seg7ExtenderLast, emu.MeterPulses);
     s.Fours(loop.SampleTickCount);
-    LampMuxGroup(s, board.Mux(), emu.Strobe);
+    LampMuxGroup(s, board.Mux());
 }
 
 void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
@@ -134,7 +124,7 @@ void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
                 loop.SpeedMeterMHz, loop.FrameCounter, loop.BlockCount, carry.PrizeTimer,
                 carry.PrizeTimerActive, loop.SoundCycleCount},
                carry.Seg7ExtenderLast, emu.MeterPulses);
-    LampMuxGroup(s, board.Mux(), emu.Strobe);
+    LampMuxGroup(s, board.Mux());
 }
 
 // Four output latches (eight bits each) in one word, latch `first` lowest.
@@ -186,7 +176,7 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
                 loop.PassCount, carry.PrizeTimer, carry.PrizeTimerActive, loop.PSGCycles},
                carry.Seg7ExtenderLast, emu.MeterPulses);
     // The lamp columns follow the latches again after the load (PostLoad).
-    LampMuxGroup(s, board.Mux(), emu.Strobe);
+    LampMuxGroup(s, board.Mux());
     if (s.Storing()) {
         UnpackLatches(outputs, 5, low);
         UnpackLatches(outputs, 9, high);

@@ -96,6 +96,25 @@ TEST(M1State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
     }
 }
 
+// The stream holds the multiplex's first two lamp columns only: the others
+// keep what the running machine holds until the game writes them again.
+TEST(M1State, TheLampColumnsNotInTheStreamKeepTheirValues) {
+    M1Machine m;
+    ASSERT_TRUE(m.Board().Start());
+    for (int i = 0; i < 3; ++i) m.Board().RunSlice();
+    m1sys85::LampMux& mux = m.Board().Mux();
+    mux.Lamps1.fill(0);
+    mux.Lamps2.fill(0);
+    const std::vector<uint8_t> dark = m.states->BuildStream();
+    mux.Lamps1.fill(255);
+    mux.Lamps2.fill(7);
+    ASSERT_TRUE(m.states->LoadStream(dark).ok);
+    EXPECT_EQ(mux.Lamps1[0], 0);
+    EXPECT_EQ(mux.Lamps1[1], 0);
+    for (size_t c = 2; c < mux.Lamps1.size(); ++c) EXPECT_EQ(mux.Lamps1[c], 255) << c;
+    for (size_t c = 0; c < mux.Lamps2.size(); ++c) EXPECT_EQ(mux.Lamps2[c], 7) << c;
+}
+
 // The options block's run flag, bank bit and flip phase are only tested,
 // for nonzero or for 1: any value loads and is saved again as loaded.
 TEST(M1State, OptionWordsThatAreOnlyTestedLoadAsTheyCome) {
