@@ -349,7 +349,7 @@ void Segs7Block(StateStream& s, render::LayoutModel& layout) {
             s.Reserved(2);
             s.Fours(d.Segs7SegStoredLevel[k], d.Segs7SegOnTimeHeld[k], d.Segs7SegPrevLevel[k],
                     d.Segs7AsLamp[k], d.Segs7SegOffTime[k], d.Segs7SegOnTime[k], d.Segs7SegLit[k]);
-            s.Four(d.Segs7SegLevel[k], -63, 63, "Segs7SegLevel");
+            s.Four(d.Segs7SegLevel[k]);
             s.Fours(d.Segs7W2[k], d.Segs7X2[k], d.Segs7Y2[k], d.Segs7Transparency[k],
                     d.Segs7Blendable[k]);
         }
@@ -360,7 +360,9 @@ void AlphaBlock(StateStream& s, render::LayoutModel& layout) {
     s.Block("Alpha");
     for (render::AlphaRecord& a : layout.Alphas) {
         s.Fours(a.AlphaBackBright, a.AlphaColourB, a.AlphaColourG, a.AlphaColourR);
-        s.Four(a.AlphaBrightness, 0, 31, "AlphaBrightness");
+        // The brightness code and the bit count are tested where they are
+        // used; the digit count, the cursor and the characters index.
+        s.Four(a.AlphaBrightness);
         s.Fours(a.AlphaByte);
         s.Reserved(2);
         s.Fours(a.AlphaClock, a.AlphaColour);
@@ -368,7 +370,7 @@ void AlphaBlock(StateStream& s, render::LayoutModel& layout) {
         s.Fours(a.FontPicH, a.FontPicW);
         s.Four(a.AlphaGfxType, 0, 4, "AlphaGfxType");
         s.Fours(a.AlphaGlassBright, a.AlphaGlassExtH, a.AlphaGlassExtW, a.AlphaH);
-        s.Four(a.AlphaBitCount, 0, 7, "AlphaBitCount");
+        s.Four(a.AlphaBitCount);
         s.Four(a.AlphaCursor, 0, render::kAlphaPositions - 1, "AlphaCursor");
         s.Fours(a.AlphaClockPrev, a.AlphaReverse, a.AlphaVisible, a.AlphaW, a.AlphaX, a.AlphaY);
         for (int32_t& bit : a.AlphaBits) s.Four(bit);
@@ -395,7 +397,7 @@ void LampsBlock(StateStream& s, render::LayoutModel& layout) {
         s.Reserved();
         s.Fours(l.LampOnTimeHeld, l.LampFadeStep, l.LampGlowStep, l.LampOffTime, l.LampLit,
                 l.LampOnTime, l.LampPrevLevel, l.LampShortCutEnable, l.LampShortCutCode);
-        s.Four(l.LampLevel, -63, 63, "LampLevel");
+        s.Four(l.LampLevel);
         s.Fours(l.LampTransparent, l.LampTS, l.LampW, l.LampX, l.LampY);
         for (size_t k = 0; k < static_cast<size_t>(render::kLampSlots); ++k)
             s.Fours(l.LampClassicFontBold[k], l.LampClassicFontColour[k],

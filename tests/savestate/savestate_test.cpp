@@ -406,6 +406,41 @@ TEST_F(SavedState, DeviceWordsNothingIndexesWithLoadAsTheyCome) {
     }
 }
 
+// The layout model's lamp and segment levels, the alphanumeric display's
+// brightness code and bit count are not indexes: whatever a stream holds
+// there loads and is saved again, and the machine runs on.
+TEST_F(SavedState, LayoutLevelsLoadAsTheyCome) {
+    m.Start();
+    m.Run(3);
+    render::LayoutModel& layout = m.emu->Layout;
+    struct Case {
+        const char* name;
+        int32_t* cell;
+    };
+    for (const Case& c : {Case{"lamp level", &layout.Lamps[5].LampLevel},
+                          Case{"segment level", &layout.Segs7[2].Segs7SegLevel[3]},
+                          Case{"alpha brightness", &layout.Alphas[0].AlphaBrightness},
+                          Case{"alpha bit count", &layout.Alphas[0].AlphaBitCount}}) {
+        SCOPED_TRACE(c.name);
+        const int32_t kept = *c.cell;
+        *c.cell = 0x0123ABCD;
+        const std::vector<uint8_t> marked = m.states->BuildStream();
+        *c.cell = kept;
+        const uint8_t marker[] = {0xCD, 0xAB, 0x23, 0x01};
+        const auto found =
+            std::search(marked.begin(), marked.end(), std::begin(marker), std::end(marker));
+        ASSERT_NE(found, marked.end());
+        std::vector<uint8_t> odd = m.states->BuildStream();
+        const auto at = static_cast<size_t>(found - marked.begin());
+        odd[at] = 0x40;
+        odd[at + 1] = 0x9C;  // 40,000
+        const StateOutcome outcome = m.states->LoadStream(odd);
+        EXPECT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
+        m.Run(2);
+    }
+}
+
 // A reserved field carries nothing: whatever a stream holds there loads
 // without a refusal, restores nothing, and the next save writes 0 again.
 TEST_F(SavedState, ReservedFieldsAreIgnoredAndSavedAsZero) {
