@@ -360,15 +360,16 @@ void AlphaBlock(StateStream& s, render::LayoutModel& layout) {
     s.Block("Alpha");
     for (render::AlphaRecord& a : layout.Alphas) {
         s.Fours(a.AlphaBackBright, a.AlphaColourB, a.AlphaColourG, a.AlphaColourR);
-        // The brightness code and the bit count are tested where they are
-        // used; the digit count, the cursor and the characters index.
+        // The brightness code, the picture type and the bit count are tested
+        // where they are used; the digit count, the cursor and the
+        // characters index.
         s.Four(a.AlphaBrightness);
         s.Fours(a.AlphaByte);
         s.Reserved(2);
         s.Fours(a.AlphaClock, a.AlphaColour);
         s.Four(a.AlphaDigitCount, 0, render::kAlphaPositions, "AlphaDigitCount");
         s.Fours(a.FontPicH, a.FontPicW);
-        s.Four(a.AlphaGfxType, 0, 4, "AlphaGfxType");
+        s.Four(a.AlphaGfxType);
         s.Fours(a.AlphaGlassBright, a.AlphaGlassExtH, a.AlphaGlassExtW, a.AlphaH);
         s.Four(a.AlphaBitCount);
         s.Four(a.AlphaCursor, 0, render::kAlphaPositions - 1, "AlphaCursor");

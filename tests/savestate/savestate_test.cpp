@@ -407,7 +407,7 @@ TEST_F(SavedState, DeviceWordsNothingIndexesWithLoadAsTheyCome) {
 }
 
 // The layout model's lamp and segment levels, the alphanumeric display's
-// brightness code and bit count are not indexes: whatever a stream holds
+// brightness code, picture type and bit count are not indexes: whatever a stream holds
 // there loads and is saved again, and the machine runs on.
 TEST_F(SavedState, LayoutLevelsLoadAsTheyCome) {
     m.Start();
@@ -420,7 +420,8 @@ TEST_F(SavedState, LayoutLevelsLoadAsTheyCome) {
     for (const Case& c : {Case{"lamp level", &layout.Lamps[5].LampLevel},
                           Case{"segment level", &layout.Segs7[2].Segs7SegLevel[3]},
                           Case{"alpha brightness", &layout.Alphas[0].AlphaBrightness},
-                          Case{"alpha bit count", &layout.Alphas[0].AlphaBitCount}}) {
+                          Case{"alpha bit count", &layout.Alphas[0].AlphaBitCount},
+                          Case{"alpha picture type", &layout.Alphas[0].AlphaGfxType}}) {
         SCOPED_TRACE(c.name);
         const int32_t kept = *c.cell;
         *c.cell = 0x0123ABCD;
