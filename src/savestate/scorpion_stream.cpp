@@ -197,15 +197,16 @@ void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board, render::D
     // Wide: a refused stream's row may be any 32-bit value.
     s.Require(int64_t{framePos} == int64_t{row} * kRowBytes + rowByte);
     s.Four(b.ReadPos, 0, kRingSize - 1, "ReadPos");
-    s.Four(b.Running, 0, 1, "Running");
-    s.Four(b.Status, 0, 255, "Status");
-    s.Four(b.FrameChanged, 0, 1, "FrameChanged");
+    // The flags are tested for nonzero, the status for two bits, and the
+    // ring's and the frame's bytes are cut to a byte or taken bit by bit:
+    // they load as they come. The positions index the ring and the frame.
+    s.Fours(b.Running, b.Status, b.FrameChanged);
     s.Four(b.WritePos, 0, kRingSize - 1, "WritePos");
-    for (int32_t& cell : b.ReadBuf) s.Four(cell, 0, 255, "ReadBuf");
+    for (int32_t& cell : b.ReadBuf) s.Four(cell);
     skip(1);
-    for (int32_t& cell : b.FrameBuf) s.Four(cell, 0, 255, "FrameBuf");
+    for (int32_t& cell : b.FrameBuf) s.Four(cell);
     skip(1);
-    for (int32_t& cell : b.Dots.DotMatrixDots) s.Four(cell, 0, 1, "DotMatrixDots");
+    for (int32_t& cell : b.Dots.DotMatrixDots) s.Four(cell);
     skip(1408 - kDots + 4);
     s.Fours(d.DotMatColourB, d.DotMatColourG, d.DotMatColourR, d.DotMatBorder, d.DotMatColour,
             d.DotMatGlassColourB, d.DotMatGlassColourG, d.DotMatGlassColourR, d.DotMatGlassH,

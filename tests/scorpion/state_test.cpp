@@ -287,6 +287,37 @@ TEST_F(ScorpState, TheOptionsRunFlagIsTheBoardsAndTheCPUBlocksIsTheProcessors) {
     }
 }
 
+// The dot-matrix board's flags, status, ring and frame bytes and dots
+// index nothing: whatever a stream holds there loads, is saved again as
+// loaded, and both boards run on.
+TEST_F(ScorpState, DotMatrixWordsNothingIndexesWithLoadAsTheyCome) {
+    TestProgram("scorp2_test.bin");
+    RunAndSave(Board(), 2);
+    dotmatrix::DotMatrixState& b = emu->DotMatrix().State();
+    for (int32_t* cell : {&b.Running, &b.Status, &b.FrameChanged, &b.ReadBuf[3], &b.FrameBuf[10],
+                          &b.Dots.DotMatrixDots[7]}) {
+        const int32_t kept = *cell;
+        *cell = 0x0123ABCD;
+        const std::vector<uint8_t> marked = states->BuildStream();
+        *cell = kept;
+        const uint8_t marker[] = {0xCD, 0xAB, 0x23, 0x01};
+        const auto found =
+            std::search(marked.begin(), marked.end(), std::begin(marker), std::end(marker));
+        ASSERT_NE(found, marked.end());
+        const auto at = static_cast<size_t>(found - marked.begin());
+        SCOPED_TRACE(at);
+        std::vector<uint8_t> odd = states->BuildStream();
+        odd[at] = 0x40;
+        odd[at + 1] = 0x9C;  // 40,000
+        const savestate::StateOutcome outcome = states->LoadStream(odd);
+        EXPECT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(states->BuildStream(), odd);
+        for (int i = 0; i < 3; ++i) Board().RunSlice();
+    }
+    Board().Stop();
+    Board().RunSlice();
+}
+
 TEST_F(ScorpState, AWindowOutsideTheDisplayIsRefused) {
     TestProgram("scorp2_test.bin");
     std::vector<uint8_t> bytes = RunAndSave(Board(), 3);
