@@ -156,7 +156,8 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     // The two reserved words carry output latches 5-8 and 9-12.
     int32_t low = PackLatches(outputs, 5);
     s.Four(low);
-    s.Four(latches.MuxSelect, 0, 7, "MuxSelect");
+    // Only its low bit is used, as a switch input.
+    s.Four(latches.MuxSelect);
     // Every plug K latch at its own row.
     for (int32_t& k : latches.PlugK) s.Four(k);
     s.Four(SYS83KitOf(emu).Running.Companion);

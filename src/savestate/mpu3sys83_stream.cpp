@@ -75,7 +75,8 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     s.Four(MPU3KitOf(emu).Running.Companion);
     s.Four(carry.MPU3HoldTimer);
     chips::LS138State& ls138 = board.LS138().State;
-    s.Four(ls138.LS138Select, 0, 7, "LS138Select");
+    // The select lines are only set and shown.
+    s.Four(ls138.LS138Select);
     s.Four(ls138.RetriggerPulse, 0, 1, "RetriggerPulse");
     s.Four(ls138.RetriggerCount);
     mpu3::MPU3Oscillators& osc = board.Tone().Oscillators;

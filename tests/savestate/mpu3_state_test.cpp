@@ -197,8 +197,8 @@ TEST(Mpu3State, TheRunFlagsSecondCopyLoadsAsItComes) {
     EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
 }
 
-// The coin-in-progress flag and the carried coin-mechanism states index
-// nothing: whatever they hold loads and is saved again as loaded.
+// The coin-in-progress flag, the decoder's select lines and the carried
+// coin-mechanism states index nothing: whatever they hold loads and is saved again as loaded.
 TEST(Mpu3State, CoinWordsLoadAsTheyCome) {
     Mpu3Machine m;
     m.Start();
@@ -210,6 +210,7 @@ TEST(Mpu3State, CoinWordsLoadAsTheyCome) {
     };
     int32_t s10 = 0;
     for (const Case& c : {Case{"coin in progress", &m.Board().Loop().CoinInProgress, 4},
+                          Case{"select lines", &m.Board().LS138().State.LS138Select, 4},
                           Case{"coin mechanism state", &s10, 2}}) {
         SCOPED_TRACE(c.name);
         const uint8_t marker[] = {0xCD, 0xAB, 0x23, 0x01};
@@ -225,7 +226,7 @@ TEST(Mpu3State, CoinWordsLoadAsTheyCome) {
                                        std::begin(marker) + c.width);
         ASSERT_NE(found, marked.end());
         std::vector<uint8_t> odd = m.states->BuildStream();
-        odd[static_cast<size_t>(found - marked.begin())] = 5;
+        odd[static_cast<size_t>(found - marked.begin())] = 9;
         const StateOutcome outcome = m.states->LoadStream(odd);
         EXPECT_TRUE(outcome.ok) << outcome.message;
         EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
