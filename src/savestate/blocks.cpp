@@ -43,8 +43,11 @@ void RAMBlock(StateStream& s, std::span<uint8_t> ram) {
 
 void CPU6809Block(StateStream& s, cpu6809::M6809Registers& r) {
     s.Block("CPU");
-    s.Four(r.A, 0, kByte, "A");
-    s.Four(r.B, 0, kByte, "B");
+    // The accumulators take what they hold: every use masks them or cuts
+    // them to a bus address. The direct page and the address registers do
+    // not: a jump takes dp:n or an index register into pc unmasked, and the
+    // boards fetch opcodes straight from their images at pc.
+    s.Fours(r.A, r.B);
     s.Four(r.dp, 0, kByte, "dp");
     s.Four(r.X, 0, kWord, "X");
     s.Four(r.Y, 0, kWord, "Y");
@@ -118,9 +121,8 @@ void MPU4DuartBlock(StateStream& s, chips::MPU4HopperLines& lines) {
 void HoppersBlock(StateStream& s, chips::HopperState& h) {
     s.Block("Hoppers");
     s.Fours(h.HopperOpto, h.HopperCoinPulse, h.HopperRestartDelay, h.HopperPulseTime,
-            h.HopperMotorOn, h.HopperOptoInverted, h.HopperStartDelay);
-    s.Four(h.HopperPhase, 0, 3, "HopperPhase");
-    s.Fours(h.HopperTimer);
+            h.HopperMotorOn, h.HopperOptoInverted, h.HopperStartDelay, h.HopperPhase,
+            h.HopperTimer);
 }
 
 void RS232Block(StateStream& s, chips::DataPortState& p) {
@@ -165,9 +167,7 @@ void SwitchesBlock(StateStream& s, machine::SwitchMatrix& switches) {
     for (int32_t profile = 0; profile < machine::kProfileCount; ++profile) {
         for (int32_t sw = 0; sw < machine::kSwitchCount; ++sw) {
             machine::SwitchRecord& r = switches.At(sw, profile);
-            s.Four(r.Strobe, 0, 7, "Strobe");
-            s.Four(r.Bit, 0, 7, "Bit");
-            s.Four(r.State);
+            s.Fours(r.Strobe, r.Bit, r.State);
         }
     }
 }
@@ -191,14 +191,12 @@ void InlineSoundBlock(StateStream& s, SoundParts& sound, CarriedWords& carry, in
             sound.SoundSynthType, carry.SpareC, roms.SoundROMCount, roms.SoundROMTotalSize,
             sound.Tables.NECPageCount, sound.Tables.SampleTableCount, carry.SpareD, carry.SpareE);
     // The sound settings travel with the machine: a restored state brings
-    // the saver's mute, stereo and debug-window switches with it. Not the
-    // volumes, though: the stream holds them as whole numbers, so a volume
-    // of 0.4 would come back as silence and 0.6 as full volume.
+    // the saver's volumes, as the whole numbers the stream holds, with its
+    // mute, stereo and debug-window switches, so that a state saved muted
+    // is silent as well as shown muted.
     sound::SoundSettings& user = sound.Settings;
-    s.FourKept(user.MachineVol);
-    s.Fours(user.MachineMute);
-    s.FourKept(user.ExtraVol);
-    s.Fours(user.ExtraMute, user.StereoEnable, user.StereoDelay);
+    s.Fours(user.MachineVol, user.MachineMute, user.ExtraVol, user.ExtraMute, user.StereoEnable,
+            user.StereoDelay);
     sound::SoundDebugFlags none;
     sound::SoundDebugFlags& debug = sound.DebugFlags != nullptr ? *sound.DebugFlags : none;
     s.Fours(debug.NECDebugEnable, debug.OKIDebugEnable, debug.YMZDebugEnable);
@@ -232,7 +230,9 @@ void OKIBlock(StateStream& s, chips::OKISound& oki, SoundParts& sound, DecoderSl
     std::vector<int32_t>& starts = sound.Roms.OKIBankStarts;
     for (size_t slot = 0; slot < 4; ++slot) {
         if (slot == 0) {
-            s.Two(sound.Adpcm.OKISignal, -2048, 2048, "OKISignal");
+            // The signal is held to its range at the next decode step; the
+            // step index indexes the step table.
+            s.Two(sound.Adpcm.OKISignal);
             const int32_t index = s.Two(sound.Adpcm.OKIIndex, 0, 48, "OKIIndex");
             Constant2(s, sound::OKIStepSize(std::clamp(index, 0, 48)));
         } else {
@@ -349,7 +349,7 @@ void Segs7Block(StateStream& s, render::LayoutModel& layout) {
             s.Reserved(2);
             s.Fours(d.Segs7SegStoredLevel[k], d.Segs7SegOnTimeHeld[k], d.Segs7SegPrevLevel[k],
                     d.Segs7AsLamp[k], d.Segs7SegOffTime[k], d.Segs7SegOnTime[k], d.Segs7SegLit[k]);
-            s.Four(d.Segs7SegLevel[k], -63, 63, "Segs7SegLevel");
+            s.Four(d.Segs7SegLevel[k]);
             s.Fours(d.Segs7W2[k], d.Segs7X2[k], d.Segs7Y2[k], d.Segs7Transparency[k],
                     d.Segs7Blendable[k]);
         }
@@ -360,15 +360,18 @@ void AlphaBlock(StateStream& s, render::LayoutModel& layout) {
     s.Block("Alpha");
     for (render::AlphaRecord& a : layout.Alphas) {
         s.Fours(a.AlphaBackBright, a.AlphaColourB, a.AlphaColourG, a.AlphaColourR);
-        s.Four(a.AlphaBrightness, 0, 31, "AlphaBrightness");
+        // The brightness code, the picture type and the bit count are tested
+        // where they are used; the digit count, the cursor and the
+        // characters index.
+        s.Four(a.AlphaBrightness);
         s.Fours(a.AlphaByte);
         s.Reserved(2);
         s.Fours(a.AlphaClock, a.AlphaColour);
         s.Four(a.AlphaDigitCount, 0, render::kAlphaPositions, "AlphaDigitCount");
         s.Fours(a.FontPicH, a.FontPicW);
-        s.Four(a.AlphaGfxType, 0, 4, "AlphaGfxType");
+        s.Four(a.AlphaGfxType);
         s.Fours(a.AlphaGlassBright, a.AlphaGlassExtH, a.AlphaGlassExtW, a.AlphaH);
-        s.Four(a.AlphaBitCount, 0, 7, "AlphaBitCount");
+        s.Four(a.AlphaBitCount);
         s.Four(a.AlphaCursor, 0, render::kAlphaPositions - 1, "AlphaCursor");
         s.Fours(a.AlphaClockPrev, a.AlphaReverse, a.AlphaVisible, a.AlphaW, a.AlphaX, a.AlphaY);
         for (int32_t& bit : a.AlphaBits) s.Four(bit);
@@ -395,7 +398,7 @@ void LampsBlock(StateStream& s, render::LayoutModel& layout) {
         s.Reserved();
         s.Fours(l.LampOnTimeHeld, l.LampFadeStep, l.LampGlowStep, l.LampOffTime, l.LampLit,
                 l.LampOnTime, l.LampPrevLevel, l.LampShortCutEnable, l.LampShortCutCode);
-        s.Four(l.LampLevel, -63, 63, "LampLevel");
+        s.Four(l.LampLevel);
         s.Fours(l.LampTransparent, l.LampTS, l.LampW, l.LampX, l.LampY);
         for (size_t k = 0; k < static_cast<size_t>(render::kLampSlots); ++k)
             s.Fours(l.LampClassicFontBold[k], l.LampClassicFontColour[k],

@@ -49,29 +49,19 @@ void CoinsBlock(StateStream& s, int32_t& inputs, int32_t& delay, int32_t& lockou
     s.Four(carry.CoinSelected);
     for (size_t i = 0; i < carry.S10Timer.size(); ++i) {
         s.Four(carry.S10Timer[i]);
-        s.Two(carry.S10State[i], 0, 2, "S10State");
+        s.Two(carry.S10State[i]);
     }
 }
 
 // The multiplex's first two columns, its enable, strobe, period and count.
-void LampMuxGroup(StateStream& s, m1sys85::LampMux& mux, machine::LampStrobe& strobe) {
+// The other columns are not in the stream: they keep what the running
+// machine last put in them until the game writes them again.
+void LampMuxGroup(StateStream& s, m1sys85::LampMux& mux) {
     s.Four(mux.LampEnable);
     s.Four(mux.Strobe, 0, 15, "Strobe");
     s.Fours(mux.Lamps1[0], mux.Lamps1[1]);
     s.Four(mux.StrobePeriod, 1, machine::kMaxCyclesPerFrame, "StrobePeriod");
     s.Fours(mux.StrobeCount);
-    // The other columns are not in the stream. A column holds the byte the
-    // machine last wrote to it, which is the byte the multiplex took at its
-    // last visit unless the machine wrote another since: the restored drive
-    // bytes give it back rather than a dark column.
-    if (s.Storing()) {
-        for (size_t c = 2; c < mux.Lamps1.size(); ++c) {
-            mux.Lamps1[c] = strobe.DriveByte[c];
-            mux.Lamps2[c] = strobe.DriveByte[c + 16];
-        }
-        mux.Lamps2[0] = strobe.DriveByte[16];
-        mux.Lamps2[1] = strobe.DriveByte[17];
-    }
 }
 
 void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
@@ -81,12 +71,11 @@ void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry
     m1::M1LoopCounters& loop = board.Loop();
     m1sys85::M1Config& c = M1KitOf(emu).Options;
     s.Fours(latch.AlarmEnable, latch.Enable, carry.M1MuxValue, latch.PSURelay, latch.RAMEnable);
-    s.Four(M1KitOf(emu).Running.Loop, 0, 1, "Loop");
+    s.Four(M1KitOf(emu).Running.Loop);
     if (s.Storing()) M1KitOf(emu).Running.Companion = M1KitOf(emu).Running.Loop;
-    s.Four(latch.M1Bank, 0, 1, "M1Bank");
-    s.Fours(loop.TestSwitchRelease);
-    s.Four(latch.FlipPhase, 0, 1, "FlipPhase");
-    s.Fours(latch.FlipCycles, latch.WatchdogCount);
+    // The bank and the flip phase are only tested, for nonzero and for 1.
+    s.Fours(latch.M1Bank, loop.TestSwitchRelease, latch.FlipPhase, latch.FlipCycles,
+            latch.WatchdogCount);
     s.Fours(c.AutoSpeed, c.BackDoor, c.CashDoor, c.CashToken, c.CashTokenVal, c.CoinDelay,
             c.FadeTime);
     s.Four(c.FPSDefault);
@@ -102,7 +91,7 @@ void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry
                 carry.PrizeTimerActive, loop.SoundCycleCount},
                carry.Seg7ExtenderLast, emu.MeterPulses);
     s.Fours(loop.SampleTickCount);
-    LampMuxGroup(s, board.Mux(), emu.Strobe);
+    LampMuxGroup(s, board.Mux());
 }
 
 void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
@@ -125,7 +114,7 @@ void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     s.Fours(carry.SYS85Reserved[0], carry.SYS85Reserved[1]);
     s.Four(loop.MuxRow, 0, 7, "MuxRow");
     s.Fours(irq.IRQStatus, carry.SYS85Reserved[2], carry.SYS85MuxMode, carry.SYS85Reserved[3]);
-    s.Four(SYS85KitOf(emu).Running.Loop, 0, 1, "Loop");
+    s.Four(SYS85KitOf(emu).Running.Loop);
     if (s.Storing()) SYS85KitOf(emu).Running.Companion = SYS85KitOf(emu).Running.Loop;
     s.Fours(carry.SYS85Reserved[4], carry.SYS85HoldTimer, irq.IRQTimer);
     CommonTail(s, emu.Strobe,
@@ -135,7 +124,7 @@ void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
                 loop.SpeedMeterMHz, loop.FrameCounter, loop.BlockCount, carry.PrizeTimer,
                 carry.PrizeTimerActive, loop.SoundCycleCount},
                carry.Seg7ExtenderLast, emu.MeterPulses);
-    LampMuxGroup(s, board.Mux(), emu.Strobe);
+    LampMuxGroup(s, board.Mux());
 }
 
 // Four output latches (eight bits each) in one word, latch `first` lowest.
@@ -167,10 +156,11 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     // The two reserved words carry output latches 5-8 and 9-12.
     int32_t low = PackLatches(outputs, 5);
     s.Four(low);
-    s.Four(latches.MuxSelect, 0, 7, "MuxSelect");
+    // Only its low bit is used, as a switch input.
+    s.Four(latches.MuxSelect);
     // Every plug K latch at its own row.
     for (int32_t& k : latches.PlugK) s.Four(k);
-    s.Four(SYS83KitOf(emu).Running.Companion, 0, 1, "Companion");
+    s.Four(SYS83KitOf(emu).Running.Companion);
     s.Fours(latches.StatusLEDs, latches.TestSwitchHold);
     for (int32_t& input : board.Selectors().I4512Inputs) s.Four(input);
     for (size_t n = 0; n < 5; ++n) s.Four(outputs.I4099Latches[n], 0, 0xFF, "I4099Latches");
@@ -187,7 +177,7 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
                 loop.PassCount, carry.PrizeTimer, carry.PrizeTimerActive, loop.PSGCycles},
                carry.Seg7ExtenderLast, emu.MeterPulses);
     // The lamp columns follow the latches again after the load (PostLoad).
-    LampMuxGroup(s, board.Mux(), emu.Strobe);
+    LampMuxGroup(s, board.Mux());
     if (s.Storing()) {
         UnpackLatches(outputs, 5, low);
         UnpackLatches(outputs, 9, high);

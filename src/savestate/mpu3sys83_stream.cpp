@@ -17,13 +17,12 @@ void MPU3IRQBlock(StateStream& s, mpu3::MPU3InterruptState& irq) {
 
 void MPU3CoinsBlock(StateStream& s, mpu3::MPU3LoopCounters& loop, CarriedWords& carry) {
     s.Block("Coins");
-    s.Fours(carry.CoinInputBit, loop.CoinDelay, loop.CoinLockout);
-    s.Four(loop.CoinInProgress, 0, 1, "CoinInProgress");
+    s.Fours(carry.CoinInputBit, loop.CoinDelay, loop.CoinLockout, loop.CoinInProgress);
     s.Two(carry.IOSelection);
     s.Four(carry.CoinSelected);
     for (size_t i = 0; i < carry.S10Timer.size(); ++i) {
         s.Four(carry.S10Timer[i]);
-        s.Two(carry.S10State[i], 0, 2, "S10State");
+        s.Two(carry.S10State[i]);
     }
 }
 
@@ -73,10 +72,11 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Refill, o.RS232);
     int32_t reserved = 0;
     s.Fours(reserved, reserved);
-    s.Four(MPU3KitOf(emu).Running.Companion, 0, 1, "Companion");
+    s.Four(MPU3KitOf(emu).Running.Companion);
     s.Four(carry.MPU3HoldTimer);
     chips::LS138State& ls138 = board.LS138().State;
-    s.Four(ls138.LS138Select, 0, 7, "LS138Select");
+    // The select lines are only set and shown.
+    s.Four(ls138.LS138Select);
     s.Four(ls138.RetriggerPulse, 0, 1, "RetriggerPulse");
     s.Four(ls138.RetriggerCount);
     mpu3::MPU3Oscillators& osc = board.Tone().Oscillators;
@@ -103,15 +103,11 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
 
 void CPU6800Block(StateStream& s, cpu6800::M6800Registers& r) {
     s.Block("CPU");
-    s.Four(r.A, 0, kByte, "A");
-    s.Four(r.B, 0, kByte, "B");
-    s.Fours(r.ExtraCycles, r.InstrCycles, r.Spare1);
-    s.Four(r.X, 0, kWord, "X");
-    s.Fours(r.Spare2);
-    s.Four(r.PC, 0, kWord, "PC");
-    s.Fours(r.Running);
-    s.Four(r.S, 0, kWord, "S");
-    s.Fours(r.Spare3);
+    // The registers take what they hold: the core masks each address it
+    // forms and cuts every bus address to 16 bits, and the boards' opcode
+    // reads mask theirs.
+    s.Fours(r.A, r.B, r.ExtraCycles, r.InstrCycles, r.Spare1, r.X, r.Spare2, r.PC, r.Running, r.S,
+            r.Spare3);
     s.Four(r.TotalCycles, 0, cpu6800::kTotalCyclesLimit, "TotalCycles");
     s.Fours(r.WaiWait);
     // Bits 6 and up of a 6800 CC are not flags: a stream's are dropped.

@@ -17,7 +17,7 @@ void CoinsBlock(StateStream& s, mpu4::MPU4Board& board, machine::RunControl& run
     s.Four(coins.CoinKind);
     for (mpu4::S10CoinMechState& mech : coins.S10CoinMech) {
         s.Four(mech.Timer);
-        s.Two(mech.State, 0, 2, "State");
+        s.Two(mech.State);
     }
 }
 
@@ -36,18 +36,19 @@ void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
 
     mpu4::MPU4BankState& bank = board.Bank();
     mpu4::MPU4LoopCounters& loop = board.Loop();
-    s.Four(bank.AltBankHold, 0, 1, "AltBankHold");
+    s.Four(bank.AltBankHold);
     s.Fours(carry.MPU4SpareA, carry.MPU4SpareB);
     const int32_t base = s.Four(bank.BankBase);
+    // The next write of a bank latch forms the bank, and so the ROM base,
+    // from BS0; BS1 and the bank number are only compared and shown.
     s.Four(bank.BS0, 0, 3, "BS0");
-    s.Four(bank.BS1, 0, 3, "BS1");
-    s.Four(bank.Bank, 0, static_cast<int32_t>(core::kROMBanks) - 1, "Bank");
+    s.Fours(bank.BS1, bank.Bank);
     // The alternate-bank reset leaves the base at bank 1 whatever the bank
     // number says, so the base is checked as a bank start of its own.
     s.Require(base >= 0 && base % static_cast<int32_t>(core::kROMBankSize) == 0 &&
               base < static_cast<int32_t>(core::kROMSpaceSize));
     s.Fours(carry.ViewOffsetX, carry.MPU4MuxVal);
-    s.Four(MPU4KitOf(emu).Running.Loop, 0, 1, "Loop");
+    s.Four(MPU4KitOf(emu).Running.Loop);
     if (s.Storing()) MPU4KitOf(emu).Running.Companion = MPU4KitOf(emu).Running.Loop;
     s.Four(loop.TestSwitchHold);
 

@@ -93,9 +93,10 @@ StateOutcome SavedStates::CheckStream(std::span<const uint8_t> bytes, core::Tech
     StateStream header = StateStream::Checker(bytes);
     int32_t tech = 0, format = 0, profile = 0;
     tech = header.Four(tech);
-    format = header.Four(format);
+    // The format number is read past, whatever it holds: the writer only
+    // ever writes one layout, and nothing tells another apart by it.
+    header.Four(format);
     profile = header.Four(profile);
-    if (format != kStateFormat) return refuse("it is not a saved state of this program's format");
     if (tech != static_cast<int32_t>(expected)) {
         const std::string_view name = core::PlatformName(tech);
         return refuse("it was saved from " +
@@ -137,6 +138,9 @@ StateOutcome SavedStates::LoadStream(std::span<const uint8_t> bytes) {
     emu_.CurrentProfile = profile;
     board->PostLoad();
     if (emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech)) kit->AfterStateLoad();
+    // The machine-sound streams play at the restored volume, as the sample
+    // chips, which read it for every sample, already do.
+    if (sound_ != nullptr) sound_->Output.ApplyMachineVolume();
     return {true, "State loaded."};
 }
 
@@ -179,7 +183,8 @@ void WriteOver(const std::filesystem::path& file, const std::vector<uint8_t>& by
         old.seekg(static_cast<std::streamoff>(bytes.size()));
         std::vector<uint8_t> chunk(size_t{1} << 16);
         while (old) {
-            old.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+            old.read(reinterpret_cast<char*>(chunk.data()),
+                     static_cast<std::streamsize>(chunk.size()));
             const auto got = static_cast<size_t>(old.gcount());
             if (got == 0) break;
             if (!WriteAll(fd, chunk.data(), got)) fail(errno, "writing " + temp);
@@ -217,8 +222,8 @@ StateOutcome SavedStates::LoadFromFile() {
     try {
         const std::filesystem::path file = StateFilePath();
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec))
-            return {false, "There is no saved state for this machine: State > Save makes one."};
+        // No state for this layout: nothing to load, and nothing to say.
+        if (!std::filesystem::is_regular_file(file, ec)) return {false, {}};
         const uintmax_t size = std::filesystem::file_size(file, ec);
         if (ec) throw std::system_error(ec, "reading " + file.string());
         if (size > kMaxStateFileBytes)

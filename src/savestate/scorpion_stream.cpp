@@ -86,10 +86,12 @@ void ScorpTail(StateStream& s, emulator::Emulator& emu, ScorpLoopCounters& loop,
                carry.ScorpSeg7ExtenderLast, emu.MeterPulses);
 }
 
-// The run flag is one word of the stream and two cells of the board.
-void RunFlag(StateStream& s, cpu6809::M6809Registers& r, ScorpBoardBase& board) {
-    s.Four(r.Running);
-    if (s.Storing()) board.SetRunFlag(r.Running);
+// The board's own two-cell run flag, one word of the stream. The
+// processor's flag, which the loop tests as well, comes from the CPU block
+// alone.
+void RunFlag(StateStream& s, boards::RunFlags& running) {
+    s.Four(running.Loop);
+    if (s.Storing()) running.Companion = running.Loop;
 }
 
 void Scorp2OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry) {
@@ -99,7 +101,7 @@ void Scorp2OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     scorpion::Scorp2Latches& latches = board.Latches();
     s.Reserved();
     s.Fours(carry.ScorpMuxVal, latches.Bank);
-    RunFlag(s, board.CPU().regs, board);
+    RunFlag(s, Scorp2KitOf(emu).Running);
     s.Fours(loop.TestSwitchTimer, loop.Watchdog);
     ScorpSettingsFields(s, Scorp2KitOf(emu).Options);
     s.Fours(latches.TriacLatch, loop.PayoutLatch, latches.PayscsLatch, loop.MeterLatch);
@@ -120,7 +122,7 @@ void Scorp1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     s.Reserved();
     s.Fours(latches.WriteGuard, latches.MuxLatch1, latches.MuxLatch2);
     s.Four(latches.Bank, 0, 3, "Bank");
-    RunFlag(s, board.CPU().regs, board);
+    RunFlag(s, Scorp1KitOf(emu).Running);
     s.Fours(loop.TestSwitchTimer, loop.Watchdog);
     // The settings word in UseDisplayPort's place is the Scorpion 1's copy
     // of it, which only a restored state sets.
@@ -159,8 +161,9 @@ void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board, render::D
     s.Bytes(board.RAM());
     cpu6809::M6809Registers& r = board.CPU().regs;
     s.Block("DMD CPU");
-    s.Four(r.A, 0, 0xFF, "A");
-    s.Four(r.B, 0, 0xFF, "B");
+    // As the main processor's block: the accumulators as they come; dp and
+    // the address registers reach pc, with which the board reads its images.
+    s.Fours(r.A, r.B);
     s.Four(r.dp, 0, 0xFF, "dp");
     s.Four(r.X, 0, 0xFFFF, "X");
     s.Four(r.Y, 0, 0xFFFF, "Y");
@@ -194,15 +197,16 @@ void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board, render::D
     // Wide: a refused stream's row may be any 32-bit value.
     s.Require(int64_t{framePos} == int64_t{row} * kRowBytes + rowByte);
     s.Four(b.ReadPos, 0, kRingSize - 1, "ReadPos");
-    s.Four(b.Running, 0, 1, "Running");
-    s.Four(b.Status, 0, 255, "Status");
-    s.Four(b.FrameChanged, 0, 1, "FrameChanged");
+    // The flags are tested for nonzero, the status for two bits, and the
+    // ring's and the frame's bytes are cut to a byte or taken bit by bit:
+    // they load as they come. The positions index the ring and the frame.
+    s.Fours(b.Running, b.Status, b.FrameChanged);
     s.Four(b.WritePos, 0, kRingSize - 1, "WritePos");
-    for (int32_t& cell : b.ReadBuf) s.Four(cell, 0, 255, "ReadBuf");
+    for (int32_t& cell : b.ReadBuf) s.Four(cell);
     skip(1);
-    for (int32_t& cell : b.FrameBuf) s.Four(cell, 0, 255, "FrameBuf");
+    for (int32_t& cell : b.FrameBuf) s.Four(cell);
     skip(1);
-    for (int32_t& cell : b.Dots.DotMatrixDots) s.Four(cell, 0, 1, "DotMatrixDots");
+    for (int32_t& cell : b.Dots.DotMatrixDots) s.Four(cell);
     skip(1408 - kDots + 4);
     s.Fours(d.DotMatColourB, d.DotMatColourG, d.DotMatColourR, d.DotMatBorder, d.DotMatColour,
             d.DotMatGlassColourB, d.DotMatGlassColourG, d.DotMatGlassColourR, d.DotMatGlassH,

@@ -169,14 +169,6 @@ class StateStream {
         if (Has(4 * count)) at_ += 4 * count;
     }
 
-    // A 4-byte field that is decoded and checked but never stored: the
-    // machine keeps its own value (the user's sound settings).
-    template <class T>
-    void FourKept(T& cell) {
-        T kept = cell;
-        Four(kept);
-    }
-
     // Several unbounded 4-byte fields in order. Most of a state is such
     // runs, so a run the stream holds whole is tested for length once: a
     // check then has nothing to test in it (no field has bounds) and steps

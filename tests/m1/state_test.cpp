@@ -82,13 +82,9 @@ TEST(M1State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
     ASSERT_TRUE(m.Board().Start());
     for (int i = 0; i < 5; ++i) m.Board().RunSlice();
     const std::vector<uint8_t> kept = m.states->BuildStream();
-    // The M1 options block follows RAM, CPU and the 24-byte interrupt block;
-    // the bank bit is its seventh field.
-    const size_t bank = 12 + 8192 + 88 + 24 + 6 * 4;
     // The program counter is the CPU block's eighth word.
     const size_t pc = 12 + 8192 + 7 * 4 + 2;
-    for (const auto& [at, value] :
-         {std::pair{bank, 2}, std::pair{pc, 1}, std::pair{kept.size(), 0}}) {
+    for (const auto& [at, value] : {std::pair{pc, 1}, std::pair{kept.size(), 0}}) {
         std::vector<uint8_t> bad = kept;
         if (at < bad.size()) {
             bad[at] = static_cast<uint8_t>(value);
@@ -97,6 +93,46 @@ TEST(M1State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
         }
         EXPECT_FALSE(m.states->LoadStream(bad).ok) << at;
         EXPECT_EQ(m.states->BuildStream(), kept) << at;
+    }
+}
+
+// The stream holds the multiplex's first two lamp columns only: the others
+// keep what the running machine holds until the game writes them again.
+TEST(M1State, TheLampColumnsNotInTheStreamKeepTheirValues) {
+    M1Machine m;
+    ASSERT_TRUE(m.Board().Start());
+    for (int i = 0; i < 3; ++i) m.Board().RunSlice();
+    m1sys85::LampMux& mux = m.Board().Mux();
+    mux.Lamps1.fill(0);
+    mux.Lamps2.fill(0);
+    const std::vector<uint8_t> dark = m.states->BuildStream();
+    mux.Lamps1.fill(255);
+    mux.Lamps2.fill(7);
+    ASSERT_TRUE(m.states->LoadStream(dark).ok);
+    EXPECT_EQ(mux.Lamps1[0], 0);
+    EXPECT_EQ(mux.Lamps1[1], 0);
+    for (size_t c = 2; c < mux.Lamps1.size(); ++c) EXPECT_EQ(mux.Lamps1[c], 255) << c;
+    for (size_t c = 0; c < mux.Lamps2.size(); ++c) EXPECT_EQ(mux.Lamps2[c], 7) << c;
+}
+
+// The options block's run flag, bank bit and flip phase are only tested,
+// for nonzero or for 1: any value loads and is saved again as loaded.
+TEST(M1State, OptionWordsThatAreOnlyTestedLoadAsTheyCome) {
+    M1Machine m;
+    ASSERT_TRUE(m.Board().Start());
+    for (int i = 0; i < 5; ++i) m.Board().RunSlice();
+    const std::vector<uint8_t> kept = m.states->BuildStream();
+    // The M1 options block follows RAM, CPU and the 24-byte interrupt block.
+    const size_t options = 12 + 8192 + 88 + 24;
+    for (const auto& [field, value] : {std::pair{5u, 2}, std::pair{6u, 2}, std::pair{8u, 7}}) {
+        SCOPED_TRACE(field);
+        std::vector<uint8_t> odd = kept;
+        odd[options + field * 4] = static_cast<uint8_t>(value);
+        const savestate::StateOutcome outcome = m.states->LoadStream(odd);
+        EXPECT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(m.states->BuildStream(), odd);
+        m.Board().RunSlice();
+        ASSERT_TRUE(m.states->LoadStream(kept).ok);
     }
 }
 

@@ -140,17 +140,26 @@ TEST(Mpu3State, TheStateFileRoundTripsAndADamagedStreamChangesNothing) {
     ASSERT_TRUE(loaded.ok) << loaded.message;
     EXPECT_EQ(FirstDifference(m.states->BuildStream(), before), before.size());
 
-    // PC above FFFF (the CPU block's eighth word) and a 6800 CC of 0xFF
-    // with a short stream: each refused, the machine as it was.
+    // A short stream is refused, the machine as it was.
     const size_t cpu = 12 + 2048;
-    std::vector<uint8_t> badPc = before;
-    badPc[cpu + 7 * 4 + 2] = 1;
     std::vector<uint8_t> shortStream(before.begin(), before.end() - 1);
-    for (const std::vector<uint8_t>* bad : {&badPc, &shortStream}) {
-        const StateOutcome refused = m.states->LoadStream(*bad);
-        EXPECT_FALSE(refused.ok);
-        EXPECT_EQ(FirstDifference(m.states->BuildStream(), before), before.size());
+    EXPECT_FALSE(m.states->LoadStream(shortStream).ok);
+    EXPECT_EQ(FirstDifference(m.states->BuildStream(), before), before.size());
+    // The registers load whatever they hold, wider than the chip's or
+    // negative, and the machine runs on from them: A, B, X, PC and S are
+    // words 0, 1, 5, 7 and 9 of the CPU block.
+    for (const size_t word : {0u, 1u, 5u, 7u, 9u}) {
+        SCOPED_TRACE(word);
+        for (const uint8_t high : {uint8_t{0x01}, uint8_t{0xFF}}) {
+            std::vector<uint8_t> wide = before;
+            wide[cpu + word * 4 + 2] = 0x03;
+            wide[cpu + word * 4 + 3] = high;
+            ASSERT_TRUE(m.states->LoadStream(wide).ok);
+            EXPECT_EQ(FirstDifference(m.states->BuildStream(), wide), wide.size());
+            m.Run(2);
+        }
     }
+    ASSERT_TRUE(m.states->LoadStream(before).ok);
     // Bits 6 and up of CC are dropped: the flags come back as the other
     // six. The run and WAI flags load whatever they hold.
     std::vector<uint8_t> highCc = before;
@@ -163,6 +172,66 @@ TEST(Mpu3State, TheStateFileRoundTripsAndADamagedStreamChangesNothing) {
     EXPECT_EQ(m.Board().CPU().regs.CFlag, cpu6800::Flag::C);
     EXPECT_EQ(m.Board().CPU().regs.Running, 5);
     EXPECT_EQ(m.Board().CPU().regs.WaiWait, 2);
+}
+
+// The options block's second copy of the run flag, which nothing reads,
+// loads whatever it holds and is saved again as loaded.
+TEST(Mpu3State, TheRunFlagsSecondCopyLoadsAsItComes) {
+    Mpu3Machine m;
+    m.Start();
+    m.Run(3);
+    int32_t& companion = MPU3KitOf(*m.emu).Running.Companion;
+    const int32_t kept = companion;
+    companion = 0x0123ABCD;
+    const std::vector<uint8_t> marked = m.states->BuildStream();
+    companion = kept;
+    const uint8_t marker[] = {0xCD, 0xAB, 0x23, 0x01};
+    const auto found =
+        std::search(marked.begin(), marked.end(), std::begin(marker), std::end(marker));
+    ASSERT_NE(found, marked.end());
+    std::vector<uint8_t> odd = m.states->BuildStream();
+    odd[static_cast<size_t>(found - marked.begin())] = 2;
+    const StateOutcome outcome = m.states->LoadStream(odd);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(companion, 2);
+    EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
+}
+
+// The coin-in-progress flag, the decoder's select lines and the carried
+// coin-mechanism states index nothing: whatever they hold loads and is saved again as loaded.
+TEST(Mpu3State, CoinWordsLoadAsTheyCome) {
+    Mpu3Machine m;
+    m.Start();
+    m.Run(3);
+    struct Case {
+        const char* name;
+        int32_t* cell;
+        int32_t width;
+    };
+    int32_t s10 = 0;
+    for (const Case& c : {Case{"coin in progress", &m.Board().Loop().CoinInProgress, 4},
+                          Case{"select lines", &m.Board().LS138().State.LS138Select, 4},
+                          Case{"coin mechanism state", &s10, 2}}) {
+        SCOPED_TRACE(c.name);
+        const uint8_t marker[] = {0xCD, 0xAB, 0x23, 0x01};
+        if (c.width == 4) {
+            *c.cell = 0x0123ABCD;
+        } else {
+            m.states->Carry.S10State[1] = static_cast<int16_t>(0xABCD);
+        }
+        const std::vector<uint8_t> marked = m.states->BuildStream();
+        *c.cell = 0;
+        m.states->Carry.S10State[1] = 0;
+        const auto found = std::search(marked.begin(), marked.end(), std::begin(marker),
+                                       std::begin(marker) + c.width);
+        ASSERT_NE(found, marked.end());
+        std::vector<uint8_t> odd = m.states->BuildStream();
+        odd[static_cast<size_t>(found - marked.begin())] = 9;
+        const StateOutcome outcome = m.states->LoadStream(odd);
+        EXPECT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
+        m.Run(2);
+    }
 }
 
 }  // namespace

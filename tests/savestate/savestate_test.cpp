@@ -15,7 +15,10 @@
 #include "core/temp_folder.h"
 #include "emulator/mpu4_kit.h"
 #include "mpu4/mpu4_fixture.h"
+#include "platform/audio/mixer.h"
+#include "platform/message_box.h"
 #include "savestate/saved_states.h"
+#include "sound/sound_system.h"
 #include "sound/windows/chip_debug.h"
 
 namespace orvex::savestate::test {
@@ -279,9 +282,11 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
         {"too short for a header", 11, 0, 0, "too short"},
         {"other tech", 0, 0, 3, "Scorpion 2"},
         {"unknown tech", 0, 0, 77, "unknown machine type"},
-        {"format", 0, 4, 2, "format"},
         {"profile", 0, 8, 16, "profile"},
-        // A refusal names the field, its value and its range.
+        // A refusal names the field, its value and its range. The direct
+        // page and the address registers reach pc, which indexes images.
+        {"dp beyond a byte", 0, cpu + 2 * 4 + 1, 1, "it holds dp of "},
+        {"X beyond 16 bits", 0, cpu + 3 * 4 + 2, 1, "X of "},
         {"pc beyond 16 bits", 0, cpu + 7 * 4 + 2, 1, "it holds pc of "},
         {"pc beyond 16 bits", 0, cpu + 7 * 4 + 2, 1, "range 0 to 65535, in the CPU block"},
         {"PIA register beyond a byte", 0, pias + 16 * 4 + 1, 1, "PIA register of "},
@@ -301,13 +306,13 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
     for (const BlockMark& mark : walk.Blocks()) names.push_back(mark.name);
     for (size_t i = 1; i < walk.Blocks().size(); ++i)
         cases.push_back({names[i].c_str(), 12 + walk.Blocks()[i].offset, 0, 0, "its end"});
-    // The bank latches select ROM: the bank number names one of the image's
-    // banks, and the base starts one.
+    // The bank latches select ROM: BS0 forms the next bank, and the base
+    // starts one.
     const auto options = std::find(names.begin(), names.end(), "MPU4 options") - names.begin();
     const size_t bankBase = 12 + walk.Blocks()[static_cast<size_t>(options)].offset +
                             4 * (7 + 1 + 15 + 4 + MPU4KitOf(*m.emu).Options.S10Delay.size() +
                                  MPU4KitOf(*m.emu).Options.S10Switches.size() + 3);
-    cases.push_back({"bank beyond the image", 0, bankBase + 12, 9, "Bank of 9"});
+    cases.push_back({"bank switch beyond its bits", 0, bankBase + 4, 9, "BS0 of 9"});
     cases.push_back({"bank base off its bank", 0, bankBase + 1, 0x34, "do not fit together"});
     cases.push_back({"inside Decals", kMPU4StreamBytes - 1, 0, 0, "its end in the Decals block"});
 
@@ -327,6 +332,114 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
     std::vector<uint8_t> longer = good;
     longer.resize(good.size() + 100, 0xEE);
     EXPECT_TRUE(m.states->LoadStream(longer).ok);
+}
+
+// What the header's format number, the accumulators and the MPU4 options
+// words that are only compared or shown hold loads as it comes, and is
+// saved again as loaded.
+TEST_F(SavedState, WordsNothingIndexesWithLoadAsTheyCome) {
+    m.Start();
+    m.Run(4);
+    const std::vector<uint8_t> good = m.states->BuildStream();
+    const size_t cpu = 12 + 2048;
+    // The MPU4 options block lies before the Decals block; its bank words
+    // start after the settings.
+    const size_t options = kMPU4StreamBytes - 13568 - 964;
+    const size_t bank = options + 4 * (7 + 1 + 15 + 4 + 3 + 12);  // AltBankHold
+    struct Case {
+        const char* name;
+        size_t at;
+        uint8_t value;
+    };
+    for (const Case& c :
+         {Case{"format 2", 4, 2}, Case{"format negative", 7, 0x80},
+          Case{"A beyond a byte", cpu + 1, 0x12}, Case{"B negative", cpu + 4 + 3, 0xFF},
+          Case{"alternate bank hold", bank, 2}, Case{"BS1", bank + 20, 9},
+          Case{"bank number", bank + 24, 12}, Case{"run flag", bank + 36, 2}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> odd = good;
+        odd[c.at] = c.value;
+        const StateOutcome outcome = m.states->LoadStream(odd);
+        EXPECT_TRUE(outcome.ok) << outcome.message;
+        // The writer always writes format 1.
+        std::vector<uint8_t> again = odd;
+        if (c.at < 12) again[c.at] = good[c.at];
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), again), again.size());
+        ASSERT_TRUE(m.states->LoadStream(good).ok);
+    }
+}
+
+// The hopper's phase, the coin mechanisms' states and the switches' strobe
+// and bit index nothing: whatever they hold loads and is saved again.
+TEST_F(SavedState, DeviceWordsNothingIndexesWithLoadAsTheyCome) {
+    m.Start();
+    m.Run(4);
+    const std::vector<uint8_t> good = m.states->BuildStream();
+    StateStream walk = StateStream::Checker(std::span<const uint8_t>(good).subspan(12));
+    CarriedWords carry;
+    SoundSide sound;
+    MachineParts parts{*m.emu, sound.Parts(), carry};
+    MPU4Stream(walk, parts);
+    const auto start = [&](std::string_view name) {
+        for (const BlockMark& mark : walk.Blocks())
+            if (mark.name == name) return 12 + mark.offset;
+        ADD_FAILURE() << name;
+        return size_t{0};
+    };
+    struct Case {
+        const char* name;
+        size_t at;
+        uint8_t value;
+    };
+    for (const Case& c : {Case{"hopper phase", start("Hoppers") + 7 * 4, 9},
+                          Case{"coin mechanism state", start("Coins") + 26, 7},
+                          Case{"switch strobe", start("Switches"), 12},
+                          Case{"switch bit", start("Switches") + 4, 0xFF}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> odd = good;
+        odd[c.at] = c.value;
+        const StateOutcome outcome = m.states->LoadStream(odd);
+        EXPECT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
+        m.Run(2);
+        ASSERT_TRUE(m.states->LoadStream(good).ok);
+    }
+}
+
+// The layout model's lamp and segment levels, the alphanumeric display's
+// brightness code, picture type and bit count are not indexes: whatever a stream holds
+// there loads and is saved again, and the machine runs on.
+TEST_F(SavedState, LayoutLevelsLoadAsTheyCome) {
+    m.Start();
+    m.Run(3);
+    render::LayoutModel& layout = m.emu->Layout;
+    struct Case {
+        const char* name;
+        int32_t* cell;
+    };
+    for (const Case& c : {Case{"lamp level", &layout.Lamps[5].LampLevel},
+                          Case{"segment level", &layout.Segs7[2].Segs7SegLevel[3]},
+                          Case{"alpha brightness", &layout.Alphas[0].AlphaBrightness},
+                          Case{"alpha bit count", &layout.Alphas[0].AlphaBitCount},
+                          Case{"alpha picture type", &layout.Alphas[0].AlphaGfxType}}) {
+        SCOPED_TRACE(c.name);
+        const int32_t kept = *c.cell;
+        *c.cell = 0x0123ABCD;
+        const std::vector<uint8_t> marked = m.states->BuildStream();
+        *c.cell = kept;
+        const uint8_t marker[] = {0xCD, 0xAB, 0x23, 0x01};
+        const auto found =
+            std::search(marked.begin(), marked.end(), std::begin(marker), std::end(marker));
+        ASSERT_NE(found, marked.end());
+        std::vector<uint8_t> odd = m.states->BuildStream();
+        const auto at = static_cast<size_t>(found - marked.begin());
+        odd[at] = 0x40;
+        odd[at + 1] = 0x9C;  // 40,000
+        const StateOutcome outcome = m.states->LoadStream(odd);
+        EXPECT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
+        m.Run(2);
+    }
 }
 
 // A reserved field carries nothing: whatever a stream holds there loads
@@ -383,48 +496,113 @@ TEST_F(SavedState, ReservedFieldsAreIgnoredAndSavedAsZero) {
     }
 }
 
-// A restored state brings the saver's mute, stereo and debug-window
-// switches; the volumes, which the stream can only hold as whole numbers,
-// stay as the user has them.
-TEST(StateSound, RestoringBringsTheSaversSoundSwitchesButNotTheVolumes) {
-    SoundSide side;
-    side.synth = 1;
-    sound::SoundSettings& settings = side.settings;
-    sound::SampleChannelState& channels = side.channels;
-    int32_t& synth = side.synth;
-    CarriedWords carry;
-    SoundParts parts = side.Parts();
-    settings.MachineVol = 0.75f;
+// A restored state brings the saver's volumes, as whole numbers, with its
+// mute, stereo and debug-window switches.
+TEST(StateSound, RestoringBringsTheSaversVolumesAndSoundSwitches) {
+    struct Case {
+        float saved, restored;
+        int32_t mute;
+    };
+    for (const Case& c :
+         {Case{0.75f, 1.0f, 0}, Case{0.25f, 0.0f, 0}, Case{0.5f, 0.0f, 0}, Case{0.0f, 0.0f, 1}}) {
+        SCOPED_TRACE(c.saved);
+        SoundSide side;
+        side.synth = 1;
+        sound::SoundSettings& settings = side.settings;
+        sound::SampleChannelState& channels = side.channels;
+        CarriedWords carry;
+        SoundParts parts = side.Parts();
+        settings.MachineVol = c.saved;
+        settings.ExtraVol = c.saved;
+        settings.MachineMute = c.mute;
+        settings.StereoEnable = 1;
+        settings.StereoDelay = 300;
+        channels.Inline.PlayChannelOnClick = -1;
+        channels.CurrentSample[3] = 17;
+        side.debug.OKIDebugEnable = 1;
+        std::vector<uint8_t> bytes;
+        StateStream w = StateStream::Writer(bytes);
+        InlineSoundBlock(w, parts, carry);
+        ASSERT_EQ(bytes.size(), 1074u);
+        EXPECT_EQ(bytes[928 + 4], 0xFF);
+        EXPECT_EQ(bytes[928 + 6 + 40], c.restored);  // MachineVol as a whole number
+        EXPECT_EQ(bytes[928 + 6 + 68], 1);           // the OKI window's switch, as it is
+
+        settings.MachineVol = settings.ExtraVol = 0.6f;
+        settings.MachineMute = 1 - c.mute;
+        settings.StereoEnable = 0;
+        settings.StereoDelay = 0;
+        channels.CurrentSample[3] = 0;
+        side.synth = 0;
+        side.debug.OKIDebugEnable = 0;
+        StateStream r = StateStream::Reader(bytes);
+        InlineSoundBlock(r, parts, carry);
+        EXPECT_EQ(settings.MachineVol, c.restored);
+        EXPECT_EQ(settings.ExtraVol, c.restored);
+        EXPECT_EQ(settings.MachineMute, c.mute);
+        EXPECT_EQ(settings.StereoEnable, 1);
+        EXPECT_EQ(settings.StereoDelay, 300);
+        EXPECT_EQ(side.debug.OKIDebugEnable, 1);
+        EXPECT_EQ(channels.CurrentSample[3], 17);
+        EXPECT_EQ(side.synth, 1);
+    }
+}
+
+// A state saved muted plays silent once loaded: the machine-sound streams
+// take the restored volume, not the one the user had before the load.
+TEST(StateSound, AStateSavedMutedIsHeardMuted) {
+    Machine m;
+    platform::audio::Mixer mixer(platform::audio::Output::Manual);
+    ASSERT_TRUE(mixer.Init(-1, 44100, 0));
+    sound::SoundSettings settings;
+    std::string layout;
+    platform::RecordingMessageBoxes boxes;
+    core::ErrorList errors{layout, boxes};
+    sound::SoundSystem sound(mixer, settings, {}, errors);
+    sound.Roms.SoundSystemType = 1;
+    sound.Output.InitBassSound();
+    SavedStates states(*m.emu, &sound, m.home.Path());
+    m.Start();
+    m.Run(2);
+    settings.MachineVol = 0.0f;
     settings.MachineMute = 1;
-    settings.StereoEnable = 1;
-    settings.StereoDelay = 300;
-    channels.Inline.PlayChannelOnClick = -1;
-    channels.CurrentSample[3] = 17;
-    side.debug.OKIDebugEnable = 1;
+    const std::vector<uint8_t> muted = states.BuildStream();
+
+    settings.MachineVol = 0.8f;
+    settings.MachineMute = 0;
+    sound.Output.ApplyMachineVolume();
+    const StateOutcome outcome = states.LoadStream(muted);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(settings.MachineMute, 1);
+    EXPECT_EQ(settings.MachineVol, 0.0f);
+    for (const platform::audio::Handle stream :
+         {sound.Channels.Inline.StreamL[0], sound.Output.PSGStream, sound.Output.SynthStream})
+        EXPECT_EQ(mixer.ChannelGetAttribute(stream, platform::audio::Attribute::Volume), 0.0f);
+}
+
+// The OKI decoder's signal, held to its range by the next decode step,
+// loads whatever the stream holds.
+TEST(StateSound, TheOKISignalLoadsAsItComes) {
+    SoundSide side;
+    chips::OKISound oki{};
+    DecoderSlots slots{};
+    SoundParts parts = side.Parts();
+    side.adpcm.OKISignal = 0x0ABC;  // a marker
     std::vector<uint8_t> bytes;
     StateStream w = StateStream::Writer(bytes);
-    InlineSoundBlock(w, parts, carry);
-    ASSERT_EQ(bytes.size(), 1074u);
-    EXPECT_EQ(bytes[928 + 4], 0xFF);
-    EXPECT_EQ(bytes[928 + 6 + 40], 1);  // MachineVol 0.75 is stored as 1
-    EXPECT_EQ(bytes[928 + 6 + 68], 1);  // the OKI window's switch, as it is
-
-    settings.MachineVol = 0.25f;
-    settings.MachineMute = 0;
-    settings.StereoEnable = 0;
-    settings.StereoDelay = 0;
-    channels.CurrentSample[3] = 0;
-    synth = 0;
-    side.debug.OKIDebugEnable = 0;
+    OKIBlock(w, oki, parts, slots);
+    const uint8_t marker[] = {0xBC, 0x0A};
+    const auto found =
+        std::search(bytes.begin(), bytes.end(), std::begin(marker), std::end(marker));
+    ASSERT_NE(found, bytes.end());
+    *found = 0xB8;  // 3000, beyond the decoder's 2048
+    *(found + 1) = 0x0B;
+    StateStream check = StateStream::Checker(bytes);
+    OKIBlock(check, oki, parts, slots);
+    EXPECT_TRUE(check.Good()) << check.Problem();
     StateStream r = StateStream::Reader(bytes);
-    InlineSoundBlock(r, parts, carry);
-    EXPECT_EQ(settings.MachineVol, 0.25f);
-    EXPECT_EQ(settings.MachineMute, 1);
-    EXPECT_EQ(settings.StereoEnable, 1);
-    EXPECT_EQ(settings.StereoDelay, 300);
-    EXPECT_EQ(side.debug.OKIDebugEnable, 1);
-    EXPECT_EQ(channels.CurrentSample[3], 17);
-    EXPECT_EQ(synth, 1);
+    OKIBlock(r, oki, parts, slots);
+    EXPECT_EQ(side.adpcm.OKISignal, 3000);
 }
 
 TEST_F(SavedState, TheStateFileIsWrittenWholeAndReadBack) {
@@ -432,10 +610,12 @@ TEST_F(SavedState, TheStateFileIsWrittenWholeAndReadBack) {
     m.Run(5);
     const std::filesystem::path file = m.home.Path() / "Manager" / "SaveStateDemo Layout.Ste";
     EXPECT_EQ(m.states->StateFilePath(), file);
-    // A missing file loads nothing and says there is none.
+    // A missing file loads nothing and shows nothing.
+    const std::vector<uint8_t> before = m.states->BuildStream();
     StateOutcome missing = m.states->LoadFromFile();
     EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.message, "There is no saved state for this machine: State > Save makes one.");
+    EXPECT_EQ(missing.message, "");
+    EXPECT_EQ(m.states->BuildStream(), before);
 
     ASSERT_TRUE(m.states->SaveToFile().ok);
     const std::vector<uint8_t> saved = m.states->BuildStream();

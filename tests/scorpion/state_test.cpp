@@ -106,10 +106,10 @@ TEST_F(ScorpState, ReservedOptionWordsAreIgnoredAndSavedAsZero) {
     }
 }
 
-// Both processors' register blocks load whatever their flag words hold: CC
-// is split into the flags by their bits, the wait and run flags are taken
-// as they are, and the six reserved words are saved again as loaded; the
-// dot-matrix interrupt block the same.
+// Both processors' register blocks load whatever their flag words and
+// accumulators hold: CC is split into the flags by their bits, the wait and
+// run flags and A and B are taken as they are, and the six reserved words
+// are saved again as loaded; the dot-matrix interrupt block the same.
 TEST_F(ScorpState, BothProcessorsTakeWhatTheirBlocksHold) {
     TestProgram("scorp2_test.bin");
     RunAndSave(Board(), 2);
@@ -130,7 +130,9 @@ TEST_F(ScorpState, BothProcessorsTakeWhatTheirBlocksHold) {
         odd[cpu + 8 * 4 + 1] = 0x01;
         odd[cpu + 10 * 4] = 2;  // CwaiWait
         for (const size_t field : {12u, 13u, 14u, 16u, 17u, 18u}) odd[cpu + field * 4] = 0x40;
-        odd[cpu + 19 * 4] = 3;  // SyncWait
+        odd[cpu + 19 * 4] = 3;    // SyncWait
+        odd[cpu + 1] = 0x01;      // A 0x1xx
+        odd[cpu + 4 + 3] = 0xFF;  // B negative
         const savestate::StateOutcome outcome = states->LoadStream(odd);
         ASSERT_TRUE(outcome.ok) << outcome.message;
         const cpu6809::M6809Registers& r = cpu == blocks[0] ? Board().CPU().regs : dmd;
@@ -139,6 +141,8 @@ TEST_F(ScorpState, BothProcessorsTakeWhatTheirBlocksHold) {
         EXPECT_EQ(r.CwaiWait, 2);
         EXPECT_EQ(r.SyncWait, 3);
         EXPECT_EQ(r.Reserved1 + r.Reserved6, 0x80);
+        EXPECT_GT(r.A, 0xFF);
+        EXPECT_LT(r.B, 0);
         odd[cpu + 8 * 4 + 1] = 0;
         EXPECT_EQ(states->BuildStream(), odd);
     }
@@ -175,7 +179,7 @@ TEST_F(ScorpState, TheCoinRejectFlagTravelsWithTheState) {
 // write guard, the run flag, the settings' and the tail's automatic speed,
 // the display mode, the user-defined byte count, a long strobe period and
 // the coin mechanisms' carried states all load and are saved again as
-// loaded (the run flag lands in the processor's block as well).
+// loaded.
 TEST_F(ScorpState, OptionWordsNothingIndexesWithLoadAsTheyCome) {
     struct Word {
         size_t at;  // from the options block's start
@@ -193,17 +197,12 @@ TEST_F(ScorpState, OptionWordsNothingIndexesWithLoadAsTheyCome) {
         {core::TechType::Scorpion2,
          "scorp2_test.bin",
          12 + 8192 + 88 + 44 + 72,
-         {{12, 2, 4, 12 + 8192 + 60},
-          {24, 7},
-          {184, 20000000},
-          {200, 6},
-          {220, 5},
-          {576 + 428, 2}}},
+         {{12, 2}, {24, 7}, {184, 20000000}, {200, 6}, {220, 5}, {576 + 428, 2}}},
         {core::TechType::Scorpion1,
          "scorp1_test.bin",
          12 + 8192 + 88 + 24 + 72,
          {{4, 0xFF},
-          {20, 2, 4, 12 + 8192 + 60},
+          {20, 2},
           {32, -1},
           {192, 20000000},
           {208, 4},
@@ -240,6 +239,83 @@ TEST_F(ScorpState, OptionWordsNothingIndexesWithLoadAsTheyCome) {
             ASSERT_TRUE(states->LoadStream(saved).ok);
         }
     }
+}
+
+// The options block's run-flag word is the board's own two-cell flag; the
+// processor's, which the loop tests too, is the CPU block's alone, whatever
+// order the two blocks come in.
+TEST_F(ScorpState, TheOptionsRunFlagIsTheBoardsAndTheCPUBlocksIsTheProcessors) {
+    struct Case {
+        core::TechType tech;
+        const char* rom;
+        size_t runWord;  // the options block's run-flag word in the stream
+    };
+    const Case cases[] = {
+        {core::TechType::Scorpion2, "scorp2_test.bin", 12 + 8192 + 88 + 44 + 72 + 12},
+        {core::TechType::Scorpion1, "scorp1_test.bin", 12 + 8192 + 88 + 24 + 72 + 20},
+    };
+    constexpr size_t kCPURunWord = 12 + 8192 + 15 * 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rom);
+        emu->CurrentTech = c.tech;
+        boards::Board& board = *emu->BoardFor(c.tech);
+        auto& base = dynamic_cast<ScorpBoardBase&>(board);
+        base.SetRomFolder(RomFolder());
+        base.SetProgramRomNames({c.rom, "", "", ""});
+        ASSERT_TRUE(board.LoadROMs());
+        board.Reset();
+        const std::vector<uint8_t> saved = RunAndSave(board, 3);
+        for (const int32_t cpuWord : {0, 1}) {
+            SCOPED_TRACE(cpuWord);
+            std::vector<uint8_t> odd = saved;
+            odd[kCPURunWord] = static_cast<uint8_t>(cpuWord);
+            odd[c.runWord] = static_cast<uint8_t>(1 - cpuWord);
+            ASSERT_TRUE(states->LoadStream(odd).ok);
+            const int32_t cpuRunning = c.tech == core::TechType::Scorpion2
+                                           ? Scorp2KitOf(*emu).Board().CPU().regs.Running
+                                           : Scorp1KitOf(*emu).Board().CPU().regs.Running;
+            EXPECT_EQ(cpuRunning, cpuWord);
+            const boards::RunFlags& flags = c.tech == core::TechType::Scorpion2
+                                                ? Scorp2KitOf(*emu).Running
+                                                : Scorp1KitOf(*emu).Running;
+            EXPECT_EQ(flags.Loop, 1 - cpuWord);
+            EXPECT_EQ(flags.Companion, 1 - cpuWord);
+            EXPECT_EQ(states->BuildStream(), odd);
+        }
+        board.Stop();
+        board.RunSlice();
+    }
+}
+
+// The dot-matrix board's flags, status, ring and frame bytes and dots
+// index nothing: whatever a stream holds there loads, is saved again as
+// loaded, and both boards run on.
+TEST_F(ScorpState, DotMatrixWordsNothingIndexesWithLoadAsTheyCome) {
+    TestProgram("scorp2_test.bin");
+    RunAndSave(Board(), 2);
+    dotmatrix::DotMatrixState& b = emu->DotMatrix().State();
+    for (int32_t* cell : {&b.Running, &b.Status, &b.FrameChanged, &b.ReadBuf[3], &b.FrameBuf[10],
+                          &b.Dots.DotMatrixDots[7]}) {
+        const int32_t kept = *cell;
+        *cell = 0x0123ABCD;
+        const std::vector<uint8_t> marked = states->BuildStream();
+        *cell = kept;
+        const uint8_t marker[] = {0xCD, 0xAB, 0x23, 0x01};
+        const auto found =
+            std::search(marked.begin(), marked.end(), std::begin(marker), std::end(marker));
+        ASSERT_NE(found, marked.end());
+        const auto at = static_cast<size_t>(found - marked.begin());
+        SCOPED_TRACE(at);
+        std::vector<uint8_t> odd = states->BuildStream();
+        odd[at] = 0x40;
+        odd[at + 1] = 0x9C;  // 40,000
+        const savestate::StateOutcome outcome = states->LoadStream(odd);
+        EXPECT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(states->BuildStream(), odd);
+        for (int i = 0; i < 3; ++i) Board().RunSlice();
+    }
+    Board().Stop();
+    Board().RunSlice();
 }
 
 TEST_F(ScorpState, AWindowOutsideTheDisplayIsRefused) {

@@ -349,6 +349,32 @@ TEST(SYS83State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {
     EXPECT_EQ(other.Board().Latches().PlugK[10], 0x31);
 }
 
+// The options block's second copy of the run flag, which nothing reads,
+// and the switch multiplex select, of which only the low bit is used,
+// load whatever they hold and are saved again as loaded.
+TEST(SYS83State, TheRunFlagsSecondCopyAndTheMuxSelectLoadAsTheyCome) {
+    SYS83Machine m;
+    m.RunCycles(20000);
+    for (int32_t* cell : {&SYS83KitOf(*m.emu).Running.Companion, &m.Board().Latches().MuxSelect}) {
+        int32_t& companion = *cell;
+        const int32_t kept = companion;
+        companion = 0x0123ABCD;
+        const std::vector<uint8_t> marked = m.states->BuildStream();
+        companion = kept;
+        const uint8_t marker[] = {0xCD, 0xAB, 0x23, 0x01};
+        const auto found =
+            std::search(marked.begin(), marked.end(), std::begin(marker), std::end(marker));
+        ASSERT_NE(found, marked.end());
+        std::vector<uint8_t> odd = m.states->BuildStream();
+        odd[static_cast<size_t>(found - marked.begin())] = 9;
+        const savestate::StateOutcome outcome = m.states->LoadStream(odd);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(companion, 9);
+        EXPECT_EQ(m.states->BuildStream(), odd);
+        m.RunCycles(10000);
+    }
+}
+
 // The reset brings the board to its power-on state but leaves the
 // interrupt requests and lines, the loop's counters and the speed meter as
 // they were: the hardware window's NMI count reads the same after it.

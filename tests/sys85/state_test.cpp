@@ -161,5 +161,21 @@ TEST(SYS85State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
     }
 }
 
+// The options block's run flag is only tested for nonzero: any value loads
+// and is saved again as loaded.
+TEST(SYS85State, TheOptionsRunFlagLoadsAsItComes) {
+    SYS85Machine m;
+    ASSERT_TRUE(m.Board().Start());
+    for (int i = 0; i < 5; ++i) m.Board().RunSlice();
+    const std::vector<uint8_t> kept = m.states->BuildStream();
+    // Five fields after the switch row (see above).
+    const size_t loop = savestate::kSYS85StreamBytes - 13568 - 68 - 1000 + 188 + 5 * 4;
+    std::vector<uint8_t> odd = kept;
+    odd[loop] = 2;
+    const savestate::StateOutcome outcome = m.states->LoadStream(odd);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(m.states->BuildStream(), odd);
+}
+
 }  // namespace
 }  // namespace orvex::sys85::test

@@ -259,8 +259,6 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     boards::CycleCount Cycles() const override {
         return {Regs().TotalCycles, cpu6809::kTotalCyclesWrap};
     }
-    // The run flags follow the processor's run cell when a state is loaded.
-    void SetRunFlag(int32_t running) { m_.Running.Loop = m_.Running.Companion = running; }
 
     // Serves the end of an online game at the next frame boundary.
     void RequestGameEnd() { loop_.GameEndRequest = 1; }

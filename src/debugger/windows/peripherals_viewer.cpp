@@ -48,7 +48,8 @@ void PeripheralsViewerModel::UpdatePeripherals() {
     for (size_t i = 0; i < LampOut.size() && i < layout.Lamps.size(); ++i) {
         const int32_t level = layout.Lamps[i].LampLevel;
         LampOut[i].Level = level;
-        LampOut[i].Colour = level > 0 ? 32639 + 514 * level : 0;
+        // Wide: a restored state's level may be any 32-bit value.
+        LampOut[i].Colour = level > 0 ? static_cast<int32_t>(32639 + int64_t{514} * level) : 0;
     }
     if (const emulator::BoardKit* kit = emu_.KitFor(emu_.CurrentTech))
         kit->ViewerDisplays(Displays);
@@ -56,10 +57,10 @@ void PeripheralsViewerModel::UpdatePeripherals() {
         Displays = emulator::ViewerPicture{};
     if (Displays.Kinds.Alpha) {
         AlphaDisplay[0] = Displays.AlphaText;
-        const int32_t b = Displays.AlphaBrightness;
-        AlphaColour = Displays.Kinds.AlphaTint == boards::ViewerAlphaTint::Green
-                          ? 256 * (4 * b + 127)
-                          : 56000 + 256 * b;
+        const int64_t b = Displays.AlphaBrightness;
+        AlphaColour = static_cast<int32_t>(
+            Displays.Kinds.AlphaTint == boards::ViewerAlphaTint::Green ? 256 * (4 * b + 127)
+                                                                       : 56000 + 256 * b);
     }
     for (size_t i = 0; i < Reels.size() && i < layout.Reels.size(); ++i) {
         const render::ReelRecord& reel = layout.Reels[i];
