@@ -23,7 +23,7 @@ void MPU3CoinsBlock(StateStream& s, mpu3::MPU3LoopCounters& loop, CarriedWords& 
     s.Four(carry.CoinSelected);
     for (size_t i = 0; i < carry.S10Timer.size(); ++i) {
         s.Four(carry.S10Timer[i]);
-        s.Two(carry.S10State[i], 0, 2, "S10State");
+        s.Two(carry.S10State[i]);
     }
 }
 
@@ -96,7 +96,7 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
                 carry.LoopCastleB, carry.LoopSpareD, loop.CycleMark, carry.MPU3CycleNow,
                 loop.ShownSpeed, loop.FrameCount, loop.PassCount, carry.MPU3PrizeHold,
                 carry.MPU3PrizeHoldActive, loop.ToneCycles},
-               carry.MPU3Seg7ExtenderLast, emu.MeterPulses);
+               carry.MPU3Seg7ExtenderLast, emu.MeterPulses, carry.Spares);
 }
 
 }  // namespace
@@ -137,11 +137,11 @@ void MPU3Stream(StateStream& s, MachineParts& parts) {
     ReelsBlock(s, emu.Layout, board.ReelStates());
     Segs7Block(s, emu.Layout);
     AlphaBlock(s, emu.Layout);
-    LampsBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout, carry.Spares);
     SwitchesBlock(s, emu.Switches);
     MPU3OptionsBlock(s, emu, carry);
     DecalsBlock(s, {emu.PriceKeys.DecalStake, emu.PriceKeys.DecalPrize, emu.PriceKeys.DecalPercent,
-                    emu.Meters, emu.Solenoids});
+                    emu.Meters, emu.Solenoids, carry.Spares.DecalSpare});
 }
 
 }  // namespace orvex::savestate

@@ -17,7 +17,8 @@ void CoinsBlock(StateStream& s, mpu4::MPU4Board& board, machine::RunControl& run
     s.Four(coins.CoinKind);
     for (mpu4::S10CoinMechState& mech : coins.S10CoinMech) {
         s.Four(mech.Timer);
-        s.Two(mech.State, 0, 2, "State");
+        // Any state other than idle and pause ends the sequence.
+        s.Two(mech.State);
     }
 }
 
@@ -57,7 +58,7 @@ void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
                 carry.LoopCastleB, carry.LoopSpareD, loop.CycleMark, loop.CycleNow, loop.ShownSpeed,
                 loop.FrameCount, loop.InstrCounter, loop.PrizeHold, loop.PrizeHoldActive,
                 loop.SynthCycles},
-               board.Seg7ExtenderLast(), emu.MeterPulses);
+               board.Seg7ExtenderLast(), emu.MeterPulses, carry.Spares);
 }
 
 }  // namespace
@@ -82,11 +83,11 @@ void MPU4Stream(StateStream& s, MachineParts& parts) {
     ReelsBlock(s, emu.Layout, board.ReelStates());
     Segs7Block(s, emu.Layout);
     AlphaBlock(s, emu.Layout);
-    LampsBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout, carry.Spares);
     SwitchesBlock(s, emu.Switches);
     MPU4OptionsBlock(s, emu, carry);
     DecalsBlock(s, {emu.PriceKeys.DecalStake, emu.PriceKeys.DecalPrize, emu.PriceKeys.DecalPercent,
-                    emu.Meters, emu.Solenoids});
+                    emu.Meters, emu.Solenoids, carry.Spares.DecalSpare});
 }
 
 }  // namespace orvex::savestate

@@ -75,8 +75,8 @@ TEST(M1State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {
     }
 }
 
-// The bank bit selects ROM and the 8279's row indexes its rows: a stream
-// whose values could not run is refused whole.
+// The bank bit selects ROM: a stream whose values could not run is refused
+// whole.
 TEST(M1State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
     M1Machine m;
     ASSERT_TRUE(m.Board().Start());
@@ -97,6 +97,30 @@ TEST(M1State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
         }
         EXPECT_FALSE(m.states->LoadStream(bad).ok) << at;
         EXPECT_EQ(m.states->BuildStream(), kept) << at;
+    }
+}
+
+// The 8279 masks its row and address and the DUART starts a ring position
+// off its ring at entry 0, so such words load as the stream has them.
+TEST(M1State, WordsTheChipsMaskLoadAsTheyCome) {
+    M1Machine m;
+    ASSERT_TRUE(m.Board().Start());
+    for (int i = 0; i < 5; ++i) m.Board().RunSlice();
+    const std::vector<uint8_t> kept = m.states->BuildStream();
+    // The 8279 block follows the 940-byte options block; the DUART follows
+    // it, the PIAs and the ACIA.
+    const size_t keyboard = 12 + 8192 + 88 + 24 + 940;
+    const size_t duart = keyboard + 180 + 1008 + 72;
+    for (const auto& [at, value] : {std::pair{keyboard + 41 * 4, 9},    // sensor row
+                                    std::pair{keyboard + 42 * 4, 200},  // display address
+                                    std::pair{keyboard + 33 * 4, 77},   // changed entry
+                                    std::pair{duart + 31 * 4, 70},      // ring position A
+                                    std::pair{duart + 32 * 4, 255}}) {  // ring position B
+        std::vector<uint8_t> odd = kept;
+        odd[at] = static_cast<uint8_t>(value);
+        const savestate::StateOutcome outcome = m.states->LoadStream(odd);
+        ASSERT_TRUE(outcome.ok) << at << " " << outcome.message;
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size()) << at;
     }
 }
 
