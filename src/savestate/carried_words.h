@@ -49,6 +49,13 @@ struct CarriedWords {
     int32_t MPU3HoldTimer = 0;
     int32_t MPU3Hz50 = 0, MPU3SpareA = 0, MPU3CycleNow = 0;
     int32_t MPU3PrizeHold = 0, MPU3PrizeHoldActive = 0, MPU3Seg7ExtenderLast = 0;
+    // The board-state spares, the word after the oscillators, and the
+    // tone timer's spare and bookkeeping words (six for the timer, four
+    // for each of its counters).
+    std::array<int32_t, 2> MPU3BoardSpares{};
+    int32_t MPU3OscSpare = 0;
+    std::array<int32_t, 6> MPU3ToneSpares{};
+    std::array<std::array<int32_t, 4>, 3> MPU3ToneWords{};
 
     // Inline-sound block.
     int32_t CoinReject = 0;

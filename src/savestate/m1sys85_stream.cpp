@@ -77,11 +77,13 @@ void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry
     m1::M1LoopCounters& loop = board.Loop();
     m1sys85::M1Config& c = M1KitOf(emu).Options;
     s.Fours(latch.AlarmEnable, latch.Enable, carry.M1MuxValue, latch.PSURelay, latch.RAMEnable);
-    s.Four(M1KitOf(emu).Running.Loop, 0, 1, "Loop");
+    // The run flag is tested for nonzero, the bank and flip phase are too
+    // or stand still.
+    s.Four(M1KitOf(emu).Running.Loop);
     if (s.Storing()) M1KitOf(emu).Running.Companion = M1KitOf(emu).Running.Loop;
-    s.Four(latch.M1Bank, 0, 1, "M1Bank");
+    s.Four(latch.M1Bank);
     s.Fours(loop.TestSwitchRelease);
-    s.Four(latch.FlipPhase, 0, 1, "FlipPhase");
+    s.Four(latch.FlipPhase);
     s.Fours(latch.FlipCycles, latch.WatchdogCount);
     s.Fours(c.AutoSpeed, c.BackDoor, c.CashDoor, c.CashToken, c.CashTokenVal, c.CoinDelay,
             c.FadeTime);
@@ -121,7 +123,7 @@ void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     s.Fours(carry.SYS85Reserved[0], carry.SYS85Reserved[1]);
     s.Four(loop.MuxRow, 0, 7, "MuxRow");
     s.Fours(irq.IRQStatus, carry.SYS85Reserved[2], carry.SYS85MuxMode, carry.SYS85Reserved[3]);
-    s.Four(SYS85KitOf(emu).Running.Loop, 0, 1, "Loop");
+    s.Four(SYS85KitOf(emu).Running.Loop);
     if (s.Storing()) SYS85KitOf(emu).Running.Companion = SYS85KitOf(emu).Running.Loop;
     s.Fours(carry.SYS85Reserved[4], carry.SYS85HoldTimer, irq.IRQTimer);
     CommonTail(s, emu.Strobe,
@@ -166,7 +168,7 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     s.Four(latches.MuxSelect, 0, 7, "MuxSelect");
     // Every plug K latch at its own row.
     for (int32_t& k : latches.PlugK) s.Four(k);
-    s.Four(SYS83KitOf(emu).Running.Companion, 0, 1, "Companion");
+    s.Four(SYS83KitOf(emu).Running.Companion);
     s.Fours(latches.StatusLEDs, latches.TestSwitchHold);
     for (int32_t& input : board.Selectors().I4512Inputs) s.Four(input);
     for (size_t n = 0; n < 5; ++n) s.Four(outputs.I4099Latches[n], 0, 0xFF, "I4099Latches");

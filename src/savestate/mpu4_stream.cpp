@@ -37,18 +37,19 @@ void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
 
     mpu4::MPU4BankState& bank = board.Bank();
     mpu4::MPU4LoopCounters& loop = board.Loop();
-    s.Four(bank.AltBankHold, 0, 1, "AltBankHold");
+    // The hold is tested for nonzero; the bank switches are read back and
+    // shown, never used to select.
+    s.Four(bank.AltBankHold);
     s.Fours(carry.MPU4SpareA, carry.MPU4SpareB);
     const int32_t base = s.Four(bank.BankBase);
-    s.Four(bank.BS0, 0, 3, "BS0");
-    s.Four(bank.BS1, 0, 3, "BS1");
+    s.Fours(bank.BS0, bank.BS1);
     s.Four(bank.Bank, 0, static_cast<int32_t>(core::kROMBanks) - 1, "Bank");
     // The alternate-bank reset leaves the base at bank 1 whatever the bank
     // number says, so the base is checked as a bank start of its own.
     s.Require(base >= 0 && base % static_cast<int32_t>(core::kROMBankSize) == 0 &&
               base < static_cast<int32_t>(core::kROMSpaceSize));
     s.Fours(carry.ViewOffsetX, carry.MPU4MuxVal);
-    s.Four(MPU4KitOf(emu).Running.Loop, 0, 1, "Loop");
+    s.Four(MPU4KitOf(emu).Running.Loop);
     if (s.Storing()) MPU4KitOf(emu).Running.Companion = MPU4KitOf(emu).Running.Loop;
     s.Four(loop.TestSwitchHold);
 

@@ -75,20 +75,15 @@ TEST(M1State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {
     }
 }
 
-// The bank bit selects ROM: a stream whose values could not run is refused
-// whole.
+// A program counter beyond 16 bits and a short stream are refused whole.
 TEST(M1State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
     M1Machine m;
     ASSERT_TRUE(m.Board().Start());
     for (int i = 0; i < 5; ++i) m.Board().RunSlice();
     const std::vector<uint8_t> kept = m.states->BuildStream();
-    // The M1 options block follows RAM, CPU and the 24-byte interrupt block;
-    // the bank bit is its seventh field.
-    const size_t bank = 12 + 8192 + 88 + 24 + 6 * 4;
     // The program counter is the CPU block's eighth word.
     const size_t pc = 12 + 8192 + 7 * 4 + 2;
-    for (const auto& [at, value] :
-         {std::pair{bank, 2}, std::pair{pc, 1}, std::pair{kept.size(), 0}}) {
+    for (const auto& [at, value] : {std::pair{pc, 1}, std::pair{kept.size(), 0}}) {
         std::vector<uint8_t> bad = kept;
         if (at < bad.size()) {
             bad[at] = static_cast<uint8_t>(value);
@@ -100,18 +95,23 @@ TEST(M1State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
     }
 }
 
-// The 8279 masks its row and address and the DUART starts a ring position
-// off its ring at entry 0, so such words load as the stream has them.
-TEST(M1State, WordsTheChipsMaskLoadAsTheyCome) {
+// The 8279 masks its row and address, the DUART starts a ring position off
+// its ring at entry 0, and the run flag and bank are tested for nonzero and
+// an odd flip phase stands still: such words load as the stream has them.
+TEST(M1State, WordsNothingIndexesWithLoadAsTheyCome) {
     M1Machine m;
     ASSERT_TRUE(m.Board().Start());
     for (int i = 0; i < 5; ++i) m.Board().RunSlice();
     const std::vector<uint8_t> kept = m.states->BuildStream();
     // The 8279 block follows the 940-byte options block; the DUART follows
     // it, the PIAs and the ACIA.
-    const size_t keyboard = 12 + 8192 + 88 + 24 + 940;
+    const size_t options = 12 + 8192 + 88 + 24;
+    const size_t keyboard = options + 940;
     const size_t duart = keyboard + 180 + 1008 + 72;
-    for (const auto& [at, value] : {std::pair{keyboard + 41 * 4, 9},    // sensor row
+    for (const auto& [at, value] : {std::pair{options + 5 * 4, 2},      // run flag
+                                    std::pair{options + 6 * 4, 2},      // bank
+                                    std::pair{options + 8 * 4, 3},      // flip phase
+                                    std::pair{keyboard + 41 * 4, 9},    // sensor row
                                     std::pair{keyboard + 42 * 4, 200},  // display address
                                     std::pair{keyboard + 33 * 4, 77},   // changed entry
                                     std::pair{duart + 31 * 4, 70},      // ring position A

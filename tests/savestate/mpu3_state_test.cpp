@@ -128,6 +128,25 @@ TEST(Mpu3State, ADisplayPortOutsideTheThreeTravels) {
     other.Run(5);
 }
 
+// The options block's spare words, the tone timer's bookkeeping words and
+// the run flag load whatever they hold, and the next save writes them again.
+TEST(Mpu3State, SpareWordsTravelWithTheState) {
+    Mpu3Machine m;
+    m.Start();
+    m.Run(5);
+    const std::vector<uint8_t> saved = m.states->BuildStream();
+    const size_t options = kMPU3StreamBytes - 13568 - 1256;
+    for (const size_t at : {136, 140, 144, 188, 196, 256, 316, 340}) {
+        std::vector<uint8_t> odd = saved;
+        odd[options + at] = 2;
+        odd[options + at + 3] = 0x40;
+        const StateOutcome outcome = m.states->LoadStream(odd);
+        ASSERT_TRUE(outcome.ok) << at << " " << outcome.message;
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size()) << at;
+        ASSERT_TRUE(m.states->LoadStream(saved).ok);
+    }
+}
+
 TEST(Mpu3State, TheStateFileRoundTripsAndADamagedStreamChangesNothing) {
     Mpu3Machine m;
     m.Start();

@@ -415,6 +415,10 @@ TEST_F(SavedState, WordsNoTableIsIndexedWithLoadAsTheyCome) {
         {"Coins", 26, 5, 2},                                // first coin mechanism's state
         {"OKI", 34 * 4 + 49 * 2 + 2 * 2 + 8 * 4, 3000, 2},  // decoder signal
         {"NEC", 17 * 4 + 128 * 32 + 8 * 4 + 4, 1000, 4},    // decoder sample
+        {"MPU4 options", 168, 2, 4},                        // bank hold
+        {"MPU4 options", 184, 9, 4},                        // bank switches
+        {"MPU4 options", 188, -3, 4},
+        {"MPU4 options", 204, 2, 4},  // run flag
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.block) + " " + std::to_string(c.at));
