@@ -147,6 +147,24 @@ TEST(Mpu3State, SpareWordsTravelWithTheState) {
     }
 }
 
+// The lamp strobe is read from the three PIAs' CA2 output words, which a
+// state carries as it comes: the strobe takes one bit of each and stays a
+// switch column.
+TEST(Mpu3State, ACA2OutputWordWiderThanABitKeepsTheStrobeOnTheBoard) {
+    Mpu3Machine m;
+    m.Start();
+    m.Run(5);
+    std::vector<uint8_t> odd = m.states->BuildStream();
+    // PIA record 3's CA2 output level, the fifth field of its 36.
+    const size_t pias = 12 + 2048 + 56 + 16;
+    for (size_t record : {1, 2, 3}) odd[pias + record * 144 + 4 * 4] = 101;
+    const StateOutcome outcome = m.states->LoadStream(odd);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    m.Board().SingleStep();
+    m.Run(1);
+    EXPECT_EQ(m.emu->Strobe.CurrentStrobe, 7);
+}
+
 TEST(Mpu3State, TheStateFileRoundTripsAndADamagedStreamChangesNothing) {
     Mpu3Machine m;
     m.Start();
