@@ -67,18 +67,12 @@ void CPU6809Block(StateStream& s, cpu6809::M6809Registers& r) {
 void PIAsBlock(StateStream& s, std::span<chips::PIAState> pias) {
     s.Block("PIAs");
     // Words 0-7 are the chip's registers and port latches: bytes.
+    // Every use of a register or latch tests its bits, so a restored word
+    // wider than a byte is taken as it comes.
     static constexpr std::array<int32_t, 36> kOrder = {
         8, 29, 23, 12, 16, 27, 30, 33, 9, 31, 24, 13, 17, 28, 32, 34, 0,  1,
         2, 3,  20, 18, 21, 19, 26, 4,  6, 35, 25, 5,  7,  36, 10, 14, 11, 15};
-    for (chips::PIAState& pia : pias) {
-        const auto cells = CellsOf<chips::kPIACellCount>(pia);
-        for (int32_t word : kOrder) {
-            if (word <= 7)
-                s.Four(*cells[static_cast<size_t>(word)], 0, kByte, "PIA register");
-            else
-                s.Four(*cells[static_cast<size_t>(word)]);
-        }
-    }
+    for (chips::PIAState& pia : pias) Words(s, CellsOf<chips::kPIACellCount>(pia), kOrder);
 }
 
 void PTMsBlock(StateStream& s, std::span<chips::PTMState> ptms) {
@@ -258,10 +252,11 @@ void NECBlock(StateStream& s, chips::NECSound& nec, SoundParts& sound, DecoderSl
         s.Fours(row.Bank, row.End, row.Index, row.Bytes, row.Samples, row.Rate, row.Seconds,
                 row.Start);
     for (int32_t& count : sound.Tables.NECPageSamples) s.Four(count);
-    // Slot 0 is the decoder's own: its sample and state index its tables.
+    // Slot 0 is the decoder's own: its state indexes the delta table; the
+    // step clamps the sample it adds to.
     sound::AdpcmState& adpcm = sound.Adpcm;
     s.Four(adpcm.NECOutput);
-    s.Four(adpcm.NECSample, -255, 255, "NECSample");
+    s.Four(adpcm.NECSample);
     s.Four(adpcm.NECState, 0, 15, "NECState");
     for (size_t slot = 1; slot < 4; ++slot)
         s.Fours(slots.NECOutput[slot], slots.NECSample[slot], slots.NECState[slot]);
@@ -300,26 +295,21 @@ void ReelsBlock(StateStream& s, render::LayoutModel& layout,
     for (size_t i = 0; i < static_cast<size_t>(render::kReelCount); ++i) {
         render::ReelRecord& r = layout.Reels[i];
         chips::ReelDriveState& d = drives[i];
-        s.Fours(r.ReelBackBright, d.ReelBounceTimer, d.ReelBounceAmplitude, r.ReelBounceMax,
-                r.ReelBounceMaxOffset, r.ReelBounceMin, d.ReelBounceOffset, r.ReelBounceEnable,
-                r.ReelBounceSpeed);
         // Whether the reel is bouncing does not travel: a loaded reel keeps
         // the running machine's flag beside the restored bounce targets.
-        s.Reserved();
-        s.Fours(d.ReelBounceTrigger);
+        s.Fours(r.ReelBackBright, d.ReelBounceTimer, d.ReelBounceAmplitude, r.ReelBounceMax,
+                r.ReelBounceMaxOffset, r.ReelBounceMin, d.ReelBounceOffset, r.ReelBounceEnable,
+                r.ReelBounceSpeed, r.ReelSpareC, d.ReelBounceTrigger);
         s.Four(d.ReelBounceIndex, 0, 15, "ReelBounceIndex");
         s.Fours(d.ReelCoilPattern, d.ReelSinceStep, d.ReelStepInterval, d.ReelDirection,
-                r.ReelFloAbove, r.ReelFloBelow, r.ReelH);
-        s.Reserved();
+                r.ReelFloAbove, r.ReelFloBelow, r.ReelH, r.ReelInertia);
         s.Fours(r.ReelLampA, r.ReelLampB, r.ReelLampC, r.ReelLampsEnable, r.ReelLightingStyle,
                 r.ReelMaskSeg, r.ReelMaxOnBright, r.ReelMinOnBright, r.ReelOffset, d.ReelOpto,
                 r.ReelOptoE, r.ReelOptoInv, r.ReelOptoS);
-        // The mouse-drag words, with two reserved among them.
-        s.Fours(r.ReelDragActive);
-        s.Reserved();
-        s.Fours(r.ReelDragMouseX, r.ReelDragMouseY, r.ReelDragPosition);
-        s.Reserved();
-        s.Fours(r.ReelDragStart, r.ReelDragGrabX, r.ReelDragGrabY);
+        // The mouse-drag words, two spare ones among them.
+        s.Fours(r.ReelDragActive, r.ReelSpareB, r.ReelDragMouseX, r.ReelDragMouseY,
+                r.ReelDragPosition, r.ReelSpareA, r.ReelDragStart, r.ReelDragGrabX,
+                r.ReelDragGrabY);
         s.Four(d.ReelPhase, 0, 7, "ReelPhase");
         s.Fours(d.ReelPosition, d.ReelPrevStepInterval, r.ReelPreviewLampMask);
         s.Four(d.ReelPrevPhase, 0, 7, "ReelPrevPhase");
@@ -345,10 +335,10 @@ void Segs7Block(StateStream& s, render::LayoutModel& layout) {
         for (size_t k = 0; k < static_cast<size_t>(render::kSegs7Slots); ++k) {
             // The stored level travels in the fade-level word, the held
             // on-time in the peak-on-time word.
-            s.Fours(d.Segs7BG[k], d.Segs7SegBright[k], d.Segs7H2[k]);
-            s.Reserved(2);
-            s.Fours(d.Segs7SegStoredLevel[k], d.Segs7SegOnTimeHeld[k], d.Segs7SegPrevLevel[k],
-                    d.Segs7AsLamp[k], d.Segs7SegOffTime[k], d.Segs7SegOnTime[k], d.Segs7SegLit[k]);
+            s.Fours(d.Segs7BG[k], d.Segs7SegBright[k], d.Segs7H2[k], d.Segs7SpareB[k],
+                    d.Segs7SpareA[k], d.Segs7SegStoredLevel[k], d.Segs7SegOnTimeHeld[k],
+                    d.Segs7SegPrevLevel[k], d.Segs7AsLamp[k], d.Segs7SegOffTime[k],
+                    d.Segs7SegOnTime[k], d.Segs7SegLit[k]);
             s.Four(d.Segs7SegLevel[k]);
             s.Fours(d.Segs7W2[k], d.Segs7X2[k], d.Segs7Y2[k], d.Segs7Transparency[k],
                     d.Segs7Blendable[k]);
@@ -364,9 +354,7 @@ void AlphaBlock(StateStream& s, render::LayoutModel& layout) {
         // where they are used; the digit count, the cursor and the
         // characters index.
         s.Four(a.AlphaBrightness);
-        s.Fours(a.AlphaByte);
-        s.Reserved(2);
-        s.Fours(a.AlphaClock, a.AlphaColour);
+        s.Fours(a.AlphaByte, a.AlphaSpareA, a.AlphaSpareB, a.AlphaClock, a.AlphaColour);
         s.Four(a.AlphaDigitCount, 0, render::kAlphaPositions, "AlphaDigitCount");
         s.Fours(a.FontPicH, a.FontPicW);
         s.Four(a.AlphaGfxType);
@@ -377,15 +365,15 @@ void AlphaBlock(StateStream& s, render::LayoutModel& layout) {
         for (int32_t& bit : a.AlphaBits) s.Four(bit);
         for (size_t k = 0; k < static_cast<size_t>(render::kAlphaPositions); ++k) {
             s.Four(a.AlphaChars[k], 0, 63, "AlphaChars");
-            s.Fours(a.AlphaPunct[k]);
-            s.Reserved();
+            s.Fours(a.AlphaPunct[k], a.AlphaSpareChars[k]);
         }
     }
 }
 
-void LampsBlock(StateStream& s, render::LayoutModel& layout) {
+void LampsBlock(StateStream& s, render::LayoutModel& layout, SpareWords& spares) {
     s.Block("Lamps");
-    for (render::LampRecord& l : layout.Lamps) {
+    for (size_t i = 0; i < layout.Lamps.size(); ++i) {
+        render::LampRecord& l = layout.Lamps[i];
         s.Fours(l.LampBlendable, l.LampBrightness, l.LampButtonEnable, l.LampButtonValue,
                 l.LampClassicBorderColour, l.LampClassicBorderEnable, l.LampClassicColourOff,
                 l.LampClassicColourOffLIndex, l.LampClassicColourOn, l.LampClassicColourOnLIndex,
@@ -393,11 +381,9 @@ void LampsBlock(StateStream& s, render::LayoutModel& layout) {
                 l.LampColR, l.LampFadeTime, l.LampGlowTime, l.LampH, l.LampInGroup, l.LampBGSelect,
                 l.LampDrawType);
         // The peak on-time word carries the held on-time.
-        s.Reserved();
-        s.Fours(l.LampLastOnTime);
-        s.Reserved();
-        s.Fours(l.LampOnTimeHeld, l.LampFadeStep, l.LampGlowStep, l.LampOffTime, l.LampLit,
-                l.LampOnTime, l.LampPrevLevel, l.LampShortCutEnable, l.LampShortCutCode);
+        s.Fours(spares.LampSpareB[i], l.LampLastOnTime, l.LampSpare, l.LampOnTimeHeld,
+                l.LampFadeStep, l.LampGlowStep, l.LampOffTime, l.LampLit, l.LampOnTime,
+                l.LampPrevLevel, l.LampShortCutEnable, l.LampShortCutCode);
         s.Four(l.LampLevel);
         s.Fours(l.LampTransparent, l.LampTS, l.LampW, l.LampX, l.LampY);
         for (size_t k = 0; k < static_cast<size_t>(render::kLampSlots); ++k)
@@ -412,8 +398,7 @@ void LampsBlock(StateStream& s, render::LayoutModel& layout) {
 void DecalsBlock(StateStream& s, DecalParts d) {
     s.Block("Decals");
     for (size_t p = 0; p < 16; ++p) {
-        s.Fours(d.Stake[p], d.Prize[p], d.Percent[p]);
-        s.Reserved();
+        s.Fours(d.Stake[p], d.Prize[p], d.Percent[p], d.Spare[p]);
     }
     for (int32_t p = 0; p < machine::kProfileCount; ++p)
         for (int32_t m = 0; m < machine::kMeterCount; ++m) {
@@ -430,13 +415,11 @@ void DecalsBlock(StateStream& s, DecalParts d) {
 }
 
 void CommonTail(StateStream& s, machine::LampStrobe& st, LoopTimingParts t,
-                int32_t& seg7ExtenderLast, machine::MeterPulseTimers& pulses) {
+                int32_t& seg7ExtenderLast, machine::MeterPulseTimers& pulses, SpareWords& spares) {
     for (int32_t& cycles : st.StrobeCycles) s.Four(cycles);
     for (size_t j = 0; j < 32; ++j) s.Fours(st.DriveByte[j], st.LatchedByte[j]);
-    for (size_t j = 0; j < 8; ++j) {
-        s.Reserved();
-        s.Fours(st.StrobeOnTime[j], st.StrobeLit[j]);
-    }
+    for (size_t j = 0; j < 8; ++j)
+        s.Fours(spares.StrobeSpare[j], st.StrobeOnTime[j], st.StrobeLit[j]);
     s.Four(st.CurrentStrobe, 0, 7, "CurrentStrobe");
     s.Four(st.PreviousStrobe, 0, 7, "PreviousStrobe");
     s.Fours(st.LastStrobeChange, st.ThisStrobeChange);
@@ -452,9 +435,9 @@ void CommonTail(StateStream& s, machine::LampStrobe& st, LoopTimingParts t,
             t.SpeedWindowEnd, t.SpeedMHz, t.FrameCount, t.InstructionCount, t.PrizeTimer,
             t.PrizeTimerActive, t.SynthCycles);
     s.Four(seg7ExtenderLast);
-    s.Reserved(4);
+    for (int32_t& spare : spares.Seg7SpareA) s.Four(spare);
     for (size_t j = 0; j < 16; ++j) s.Fours(pulses.MeterPulseActive[j], pulses.MeterPulseTimer[j]);
-    s.Reserved(32);
+    for (int32_t& spare : spares.Seg7SpareTail) s.Four(spare);
 }
 
 }  // namespace orvex::savestate

@@ -71,7 +71,7 @@ void ReelsBlock(StateStream& s, render::LayoutModel& layout,
                 std::span<chips::ReelDriveState> drives);
 void Segs7Block(StateStream& s, render::LayoutModel& layout);
 void AlphaBlock(StateStream& s, render::LayoutModel& layout);
-void LampsBlock(StateStream& s, render::LayoutModel& layout);
+void LampsBlock(StateStream& s, render::LayoutModel& layout, SpareWords& spares);
 
 // The decals block: the per-profile keys, then every profile's meters and
 // coin-payout outputs.
@@ -81,6 +81,7 @@ struct DecalParts {
     std::array<int32_t, 16>& Percent;
     machine::MeterTable& Meters;
     machine::SolenoidTable& Solenoids;
+    std::array<int32_t, 16>& Spare;
 };
 void DecalsBlock(StateStream& s, DecalParts parts);
 
@@ -109,6 +110,6 @@ struct LoopTimingParts {
 // last 64 words carries the meter pulse timers, which the tail has no words
 // of its own for.
 void CommonTail(StateStream& s, machine::LampStrobe& strobe, LoopTimingParts loop,
-                int32_t& seg7ExtenderLast, machine::MeterPulseTimers& pulses);
+                int32_t& seg7ExtenderLast, machine::MeterPulseTimers& pulses, SpareWords& spares);
 
 }  // namespace orvex::savestate

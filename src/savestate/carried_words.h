@@ -19,8 +19,21 @@
 
 namespace orvex::savestate {
 
+// Spare words of the layout and options blocks that no record of this
+// program has a place for: a state's values stay until the next save.
+struct SpareWords {
+    std::array<int32_t, 256> LampSpareB{};
+    std::array<int32_t, 16> DecalSpare{};
+    std::array<int32_t, 8> StrobeSpare{};
+    std::array<int32_t, 4> Seg7SpareA{};
+    // The second half of the tail's last 64 words; the first half carries
+    // the meter pulse timers.
+    std::array<int32_t, 32> Seg7SpareTail{};
+};
+
 struct CarriedWords {
     chips::ACIAState ACIA{};
+    SpareWords Spares;
 
     // Coins block.
     int32_t CoinInputBit = 0;
@@ -36,6 +49,13 @@ struct CarriedWords {
     int32_t MPU3HoldTimer = 0;
     int32_t MPU3Hz50 = 0, MPU3SpareA = 0, MPU3CycleNow = 0;
     int32_t MPU3PrizeHold = 0, MPU3PrizeHoldActive = 0, MPU3Seg7ExtenderLast = 0;
+    // The board-state spares, the word after the oscillators, and the
+    // tone timer's spare and bookkeeping words (six for the timer, four
+    // for each of its counters).
+    std::array<int32_t, 2> MPU3BoardSpares{};
+    int32_t MPU3OscSpare = 0;
+    std::array<int32_t, 6> MPU3ToneSpares{};
+    std::array<std::array<int32_t, 4>, 3> MPU3ToneWords{};
 
     // Inline-sound block.
     int32_t CoinReject = 0;
@@ -61,6 +81,15 @@ struct CarriedWords {
     int32_t ScorpMuxVal = 0, ScorpTriac = 0, ScorpPort38 = 0, ScorpControl = 0;
     int32_t ScorpHz50 = 0, ScorpLoopSpareA = 0, ScorpPrizeTimer = 0, ScorpPrizeActive = 0;
     int32_t ScorpSynth = 0, ScorpSeg7ExtenderLast = 0;
+    int32_t ScorpBoardSpare = 0, ScorpLatchSpare = 0, ScorpSpareB = 0;
+    // The dot-matrix options block's spare words and the dots past the
+    // board's 21 rows of 65.
+    int32_t DMDSpare = 0;
+    std::array<int32_t, 4> DMDSpares{};
+    std::array<int32_t, 43> DMDDotsTail{};
+    // The receive ring's entry 500 and the frame's byte 189: carried,
+    // though the board's ring wraps at 500 and its frame holds 189 bytes.
+    int32_t DMDReadBufTail = 0, DMDFrameBufTail = 0;
 
     // The common tail of the options blocks.
     int32_t LoopCastleA = 0, LoopCastleB = 0, LoopSpareD = 0;

@@ -15,13 +15,10 @@ namespace {
 void I8279Block(StateStream& s, chips::I8279State& k) {
     s.Block("I8279");
     for (size_t i = 0; i < k.DisplayRAM.size(); ++i) s.Fours(k.DisplayRAM[i], k.Spare17[i]);
-    s.Fours(k.DisplayChanged);
-    s.Four(k.ChangedIndex, 0, 15, "ChangedIndex");
-    s.Fours(k.Spare0, k.SensorAutoInc, k.DisplayAutoInc, k.Spare37, k.Spare38, k.ModeBits,
-            k.ClockPrescale);
-    s.Four(k.SensorRow, 0, 7, "SensorRow");
-    s.Four(k.DisplayAddress, 0, 15, "DisplayAddress");
-    s.Fours(k.ReadSensor, k.WriteDisplay);
+    // The chip masks the row and the address wherever it uses them.
+    s.Fours(k.DisplayChanged, k.ChangedIndex, k.Spare0, k.SensorAutoInc, k.DisplayAutoInc,
+            k.Spare37, k.Spare38, k.ModeBits, k.ClockPrescale, k.SensorRow, k.DisplayAddress,
+            k.ReadSensor, k.WriteDisplay);
 }
 
 void NewDuartBlock(StateStream& s, chips::DUARTState& d) {
@@ -30,10 +27,9 @@ void NewDuartBlock(StateStream& s, chips::DUARTState& d) {
             d.ACR, d.OPR, d.MR1A, d.MR2A, d.MR1B, d.MR2B, d.CRA, d.CRB, d.CSRA, d.CSRB, d.SRA,
             d.SRB, d.IP, d.LastTicks, d.Prescale, d.OutputPins, d.TxTimerA, d.TxTimerB,
             d.TxEnabledB, d.TxEnabledA, d.RxEnabledA, d.RxEnabledB, d.TxDoneA, d.TxDoneB);
-    // The ring positions index the rings.
-    s.Four(d.TxPosA, 0, chips::kDUARTRingSize - 1, "TxPosA");
-    s.Four(d.TxPosB, 0, chips::kDUARTRingSize - 1, "TxPosB");
-    s.Fours(d.Spare33, d.Spare34, d.CTLR, d.CTUR, d.THRA, d.THRB, d.RHRA, d.RHRB);
+    // A ring position off the ring starts the next character at entry 0.
+    s.Fours(d.TxPosA, d.TxPosB, d.Spare33, d.Spare34, d.CTLR, d.CTUR, d.THRA, d.THRB, d.RHRA,
+            d.RHRB);
     for (size_t i = 0; i < chips::kDUARTRingSize; ++i)
         s.Fours(d.TxRingA[i], d.Spare101[i], d.TxRingB[i], d.Spare221[i]);
     s.Fours(d.Spare281, d.TxCountB, d.OutputChanged, d.IPCR, d.OPCR);
@@ -89,7 +85,7 @@ void M1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& carry
                 carry.LoopCastleB, carry.LoopSpareD, loop.WindowStartCycles, carry.WindowEnd,
                 loop.SpeedMeterMHz, loop.FrameCounter, loop.BlockCount, carry.PrizeTimer,
                 carry.PrizeTimerActive, loop.SoundCycleCount},
-               carry.Seg7ExtenderLast, emu.MeterPulses);
+               carry.Seg7ExtenderLast, emu.MeterPulses, carry.Spares);
     s.Fours(loop.SampleTickCount);
     LampMuxGroup(s, board.Mux());
 }
@@ -123,7 +119,7 @@ void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
                 carry.LoopCastleB, carry.LoopSpareD, loop.WindowStartCycles, carry.WindowEnd,
                 loop.SpeedMeterMHz, loop.FrameCounter, loop.BlockCount, carry.PrizeTimer,
                 carry.PrizeTimerActive, loop.SoundCycleCount},
-               carry.Seg7ExtenderLast, emu.MeterPulses);
+               carry.Seg7ExtenderLast, emu.MeterPulses, carry.Spares);
     LampMuxGroup(s, board.Mux());
 }
 
@@ -175,7 +171,7 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
                 carry.LoopSpareB, carry.LoopSpareC, emu.Run.AutoSpeed, top, carry.LoopCastleB,
                 carry.LoopSpareD, loop.CycleMark, carry.WindowEnd, loop.ShownSpeed, loop.FrameCount,
                 loop.PassCount, carry.PrizeTimer, carry.PrizeTimerActive, loop.PSGCycles},
-               carry.Seg7ExtenderLast, emu.MeterPulses);
+               carry.Seg7ExtenderLast, emu.MeterPulses, carry.Spares);
     // The lamp columns follow the latches again after the load (PostLoad).
     LampMuxGroup(s, board.Mux());
     if (s.Storing()) {
@@ -185,12 +181,13 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     }
 }
 
-DecalParts Decals(emulator::Emulator& emu) {
+DecalParts Decals(emulator::Emulator& emu, CarriedWords& carry) {
     return {emu.PriceKeys.DecalStake,
             emu.PriceKeys.DecalPrize,
             emu.PriceKeys.DecalPercent,
             emu.Meters,
-            emu.Solenoids};
+            emu.Solenoids,
+            carry.Spares.DecalSpare};
 }
 
 }  // namespace
@@ -219,10 +216,10 @@ void M1Stream(StateStream& s, MachineParts& parts) {
     ReelsBlock(s, emu.Layout, board.ReelStates());
     Segs7Block(s, emu.Layout);
     AlphaBlock(s, emu.Layout);
-    LampsBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout, carry.Spares);
     SwitchesBlock(s, emu.Switches);
     RS232Block(s, board.DataPort());
-    DecalsBlock(s, Decals(emu));
+    DecalsBlock(s, Decals(emu, carry));
 }
 
 // The RAM block holds the first 2 KB of the 8 KB the program works in, as
@@ -247,11 +244,11 @@ void SYS85Stream(StateStream& s, MachineParts& parts) {
     ReelsBlock(s, emu.Layout, board.ReelStates());
     Segs7Block(s, emu.Layout);
     AlphaBlock(s, emu.Layout);
-    LampsBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout, carry.Spares);
     SwitchesBlock(s, emu.Switches);
     SYS85OptionsBlock(s, emu, carry);
     RS232Block(s, board.DataPort());
-    DecalsBlock(s, Decals(emu));
+    DecalsBlock(s, Decals(emu, carry));
     const std::span<uint8_t> rest = ram.subspan(kSYS85StreamRAM);
     // A cut-off rest is a damaged stream, not an older one.
     s.Require(s.Remaining() == 0 || s.Remaining() >= rest.size());
@@ -280,11 +277,11 @@ void SYS83Stream(StateStream& s, MachineParts& parts) {
     ReelsBlock(s, emu.Layout, board.ReelStates());
     Segs7Block(s, emu.Layout);
     AlphaBlock(s, emu.Layout);
-    LampsBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout, carry.Spares);
     SwitchesBlock(s, emu.Switches);
     SYS83OptionsBlock(s, emu, carry);
     RS232Block(s, board.DataPort());
-    DecalsBlock(s, Decals(emu));
+    DecalsBlock(s, Decals(emu, carry));
 }
 
 }  // namespace orvex::savestate

@@ -28,22 +28,16 @@ void MPU3CoinsBlock(StateStream& s, mpu3::MPU3LoopCounters& loop, CarriedWords& 
 
 // The tone's timer copy, in the order its block gives the fields; the
 // control bits travel as their own words beside the control registers.
-void ToneTimerFields(StateStream& s, chips::PTMState& p) {
-    int32_t reserved = 0;
+void ToneTimerFields(StateStream& s, chips::PTMState& p, CarriedWords& carry) {
+    std::array<int32_t, 6>& spare = carry.MPU3ToneSpares;
     s.Four(p.CRBit0[1], 0, 1, "CRBit0");
-    s.Four(reserved);
+    s.Four(spare[0]);
     for (int32_t& written : p.LatchWritten) s.Four(written);
     s.Four(p.MSBBuffer, 0, kByte, "MSBBuffer");
     s.Four(p.CRBit0[2], 0, 1, "CRBit0");
     s.Four(p.Prescaler, 0, 7, "Prescaler");
-    s.Fours(reserved, reserved);
-    s.Four(p.Status);
-    s.Four(p.OutputEnableChanged[0]);
-    s.Four(reserved);
-    s.Four(p.OutputEnableChanged[1]);
-    s.Four(reserved);
-    s.Four(p.OutputEnableChanged[2]);
-    s.Four(reserved);
+    s.Fours(spare[1], spare[2], p.Status, p.OutputEnableChanged[0], spare[3],
+            p.OutputEnableChanged[1], spare[4], p.OutputEnableChanged[2], spare[5]);
     s.Four(p.CRBit0[0], 0, 1, "CRBit0");
     for (size_t t = 0; t < 3; ++t) {
         s.Four(p.CR[t], 0, kByte, "CR");
@@ -52,7 +46,8 @@ void ToneTimerFields(StateStream& s, chips::PTMState& p) {
         s.Fours(p.CRBit3[t], p.CRBit4[t], p.CRBit5[t], p.CRBit2[t], p.CRBit1[t], p.CRBit6[t],
                 p.Spare59[t], p.Spare62[t], p.LatchLowZero[t]);
         s.Four(p.Latch[t], 0, kWord, "Latch");
-        s.Fours(reserved, reserved, p.Output[t], p.CRBit7[t], p.CRLast[t], reserved, reserved);
+        std::array<int32_t, 4>& words = carry.MPU3ToneWords[t];
+        s.Fours(words[0], words[1], p.Output[t], p.CRBit7[t], p.CRLast[t], words[2], words[3]);
     }
 }
 
@@ -70,9 +65,8 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
             o.TuppenceVal);
     s.Four(o.FPSDefault);
     s.Fours(o.GlowTime, o.HopperEnable, o.HopperType, o.MinDimLevel, o.Refill, o.RS232);
-    int32_t reserved = 0;
-    s.Fours(reserved, reserved);
-    s.Four(MPU3KitOf(emu).Running.Companion);
+    // The run flag is only ever set and cleared.
+    s.Fours(carry.MPU3BoardSpares[0], carry.MPU3BoardSpares[1], MPU3KitOf(emu).Running.Companion);
     s.Four(carry.MPU3HoldTimer);
     chips::LS138State& ls138 = board.LS138().State;
     // The select lines are only set and shown.
@@ -86,8 +80,8 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     const int32_t level1 = s.Four(osc.Osc1Level, 0, 2, "Osc1Level");
     s.Require(level1 != 1);
     s.Four(osc.Osc1Toggled, 0, 1, "Osc1Toggled");
-    s.Four(reserved);
-    ToneTimerFields(s, board.Tone().MPU3Snd);
+    s.Four(carry.MPU3OscSpare);
+    ToneTimerFields(s, board.Tone().MPU3Snd, carry);
 
     mpu3::MPU3LoopCounters& loop = board.Loop();
     CommonTail(s, emu.Strobe,
@@ -96,7 +90,7 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
                 carry.LoopCastleB, carry.LoopSpareD, loop.CycleMark, carry.MPU3CycleNow,
                 loop.ShownSpeed, loop.FrameCount, loop.PassCount, carry.MPU3PrizeHold,
                 carry.MPU3PrizeHoldActive, loop.ToneCycles},
-               carry.MPU3Seg7ExtenderLast, emu.MeterPulses);
+               carry.MPU3Seg7ExtenderLast, emu.MeterPulses, carry.Spares);
 }
 
 }  // namespace
@@ -133,11 +127,11 @@ void MPU3Stream(StateStream& s, MachineParts& parts) {
     ReelsBlock(s, emu.Layout, board.ReelStates());
     Segs7Block(s, emu.Layout);
     AlphaBlock(s, emu.Layout);
-    LampsBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout, carry.Spares);
     SwitchesBlock(s, emu.Switches);
     MPU3OptionsBlock(s, emu, carry);
     DecalsBlock(s, {emu.PriceKeys.DecalStake, emu.PriceKeys.DecalPrize, emu.PriceKeys.DecalPercent,
-                    emu.Meters, emu.Solenoids});
+                    emu.Meters, emu.Solenoids, carry.Spares.DecalSpare});
 }
 
 }  // namespace orvex::savestate

@@ -17,6 +17,7 @@ void CoinsBlock(StateStream& s, mpu4::MPU4Board& board, machine::RunControl& run
     s.Four(coins.CoinKind);
     for (mpu4::S10CoinMechState& mech : coins.S10CoinMech) {
         s.Four(mech.Timer);
+        // Any state other than idle and pause ends the sequence.
         s.Two(mech.State);
     }
 }
@@ -40,9 +41,11 @@ void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     s.Fours(carry.MPU4SpareA, carry.MPU4SpareB);
     const int32_t base = s.Four(bank.BankBase);
     // The next write of a bank latch forms the bank, and so the ROM base,
-    // from BS0; BS1 and the bank number are only compared and shown.
+    // from BS0, and a write that forms none takes the base from the bank
+    // number; BS1 is only compared and shown.
     s.Four(bank.BS0, 0, 3, "BS0");
-    s.Fours(bank.BS1, bank.Bank);
+    s.Four(bank.BS1);
+    s.Four(bank.Bank, 0, static_cast<int32_t>(core::kROMBanks) - 1, "Bank");
     // The alternate-bank reset leaves the base at bank 1 whatever the bank
     // number says, so the base is checked as a bank start of its own.
     s.Require(base >= 0 && base % static_cast<int32_t>(core::kROMBankSize) == 0 &&
@@ -58,7 +61,7 @@ void MPU4OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
                 carry.LoopCastleB, carry.LoopSpareD, loop.CycleMark, loop.CycleNow, loop.ShownSpeed,
                 loop.FrameCount, loop.InstrCounter, loop.PrizeHold, loop.PrizeHoldActive,
                 loop.SynthCycles},
-               board.Seg7ExtenderLast(), emu.MeterPulses);
+               board.Seg7ExtenderLast(), emu.MeterPulses, carry.Spares);
 }
 
 }  // namespace
@@ -83,11 +86,11 @@ void MPU4Stream(StateStream& s, MachineParts& parts) {
     ReelsBlock(s, emu.Layout, board.ReelStates());
     Segs7Block(s, emu.Layout);
     AlphaBlock(s, emu.Layout);
-    LampsBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout, carry.Spares);
     SwitchesBlock(s, emu.Switches);
     MPU4OptionsBlock(s, emu, carry);
     DecalsBlock(s, {emu.PriceKeys.DecalStake, emu.PriceKeys.DecalPrize, emu.PriceKeys.DecalPercent,
-                    emu.Meters, emu.Solenoids});
+                    emu.Meters, emu.Solenoids, carry.Spares.DecalSpare});
 }
 
 }  // namespace orvex::savestate

@@ -83,7 +83,7 @@ void ScorpTail(StateStream& s, emulator::Emulator& emu, ScorpLoopCounters& loop,
                 carry.LoopCastleB, carry.LoopSpareD, loop.SpeedWindowStartCycles,
                 loop.SpeedWindowEndCycles, loop.ShownSpeed, loop.FrameCount, loop.InstructionCount,
                 carry.ScorpPrizeTimer, carry.ScorpPrizeActive, carry.ScorpSynth},
-               carry.ScorpSeg7ExtenderLast, emu.MeterPulses);
+               carry.ScorpSeg7ExtenderLast, emu.MeterPulses, carry.Spares);
 }
 
 // The board's own two-cell run flag, one word of the stream. The
@@ -99,18 +99,15 @@ void Scorp2OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     scorpion::Scorp2Board& board = Scorp2KitOf(emu).Board();
     ScorpLoopCounters& loop = board.Loop();
     scorpion::Scorp2Latches& latches = board.Latches();
-    s.Reserved();
-    s.Fours(carry.ScorpMuxVal, latches.Bank);
+    s.Fours(carry.ScorpBoardSpare, carry.ScorpMuxVal, latches.Bank);
     RunFlag(s, Scorp2KitOf(emu).Running);
     s.Fours(loop.TestSwitchTimer, loop.Watchdog);
     ScorpSettingsFields(s, Scorp2KitOf(emu).Options);
-    s.Fours(latches.TriacLatch, loop.PayoutLatch, latches.PayscsLatch, loop.MeterLatch);
-    s.Reserved();
+    s.Fours(latches.TriacLatch, loop.PayoutLatch, latches.PayscsLatch, loop.MeterLatch,
+            carry.ScorpLatchSpare);
     MuxGroup(s, board.Mux());
     AlphaGroup(s, Scorp2KitOf(emu).Alpha());
-    s.Fours(latches.ControlLatch);
-    s.Reserved();
-    s.Fours(loop.SoundTickCycles);
+    s.Fours(latches.ControlLatch, carry.ScorpSpareB, loop.SoundTickCycles);
     ScorpTail(s, emu, loop, carry);
 }
 
@@ -119,21 +116,19 @@ void Scorp1OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& c
     scorpion::Scorp1Board& board = Scorp1KitOf(emu).Board();
     ScorpLoopCounters& loop = board.Loop();
     scorpion::Scorp1Latches& latches = board.Latches();
-    s.Reserved();
-    s.Fours(latches.WriteGuard, latches.MuxLatch1, latches.MuxLatch2);
+    s.Fours(carry.ScorpBoardSpare, latches.WriteGuard, latches.MuxLatch1, latches.MuxLatch2);
     s.Four(latches.Bank, 0, 3, "Bank");
     RunFlag(s, Scorp1KitOf(emu).Running);
     s.Fours(loop.TestSwitchTimer, loop.Watchdog);
     // The settings word in UseDisplayPort's place is the Scorpion 1's copy
     // of it, which only a restored state sets.
     ScorpSettingsFields(s, Scorp1KitOf(emu).Options);
-    s.Fours(carry.ScorpTriac, loop.PayoutLatch, carry.ScorpPort38, loop.MeterLatch);
-    s.Reserved();
+    s.Fours(carry.ScorpTriac, loop.PayoutLatch, carry.ScorpPort38, loop.MeterLatch,
+            carry.ScorpLatchSpare);
     MuxGroup(s, board.Mux());
     AlphaGroup(s, Scorp1KitOf(emu).Alpha());
-    s.Fours(board.Interrupts().TimerCycles, carry.ScorpControl);
-    s.Reserved();
-    s.Fours(loop.SoundTickCycles);
+    s.Fours(board.Interrupts().TimerCycles, carry.ScorpControl, carry.ScorpSpareB,
+            loop.SoundTickCycles);
     ScorpTail(s, emu, loop, carry);
 }
 
@@ -148,15 +143,9 @@ void Scorp1IRQBlock(StateStream& s, scorpion::Scorp1InterruptState& q) {
     s.Fours(q.FIRQRequest, q.FIRQLine, q.TimerIRQRequest, q.IRQLine, q.IRQSpareB, q.NMIPending);
 }
 
-void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board, render::DotMatRecord& d) {
+void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board, render::DotMatRecord& d,
+                     CarriedWords& carry) {
     using namespace dotmatrix;
-    int32_t reserved = 0;
-    const auto skip = [&](int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            reserved = 0;
-            s.Four(reserved);
-        }
-    };
     s.Block("DMD RAM");
     s.Bytes(board.RAM());
     cpu6809::M6809Registers& r = board.CPU().regs;
@@ -192,22 +181,23 @@ void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board, render::D
     DotMatrixState& b = board.State();
     const int32_t rowByte = s.Four(b.RowByte, 0, kRowBytes - 1, "RowByte");
     const int32_t row = s.Four(b.Row, 0, kRows - 1, "Row");
-    skip(1);
+    s.Four(carry.DMDSpare);
     const int32_t framePos = s.Four(b.FramePos, 0, kFrameBytes - 1, "FramePos");
     // Wide: a refused stream's row may be any 32-bit value.
     s.Require(int64_t{framePos} == int64_t{row} * kRowBytes + rowByte);
     s.Four(b.ReadPos, 0, kRingSize - 1, "ReadPos");
-    // The flags are tested for nonzero, the status for two bits, and the
-    // ring's and the frame's bytes are cut to a byte or taken bit by bit:
-    // they load as they come. The positions index the ring and the frame.
+    // The run flag, the status, the change flag, the ring, the frame and the
+    // dots are only ever tested bit by bit or for zero.
     s.Fours(b.Running, b.Status, b.FrameChanged);
     s.Four(b.WritePos, 0, kRingSize - 1, "WritePos");
     for (int32_t& cell : b.ReadBuf) s.Four(cell);
-    skip(1);
+    s.Four(carry.DMDReadBufTail);
     for (int32_t& cell : b.FrameBuf) s.Four(cell);
-    skip(1);
+    s.Four(carry.DMDFrameBufTail);
     for (int32_t& cell : b.Dots.DotMatrixDots) s.Four(cell);
-    skip(1408 - kDots + 4);
+    static_assert(kDots + std::tuple_size_v<decltype(carry.DMDDotsTail)> == 1408);
+    for (int32_t& cell : carry.DMDDotsTail) s.Four(cell);
+    s.Fours(carry.DMDSpares[0], carry.DMDSpares[1], carry.DMDSpares[2], carry.DMDSpares[3]);
     s.Fours(d.DotMatColourB, d.DotMatColourG, d.DotMatColourR, d.DotMatBorder, d.DotMatColour,
             d.DotMatGlassColourB, d.DotMatGlassColourG, d.DotMatGlassColourR, d.DotMatGlassH,
             d.DotMatGlassW, d.DotMatH, d.DotMatSelected, d.DotMatVisible, d.DotMatW, d.DotMatX,
@@ -226,11 +216,11 @@ void ScorpTailBlocks(StateStream& s, MachineParts& parts, ScorpBoardBase& board)
     ReelsBlock(s, emu.Layout, board.ReelStates());
     Segs7Block(s, emu.Layout);
     AlphaBlock(s, emu.Layout);
-    LampsBlock(s, emu.Layout);
+    LampsBlock(s, emu.Layout, carry.Spares);
     SwitchesBlock(s, emu.Switches);
     RS232Block(s, board.DataPort());
     DecalsBlock(s, {emu.PriceKeys.DecalStake, emu.PriceKeys.DecalPrize, emu.PriceKeys.DecalPercent,
-                    emu.Meters, emu.Solenoids});
+                    emu.Meters, emu.Solenoids, carry.Spares.DecalSpare});
 }
 
 }  // namespace
@@ -243,7 +233,7 @@ void Scorp2Stream(StateStream& s, MachineParts& parts) {
     Scorp2IRQBlock(s, board.Interrupts());
     ACIABlock(s, parts.Carry.ACIA);
     Scorp2OptionsBlock(s, emu, parts.Carry);
-    DotMatrixBlocks(s, emu.DotMatrix(), emu.Layout.DotMat);
+    DotMatrixBlocks(s, emu.DotMatrix(), emu.Layout.DotMat, parts.Carry);
     ScorpTailBlocks(s, parts, board);
 }
 

@@ -159,16 +159,6 @@ class StateStream {
         if (!holds && !Writing()) Refuse("values that do not fit together");
     }
 
-    // `count` reserved 4-byte fields: they carry no state, so a write puts
-    // 0 in each and a check or read only steps over them, whatever they hold.
-    void Reserved(size_t count = 1) {
-        if (Writing()) {
-            out_->insert(out_->end(), 4 * count, uint8_t{0});
-            return;
-        }
-        if (Has(4 * count)) at_ += 4 * count;
-    }
-
     // Several unbounded 4-byte fields in order. Most of a state is such
     // runs, so a run the stream holds whole is tested for length once: a
     // check then has nothing to test in it (no field has bounds) and steps

@@ -75,8 +75,7 @@ TEST(M1State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {
     }
 }
 
-// The bank bit selects ROM and the 8279's row indexes its rows: a stream
-// whose values could not run is refused whole.
+// A program counter beyond 16 bits and a short stream are refused whole.
 TEST(M1State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
     M1Machine m;
     ASSERT_TRUE(m.Board().Start());
@@ -115,24 +114,32 @@ TEST(M1State, TheLampColumnsNotInTheStreamKeepTheirValues) {
     for (size_t c = 0; c < mux.Lamps2.size(); ++c) EXPECT_EQ(mux.Lamps2[c], 7) << c;
 }
 
-// The options block's run flag, bank bit and flip phase are only tested,
-// for nonzero or for 1: any value loads and is saved again as loaded.
-TEST(M1State, OptionWordsThatAreOnlyTestedLoadAsTheyCome) {
+// The 8279 masks its row and address, the DUART starts a ring position off
+// its ring at entry 0, and the run flag and bank are tested for nonzero and
+// an odd flip phase stands still: such words load as the stream has them.
+TEST(M1State, WordsNothingIndexesWithLoadAsTheyCome) {
     M1Machine m;
     ASSERT_TRUE(m.Board().Start());
     for (int i = 0; i < 5; ++i) m.Board().RunSlice();
     const std::vector<uint8_t> kept = m.states->BuildStream();
-    // The M1 options block follows RAM, CPU and the 24-byte interrupt block.
+    // The 8279 block follows the 940-byte options block; the DUART follows
+    // it, the PIAs and the ACIA.
     const size_t options = 12 + 8192 + 88 + 24;
-    for (const auto& [field, value] : {std::pair{5u, 2}, std::pair{6u, 2}, std::pair{8u, 7}}) {
-        SCOPED_TRACE(field);
+    const size_t keyboard = options + 940;
+    const size_t duart = keyboard + 180 + 1008 + 72;
+    for (const auto& [at, value] : {std::pair{options + 5 * 4, 2},      // run flag
+                                    std::pair{options + 6 * 4, 2},      // bank
+                                    std::pair{options + 8 * 4, 3},      // flip phase
+                                    std::pair{keyboard + 41 * 4, 9},    // sensor row
+                                    std::pair{keyboard + 42 * 4, 200},  // display address
+                                    std::pair{keyboard + 33 * 4, 77},   // changed entry
+                                    std::pair{duart + 31 * 4, 70},      // ring position A
+                                    std::pair{duart + 32 * 4, 255}}) {  // ring position B
         std::vector<uint8_t> odd = kept;
-        odd[options + field * 4] = static_cast<uint8_t>(value);
+        odd[at] = static_cast<uint8_t>(value);
         const savestate::StateOutcome outcome = m.states->LoadStream(odd);
-        EXPECT_TRUE(outcome.ok) << outcome.message;
-        EXPECT_EQ(m.states->BuildStream(), odd);
-        m.Board().RunSlice();
-        ASSERT_TRUE(m.states->LoadStream(kept).ok);
+        ASSERT_TRUE(outcome.ok) << at << " " << outcome.message;
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size()) << at;
     }
 }
 

@@ -128,6 +128,43 @@ TEST(Mpu3State, ADisplayPortOutsideTheThreeTravels) {
     other.Run(5);
 }
 
+// The options block's spare words, the tone timer's bookkeeping words and
+// the run flag load whatever they hold, and the next save writes them again.
+TEST(Mpu3State, SpareWordsTravelWithTheState) {
+    Mpu3Machine m;
+    m.Start();
+    m.Run(5);
+    const std::vector<uint8_t> saved = m.states->BuildStream();
+    const size_t options = kMPU3StreamBytes - 13568 - 1256;
+    for (const size_t at : {136, 140, 144, 188, 196, 256, 316, 340}) {
+        std::vector<uint8_t> odd = saved;
+        odd[options + at] = 2;
+        odd[options + at + 3] = 0x40;
+        const StateOutcome outcome = m.states->LoadStream(odd);
+        ASSERT_TRUE(outcome.ok) << at << " " << outcome.message;
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size()) << at;
+        ASSERT_TRUE(m.states->LoadStream(saved).ok);
+    }
+}
+
+// The lamp strobe is read from the three PIAs' CA2 output words, which a
+// state carries as it comes: the strobe takes one bit of each and stays a
+// switch column.
+TEST(Mpu3State, ACA2OutputWordWiderThanABitKeepsTheStrobeOnTheBoard) {
+    Mpu3Machine m;
+    m.Start();
+    m.Run(5);
+    std::vector<uint8_t> odd = m.states->BuildStream();
+    // PIA record 3's CA2 output level, the fifth field of its 36.
+    const size_t pias = 12 + 2048 + 56 + 16;
+    for (size_t record : {1, 2, 3}) odd[pias + record * 144 + 4 * 4] = 101;
+    const StateOutcome outcome = m.states->LoadStream(odd);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    m.Board().SingleStep();
+    m.Run(1);
+    EXPECT_EQ(m.emu->Strobe.CurrentStrobe, 7);
+}
+
 TEST(Mpu3State, TheStateFileRoundTripsAndADamagedStreamChangesNothing) {
     Mpu3Machine m;
     m.Start();

@@ -161,10 +161,10 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     EXPECT_EQ(four(lamps + 38 * 4), (std::vector<uint8_t>{100, 0, 0, 0}));
     EXPECT_EQ(four(lamps + 400 + 38 * 4), (std::vector<uint8_t>{102, 0, 0, 0}));
     EXPECT_EQ(four(lamps + 800 + 4), (std::vector<uint8_t>{255, 0, 0, 0}));
-    // A lamp's two spare words are written 0, whatever the lamp holds.
+    // A lamp's two spare words are written as the lamp and the state hold them.
     const size_t lamp3 = lamps + 3 * 400;
     EXPECT_EQ(four(lamp3 + 22 * 4), (std::vector<uint8_t>{0, 0, 0, 0}));
-    EXPECT_EQ(four(lamp3 + 24 * 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(four(lamp3 + 24 * 4), (std::vector<uint8_t>{7, 0, 0, 0}));
     EXPECT_EQ(four(lamps + 4 * 400 + 38 * 4), (std::vector<uint8_t>{0, 0, 0, 0}));
     const size_t meters = kMPU4StreamBytes - 13568 + 16 * 16;
     EXPECT_EQ(four(meters + (5 * 16 + 2) * 24 + 8), (std::vector<uint8_t>{0x40, 0xE2, 0x01, 0x00}));
@@ -183,7 +183,7 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
               (std::vector<int16_t>{-1, 0, 0, 1, 2, 3, 5, 7, 10, 0, 0, -1, -2, -3, -5, -7, -10}));
 
     // Loading puts the CC byte back into the flag words (bits above them are
-    // dropped, not refused), and takes nothing from a lamp's spare words.
+    // dropped, not refused), and a lamp's spare words back.
     r.DecomposeCC(0);
     bytes[cpu + 8 * 4 + 1] = 0x01;
     bytes[lamp3 + 22 * 4] = 9;
@@ -206,7 +206,8 @@ TEST_F(SavedState, TheHeaderAndFieldsAreEncodedAsTheFileFormatHasThem) {
     EXPECT_EQ(m.emu->Layout.Lamps[0].LampX, 100.0f);
     EXPECT_EQ(m.emu->Layout.Lamps[1].LampX, 102.0f);
     EXPECT_EQ(m.emu->Layout.Lamps[3].LampStoredLevel, 5);
-    EXPECT_EQ(m.emu->Layout.Lamps[3].LampSpare, 0);
+    EXPECT_EQ(m.emu->Layout.Lamps[3].LampSpare, 9);
+    EXPECT_EQ(m.states->Carry.Spares.LampSpareB[3], 9);
 }
 
 TEST(StateFields, ConvertAsTheWriterDoes) {
@@ -267,7 +268,7 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
     m.Run(10);
     const std::vector<uint8_t> good = m.states->BuildStream();
     // Block starts, from the order of the stream.
-    const size_t cpu = 12 + 2048, pias = cpu + 88, tail = kMPU4StreamBytes - 13568 - 964 + 4 * 53;
+    const size_t cpu = 12 + 2048, tail = kMPU4StreamBytes - 13568 - 964 + 4 * 53;
     const size_t reels = kMPU4StreamBytes - 13568 - 964 - 12288 - 102400 - 656 - 24800 - 2184;
 
     struct Case {
@@ -289,8 +290,6 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
         {"X beyond 16 bits", 0, cpu + 3 * 4 + 2, 1, "X of "},
         {"pc beyond 16 bits", 0, cpu + 7 * 4 + 2, 1, "it holds pc of "},
         {"pc beyond 16 bits", 0, cpu + 7 * 4 + 2, 1, "range 0 to 65535, in the CPU block"},
-        {"PIA register beyond a byte", 0, pias + 16 * 4 + 1, 1, "PIA register of "},
-        {"PIA register beyond a byte", 0, pias + 16 * 4 + 1, 1, "PIAs block"},
         {"reel phase", 0, reels + 42 * 4, 9, "ReelPhase of 9, out of its range 0 to 7"},
         {"strobe", 0, tail + 92 * 4, 8,
          "CurrentStrobe of 8, out of its range 0 to 7, in the MPU4 "
@@ -355,7 +354,7 @@ TEST_F(SavedState, WordsNothingIndexesWithLoadAsTheyCome) {
          {Case{"format 2", 4, 2}, Case{"format negative", 7, 0x80},
           Case{"A beyond a byte", cpu + 1, 0x12}, Case{"B negative", cpu + 4 + 3, 0xFF},
           Case{"alternate bank hold", bank, 2}, Case{"BS1", bank + 20, 9},
-          Case{"bank number", bank + 24, 12}, Case{"run flag", bank + 36, 2}}) {
+          Case{"run flag", bank + 36, 2}}) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> odd = good;
         odd[c.at] = c.value;
@@ -442,9 +441,10 @@ TEST_F(SavedState, LayoutLevelsLoadAsTheyCome) {
     }
 }
 
-// A reserved field carries nothing: whatever a stream holds there loads
-// without a refusal, restores nothing, and the next save writes 0 again.
-TEST_F(SavedState, ReservedFieldsAreIgnoredAndSavedAsZero) {
+// The spare words of the layout blocks and of the options block's shared
+// tail, and the reel's inertia, travel with the state: whatever a stream
+// holds there loads, and the next save writes it again.
+TEST_F(SavedState, SpareWordsTravelWithTheState) {
     m.Start();
     m.Run(10);
     const std::vector<uint8_t> good = m.states->BuildStream();
@@ -462,7 +462,7 @@ TEST_F(SavedState, ReservedFieldsAreIgnoredAndSavedAsZero) {
     struct Case {
         const char* block;
         size_t record;  // record size times record number, or 0
-        size_t at;      // byte of the reserved field in its record or block
+        size_t at;      // byte of the spare word in its record or block
     };
     const Case cases[] = {
         {"Reels", 0, 36},
@@ -486,13 +486,62 @@ TEST_F(SavedState, ReservedFieldsAreIgnoredAndSavedAsZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.block) + " " + std::to_string(c.record + c.at));
         const size_t at = start(c.block) + c.record + c.at;
-        ASSERT_EQ(good[at] | good[at + 1] | good[at + 2] | good[at + 3], 0);
         std::vector<uint8_t> odd = good;
         odd[at] = 2;
         odd[at + 3] = 0x40;
         const StateOutcome outcome = m.states->LoadStream(odd);
         ASSERT_TRUE(outcome.ok) << outcome.message;
-        ASSERT_EQ(FirstDifference(m.states->BuildStream(), good), good.size());
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
+        ASSERT_TRUE(m.states->LoadStream(good).ok);
+    }
+}
+
+// Words the machine only tests bit by bit, or steps through with a switch,
+// load whatever the stream holds, and the next save writes them back.
+TEST_F(SavedState, WordsNoTableIsIndexedWithLoadAsTheyCome) {
+    m.Start();
+    m.Run(10);
+    const std::vector<uint8_t> good = m.states->BuildStream();
+    StateStream walk = StateStream::Checker(std::span<const uint8_t>(good).subspan(12));
+    CarriedWords carry;
+    SoundSide sound;
+    MachineParts parts{*m.emu, sound.Parts(), carry};
+    MPU4Stream(walk, parts);
+    auto start = [&](const std::string& name) {
+        for (const BlockMark& mark : walk.Blocks())
+            if (mark.name == name) return 12 + mark.offset;
+        ADD_FAILURE() << name;
+        return size_t{0};
+    };
+    struct Case {
+        const char* block;
+        size_t at;  // byte of the field in its block
+        int32_t value;
+        int width;
+    };
+    const Case cases[] = {
+        {"PIAs", 16 * 4, 0x1234, 4},                        // control register A
+        {"PIAs", 36 * 4 + 26 * 4, -7, 4},                   // output register A of record 1
+        {"Hoppers", 7 * 4, 9, 4},                           // phase
+        {"Switches", 0, 12, 4},                             // strobe
+        {"Switches", 4, -1, 4},                             // bit
+        {"Coins", 26, 5, 2},                                // first coin mechanism's state
+        {"OKI", 34 * 4 + 49 * 2 + 2 * 2 + 8 * 4, 3000, 2},  // decoder signal
+        {"NEC", 17 * 4 + 128 * 32 + 8 * 4 + 4, 1000, 4},    // decoder sample
+        {"MPU4 options", 168, 2, 4},                        // bank hold
+        {"MPU4 options", 188, -3, 4},                       // BS1
+        {"MPU4 options", 204, 2, 4},  // run flag
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.block) + " " + std::to_string(c.at));
+        std::vector<uint8_t> odd = good;
+        const size_t at = start(c.block) + c.at;
+        for (int i = 0; i < c.width; ++i)
+            odd[at + static_cast<size_t>(i)] = static_cast<uint8_t>(c.value >> (8 * i));
+        const StateOutcome outcome = m.states->LoadStream(odd);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
+        ASSERT_TRUE(m.states->LoadStream(good).ok);
     }
 }
 

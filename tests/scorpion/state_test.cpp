@@ -68,17 +68,29 @@ TEST_F(ScorpState, BothStreamsSaveLoadAndSaveAgainByteForByte) {
     }
 }
 
-// The options blocks' reserved words load whatever they hold, restore
-// nothing, and are saved as 0 again.
-TEST_F(ScorpState, ReservedOptionWordsAreIgnoredAndSavedAsZero) {
+// The options blocks' spare words, and those of the dot-matrix block with
+// the ring entry, frame byte and dots the board has no use for, travel with
+// the state: a loaded stream saves them again as it held them. The
+// dot-matrix flags, status, ring, frame and dots load whatever they hold.
+TEST_F(ScorpState, SpareWordsTravelWithTheState) {
     struct Case {
         core::TechType tech;
         const char* rom;
         size_t options;  // where the options block starts
-        std::array<size_t, 3> reserved;
+        std::vector<size_t> words;
     };
+    const size_t scorp2Options = 12 + 8192 + 88 + 44 + 72;
+    const size_t dmd = scorp2Options + 1328 + emu->DotMatrix().RAM().size() + 88 + 44;
     const Case cases[] = {
-        {core::TechType::Scorpion2, "scorp2_test.bin", 12 + 8192 + 88 + 44 + 72, {0, 164, 568}},
+        {core::TechType::Scorpion2,
+         "scorp2_test.bin",
+         scorp2Options,
+         {0, 164, 568,
+          // The dot-matrix block: spare, status, ring entry 500, frame byte
+          // 189, dots 0 and 1400, the four spares.
+          dmd - scorp2Options + 8, dmd - scorp2Options + 24, dmd - scorp2Options + 2036,
+          dmd - scorp2Options + 2796, dmd - scorp2Options + 2800, dmd - scorp2Options + 8400,
+          dmd - scorp2Options + 8432, dmd - scorp2Options + 8444}},
         {core::TechType::Scorpion1, "scorp1_test.bin", 12 + 8192 + 88 + 24 + 72, {0, 172, 580}},
     };
     for (const Case& c : cases) {
@@ -92,14 +104,14 @@ TEST_F(ScorpState, ReservedOptionWordsAreIgnoredAndSavedAsZero) {
         ASSERT_TRUE(board.LoadROMs());
         board.Reset();
         const std::vector<uint8_t> saved = RunAndSave(board, 3);
-        for (const size_t at : c.reserved) {
+        for (const size_t at : c.words) {
             std::vector<uint8_t> odd = saved;
-            ASSERT_EQ(odd[c.options + at], 0) << at;
             odd[c.options + at] = 9;
             odd[c.options + at + 3] = 0x80;
             const savestate::StateOutcome outcome = states->LoadStream(odd);
-            ASSERT_TRUE(outcome.ok) << outcome.message;
-            EXPECT_EQ(states->BuildStream(), saved) << at;
+            ASSERT_TRUE(outcome.ok) << at << " " << outcome.message;
+            EXPECT_EQ(states->BuildStream(), odd) << at;
+            ASSERT_TRUE(states->LoadStream(saved).ok);
         }
         board.Stop();
         board.RunSlice();

@@ -336,7 +336,10 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     void MoveStrobe() {
         machine::LampStrobe& s = m_.Strobe;
         s.PreviousStrobe = s.CurrentStrobe;
-        s.CurrentStrobe = pia_.PIAs[3].CA2Out * 4 + pia_.PIAs[2].CA2Out * 2 + pia_.PIAs[1].CA2Out;
+        // One bit of each line: a restored state may hold any word there,
+        // and the strobe indexes the switch columns.
+        s.CurrentStrobe = (pia_.PIAs[3].CA2Out & 1) * 4 + (pia_.PIAs[2].CA2Out & 1) * 2 +
+                          (pia_.PIAs[1].CA2Out & 1);
         if (s.CurrentStrobe != s.PreviousStrobe) StrobeMoved();
     }
     void StrobeMoved();
