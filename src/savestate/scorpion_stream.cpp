@@ -17,6 +17,10 @@ namespace {
 using scorpion::ScorpBoardBase;
 using scorpion::ScorpLoopCounters;
 
+// Far enough from the integer's ends for a step's cycles (at most a few
+// hundred) and the distance to the timer's tick.
+constexpr int32_t kNmiTimerReach = std::numeric_limits<int32_t>::max() - 0xFFFF;
+
 // The coin input of the panel's coin buttons; the mechanism words the
 // Scorpion boards have no mechanism for are carried.
 void ScorpCoinsBlock(StateStream& s, ScorpLoopCounters& loop, CarriedWords& carry) {
@@ -176,7 +180,9 @@ void DotMatrixBlocks(StateStream& s, dotmatrix::DotMatrixBoard& board, render::D
     // The flags are only tested for nonzero: any value loads.
     s.Fours(q.SpareB, q.UnusedFirqRequest, q.FirqRequest, q.DataPending, q.IrqRequest, q.NmiLatch,
             q.NmiRequest, q.PrevFirqLine, q.PrevIrqLine, q.SpareA);
-    s.Four(q.NmiTimer, 0, kNmiPeriod - 1, "NmiTimer");
+    // A count behind the tick waits the longer, one past it takes the tick
+    // at the next step.
+    s.Four(q.NmiTimer, -kNmiTimerReach, kNmiTimerReach, "NmiTimer");
     s.Block("DMD options");
     DotMatrixState& b = board.State();
     const int32_t rowByte = s.Four(b.RowByte, 0, kRowBytes - 1, "RowByte");

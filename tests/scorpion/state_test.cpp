@@ -330,6 +330,28 @@ TEST_F(ScorpState, DotMatrixWordsNothingIndexesWithLoadAsTheyCome) {
     Board().RunSlice();
 }
 
+// The dot-matrix board's count toward its next timer tick loads as it
+// comes, behind, at or past the tick, and the board runs on from it.
+TEST_F(ScorpState, TheDotMatrixTimerCountLoadsAsItComes) {
+    TestProgram("scorp2_test.bin");
+    RunAndSave(Board(), 2);
+    dotmatrix::DotMatrixInterruptState& q = emu->DotMatrix().Interrupts();
+    for (const int32_t count : {-5000, dotmatrix::kNmiPeriod, 40000, 1 << 30, -(1 << 30)}) {
+        SCOPED_TRACE(count);
+        const int32_t kept = q.NmiTimer;
+        q.NmiTimer = count;
+        const std::vector<uint8_t> bytes = states->BuildStream();
+        q.NmiTimer = kept;
+        const savestate::StateOutcome outcome = states->LoadStream(bytes);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(q.NmiTimer, count);
+        EXPECT_EQ(states->BuildStream(), bytes);
+        for (int i = 0; i < 3; ++i) Board().RunSlice();
+    }
+    Board().Stop();
+    Board().RunSlice();
+}
+
 TEST_F(ScorpState, AWindowOutsideTheDisplayIsRefused) {
     TestProgram("scorp2_test.bin");
     std::vector<uint8_t> bytes = RunAndSave(Board(), 3);
