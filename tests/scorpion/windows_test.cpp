@@ -44,11 +44,11 @@ class ScorpWindowsTest : public ScorpionFixture {
     }
 };
 
-// A panel coin is held for the loaded configuration window's "Coin Delay"
-// (200000 until the user changes it), whether or not the window was ever
-// drawn; without a loaded window, for the settings' CoinDelay, or 130,000
-// when that is 0.
-TEST_F(ScorpWindowsTest, ACoinIsHeldForTheLoadedWindowsCoinDelayElseTheSettings) {
+// A panel coin is held for the configuration window's "Coin Delay" (200000
+// until the user changes it), whether or not the window was ever drawn;
+// without a loaded window, for the box's 200000 a fresh window would hold.
+// The layout's stored CoinDelay never times a coin.
+TEST_F(ScorpWindowsTest, ACoinIsHeldForTheWindowsCoinDelayNeverTheSettings) {
     struct Case {
         core::TechType tech;
         bool windowLoaded;
@@ -56,11 +56,11 @@ TEST_F(ScorpWindowsTest, ACoinIsHeldForTheLoadedWindowsCoinDelayElseTheSettings)
         const char* box;  // nullptr: as the load leaves it
         int32_t held;
     };
-    for (const Case c : {Case{core::TechType::Scorpion2, false, 0, nullptr, 130000},
-                         {core::TechType::Scorpion2, false, 150000, nullptr, 150000},
+    for (const Case c : {Case{core::TechType::Scorpion2, false, 0, nullptr, 200000},
+                         {core::TechType::Scorpion2, false, 150000, nullptr, 200000},
                          {core::TechType::Scorpion2, true, 150000, nullptr, 200000},
                          {core::TechType::Scorpion2, true, 0, "1234", 1234},
-                         {core::TechType::Scorpion1, false, 90000, nullptr, 90000},
+                         {core::TechType::Scorpion1, false, 90000, nullptr, 200000},
                          {core::TechType::Scorpion1, true, 90000, nullptr, 200000}}) {
         const bool two = c.tech == core::TechType::Scorpion2;
         emu = std::make_unique<emulator::Emulator>(boxes);
@@ -245,9 +245,8 @@ TEST_F(ScorpWindowsTest, TheFrameRateBoxSetsTheClockOverTheRate) {
         const char* text;
         int32_t fps, cycles;
     } cases[] = {
-        {"1", 1, 2000000},   {"8", 8, 250000},      {"50", 50, 40000},
-        {"0", 60, 33333},    {"5000", 5000, 400},   {"40000", 40000, 100},
-        {"-4", -4, 100},
+        {"1", 1, 2000000},   {"8", 8, 250000},      {"50", 50, 40000}, {"0", 60, 33333},
+        {"5000", 5000, 400}, {"40000", 40000, 100}, {"-4", -4, 100},
     };
     for (const auto& c : cases) {
         form.DefaultFPSTxt.Set(c.text);

@@ -41,6 +41,8 @@
 namespace orvex::scorpion {
 
 inline constexpr int32_t kScorpCyclesPerSecond = 2000000;
+// The configuration window's "Coin Delay" box as a fresh window holds it.
+inline constexpr int32_t kScorpFreshCoinDelay = 200000;
 inline constexpr int32_t kScorpStartCyclesPerFrame = 66700;
 inline constexpr size_t kScorpRAMSize = 0x2000;
 inline constexpr int32_t kScorpPassTick = 1000;
@@ -271,12 +273,11 @@ class ScorpBoardBase : public boards::LoopBoard<ScorpBoardBase> {
     // Refused while a coin is being inserted.
     bool InsertCoin(int32_t bit, int32_t delay);
     // The pulse is the signal's when it brings one (the configuration
-    // window's "Coin Delay"), else the layout's coin delay (a new layout's
-    // 130,000 cycles when it gives none).
+    // window's "Coin Delay"), else what that box holds in a fresh window.
+    // The layout's stored coin delay never times a coin.
     void DropCoin(const input::CoinSignal& signal) override {
         if (signal.Kind != input::CoinSignalKind::CoinLine) return;
-        const int32_t own = settings_.CoinDelay > 0 ? settings_.CoinDelay : 130000;
-        InsertCoin(signal.Value, signal.Delay > 0 ? signal.Delay : own);
+        InsertCoin(signal.Value, signal.Delay > 0 ? signal.Delay : kScorpFreshCoinDelay);
     }
     bool CoinInProgress() const { return loop_.CoinBusy != 0; }
 
