@@ -8,6 +8,19 @@
 
 namespace orvex::app::artwork_views {
 
+namespace {
+
+// The menu lets the right button choose too: the pop-up is opened by a
+// right click, and the user often keeps to that button.
+bool Chosen(bool clicked) {
+    if (clicked) return true;
+    if (!ImGui::IsItemHovered() || !ImGui::IsMouseReleased(ImGuiMouseButton_Right)) return false;
+    ImGui::CloseCurrentPopup();
+    return true;
+}
+
+}  // namespace
+
 void ArtworkViews::DrawLampArtMenu() {
     if (openLampArtMenu_) {
         ImGui::OpenPopup("PopUpFormat");
@@ -28,8 +41,8 @@ void ArtworkViews::DrawLampArtMenu() {
         if (!ImGui::BeginMenu(menu)) continue;
         for (int32_t n = 1; n <= 4; ++n) {
             const std::string caption = "Back On " + std::to_string(n);
-            if (ImGui::MenuItem(caption.c_str(), nullptr, false,
-                                tools_.MenuLayerEnabled[size_t(n - 1)]))
+            if (Chosen(ImGui::MenuItem(caption.c_str(), nullptr, false,
+                                       tools_.MenuLayerEnabled[size_t(n - 1)])))
                 run([this, send, layer, n, x, y](const artwork::ArtworkContext& ctx) {
                     if (send)
                         tools_.PingLamp(ctx, layer, n, x, y, this);
@@ -39,7 +52,7 @@ void ArtworkViews::DrawLampArtMenu() {
         }
         ImGui::EndMenu();
     }
-    if (ImGui::MenuItem("Delete Lamp"))
+    if (Chosen(ImGui::MenuItem("Delete Lamp")))
         run([this, layer, x, y](const artwork::ArtworkContext& ctx) {
             tools_.DeleteLamp(ctx, layer, x, y, this);
         });
