@@ -1056,11 +1056,11 @@ TEST(BoardCoins, APanelCoinLastsTheConfigurationWindowsCoinDelay) {
             EXPECT_FALSE(k.held(m.emu));
         }
     }
-    // Without its window loaded a board keeps its own pulse.
+    // Without its window loaded, the box's 200000 as a fresh window holds it.
     Machine m;
     m.emu.CurrentTech = TechType::Scorpion2;
     m.coins.SignalCoin(input::CoinSignalFor(m.coins.Wiring(), 1, 0));
-    EXPECT_EQ(Scorp2KitOf(m.emu).Board().Loop().CoinDelay, 130000);
+    EXPECT_EQ(Scorp2KitOf(m.emu).Board().Loop().CoinDelay, 200000);
 }
 
 }  // namespace
