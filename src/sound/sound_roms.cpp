@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -64,7 +65,8 @@ int32_t SoundROMLoader::LoadSoundROMs() {
             const auto size = static_cast<int64_t>(std::filesystem::file_size(file, error));
             if (error) return slot + 2;
             total += size;
-            if (total > kSoundROMSize) return kLoadTooLarge;
+            // The running total is a 32-bit count: past it the load fails.
+            if (total > std::numeric_limits<int32_t>::max()) return 6;
             files[i] = file;
             s_.SoundROMSizes[i] = static_cast<int32_t>(size);
             s_.SoundROMTotalSize = static_cast<int32_t>(total);
@@ -73,6 +75,10 @@ int32_t SoundROMLoader::LoadSoundROMs() {
         }
         Log(SoundLine("INFORMATION ", 1,
                       "Total Sound ROM Size: " + KiloText(s_.SoundROMTotalSize) + "k"));
+        // A set larger than the sound memory fails before any byte is
+        // copied: a part-copied set could send the ROM-order swap past the
+        // memory's end.
+        if (total > kSoundROMSize) return 6;
         for (int32_t slot = 0; slot < s_.SoundROMCount; ++slot) {
             const auto i = static_cast<size_t>(slot);
             std::ifstream in(files[i], std::ios::binary);
@@ -81,8 +87,7 @@ int32_t SoundROMLoader::LoadSoundROMs() {
             // as far as its slot reaches.
             in.read(reinterpret_cast<char*>(s_.SoundROM.data() + start), s_.SoundROMSizes[i]);
             if (!in && in.gcount() != s_.SoundROMSizes[i]) return 6;
-            Log(SoundLine("FOUND ", 2,
-                          (romFolder_ / s_.SoundROMNames[i]).string()));
+            Log(SoundLine("FOUND ", 2, (romFolder_ / s_.SoundROMNames[i]).string()));
         }
     } catch (const std::exception&) {
         return 6;
@@ -98,13 +103,9 @@ std::string SoundROMLoader::SoundLoadResultText(int32_t result) const {
         case 3:
         case 4:
         case 5:
-            return SoundLine("FAILURE", 2,
-                             "ROM file " + s_.SoundROMNames[static_cast<size_t>(result - 2)] +
-                                 " not found");
-        case kLoadTooLarge:
-            return SoundLine("FAILURE", 2,
-                             "Sound ROMs larger than " + KiloText(kSoundROMSize) +
-                                 "k refused");
+            return SoundLine(
+                "FAILURE", 2,
+                "ROM file " + s_.SoundROMNames[static_cast<size_t>(result - 2)] + " not found");
         default: return SoundLine("FAILURE", 2, "Internal Unknown Error");
     }
 }
@@ -161,8 +162,7 @@ std::string SoundROMLoader::SoundSystemText(int32_t code) {
 int32_t SoundROMLoader::DetectROMFormat(int32_t slot) {
     const int64_t st = s_.SlotStart(slot);
     auto b = [this](int64_t a) { return s_.B(a); };
-    if (b(st + 1) == 0x5A && b(st + 2) == 0xA5 && b(st + 3) == 0x69 && b(st + 4) == 0x55)
-        return 2;
+    if (b(st + 1) == 0x5A && b(st + 2) == 0xA5 && b(st + 3) == 0x69 && b(st + 4) == 0x55) return 2;
     if ((b(st) & 0x3F) == 0 && b(st + 1) == 0 && b(st + 2) == 0 && (b(st + 4) & 0x3F) == 0 &&
         b(st + 5) == 0x02 && b(st + 6) == 0x20) {
         s_.OKIBankStarts.push_back(static_cast<int32_t>(st));
@@ -230,8 +230,9 @@ void SoundROMLoader::CheckROMOrder(const std::function<bool()>& askSwap) {
         Log(SoundLine("SUCCESS", 2, "ROM order appears to be correct"));
     }
     s_.OKIAlternateBankswitch = alternate ? 1 : 0;
-    Log(SoundLine("INFORMATION", 1,
-                  alternate ? "Requires Alternate Bankswitch" : "Doesn't Require Alternate Bankswitch"));
+    Log(SoundLine(
+        "INFORMATION", 1,
+        alternate ? "Requires Alternate Bankswitch" : "Doesn't Require Alternate Bankswitch"));
 }
 
 }  // namespace orvex::sound

@@ -4,7 +4,7 @@
 // detected sound system, the OKI bank starts and the ROM-order check. Every
 // step reports a status line through the sink it is given. The files are
 // outside input: names are bare file names resolved inside the ROM folder,
-// and a set larger than the sound memory is refused, never cut short.
+// and a set larger than the sound memory fails whole, never cut short.
 
 #include <array>
 #include <cstdint>
@@ -21,8 +21,6 @@ inline constexpr int32_t kSoundROMSlots = 4;
 inline constexpr int32_t kNoSlotNamed = 255;
 inline constexpr int32_t kNotExamined = 255;
 inline constexpr int32_t kLoadAborted = 127;
-// A load result of ours: the named files add up to more than the sound memory.
-inline constexpr int32_t kLoadTooLarge = 7;
 
 // The sound tool's status lines: a level word, tabs, the text.
 using SoundLog = std::function<void(const std::string&)>;
@@ -37,7 +35,7 @@ struct SoundROMState {
     int32_t SoundROMCount = kNoSlotNamed;
     int32_t SoundROMTotalSize = 0;
     std::array<int32_t, kSoundROMSlots> SoundROMFormats{kNotExamined, kNotExamined, kNotExamined,
-                                                         kNotExamined};
+                                                        kNotExamined};
     std::vector<int32_t> OKIBankStarts;
     int32_t OKIBankCount = 0;
     int32_t OKIAlternateBankswitch = 0;
@@ -45,8 +43,7 @@ struct SoundROMState {
 
     // The byte at a sound-memory address; 0 outside the memory.
     uint8_t B(int64_t address) const {
-        return address >= 0 && address < kSoundROMSize ? SoundROM[static_cast<size_t>(address)]
-                                                       : 0;
+        return address >= 0 && address < kSoundROMSize ? SoundROM[static_cast<size_t>(address)] : 0;
     }
     int32_t SlotStart(int32_t slot) const;
 };

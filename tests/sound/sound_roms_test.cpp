@@ -131,11 +131,15 @@ TEST_F(SoundRoms, LoadFailuresAndConflictsAreReported) {
     EXPECT_TRUE(Logged("FAILURE\t\tROM Load Aborted"));
     EXPECT_EQ(sound.Roms.SoundSystemType, kLoadAborted);
 
-    // More than the sound memory holds is refused, not cut short.
-    Rom(0, "big.bin", Bytes(3 * 1024 * 1024, 0));
+    // More than the sound memory holds is sized and fails whole, never cut
+    // short, with the load's own failure line.
+    Rom(0, "big.bin", Bytes(3 * 1024 * 1024, 7));
     Rom(1, "big2.bin", Bytes(2 * 1024 * 1024, 0));
     tool.MenuLoadSound_Click();
-    EXPECT_TRUE(Logged("FAILURE\t\tSound ROMs larger than 4096k refused"));
+    EXPECT_TRUE(Logged("INFORMATION\tSound ROM 1 size: 2048k"));
+    EXPECT_TRUE(Logged("INFORMATION \tTotal Sound ROM Size: 5120k"));
+    EXPECT_TRUE(Logged("FAILURE\t\tInternal Unknown Error"));
+    EXPECT_TRUE(Logged("FAILURE\t\tROM is Unknown"));
     EXPECT_EQ(sound.Roms.SoundROM[0], 0);
 }
 
