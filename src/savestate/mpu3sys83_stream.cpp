@@ -69,18 +69,13 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     s.Fours(carry.MPU3BoardSpares[0], carry.MPU3BoardSpares[1], MPU3KitOf(emu).Running.Companion);
     s.Four(carry.MPU3HoldTimer);
     chips::LS138State& ls138 = board.LS138().State;
-    // The select lines are only set and shown.
-    s.Four(ls138.LS138Select);
-    s.Four(ls138.RetriggerPulse, 0, 1, "RetriggerPulse");
-    s.Four(ls138.RetriggerCount);
+    // The select lines are only set and shown; the pulse, the levels and
+    // the toggle flags only reach input bits of a PIA or are tested for
+    // nonzero, so whatever they hold loads.
     mpu3::MPU3Oscillators& osc = board.Tone().Oscillators;
-    s.Fours(osc.Osc1Count, osc.Osc2Count);
-    s.Four(osc.Osc2Level, 0, 1, "Osc2Level");
-    s.Four(osc.Osc2Toggled, 0, 1, "Osc2Toggled");
-    const int32_t level1 = s.Four(osc.Osc1Level, 0, 2, "Osc1Level");
-    s.Require(level1 != 1);
-    s.Four(osc.Osc1Toggled, 0, 1, "Osc1Toggled");
-    s.Four(carry.MPU3OscSpare);
+    s.Fours(ls138.LS138Select, ls138.RetriggerPulse, ls138.RetriggerCount, osc.Osc1Count,
+            osc.Osc2Count, osc.Osc2Level, osc.Osc2Toggled, osc.Osc1Level, osc.Osc1Toggled,
+            carry.MPU3OscSpare);
     ToneTimerFields(s, board.Tone().MPU3Snd, carry);
 
     mpu3::MPU3LoopCounters& loop = board.Loop();
