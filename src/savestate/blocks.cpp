@@ -446,9 +446,12 @@ void CommonTail(StateStream& s, machine::LampStrobe& st, LoopTimingParts t,
     // driven; every lamping step sets it before it reads it, so whatever a
     // stream holds there loads.
     s.Fours(st.StrobeBase, st.StrobeSpan, st.LastLitOnTime, st.ExtenderClock, st.PrevExtenderClock);
-    s.Fours(t.FrameCycles);
-    // The loops take a frame's length from the count of cycles they have run
-    // each step: a negative length adds itself to that count at every step
+    // The loops add each step's cycles to the frame's count and take it from
+    // the frame's length; any count a frame's length away from the ends of
+    // 32 bits can be.
+    constexpr int32_t kFrameCountEnd = std::numeric_limits<int32_t>::max() - machine::kLongestFrame;
+    s.Four(t.FrameCycles, -kFrameCountEnd, kFrameCountEnd, "FrameCycles");
+    // A negative length adds itself to the frame's count at every step
     // until it overflows, and the frame pacer multiplies it into a time.
     s.Four(t.CyclesPerFrame, 0, machine::kLongestFrame, "CyclesPerFrame");
     s.Fours(t.Hz50Cycles, t.LoopSpareA, t.LoopSpareB, t.LoopSpareC);

@@ -294,6 +294,9 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
         {"strobe", 0, tail + 92 * 4, 8,
          "CurrentStrobe of 8, out of its range 0 to 7, in the MPU4 "
          "options block"},
+        // The loops add cycles to the frame's count and take it from the
+        // frame's length: a count at the end of 32 bits overflows.
+        {"frame count", 0, tail + 101 * 4 + 3, 0x80, "FrameCycles of -21474836"},
     };
     // Cut at every block boundary and inside the last block.
     StateStream walk = StateStream::Checker(std::span<const uint8_t>(good).subspan(12));
@@ -541,6 +544,7 @@ TEST_F(SavedState, WordsNoTableIsIndexedWithLoadAsTheyCome) {
         {"MPU4 options", 204, 2, 4},                        // run flag
         {"PTMs", 8 * 4, 1000000, 4},                        // divide-by-8 count far above 7
         {"MPU4 options", 53 * 4 + 96 * 4, 9, 4},            // first lamp of the strobe last driven
+        {"MPU4 options", 53 * 4 + 101 * 4, -2000000, 4},    // frame count far below 0
         {"PTMs", 19 * 4 + 2 * 4, -5, 4},                    // high count of timer 1
     };
     for (const Case& c : cases) {
