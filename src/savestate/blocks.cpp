@@ -1,6 +1,7 @@
 #include "savestate/blocks.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -33,6 +34,8 @@ constexpr int32_t kByte = 0xFF;
 constexpr int32_t kWord = 0xFFFF;
 constexpr int32_t kNECUpperLimit = 32767;
 constexpr int32_t kNECLowerLimit = -32768;
+constexpr int32_t kPrescalerWord = 67;
+constexpr int32_t kHighCountWord = 11;
 
 }  // namespace
 
@@ -83,13 +86,29 @@ void PTMsBlock(StateStream& s, std::span<chips::PTMState> ptms) {
                                                          62, 1, 4,  50, 56, 44, 20, 17, 53, 47};
     for (chips::PTMState& ptm : ptms) {
         const auto cells = CellsOf<chips::kPTMCellCount>(ptm);
-        Words(s, cells, kChip);
+        for (int32_t word : kChip) {
+            int32_t& cell = *cells[static_cast<size_t>(word)];
+            // The clock takes the cycles it runs from the divide-by-8 count
+            // and catches up every eighth cycle it went below 0: a negative
+            // count overflows or sends the timer through that many time-outs.
+            if (word == kPrescalerWord)
+                s.Four(cell, 0, std::numeric_limits<int32_t>::max(), "Prescaler");
+            else
+                s.Four(cell);
+        }
         for (int32_t n = 0; n < 3; ++n) {
             for (int32_t base : kCounter) {
                 int32_t& cell = *cells[static_cast<size_t>(base + n)];
-                // Counters and latches are 16-bit: the clock counts them down.
+                // Counters and latches are 16-bit: the clock counts a counter
+                // down and adds the latch back until it is not negative, so a
+                // negative latch never ends that loop. The dual 8-bit high
+                // count is lowered at each low-byte underflow: any value but
+                // the lowest can be.
                 if (base == 8 || base == 4)
                     s.Four(cell, 0, kWord, "PTM counter");
+                else if (base == kHighCountWord)
+                    s.Four(cell, std::numeric_limits<int32_t>::min() + 1,
+                           std::numeric_limits<int32_t>::max(), "PTM high count");
                 else
                     s.Four(cell);
             }
@@ -423,12 +442,17 @@ void CommonTail(StateStream& s, machine::LampStrobe& st, LoopTimingParts t,
     s.Four(st.CurrentStrobe, 0, 7, "CurrentStrobe");
     s.Four(st.PreviousStrobe, 0, 7, "PreviousStrobe");
     s.Fours(st.LastStrobeChange, st.ThisStrobeChange);
-    // The spare strobe word carries the first lamp of the strobe last driven:
-    // the current strobe's, or an extender's, so it need not match the
-    // current strobe; it only has to name the first lamp of a strobe.
-    s.Require(s.Four(st.StrobeBase, 0, 56, "StrobeBase") % 8 == 0);
-    s.Fours(st.StrobeSpan, st.LastLitOnTime, st.ExtenderClock, st.PrevExtenderClock);
-    s.Fours(t.FrameCycles);
+    // The spare strobe word carries the first lamp of the strobe last
+    // driven; every lamping step sets it before it reads it, so whatever a
+    // stream holds there loads.
+    s.Fours(st.StrobeBase, st.StrobeSpan, st.LastLitOnTime, st.ExtenderClock, st.PrevExtenderClock);
+    // The loops add each step's cycles to the frame's count and take it from
+    // the frame's length; any count a frame's length away from the ends of
+    // 32 bits can be.
+    constexpr int32_t kFrameCountEnd = std::numeric_limits<int32_t>::max() - machine::kLongestFrame;
+    s.Four(t.FrameCycles, -kFrameCountEnd, kFrameCountEnd, "FrameCycles");
+    // A negative length adds itself to the frame's count at every step
+    // until it overflows, and the frame pacer multiplies it into a time.
     s.Four(t.CyclesPerFrame, 0, machine::kLongestFrame, "CyclesPerFrame");
     s.Fours(t.Hz50Cycles, t.LoopSpareA, t.LoopSpareB, t.LoopSpareC);
     s.Fours(t.AutoSpeed, t.LoopCastleA, t.LoopCastleB, t.LoopSpareD, t.SpeedWindowStart,

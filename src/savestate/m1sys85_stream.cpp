@@ -108,7 +108,8 @@ void SYS85OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
             c.Token1, c.Token1Val, c.Token2, c.Token2Val, c.Refill, c.RS232, c.Tuppence,
             c.TuppenceVal);
     s.Fours(carry.SYS85Reserved[0], carry.SYS85Reserved[1]);
-    s.Four(loop.MuxRow, 0, 7, "MuxRow");
+    // Every use of the switch row takes its low three bits.
+    s.Four(loop.MuxRow);
     s.Fours(irq.IRQStatus, carry.SYS85Reserved[2], carry.SYS85MuxMode, carry.SYS85Reserved[3]);
     s.Four(SYS85KitOf(emu).Running.Loop);
     if (s.Storing()) SYS85KitOf(emu).Running.Companion = SYS85KitOf(emu).Running.Loop;
@@ -159,7 +160,8 @@ void SYS83OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& ca
     s.Four(SYS83KitOf(emu).Running.Companion);
     s.Fours(latches.StatusLEDs, latches.TestSwitchHold);
     for (int32_t& input : board.Selectors().I4512Inputs) s.Four(input);
-    for (size_t n = 0; n < 5; ++n) s.Four(outputs.I4099Latches[n], 0, 0xFF, "I4099Latches");
+    // Every use of a latch tests its bits, so a wider word loads.
+    for (size_t n = 0; n < 5; ++n) s.Four(outputs.I4099Latches[n]);
     s.Four(loop.NMICycles);
     int32_t high = PackLatches(outputs, 9);
     s.Four(high);

@@ -1,3 +1,4 @@
+#include <limits>
 #include <span>
 
 #include "emulator/emulator.h"
@@ -7,7 +8,6 @@
 namespace orvex::savestate {
 namespace {
 
-constexpr int32_t kByte = 0xFF;
 constexpr int32_t kWord = 0xFFFF;
 
 void MPU3IRQBlock(StateStream& s, mpu3::MPU3InterruptState& irq) {
@@ -28,21 +28,27 @@ void MPU3CoinsBlock(StateStream& s, mpu3::MPU3LoopCounters& loop, CarriedWords& 
 
 // The tone's timer copy, in the order its block gives the fields; the
 // control bits travel as their own words beside the control registers.
+//
+// The control bits and registers are only tested bit by bit, and the high
+// byte buffer is cut to a byte where a latch is formed, so they load as they
+// come. The counters and latches keep 16 bits: a counter is counted down and
+// the latch added back until it is not negative, and the count plus one is
+// formed. The divide-by-8 count below 0 would be caught up eight cycles at
+// a time from its value, and the lowest high count overflows when lowered.
 void ToneTimerFields(StateStream& s, chips::PTMState& p, CarriedWords& carry) {
     std::array<int32_t, 6>& spare = carry.MPU3ToneSpares;
-    s.Four(p.CRBit0[1], 0, 1, "CRBit0");
-    s.Four(spare[0]);
+    s.Fours(p.CRBit0[1], spare[0]);
     for (int32_t& written : p.LatchWritten) s.Four(written);
-    s.Four(p.MSBBuffer, 0, kByte, "MSBBuffer");
-    s.Four(p.CRBit0[2], 0, 1, "CRBit0");
-    s.Four(p.Prescaler, 0, 7, "Prescaler");
+    s.Fours(p.MSBBuffer, p.CRBit0[2]);
+    s.Four(p.Prescaler, 0, std::numeric_limits<int32_t>::max(), "Prescaler");
     s.Fours(spare[1], spare[2], p.Status, p.OutputEnableChanged[0], spare[3],
             p.OutputEnableChanged[1], spare[4], p.OutputEnableChanged[2], spare[5]);
-    s.Four(p.CRBit0[0], 0, 1, "CRBit0");
+    s.Four(p.CRBit0[0]);
     for (size_t t = 0; t < 3; ++t) {
-        s.Four(p.CR[t], 0, kByte, "CR");
+        s.Four(p.CR[t]);
         s.Four(p.Counter[t], 0, kWord, "Counter");
-        s.Four(p.HighCount[t], 0, kByte, "HighCount");
+        s.Four(p.HighCount[t], std::numeric_limits<int32_t>::min() + 1,
+               std::numeric_limits<int32_t>::max(), "HighCount");
         s.Fours(p.CRBit3[t], p.CRBit4[t], p.CRBit5[t], p.CRBit2[t], p.CRBit1[t], p.CRBit6[t],
                 p.Spare59[t], p.Spare62[t], p.LatchLowZero[t]);
         s.Four(p.Latch[t], 0, kWord, "Latch");
@@ -69,18 +75,13 @@ void MPU3OptionsBlock(StateStream& s, emulator::Emulator& emu, CarriedWords& car
     s.Fours(carry.MPU3BoardSpares[0], carry.MPU3BoardSpares[1], MPU3KitOf(emu).Running.Companion);
     s.Four(carry.MPU3HoldTimer);
     chips::LS138State& ls138 = board.LS138().State;
-    // The select lines are only set and shown.
-    s.Four(ls138.LS138Select);
-    s.Four(ls138.RetriggerPulse, 0, 1, "RetriggerPulse");
-    s.Four(ls138.RetriggerCount);
+    // The select lines are only set and shown; the pulse, the levels and
+    // the toggle flags only reach input bits of a PIA or are tested for
+    // nonzero, so whatever they hold loads.
     mpu3::MPU3Oscillators& osc = board.Tone().Oscillators;
-    s.Fours(osc.Osc1Count, osc.Osc2Count);
-    s.Four(osc.Osc2Level, 0, 1, "Osc2Level");
-    s.Four(osc.Osc2Toggled, 0, 1, "Osc2Toggled");
-    const int32_t level1 = s.Four(osc.Osc1Level, 0, 2, "Osc1Level");
-    s.Require(level1 != 1);
-    s.Four(osc.Osc1Toggled, 0, 1, "Osc1Toggled");
-    s.Four(carry.MPU3OscSpare);
+    s.Fours(ls138.LS138Select, ls138.RetriggerPulse, ls138.RetriggerCount, osc.Osc1Count,
+            osc.Osc2Count, osc.Osc2Level, osc.Osc2Toggled, osc.Osc1Level, osc.Osc1Toggled,
+            carry.MPU3OscSpare);
     ToneTimerFields(s, board.Tone().MPU3Snd, carry);
 
     mpu3::MPU3LoopCounters& loop = board.Loop();

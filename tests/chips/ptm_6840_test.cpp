@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "core/common/status_log.h"
 
@@ -259,6 +260,23 @@ TEST_F(PTMTest, MPU3ClockTogglesOutputsAndFlagsLatchWrites) {
     ptm.WritePTM(0, 0, 0x83);
     ptm.ClockMPU3PTM(5);
     EXPECT_EQ(p.Counter[0], 0);
+}
+
+// A restored state may hold any word in the high-byte buffer; a latch write
+// takes only its byte, so the latch and the dual 8-bit high count stay on
+// the chip's 16 bits and the clock's reload ends.
+TEST_F(PTMTest, AHighByteBufferWiderThanAByteFormsASixteenBitLatch) {
+    for (const int32_t buffer : {-1, 0x1FF, -0x100}) {
+        for (const int32_t dual : {0, 1}) {
+            SCOPED_TRACE(std::to_string(buffer) + (dual ? " dual" : ""));
+            ptm.ResetPTMs();
+            Release(dual ? 0x06 : 0x02);
+            p.MSBBuffer = buffer;
+            ptm.WritePTM(0, 3, 0x34);
+            EXPECT_EQ(p.Latch[0], ((buffer & 0xFF) << 8) | 0x34);
+            if (dual) EXPECT_EQ(p.HighCount[0], buffer & 0xFF);
+        }
+    }
 }
 
 }  // namespace

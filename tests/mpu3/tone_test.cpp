@@ -209,6 +209,24 @@ TEST(Oscillators, PeriodsAndTheDroppedOvershoot) {
     EXPECT_EQ(o.Osc2Level, 1);
 }
 
+// A restored state may hold any word in the high-byte buffer; a latch write
+// takes only its byte, so the latch and the dual 8-bit high count stay on
+// the timer's 16 bits.
+TEST(Tone, AHighByteBufferWiderThanAByteFormsASixteenBitLatch) {
+    for (const int32_t buffer : {-1, 0x1FF, -0x100}) {
+        for (const int32_t dual : {0, 1}) {
+            SCOPED_TRACE(std::to_string(buffer) + (dual ? " dual" : ""));
+            ToneRig rig;
+            chips::PTMState& p = rig.tone.MPU3Snd;
+            p.CRBit2[0] = dual;
+            p.MSBBuffer = buffer;
+            rig.tone.WriteMPU3Snd(3, 0x34);
+            EXPECT_EQ(p.Latch[0], ((buffer & 0xFF) << 8) | 0x34);
+            if (dual) EXPECT_EQ(p.HighCount[0], buffer & 0xFF);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvex::mpu3::test
 

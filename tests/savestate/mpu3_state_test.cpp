@@ -234,8 +234,11 @@ TEST(Mpu3State, TheRunFlagsSecondCopyLoadsAsItComes) {
     EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());
 }
 
-// The coin-in-progress flag, the decoder's select lines and the carried
-// coin-mechanism states index nothing: whatever they hold loads and is saved again as loaded.
+// The coin-in-progress flag, the decoder's select lines and pulse, the
+// square-wave inputs' levels and toggle flags, the tone timer's control
+// words, high-byte buffer, divide-by-8 count and high count, and the carried
+// coin-mechanism states index nothing: whatever they hold loads, is saved
+// again as loaded, and the machine runs on with it.
 TEST(Mpu3State, CoinWordsLoadAsTheyCome) {
     Mpu3Machine m;
     m.Start();
@@ -246,9 +249,19 @@ TEST(Mpu3State, CoinWordsLoadAsTheyCome) {
         int32_t width;
     };
     int32_t s10 = 0;
-    for (const Case& c : {Case{"coin in progress", &m.Board().Loop().CoinInProgress, 4},
-                          Case{"select lines", &m.Board().LS138().State.LS138Select, 4},
-                          Case{"coin mechanism state", &s10, 2}}) {
+    mpu3::MPU3Oscillators& osc = m.Board().Tone().Oscillators;
+    chips::PTMState& tone = m.Board().Tone().MPU3Snd;
+    for (const Case& c :
+         {Case{"coin in progress", &m.Board().Loop().CoinInProgress, 4},
+          Case{"select lines", &m.Board().LS138().State.LS138Select, 4},
+          Case{"retrigger pulse", &m.Board().LS138().State.RetriggerPulse, 4},
+          Case{"first level", &osc.Osc1Level, 4}, Case{"first toggled", &osc.Osc1Toggled, 4},
+          Case{"second level", &osc.Osc2Level, 4}, Case{"second toggled", &osc.Osc2Toggled, 4},
+          Case{"tone control register", &tone.CR[1], 4},
+          Case{"tone high-byte buffer", &tone.MSBBuffer, 4},
+          Case{"tone timer 3 prescaled", &tone.CRBit0[2], 4},
+          Case{"tone divide-by-8 count", &tone.Prescaler, 4},
+          Case{"tone high count", &tone.HighCount[0], 4}, Case{"coin mechanism state", &s10, 2}}) {
         SCOPED_TRACE(c.name);
         const uint8_t marker[] = {0xCD, 0xAB, 0x23, 0x01};
         if (c.width == 4) {
@@ -263,7 +276,10 @@ TEST(Mpu3State, CoinWordsLoadAsTheyCome) {
                                        std::begin(marker) + c.width);
         ASSERT_NE(found, marked.end());
         std::vector<uint8_t> odd = m.states->BuildStream();
-        odd[static_cast<size_t>(found - marked.begin())] = 9;
+        // Beyond a byte, and beyond each word's former limit.
+        const auto at = static_cast<size_t>(found - marked.begin());
+        odd[at] = 9;
+        odd[at + 1] = 1;
         const StateOutcome outcome = m.states->LoadStream(odd);
         EXPECT_TRUE(outcome.ok) << outcome.message;
         EXPECT_EQ(FirstDifference(m.states->BuildStream(), odd), odd.size());

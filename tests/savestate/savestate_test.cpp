@@ -294,6 +294,9 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
         {"strobe", 0, tail + 92 * 4, 8,
          "CurrentStrobe of 8, out of its range 0 to 7, in the MPU4 "
          "options block"},
+        // The loops add cycles to the frame's count and take it from the
+        // frame's length: a count at the end of 32 bits overflows.
+        {"frame count", 0, tail + 101 * 4 + 3, 0x80, "FrameCycles of -21474836"},
     };
     // Cut at every block boundary and inside the last block.
     StateStream walk = StateStream::Checker(std::span<const uint8_t>(good).subspan(12));
@@ -313,6 +316,14 @@ TEST_F(SavedState, ADamagedStreamIsRefusedAndChangesNothing) {
                                  MPU4KitOf(*m.emu).Options.S10Switches.size() + 3);
     cases.push_back({"bank switch beyond its bits", 0, bankBase + 4, 9, "BS0 of 9"});
     cases.push_back({"bank base off its bank", 0, bankBase + 1, 0x34, "do not fit together"});
+    // A negative divide-by-8 count overflows the clock's subtraction or
+    // sends it through that many time-outs; the lowest high count overflows
+    // when the clock lowers it.
+    const auto ptms = std::find(names.begin(), names.end(), "PTMs") - names.begin();
+    const size_t ptm = 12 + walk.Blocks()[static_cast<size_t>(ptms)].offset;
+    cases.push_back(
+        {"lowest high count", 0, ptm + 19 * 4 + 2 * 4 + 3, 0x80, "PTM high count of -2147483648"});
+    cases.push_back({"negative prescaler", 0, ptm + 8 * 4 + 3, 0x80, "Prescaler of -21474836"});
     cases.push_back({"inside Decals", kMPU4StreamBytes - 1, 0, 0, "its end in the Decals block"});
 
     for (const Case& c : cases) {
@@ -530,7 +541,11 @@ TEST_F(SavedState, WordsNoTableIsIndexedWithLoadAsTheyCome) {
         {"NEC", 17 * 4 + 128 * 32 + 8 * 4 + 4, 1000, 4},    // decoder sample
         {"MPU4 options", 168, 2, 4},                        // bank hold
         {"MPU4 options", 188, -3, 4},                       // BS1
-        {"MPU4 options", 204, 2, 4},  // run flag
+        {"MPU4 options", 204, 2, 4},                        // run flag
+        {"PTMs", 8 * 4, 1000000, 4},                        // divide-by-8 count far above 7
+        {"MPU4 options", 53 * 4 + 96 * 4, 9, 4},            // first lamp of the strobe last driven
+        {"MPU4 options", 53 * 4 + 101 * 4, -2000000, 4},    // frame count far below 0
+        {"PTMs", 19 * 4 + 2 * 4, -5, 4},                    // high count of timer 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.block) + " " + std::to_string(c.at));

@@ -350,12 +350,15 @@ TEST(SYS83State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {
 }
 
 // The options block's second copy of the run flag, which nothing reads,
-// and the switch multiplex select, of which only the low bit is used,
+// the switch multiplex select, of which only the low bit is used, and the
+// output latches the block carries, whose bits are tested one by one,
 // load whatever they hold and are saved again as loaded.
-TEST(SYS83State, TheRunFlagsSecondCopyAndTheMuxSelectLoadAsTheyCome) {
+TEST(SYS83State, TheRunFlagsSecondCopyTheMuxSelectAndTheLatchesLoadAsTheyCome) {
     SYS83Machine m;
     m.RunCycles(20000);
-    for (int32_t* cell : {&SYS83KitOf(*m.emu).Running.Companion, &m.Board().Latches().MuxSelect}) {
+    auto& latches = m.Board().OutputLatches().I4099Latches;
+    for (int32_t* cell : {&SYS83KitOf(*m.emu).Running.Companion, &m.Board().Latches().MuxSelect,
+                          &latches[0], &latches[3]}) {
         int32_t& companion = *cell;
         const int32_t kept = companion;
         companion = 0x0123ABCD;
@@ -366,10 +369,12 @@ TEST(SYS83State, TheRunFlagsSecondCopyAndTheMuxSelectLoadAsTheyCome) {
             std::search(marked.begin(), marked.end(), std::begin(marker), std::end(marker));
         ASSERT_NE(found, marked.end());
         std::vector<uint8_t> odd = m.states->BuildStream();
-        odd[static_cast<size_t>(found - marked.begin())] = 9;
+        const auto at = static_cast<size_t>(found - marked.begin());
+        odd[at] = 9;
+        odd[at + 1] = 1;
         const savestate::StateOutcome outcome = m.states->LoadStream(odd);
         ASSERT_TRUE(outcome.ok) << outcome.message;
-        EXPECT_EQ(companion, 9);
+        EXPECT_EQ(companion, 0x109);
         EXPECT_EQ(m.states->BuildStream(), odd);
         m.RunCycles(10000);
     }

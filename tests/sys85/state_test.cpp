@@ -136,20 +136,16 @@ TEST(SYS85State, SaveLoadSaveIsByteIdenticalAtTheStreamsSize) {
     }
 }
 
-// The switch row indexes the rows: a stream whose values could not run is
-// refused whole.
+// The program counter reaches the image unmasked: a stream whose values
+// could not run is refused whole.
 TEST(SYS85State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
     SYS85Machine m;
     ASSERT_TRUE(m.Board().Start());
     for (int i = 0; i < 5; ++i) m.Board().RunSlice();
     const std::vector<uint8_t> kept = m.states->BuildStream();
-    // The switch row is the 48th field of the options block, which ends
-    // 752 + 24 bytes before the RS232 (68) and Decals (13,568) blocks.
-    const size_t row = savestate::kSYS85StreamBytes - 13568 - 68 - 1000 + 188;
     // The program counter is the CPU block's eighth word.
     const size_t pc = 12 + 2048 + 7 * 4 + 2;
-    for (const auto& [at, value] :
-         {std::pair{row, 8}, std::pair{pc, 1}, std::pair{kept.size(), 0}}) {
+    for (const auto& [at, value] : {std::pair{pc, 1}, std::pair{kept.size(), 0}}) {
         std::vector<uint8_t> bad = kept;
         if (at < bad.size()) {
             bad[at] = static_cast<uint8_t>(value);
@@ -161,20 +157,30 @@ TEST(SYS85State, AStreamThatCouldNotRunIsRefusedAndChangesNothing) {
     }
 }
 
-// The options block's run flag is only tested for nonzero: any value loads
-// and is saved again as loaded.
-TEST(SYS85State, TheOptionsRunFlagLoadsAsItComes) {
+// The options block's run flag is only tested for nonzero, and every use
+// of the switch row takes its low three bits: any value of theirs loads,
+// is saved again as loaded, and the board runs on with it.
+TEST(SYS85State, TheOptionsRunFlagAndTheSwitchRowLoadAsTheyCome) {
     SYS85Machine m;
     ASSERT_TRUE(m.Board().Start());
     for (int i = 0; i < 5; ++i) m.Board().RunSlice();
     const std::vector<uint8_t> kept = m.states->BuildStream();
-    // Five fields after the switch row (see above).
-    const size_t loop = savestate::kSYS85StreamBytes - 13568 - 68 - 1000 + 188 + 5 * 4;
-    std::vector<uint8_t> odd = kept;
-    odd[loop] = 2;
-    const savestate::StateOutcome outcome = m.states->LoadStream(odd);
-    ASSERT_TRUE(outcome.ok) << outcome.message;
-    EXPECT_EQ(m.states->BuildStream(), odd);
+    // The switch row is the 48th field of the options block, which ends
+    // 752 + 24 bytes before the RS232 (68) and Decals (13,568) blocks; the
+    // run flag is five fields after it.
+    const size_t row = savestate::kSYS85StreamBytes - 13568 - 68 - 1000 + 188;
+    const size_t loop = row + 5 * 4;
+    for (const auto& [at, value] :
+         {std::pair{loop, 2}, std::pair{row, 8}, std::pair{row + 3, 0x80}}) {
+        SCOPED_TRACE(at);
+        std::vector<uint8_t> odd = kept;
+        odd[at] = static_cast<uint8_t>(value);
+        const savestate::StateOutcome outcome = m.states->LoadStream(odd);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(m.states->BuildStream(), odd);
+        m.Board().RunSlice();
+        ASSERT_TRUE(m.states->LoadStream(kept).ok);
+    }
 }
 
 }  // namespace

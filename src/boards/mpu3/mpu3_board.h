@@ -204,6 +204,7 @@ class MPU3Board final : public mpu3sys83::SixEightBoard<MPU3Board, kMPU3RAMSize>
     void MPU3Write8(int32_t address, int32_t value) noexcept;
     void MPU3Write16(int32_t address, int32_t value) noexcept;
     int32_t ReadSwitchColumn(int32_t strobe) const;
+    int32_t SwitchInputA() const;
     std::string MPU3ReadMemLookup(int32_t address) const;
     std::string MPU3WriteMemLookup(int32_t address) const;
 

@@ -36,6 +36,12 @@ int32_t MPU3Board::ReadSwitchColumn(int32_t strobe) const {
     return column;
 }
 
+// Only the low byte reaches the bus: the oscillator's level is cut to it
+// before the sum, so a restored level of any size cannot overflow it.
+int32_t MPU3Board::SwitchInputA() const {
+    return ReadSwitchColumn(m_.Strobe.CurrentStrobe) + (tone_.Oscillators.Osc1Level & 0xFF);
+}
+
 uint8_t MPU3Board::ReadDevice(int32_t address) noexcept {
     try {
         SettleFor<false>(address);
@@ -62,8 +68,7 @@ uint8_t MPU3Board::ReadIO(int32_t address) {
         case 0x8800: return static_cast<uint8_t>(ptm_.ReadPTM(0, PTMRegister(address)));
         case 0x9000:
             // Every register of PIA 1 refreshes the switch column first.
-            pia_.PIAs[1].IRA =
-                ReadSwitchColumn(m_.Strobe.CurrentStrobe) + tone_.Oscillators.Osc1Level;
+            pia_.PIAs[1].IRA = SwitchInputA();
             return static_cast<uint8_t>(pia_.ReadPIA(1, PIARegister(address)));
         case 0x9800: {
             pia_.PIAs[2].IRA = ls138_.State.RetriggerPulse << 7;
@@ -170,8 +175,7 @@ uint8_t MPU3Board::Peek(uint16_t address) const {
             if (address == 0x9802) return 1;
             const chips::PIAState& p = pia_.PIAs[static_cast<size_t>(range.unit)];
             int32_t ira = p.IRA;
-            if (range.unit == 1)
-                ira = ReadSwitchColumn(m_.Strobe.CurrentStrobe) + tone_.Oscillators.Osc1Level;
+            if (range.unit == 1) ira = SwitchInputA();
             if (range.unit == 2) ira = ls138_.State.RetriggerPulse << 7;
             switch (PIARegister(address)) {
                 case 0: return static_cast<uint8_t>((p.CRA & 4) ? (p.ORA & p.DDRA) | ira : p.DDRA);

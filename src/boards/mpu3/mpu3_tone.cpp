@@ -46,12 +46,14 @@ void MPU3Tone::WriteMPU3Snd(int32_t reg, int32_t value) {
             return;
         }
         const size_t i = static_cast<size_t>((reg - 3) / 2);
-        p.Latch[i] = p.MSBBuffer * 256 + value;
+        // The buffer is a byte on the chip; a restored word may be wider.
+        const int32_t high = p.MSBBuffer & 0xFF;
+        p.Latch[i] = high * 256 + value;
         p.LatchLowZero[i] = value == 0 ? 1 : 0;
         if (p.CRBit3[i] || p.CRBit4[i]) return;
         if (p.CRBit2[i]) {
             p.Counter[i] = value;
-            p.HighCount[i] = p.MSBBuffer;
+            p.HighCount[i] = high;
         } else {
             p.Counter[i] = p.Latch[i];
         }

@@ -80,11 +80,14 @@ void PTMm6840::WriteLatch(PTMState& p, int32_t chip, int32_t n, int32_t value) {
     const auto i = static_cast<size_t>(n);
     if (mpu3_) p.LatchWritten[i] = 1;
     p.Spare62[i] = 0;
-    p.Latch[i] = p.MSBBuffer * 256 + value;
+    // The buffer is a byte on the chip; a restored word may be wider, and
+    // a latch beyond 16 bits would overflow or never end the reload.
+    const int32_t high = p.MSBBuffer & 0xFF;
+    p.Latch[i] = high * 256 + value;
     p.LatchLowZero[i] = value == 0 ? 1 : 0;
     if (p.CRBit3[i] || p.CRBit4[i]) return;
     if (p.CRBit2[i]) {
-        p.HighCount[i] = p.MSBBuffer;
+        p.HighCount[i] = high;
         p.Counter[i] = value;
     } else {
         p.Counter[i] = p.Latch[i];
