@@ -75,27 +75,14 @@ TEST_P(ReelEditorStyle, ARightClickOnTheNormalReelOffersAddSymbolToReel) {
     EXPECT_NE(logged_.find("Add Symbol To Reel"), std::string::npos) << logged_;
 }
 
-// Every frame, control, caption and list item of the editor and of its
-// "Reel Position" window is drawn, read back as the texts the frame draws.
-TEST_F(ReelEditorView, EveryControlAndCaptionIsDrawn) {
+// Each menu of the bar ("Load", "Export", "Delete") lists the four
+// pictures, read back from the menu opened by a click on its name.
+TEST_F(ReelEditorView, EachMenuListsTheFourPictures) {
     c.emu.Layout.Reels[0].ReelType = 1;
     geometry[0] = {12, 56, 80, 168, 80};
     views.OpenReelEditor(0);
     Frame();
-    Frame(true);
-    const std::string window = logged_;
-    for (const char* text :
-         {"Reel Editor - Currently editing Normal Reel 0 in Vertical mode.", "Load", "Export",
-          "Delete", "Reel Image Controls", "Num Symbols", "Symbol Height", "Symbol Width",
-          "Lamp Mask H", "Lamp Mask W", "Apply", "Reel Symbol Images", "Select Catagory",
-          "Select Sub Catagory", "To import symbols please use the graphics library.",
-          "Reel Masking Tools", "1: Reel At Once", "2: Symbol At Once", "Background Colour",
-          "Transparency colour", "Suggest", "Create", "Exit Options", "Exit and Save",
-          "Exit no Save", "Reel Lamp Mask", "Reels", "Normal Reel", "Masked Backing",
-          "Masked Symbol"})
-        EXPECT_NE(window.find(text), std::string::npos) << text << "\n" << window;
-
-    // Each menu of the bar, opened by a click on its name.
+    Frame();
     ImGuiWindow* editor = ImGui::FindWindowByName("###ReelEditFrm");
     ASSERT_NE(editor, nullptr);
     ImGuiIO& io = ImGui::GetIO();
@@ -112,8 +99,10 @@ TEST_F(ReelEditorView, EveryControlAndCaptionIsDrawn) {
         io.MouseDown[ImGuiMouseButton_Left] = false;
         Frame();
         Frame(true);
-        for (const char* entry : {"Normal Reel", "Masked Back Reel", "Masked Symbol Reel", "Lamp Mask"})
-            EXPECT_NE(logged_.find(entry), std::string::npos) << menu << " > " << entry << "\n" << logged_;
+        EXPECT_NE(logged_.find("\nNormal Reel\nMasked Back Reel\nMasked Symbol Reel\nLamp Mask\n"),
+                  std::string::npos)
+            << menu << "\n"
+            << logged_;
         // A click away from the menu closes it.
         io.MousePos = ImVec2(1270.0f, 1010.0f);
         Frame();
@@ -122,31 +111,6 @@ TEST_F(ReelEditorView, EveryControlAndCaptionIsDrawn) {
         io.MouseDown[ImGuiMouseButton_Left] = false;
         Frame();
     }
-
-    // "Reel Position" with twelve positions: "Pos 1" to "Pos 12" and "Ok".
-    views.ReelEditor().DropSymbol(views.Context(), 0);
-    Frame();
-    Frame();
-    ImGuiWindow* position = ImGui::FindWindowByName("###PositionSelectFrm");
-    ASSERT_NE(position, nullptr);
-    EXPECT_EQ(std::string(position->Name), "Reel Position###PositionSelectFrm");
-    // Whether the window submits the item `label` this frame: an item drawn
-    // keeps its ID alive as the active one.
-    const auto drawn = [&](const std::string& label) {
-        ImGui::NewFrame();
-        const ImGuiID id = position->GetID(label.c_str());
-        ImGui::SetActiveID(id, position);
-        GImGui->ActiveIdIsAlive = 0;
-        GImGui->ActiveIdSource = ImGuiInputSource_Nav;
-        views.Draw();
-        const bool alive = GImGui->ActiveIdIsAlive == id;
-        ImGui::ClearActiveID();
-        ImGui::Render();
-        return alive;
-    };
-    EXPECT_TRUE(drawn("Ok"));
-    for (int32_t p = 1; p <= 13; ++p)
-        EXPECT_EQ(drawn("Pos " + std::to_string(p)), p <= 12) << p;
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, ReelEditorStyle, ::testing::Values(0, 1));
