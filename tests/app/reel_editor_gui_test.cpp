@@ -191,6 +191,9 @@ TEST_F(ReelEditorGui, EveryFrameControlAndPositionIsDrawn) {
                              "Masked Backing",
                              "Masked Symbol"})
         EXPECT_NE(text.find(item), std::string::npos) << item << "\n" << text;
+    // The palette's scroll bar is a bar, with no number of its own under
+    // the sub-category box.
+    EXPECT_EQ(text.find("{ Select Sub Catagory }\n{ 0 }"), std::string::npos) << text;
 
     views->ReelEditor().DropSymbol(views->Context(), 0);
     Screenshot("reel_editor_2_position");

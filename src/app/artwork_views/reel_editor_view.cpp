@@ -161,7 +161,7 @@ void ArtworkViews::DrawReelEditor() {
         ImGui::BeginDisabled(!m.SymbolScrollEnabled());
         int32_t scroll = m.SymbolScroll();
         ImGui::SetNextItemWidth(420.0f);
-        if (ImGui::SliderInt("##symbolscroll", &scroll, 0, std::max(1, m.SymbolScrollMax())))
+        if (ImGui::SliderInt("##symbolscroll", &scroll, 0, std::max(1, m.SymbolScrollMax()), ""))
             defer_([this, scroll] { reelEditor_.SymbolScroll_Change(scroll); });
         ImGui::EndDisabled();
         ImGui::TextUnformatted("To import symbols please use the graphics library.");
