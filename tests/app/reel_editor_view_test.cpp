@@ -75,6 +75,44 @@ TEST_P(ReelEditorStyle, ARightClickOnTheNormalReelOffersAddSymbolToReel) {
     EXPECT_NE(logged_.find("Add Symbol To Reel"), std::string::npos) << logged_;
 }
 
+// Each menu of the bar ("Load", "Export", "Delete") lists the four
+// pictures, read back from the menu opened by a click on its name.
+TEST_F(ReelEditorView, EachMenuListsTheFourPictures) {
+    c.emu.Layout.Reels[0].ReelType = 1;
+    geometry[0] = {12, 56, 80, 168, 80};
+    views.OpenReelEditor(0);
+    Frame();
+    Frame();
+    ImGuiWindow* editor = ImGui::FindWindowByName("###ReelEditFrm");
+    ASSERT_NE(editor, nullptr);
+    ImGuiIO& io = ImGui::GetIO();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float x = editor->MenuBarRect().Min.x + style.WindowPadding.x;
+    for (const char* menu : {"Load", "Export", "Delete"}) {
+        const float width = ImGui::CalcTextSize(menu).x;
+        io.MousePos = ImVec2(x + style.ItemSpacing.x * 0.5f + width * 0.5f,
+                             editor->MenuBarRect().GetCenter().y);
+        x += width + style.ItemSpacing.x;
+        Frame();
+        io.MouseDown[ImGuiMouseButton_Left] = true;
+        Frame();
+        io.MouseDown[ImGuiMouseButton_Left] = false;
+        Frame();
+        Frame(true);
+        EXPECT_NE(logged_.find("\nNormal Reel\nMasked Back Reel\nMasked Symbol Reel\nLamp Mask\n"),
+                  std::string::npos)
+            << menu << "\n"
+            << logged_;
+        // A click away from the menu closes it.
+        io.MousePos = ImVec2(1270.0f, 1010.0f);
+        Frame();
+        io.MouseDown[ImGuiMouseButton_Left] = true;
+        Frame();
+        io.MouseDown[ImGuiMouseButton_Left] = false;
+        Frame();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Styles, ReelEditorStyle, ::testing::Values(0, 1));
 
 }  // namespace

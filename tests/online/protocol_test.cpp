@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <new>
 
@@ -166,6 +167,155 @@ TEST(Protocol, WireLayoutOfTheFieldKinds) {
     // A negative count reads as an empty list.
     EXPECT_EQ(DecodeServerMessage(Bytes({9, 0xFF, 0xFF, 0xFF, 0xFF})),
               ServerMessage{sm::ArcadeList{}});
+}
+
+// Each message's bytes written out by hand, field after field in the
+// order of its list, against what the encoder writes: the round trip alone
+// would not see two fields of one kind swapped.
+class Wire {
+  public:
+    explicit Wire(uint8_t id) { b_.push_back(id); }
+    Wire& B(uint8_t v) {
+        b_.push_back(v);
+        return *this;
+    }
+    Wire& I(int32_t v) { return Little(uint64_t(uint32_t(v)), 4); }
+    Wire& C(int64_t v) { return Little(uint64_t(v), 8); }
+    Wire& D(double v) { return Little(std::bit_cast<uint64_t>(v), 8); }
+    Wire& T(const std::string& v) {
+        I(int32_t(v.size()));
+        b_.insert(b_.end(), v.begin(), v.end());
+        return *this;
+    }
+    Wire& Raw(const std::vector<uint8_t>& v) {
+        b_.insert(b_.end(), v.begin(), v.end());
+        return *this;
+    }
+    std::vector<uint8_t> Done() const { return b_; }
+
+  private:
+    Wire& Little(uint64_t v, int width) {
+        for (int i = 0; i < width; ++i) b_.push_back(uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    std::vector<uint8_t> b_;
+};
+
+TEST(Protocol, EachFieldListInItsOrder) {
+    struct Case {
+        std::vector<uint8_t> encoded, expected;
+    };
+    const auto server = [](const ServerMessage& m) { return Encode(m); };
+    const auto client = [](const ClientMessage& m) { return Encode(m); };
+    sm::GameDetails details{7,
+                            0.5,
+                            80,
+                            90,
+                            1996,
+                            3,
+                            {"p1", "p2", "p3", "p4"},
+                            {"s1", "s2", "s3", "s4"},
+                            {"d1", "d2", "d3", "d4"},
+                            "thanks",
+                            "NULL"};
+    sm::ChallengeDetails challenge;
+    challenge.unused = 9;
+    challenge.pot = Currency{12500};
+    challenge.endTime = 1.25;
+    challenge.creditAmount = Currency{-10000};
+    for (size_t i = 0; i < challenge.highScores.size(); ++i)
+        challenge.highScores[i] = {Currency{int64_t(i) + 1}, "n" + std::to_string(i)};
+    for (size_t i = 0; i < challenge.roms.size(); ++i)
+        challenge.roms[i] = {"p" + std::to_string(i), "s" + std::to_string(i),
+                             "d" + std::to_string(i)};
+    challenge.machineName = "machine";
+    challenge.settings = "settings";
+    challenge.layoutName = "layout";
+    Wire challengeWire(33);
+    challengeWire.I(9).C(12500).D(1.25).C(-10000);
+    for (size_t i = 0; i < 10; ++i) challengeWire.C(int64_t(i) + 1).T("n" + std::to_string(i));
+    for (size_t i = 0; i < 4; ++i)
+        challengeWire.T("p" + std::to_string(i))
+            .T("s" + std::to_string(i))
+            .T("d" + std::to_string(i));
+    challengeWire.T("machine").T("settings").T("layout");
+
+    const Case cases[] = {
+        {server(sm::Chat{"line"}), Wire(1).T("line").Done()},
+        {server(sm::LoginRequest{5, 120, {1, 2, 3}}), Wire(2).I(5).I(120).I(1).I(2).I(3).Done()},
+        {server(sm::LoginOk{42}), Wire(4).I(42).Done()},
+        {server(sm::LoginFailed{"ann", 2}), Wire(5).T("ann").I(2).Done()},
+        {server(sm::UpdateOffer{{1, 2, 3, 4}, {10, 20, 30, 40}, {}}),
+         Wire(6).I(1).I(2).I(3).I(4).I(10).I(20).I(30).I(40).Done()},
+        {server(sm::DownloadChunk{100, {0xA, 0xB}}), Wire(7).I(100).I(1).B(0xA).B(0xB).Done()},
+        {server(sm::ArcadeList{{{"arc", "host", 3, 4, 5, 6, 7}}}),
+         Wire(9).I(1).T("arc").T("host").I(3).I(4).I(5).I(6).I(7).Done()},
+        {server(sm::ArcadeGames{{{"m", "maker", "set", "author", 1, 4, 77}}, {0xC, 0xD}}),
+         Wire(11)
+             .I(1)
+             .T("m")
+             .T("maker")
+             .T("set")
+             .T("author")
+             .I(1)
+             .B(4)
+             .I(77)
+             .I(2)
+             .B(0xC)
+             .B(0xD)
+             .Done()},
+        {server(details), Wire(16)
+                              .I(7)
+                              .D(0.5)
+                              .I(80)
+                              .I(90)
+                              .I(1996)
+                              .I(3)
+                              .T("p1")
+                              .T("p2")
+                              .T("p3")
+                              .T("p4")
+                              .T("s1")
+                              .T("s2")
+                              .T("s3")
+                              .T("s4")
+                              .T("d1")
+                              .T("d2")
+                              .T("d3")
+                              .T("d4")
+                              .T("thanks")
+                              .T("NULL")
+                              .Done()},
+        {server(sm::GameEnd{{1, 2, 3}}), Wire(22).I(1).I(2).I(3).Done()},
+        {server(sm::StateDownload{{1, 2, 3}}), Wire(29).I(2).B(1).B(2).B(3).Done()},
+        {server(sm::Gift{1, Currency{12500}, Currency{-10000}}),
+         Wire(31).B(1).C(12500).C(-10000).Done()},
+        {server(challenge), challengeWire.Done()},
+        {client(cm::Chat{"me:>hi"}), Wire(1).T("me:>hi").Done()},
+        {client(cm::LoginReply{5, "ann", "pw"}), Wire(3).I(5).T("ann").T("pw").Done()},
+        {client(cm::RequestArcadeList{11}), Wire(8).I(11).Done()},
+        {client(cm::RequestArcadeInfo{11, 22}), Wire(10).I(11).I(22).Done()},
+        {client(cm::RequestUpdateInfo{11}), Wire(12).I(11).Done()},
+        {client(cm::RequestChunk{11, 2, 4096}), Wire(13).I(11).I(2).I(4096).Done()},
+        {client(cm::ScreenState{11, 6}), Wire(14).I(11).B(6).Done()},
+        {client(cm::RequestGameDetails{11, 22, 33}), Wire(15).I(11).I(22).I(33).Done()},
+        {client(cm::RequestGameStart{11, 22, 33}), Wire(17).I(11).I(22).I(33).Done()},
+        {client(cm::GameState{11, 22, 33, 99, {0xE, 0xF}}),
+         Wire(19).I(11).I(22).I(33).I(99).I(2).B(0xE).B(0xF).B(0).Done()},
+        {client(cm::GameStarted{11, 22, 33}), Wire(21).I(11).I(22).I(33).Done()},
+        {client(cm::CoinIn{11, 22, 33, 100}), Wire(23).I(11).I(22).I(33).I(100).Done()},
+        {client(cm::CoinOut{11, 22, 33, 200}), Wire(24).I(11).I(22).I(33).I(200).Done()},
+        {client(cm::TokenIn{11, 22, 33, 300}), Wire(25).I(11).I(22).I(33).I(300).Done()},
+        {client(cm::TokenOut{11, 22, 33, 400}), Wire(26).I(11).I(22).I(33).I(400).Done()},
+        {client(cm::RequestTotal{11, 22, 33}), Wire(27).I(11).I(22).I(33).Done()},
+        {client(cm::DataCaptureMessage{11, 22, 33, "dc"}),
+         Wire(30).I(11).I(22).I(33).T("dc").Done()},
+        {client(cm::RequestChallengeDetails{11, 22}), Wire(32).I(11).I(22).Done()},
+        {client(cm::RequestChallengeStart{11, 22}), Wire(34).I(11).I(22).Done()},
+        {client(cm::ChallengeTotal{11, 22, Currency{12500}}), Wire(36).I(11).I(22).C(12500).Done()},
+        {client(cm::MiniGamesEnable{11, 1}), Wire(99).I(11).B(1).Done()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.encoded, c.expected) << "id " << int(c.expected[0]);
 }
 
 TEST(Protocol, TheWholeStateTravelsAndUnpacksToItsLength) {

@@ -99,6 +99,7 @@ class ArtworkViews final : public artwork::ArtworkTextures {
     std::function<int32_t()> alphaDisplayNumber;
     // The Reel tab's "Reel Editor" for reel 0-5.
     void OpenReelEditor(int32_t reel);
+    artwork::ReelBandEditor& ReelEditor() { return reelEditor_; }
 
     // ArtworkTextures: the panel's textures made anew from the working files.
     void ReloadBackOff() override;

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 
 #include "app/artwork_views/artwork_views.h"
 
@@ -160,7 +161,7 @@ void ArtworkViews::DrawReelEditor() {
         ImGui::BeginDisabled(!m.SymbolScrollEnabled());
         int32_t scroll = m.SymbolScroll();
         ImGui::SetNextItemWidth(420.0f);
-        if (ImGui::SliderInt("##symbolscroll", &scroll, 0, std::max(1, m.SymbolScrollMax())))
+        if (ImGui::SliderInt("##symbolscroll", &scroll, 0, std::max(1, m.SymbolScrollMax()), ""))
             defer_([this, scroll] { reelEditor_.SymbolScroll_Change(scroll); });
         ImGui::EndDisabled();
         ImGui::TextUnformatted("To import symbols please use the graphics library.");
@@ -230,7 +231,15 @@ void ArtworkViews::DrawReelEditor() {
     if (!open) defer_([this] { reelEditor_.ExitNoSave(); });
 
     if (m.PositionShown()) {
-        ImGui::SetNextWindowSize(ImVec2(180.0f, 0.0f), ImGuiCond_Appearing);
+        // The window sizes itself to its options, which are narrower than
+        // its caption; it stays wide enough for the caption to be read.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        // The title bar holds the collapse arrow, the caption and the close
+        // button.
+        const float captionWidth = ImGui::CalcTextSize("Reel Position").x +
+                                   ImGui::GetFontSize() * 2.0f + style.FramePadding.x * 4.0f +
+                                   style.ItemInnerSpacing.x * 2.0f;
+        ImGui::SetNextWindowSizeConstraints(ImVec2(captionWidth, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
         bool keep = true;
         if (ImGui::Begin("Reel Position###PositionSelectFrm", &keep,
                          ImGuiWindowFlags_AlwaysAutoResize)) {
