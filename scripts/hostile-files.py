@@ -616,6 +616,10 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--under-budget-pictures":
         under_budget_pictures(sys.argv[2])
         return
+    if len(sys.argv) == 3 and sys.argv[1] == "--huge-gif":
+        with open(sys.argv[2], "wb") as f:
+            f.write(huge_pictures()["GIF"])
+        return
     if len(sys.argv) >= 2 and sys.argv[1] == "--library-notes":
         work = tempfile.mkdtemp(prefix="orvex-hostile-")
         try:
