@@ -6,12 +6,16 @@ and the damage is told to this client the moment it happens.
 Usage: frame_watch.py WID X Y [SECONDS]
 Rests the pointer on window pixel X Y, presses and releases button 1 there,
 then for SECONDS (default 3) nudges the pointer by a pixel every 100 ms and
-waits for the frame each nudge brings. Prints one line of key=value:
+waits for the frame each nudge brings. The same nudges for SECONDS before
+the click, with the pointer resting on the same place, tell what the machine
+alone costs. Prints one line of key=value:
   first   milliseconds from the release to the first frame after it
   worst   the longest wait, in milliseconds, from a nudge to the next frame
           (or to the end of the watch when none came)
   frames  the frames seen during the watch
   nudges  the nudges sent, answered the nudges a frame followed
+  idle_worst, idle_nudges, idle_answered  the same before the click
+  then_worst, then_nudges, then_answered  the same after the watch
 """
 import ctypes
 import ctypes.util
@@ -89,40 +93,53 @@ def main():
         x11.XFlush(dpy)
         return time.monotonic()
 
+    def watch_nudges(begun, after_frame):
+        """Nudges the pointer until begun + watch, each nudge once the last
+        was answered (and, with after_frame, once a frame has come at all:
+        the first slot is then the click's alone). Returns the frames seen,
+        the longest wait for an answer, the nudges and those answered."""
+        end = begun + watch
+        frames = []
+        worst = 0.0
+        nudges = answered = 0
+        pending = None
+        slot_end = begun
+        while slot_end < end:
+            if pending is None and (frames or not after_frame):
+                offset = 1 if nudges % 2 == 0 else 0
+                pending = fake(lambda: xtst.XTestFakeMotionEvent(dpy, -1, rx.value + offset,
+                                                                 ry.value, 0))
+                nudges += 1
+            slot_end = min(time.monotonic() + 0.1, end)
+            seen = frames_until(slot_end)
+            frames += seen
+            if pending is not None and seen:
+                worst = max(worst, seen[0] - pending)
+                answered += 1
+                pending = None
+        if pending is not None:
+            worst = max(worst, end - pending)
+        return frames, worst, nudges, answered
+
     # The pointer rests first: the program takes a press by where the
-    # pointer was on the frame before.
+    # pointer was on the frame before. The same nudges with no click give
+    # what the busy machine alone costs.
+    fake(lambda: xtst.XTestFakeMotionEvent(dpy, -1, rx.value, ry.value, 0))
+    frames_until(time.monotonic() + 0.4)
+    _, idle_worst, idle_nudges, idle_answered = watch_nudges(time.monotonic(), False)
     fake(lambda: xtst.XTestFakeMotionEvent(dpy, -1, rx.value, ry.value, 0))
     frames_until(time.monotonic() + 0.4)
     fake(lambda: xtst.XTestFakeButtonEvent(dpy, 1, 1, 0))
     frames_until(time.monotonic() + 0.1)
     released = fake(lambda: xtst.XTestFakeButtonEvent(dpy, 1, 0, 0))
-    end = released + watch
-    frames = []
-    worst = 0.0
-    nudges = answered = 0
-    pending = None
-    # The first slot is the click's alone; each later one begins with a
-    # nudge unless the last is still unanswered.
-    slot_end = released
-    while slot_end < end:
-        if frames and pending is None:
-            offset = 1 if nudges % 2 == 0 else 0
-            pending = fake(lambda: xtst.XTestFakeMotionEvent(dpy, -1, rx.value + offset, ry.value, 0))
-            nudges += 1
-        slot_end = min(time.monotonic() + 0.1, end)
-        seen = frames_until(slot_end)
-        frames += seen
-        if pending is not None and seen:
-            worst = max(worst, seen[0] - pending)
-            answered += 1
-            pending = None
-    if pending is not None:
-        worst = max(worst, end - pending)
-    first = frames[0] - released if frames else None
-    if first is None:
-        first = watch
-    print("first=%d worst=%d frames=%d nudges=%d answered=%d" %
-          (first * 1000, worst * 1000, len(frames), nudges, answered))
+    frames, worst, nudges, answered = watch_nudges(released, True)
+    first = frames[0] - released if frames else watch
+    # And once more on the screen the click led to, long after it.
+    _, then_worst, then_nudges, then_answered = watch_nudges(time.monotonic(), False)
+    print("first=%d worst=%d frames=%d nudges=%d answered=%d idle_worst=%d idle_nudges=%d "
+          "idle_answered=%d then_worst=%d then_nudges=%d then_answered=%d" %
+          (first * 1000, worst * 1000, len(frames), nudges, answered, idle_worst * 1000,
+           idle_nudges, idle_answered, then_worst * 1000, then_nudges, then_answered))
 
 
 if __name__ == "__main__":

@@ -5,8 +5,8 @@
 # timed as the display server sees them (frame_watch.py), then the program
 # is sent SIGTERM and the time it takes to end is timed. Prints one line:
 #   row click: first frame F ms, worst answer W ms (N nudges, A answered,
-#   M frames), information screen shown|not shown, SIGTERM ended it in S ms
-# Usage: measure_row_click.sh ORVEX ARTEFACTS BUILD [PACKAGE]
+#   M frames; before the click I ms, ...), information screen shown|not shown, SIGTERM ended it in S ms
+# Usage: [WARM=1] measure_row_click.sh ORVEX ARTEFACTS BUILD [PACKAGE]
 # PACKAGE, the library's file whose row is clicked, is the hostile one when
 # not given ("Orvex Demo.oxd" gives the same figures for a sound package).
 set -euo pipefail
@@ -29,6 +29,14 @@ start
 click_until rc-title 512 400 mean 150 "${title[@]}"
 click_until rc-main-menu 512 600 mean 130 "${menu[@]}"
 click_until rc-local-library 512 190 mean 62 "${library[@]}"
+# WARM=1 first opens and leaves the other package's information screen, so
+# that what the screen loads of the program's own the first time it shows
+# is not counted against the package.
+if [ -n "${WARM:-}" ]; then
+  other=$((1 - row))
+  click_until rc-warm-info 120 $((60 + 38 * other)) yellow 50 "${info[@]}"
+  click_until rc-warm-library 62 693 mean 62 "${library[@]}"
+fi
 measure_window
 y=$((60 + 38 * row))
 figures="$(python3 "$here/frame_watch.py" "$wid" "$(wx 120)" "$(wy 120 "$y")" 3)"
@@ -49,5 +57,7 @@ took=$(((ended - asked) / 1000000))
 
 eval "$(echo "$figures" | tr ' ' '\n' | sed 's/^/fw_/')"
 echo "row click: first frame ${fw_first} ms, worst answer ${fw_worst} ms" \
-  "(${fw_nudges} nudges, ${fw_answered} answered, ${fw_frames} frames)," \
+  "(${fw_nudges} nudges, ${fw_answered} answered, ${fw_frames} frames;" \
+  "before the click ${fw_idle_worst} ms, ${fw_idle_nudges} nudges, ${fw_idle_answered} answered;" \
+  "after ${fw_then_worst} ms, ${fw_then_nudges} nudges, ${fw_then_answered} answered)," \
   "information screen ${shown}, SIGTERM ended it in ${took} ms"
