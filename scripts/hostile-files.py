@@ -5,6 +5,9 @@ message it gets, the bytes written, the peak memory and the seconds taken.
 
 Usage: scripts/hostile-files.py [BUILD_DIR]   (default build/release)
        scripts/hostile-files.py --under-budget-pictures FOLDER
+       scripts/hostile-files.py --row-click   (only the rows of the frames
+         after a click on a hostile package's row, and SIGTERM's time)
+       scripts/hostile-files.py --huge-gif FILE   (writes the 65535x65535 GIF)
 The second form writes into an unpacked layout the pictures of the layout
 just under the picture budget (tests/play/play_pictures.sh loads it in the
 program; the table's last picture row runs that play).
@@ -428,6 +431,25 @@ def huge_preview_row(work):
         "-", peak, seconds)
 
 
+def row_click_rows(work, runs=3):
+    """In the program: the frames after a click on the row of a package whose
+    previews are 65535x65535 GIFs, and SIGTERM's time, several runs; the
+    demo's own row once for comparison (tests/play/measure_row_click.sh)."""
+    orvex = os.path.join(BUILD, "src/app/orvex")
+    if not os.access(orvex, os.X_OK):
+        return
+    env = dict(os.environ, WARM="1")
+    env.pop("DISPLAY", None)
+    for run, package in [(n, None) for n in range(runs)] + [(runs, "Orvex Demo.oxd")]:
+        args = ["bash", os.path.join(ROOT, "tests/play/measure_row_click.sh"), orvex,
+                os.path.join(work, "row-click-%d" % run), BUILD] + ([package] if package else [])
+        code, lines, peak, seconds = timed(args, env=env, limit=900)
+        what = ("previews: 29-byte GIFs of 65535x65535, row clicked (run %d)" % (run + 1)
+                if package is None else "the demo's own row clicked, for comparison")
+        row(what, 29 if package is None else "-", code,
+            first_message(lines, "row click:", "did not", "fail"), "-", peak, seconds)
+
+
 def program_start(work, name, seconds, prepare, strace=False):
     """Starts the program under a display in a fresh program folder whose
     settings ask for the launch at once (AutoRestart), lets it run for the
@@ -616,6 +638,18 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--under-budget-pictures":
         under_budget_pictures(sys.argv[2])
         return
+    if len(sys.argv) == 3 and sys.argv[1] == "--huge-gif":
+        with open(sys.argv[2], "wb") as f:
+            f.write(huge_pictures()["GIF"])
+        return
+    if len(sys.argv) >= 2 and sys.argv[1] == "--row-click":
+        work = tempfile.mkdtemp(prefix="orvex-hostile-")
+        try:
+            row_click_rows(work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        print_rows()
+        return
     if len(sys.argv) >= 2 and sys.argv[1] == "--library-notes":
         work = tempfile.mkdtemp(prefix="orvex-hostile-")
         try:
@@ -641,6 +675,7 @@ def main():
         pack_rows(work)
         huge_picture_rows(work, home)
         huge_preview_row(work)
+        row_click_rows(work)
         program_rows(work)
         sound_twice_row(work, home)
         pack_refusal_rows(work)
