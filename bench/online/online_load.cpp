@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -68,6 +69,7 @@ struct Client {
     bool open = false;
     bool signedIn = false;
     bool lost = false;
+    std::string serverLine;  // the last line the server said itself
     bool writing = false;
     std::deque<std::vector<uint8_t>> writes;
     // Received bytes not yet read as frames; grows for a frame larger than it.
@@ -222,6 +224,9 @@ int main(int argc, char** argv) {
     // waiting on all of its clients at once, and a frame is read where it
     // lies in the receive buffer: the bench must not be what tops out first.
     std::atomic<int> signedIn{0}, lost{0}, refused{0};
+    // What the server said before each refusal, and how often.
+    std::mutex whyMutex;
+    std::map<std::string, int> refusedWhy;
     std::atomic<int64_t> sent{0}, received{0};
     std::vector<std::vector<double>> latencies(static_cast<size_t>(threads));
     std::barrier signedInBarrier(threads), chatBarrier(threads);
@@ -255,7 +260,10 @@ int main(int argc, char** argv) {
                 // The server's own lines (why a sign-in was refused) are no
                 // delivery of the bench's.
                 auto mark = chat->text.find(":>");
-                if (mark == std::string::npos) return;
+                if (mark == std::string::npos) {
+                    c.serverLine = chat->text;
+                    return;
+                }
                 long long sentAt = std::atoll(chat->text.c_str() + mark + 2);
                 latenciesMs.push_back(static_cast<double>(nowNs() - sentAt) / 1e6);
                 ++received;
@@ -270,6 +278,8 @@ int main(int argc, char** argv) {
                 // connection.
                 ++refused;
                 c.lost = true;
+                std::lock_guard lock(whyMutex);
+                ++refusedWhy[c.serverLine];
             }
         };
         std::function<void(Client&)> read = [&](Client& c) {
@@ -402,6 +412,8 @@ int main(int argc, char** argv) {
         "chat %d s, one line per client every %d ms\n",
         clients, threads, servers, servers > 1 ? "s on PostgreSQL" : "", signedIn.load(),
         signInSeconds, refused.load(), seconds, intervalMs);
+    for (const auto& [why, count] : refusedWhy)
+        std::printf("refused %d after \"%s\"\n", count, why.c_str());
     std::printf(
         "lines sent %lld (%.0f/s), deliveries %lld of %lld (%.0f/s), lost %lld, "
         "connections dropped %d\n",

@@ -20,6 +20,7 @@
 
 #include "platform/net/frame_codec.h"
 #include "server/failure_limiter.h"
+#include "server/password.h"
 
 namespace orvex::server {
 
@@ -649,8 +650,10 @@ void OnlineServer::Impl::Unlist(Connection& c) {
 // the address that arrives most often, the oldest of those; and never one
 // from an address that arrives less often than the newcomer's, so a crowd
 // that keeps reconnecting sheds itself, not a player.
-std::shared_ptr<OnlineServer::Impl::Connection> OnlineServer::Impl::Shed(
-    Waiting& from, double newcomerArrivals, Clock::time_point now, bool keepFresh) {
+std::shared_ptr<OnlineServer::Impl::Connection> OnlineServer::Impl::Shed(Waiting& from,
+                                                                         double newcomerArrivals,
+                                                                         Clock::time_point now,
+                                                                         bool keepFresh) {
     std::shared_ptr<Connection> best;
     double bestArrivals = -1;
     std::unordered_map<std::string, double> seen;
@@ -774,6 +777,20 @@ void OnlineServer::Serve() {
         asio::post(d.coreStrand, [&] { d.io.stop(); });
     });
     asio::post(d.coreStrand, [&] { d.Tick(); });
+    // One check's hash, timed aside as the server starts: until a sign-in
+    // has been timed, the queue's depth is otherwise a guess, too small for
+    // a cheap hash and a burst of players.
+    asio::post(d.hashPool, [&d] {
+        try {
+            const std::string hash = HashPassword("", d.config.hashCost);
+            const auto start = std::chrono::steady_clock::now();
+            VerifyPassword(hash, "-");
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            asio::post(d.coreStrand, [&d, took] { d.core.HashTimed(took); });
+        } catch (const std::exception&) {
+            // Then the first sign-ins are timed instead.
+        }
+    });
     d.SummariseDrops();
     d.Accept();
     std::vector<std::thread> threads;

@@ -1510,6 +1510,10 @@ void ServerCore::Tick() {
     impl_->Tick();
 }
 
+void ServerCore::HashTimed(std::chrono::duration<double> took) {
+    if (impl_->checkTime.count() == 0 && took.count() > 0) impl_->checkTime = took;
+}
+
 void ServerCore::Stop() {
     Impl& d = *impl_;
     if (d.stopped) return;

@@ -86,6 +86,9 @@ class ServerCore {
     void Closed(uint64_t session, const std::string& why);
     // Gifts and mini-game starts from the operator, looked for at a pace.
     void Tick();
+    // One password check timed before any sign-in was, so that the first
+    // burst is queued by the hash's own cost rather than a guess.
+    void HashTimed(std::chrono::duration<double> took);
     void Stop();
 
     struct Impl;

@@ -206,6 +206,22 @@ TEST_F(SignInQueue, RightSignInsRepeatedTooOftenAreHeldBackUnchecked) {
     EXPECT_EQ(signIn("198.51.100.2", "cat", "cat-pw"), "ok") << "the account is not held";
 }
 
+// A check timed as the server starts sizes the queue before any sign-in
+// is: a burst of players with a cheap hash is queued, not told "busy".
+TEST_F(SignInQueue, AHashTimedAtTheStartSizesTheFirstBurstsQueue) {
+    core_.HashTimed(std::chrono::milliseconds(1));
+    std::vector<RecordingLink*> burst;
+    for (int i = 0; i < 16; ++i)
+        burst.push_back(&SignIn("192.0.2." + std::to_string(i + 1), "home" + std::to_string(i),
+                                "home-" + std::to_string(i)));
+    for (const char* name : {"ann", "bob", "cat"})
+        burst.push_back(
+            &SignIn(std::string("198.51.100.") + name[0], name, std::string(name) + "-pw"));
+    for (auto* link : burst) EXPECT_EQ(link->Answer(), "");
+    while (!jobs_.hashing.empty()) jobs_.HashOne();
+    for (auto* link : burst) EXPECT_EQ(link->Answer(), "ok");
+}
+
 // Sign-ins under way count before any of them is checked: a crowd that
 // sends an account's right password from many addresses at once cannot fill
 // the queue ahead of the first count.
