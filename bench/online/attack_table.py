@@ -863,7 +863,10 @@ def crowd_mp(binary, addresses=120, hash_threads=None):
     if hash_threads:
         extra += "hash_threads = %d\n" % hash_threads
     server = Server(binary, extra)
-    server.tool("add-user", "player", stdin="player-secret\n")
+    # A player of her own for each try: one account signing in every second
+    # would itself be held back as too frequent.
+    for i in range(40):
+        server.tool("add-user", "player%d" % i, stdin="player-secret\n")
     port = server.start()
     procs = _churners(port, "127.0.13.", addresses, 8, time.time() + 600, "tcp")
     time.sleep(8)
@@ -872,7 +875,8 @@ def crowd_mp(binary, addresses=120, hash_threads=None):
     while time.time() < began + 20:
         tries += 1
         try:
-            ok += _slow_sign_in(port, "127.0.0.2", "player", "player-secret", 10) == "ok"
+            ok += _slow_sign_in(port, "127.0.0.2", "player%d" % (tries % 40), "player-secret",
+                                10) == "ok"
         except (OSError, ssl.SSLError):
             pass
         time.sleep(0.5)
