@@ -22,6 +22,17 @@ void* operator new(size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
+// The library's own allocations come through the no-throw form: it too
+// must take from malloc, since every delete here gives back to free.
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    size_t seen = gLargestAllocation.load();
+    while (n > seen && !gLargestAllocation.compare_exchange_weak(seen, n)) {
+    }
+    return std::malloc(n ? n : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }
