@@ -73,11 +73,12 @@ void MPU3Board::SyncReelsToLayout() {
     }
 }
 
-// Display option 0: the LS138's select picks the digit; set bits light
+// Display option 0: the LS138's three select lines pick the digit (a
+// restored select wider than three bits keeps its low three); set bits light
 // their segments for a hold, clear bits change nothing.
 void MPU3Board::Seg7Lamping(int32_t bank, int32_t value) {
     render::Segs7Record& digit =
-        m_.Layout.Segs7[static_cast<size_t>(ls138_.State.LS138Select + 8 * bank)];
+        m_.Layout.Segs7[static_cast<size_t>((ls138_.State.LS138Select & 7) + 8 * bank)];
     for (size_t bit = 0; bit < kSeg7Order.size(); ++bit) {
         if (!(value & (1 << bit))) continue;
         const auto seg = static_cast<size_t>(kSeg7Order[bit]);
@@ -88,7 +89,7 @@ void MPU3Board::Seg7Lamping(int32_t bank, int32_t value) {
 
 void MPU3Board::Seg7LampingBWB(int32_t bank, int32_t value) {
     render::Segs7Record& digit =
-        m_.Layout.Segs7[static_cast<size_t>(ls138_.State.LS138Select + 8 * bank)];
+        m_.Layout.Segs7[static_cast<size_t>((ls138_.State.LS138Select & 7) + 8 * bank)];
     for (size_t bit = 0; bit < kSeg7OrderBWB.size(); ++bit) {
         if (!(value & (1 << bit))) continue;
         const auto seg = static_cast<size_t>(kSeg7OrderBWB[bit]);
