@@ -96,6 +96,20 @@ struct SoundSide {
     }
 };
 
+// Where the block of that name begins in an MPU4 stream, header included.
+size_t BlockStart(emulator::Emulator& emu, const std::vector<uint8_t>& stream,
+                  std::string_view name) {
+    StateStream walk = StateStream::Checker(std::span<const uint8_t>(stream).subspan(12));
+    CarriedWords carry;
+    SoundSide sound;
+    MachineParts parts{emu, sound.Parts(), carry};
+    MPU4Stream(walk, parts);
+    for (const BlockMark& mark : walk.Blocks())
+        if (mark.name == name) return 12 + mark.offset;
+    ADD_FAILURE() << name;
+    return 0;
+}
+
 size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size()) return std::min(a.size(), b.size());
     return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
@@ -385,17 +399,7 @@ TEST_F(SavedState, DeviceWordsNothingIndexesWithLoadAsTheyCome) {
     m.Start();
     m.Run(4);
     const std::vector<uint8_t> good = m.states->BuildStream();
-    StateStream walk = StateStream::Checker(std::span<const uint8_t>(good).subspan(12));
-    CarriedWords carry;
-    SoundSide sound;
-    MachineParts parts{*m.emu, sound.Parts(), carry};
-    MPU4Stream(walk, parts);
-    const auto start = [&](std::string_view name) {
-        for (const BlockMark& mark : walk.Blocks())
-            if (mark.name == name) return 12 + mark.offset;
-        ADD_FAILURE() << name;
-        return size_t{0};
-    };
+    const auto start = [&](std::string_view name) { return BlockStart(*m.emu, good, name); };
     struct Case {
         const char* name;
         size_t at;
@@ -459,17 +463,7 @@ TEST_F(SavedState, SpareWordsTravelWithTheState) {
     m.Start();
     m.Run(10);
     const std::vector<uint8_t> good = m.states->BuildStream();
-    StateStream walk = StateStream::Checker(std::span<const uint8_t>(good).subspan(12));
-    CarriedWords carry;
-    SoundSide sound;
-    MachineParts parts{*m.emu, sound.Parts(), carry};
-    MPU4Stream(walk, parts);
-    auto start = [&](const std::string& name) {
-        for (const BlockMark& mark : walk.Blocks())
-            if (mark.name == name) return 12 + mark.offset;
-        ADD_FAILURE() << name;
-        return size_t{0};
-    };
+    const auto start = [&](std::string_view name) { return BlockStart(*m.emu, good, name); };
     struct Case {
         const char* block;
         size_t record;  // record size times record number, or 0
@@ -513,17 +507,7 @@ TEST_F(SavedState, WordsNoTableIsIndexedWithLoadAsTheyCome) {
     m.Start();
     m.Run(10);
     const std::vector<uint8_t> good = m.states->BuildStream();
-    StateStream walk = StateStream::Checker(std::span<const uint8_t>(good).subspan(12));
-    CarriedWords carry;
-    SoundSide sound;
-    MachineParts parts{*m.emu, sound.Parts(), carry};
-    MPU4Stream(walk, parts);
-    auto start = [&](const std::string& name) {
-        for (const BlockMark& mark : walk.Blocks())
-            if (mark.name == name) return 12 + mark.offset;
-        ADD_FAILURE() << name;
-        return size_t{0};
-    };
+    const auto start = [&](std::string_view name) { return BlockStart(*m.emu, good, name); };
     struct Case {
         const char* block;
         size_t at;  // byte of the field in its block
