@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "core/common/paths.h"
@@ -121,6 +124,64 @@ std::string_view ScanPlatformName(int32_t techType) {
                : std::string_view("UNKNOWN/ERROR!");
 }
 
+namespace {
+
+// The keys the scan reads. A description is mostly records of other keys
+// (every switch, lamp, meter and coin), so each field is told from these by
+// its length before any is compared.
+enum class HeaderKey {
+    None,
+    ProRom,
+    DecalName,
+    SndRom,
+    LayoutName,
+    TechSelect,
+    LayoutNativeX,
+    LayoutNativeY,
+    LayoutMachineW,
+    LayoutMachineH,
+    LayoutAuthor,
+    LayoutManufacturerName,
+    LayoutManufactureYear,
+    LayoutThankNames,
+    LayoutVersionNum,
+    LayoutNotes,
+    LayoutMachineNotes,
+};
+
+HeaderKey HeaderKeyOf(std::string_view field) {
+    struct Named {
+        std::string_view name;
+        HeaderKey key;
+    };
+    static constexpr std::array<Named, 16> kKeys = {{
+        {"ProRom", HeaderKey::ProRom},
+        {"DecalName", HeaderKey::DecalName},
+        {"SndRom", HeaderKey::SndRom},
+        {"LayoutName", HeaderKey::LayoutName},
+        {"TechSelect", HeaderKey::TechSelect},
+        {"LayoutNativeX", HeaderKey::LayoutNativeX},
+        {"LayoutNativeY", HeaderKey::LayoutNativeY},
+        {"LayoutMachineW", HeaderKey::LayoutMachineW},
+        {"LayoutMachineH", HeaderKey::LayoutMachineH},
+        {"LayoutAuthor", HeaderKey::LayoutAuthor},
+        {"LayoutManufacturerName", HeaderKey::LayoutManufacturerName},
+        {"LayoutManufactureYear", HeaderKey::LayoutManufactureYear},
+        {"LayoutThankNames", HeaderKey::LayoutThankNames},
+        {"LayoutVersionNum", HeaderKey::LayoutVersionNum},
+        {"LayoutNotes", HeaderKey::LayoutNotes},
+        {"LayoutMachineNotes", HeaderKey::LayoutMachineNotes},
+    }};
+    constexpr size_t kShortest = 6;
+    constexpr size_t kLongest = 22;
+    if (field.size() < kShortest || field.size() > kLongest) return HeaderKey::None;
+    for (const Named& named : kKeys)
+        if (named.name.size() == field.size() && named.name == field) return named.key;
+    return HeaderKey::None;
+}
+
+}  // namespace
+
 void ReadLayoutInfo(std::string_view layoutText, const std::filesystem::path& romFolder,
                     int32_t recordIndex, LocalGameRecord& record) {
     bool given = false;
@@ -133,49 +194,63 @@ void ReadLayoutInfo(PieceFieldReader& reader, const std::filesystem::path& romFo
                     int32_t recordIndex, LocalGameRecord& record) {
     try {
         while (!reader.AtEnd()) {
-            const std::string key = reader.Next();
-            if (key == "ProRom") {
-                auto p = LayoutInteger(reader.Next());
-                auto j = LayoutInteger(reader.Next());
-                std::string name = Shown(reader.Next());
-                if (InRange(p, kLocalProfiles) && InRange(j, kRomSlots))
-                    record.ProgramRom[*p][*j] = std::move(name);
-            } else if (key == "DecalName") {
-                auto p = LayoutInteger(reader.Next());
-                std::string name = Shown(reader.Next());
-                if (InRange(p, kLocalProfiles)) record.ProfileName[*p] = std::move(name);
-            } else if (key == "SndRom") {
-                auto k = LayoutInteger(reader.Next());
-                std::string name = Shown(reader.Next());
-                if (InRange(k, kRomSlots)) record.SoundRom[0][*k] = std::move(name);
-            } else if (key == "LayoutName") {
-                record.LayoutName = Shown(reader.Next());
-                record.Listed = 255;
-                record.SortKey = recordIndex;
-            } else if (key == "TechSelect") {
-                if (auto v = LayoutInteger(reader.Next())) record.TechType = *v;
-            } else if (key == "LayoutNativeX") {
-                if (auto v = LayoutInteger(reader.Next())) record.NativeWidth = *v;
-            } else if (key == "LayoutNativeY") {
-                if (auto v = LayoutInteger(reader.Next())) record.NativeHeight = *v;
-            } else if (key == "LayoutMachineW") {
-                if (auto v = LayoutInteger(reader.Next())) record.MachineWidth = *v;
-            } else if (key == "LayoutMachineH") {
-                if (auto v = LayoutInteger(reader.Next())) record.MachineHeight = *v;
-            } else if (key == "LayoutAuthor") {
-                record.Author = NullAsEmpty(reader.Next());
-            } else if (key == "LayoutManufacturerName") {
-                record.Manufacturer = NullAsEmpty(reader.Next());
-            } else if (key == "LayoutManufactureYear") {
-                record.Year = Shown(reader.Next());
-            } else if (key == "LayoutThankNames") {
-                record.ThankNames = NullAsEmpty(reader.Next());
-            } else if (key == "LayoutVersionNum") {
-                if (auto v = LayoutSingle(reader.Next())) record.Version = *v;
-            } else if (key == "LayoutNotes") {
-                record.Notes = NullAsEmpty(reader.Next());
-            } else if (key == "LayoutMachineNotes") {
-                record.MachineNotes = NullAsEmpty(reader.Next());
+            switch (HeaderKeyOf(reader.Next())) {
+                case HeaderKey::None: break;
+                case HeaderKey::ProRom: {
+                    auto p = LayoutInteger(reader.Next());
+                    auto j = LayoutInteger(reader.Next());
+                    std::string name = Shown(reader.Next());
+                    if (InRange(p, kLocalProfiles) && InRange(j, kRomSlots))
+                        record.ProgramRom[*p][*j] = std::move(name);
+                    break;
+                }
+                case HeaderKey::DecalName: {
+                    auto p = LayoutInteger(reader.Next());
+                    std::string name = Shown(reader.Next());
+                    if (InRange(p, kLocalProfiles)) record.ProfileName[*p] = std::move(name);
+                    break;
+                }
+                case HeaderKey::SndRom: {
+                    auto k = LayoutInteger(reader.Next());
+                    std::string name = Shown(reader.Next());
+                    if (InRange(k, kRomSlots)) record.SoundRom[0][*k] = std::move(name);
+                    break;
+                }
+                case HeaderKey::LayoutName:
+                    record.LayoutName = Shown(reader.Next());
+                    record.Listed = 255;
+                    record.SortKey = recordIndex;
+                    break;
+                case HeaderKey::TechSelect:
+                    if (auto v = LayoutInteger(reader.Next())) record.TechType = *v;
+                    break;
+                case HeaderKey::LayoutNativeX:
+                    if (auto v = LayoutInteger(reader.Next())) record.NativeWidth = *v;
+                    break;
+                case HeaderKey::LayoutNativeY:
+                    if (auto v = LayoutInteger(reader.Next())) record.NativeHeight = *v;
+                    break;
+                case HeaderKey::LayoutMachineW:
+                    if (auto v = LayoutInteger(reader.Next())) record.MachineWidth = *v;
+                    break;
+                case HeaderKey::LayoutMachineH:
+                    if (auto v = LayoutInteger(reader.Next())) record.MachineHeight = *v;
+                    break;
+                case HeaderKey::LayoutAuthor: record.Author = NullAsEmpty(reader.Next()); break;
+                case HeaderKey::LayoutManufacturerName:
+                    record.Manufacturer = NullAsEmpty(reader.Next());
+                    break;
+                case HeaderKey::LayoutManufactureYear: record.Year = Shown(reader.Next()); break;
+                case HeaderKey::LayoutThankNames:
+                    record.ThankNames = NullAsEmpty(reader.Next());
+                    break;
+                case HeaderKey::LayoutVersionNum:
+                    if (auto v = LayoutSingle(reader.Next())) record.Version = *v;
+                    break;
+                case HeaderKey::LayoutNotes: record.Notes = NullAsEmpty(reader.Next()); break;
+                case HeaderKey::LayoutMachineNotes:
+                    record.MachineNotes = NullAsEmpty(reader.Next());
+                    break;
             }
         }
     } catch (const core::OrvexError&) {
@@ -223,6 +298,220 @@ std::string LoadProblemText(const LocalGameRecord& record, const std::string& pa
     return text;
 }
 
+namespace {
+
+// One package as a worker read it.
+struct ScannedPackage {
+    LocalGameRecord record;
+    int32_t version = -1;  // stays so when the file cannot be read
+    bool described = false;
+};
+
+// Opens the package's description; null when the file cannot be read that
+// far. `version` gets the format version once the plain header is read.
+std::unique_ptr<PackageElementStream> OpenDescription(const std::filesystem::path& package,
+                                                      int32_t& version) {
+    std::error_code sizeError;
+    const uintmax_t size = std::filesystem::file_size(package, sizeError);
+    if (sizeError || size > kMaxScannedPackageSize) return nullptr;
+    try {
+        return std::make_unique<PackageElementStream>(package, 0, &version);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+// The bytes the package's description unpacks to, as its directory entry
+// says, read from the entry alone; 0 when it has none that would be read.
+uint64_t DescriptionSize(const std::filesystem::path& package) {
+    constexpr size_t kEntryEnd = kLayoutDirectoryOffset + PackDirectoryEntry::kSize;
+    std::ifstream in(package, std::ios::binary);
+    std::array<uint8_t, kEntryEnd> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return 0;
+    InvertBytes(std::span(head).subspan(kLayoutDirectoryOffset));
+    const PackDirectoryEntry entry = PackDirectoryEntry::Read(head, kLayoutDirectoryOffset);
+    if (entry.PresentFlag == 0 || entry.UncompressedSize < 0 ||
+        static_cast<uint64_t>(entry.UncompressedSize) > kMaxElementSize)
+        return 0;
+    return static_cast<uint64_t>(entry.UncompressedSize);
+}
+
+ScannedPackage ReadPackage(const std::filesystem::path& package,
+                           const std::filesystem::path& romFolder, int32_t index) {
+    ScannedPackage scanned;
+    LocalGameRecord& record = scanned.record;
+    record.PackagePath = package.string();
+    // The description is read a piece at a time, each of its texts kept
+    // to its start as it goes by: a package's notes of any length cost
+    // the scan no more memory than the list keeps of them.
+    const auto stream = OpenDescription(package, scanned.version);
+    const bool present = stream && stream->Present();
+    bool damaged = false;
+    PieceFieldReader reader(
+        [&]() -> std::string_view {
+            if (!present || damaged) return {};
+            try {
+                const auto piece = stream->Next();
+                return {reinterpret_cast<const char*>(piece.data()), piece.size()};
+            } catch (const std::exception&) {
+                damaged = true;
+                return {};
+            }
+        },
+        kMaxKeptText);
+    ReadLayoutInfo(reader, romFolder, index, record);
+    scanned.described = present && !damaged;
+    if (!scanned.described) {
+        // What a damaged description gave before its damage showed is
+        // not taken.
+        record = LocalGameRecord{};
+        record.PackagePath = package.string();
+        ReadLayoutInfo(std::string_view(), romFolder, index, record);
+    }
+    return scanned;
+}
+
+// Every text of a record, for the library's budget of kept text.
+template <typename Visit>
+void ForEachText(LocalGameRecord& r, Visit visit) {
+    for (auto& name : r.ProfileName) visit(name);
+    for (auto& profile : r.ProgramRom)
+        for (auto& name : profile) visit(name);
+    for (auto& profile : r.SoundRom)
+        for (auto& name : profile) visit(name);
+    for (std::string* text : {&r.Author, &r.LayoutName, &r.Manufacturer, &r.Year, &r.ThankNames,
+                              &r.MachineNotes, &r.Notes})
+        visit(*text);
+}
+
+uint64_t KeptText(LocalGameRecord& record) {
+    uint64_t bytes = 0;
+    ForEachText(record, [&](std::string& text) { bytes += text.size(); });
+    return bytes;
+}
+
+// Keeps each text to what a screen can show of it, cut between characters.
+void KeepShownOnly(LocalGameRecord& record) {
+    ForEachText(record, [](std::string& text) {
+        if (text.size() <= kShownText) return;
+        size_t cut = kShownText;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+        text.shrink_to_fit();
+    });
+}
+
+// The first `most` package files of the folder in name order, and how many
+// there are in all; no more than `most` names are held at once.
+std::vector<std::filesystem::path> FirstPackages(const std::filesystem::path& folder, size_t most,
+                                                 size_t& total) {
+    std::vector<std::filesystem::path> packages;  // a heap, the largest name on top
+    total = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsPackageName(name) || !it->is_regular_file(ec)) continue;
+        ++total;
+        if (packages.size() < most) {
+            packages.push_back(it->path());
+            std::push_heap(packages.begin(), packages.end());
+        } else if (!packages.empty() && it->path() < packages.front()) {
+            std::pop_heap(packages.begin(), packages.end());
+            packages.back() = it->path();
+            std::push_heap(packages.begin(), packages.end());
+        }
+    }
+    std::sort_heap(packages.begin(), packages.end());
+    return packages;
+}
+
+// Reads packages on worker threads, a few ahead of the one taken, and hands
+// them over in order on the calling thread.
+class PackageReaders {
+  public:
+    PackageReaders(const std::vector<std::filesystem::path>& packages,
+                   const std::vector<bool>& wanted, const std::filesystem::path& romFolder)
+        : packages_(packages), wanted_(wanted), romFolder_(romFolder), results_(packages.size()) {
+        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t count = std::min({cores, kMostWorkers, packages.size()});
+        ahead_ = 2 * count;
+        for (size_t i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
+    }
+    ~PackageReaders() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+    PackageReaders(const PackageReaders&) = delete;
+    PackageReaders& operator=(const PackageReaders&) = delete;
+
+    ScannedPackage Take(size_t index) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return results_[index].has_value(); });
+        ScannedPackage scanned = std::move(*results_[index]);
+        results_[index].reset();
+        taken_ = index + 1;
+        lock.unlock();
+        changed_.notify_all();
+        return scanned;
+    }
+
+  private:
+    static constexpr size_t kMostWorkers = 8;
+
+    void Work() {
+        for (;;) {
+            size_t index = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return stop_ || next_ >= packages_.size() || next_ < taken_ + ahead_;
+                });
+                if (stop_ || next_ >= packages_.size()) return;
+                index = next_++;
+            }
+            ScannedPackage scanned;
+            if (wanted_[index]) {
+                try {
+                    scanned =
+                        ReadPackage(packages_[index], romFolder_, static_cast<int32_t>(index));
+                } catch (const std::exception&) {
+                    // Out of memory reading one package: it is taken as
+                    // unreadable, and the scan goes on.
+                    scanned = ScannedPackage{};
+                }
+            }
+            {
+                std::lock_guard lock(mutex_);
+                results_[index] = std::move(scanned);
+            }
+            changed_.notify_all();
+        }
+    }
+
+    const std::vector<std::filesystem::path>& packages_;
+    const std::vector<bool>& wanted_;
+    const std::filesystem::path& romFolder_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::optional<ScannedPackage>> results_;
+    size_t next_ = 0;
+    size_t taken_ = 0;
+    size_t ahead_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
+std::string MiB(uint64_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
+}
+
+}  // namespace
+
 void GameViewer::ScanLayouts(const std::function<void(const std::string&)>& progress) {
     // The previews belong to a list position, which the new scan may give
     // to another layout.
@@ -233,65 +522,67 @@ void GameViewer::ScanLayouts(const std::function<void(const std::string&)>& prog
     layoutsProcessed_ = 0;
     lastPackageVersion_.reset();
 
-    std::vector<std::filesystem::path> packages;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(layoutsFolder_, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (IsPackageName(name) && it->is_regular_file(ec)) packages.push_back(it->path());
-    }
-    std::sort(packages.begin(), packages.end());
+    size_t found = 0;
+    const std::vector<std::filesystem::path> packages =
+        FirstPackages(layoutsFolder_, bounds_.packages, found);
+    if (found > packages.size())
+        damaged_.push_back(
+            "The layouts library holds " + std::to_string(found) + " packages, more than the " +
+            std::to_string(bounds_.packages) + " it reads: the " +
+            std::to_string(found - packages.size()) + " after \"" +
+            (packages.empty() ? std::string() : packages.back().filename().string()) +
+            "\" in name order are left out of the library. Move some packages to another "
+            "folder to see the others.");
 
-    for (const auto& package : packages) {
+    // The bytes each description unpacks to are known from the directory
+    // before any is unpacked, so the budget is spent in name order whatever
+    // the threads do.
+    std::vector<bool> wanted(packages.size(), true);
+    std::vector<std::string> tooLarge(packages.size());
+    uint64_t unpacked = 0;
+    for (size_t i = 0; i < packages.size(); ++i) {
+        const uint64_t size = DescriptionSize(packages[i]);
+        if (size > bounds_.descriptionBytes - unpacked) {
+            wanted[i] = false;
+            tooLarge[i] = "The layout package \"" + packages[i].filename().string() +
+                          "\" in the layouts library is left out of the library: its "
+                          "description (" +
+                          MiB(size) +
+                          ") would take the descriptions read "
+                          "at start past " +
+                          MiB(bounds_.descriptionBytes) +
+                          ". Move packages with large descriptions to another folder.";
+        } else {
+            unpacked += size;
+        }
+    }
+
+    uint64_t kept = 0;
+    records_.reserve(packages.size());
+    fileNameList_.reserve(packages.size());
+    PackageReaders readers(packages, wanted, romFolder_);
+    for (size_t i = 0; i < packages.size(); ++i) {
+        const std::filesystem::path& package = packages[i];
         const std::string fileName = package.filename().string();
-        const std::string base = fileName.substr(0, fileName.size() - 4);
-        const int32_t index = static_cast<int32_t>(records_.size());
-        fileNameList_.push_back(base);
-        LocalGameRecord& record = records_.emplace_back();
-        record.PackagePath = package.string();
-        int32_t version = -1;  // stays so when the file cannot be read
-        // The description is read a piece at a time, each of its texts kept
-        // to its start as it goes by: a package's notes of any length cost
-        // the scan no more memory than the list keeps of them.
-        std::unique_ptr<PackageElementStream> stream;
-        std::error_code sizeError;
-        const uintmax_t size = std::filesystem::file_size(package, sizeError);
-        if (!sizeError && size <= kMaxScannedPackageSize) {
-            try {
-                stream = std::make_unique<PackageElementStream>(package, 0, &version);
-            } catch (const std::exception&) {
-                stream.reset();
-            }
+        fileNameList_.push_back(fileName.substr(0, fileName.size() - 4));
+        ScannedPackage scanned = readers.Take(i);
+        if (!wanted[i]) {
+            scanned.record = LocalGameRecord{};
+            scanned.record.PackagePath = package.string();
+            scanned.version = -1;
         }
-        if (version >= 0) lastPackageVersion_ = version;
-        const bool present = stream && stream->Present();
-        bool damaged = false;
-        PieceFieldReader reader(
-            [&]() -> std::string_view {
-                if (!present || damaged) return {};
-                try {
-                    const auto piece = stream->Next();
-                    return {reinterpret_cast<const char*>(piece.data()), piece.size()};
-                } catch (const std::exception&) {
-                    damaged = true;
-                    return {};
-                }
-            },
-            kMaxKeptText);
-        ReadLayoutInfo(reader, romFolder_, index, record);
-        const bool described = present && !damaged;
-        if (!described) {
-            // What a damaged description gave before its damage showed is
-            // not taken.
-            record = LocalGameRecord{};
-            record.PackagePath = package.string();
-            ReadLayoutInfo(std::string_view(), romFolder_, index, record);
-        }
-        if (record.Listed == 0)
+        if (scanned.version >= 0) lastPackageVersion_ = scanned.version;
+        LocalGameRecord& record = records_.emplace_back(std::move(scanned.record));
+        if (kept + KeptText(record) > bounds_.keptText) KeepShownOnly(record);
+        kept += KeptText(record);
+        if (!wanted[i])
+            damaged_.push_back(std::move(tooLarge[i]));
+        else if (record.Listed == 0)
             damaged_.push_back("The layout package \"" + fileName +
                                "\" in the layouts library is left out of the library: " +
-                               (described ? "its description names no layout"
-                                          : "it is damaged and its description cannot be read") +
+                               (scanned.described
+                                    ? "its description names no layout"
+                                    : "it is damaged and its description cannot be read") +
                                ". Replace it with a good copy.");
         if (progress) progress(record.LayoutName);
         ++layoutsProcessed_;

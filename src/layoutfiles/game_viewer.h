@@ -5,7 +5,10 @@
 //
 // The scan reads each package's layout description straight out of the
 // package in memory, so no scratch file is shared between the instances that
-// may run at once. The catalogue grows with the library; it has no fixed cap.
+// may run at once. Descriptions are read on worker threads, several at once,
+// and taken in name order. The catalogue grows with the library up to bounds
+// that no real library meets (LibraryBounds); past them the scan says what it
+// left out and why, and leaves the files as they are.
 
 #include <array>
 #include <cstdint>
@@ -38,6 +41,26 @@ inline constexpr int32_t kRomNotSet = 255;
 inline constexpr size_t kMaxKeptText = 4096;
 // No package comes near this; a larger file is passed over unread.
 inline constexpr uintmax_t kMaxScannedPackageSize = 512u * 1024u * 1024u;
+// What a screen can show of any one text of a package (a name on a line of
+// at most 1000 of 2047 units, notes on three lines of 60 characters): a
+// text is kept to this, whole characters, once the library's budget of kept
+// text is spent.
+inline constexpr size_t kShownText = 256;
+
+// What the whole library may take at a scan. A library of thousands of
+// packages of ordinary size (a description of up to about 1 MB, texts of a
+// line or two) is far inside each bound.
+struct LibraryBounds {
+    // Packages read, in name order; the others are left out, said once.
+    size_t packages = 20000;
+    // Bytes of descriptions unpacked at one scan, the size its directory
+    // gives each: the time at start (some seconds a GiB). A package whose
+    // description would pass it is left out and named.
+    uint64_t descriptionBytes = 16ull << 30;
+    // Bytes of text kept in the records; past it each text is kept to
+    // kShownText, so the screens show the same.
+    uint64_t keptText = 64u << 20;
+};
 
 using RomNameTable = std::array<std::array<std::string, kRomSlots>, kLocalProfiles>;
 using RomFoundTable = std::array<std::array<int32_t, kRomSlots>, kLocalProfiles>;
@@ -140,10 +163,11 @@ std::string LoadProblemText(const LocalGameRecord& record, const std::string& pa
 class GameViewer {
   public:
     GameViewer(std::filesystem::path layoutsFolder, std::filesystem::path romFolder,
-               platform::MessageBoxes& boxes)
+               platform::MessageBoxes& boxes, LibraryBounds bounds = {})
         : layoutsFolder_(std::move(layoutsFolder)),
           romFolder_(std::move(romFolder)),
-          boxes_(boxes) {}
+          boxes_(boxes),
+          bounds_(bounds) {}
 
     // ScanLayouts: releases the front end's preview pictures, empties the
     // catalogue and reads every package of the library folder in name order.
@@ -160,9 +184,10 @@ class GameViewer {
     void Play(const GameViewerHooks& hooks);
 
     const std::vector<LocalGameRecord>& Records() const { return records_; }
-    // The packages of the last scan whose description could not be read, so
-    // that they are left out of the list: one line each, saying which file,
-    // what is wrong and what to do.
+    // The packages of the last scan whose description could not be read, or
+    // that are past the library's bounds, so that they are left out of the
+    // list: one line each (one for all past the count of packages), saying
+    // which file, what is wrong and what to do.
     const std::vector<std::string>& DamagedPackages() const { return damaged_; }
     const std::vector<std::string>& FileNameList() const { return fileNameList_; }
     LocalGameList& List() { return list_; }
@@ -187,6 +212,7 @@ class GameViewer {
     std::filesystem::path layoutsFolder_;
     std::filesystem::path romFolder_;
     platform::MessageBoxes& boxes_;
+    LibraryBounds bounds_;
     std::vector<LocalGameRecord> records_;
     std::vector<std::string> damaged_;
     std::vector<std::string> fileNameList_;
