@@ -546,10 +546,9 @@ void GameViewer::ScanLayouts(const std::function<void(const std::string&)>& prog
             wanted[i] = false;
             tooLarge[i] = "The layout package \"" + packages[i].filename().string() +
                           "\" in the layouts library is left out of the library: its "
-                          "description (" +
-                          MiB(size) +
-                          ") would take the descriptions read "
-                          "at start past " +
+                          "description of " +
+                          std::to_string(size) +
+                          " bytes would take the descriptions read at start past " +
                           MiB(bounds_.descriptionBytes) +
                           ". Move packages with large descriptions to another folder.";
         } else {

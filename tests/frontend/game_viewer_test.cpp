@@ -161,6 +161,114 @@ TEST_F(GameViewerTest, LibraryIsNotCappedAtOneHundred) {
     EXPECT_EQ(viewer.List().Entries[104].LayoutName, "Layout 104");
 }
 
+// Past the count of packages read, the rest in name order are left out,
+// said in one line; a library at the count is read whole.
+TEST_F(GameViewerTest, TheLibraryReadsAtMostItsCountOfPackages) {
+    for (int i = 0; i < 4; ++i) lib.AddPackage(Tag("p", i) + ".oxd", NamedLayout(Tag("L", i)));
+    struct Case {
+        size_t count;
+        std::vector<std::string> listed;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {4, {"L0", "L1", "L2", "L3"}, {}},
+        {3,
+         {"L0", "L1", "L2"},
+         {"The layouts library holds 4 packages, more than the 3 it reads: the 1 after \"p2.oxd\" "
+          "in name order are left out of the library. Move some packages to another folder to "
+          "see the others."}},
+    };
+    for (const Case& c : cases) {
+        layoutfiles::LibraryBounds bounds;
+        bounds.packages = c.count;
+        GameViewer bounded{lib.Layouts(), lib.Roms(), boxes, bounds};
+        bounded.ScanLayouts();
+        EXPECT_EQ(bounded.Lists()[0], c.listed) << c.count;
+        EXPECT_EQ(bounded.FileNameList().size(), c.listed.size()) << c.count;
+        EXPECT_EQ(bounded.DamagedPackages(), c.lines) << c.count;
+    }
+}
+
+// The bytes of descriptions unpacked at start are known from each
+// directory; a package that would pass the budget is left out and named,
+// and a later one that fits is still read.
+TEST_F(GameViewerTest, TheDescriptionsUnpackedAtStartHaveABudget) {
+    const std::string a = NamedLayout("A"), c = NamedLayout("C"),
+                      big =
+                          NamedLayout("Big", "LayoutNotes," + std::string(3u << 20, 'n') + "\r\n");
+    lib.AddPackage("a.oxd", a);
+    lib.AddPackage("b.oxd", big);
+    lib.AddPackage("c.oxd", c);
+    const uint64_t all = a.size() + big.size() + c.size();
+    struct Case {
+        uint64_t budget;
+        std::vector<std::string> listed;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {all, {"A", "Big", "C"}, 0},
+        {all - 1, {"A", "Big"}, 1},
+        {a.size() + c.size(), {"A", "C"}, 1},
+        {a.size() + c.size() - 1, {"A"}, 2},
+    };
+    for (const Case& k : cases) {
+        layoutfiles::LibraryBounds bounds;
+        bounds.descriptionBytes = k.budget;
+        GameViewer bounded{lib.Layouts(), lib.Roms(), boxes, bounds};
+        bounded.ScanLayouts();
+        EXPECT_EQ(bounded.Lists()[0], k.listed) << k.budget;
+        EXPECT_EQ(bounded.FileNameList().size(), 3u) << k.budget;
+        ASSERT_EQ(bounded.DamagedPackages().size(), k.lines) << k.budget;
+    }
+    layoutfiles::LibraryBounds bounds;
+    bounds.descriptionBytes = (3u << 20) + a.size() + c.size();
+    GameViewer bounded{lib.Layouts(), lib.Roms(), boxes, bounds};
+    bounded.ScanLayouts();
+    EXPECT_EQ(bounded.DamagedPackages().at(0),
+              "The layout package \"b.oxd\" in the layouts library is left out of the library: "
+              "its description of " +
+                  std::to_string(big.size()) +
+                  " bytes would take the descriptions read at start past 3 MiB. Move packages "
+                  "with large descriptions to another folder.");
+}
+
+// Past the library's budget of kept text, each text is kept to what a
+// screen can show of it, cut between characters; before it, as read.
+TEST_F(GameViewerTest, PastTheKeptTextBudgetTextsAreKeptToWhatAScreenShows) {
+    // One ASCII byte, then two-byte characters: the cut falls inside one.
+    std::string notes = "x";
+    for (int i = 0; i < 500; ++i) notes += '\xA3';
+    std::string shownNotes = "x";
+    while (shownNotes.size() + 2 <= layoutfiles::kShownText) shownNotes += "\u00A3";
+    lib.AddPackage("a.oxd", NamedLayout("First", "LayoutNotes," + notes + "\r\n"));
+    lib.AddPackage("b.oxd", NamedLayout("Second", "LayoutNotes," + notes + "\r\n"));
+    const uint64_t each = 5 + (1 + 2 * 500);  // "First" and the notes in UTF-8
+    struct Case {
+        uint64_t budget;
+        size_t secondNotes;
+    };
+    const Case cases[] = {
+        {2 * each + 1, 1 + 2 * 500},  // "Second" is a byte longer than "First"
+        {2 * each, shownNotes.size()},
+    };
+    for (const Case& c : cases) {
+        layoutfiles::LibraryBounds bounds;
+        bounds.keptText = c.budget;
+        GameViewer bounded{lib.Layouts(), lib.Roms(), boxes, bounds};
+        bounded.ScanLayouts();
+        ASSERT_EQ(bounded.List().Count(), 2) << c.budget;
+        EXPECT_EQ(bounded.List().Entries[0].Notes.size(), 1u + 2 * 500) << c.budget;
+        EXPECT_EQ(bounded.List().Entries[1].Notes.size(), c.secondNotes) << c.budget;
+        EXPECT_EQ(bounded.List().Entries[1].LayoutName, "Second");
+        EXPECT_TRUE(bounded.DamagedPackages().empty());
+    }
+    layoutfiles::LibraryBounds bounds;
+    bounds.keptText = 2 * each;
+    GameViewer bounded{lib.Layouts(), lib.Roms(), boxes, bounds};
+    bounded.ScanLayouts();
+    EXPECT_EQ(bounded.List().Entries[1].Notes, shownNotes);
+}
+
 // The library keeps the start of each text, far more than a screen shows:
 // a package whose notes run to megabytes costs the library kilobytes.
 TEST_F(GameViewerTest, TheLibraryKeepsTheStartOfAHugeTextOnly) {
