@@ -8,6 +8,9 @@ Usage: scripts/hostile-files.py [BUILD_DIR]   (default build/release)
        scripts/hostile-files.py --row-click   (only the rows of the frames
          after a click on a hostile package's row, and SIGTERM's time)
        scripts/hostile-files.py --huge-gif FILE   (writes the 65535x65535 GIF)
+       scripts/hostile-files.py --library-notes | --library-ordinary
+         (seconds to the main window and peak memory: 40 packages with
+         huge notes; 1,000 and 10,000 ordinary packages)
 The second form writes into an unpacked layout the pictures of the layout
 just under the picture budget (tests/play/play_pictures.sh loads it in the
 program; the table's last picture row runs that play).
@@ -534,21 +537,28 @@ def program_rows(work):
         os.path.getsize(os.path.join(home, "Libraries/Layouts/Notes00.oxd")), code,
         first_message(lines, "library", "Layout"), "-", peak, took)
     library_notes_row(work, huge_notes)
+    ordinary_library_rows(work)
 
 
 # Started under the display by library_notes_row: the seconds from the
-# program's start to its main window (the window named "Orvex"), then
-# SIGTERM once it has stood for a few seconds.
+# program's start to its main window, then SIGTERM once it has stood for a
+# few seconds. The window takes the main window's name and size as soon as
+# the launch begins and shows the scan's label in it, so the end of the
+# launch is told by its one write of settings.ini, made after the scan once
+# the main window is visible.
 SHOWN_SCRIPT = r"""
+ini="$XDG_CONFIG_HOME/orvex/settings.ini"
+before=$(stat -c '%.9Y %i' "$ini")
 "$@" & pid=$!
 start=$(date +%s.%N) shown=""
 while kill -0 "$pid" 2>/dev/null; do
-  # The display is the program's own. The window takes the main window's
-  # name and size once the launch is done (as tests/play's open_main sees).
-  for w in $(xdotool search --name '^Orvex$' 2>/dev/null); do
-    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: 1024x787" &&
-      shown=$(date +%s.%N)
-  done
+  if [ "$(stat -c '%.9Y %i' "$ini" 2>/dev/null)" != "$before" ]; then
+    # The display is the program's own.
+    for w in $(xdotool search --name '^Orvex$' 2>/dev/null); do
+      xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: 1024x787" &&
+        shown=$(date +%s.%N)
+    done
+  fi
   [ -n "$shown" ] && break
   sleep 0.1
 done
@@ -561,14 +571,17 @@ wait "$pid"
 """
 
 
-def library_notes_row(work, huge_notes):
+def library_notes_row(work, huge_notes, what="40 packages with huge notes", sample="Notes00.oxd",
+                      limit=600):
     """Seconds to the main window and peak memory with 40 packages whose
-    notes are just under 64 MiB. Alone: scripts/hostile-files.py --library-notes."""
+    notes are just under 64 MiB (or another library that huge_notes makes).
+    Alone: scripts/hostile-files.py --library-notes."""
     if not shutil.which("xdotool"):
         return
     # ORVEX_PROGRAM measures another build of the program with the same folder.
     orvex = os.environ.get("ORVEX_PROGRAM", os.path.join(BUILD, "src/app/orvex"))
     base = os.path.join(work, "shown")
+    shutil.rmtree(base, ignore_errors=True)
     home, config = os.path.join(base, "program"), os.path.join(base, "config")
     os.makedirs(os.path.join(config, "orvex"))
     env = dict(os.environ, HOME=base, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(base, "data"),
@@ -583,7 +596,7 @@ def library_notes_row(work, huge_notes):
     done = subprocess.run(
         ["bash", os.path.join(ROOT, "scripts/with-display.sh"), "bash", "-c", SHOWN_SCRIPT, "shown",
          "/usr/bin/time", "-v", orvex], env=env, capture_output=True, text=True, errors="replace",
-        timeout=600)
+        timeout=limit)
     took = time.monotonic() - start
     code, out = done.returncode, done.stdout + done.stderr
     lines = [line.strip() for line in out.splitlines()]
@@ -593,9 +606,30 @@ def library_notes_row(work, huge_notes):
     shown = first_message([line for line in lines if line.startswith("main window after")],
                           "main window after")
     seconds = float(shown.split()[3]) if shown.startswith("main window after") else took
-    row("40 packages with huge notes: seconds to the main window, peak memory",
-        os.path.getsize(os.path.join(home, "Libraries/Layouts/Notes00.oxd")), code,
+    row(what + ": seconds to the main window, peak memory",
+        os.path.getsize(os.path.join(home, "Libraries/Layouts", sample)), code,
         shown or "the main window did not show", "-", peak, seconds)
+
+
+def ordinary_library(count):
+    """Makes a library of count ordinary packages: the demo layout's package
+    (a description of about 890 KB, as the saver writes every record) under
+    count names, hard links of one file."""
+    def make(home, config):
+        layouts = os.path.join(home, "Libraries/Layouts")
+        demo = os.path.join(layouts, "Orvex Demo.oxd")
+        for n in range(count):
+            os.link(demo, os.path.join(layouts, "Ordinary%05d.oxd" % n))
+    return make
+
+
+def ordinary_library_rows(work):
+    """Seconds to the main window and peak memory with 1,000 and 10,000
+    ordinary packages. Alone: scripts/hostile-files.py --library-ordinary."""
+    for count in (1000, 10000):
+        library_notes_row(work, ordinary_library(count),
+                          "%d ordinary packages (the demo's, 890 KB descriptions)" % count,
+                          "Ordinary00000.oxd", limit=900)
 
 
 def huge_notes_library(work, home):
@@ -646,6 +680,14 @@ def main():
         work = tempfile.mkdtemp(prefix="orvex-hostile-")
         try:
             row_click_rows(work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        print_rows()
+        return
+    if len(sys.argv) >= 2 and sys.argv[1] == "--library-ordinary":
+        work = tempfile.mkdtemp(prefix="orvex-hostile-")
+        try:
+            ordinary_library_rows(work)
         finally:
             shutil.rmtree(work, ignore_errors=True)
         print_rows()
