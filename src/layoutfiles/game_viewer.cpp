@@ -451,7 +451,7 @@ class PackageReaders {
 
     ScannedPackage Take(size_t index) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return results_[index].has_value(); });
+        changed_.wait(lock, [&] { return results_[index] != nullptr; });
         ScannedPackage scanned = std::move(*results_[index]);
         results_[index].reset();
         taken_ = index + 1;
@@ -474,15 +474,15 @@ class PackageReaders {
                 if (stop_ || next_ >= packages_.size()) return;
                 index = next_++;
             }
-            ScannedPackage scanned;
+            auto scanned = std::make_unique<ScannedPackage>();
             if (wanted_[index]) {
                 try {
-                    scanned =
+                    *scanned =
                         ReadPackage(packages_[index], romFolder_, static_cast<int32_t>(index));
                 } catch (const std::exception&) {
                     // Out of memory reading one package: it is taken as
                     // unreadable, and the scan goes on.
-                    scanned = ScannedPackage{};
+                    *scanned = ScannedPackage{};
                 }
             }
             {
@@ -498,7 +498,8 @@ class PackageReaders {
     const std::filesystem::path& romFolder_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::optional<ScannedPackage>> results_;
+    // Only the packages in flight are held: a pointer each for the rest.
+    std::vector<std::unique_ptr<ScannedPackage>> results_;
     size_t next_ = 0;
     size_t taken_ = 0;
     size_t ahead_ = 0;
