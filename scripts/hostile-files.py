@@ -374,7 +374,8 @@ def files_changed(folder, before):
     """Bytes of the files in folder that are new or rewritten since before
     (a map of name to (inode, mtime))."""
     total = 0
-    for name in os.listdir(folder):
+    # A folder that was never made holds nothing written.
+    for name in (os.listdir(folder) if os.path.isdir(folder) else []):
         st = os.stat(os.path.join(folder, name))
         if before.get(name) != (st.st_ino, st.st_mtime_ns):
             total += st.st_size
