@@ -287,10 +287,6 @@ bool PackageElementStream::Present() const {
     return state_->present;
 }
 
-uint64_t PackageElementStream::Size() const {
-    return state_->present ? state_->expected : 0;
-}
-
 std::span<const uint8_t> PackageElementStream::Next() {
     State& s = *state_;
     if (!s.present || s.ended) return {};

@@ -92,9 +92,6 @@ class PackageElementStream {
     PackageElementStream& operator=(const PackageElementStream&) = delete;
 
     bool Present() const;
-    // The element's size as its directory entry gives it (0 when absent):
-    // the most Next will give in all.
-    uint64_t Size() const;
     // The next piece of the element; empty at its end. Throws OrvexError when
     // its stream is damaged, gives another size or does not match its CRC.
     std::span<const uint8_t> Next();
