@@ -180,8 +180,17 @@ TEST_F(Mpu3Board, TheResetClearsTheSteppersAndTheTimerRunsEveryDigit) {
     render::Segs7Record& far = emu->Layout.Segs7[20];
     far.Segs7SegLit[3] = 1;  // lit with its hold run out, as a restored state may leave it
     far.Segs7SegOnTime[3] = 0;
+    far.Segs7SegLit[4] = 1;  // a hold gone below 0 stays where it is
+    far.Segs7SegOnTime[4] = -7;
+    far.Segs7SegOnTime[5] = 1'000'000'000;  // a hold still running lights its slot
     RunFrames(2);
     EXPECT_EQ(far.Segs7SegLit[3], 0);
+    EXPECT_EQ(far.Segs7SegOnTime[3], 0);
+    EXPECT_EQ(far.Segs7SegLit[4], 0);
+    EXPECT_EQ(far.Segs7SegOnTime[4], -7);
+    EXPECT_EQ(far.Segs7SegLit[5], 1);
+    EXPECT_LT(far.Segs7SegOnTime[5], 1'000'000'000);
+    EXPECT_GT(far.Segs7SegOnTime[5], 0);
 }
 
 TEST_F(Mpu3Board, AnUndefinedOpcodeHaltsWithTheZeroCycleLine) {
