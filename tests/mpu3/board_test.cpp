@@ -193,6 +193,20 @@ TEST_F(Mpu3Board, TheResetClearsTheSteppersAndTheTimerRunsEveryDigit) {
     EXPECT_GT(far.Segs7SegOnTime[5], 0);
 }
 
+// What the stream played between two slices is topped up in the next one.
+TEST_F(Mpu3Board, EachSliceTopsUpTheToneThatPlayedSinceTheLast) {
+    Program({0x20, 0xFE});  // BRA to itself
+    ASSERT_TRUE(Board().Start());
+    Board().RunSlice();
+    ASSERT_GT(tone.samples.size(), 0u);
+    for (int slice = 0; slice < 3; ++slice) {
+        tone.Drain(tone.samples.size());
+        const size_t before = tone.samples.size();
+        Board().RunSlice();
+        EXPECT_GT(tone.samples.size(), before) << slice;
+    }
+}
+
 TEST_F(Mpu3Board, AnUndefinedOpcodeHaltsWithTheZeroCycleLine) {
     Program({0x01, 0x01, 0x02});
     ASSERT_TRUE(Board().Start());
