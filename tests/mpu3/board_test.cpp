@@ -180,8 +180,31 @@ TEST_F(Mpu3Board, TheResetClearsTheSteppersAndTheTimerRunsEveryDigit) {
     render::Segs7Record& far = emu->Layout.Segs7[20];
     far.Segs7SegLit[3] = 1;  // lit with its hold run out, as a restored state may leave it
     far.Segs7SegOnTime[3] = 0;
+    far.Segs7SegLit[4] = 1;  // a hold gone below 0 stays where it is
+    far.Segs7SegOnTime[4] = -7;
+    far.Segs7SegOnTime[5] = 1'000'000'000;  // a hold still running lights its slot
     RunFrames(2);
     EXPECT_EQ(far.Segs7SegLit[3], 0);
+    EXPECT_EQ(far.Segs7SegOnTime[3], 0);
+    EXPECT_EQ(far.Segs7SegLit[4], 0);
+    EXPECT_EQ(far.Segs7SegOnTime[4], -7);
+    EXPECT_EQ(far.Segs7SegLit[5], 1);
+    EXPECT_LT(far.Segs7SegOnTime[5], 1'000'000'000);
+    EXPECT_GT(far.Segs7SegOnTime[5], 0);
+}
+
+// What the stream played between two slices is topped up in the next one.
+TEST_F(Mpu3Board, EachSliceTopsUpTheToneThatPlayedSinceTheLast) {
+    Program({0x20, 0xFE});  // BRA to itself
+    ASSERT_TRUE(Board().Start());
+    Board().RunSlice();
+    ASSERT_GT(tone.samples.size(), 0u);
+    for (int slice = 0; slice < 3; ++slice) {
+        tone.Drain(tone.samples.size());
+        const size_t before = tone.samples.size();
+        Board().RunSlice();
+        EXPECT_GT(tone.samples.size(), before) << slice;
+    }
 }
 
 TEST_F(Mpu3Board, AnUndefinedOpcodeHaltsWithTheZeroCycleLine) {

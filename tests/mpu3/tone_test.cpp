@@ -151,6 +151,32 @@ TEST(Tone, TheStreamIsToppedUpToTwiceItsByteCount) {
     }
 }
 
+// Inside a slice nothing plays the stream, so a stream found full is not
+// asked again until the next slice; a stream that played is topped up there,
+// and a reset or another stream asks at once.
+TEST(Tone, AStreamFoundFullIsToppedUpAgainFromTheNextSlice) {
+    struct Case {
+        const char* what;
+        void (*between)(ToneRig&);
+        size_t pushed;  // after everything was played
+    };
+    for (const Case c :
+         {Case{"same slice", [](ToneRig&) {}, 0},
+          {"next slice", [](ToneRig& r) { r.tone.NewSlice(); }, 25000},
+          {"reset", [](ToneRig& r) { r.tone.ResetMPU3Sound(); }, 25000},
+          {"stream set again", [](ToneRig& r) { r.tone.SetStream(&r.stream); }, 25000}}) {
+        ToneRig rig;
+        rig.stream.exists = true;
+        rig.tone.MPU3SoundUpdate(10, 0);
+        rig.tone.MPU3SoundUpdate(10, 0);  // found full
+        const size_t full = rig.stream.samples.size();
+        rig.stream.Drain(full);
+        c.between(rig);
+        rig.tone.MPU3SoundUpdate(10, 0);
+        EXPECT_EQ(rig.stream.samples.size() - full, c.pushed) << c.what;
+    }
+}
+
 // Each cycle writes the warnings of the timers it cannot count, timer 1
 // first; a timer with neither interrupt nor output on stays quiet.
 TEST(Tone, UncountedModesWarnOnceACycleInTimerOrder) {

@@ -8,10 +8,13 @@
 #include <cmath>
 #include <complex>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <random>
 #include <span>
 
+#include "core/temp_folder.h"
 #include "packgen/sound_art.h"
 #include "platform/audio/capture_device.h"
 #include "platform/audio/sample_decode.h"
@@ -350,6 +353,46 @@ TEST(MixerRuns, AWavePushedWholeMixesAsInPieces) {
         const size_t common = std::min(out[0].size(), out[1].size());
         ASSERT_GT(common, 40000u);
         EXPECT_TRUE(std::equal(out[0].begin(), out[0].begin() + long(common), out[1].begin()));
+    }
+}
+
+TEST(CaptureStream, TheStreamedFileIsTheRecordingWrittenWhole) {
+    // Two mixers fed alike, one recording in memory and one streaming to a
+    // file in advances of every size: the streamed file is the WAV of the
+    // recording to the byte, whatever its length against the blocks the
+    // stream writes in (none, one short, several and a tail).
+    test::TempFolder folder;
+    const std::vector<int16_t> tone = Sine(700, 48000, 48000, 9000);
+    for (size_t frames : {size_t{0}, size_t{1000}, size_t{240001}}) {
+        SCOPED_TRACE(frames);
+        std::vector<uint8_t> files[2];
+        for (int streamed = 0; streamed < 2; ++streamed) {
+            Mixer m{Output::Manual};
+            ASSERT_TRUE(m.Init(-1, 48000, 0));
+            CaptureDevice cap{m};
+            const std::filesystem::path wav = folder.Path() / (std::to_string(streamed) + ".wav");
+            if (streamed) {
+                ASSERT_TRUE(cap.StreamTo(wav));
+            }
+            const Handle stream = m.StreamCreate(48000, 1, kSpeakerFront);
+            m.ChannelPlay(stream, false);
+            std::mt19937 random(3);
+            for (size_t done = 0; done < frames;) {
+                if (m.ChannelGetData(stream) < 20000) m.StreamPutData(stream, tone);
+                const size_t n = std::min<size_t>(frames - done, 1 + random() % 3000);
+                cap.Advance(n);
+                done += n;
+            }
+            if (streamed) {
+                ASSERT_TRUE(cap.FinishStream());
+            } else {
+                ASSERT_TRUE(cap.WriteWav(wav));
+            }
+            std::ifstream in(wav, std::ios::binary);
+            files[streamed].assign(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_EQ(files[1].size(), 44 + frames * 4);
+        EXPECT_TRUE(files[0] == files[1]);
     }
 }
 

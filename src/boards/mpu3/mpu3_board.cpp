@@ -79,6 +79,7 @@ void MPU3Board::SingleStep() {
 
 boards::SliceEnd MPU3Board::RunSlice() {
     inSlice_ = true;
+    tone_.NewSlice();
     watchAccesses_ = mpu3sys83::WatchesAccesses(m_.Debug);
     const auto leave = [this](boards::SliceEnd end) {
         quietEnd_ = 0;

@@ -101,15 +101,14 @@ void MPU3Board::Seg7LampingBWB(int32_t bank, int32_t value) {
 // Every record, as on the MPU4: a hold the board's own digits never set may
 // still come with a restored state and must run out as theirs do.
 void MPU3Board::UpdateSegmentTimers() {
+    // Without a branch, so a digit's slots are counted down side by side.
     const int32_t ic = cpu_.regs.InstrCycles;
     for (render::Segs7Record& digit : m_.Layout.Segs7) {
         for (size_t s = 0; s < render::kSegs7Slots; ++s) {
-            if (digit.Segs7SegOnTime[s] > 0) {
-                digit.Segs7SegOnTime[s] -= ic;
-                digit.Segs7SegLit[s] = 1;
-            } else {
-                digit.Segs7SegLit[s] = 0;
-            }
+            const int32_t on = digit.Segs7SegOnTime[s];
+            const int32_t held = on > 0 ? 1 : 0;
+            digit.Segs7SegOnTime[s] = on - (ic & -held);
+            digit.Segs7SegLit[s] = held;
         }
     }
 }

@@ -195,12 +195,15 @@ int16_t MPU3Tone::Sample(int32_t cb2) const {
 // The stream is kept near its target: twice its byte count stands for what
 // it holds, so about 62.5 ms of samples run ahead of emulated time.
 void MPU3Tone::MPU3SoundUpdate(int32_t cyclesPerSample, int32_t cb2) {
-    if (stream_ == nullptr) return;
+    if (stream_ == nullptr || queueFull_) return;
     try {
         // A stream that is not there answers -1, and no count below it is
         // taken, so a fill never outgrows the target by more than 2.
         const int64_t queued = 2 * std::max<int64_t>(stream_->QueuedBytes(), -1);
-        if (queued >= kToneQueueTarget) return;
+        if (queued >= kToneQueueTarget) {
+            queueFull_ = true;
+            return;
+        }
         if (queued == 0) stream_->Play();
         if (queued < 0) {
             if (stream_->Create(kToneRate)) {
@@ -238,6 +241,7 @@ void MPU3Tone::MPU3SoundUpdate(int32_t cyclesPerSample, int32_t cb2) {
 // The stream plays at the tone's rate from every reset on, whether the
 // generator made it or found it made at another rate.
 void MPU3Tone::ResetMPU3Sound() {
+    queueFull_ = false;
     try {
         chips::PTMState& p = MPU3Snd;
         p.Latch = {0xFFFF, 0xFFFF, 0xFFFF};

@@ -91,13 +91,22 @@ class MPU3Tone {
   public:
     MPU3Tone(core::MessageLog& log, core::ErrorList& errors) : log_(log), errors_(errors) {}
 
-    void SetStream(ToneStream* stream) { stream_ = stream; }
+    void SetStream(ToneStream* stream) {
+        stream_ = stream;
+        queueFull_ = false;
+    }
 
     // A register write the memory map passed to the timer model (0-7).
     void WriteMPU3Snd(int32_t reg, int32_t value);
     // Tops the stream up to its target, each sample standing for
     // cyclesPerSample E cycles; cb2 is PIA 1's CB2 output.
     void MPU3SoundUpdate(int32_t cyclesPerSample, int32_t cb2);
+    // The board's slice starts: the stream may have played since the last
+    // one. Only the tone feeds it; the headless runs and the benches play it
+    // between slices, and the window's device plays less of it in a slice
+    // (a frame) than the 62.5 ms the tone runs ahead. So a stream found full
+    // is not asked again until the next slice.
+    void NewSlice() { queueFull_ = false; }
     void ClockMPU3Snd(int32_t n);
     void ResetMPU3Sound();
 
@@ -123,6 +132,8 @@ class MPU3Tone {
     core::ErrorList& errors_;
     ToneStream* stream_ = nullptr;
     std::vector<int16_t> buffer_;
+    // The stream was found full in this slice.
+    bool queueFull_ = false;
 };
 
 }  // namespace orvex::mpu3

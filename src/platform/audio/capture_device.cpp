@@ -9,12 +9,19 @@ namespace orvex::platform::audio {
 
 namespace {
 
-// 16-bit samples as a WAV holds them, little-endian whatever the host.
+// A streamed recording goes to the file in blocks this large: a write per
+// frame of emulation cost more system time than the run's own sound.
+constexpr size_t kStreamBlock = size_t{1} << 18;
+
+// 16-bit samples as a WAV holds them, little-endian whatever the host, after
+// what `out` holds.
 void AppendLittleEndian(const std::vector<int16_t>& samples, std::vector<char>& out) {
-    out.clear();
+    const size_t at = out.size();
+    out.resize(at + samples.size() * 2);
+    char* p = out.data() + at;
     for (int16_t v : samples) {
-        out.push_back(static_cast<char>(v & 0xFF));
-        out.push_back(static_cast<char>((v >> 8) & 0xFF));
+        *p++ = static_cast<char>(v & 0xFF);
+        *p++ = static_cast<char>((v >> 8) & 0xFF);
     }
 }
 
@@ -45,8 +52,13 @@ void CaptureDevice::Advance(size_t frames) {
     block_.resize(frames * 2);
     mixer_.Render(block_.data(), frames);
     AppendLittleEndian(block_, bytes_);
+    if (bytes_.size() >= kStreamBlock) WritePending();
+}
+
+void CaptureDevice::WritePending() {
     stream_.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
     streamed_ += bytes_.size();
+    bytes_.clear();
 }
 
 bool CaptureDevice::StreamTo(const std::filesystem::path& file) {
@@ -55,11 +67,13 @@ bool CaptureDevice::StreamTo(const std::filesystem::path& file) {
     stream_.write(reinterpret_cast<const char*>(header.data()),
                   static_cast<std::streamsize>(header.size()));
     streamed_ = 0;
+    bytes_.clear();
     return static_cast<bool>(stream_);
 }
 
 bool CaptureDevice::FinishStream() {
     if (!stream_.is_open()) return false;
+    WritePending();
     PatchWavSizes(stream_, streamed_);
     stream_.close();
     return !stream_.fail();
@@ -102,6 +116,7 @@ void CaptureFile::Drain() {
     if (!out_) return;
     block_.clear();
     mixer_.DrainCapture(block_);
+    bytes_.clear();
     AppendLittleEndian(block_, bytes_);
     pending_.insert(pending_.end(), bytes_.begin(), bytes_.end());
     // A tenth of a second of 16-bit stereo.

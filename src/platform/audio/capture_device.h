@@ -37,11 +37,15 @@ class CaptureDevice {
     bool FinishStream();
 
   private:
+    // The streamed bytes not yet written, to the file.
+    void WritePending();
+
     Mixer& mixer_;
     std::vector<int16_t> frames_;
     double owed_ = 0.0;
     std::ofstream stream_;
     std::vector<int16_t> block_;
+    // While streaming: the bytes made since the last write.
     std::vector<char> bytes_;
     uint64_t streamed_ = 0;
 };
