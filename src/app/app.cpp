@@ -790,29 +790,33 @@ void App::DrawPanelFrame() {
         } else {
             const bool partial = redraw == frontend::Redraw::Animation && glDevice_ != nullptr &&
                                  screens_ && screens_->AnimatedArea();
-            if (partial) glDevice_->SetDrawArea(screens_->AnimatedArea());
-            device_->Clear(gfx::ClearFlags::Target, 0, 1.0f, 0);
+            if (partial) glDevice_->BeginAreaFrame(*screens_->AnimatedArea());
+            // A picture that replaces the same pixels at every step is drawn
+            // alone over the last frame, unless the chat box lies over it.
+            const bool alone = partial && !drawnChat_ && screens_->AnimationDrawsAlone();
+            if (!alone) device_->Clear(gfx::ClearFlags::Target, 0, 1.0f, 0);
             device_->BeginScene();
             // Without the component pack the screens draw untextured: the
             // frame still shows, only the pictures are missing.
-            if (screens_) screens_->RenderLayoutSelect();
-            if (renderer_) DrawFrontEndChat(*renderer_, shell_->State);
+            if (alone)
+                screens_->RenderAnimationOnly();
+            else if (screens_)
+                screens_->RenderLayoutSelect();
+            if (renderer_ && !alone) DrawFrontEndChat(*renderer_, shell_->State);
             device_->EndScene();
-            if (partial) {
-                glDevice_->SetDrawArea(std::nullopt);
-                glDevice_->PresentOnly(screens_->AnimatedArea());
-            }
             drawnFrontEnd_ = shell_->State.FrontEnd;
             // As drawn: the drawing places the box and drops lines that no
             // longer fit.
             drawnChat_ = ShownChatLook();
         }
         device_->Present();
+        if (glDevice_ != nullptr) glDevice_->EndAreaFrame();
         presented_ = true;
         uiPending_ = false;
         lastPanelFrame_ = clock_.Now();
         PaceFrame();
     } catch (const std::exception&) {
+        if (glDevice_ != nullptr) glDevice_->EndAreaFrame();
         emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "Graphics Render Fail"), 0);
     }
 }

@@ -141,7 +141,7 @@ bool Unmatched(const std::vector<Call>& a, const std::vector<Call>& b, F&& unmat
         const int k = x - y;
         const int prevK =
             (k == -d || (k != d && w[size_t(k - 1 + offset)] < w[size_t(k + 1 + offset)])) ? k + 1
-                                                                                            : k - 1;
+                                                                                           : k - 1;
         const int prevX = w[size_t(prevK + offset)];
         const int prevY = prevX - prevK;
         if (prevK == k + 1)
@@ -152,6 +152,27 @@ bool Unmatched(const std::vector<Call>& a, const std::vector<Call>& b, F&& unmat
         y = prevY;
     }
     return true;
+}
+
+// The box of the texels whose alpha is 255, scanned once as the texture is
+// made: the screens ask for it at every frame of a fading picture.
+std::optional<PixelRect> OpaqueTexelBox(const Image& image) {
+    if (image.pixels.size() != size_t(image.width) * image.height) return std::nullopt;
+    int32_t left = int32_t(image.width), right = 0, top = -1, bottom = 0;
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const D3DColor* row = image.pixels.data() + size_t(y) * image.width;
+        uint32_t first = 0;
+        while (first < image.width && (row[first] >> 24) != 0xFF) ++first;
+        if (first == image.width) continue;
+        uint32_t last = image.width - 1;
+        while ((row[last] >> 24) != 0xFF) --last;
+        left = std::min(left, int32_t(first));
+        right = std::max(right, int32_t(last) + 1);
+        if (top < 0) top = int32_t(y);
+        bottom = int32_t(y) + 1;
+    }
+    if (top < 0) return std::nullopt;
+    return PixelRect{left, top, right, bottom};
 }
 
 }  // namespace
@@ -435,7 +456,8 @@ void Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const 
         uint64_t key = Mix(0xD4A3ull ^ (uint64_t(type) << 32) ^ primitiveCount);
         const auto* bytes = reinterpret_cast<const uint8_t*>(vertices);
         uint64_t fnv = 14695981039346656037ull;
-        for (size_t i = 0; i < count * sizeof(TLVertex); ++i) fnv = (fnv ^ bytes[i]) * 1099511628211ull;
+        for (size_t i = 0; i < count * sizeof(TLVertex); ++i)
+            fnv = (fnv ^ bytes[i]) * 1099511628211ull;
         Mark(call, key ^ Mix(fnv));
         return Log(std::move(call));
     }
@@ -467,15 +489,23 @@ TexturePtr Device::CreateTexture(std::span<const uint8_t> bytes, const std::stri
     uint32_t full = FullMipChain(image.width, image.height);
     uint32_t levels =
         (mipLevels == 0 || mipLevels == kD3DXDefault) ? full : std::min(mipLevels, full);
+    const std::optional<PixelRect> opaque = OpaqueTexelBox(image);
     TexturePtr texture = OnCreateTexture(std::move(image), levels, source);
-    if (texture) texture->serial_ = ++nextTextureSerial_;
+    if (texture) {
+        texture->serial_ = ++nextTextureSerial_;
+        texture->opaqueTexels_ = opaque;
+    }
     return texture;
 }
 
 TexturePtr Device::CreateTextureFromImage(Image image, const std::string& source) {
     const uint32_t levels = FullMipChain(image.width, image.height);
+    const std::optional<PixelRect> opaque = OpaqueTexelBox(image);
     TexturePtr texture = OnCreateTexture(std::move(image), levels, source);
-    if (texture) texture->serial_ = ++nextTextureSerial_;
+    if (texture) {
+        texture->serial_ = ++nextTextureSerial_;
+        texture->opaqueTexels_ = opaque;
+    }
     return texture;
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ class Texture {
     // Unique among the device's textures for its whole life, so that a new
     // texture is never taken for a freed one that lay at the same address.
     uint64_t Serial() const { return serial_; }
+    // The smallest rectangle of texels (right and bottom exclusive) holding
+    // every fully opaque texel of level 0; none when no texel is. An
+    // alpha-tested draw against 255 leaves every pixel outside it as it was.
+    const std::optional<PixelRect>& OpaqueTexels() const { return opaqueTexels_; }
 
   protected:
     Texture(const Device* owner, uint32_t width, uint32_t height, uint32_t levels)
@@ -56,6 +61,7 @@ class Texture {
     friend class Device;
     const Device* owner_;
     uint64_t serial_ = 0;
+    std::optional<PixelRect> opaqueTexels_;
     uint32_t width_;
     uint32_t height_;
     uint32_t levels_;
