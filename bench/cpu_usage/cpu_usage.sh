@@ -12,10 +12,17 @@
 #
 #   bash bench/cpu_usage/cpu_usage.sh [BUILD_FOLDER] [SECONDS] [DEMO...]
 #
-# Each row reads "NAME  P % of one core"; coin-DEMO is the demo after the
-# coin, game-DEMO after the game. DEMO names the machines to measure (mpu4 mpu3 castle scorp2 sys83 sys85
+# Each row reads "NAME  P % of one core"; intro is the intro's first
+# stretch, credits a later one (its credit pages), coin-DEMO is the demo
+# after the coin, game-DEMO after the game. DEMO names the machines to measure (mpu4 mpu3 castle scorp2 sys83 sys85
 # m1, all when none is given). The screenshots of the last run are left in
 # BUILD_FOLDER/bench/cpu_usage/.
+#
+# CPU_USAGE_WM=openbox runs the whole bench under that window manager
+# (started once the first main window is open, as a user's desktop would
+# hold it); CPU_USAGE_AUDIO names SDL's audio driver (dummy when unset;
+# disk writes the sound to a file in the work folder; a name SDL lacks,
+# such as silent, leaves the program without a sound device).
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$repo/build/release}" && pwd)"
@@ -32,6 +39,17 @@ name=cpu_usage
 # with the packs and demo machines, start, stop and the checked clicks.
 source "$repo/tests/play/play_common.sh" "$build" "$seconds" "${demos[@]}"
 export LIBGL_ALWAYS_SOFTWARE=1
+if [ -n "${CPU_USAGE_AUDIO:-}" ]; then
+  export SDL_AUDIODRIVER="$CPU_USAGE_AUDIO" SDL_DISKAUDIOFILE="$work/sdlaudio.raw"
+fi
+wm_started=""
+start_wm() {
+  [ -n "${CPU_USAGE_WM:-}" ] && [ -z "$wm_started" ] || return 0
+  "$CPU_USAGE_WM" > "$work/wm.log" 2>&1 &
+  helpers+=("$!")
+  wm_started=1
+  sleep 2
+}
 
 ticks=$(getconf CLK_TCK)
 # User and system time of every thread of the process, in clock ticks.
@@ -65,11 +83,16 @@ find_launcher
 sleep 2
 measure launcher
 open_main
+start_wm
 # The intro as a new user sees it, its logo and credit pages fading in and
-# out (it runs for more than a minute), then the title with its pulsing
-# start button, then the main menu with its corner badge.
+# out (it runs for more than a minute): its start, and a stretch later on
+# among the credit pages. Then the title with its pulsing start button, then
+# the main menu with its corner badge.
 sleep 2
 measure intro
+sleep "$seconds"
+shot credits
+measure credits
 click_until title 512 400 mean 150 "${title[@]}"
 sleep 2
 measure title

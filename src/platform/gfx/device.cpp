@@ -228,8 +228,23 @@ void Device::Rekey(uint64_t slot, uint64_t from, uint64_t to) {
     if (from != to) stateKey_ ^= SlotKey(slot, from) ^ SlotKey(slot, to);
 }
 
-void Device::Mark(LoggedCall& call, uint64_t key) {
-    pixelCalls_.push_back({Mix(key ^ stateKey_), call.box});
+void Device::KeyVertices(std::vector<PixelCall>& calls, const std::vector<TLVertex>& vertices) {
+    static_assert(sizeof(TLVertex) % sizeof(uint64_t) == 0);
+    for (PixelCall& call : calls) {
+        if (call.vertexKeyed) continue;
+        call.vertexKeyed = true;
+        // Word by word: each step is one-to-one, so vertices that differ in
+        // one word never give the same key.
+        uint64_t hash = 14695981039346656037ull;
+        const size_t words = call.count * sizeof(TLVertex) / sizeof(uint64_t);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(vertices.data() + call.first);
+        for (size_t i = 0; i < words; ++i) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i * sizeof(uint64_t), sizeof(word));
+            hash = (hash ^ word) * 1099511628211ull;
+        }
+        call.key = Mix(call.key ^ Mix(hash));
+    }
 }
 
 void Device::Log(LoggedCall call) {
@@ -344,7 +359,11 @@ void Device::Present() {
         // A frame left inside a scene is not sent: its scene would stay open.
         const bool open = inScene_;
         lastAreas_.clear();
-        if (!open && !mustShow_ && !PresentNeeded()) lastAreas_ = ChangedAreas();
+        if (!open && !mustShow_ && !PresentNeeded()) {
+            KeyVertices(sentPixelCalls_, sentVertices_);
+            KeyVertices(pixelCalls_, logVertices_);
+            lastAreas_ = ChangedAreas();
+        }
         inScene_ = false;
         bool whole = true;
         if (!lastAreas_.empty() && DrawOnlyArea(lastAreas_.front())) {
@@ -453,12 +472,8 @@ void Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const 
                         edge(bottom, 3.0f, h)};
         else
             call.box = {0, 0, w, h};
-        uint64_t key = Mix(0xD4A3ull ^ (uint64_t(type) << 32) ^ primitiveCount);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(vertices);
-        uint64_t fnv = 14695981039346656037ull;
-        for (size_t i = 0; i < count * sizeof(TLVertex); ++i)
-            fnv = (fnv ^ bytes[i]) * 1099511628211ull;
-        Mark(call, key ^ Mix(fnv));
+        const uint64_t key = Mix(0xD4A3ull ^ (uint64_t(type) << 32) ^ primitiveCount);
+        pixelCalls_.push_back({key ^ stateKey_, call.box, first, count, false});
         return Log(std::move(call));
     }
     OnDraw(type, primitiveCount, vertices);

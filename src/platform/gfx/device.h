@@ -192,10 +192,15 @@ class Device {
     struct PixelCall {
         uint64_t key = 0;
         PixelRect box;
+        // A draw's vertices, folded into its key only when frames are
+        // compared: a repeated frame or one shown whole never needs them.
+        size_t first = 0;
+        size_t count = 0;
+        bool vertexKeyed = true;
     };
+    static void KeyVertices(std::vector<PixelCall>& calls, const std::vector<TLVertex>& vertices);
     void Log(LoggedCall call);
     void Rekey(uint64_t slot, uint64_t from, uint64_t to);
-    void Mark(LoggedCall& call, uint64_t key);
     std::vector<PixelRect> ChangedAreas() const;
     // Whether the frame logged draws what the last sent frame drew.
     bool RepeatsSentFrame() const;
