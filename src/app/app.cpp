@@ -788,22 +788,27 @@ void App::DrawPanelFrame() {
             // it changed.
             if (!uiPending_) return;
         } else {
-            const bool partial = redraw == frontend::Redraw::Animation && glDevice_ != nullptr &&
-                                 screens_ && screens_->AnimatedArea();
-            if (partial) glDevice_->BeginAreaFrame(*screens_->AnimatedArea());
+            std::vector<gfx::PixelRect> areas;
+            if (redraw == frontend::Redraw::Animation && glDevice_ != nullptr && screens_)
+                areas = screens_->AnimatedAreas();
+            const bool partial = !areas.empty();
             // A picture that replaces the same pixels at every step is drawn
             // alone over the last frame, unless the chat box lies over it.
             const bool alone = partial && !drawnChat_ && screens_->AnimationDrawsAlone();
-            if (!alone) device_->Clear(gfx::ClearFlags::Target, 0, 1.0f, 0);
-            device_->BeginScene();
-            // Without the component pack the screens draw untextured: the
-            // frame still shows, only the pictures are missing.
-            if (alone)
-                screens_->RenderAnimationOnly();
-            else if (screens_)
-                screens_->RenderLayoutSelect();
-            if (renderer_ && !alone) DrawFrontEndChat(*renderer_, shell_->State);
-            device_->EndScene();
+            // A frame of areas draws the screen once in each.
+            for (size_t pass = 0; pass < std::max<size_t>(areas.size(), 1); ++pass) {
+                if (partial) glDevice_->BeginAreaFrame(areas[pass]);
+                if (!alone) device_->Clear(gfx::ClearFlags::Target, 0, 1.0f, 0);
+                device_->BeginScene();
+                // Without the component pack the screens draw untextured: the
+                // frame still shows, only the pictures are missing.
+                if (alone)
+                    screens_->RenderAnimationOnly();
+                else if (screens_)
+                    screens_->RenderLayoutSelect();
+                if (renderer_ && !alone) DrawFrontEndChat(*renderer_, shell_->State);
+                device_->EndScene();
+            }
             drawnFrontEnd_ = shell_->State.FrontEnd;
             // As drawn: the drawing places the box and drops lines that no
             // longer fit.

@@ -392,7 +392,15 @@ std::optional<platform::gfx::PixelRect> FrontEndScreens::AnimatedArea() const {
             static_cast<int32_t>(std::ceil(y2 * scaleY)) + 1};
     };
     if (state_.ScreenState == Screen::Title) return area(656, 1392, 1536, 1664);
-    if (state_.ScreenState == Screen::Intro) return LogoArea();
+    if (state_.ScreenState == Screen::Intro) {
+        const std::vector<platform::gfx::PixelRect> logo = LogoAreas();
+        if (logo.empty()) return std::nullopt;
+        platform::gfx::PixelRect all = logo.front();
+        for (const platform::gfx::PixelRect& a : logo)
+            all = {std::min(all.Left, a.Left), std::min(all.Top, a.Top),
+                   std::max(all.Right, a.Right), std::max(all.Bottom, a.Bottom)};
+        return all;
+    }
     // The heading and the three names: from their left edge to the screen's
     // right (a name's width depends on its glyphs), down to the last line's
     // foot.
@@ -785,24 +793,30 @@ void FrontEndScreens::ReleasePreviewGfx() {
     state_.PreviewPresent = 0;
 }
 
-std::optional<platform::gfx::PixelRect> FrontEndScreens::LogoArea() const {
+std::vector<platform::gfx::PixelRect> FrontEndScreens::LogoAreas() const {
     // Only the logo's fully opaque texels pass its alpha test; the rest of
     // the screen shows the backdrop at every level. The logo is stretched
     // over the whole screen, each texel onto the pixels whose centres fall
-    // in its span: a pixel more on every side keeps the box whole.
+    // in its span: a pixel more on every side keeps a box whole.
+    std::vector<platform::gfx::PixelRect> areas;
     const gfx::TexturePtr& logo = textures_.Components.FrontEndPictures[kLogo];
-    if (!logo || !logo->OpaqueTexels() || logo->Width() == 0 || logo->Height() == 0)
-        return std::nullopt;
-    const gfx::PixelRect& t = *logo->OpaqueTexels();
+    if (!logo || logo->Width() == 0 || logo->Height() == 0) return areas;
     const double sx = ResolutionX / double(logo->Width());
     const double sy = ResolutionY / double(logo->Height());
     const auto width = static_cast<int32_t>(std::ceil(ResolutionX));
     const auto height = static_cast<int32_t>(std::ceil(ResolutionY));
-    return platform::gfx::PixelRect{
-        std::max(0, static_cast<int32_t>(std::floor(t.Left * sx)) - 1),
-        std::max(0, static_cast<int32_t>(std::floor(t.Top * sy)) - 1),
-        std::min(width, static_cast<int32_t>(std::ceil(t.Right * sx)) + 1),
-        std::min(height, static_cast<int32_t>(std::ceil(t.Bottom * sy)) + 1)};
+    for (const gfx::PixelRect& t : logo->OpaqueTexels())
+        areas.push_back({std::max(0, static_cast<int32_t>(std::floor(t.Left * sx)) - 1),
+                         std::max(0, static_cast<int32_t>(std::floor(t.Top * sy)) - 1),
+                         std::min(width, static_cast<int32_t>(std::ceil(t.Right * sx)) + 1),
+                         std::min(height, static_cast<int32_t>(std::ceil(t.Bottom * sy)) + 1)});
+    return areas;
+}
+
+std::vector<platform::gfx::PixelRect> FrontEndScreens::AnimatedAreas() const {
+    if (state_.ScreenState == Screen::Intro) return LogoAreas();
+    if (const auto area = AnimatedArea()) return {*area};
+    return {};
 }
 
 }  // namespace orvex::frontend

@@ -158,6 +158,9 @@ class FrontEndScreens {
     // pulse, the badge, the intro's logo, the credits' names), or nothing on
     // a screen without one.
     std::optional<platform::gfx::PixelRect> AnimatedArea() const;
+    // The same pixels as areas drawn one by one: the boxes of the intro's
+    // logo, or the one area; none on a screen without an animation.
+    std::vector<platform::gfx::PixelRect> AnimatedAreas() const;
 
     // The selected layout's preview pictures, read out of its package in
     // memory; and their release. They are read and decoded on a thread of
@@ -205,7 +208,7 @@ class FrontEndScreens {
     float ScreenScaleY = 0.0f;
 
   private:
-    std::optional<platform::gfx::PixelRect> LogoArea() const;
+    std::vector<platform::gfx::PixelRect> LogoAreas() const;
     bool animationOnly_ = false;
     template <class F>
     void Guard(F&& step) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/gfx/gfx_error.h"
@@ -154,25 +155,47 @@ bool Unmatched(const std::vector<Call>& a, const std::vector<Call>& b, F&& unmat
     return true;
 }
 
-// The box of the texels whose alpha is 255, scanned once as the texture is
-// made: the screens ask for it at every frame of a fading picture.
-std::optional<PixelRect> OpaqueTexelBox(const Image& image) {
-    if (image.pixels.size() != size_t(image.width) * image.height) return std::nullopt;
-    int32_t left = int32_t(image.width), right = 0, top = -1, bottom = 0;
+// The boxes of the texels whose alpha is 255, scanned once as the texture
+// is made: the screens ask for them at every frame of a fading picture.
+std::vector<PixelRect> OpaqueTexelBoxes(const Image& image) {
+    std::vector<PixelRect> boxes;
+    if (image.pixels.size() != size_t(image.width) * image.height) return boxes;
+    bool open = false;
     for (uint32_t y = 0; y < image.height; ++y) {
         const D3DColor* row = image.pixels.data() + size_t(y) * image.width;
         uint32_t first = 0;
         while (first < image.width && (row[first] >> 24) != 0xFF) ++first;
-        if (first == image.width) continue;
+        if (first == image.width) {
+            open = false;
+            continue;
+        }
         uint32_t last = image.width - 1;
         while ((row[last] >> 24) != 0xFF) --last;
-        left = std::min(left, int32_t(first));
-        right = std::max(right, int32_t(last) + 1);
-        if (top < 0) top = int32_t(y);
-        bottom = int32_t(y) + 1;
+        if (!open) boxes.push_back({int32_t(first), int32_t(y), int32_t(last) + 1, int32_t(y)});
+        PixelRect& box = boxes.back();
+        box.Left = std::min(box.Left, int32_t(first));
+        box.Right = std::max(box.Right, int32_t(last) + 1);
+        box.Bottom = int32_t(y) + 1;
+        open = true;
     }
-    if (top < 0) return std::nullopt;
-    return PixelRect{left, top, right, bottom};
+    // The two neighbours whose union adds the fewest texels become one.
+    auto size = [](const PixelRect& r) { return int64_t(r.Right - r.Left) * (r.Bottom - r.Top); };
+    constexpr size_t kMostBoxes = 4;
+    while (boxes.size() > kMostBoxes) {
+        size_t best = 0;
+        int64_t bestCost = INT64_MAX;
+        for (size_t i = 0; i + 1 < boxes.size(); ++i) {
+            const int64_t cost =
+                size(Unite(boxes[i], boxes[i + 1])) - size(boxes[i]) - size(boxes[i + 1]);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = i;
+            }
+        }
+        boxes[best] = Unite(boxes[best], boxes[best + 1]);
+        boxes.erase(boxes.begin() + std::ptrdiff_t(best) + 1);
+    }
+    return boxes;
 }
 
 }  // namespace
@@ -504,22 +527,22 @@ TexturePtr Device::CreateTexture(std::span<const uint8_t> bytes, const std::stri
     uint32_t full = FullMipChain(image.width, image.height);
     uint32_t levels =
         (mipLevels == 0 || mipLevels == kD3DXDefault) ? full : std::min(mipLevels, full);
-    const std::optional<PixelRect> opaque = OpaqueTexelBox(image);
+    std::vector<PixelRect> opaque = OpaqueTexelBoxes(image);
     TexturePtr texture = OnCreateTexture(std::move(image), levels, source);
     if (texture) {
         texture->serial_ = ++nextTextureSerial_;
-        texture->opaqueTexels_ = opaque;
+        texture->opaqueTexels_ = std::move(opaque);
     }
     return texture;
 }
 
 TexturePtr Device::CreateTextureFromImage(Image image, const std::string& source) {
     const uint32_t levels = FullMipChain(image.width, image.height);
-    const std::optional<PixelRect> opaque = OpaqueTexelBox(image);
+    std::vector<PixelRect> opaque = OpaqueTexelBoxes(image);
     TexturePtr texture = OnCreateTexture(std::move(image), levels, source);
     if (texture) {
         texture->serial_ = ++nextTextureSerial_;
-        texture->opaqueTexels_ = opaque;
+        texture->opaqueTexels_ = std::move(opaque);
     }
     return texture;
 }

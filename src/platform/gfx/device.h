@@ -48,10 +48,12 @@ class Texture {
     // Unique among the device's textures for its whole life, so that a new
     // texture is never taken for a freed one that lay at the same address.
     uint64_t Serial() const { return serial_; }
-    // The smallest rectangle of texels (right and bottom exclusive) holding
-    // every fully opaque texel of level 0; none when no texel is. An
-    // alpha-tested draw against 255 leaves every pixel outside it as it was.
-    const std::optional<PixelRect>& OpaqueTexels() const { return opaqueTexels_; }
+    // Rectangles of texels (right and bottom exclusive) holding every fully
+    // opaque texel of level 0, top to bottom: rows without one part them,
+    // and at most four are kept (the closest merged); none when no texel is
+    // opaque. An alpha-tested draw against 255 leaves every pixel outside
+    // them as it was.
+    const std::vector<PixelRect>& OpaqueTexels() const { return opaqueTexels_; }
 
   protected:
     Texture(const Device* owner, uint32_t width, uint32_t height, uint32_t levels)
@@ -61,7 +63,7 @@ class Texture {
     friend class Device;
     const Device* owner_;
     uint64_t serial_ = 0;
-    std::optional<PixelRect> opaqueTexels_;
+    std::vector<PixelRect> opaqueTexels_;
     uint32_t width_;
     uint32_t height_;
     uint32_t levels_;
