@@ -12,10 +12,16 @@
 #
 #   bash bench/cpu_usage/cpu_usage.sh [BUILD_FOLDER] [SECONDS] [DEMO...]
 #
-# Each row reads "NAME  P % of one core"; coin-DEMO is the demo after the
-# coin, game-DEMO after the game. DEMO names the machines to measure (mpu4 mpu3 castle scorp2 sys83 sys85
+# Each row reads "NAME  P % of one core"; intro is the intro's logo,
+# credits its credit pages later on, coin-DEMO is the demo after the coin,
+# game-DEMO after the game. DEMO names the machines to measure (mpu4 mpu3 castle scorp2 sys83 sys85
 # m1, all when none is given). The screenshots of the last run are left in
 # BUILD_FOLDER/bench/cpu_usage/.
+#
+# CPU_USAGE_WM=openbox runs the whole bench under that window manager;
+# CPU_USAGE_AUDIO names SDL's audio driver (dummy when unset; disk writes
+# the sound to a file in the work folder; a name SDL lacks, such as silent,
+# leaves the program without a sound device).
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$repo/build/release}" && pwd)"
@@ -32,16 +38,27 @@ name=cpu_usage
 # with the packs and demo machines, start, stop and the checked clicks.
 source "$repo/tests/play/play_common.sh" "$build" "$seconds" "${demos[@]}"
 export LIBGL_ALWAYS_SOFTWARE=1
+if [ -n "${CPU_USAGE_AUDIO:-}" ]; then
+  export SDL_AUDIODRIVER="$CPU_USAGE_AUDIO" SDL_DISKAUDIOFILE="$work/sdlaudio.raw"
+fi
+# The window manager, once, before the first window.
+start_wm() {
+  [ -n "${CPU_USAGE_WM:-}" ] || return 0
+  "$CPU_USAGE_WM" > "$work/wm.log" 2>&1 &
+  helpers+=("$!")
+  sleep 2
+}
 
 ticks=$(getconf CLK_TCK)
 # User and system time of every thread of the process, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# measure NAME [SECONDS]: the stretch lasts the bench's seconds unless given.
 measure() {
-  local before after
+  local before after length="${2:-$seconds}"
   before=$(cpu_ticks)
-  sleep "$seconds"
+  sleep "$length"
   after=$(cpu_ticks)
-  awk -v d=$((after - before)) -v t="$ticks" -v s="$seconds" -v n="$1" \
+  awk -v d=$((after - before)) -v t="$ticks" -v s="$length" -v n="$1" \
     'BEGIN { printf "%-12s %6.1f %% of one core\n", n, 100 * d / t / s }'
 }
 
@@ -59,17 +76,23 @@ library_row_of() {
   library_row "$package"
 }
 
+start_wm
 "$orvex" > "$work/orvex.log" 2>&1 &
 pid=$!
 find_launcher
 sleep 2
 measure launcher
 open_main
-# The intro as a new user sees it, its logo and credit pages fading in and
-# out (it runs for more than a minute), then the title with its pulsing
-# start button, then the main menu with its corner badge.
-sleep 2
-measure intro
+# The intro as a new user sees it, its logo and then its credit pages
+# fading in and out (it runs for about a minute): the logo's fade, which
+# lasts some 6 s (4 s of it measured), and a stretch later on among the
+# credit pages. Then the title with its pulsing start button, then the main
+# menu with its corner badge.
+shot intro
+measure intro 4
+sleep 10
+shot credits
+measure credits
 click_until title 512 400 mean 150 "${title[@]}"
 sleep 2
 measure title

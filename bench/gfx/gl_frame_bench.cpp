@@ -2,10 +2,12 @@
 // alpha-tested background, six reel strips, and 256 blended lamp quads over
 // 32 lamp pictures (so the texture changes from one lamp to the next) or
 // over one picture (so the lamps batch). Run under xvfb-run or with SDL's
-// offscreen video driver.
+// offscreen video driver. BM_IntroFrame gives the CPU time (all threads) of
+// one whole frame of the front end's intro.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -114,8 +116,74 @@ void BM_BusyFrameOneLampPicture(benchmark::State& state) {
     BusyFrame(state, 1);
 }
 
+// The front end's intro: a backdrop and a logo, both 1024 x 1024 pictures
+// alpha-tested over the whole 1024 x 768 screen, the logo's colour the fade
+// level, which moves every frame. The logo is opaque in a disc and
+// transparent elsewhere, with a soft rim.
+TexturePtr IntroPicture(GlDevice& device, bool logo) {
+    constexpr uint32_t kSide = 1024;
+    Image picture{kSide, kSide, std::vector<D3DColor>(size_t(kSide) * kSide)};
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            D3DColor& p = picture.pixels[size_t(y) * kSide + x];
+            if (!logo) {
+                p = MakeARGB(255, 20 + x / 64, 30 + y / 40, 70 + (x + y) / 32);
+                continue;
+            }
+            const float dx = float(x) - 512.0f, dy = float(y) - 430.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const uint32_t a = r < 215.0f ? 255 : r < 218.0f ? uint32_t(255 * (218.0f - r) / 3) : 0;
+            p = MakeARGB(a, 240, 190 + (x & 31), 48 + (y & 63));
+        }
+    std::string path = "/tmp/orvex_bench_intro_" + std::to_string(getpid()) + ".png";
+    WritePng(picture, path);
+    auto texture =
+        device.CreateTextureFromFileEx(path, 0, 0, kD3DXDefault, 0, Format::Unknown, Pool::Managed,
+                                       ImageFilter::Point, ImageFilter::Point, 0xFF000000);
+    std::remove(path.c_str());
+    return texture;
+}
+
+void BM_IntroFrame(benchmark::State& state) {
+    std::unique_ptr<GlDevice> device;
+    try {
+        device = GlDevice::CreateOffscreen(kWidth, kHeight);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    GlDevice& d = *device;
+    d.SetVertexShader(FVF::TLVertex);
+    d.SetRenderState(RS::AlphaRef, 255);
+    d.SetRenderState(RS::AlphaFunc, Cmp::GreaterEqual);
+    d.SetTextureStageState(0, TSS::MipFilter, TexFilter::None);
+    d.SetTextureStageState(0, TSS::MagFilter, TexFilter::None);
+    d.SetTextureStageState(0, TSS::MinFilter, TexFilter::None);
+    const TexturePtr backdrop = IntroPicture(d, false);
+    const TexturePtr logo = IntroPicture(d, true);
+    uint32_t level = 0;
+    for (auto _ : state) {
+        level = (level + 2) % 256;
+        d.Clear(ClearFlags::Target, 0, 1.0f, 0);
+        d.BeginScene();
+        d.SetRenderState(RS::AlphaBlendEnable, 0);
+        d.SetRenderState(RS::AlphaTestEnable, 1);
+        d.SetTexture(0, backdrop);
+        Quad(d, 0, 0, float(kWidth), float(kHeight), 0xFFFFFFFF);
+        d.SetTexture(0, logo);
+        Quad(d, 0, 0, float(kWidth), float(kHeight), MakeARGB(255, level, level, level));
+        d.EndScene();
+        d.Present();
+    }
+}
+
 BENCHMARK(BM_BusyFrame32LampPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BusyFrameOneLampPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IntroFrame)
+    ->DenseRange(0, 7)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace orvex::platform::gfx

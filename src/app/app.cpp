@@ -788,19 +788,26 @@ void App::DrawPanelFrame() {
             // it changed.
             if (!uiPending_) return;
         } else {
-            const bool partial = redraw == frontend::Redraw::Animation && glDevice_ != nullptr &&
-                                 screens_ && screens_->AnimatedArea();
-            if (partial) glDevice_->SetDrawArea(screens_->AnimatedArea());
-            device_->Clear(gfx::ClearFlags::Target, 0, 1.0f, 0);
-            device_->BeginScene();
-            // Without the component pack the screens draw untextured: the
-            // frame still shows, only the pictures are missing.
-            if (screens_) screens_->RenderLayoutSelect();
-            if (renderer_) DrawFrontEndChat(*renderer_, shell_->State);
-            device_->EndScene();
-            if (partial) {
-                glDevice_->SetDrawArea(std::nullopt);
-                glDevice_->PresentOnly(screens_->AnimatedArea());
+            std::vector<gfx::PixelRect> areas;
+            if (redraw == frontend::Redraw::Animation && glDevice_ != nullptr && screens_)
+                areas = screens_->AnimatedAreas();
+            const bool partial = !areas.empty();
+            // A picture that replaces the same pixels at every step is drawn
+            // alone over the last frame, unless the chat box lies over it.
+            const bool alone = partial && !drawnChat_ && screens_->AnimationDrawsAlone();
+            // A frame of areas draws the screen once in each.
+            for (size_t pass = 0; pass < std::max<size_t>(areas.size(), 1); ++pass) {
+                if (partial) glDevice_->BeginAreaFrame(areas[pass]);
+                if (!alone) device_->Clear(gfx::ClearFlags::Target, 0, 1.0f, 0);
+                device_->BeginScene();
+                // Without the component pack the screens draw untextured: the
+                // frame still shows, only the pictures are missing.
+                if (alone)
+                    screens_->RenderAnimationOnly();
+                else if (screens_)
+                    screens_->RenderLayoutSelect();
+                if (renderer_ && !alone) DrawFrontEndChat(*renderer_, shell_->State);
+                device_->EndScene();
             }
             drawnFrontEnd_ = shell_->State.FrontEnd;
             // As drawn: the drawing places the box and drops lines that no
@@ -808,11 +815,13 @@ void App::DrawPanelFrame() {
             drawnChat_ = ShownChatLook();
         }
         device_->Present();
+        if (glDevice_ != nullptr) glDevice_->EndAreaFrame();
         presented_ = true;
         uiPending_ = false;
         lastPanelFrame_ = clock_.Now();
         PaceFrame();
     } catch (const std::exception&) {
+        if (glDevice_ != nullptr) glDevice_->EndAreaFrame();
         emu_.Log.OutMSG(core::StatusLine(core::LogLevel::Error, "Graphics Render Fail"), 0);
     }
 }

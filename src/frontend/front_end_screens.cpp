@@ -73,6 +73,15 @@ constexpr uint32_t kFilterAnisotropic = 3;
 constexpr uint32_t kBlendSrcAlpha = 5;
 constexpr uint32_t kBlendDestAlpha = 7;
 
+// The credits: a heading and three names, one under another.
+constexpr float kCreditsLeft = 200.0f;
+constexpr float kCreditsLineStep = 300.0f;
+constexpr float kCreditsScale = 4.0f;
+constexpr int32_t kCreditsLines = 4;
+// The foot of the last line's glyphs.
+constexpr float kCreditsFoot =
+    kCreditsLineStep * (kCreditsLines - 1) + render::kGlyphHeight * kCreditsScale;
+
 // Front-end pictures.
 constexpr int32_t kBackdrop = 0;
 constexpr int32_t kMenuForeground = 1;
@@ -330,7 +339,15 @@ Redraw RedrawNeeded(const FrontEndState* drawn, const FrontEndState& now) {
     still.TitlePulseRising = drawn->TitlePulseRising;
     still.CornerBadgeLevel = drawn->CornerBadgeLevel;
     still.CornerBadgeRising = drawn->CornerBadgeRising;
+    // The intro's logo and the credits' names fade a level at a tick; every
+    // level is drawn, within the area they cover.
+    const bool fading = now.ScreenState == Screen::Intro || now.ScreenState == Screen::Credits;
+    if (fading) {
+        still.Intro.IntroFadeLevel = drawn->Intro.IntroFadeLevel;
+        still.Intro.IntroFadeRising = drawn->Intro.IntroFadeRising;
+    }
     if (!(still == *drawn)) return Redraw::Full;
+    if (fading && now.Intro.IntroFadeLevel != drawn->Intro.IntroFadeLevel) return Redraw::Animation;
     auto seen = [](int32_t level, int32_t was, int32_t step, int32_t low) {
         return std::abs(level - was) >= step || (level != was && (level == low || level == 255));
     };
@@ -375,6 +392,19 @@ std::optional<platform::gfx::PixelRect> FrontEndScreens::AnimatedArea() const {
             static_cast<int32_t>(std::ceil(y2 * scaleY)) + 1};
     };
     if (state_.ScreenState == Screen::Title) return area(656, 1392, 1536, 1664);
+    if (state_.ScreenState == Screen::Intro) {
+        const std::vector<platform::gfx::PixelRect> logo = LogoAreas();
+        if (logo.empty()) return std::nullopt;
+        platform::gfx::PixelRect all = logo.front();
+        for (const platform::gfx::PixelRect& a : logo)
+            all = {std::min(all.Left, a.Left), std::min(all.Top, a.Top),
+                   std::max(all.Right, a.Right), std::max(all.Bottom, a.Bottom)};
+        return all;
+    }
+    // The heading and the three names: from their left edge to the screen's
+    // right (a name's width depends on its glyphs), down to the last line's
+    // foot.
+    if (state_.ScreenState == Screen::Credits) return area(kCreditsLeft, 2047, 0, kCreditsFoot);
     if (DrawsCornerBadge(state_.ScreenState)) return area(2047 - 350, 2047, 2047 - 350, 2047);
     return std::nullopt;
 }
@@ -647,9 +677,21 @@ void FrontEndScreens::RenderLayoutInfoScreen() {
     PagingButton(Item::Back, false);
 }
 
+bool FrontEndScreens::AnimationDrawsAlone() const {
+    // Alpha-tested and unblended, the logo replaces the pixels of its
+    // opaque texels whatever its level, and leaves the rest alone.
+    return state_.ScreenState == Screen::Intro;
+}
+
+void FrontEndScreens::RenderAnimationOnly() {
+    animationOnly_ = true;
+    RenderLayoutSelect();
+    animationOnly_ = false;
+}
+
 void FrontEndScreens::RenderIntroScreen() {
     AlphaTested();
-    FullScreenQuad(kWhite, kBackdrop);
+    if (!animationOnly_) FullScreenQuad(kWhite, kBackdrop);
     const auto f = static_cast<uint32_t>(std::clamp(state_.Intro.IntroFadeLevel, 0.0f, 255.0f));
     FullScreenQuad(RGB(f, f, f), kLogo);
 }
@@ -676,13 +718,15 @@ void FrontEndScreens::RenderCreditsScreen() {
     Blended();
     const auto f = static_cast<uint32_t>(std::clamp(state_.Intro.IntroFadeLevel, 0.0f, 255.0f));
     const D3DColor colour = RGB(f, f, f);
-    Text("With Special Thanks To", 200, 0, kFontNormal, colour, 4, 4, 1648);
-    for (int32_t n = 0; n < 3; ++n) {
+    Text("With Special Thanks To", kCreditsLeft, 0, kFontNormal, colour, kCreditsScale,
+         kCreditsScale, 1648);
+    for (int32_t n = 0; n < kCreditsLines - 1; ++n) {
         const int32_t entry = state_.Intro.CreditsPage + n;
         const std::string_view name = entry >= 0 && entry <= kCreditNameCount
                                           ? CreditNames[static_cast<size_t>(entry)]
                                           : std::string_view();
-        Text(name, 200, 300.0f + 300.0f * static_cast<float>(n), kFontNormal, colour, 4, 4, 1648);
+        Text(name, kCreditsLeft, kCreditsLineStep * static_cast<float>(n + 1), kFontNormal, colour,
+             kCreditsScale, kCreditsScale, 1648);
     }
 }
 
@@ -747,6 +791,32 @@ void FrontEndScreens::ReleasePreviewGfx() {
     layout.PreviewBackOffTexture.reset();
     layout.PreviewBackOnTexture.reset();
     state_.PreviewPresent = 0;
+}
+
+std::vector<platform::gfx::PixelRect> FrontEndScreens::LogoAreas() const {
+    // Only the logo's fully opaque texels pass its alpha test; the rest of
+    // the screen shows the backdrop at every level. The logo is stretched
+    // over the whole screen, each texel onto the pixels whose centres fall
+    // in its span: a pixel more on every side keeps a box whole.
+    std::vector<platform::gfx::PixelRect> areas;
+    const gfx::TexturePtr& logo = textures_.Components.FrontEndPictures[kLogo];
+    if (!logo || logo->Width() == 0 || logo->Height() == 0) return areas;
+    const double sx = ResolutionX / double(logo->Width());
+    const double sy = ResolutionY / double(logo->Height());
+    const auto width = static_cast<int32_t>(std::ceil(ResolutionX));
+    const auto height = static_cast<int32_t>(std::ceil(ResolutionY));
+    for (const gfx::PixelRect& t : logo->OpaqueTexels())
+        areas.push_back({std::max(0, static_cast<int32_t>(std::floor(t.Left * sx)) - 1),
+                         std::max(0, static_cast<int32_t>(std::floor(t.Top * sy)) - 1),
+                         std::min(width, static_cast<int32_t>(std::ceil(t.Right * sx)) + 1),
+                         std::min(height, static_cast<int32_t>(std::ceil(t.Bottom * sy)) + 1)});
+    return areas;
+}
+
+std::vector<platform::gfx::PixelRect> FrontEndScreens::AnimatedAreas() const {
+    if (state_.ScreenState == Screen::Intro) return LogoAreas();
+    if (const auto area = AnimatedArea()) return {*area};
+    return {};
 }
 
 }  // namespace orvex::frontend

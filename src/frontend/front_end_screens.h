@@ -143,14 +143,24 @@ class FrontEndScreens {
           hooks_(std::move(hooks)) {}
 
     void RenderLayoutSelect();
+    // Whether the current screen's animation frame may be drawn by
+    // RenderAnimationOnly over the last frame, without clearing: the
+    // intro's logo covers the same pixels at every level and replaces them.
+    bool AnimationDrawsAlone() const;
+    // The frame's animated pictures alone, under the frame's states.
+    void RenderAnimationOnly();
     void LoadScreenComponents();
     // One render tick of the title's pulse and the corner badge, on the
     // screens that show them. Drawing does not step them, so a tick whose
     // change cannot be seen need not be drawn.
     void StepAnimations();
-    // The back-buffer pixels the current screen's animation covers, or
-    // nothing on a screen without one.
+    // The back-buffer pixels the current screen's animation covers (the
+    // pulse, the badge, the intro's logo, the credits' names), or nothing on
+    // a screen without one.
     std::optional<platform::gfx::PixelRect> AnimatedArea() const;
+    // The same pixels as areas drawn one by one: the boxes of the intro's
+    // logo, or the one area; none on a screen without an animation.
+    std::vector<platform::gfx::PixelRect> AnimatedAreas() const;
 
     // The selected layout's preview pictures, read out of its package in
     // memory; and their release. They are read and decoded on a thread of
@@ -198,6 +208,8 @@ class FrontEndScreens {
     float ScreenScaleY = 0.0f;
 
   private:
+    std::vector<platform::gfx::PixelRect> LogoAreas() const;
+    bool animationOnly_ = false;
     template <class F>
     void Guard(F&& step) {
         try {

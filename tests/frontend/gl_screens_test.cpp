@@ -222,5 +222,64 @@ TEST_F(GlScreensTest, WhileALayoutOrAChallengeLoadsItsIntroArtFillsTheWindow) {
     Check(Draw(Screen::LayoutRunning), {{128, 128, kWhite, "the plain quad"}});
 }
 
+// A fade step on the intro redraws only the logo, in the boxes of its
+// opaque texels, over the last frame: the picture is the whole frame's at
+// that level. The logo (a disc, and a line under it apart from it) is
+// stretched unevenly (narrowed across, widened down), its opaque texels
+// ringed by half-transparent ones and holes, so a box a pixel short or a
+// logo drawn over a stale pixel shows.
+TEST_F(GlScreensTest, TheIntroLogoDrawnAloneInItsAreasShowsWhatAWholeFrameWould) {
+    gfx::Image backdrop{64, 64, std::vector<gfx::D3DColor>(64 * 64)};
+    for (uint32_t i = 0; i < 64 * 64; ++i)
+        backdrop.pixels[i] = 0xFF000000u | (i % 64) * 4 << 16 | (i / 64) * 4 << 8 | 0x60;
+    FrontEnd(0) = Picture(backdrop);
+    gfx::Image logo{300, 100, std::vector<gfx::D3DColor>(300 * 100)};
+    for (uint32_t y = 0; y < 100; ++y)
+        for (uint32_t x = 0; x < 300; ++x) {
+            const int dx = int(x) - 170, dy = int(y) - 38;
+            const int r2 = dx * dx * 9 / 100 + dy * dy;
+            const bool line = y >= 80 && y < 86 && x >= 40 && x < 261;
+            const uint32_t alpha = line || r2 < 400 ? ((x + y) % 11 == 0 ? 0 : 0xFF)
+                                   : r2 < 500       ? 0x80
+                                                    : 0;
+            logo.pixels[y * 300 + x] = alpha << 24 | (x & 0xFF) << 16 | 0xC000 | (y * 2 & 0xFF);
+        }
+    FrontEnd(5) = Picture(logo);
+    const auto whole = [&](float level) {
+        state.Intro.IntroFadeLevel = level;
+        return Draw(Screen::Intro);
+    };
+    const auto step = [&](float level) {
+        state.Intro.IntroFadeLevel = level;
+        EXPECT_TRUE(screens->AnimationDrawsAlone());
+        for (const gfx::PixelRect& area : screens->AnimatedAreas()) {
+            device->BeginAreaFrame(area);
+            device->BeginScene();
+            screens->RenderAnimationOnly();
+            device->EndScene();
+        }
+        gfx::Image shown = device->ReadBackBuffer();
+        device->Present();
+        device->EndAreaFrame();
+        return shown;
+    };
+    state.ScreenState = Screen::Intro;
+    const std::vector<gfx::PixelRect> areas = screens->AnimatedAreas();
+    ASSERT_EQ(areas.size(), 2u);
+    int covered = 0;
+    for (const gfx::PixelRect& a : areas) covered += (a.Right - a.Left) * (a.Bottom - a.Top);
+    EXPECT_LT(covered, int(kSize * kSize) / 3);
+    for (const auto& [from, to] : {std::pair{0.0f, 1.0f}, {200.0f, 37.0f}, {254.0f, 255.0f}}) {
+        const gfx::Image expected = whole(to);
+        whole(from);
+        const gfx::Image shown = step(to);
+        EXPECT_EQ(shown.pixels, expected.pixels) << from << " to " << to;
+        EXPECT_NE(whole(from).pixels, expected.pixels) << from << " to " << to;
+    }
+    // Without a logo the quad is drawn untextured over everything.
+    FrontEnd(5) = nullptr;
+    EXPECT_TRUE(screens->AnimatedAreas().empty());
+}
+
 }  // namespace
 }  // namespace orvex::frontend::test

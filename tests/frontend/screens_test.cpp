@@ -386,9 +386,9 @@ TEST_F(ScreensTest, LayoutInformationScreen) {
 // largest texture is refused from its header (a 29-byte GIF stating
 // 65535 x 65535, saved under a PNG's name), with the others still shown.
 TEST_F(ScreensTest, PreviewsAreDecodedAsideAndAHugePictureIsRefusedByItsHeader) {
-    const std::vector<uint8_t> hugeGif{'G',  'I',  'F',  '8',  '9',  'a',  0xFF, 0xFF, 0xFF, 0xFF,
-                                       0,    0,    0,    ',',  0,    0,    0,    0,    0xFF, 0xFF,
-                                       0xFF, 0xFF, 0,    2,    2,    0x4C, 1,    0,    ';'};
+    const std::vector<uint8_t> hugeGif{'G',  'I',  'F', '8', '9', 'a',  0xFF, 0xFF, 0xFF, 0xFF,
+                                       0,    0,    0,   ',', 0,   0,    0,    0,    0xFF, 0xFF,
+                                       0xFF, 0xFF, 0,   2,   2,   0x4C, 1,    0,    ';'};
     ASSERT_EQ(hugeGif.size(), 29u);
     const auto png = gfx::test::PngBytes(gfx::Image{3, 2, std::vector<D3DColor>(6, 0xFF336699u)});
     lib.AddPackage("l100.oxd", NamedLayout("Name0"), {{31, png}, {300, hugeGif}, {332, png}});
@@ -620,6 +620,21 @@ TEST(FrontEndRedraw, OnlyVisibleChangesAreDrawn) {
         {"screen", [](FrontEndState& s) { s.ScreenState = Screen::Library; }, Redraw::Full},
         {"intro fade", [](FrontEndState& s) { s.Intro.IntroFadeLevel = 3; }, Redraw::Full},
     };
+    // The intro and the credits draw every level of their fade, as an
+    // animation; the turn of the fade alone shows nothing.
+    for (const int32_t screen : {Screen::Intro, Screen::Credits}) {
+        FrontEndState fading = drawn;
+        fading.ScreenState = screen;
+        FrontEndState now = fading;
+        now.Intro.IntroFadeLevel = 1;
+        EXPECT_EQ(frontend::RedrawNeeded(&fading, now), Redraw::Animation) << screen;
+        now = fading;
+        now.Intro.IntroFadeRising = 0;
+        EXPECT_EQ(frontend::RedrawNeeded(&fading, now), Redraw::None) << screen;
+        now.Intro.IntroFadeLevel = 1;
+        now.Intro.CreditsPage += 3;
+        EXPECT_EQ(frontend::RedrawNeeded(&fading, now), Redraw::Full) << screen;
+    }
     for (const Case& c : cases) {
         FrontEndState now = drawn;
         c.change(now);
@@ -649,8 +664,29 @@ TEST_F(ScreensTest, AnimatedAreaCoversTheBadgeAndThePulse) {
     const auto pulse = *screens->AnimatedArea();
     EXPECT_EQ(pulse.Top, int32_t(1536 * 768 / 2047.0) - 1);
     EXPECT_EQ(pulse.Left, int32_t(656 * 1024 / 2047.0) - 1);
-    state.ScreenState = Screen::Credits;
+    state.ScreenState = Screen::LayoutRunning;
     EXPECT_FALSE(screens->AnimatedArea());
+}
+
+// The credits' fade redraws the area of the heading and the names: every
+// text lies in it, from its left edge to its glyphs' foot.
+TEST_F(ScreensTest, TheCreditsAreaCoversTheirTexts) {
+    screens->ResolutionX = 1024;
+    screens->ResolutionY = 768;
+    state.ScreenState = Screen::Credits;
+    state.Intro.CreditsPage = 22;
+    Frame();
+    const auto area = screens->AnimatedArea();
+    ASSERT_TRUE(area);
+    ASSERT_EQ(text.texts.size(), 4u);
+    const float sx = 1024 / 2047.0f, sy = 768 / 2047.0f;
+    for (const RecordedText& t : text.texts) {
+        EXPECT_LE(float(area->Left), t.x * sx) << t.text;
+        EXPECT_LE(float(area->Top), t.y * sy) << t.text;
+        EXPECT_GE(float(area->Right), (t.x + t.maxWidth) * sx) << t.text;
+        EXPECT_GE(float(area->Bottom), (t.y + 84.0f * t.scale) * sy) << t.text;
+    }
+    EXPECT_LT(area->Bottom, 768 * 2 / 3);
 }
 
 std::vector<std::string> TextsOf(const std::vector<RecordedText>& texts) {

@@ -155,6 +155,42 @@ TEST_F(RecordingDeviceTest, TexturesFromFilesTakeTheirSizeAndAFullMipChain) {
         Result::InvalidData);
 }
 
+// The boxes of a texture's fully opaque texels: rows without one part them,
+// half-transparent texels are left out, and past four boxes the two whose
+// union adds the fewest texels become one.
+TEST_F(RecordingDeviceTest, ATextureKnowsTheBoxesOfItsOpaqueTexels) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint32_t>> bands;  // rows [first, last) opaque at x 2..5
+        std::vector<PixelRect> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}},
+        {"one band", {{3, 5}}, {{2, 3, 6, 5}}},
+        {"two apart", {{0, 2}, {7, 8}}, {{2, 0, 6, 2}, {2, 7, 6, 8}}},
+        {"five: the closest two merge",
+         {{0, 1}, {3, 4}, {6, 7}, {8, 9}, {12, 13}},
+         {{2, 0, 6, 1}, {2, 3, 6, 4}, {2, 6, 6, 9}, {2, 12, 6, 13}}},
+    };
+    for (const Case& c : cases) {
+        Image picture{10, 16, std::vector<D3DColor>(160, 0x80FFFFFFu)};
+        for (const auto& [first, last] : c.bands)
+            for (uint32_t y = first; y < last; ++y)
+                for (uint32_t x = 2; x < 6; ++x) picture.pixels[y * 10 + x] = 0xFF102030u;
+        auto texture = device.CreateTextureFromFileInMemoryEx(test::PngBytes(picture), 0, 0, 1, 0,
+                                                              0, Pool::Managed, ImageFilter::None,
+                                                              ImageFilter::None, 0);
+        const std::vector<PixelRect>& boxes = texture->OpaqueTexels();
+        ASSERT_EQ(boxes.size(), c.boxes.size()) << c.what;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].Left, c.boxes[i].Left) << c.what << " " << i;
+            EXPECT_EQ(boxes[i].Top, c.boxes[i].Top) << c.what << " " << i;
+            EXPECT_EQ(boxes[i].Right, c.boxes[i].Right) << c.what << " " << i;
+            EXPECT_EQ(boxes[i].Bottom, c.boxes[i].Bottom) << c.what << " " << i;
+        }
+    }
+}
+
 RecordingDirect3D TwoAdapters() {
     RecordingDirect3D d3d;
     RecordingDirect3D::Adapter hal{"Card A", true, {}, {2, 4, 8}};

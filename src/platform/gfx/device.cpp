@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/gfx/gfx_error.h"
@@ -141,7 +142,7 @@ bool Unmatched(const std::vector<Call>& a, const std::vector<Call>& b, F&& unmat
         const int k = x - y;
         const int prevK =
             (k == -d || (k != d && w[size_t(k - 1 + offset)] < w[size_t(k + 1 + offset)])) ? k + 1
-                                                                                            : k - 1;
+                                                                                           : k - 1;
         const int prevX = w[size_t(prevK + offset)];
         const int prevY = prevX - prevK;
         if (prevK == k + 1)
@@ -152,6 +153,49 @@ bool Unmatched(const std::vector<Call>& a, const std::vector<Call>& b, F&& unmat
         y = prevY;
     }
     return true;
+}
+
+// The boxes of the texels whose alpha is 255, scanned once as the texture
+// is made: the screens ask for them at every frame of a fading picture.
+std::vector<PixelRect> OpaqueTexelBoxes(const Image& image) {
+    std::vector<PixelRect> boxes;
+    if (image.pixels.size() != size_t(image.width) * image.height) return boxes;
+    bool open = false;
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const D3DColor* row = image.pixels.data() + size_t(y) * image.width;
+        uint32_t first = 0;
+        while (first < image.width && (row[first] >> 24) != 0xFF) ++first;
+        if (first == image.width) {
+            open = false;
+            continue;
+        }
+        uint32_t last = image.width - 1;
+        while ((row[last] >> 24) != 0xFF) --last;
+        if (!open) boxes.push_back({int32_t(first), int32_t(y), int32_t(last) + 1, int32_t(y)});
+        PixelRect& box = boxes.back();
+        box.Left = std::min(box.Left, int32_t(first));
+        box.Right = std::max(box.Right, int32_t(last) + 1);
+        box.Bottom = int32_t(y) + 1;
+        open = true;
+    }
+    // The two neighbours whose union adds the fewest texels become one.
+    auto size = [](const PixelRect& r) { return int64_t(r.Right - r.Left) * (r.Bottom - r.Top); };
+    constexpr size_t kMostBoxes = 4;
+    while (boxes.size() > kMostBoxes) {
+        size_t best = 0;
+        int64_t bestCost = INT64_MAX;
+        for (size_t i = 0; i + 1 < boxes.size(); ++i) {
+            const int64_t cost =
+                size(Unite(boxes[i], boxes[i + 1])) - size(boxes[i]) - size(boxes[i + 1]);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = i;
+            }
+        }
+        boxes[best] = Unite(boxes[best], boxes[best + 1]);
+        boxes.erase(boxes.begin() + std::ptrdiff_t(best) + 1);
+    }
+    return boxes;
 }
 
 }  // namespace
@@ -207,8 +251,23 @@ void Device::Rekey(uint64_t slot, uint64_t from, uint64_t to) {
     if (from != to) stateKey_ ^= SlotKey(slot, from) ^ SlotKey(slot, to);
 }
 
-void Device::Mark(LoggedCall& call, uint64_t key) {
-    pixelCalls_.push_back({Mix(key ^ stateKey_), call.box});
+void Device::KeyVertices(std::vector<PixelCall>& calls, const std::vector<TLVertex>& vertices) {
+    static_assert(sizeof(TLVertex) % sizeof(uint64_t) == 0);
+    for (PixelCall& call : calls) {
+        if (call.vertexKeyed) continue;
+        call.vertexKeyed = true;
+        // Word by word: each step is one-to-one, so vertices that differ in
+        // one word never give the same key.
+        uint64_t hash = 14695981039346656037ull;
+        const size_t words = call.count * sizeof(TLVertex) / sizeof(uint64_t);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(vertices.data() + call.first);
+        for (size_t i = 0; i < words; ++i) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i * sizeof(uint64_t), sizeof(word));
+            hash = (hash ^ word) * 1099511628211ull;
+        }
+        call.key = Mix(call.key ^ Mix(hash));
+    }
 }
 
 void Device::Log(LoggedCall call) {
@@ -323,7 +382,11 @@ void Device::Present() {
         // A frame left inside a scene is not sent: its scene would stay open.
         const bool open = inScene_;
         lastAreas_.clear();
-        if (!open && !mustShow_ && !PresentNeeded()) lastAreas_ = ChangedAreas();
+        if (!open && !mustShow_ && !PresentNeeded()) {
+            KeyVertices(sentPixelCalls_, sentVertices_);
+            KeyVertices(pixelCalls_, logVertices_);
+            lastAreas_ = ChangedAreas();
+        }
         inScene_ = false;
         bool whole = true;
         if (!lastAreas_.empty() && DrawOnlyArea(lastAreas_.front())) {
@@ -432,11 +495,8 @@ void Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const 
                         edge(bottom, 3.0f, h)};
         else
             call.box = {0, 0, w, h};
-        uint64_t key = Mix(0xD4A3ull ^ (uint64_t(type) << 32) ^ primitiveCount);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(vertices);
-        uint64_t fnv = 14695981039346656037ull;
-        for (size_t i = 0; i < count * sizeof(TLVertex); ++i) fnv = (fnv ^ bytes[i]) * 1099511628211ull;
-        Mark(call, key ^ Mix(fnv));
+        const uint64_t key = Mix(0xD4A3ull ^ (uint64_t(type) << 32) ^ primitiveCount);
+        pixelCalls_.push_back({key ^ stateKey_, call.box, first, count, false});
         return Log(std::move(call));
     }
     OnDraw(type, primitiveCount, vertices);
@@ -467,15 +527,23 @@ TexturePtr Device::CreateTexture(std::span<const uint8_t> bytes, const std::stri
     uint32_t full = FullMipChain(image.width, image.height);
     uint32_t levels =
         (mipLevels == 0 || mipLevels == kD3DXDefault) ? full : std::min(mipLevels, full);
+    std::vector<PixelRect> opaque = OpaqueTexelBoxes(image);
     TexturePtr texture = OnCreateTexture(std::move(image), levels, source);
-    if (texture) texture->serial_ = ++nextTextureSerial_;
+    if (texture) {
+        texture->serial_ = ++nextTextureSerial_;
+        texture->opaqueTexels_ = std::move(opaque);
+    }
     return texture;
 }
 
 TexturePtr Device::CreateTextureFromImage(Image image, const std::string& source) {
     const uint32_t levels = FullMipChain(image.width, image.height);
+    std::vector<PixelRect> opaque = OpaqueTexelBoxes(image);
     TexturePtr texture = OnCreateTexture(std::move(image), levels, source);
-    if (texture) texture->serial_ = ++nextTextureSerial_;
+    if (texture) {
+        texture->serial_ = ++nextTextureSerial_;
+        texture->opaqueTexels_ = std::move(opaque);
+    }
     return texture;
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +48,12 @@ class Texture {
     // Unique among the device's textures for its whole life, so that a new
     // texture is never taken for a freed one that lay at the same address.
     uint64_t Serial() const { return serial_; }
+    // Rectangles of texels (right and bottom exclusive) holding every fully
+    // opaque texel of level 0, top to bottom: rows without one part them,
+    // and at most four are kept (the closest merged); none when no texel is
+    // opaque. An alpha-tested draw against 255 leaves every pixel outside
+    // them as it was.
+    const std::vector<PixelRect>& OpaqueTexels() const { return opaqueTexels_; }
 
   protected:
     Texture(const Device* owner, uint32_t width, uint32_t height, uint32_t levels)
@@ -56,6 +63,7 @@ class Texture {
     friend class Device;
     const Device* owner_;
     uint64_t serial_ = 0;
+    std::vector<PixelRect> opaqueTexels_;
     uint32_t width_;
     uint32_t height_;
     uint32_t levels_;
@@ -186,10 +194,15 @@ class Device {
     struct PixelCall {
         uint64_t key = 0;
         PixelRect box;
+        // A draw's vertices, folded into its key only when frames are
+        // compared: a repeated frame or one shown whole never needs them.
+        size_t first = 0;
+        size_t count = 0;
+        bool vertexKeyed = true;
     };
+    static void KeyVertices(std::vector<PixelCall>& calls, const std::vector<TLVertex>& vertices);
     void Log(LoggedCall call);
     void Rekey(uint64_t slot, uint64_t from, uint64_t to);
-    void Mark(LoggedCall& call, uint64_t key);
     std::vector<PixelRect> ChangedAreas() const;
     // Whether the frame logged draws what the last sent frame drew.
     bool RepeatsSentFrame() const;

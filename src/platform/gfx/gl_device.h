@@ -79,6 +79,12 @@ class GlDevice final : public Device {
     // renderer a whole-window copy at every step of a small animation; any
     // other present copies everything.
     void PresentOnly(std::optional<PixelRect> area) { presentOnly_ = area; }
+    // A frame drawn without the log that changes only this area of the last
+    // frame presented: drawn and shown as a logged frame's changed area
+    // (straight onto the window where it can be), until EndAreaFrame after
+    // its present.
+    void BeginAreaFrame(const PixelRect& area) { DrawOnlyArea(area); }
+    void EndAreaFrame() { FrameSent(); }
     // Whether area-only presents copy just the area (see PresentOnly).
     bool KeepsWindowBuffer() const;
     SDL_GLContext Context() const;
