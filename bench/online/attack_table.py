@@ -918,6 +918,46 @@ def right_loop_mp(binary, addresses=30, hash_threads=None):
         "victim's sign-ins, %d addresses looping right sign-ins, a process each" % addresses
 
 
+def stalled_frames(binary, count=20):
+    """Signed-in connections that send 1 MiB of a 4 MiB frame, then stop: how
+    many still hold their places 20 s on (the deadline is shortened to 2 s
+    plus 4 MiB at 1 MiB/s where the server has one: 6 s)."""
+    extra = "hash_operations = 1\nhash_memory_kib = 8\nmax_connections_per_address = 100\n"
+    image = open(binary, "rb").read()
+    if b"max_connections_per_account" in image:
+        extra += "max_connections_per_account = 100\n"
+    if b"frame_timeout_ms" in image:
+        extra += "frame_timeout_ms = 2000\nmin_frame_kib_per_s = 1024\n"
+    server = Server(binary, extra)
+    server.tool("add-user", "ann", stdin="ann-secret\n")
+    port = server.start()
+    held = []
+    began = time.time()
+    for i in range(count):
+        try:
+            c = Client(port, "127.0.15.%d" % (i // 10 + 1))
+            if c.sign_in("ann", "ann-secret") != "ok":
+                continue
+            c.s.sendall(struct.pack("<I", 4 << 20) + bytes([19]) + b"\0" * (1 << 20))
+            held.append(c)
+        except (OSError, ssl.SSLError):
+            pass
+    closed_at = []
+    while time.time() < began + 20:
+        for c in held:
+            if c not in [x for x, _ in closed_at] and not _alive(c):
+                closed_at.append((c, time.time() - began))
+        time.sleep(0.2)
+    still = len(held) - len(closed_at)
+    for c in held:
+        c.close()
+    server.stop()
+    last = max((t for _, t in closed_at), default=0)
+    return "%d of %d still held at 20 s%s" % (
+        still, len(held), "; the last closed at %.1f s" % last if closed_at else ""), \
+        "signed-in connections stalled part way through a 4 MiB frame"
+
+
 ROWS.update({"one_account": one_account, "typo": typo, "signed_frames": signed_frames,
              "right_loop": right_loop, "right_loop_2": lambda b: right_loop(b, hash_threads=2),
              "crowd": crowd, "crowd_mp": crowd_mp,
@@ -925,7 +965,8 @@ ROWS.update({"one_account": one_account, "typo": typo, "signed_frames": signed_f
              "crowd_mp_2": lambda b: crowd_mp(b, hash_threads=2),
              "right_loop_mp": right_loop_mp,
              "right_loop_mp_2": lambda b: right_loop_mp(b, hash_threads=2),
-             "right_loop_mp_60": lambda b: right_loop_mp(b, 60)})
+             "right_loop_mp_60": lambda b: right_loop_mp(b, 60),
+             "stalled_frames": stalled_frames})
 
 if __name__ == "__main__":
     binary = os.path.abspath(sys.argv[1])

@@ -241,6 +241,7 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
         : server(server),
           socket(std::move(socket)),
           timer(this->socket.get_executor()),
+          frameTimer(this->socket.get_executor()),
           ssl(SSL_new(server.tls.native_handle())),
           address(std::move(address)),
           addressKey(AddressKey(this->address)) {}
@@ -249,6 +250,12 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
     Impl& server;
     Socket socket;
     asio::steady_timer timer;
+    // The deadline of the frame not yet whole, set from its start and the
+    // length it announces.
+    asio::steady_timer frameTimer;
+    std::optional<Clock::time_point> frameDue;
+    Clock::time_point frameBegan{};
+    size_t frameAnnounced = 0;
     SSL* const ssl;
     const std::string address;
     const std::string addressKey;
@@ -377,18 +384,49 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
                 return Fail(signedIn ? "frame larger than any message a client sends"
                                      : "frame larger than a sign-in before signing in");
             unfinished += static_cast<size_t>(n);
+            bool ended = false;
             while (auto payload = decoder.Next()) {
                 unfinished -= payload->size() + platform::net::kFrameHeaderBytes;
                 payloads.push_back(std::move(*payload));
+                ended = true;
             }
             if (!ChargeUnfinished())
                 return Fail("frames not yet whole pass the server's bound of " +
                             std::to_string(server.config.maxTotalUnfinishedMiB) + " MiB");
+            WatchFrame(ended);
             if (!payloads.empty()) break;
         }
         asio::post(server.coreStrand, [self = shared_from_this(), payloads = std::move(payloads)] {
             self->server.core.Receive(self->session, payloads);
             asio::post(self->socket.get_executor(), [self] { self->Read(); });
+        });
+    }
+
+    // On the connection's strand: a frame begun (anew when `ended` says the
+    // one before it ended in this read) must be whole by its deadline, which
+    // grows once its length has come. Frames that arrive whole cost nothing.
+    void WatchFrame(bool ended) {
+        if (unfinished == 0) {
+            if (frameDue) {
+                frameDue.reset();
+                frameTimer.cancel();
+            }
+            return;
+        }
+        const size_t announced = decoder.Announced();
+        if (frameDue && !ended && announced == frameAnnounced) return;
+        if (!frameDue || ended) frameBegan = Clock::now();
+        frameAnnounced = announced;
+        const auto& config = server.config;
+        const auto due =
+            frameBegan + std::chrono::milliseconds(config.frameMs) +
+            std::chrono::milliseconds(announced * 1000 / (size_t(config.minFrameKiBPerS) * 1024));
+        frameDue = due;
+        frameTimer.expires_at(due);
+        frameTimer.async_wait([self = shared_from_this()](asio::error_code ec) {
+            // A wait that ended as the deadline moved is not the deadline.
+            if (!ec && self->frameDue && Clock::now() >= *self->frameDue)
+                self->Fail("a frame begun was not whole in time");
         });
     }
 
@@ -534,6 +572,7 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
             inFlight.clear();
         }
         timer.cancel();
+        frameTimer.cancel();
         server.totalUnfinished -= unfinishedCharged;
         unfinishedCharged = 0;
         asio::error_code ignored;
