@@ -553,6 +553,23 @@ TEST_F(Reconnecting, PlayersConnectionsAreNotShedForACrowdThatSentNothing) {
     EXPECT_TRUE(answer && std::holds_alternative<sm::LoginOk>(*answer));
 }
 
+// An address that keeps reconnecting while there is no room sheds no one:
+// past a score of arrivals lately its newcomers are refused before any
+// work and held unread, so the connections it already has keep their
+// places and it cannot churn the server at the pace it reconnects.
+TEST_F(Reconnecting, AnAddressThatKeepsReconnectingWhileFullShedsNoOne) {
+    std::vector<std::unique_ptr<Probe>> crowd;
+    for (int i = 0; i < 40; ++i) crowd.push_back(From("127.0.3.1"));
+    // The share (nine) filled, then each newcomer shed the oldest until the
+    // address arrived too often: the places stay with the ones of then.
+    EXPECT_TRUE(crowd[19]->SignsIn("ann", "ann-secret"));
+    EXPECT_FALSE(crowd.back()->IsClosed()) << "held, not closed to come straight back";
+    ExpectServing();
+    EXPECT_NE(ReadAll(folder_ / "server.log")
+                  .find("refused a connection from 127.0.3.1: it keeps reconnecting"),
+              std::string::npos);
+}
+
 // The limiter's count over time: each step is a wait, an attempt and its
 // outcome.
 TEST(FailureLimiter, FreeFailuresThenWaitsThatDoubleUpToTheCeiling) {
