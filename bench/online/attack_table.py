@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Attacks on a real orvex-server on loopback, one figure each.
 
-    attack_table.py SERVER-BINARY [ROW ...]
+    attack_table.py [--hash-threads N] SERVER-BINARY [ROW ...]
 
 Each row starts a fresh server in a folder of its own, runs one attack and
 prints one line: the row, the figure and what it measures. Run it with the
 binary before a change and after it to fill the two columns of a table.
 Attackers and players come from addresses of their own (any 127.x.y.z
 reaches loopback), so that the server's per-address limits see them apart.
+With --hash-threads every row's server hashes on that many threads (a row
+that sets its own keeps it).
 """
 
 import os
@@ -24,6 +26,7 @@ import threading
 import time
 
 TICK = os.sysconf("SC_CLK_TCK")
+HASH_THREADS = None  # every row's, from --hash-threads
 
 
 def text(s):
@@ -99,6 +102,8 @@ class Server:
         self.binary = binary
         self.folder = tempfile.mkdtemp(prefix="orvex-attack-")
         self.config = os.path.join(self.folder, "orvex-server.conf")
+        if HASH_THREADS and "hash_threads" not in extra:
+            extra += "hash_threads = %d\n" % HASH_THREADS
         with open(self.config, "w") as f:
             f.write("listen_address = 127.0.0.1\nport = 0\ndatabase = server.db\n" + extra)
         self.files = files
@@ -969,7 +974,11 @@ ROWS.update({"one_account": one_account, "typo": typo, "signed_frames": signed_f
              "stalled_frames": stalled_frames})
 
 if __name__ == "__main__":
-    binary = os.path.abspath(sys.argv[1])
-    for name in sys.argv[2:] or ROWS:
+    args = sys.argv[1:]
+    if args and args[0] == "--hash-threads":
+        HASH_THREADS = int(args[1])
+        args = args[2:]
+    binary = os.path.abspath(args[0])
+    for name in args[1:] or ROWS:
         figure, what = ROWS[name](binary)
         print("| %s | %s | %s |" % (name, figure, what), flush=True)

@@ -879,9 +879,19 @@ void OnlineServer::Impl::Leave(Connection& c) {
     Release(c);
 }
 
+// An arrival that signed in is no churn: it is taken back from its
+// address's count (as much of it as is left after the decay), so that a
+// player who comes back often, or a household behind one address, is
+// neither shed first nor held for reconnecting.
 void OnlineServer::Impl::SignedIn(Connection& c) {
     std::lock_guard lock(placesMutex);
     Unlist(c);
+    const auto now = Clock::now();
+    if (auto it = arrivals.find(c.addressKey); it != arrivals.end()) {
+        const double halves = std::chrono::duration<double>(now - c.connected) /
+                              std::chrono::duration<double>(kArrivalsHalfLife);
+        it->second = {std::max(0.0, Arrivals(c.addressKey, now) - std::exp2(-halves)), now};
+    }
 }
 
 void OnlineServer::Impl::SummariseDrops() {

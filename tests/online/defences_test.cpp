@@ -570,6 +570,23 @@ TEST_F(Reconnecting, AnAddressThatKeepsReconnectingWhileFullShedsNoOne) {
               std::string::npos);
 }
 
+// Arrivals that sign in are no churn: a player who comes back again and
+// again from one address while a crowd fills the room is neither held for
+// reconnecting nor turned away as the one that arrives most often.
+TEST_F(Reconnecting, APlayerWhoSignsInAgainAndAgainIsNotTakenForTheCrowd) {
+    // Nine addresses, each arriving as seldom as the room frees: after each
+    // of the player's sign-ins the room is full again.
+    auto crowdFrom = [](int i) { return "127.0.3." + std::to_string(i % 9 + 1); };
+    std::vector<std::unique_ptr<Probe>> crowd;
+    for (int i = 0; i < 9; ++i) crowd.push_back(From(crowdFrom(i)));
+    const char* names[] = {"ann", "bob", "cat"};
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = names[i % 3];
+        EXPECT_TRUE(From("127.0.0.40")->SignsIn(name, name + "-secret")) << i;
+        crowd.push_back(From(crowdFrom(i)));
+    }
+}
+
 // The limiter's count over time: each step is a wait, an attempt and its
 // outcome.
 TEST(FailureLimiter, FreeFailuresThenWaitsThatDoubleUpToTheCeiling) {
