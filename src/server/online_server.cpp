@@ -795,10 +795,7 @@ bool OnlineServer::Impl::Hold(asio::ip::tcp::socket& socket, const std::string& 
                               Clock::time_point now) {
     if (held.size() >= UnsignedShare() / 2) return false;
     int& mine = heldPerAddress[key];
-    if (mine >= UnsignedPerAddress()) {
-        if (mine == 0) heldPerAddress.erase(key);
-        return false;
-    }
+    if (mine >= UnsignedPerAddress()) return false;
     ++mine;
     held.push_back({now + std::chrono::milliseconds(config.handshakeMs), key, std::move(socket)});
     return true;
