@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Attacks on a real orvex-server on loopback, one figure each.
 
-    attack_table.py SERVER-BINARY [ROW ...]
+    attack_table.py [--hash-threads N] SERVER-BINARY [ROW ...]
 
 Each row starts a fresh server in a folder of its own, runs one attack and
 prints one line: the row, the figure and what it measures. Run it with the
 binary before a change and after it to fill the two columns of a table.
 Attackers and players come from addresses of their own (any 127.x.y.z
 reaches loopback), so that the server's per-address limits see them apart.
+With --hash-threads every row's server hashes on that many threads (a row
+that sets its own keeps it).
 """
 
 import os
@@ -24,6 +26,7 @@ import threading
 import time
 
 TICK = os.sysconf("SC_CLK_TCK")
+HASH_THREADS = None  # every row's, from --hash-threads
 
 
 def text(s):
@@ -99,6 +102,8 @@ class Server:
         self.binary = binary
         self.folder = tempfile.mkdtemp(prefix="orvex-attack-")
         self.config = os.path.join(self.folder, "orvex-server.conf")
+        if HASH_THREADS and "hash_threads" not in extra:
+            extra += "hash_threads = %d\n" % HASH_THREADS
         with open(self.config, "w") as f:
             f.write("listen_address = 127.0.0.1\nport = 0\ndatabase = server.db\n" + extra)
         self.files = files
@@ -918,6 +923,46 @@ def right_loop_mp(binary, addresses=30, hash_threads=None):
         "victim's sign-ins, %d addresses looping right sign-ins, a process each" % addresses
 
 
+def stalled_frames(binary, count=20):
+    """Signed-in connections that send 1 MiB of a 4 MiB frame, then stop: how
+    many still hold their places 20 s on (the deadline is shortened to 2 s
+    plus 4 MiB at 1 MiB/s where the server has one: 6 s)."""
+    extra = "hash_operations = 1\nhash_memory_kib = 8\nmax_connections_per_address = 100\n"
+    image = open(binary, "rb").read()
+    if b"max_connections_per_account" in image:
+        extra += "max_connections_per_account = 100\n"
+    if b"frame_timeout_ms" in image:
+        extra += "frame_timeout_ms = 2000\nmin_frame_kib_per_s = 1024\n"
+    server = Server(binary, extra)
+    server.tool("add-user", "ann", stdin="ann-secret\n")
+    port = server.start()
+    held = []
+    began = time.time()
+    for i in range(count):
+        try:
+            c = Client(port, "127.0.15.%d" % (i // 10 + 1))
+            if c.sign_in("ann", "ann-secret") != "ok":
+                continue
+            c.s.sendall(struct.pack("<I", 4 << 20) + bytes([19]) + b"\0" * (1 << 20))
+            held.append(c)
+        except (OSError, ssl.SSLError):
+            pass
+    closed_at = []
+    while time.time() < began + 20:
+        for c in held:
+            if c not in [x for x, _ in closed_at] and not _alive(c):
+                closed_at.append((c, time.time() - began))
+        time.sleep(0.2)
+    still = len(held) - len(closed_at)
+    for c in held:
+        c.close()
+    server.stop()
+    last = max((t for _, t in closed_at), default=0)
+    return "%d of %d still held at 20 s%s" % (
+        still, len(held), "; the last closed at %.1f s" % last if closed_at else ""), \
+        "signed-in connections stalled part way through a 4 MiB frame"
+
+
 ROWS.update({"one_account": one_account, "typo": typo, "signed_frames": signed_frames,
              "right_loop": right_loop, "right_loop_2": lambda b: right_loop(b, hash_threads=2),
              "crowd": crowd, "crowd_mp": crowd_mp,
@@ -925,10 +970,15 @@ ROWS.update({"one_account": one_account, "typo": typo, "signed_frames": signed_f
              "crowd_mp_2": lambda b: crowd_mp(b, hash_threads=2),
              "right_loop_mp": right_loop_mp,
              "right_loop_mp_2": lambda b: right_loop_mp(b, hash_threads=2),
-             "right_loop_mp_60": lambda b: right_loop_mp(b, 60)})
+             "right_loop_mp_60": lambda b: right_loop_mp(b, 60),
+             "stalled_frames": stalled_frames})
 
 if __name__ == "__main__":
-    binary = os.path.abspath(sys.argv[1])
-    for name in sys.argv[2:] or ROWS:
+    args = sys.argv[1:]
+    if args and args[0] == "--hash-threads":
+        HASH_THREADS = int(args[1])
+        args = args[2:]
+    binary = os.path.abspath(args[0])
+    for name in args[1:] or ROWS:
         figure, what = ROWS[name](binary)
         print("| %s | %s | %s |" % (name, figure, what), flush=True)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -54,6 +55,9 @@ constexpr auto kFreshHandshake = std::chrono::seconds(20);
 // first.
 constexpr auto kArrivalsHalfLife = std::chrono::seconds(10);
 constexpr size_t kMaxArrivalKeys = 65536;
+// How often the arrivals held unread for reconnecting too often are looked
+// at, to close those whose time is up.
+constexpr auto kHeldSweep = std::chrono::milliseconds(500);
 
 // Connections dropped before signing in, and arrivals refused, come in
 // floods under attack: the first of each kind in an interval is logged as
@@ -64,11 +68,14 @@ class DropLog {
   public:
     explicit DropLog(std::function<void(const std::string&)> log) : log_(std::move(log)) {}
 
-    void Note(const std::string& kind, const std::string& line) {
+    // `line` is made only for the first of its kind in an interval: the
+    // rest cost a count.
+    template <typename Line>
+    void Note(const std::string& kind, Line line) {
         std::lock_guard lock(mutex_);
         auto [it, first] = kinds_.try_emplace(kind, 0);
         if (first)
-            log_(line);
+            log_(line());
         else
             ++it->second;
     }
@@ -145,6 +152,17 @@ struct OnlineServer::Impl : CoreJobs {
         Clock::time_point at{};
     };
     std::unordered_map<std::string, Arrival> arrivals;
+    // Arrivals refused for reconnecting too often, held unread until they
+    // would have missed their handshake, oldest first; how many of each
+    // address.
+    struct Held {
+        Clock::time_point until;
+        std::string key;
+        asio::ip::tcp::socket socket;
+    };
+    std::deque<Held> held;
+    std::unordered_map<std::string, int> heldPerAddress;
+    asio::steady_timer heldSweep{io};
     std::atomic<size_t> connections{0};  // changed under the lock
     Waiting unsignedIn;
     bool stopped = false;  // on the core's strand
@@ -212,14 +230,22 @@ struct OnlineServer::Impl : CoreJobs {
         return static_cast<size_t>(std::max(1, config.maxClients - config.maxClients / 4));
     }
     int UnsignedPerAddress() const { return std::max(1, config.maxPerAddress / 4); }
+    // An address that arrived more often than this lately (each arrival
+    // one, halved every kArrivalsHalfLife: about one a second, kept up)
+    // keeps reconnecting. A player, or a household behind one address,
+    // comes far less often.
+    int Frequent() const { return std::max(16, 2 * UnsignedPerAddress()); }
 
     void Accepted(asio::ip::tcp::socket socket);
     void Leave(Connection& c);
     void SignedIn(Connection& c);
     void Unlist(Connection& c);
     void Release(Connection& c);
-    std::shared_ptr<Connection> Shed(Waiting& from, double newcomerArrivals, Clock::time_point now,
-                                     bool keepFresh);
+    std::shared_ptr<Connection> ShedOwn(Waiting& from);
+    std::shared_ptr<Connection> ShedAnywhere(double newcomerArrivals, Clock::time_point now);
+    bool Hold(asio::ip::tcp::socket& socket, const std::string& key, Clock::time_point now);
+    void LetGoHeld(bool all);
+    void SweepHeld();
     double Arrivals(const std::string& key, Clock::time_point now);
     double Arrived(const std::string& key, Clock::time_point now);
     void HandshakeDone(Connection& c);
@@ -237,22 +263,31 @@ struct OnlineServer::Impl : CoreJobs {
 struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Connection> {
     using Socket = asio::ip::tcp::socket;
 
-    Connection(Impl& server, Socket socket, std::string address)
+    Connection(Impl& server, Socket socket, std::string address, std::string key, uint16_t port)
         : server(server),
           socket(std::move(socket)),
           timer(this->socket.get_executor()),
-          ssl(SSL_new(server.tls.native_handle())),
+          frameTimer(this->socket.get_executor()),
           address(std::move(address)),
-          addressKey(AddressKey(this->address)) {}
+          addressKey(std::move(key)),
+          peer(this->address + ":" + std::to_string(port)) {}
     ~Connection() { SSL_free(ssl); }
 
     Impl& server;
     Socket socket;
     asio::steady_timer timer;
-    SSL* const ssl;
+    // The deadline of the frame not yet whole, set from its start and the
+    // length it announces.
+    asio::steady_timer frameTimer;
+    std::optional<Clock::time_point> frameDue;
+    Clock::time_point frameBegan{};
+    size_t frameAnnounced = 0;
+    // Made once the client's first bytes have come: a crowd that connects
+    // and sends nothing costs no TLS.
+    SSL* ssl = nullptr;
     const std::string address;
     const std::string addressKey;
-    std::string peer;
+    const std::string peer;
     uint64_t session = 0;
     size_t frameCap = SignInFrameBytes();
     platform::net::FrameDecoder decoder{frameCap};
@@ -287,22 +322,28 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
     asio::const_buffer pending;  // what SSL_write is to be given again
 
     void Start() {
+        Deadline(connected + std::chrono::milliseconds(server.config.handshakeMs),
+                 "no TLS handshake in time");
+        socket.async_wait(Socket::wait_read, [self = shared_from_this()](asio::error_code ec) {
+            if (self->closed) return;
+            // Gone before it said anything (it left, or the server is
+            // stopping): no news.
+            if (ec) return self->Fail("");
+            self->StartTls();
+        });
+    }
+
+    void StartTls() {
         asio::error_code ec;
-        auto endpoint = socket.remote_endpoint(ec);
-        // Gone before it was started (it left, or the server is stopping):
-        // no news.
-        if (ec) return Fail("");
-        peer = address + ":" + std::to_string(endpoint.port());
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
         socket.non_blocking(true, ec);
+        ssl = SSL_new(server.tls.native_handle());
         if (!ssl || ec || SSL_set_fd(ssl, socket.native_handle()) != 1)
             return Fail("could not start TLS");
         SSL_set_accept_state(ssl);
         // A write that would block is retried from another buffer address
         // once the batch has been copied on.
         SSL_set_mode(ssl, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-        Deadline(connected + std::chrono::milliseconds(server.config.handshakeMs),
-                 "no TLS handshake in time");
         Handshake();
     }
 
@@ -377,18 +418,49 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
                 return Fail(signedIn ? "frame larger than any message a client sends"
                                      : "frame larger than a sign-in before signing in");
             unfinished += static_cast<size_t>(n);
+            bool ended = false;
             while (auto payload = decoder.Next()) {
                 unfinished -= payload->size() + platform::net::kFrameHeaderBytes;
                 payloads.push_back(std::move(*payload));
+                ended = true;
             }
             if (!ChargeUnfinished())
                 return Fail("frames not yet whole pass the server's bound of " +
                             std::to_string(server.config.maxTotalUnfinishedMiB) + " MiB");
+            WatchFrame(ended);
             if (!payloads.empty()) break;
         }
         asio::post(server.coreStrand, [self = shared_from_this(), payloads = std::move(payloads)] {
             self->server.core.Receive(self->session, payloads);
             asio::post(self->socket.get_executor(), [self] { self->Read(); });
+        });
+    }
+
+    // On the connection's strand: a frame begun (anew when `ended` says the
+    // one before it ended in this read) must be whole by its deadline, which
+    // grows once its length has come. Frames that arrive whole cost nothing.
+    void WatchFrame(bool ended) {
+        if (unfinished == 0) {
+            if (frameDue) {
+                frameDue.reset();
+                frameTimer.cancel();
+            }
+            return;
+        }
+        const size_t announced = decoder.Announced();
+        if (frameDue && !ended && announced == frameAnnounced) return;
+        if (!frameDue || ended) frameBegan = Clock::now();
+        frameAnnounced = announced;
+        const auto& config = server.config;
+        const auto due =
+            frameBegan + std::chrono::milliseconds(config.frameMs) +
+            std::chrono::milliseconds(announced * 1000 / (size_t(config.minFrameKiBPerS) * 1024));
+        frameDue = due;
+        frameTimer.expires_at(due);
+        frameTimer.async_wait([self = shared_from_this()](asio::error_code ec) {
+            // A wait that ended as the deadline moved is not the deadline.
+            if (!ec && self->frameDue && Clock::now() >= *self->frameDue)
+                self->Fail("a frame begun was not whole in time");
         });
     }
 
@@ -534,6 +606,7 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
             inFlight.clear();
         }
         timer.cancel();
+        frameTimer.cancel();
         server.totalUnfinished -= unfinishedCharged;
         unfinishedCharged = 0;
         asio::error_code ignored;
@@ -543,7 +616,7 @@ struct OnlineServer::Impl::Connection : Link, std::enable_shared_from_this<Conne
         // they are summarised, and the core hears no reason to log.
         std::string reason = why;
         if (!reason.empty() && !signedIn) {
-            server.drops.Note(reason, peer + ": closed: " + reason);
+            server.drops.Note(reason, [&] { return peer + ": closed: " + reason; });
             reason.clear();
         }
         if (opened)
@@ -558,6 +631,8 @@ void OnlineServer::Impl::Accept() {
         asio::make_strand(io), [this](asio::error_code ec, asio::ip::tcp::socket socket) {
             if (!acceptor.is_open()) return;
             if (OutOfDescriptors(ec)) {
+                // What is held only to slow a crowd down gives way first.
+                LetGoHeld(true);
                 if (!acceptPaused)
                     log("out of open files (" + ec.message() + "): accepting paused while " +
                         std::to_string(connections.load()) + " connections are open");
@@ -580,10 +655,13 @@ void OnlineServer::Impl::Accept() {
 void OnlineServer::Impl::Accepted(asio::ip::tcp::socket socket) {
     asio::error_code endpointError;
     auto endpoint = socket.remote_endpoint(endpointError);
-    const std::string address = endpointError ? "?" : endpoint.address().to_string();
-    const std::string key = AddressKey(address);
+    // Gone before it was accepted: no news.
+    if (endpointError) return;
+    const std::string address = endpoint.address().to_string();
+    std::string key = AddressKey(address);
     std::shared_ptr<Connection> c, shed;
     std::string refused;
+    bool kept = false;
     {
         std::lock_guard lock(placesMutex);
         const auto now = Clock::now();
@@ -598,18 +676,25 @@ void OnlineServer::Impl::Accepted(asio::ip::tcp::socket socket) {
                           unsignedIn.size() >= UnsignedShare();
         // The oldest that has not signed in makes room: the address's own
         // when the address is at its cap, else the oldest anywhere. Places
-        // held by signed-in players alone turn the newest away.
-        if (addressFull) {
-            shed = Shed(it->second.unsignedIn, before, now, false);
+        // held by signed-in players alone turn the newest away. An address
+        // that keeps reconnecting while there is no room makes none: it is
+        // refused before any other work, and held unread so that it does not
+        // come straight back.
+        if ((addressFull || full) && std::round(before) > Frequent()) {
+            refused = "it keeps reconnecting while there is no room";
+            kept = Hold(socket, key, now);
+        } else if (addressFull) {
+            shed = ShedOwn(it->second.unsignedIn);
             if (!shed)
                 refused = std::to_string(config.maxPerAddress) + " from that address already";
         } else if (full) {
-            shed = Shed(unsignedIn, before, now, true);
+            shed = ShedAnywhere(before, now);
             if (!shed) refused = std::to_string(config.maxClients) + " clients already";
         }
         if (refused.empty()) {
-            c = std::make_shared<Connection>(*this, std::move(socket), address);
-            Places& places = perAddress[key];
+            c = std::make_shared<Connection>(*this, std::move(socket), address, std::move(key),
+                                             endpoint.port());
+            Places& places = perAddress[c->addressKey];
             c->counted = true;
             ++connections;
             ++places.all;
@@ -620,9 +705,11 @@ void OnlineServer::Impl::Accepted(asio::ip::tcp::socket socket) {
     }
     if (!refused.empty()) {
         drops.Note("refused a connection: " + refused,
-                   "refused a connection from " + address + ": " + refused);
-        asio::error_code ignored;
-        socket.close(ignored);
+                   [&] { return "refused a connection from " + address + ": " + refused; });
+        if (!kept) {
+            asio::error_code ignored;
+            socket.close(ignored);
+        }
         return;
     }
     if (shed)
@@ -642,44 +729,106 @@ void OnlineServer::Impl::Unlist(Connection& c) {
         it->second.unsignedIn.erase(c.addressPlace);
 }
 
-// Under the places lock: the connection in `from` that makes room for a
-// newcomer whose address arrived `newcomerArrivals` times lately before it,
-// if any, gives up its place (it is closed once the lock is let go). With
-// `keepFresh` (the room is the server's, not the newcomer's own address's)
-// never one that has sent a sign-in or finished TLS lately; of the rest, one from
-// the address that arrives most often, the oldest of those; and never one
-// from an address that arrives less often than the newcomer's, so a crowd
-// that keeps reconnecting sheds itself, not a player.
-std::shared_ptr<OnlineServer::Impl::Connection> OnlineServer::Impl::Shed(Waiting& from,
-                                                                         double newcomerArrivals,
-                                                                         Clock::time_point now,
-                                                                         bool keepFresh) {
-    std::shared_ptr<Connection> best;
-    double bestArrivals = -1;
-    std::unordered_map<std::string, double> seen;
+// Under the places lock: the oldest connection of an address at its cap
+// that has not signed in, if any, gives up its place for the address's
+// newcomer (it is closed once the lock is let go).
+std::shared_ptr<OnlineServer::Impl::Connection> OnlineServer::Impl::ShedOwn(Waiting& from) {
     for (auto it = from.begin(); it != from.end();) {
         auto c = it->lock();
         if (!c) {
             it = from.erase(it);
             continue;
         }
-        ++it;
-        auto lately = [&](const std::optional<Clock::time_point>& at) {
-            return at && now - *at < kFreshHandshake;
-        };
-        if (keepFresh && (lately(c->askedToSignIn) || lately(c->handshaken))) continue;
+        Release(*c);
+        return c;
+    }
+    return nullptr;
+}
+
+// Under the places lock: the connection not signed in that makes room for a
+// newcomer from another address, whose own arrived `newcomerArrivals` times
+// lately before it, if any, gives up its place (it is closed once the lock
+// is let go): never one that has sent a sign-in or finished TLS lately; of
+// the rest, one from the address that arrives most often, the oldest of
+// those; and never one from an address that arrives less often than the
+// newcomer's, so a crowd that keeps reconnecting sheds itself, not a player.
+// It is looked for an address at a time (an address's own are oldest
+// first), so that a choice costs as many steps as addresses wait, not
+// connections.
+std::shared_ptr<OnlineServer::Impl::Connection> OnlineServer::Impl::ShedAnywhere(
+    double newcomerArrivals, Clock::time_point now) {
+    std::shared_ptr<Connection> best;
+    double bestArrivals = -1;
+    auto lately = [&](const std::optional<Clock::time_point>& at) {
+        return at && now - *at < kFreshHandshake;
+    };
+    for (auto& [key, places] : perAddress) {
+        if (places.unsignedIn.empty()) continue;
         // Counted in whole arrivals, so that the decay between the oldest
         // and the newest of one crowd does not make the newest go first.
-        auto [at, fresh] = seen.try_emplace(c->addressKey, 0.0);
-        if (fresh) at->second = std::round(Arrivals(c->addressKey, now));
-        if (at->second > bestArrivals) {
-            best = c;
-            bestArrivals = at->second;
+        const double count = std::round(Arrivals(key, now));
+        if (count < bestArrivals) continue;
+        for (auto it = places.unsignedIn.begin(); it != places.unsignedIn.end();) {
+            auto c = it->lock();
+            if (!c) {
+                it = places.unsignedIn.erase(it);
+                continue;
+            }
+            ++it;
+            if (lately(c->askedToSignIn) || lately(c->handshaken)) continue;
+            if (count > bestArrivals || c->connected < best->connected) {
+                best = std::move(c);
+                bestArrivals = count;
+            }
+            break;
         }
     }
     if (!best || bestArrivals < std::round(newcomerArrivals)) return nullptr;
     Release(*best);
     return best;
+}
+
+// Under the places lock: the arrival is kept open and unread, out of the
+// places, until it would have missed its handshake; false when the held are
+// at their bound (all, or the address's share), and it is to be closed.
+bool OnlineServer::Impl::Hold(asio::ip::tcp::socket& socket, const std::string& key,
+                              Clock::time_point now) {
+    if (held.size() >= UnsignedShare() / 2) return false;
+    int& mine = heldPerAddress[key];
+    if (mine >= UnsignedPerAddress()) return false;
+    ++mine;
+    held.push_back({now + std::chrono::milliseconds(config.handshakeMs), key, std::move(socket)});
+    return true;
+}
+
+// The held whose time is up are closed; all of them when `all` (the server
+// is out of descriptors, or stopping).
+void OnlineServer::Impl::LetGoHeld(bool all) {
+    std::vector<asio::ip::tcp::socket> going;
+    {
+        std::lock_guard lock(placesMutex);
+        const auto now = Clock::now();
+        while (!held.empty() && (all || held.front().until <= now)) {
+            if (auto it = heldPerAddress.find(held.front().key);
+                it != heldPerAddress.end() && --it->second <= 0)
+                heldPerAddress.erase(it);
+            going.push_back(std::move(held.front().socket));
+            held.pop_front();
+        }
+    }
+    for (auto& socket : going) {
+        asio::error_code ignored;
+        socket.close(ignored);
+    }
+}
+
+void OnlineServer::Impl::SweepHeld() {
+    heldSweep.expires_after(kHeldSweep);
+    heldSweep.async_wait([this](asio::error_code ec) {
+        if (ec || !acceptor.is_open()) return;
+        LetGoHeld(false);
+        SweepHeld();
+    });
 }
 
 // Under the places lock: the address's arrivals lately.
@@ -727,9 +876,19 @@ void OnlineServer::Impl::Leave(Connection& c) {
     Release(c);
 }
 
+// An arrival that signed in is no churn: it is taken back from its
+// address's count (as much of it as is left after the decay), so that a
+// player who comes back often, or a household behind one address, is
+// neither shed first nor held for reconnecting.
 void OnlineServer::Impl::SignedIn(Connection& c) {
     std::lock_guard lock(placesMutex);
     Unlist(c);
+    const auto now = Clock::now();
+    if (auto it = arrivals.find(c.addressKey); it != arrivals.end()) {
+        const double halves = std::chrono::duration<double>(now - c.connected) /
+                              std::chrono::duration<double>(kArrivalsHalfLife);
+        it->second = {std::max(0.0, Arrivals(c.addressKey, now) - std::exp2(-halves)), now};
+    }
 }
 
 void OnlineServer::Impl::SummariseDrops() {
@@ -749,6 +908,8 @@ void OnlineServer::Impl::Stop() {
         acceptor.close(ignored);
         tick.cancel();
         dropSummary.cancel();
+        heldSweep.cancel();
+        LetGoHeld(true);
         core.Stop();
     });
 }
@@ -792,6 +953,7 @@ void OnlineServer::Serve() {
         }
     });
     d.SummariseDrops();
+    d.SweepHeld();
     d.Accept();
     std::vector<std::thread> threads;
     for (int i = 1; i < d.config.networkThreads; ++i) threads.emplace_back([&] { d.io.run(); });

@@ -170,6 +170,10 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, bool mustExist)
             c.idleMs = Number<int32_t>(value, 100, 1 << 30, where);
         else if (key == "max_total_unfinished_mib")
             c.maxTotalUnfinishedMiB = Number<int32_t>(value, 1, 1 << 16, where);
+        else if (key == "frame_timeout_ms")
+            c.frameMs = Number<int32_t>(value, 100, 1 << 30, where);
+        else if (key == "min_frame_kib_per_s")
+            c.minFrameKiBPerS = Number<int32_t>(value, 1, 1 << 20, where);
         else if (key == "handshake_timeout_ms")
             c.handshakeMs = Number<int32_t>(value, 100, 600000, where);
         else if (key == "sign_in_timeout_ms")

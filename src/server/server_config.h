@@ -55,6 +55,12 @@ struct ServerConfig {
     int32_t maxTotalQueuedMiB = 256;
     // What all connections together may hold in frames not yet whole.
     int32_t maxTotalUnfinishedMiB = 64;
+    // A frame begun must be whole within frameMs, plus the time its length
+    // takes at minFrameKiBPerS: a client on the slowest link still sends a
+    // 4 MiB saved state in time (9.5 minutes at the defaults), but one that
+    // stops or trickles part way does not hold its place for ever.
+    int32_t frameMs = 60000;
+    int32_t minFrameKiBPerS = 8;
     // Threads for the network, and for checking passwords.
     int32_t networkThreads = 4;
     int32_t hashThreads = DefaultHashThreads();

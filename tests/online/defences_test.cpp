@@ -11,13 +11,13 @@
 #include <asio/ssl.hpp>
 #include <chrono>
 #include <fstream>
-#include <iostream>
 #include <functional>
-#include <sstream>
-#include <thread>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "online/messages.h"
@@ -439,6 +439,39 @@ TEST_F(FrameMemory, UnfinishedFramesAfterSignInAreBoundedPerConnectionAndInAll) 
               std::string::npos);
 }
 
+// A frame begun must be whole by a deadline from its start that grows with
+// the length it announces: a connection whose frame stops part way is closed
+// once its deadline passes, while one as long again has more time.
+class StalledFrames : public FrameMemory {
+  public:
+    std::string Config() const override {
+        return Defences::Config() + "frame_timeout_ms = 1000\nmin_frame_kib_per_s = 64\n";
+    }
+};
+
+TEST_F(StalledFrames, AFrameThatStopsPartWayIsClosedByADeadlineItsLengthSets) {
+    auto small = From("127.0.0.3");
+    ASSERT_TRUE(small->SignsIn("ann", "ann-secret"));
+    small->SendBytes(Unfinished(100, 10));
+    // 320 KiB at 64 KiB/s: five seconds more than the small frame's one.
+    const std::string said(320 * 1024, 'y');
+    const auto large = platform::net::EncodeFrame(Encode(ClientMessage{cm::Chat{said}}));
+    auto slow = From("127.0.0.4");
+    ASSERT_TRUE(slow->SignsIn("bob", "bob-secret"));
+    slow->SendBytes({large.begin(), large.begin() + 1000});
+    EXPECT_TRUE(small->Closed()) << "a small frame stopped part way";
+    slow->SendBytes({large.begin() + 1000, large.end()});
+    auto line = slow->Next();
+    ASSERT_TRUE(line && std::holds_alternative<sm::Chat>(*line)) << "a long frame's time";
+    EXPECT_EQ(std::get<sm::Chat>(*line).text, "bob:>" + said.substr(0, 1024));
+    // The next long frame that stops is closed too, when its own time is up.
+    slow->SendBytes({large.begin(), large.begin() + 64 * 1024});
+    EXPECT_TRUE(slow->Closed()) << "a long frame stopped part way";
+    ExpectServing();
+    EXPECT_NE(ReadAll(folder_ / "server.log").find("a frame begun was not whole in time"),
+              std::string::npos);
+}
+
 // Connections that never sign in, in a crowd from many addresses: they hold
 // at most three quarters of max_clients, and a newcomer sheds the oldest of
 // them, never a signed-in player. The deadlines are long, so that only
@@ -468,7 +501,8 @@ TEST_F(Crowds, ANewcomerShedsTheOldestConnectionNotSignedIn) {
     const std::string shed = "shed for a newcomer: it had not signed in and there was no room";
     const auto end = Clock::now() + std::chrono::seconds(40);
     std::string log;
-    while (Clock::now() < end && log.find(shed + ": 2 more in the last 10 s") == std::string::npos) {
+    while (Clock::now() < end &&
+           log.find(shed + ": 2 more in the last 10 s") == std::string::npos) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         log = ReadAll(folder_ / "server.log");
     }
@@ -503,7 +537,7 @@ TEST_F(Reconnecting, PlayersConnectionsAreNotShedForACrowdThatSentNothing) {
     auto flood = [&](int n) {
         for (int i = 0; i < n; ++i) crowd.push_back(From(i % 2 ? "127.0.3.1" : "127.0.3.2"));
     };
-    flood(9);  // the whole share of those not signed in
+    flood(9);                         // the whole share of those not signed in
     auto plain = From("127.0.0.31");  // sent nothing yet
     auto fresh = From("127.0.0.32");
     ASSERT_TRUE(fresh->Handshake());
@@ -517,6 +551,40 @@ TEST_F(Reconnecting, PlayersConnectionsAreNotShedForACrowdThatSentNothing) {
     asked->Send(cm::LoginReply{asked->RequestNumber(), "bob", "bob-secret"});
     auto answer = asked->Next();
     EXPECT_TRUE(answer && std::holds_alternative<sm::LoginOk>(*answer));
+}
+
+// An address that keeps reconnecting while there is no room sheds no one:
+// past a score of arrivals lately its newcomers are refused before any
+// work and held unread, so the connections it already has keep their
+// places and it cannot churn the server at the pace it reconnects.
+TEST_F(Reconnecting, AnAddressThatKeepsReconnectingWhileFullShedsNoOne) {
+    std::vector<std::unique_ptr<Probe>> crowd;
+    for (int i = 0; i < 40; ++i) crowd.push_back(From("127.0.3.1"));
+    // The share (nine) filled, then each newcomer shed the oldest until the
+    // address arrived too often: the places stay with the ones of then.
+    EXPECT_TRUE(crowd[19]->SignsIn("ann", "ann-secret"));
+    EXPECT_FALSE(crowd.back()->IsClosed()) << "held, not closed to come straight back";
+    ExpectServing();
+    EXPECT_NE(ReadAll(folder_ / "server.log")
+                  .find("refused a connection from 127.0.3.1: it keeps reconnecting"),
+              std::string::npos);
+}
+
+// Arrivals that sign in are no churn: a player who comes back again and
+// again from one address while a crowd fills the room is neither held for
+// reconnecting nor turned away as the one that arrives most often.
+TEST_F(Reconnecting, APlayerWhoSignsInAgainAndAgainIsNotTakenForTheCrowd) {
+    // Nine addresses, each arriving as seldom as the room frees: after each
+    // of the player's sign-ins the room is full again.
+    auto crowdFrom = [](int i) { return "127.0.3." + std::to_string(i % 9 + 1); };
+    std::vector<std::unique_ptr<Probe>> crowd;
+    for (int i = 0; i < 9; ++i) crowd.push_back(From(crowdFrom(i)));
+    const char* names[] = {"ann", "bob", "cat"};
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = names[i % 3];
+        EXPECT_TRUE(From("127.0.0.40")->SignsIn(name, name + "-secret")) << i;
+        crowd.push_back(From(crowdFrom(i)));
+    }
 }
 
 // The limiter's count over time: each step is a wait, an attempt and its
@@ -619,8 +687,7 @@ TEST(OpenFiles, TheServerTakesTheHardLimitWarnsAndWaitsAtItWithoutSpinning) {
     GTEST_SKIP() << "not measured under the address sanitizer";
 #endif
 #endif
-    const fs::path folder =
-        fs::temp_directory_path() / ("orvex-files-" + std::to_string(getpid()));
+    const fs::path folder = fs::temp_directory_path() / ("orvex-files-" + std::to_string(getpid()));
     fs::remove_all(folder);
     ServerProcess server(folder,
                          "max_clients = 1000\nmax_connections_per_address = 1000\n"
@@ -647,9 +714,11 @@ TEST(OpenFiles, TheServerTakesTheHardLimitWarnsAndWaitsAtItWithoutSpinning) {
         ASSERT_FALSE(ec) << i;
         held.push_back(std::move(socket));
     }
-    ASSERT_TRUE(PumpUntil([] {}, [&] {
-        return ReadAll(folder / "server.log").find("out of open files") != std::string::npos;
-    }));
+    ASSERT_TRUE(PumpUntil([] {},
+                          [&] {
+                              return ReadAll(folder / "server.log").find("out of open files") !=
+                                     std::string::npos;
+                          }));
     // A spinning accept loop burns a whole core; a waiting one next to none.
     const long before = CpuTicks(server.Pid());
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -658,10 +727,11 @@ TEST(OpenFiles, TheServerTakesTheHardLimitWarnsAndWaitsAtItWithoutSpinning) {
 
     held.clear();
     std::unique_ptr<Probe> cat;
-    EXPECT_TRUE(PumpUntil([] {}, [&] {
-        cat = std::make_unique<Probe>(port, "127.0.0.2");
-        return cat->SignsIn("cat", "cat-secret");
-    }));
+    EXPECT_TRUE(PumpUntil([] {},
+                          [&] {
+                              cat = std::make_unique<Probe>(port, "127.0.0.2");
+                              return cat->SignsIn("cat", "cat-secret");
+                          }));
     fs::remove_all(folder);
 }
 

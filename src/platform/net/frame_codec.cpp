@@ -19,6 +19,13 @@ bool FrameDecoder::CheckHeader() {
     return !broken_;
 }
 
+size_t FrameDecoder::Announced() const {
+    if (broken_ || pending_.size() - start_ < kFrameHeaderBytes) return 0;
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(pending_[start_ + i]) << (8 * i);
+    return n;
+}
+
 bool FrameDecoder::Feed(std::span<const uint8_t> bytes) {
     if (broken_) return false;
     // Drop consumed frames before growing, so the buffer holds at most one

@@ -25,6 +25,9 @@ class FrameDecoder {
     // The next whole payload, if one has arrived.
     std::optional<std::vector<uint8_t>> Next();
     bool Broken() const { return broken_; }
+    // The payload length the frame begun announces; 0 while no frame has
+    // begun or its length has not all come.
+    size_t Announced() const;
     // A new cap for the frames not yet begun (a server lifts it once the
     // peer has signed in).
     void SetCap(size_t cap) { cap_ = cap; }
