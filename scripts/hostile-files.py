@@ -677,26 +677,17 @@ def main():
         with open(sys.argv[2], "wb") as f:
             f.write(huge_pictures()["GIF"])
         return
-    if len(sys.argv) >= 2 and sys.argv[1] == "--row-click":
+    # The rows that take minutes run alone, each under its own option.
+    alone = {
+        "--row-click": row_click_rows,
+        "--library-ordinary": ordinary_library_rows,
+        "--library-notes": lambda work: library_notes_row(
+            work, lambda home, config: huge_notes_library(work, home)),
+    }
+    if len(sys.argv) >= 2 and sys.argv[1] in alone:
         work = tempfile.mkdtemp(prefix="orvex-hostile-")
         try:
-            row_click_rows(work)
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-        print_rows()
-        return
-    if len(sys.argv) >= 2 and sys.argv[1] == "--library-ordinary":
-        work = tempfile.mkdtemp(prefix="orvex-hostile-")
-        try:
-            ordinary_library_rows(work)
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-        print_rows()
-        return
-    if len(sys.argv) >= 2 and sys.argv[1] == "--library-notes":
-        work = tempfile.mkdtemp(prefix="orvex-hostile-")
-        try:
-            library_notes_row(work, lambda home, config: huge_notes_library(work, home))
+            alone[sys.argv[1]](work)
         finally:
             shutil.rmtree(work, ignore_errors=True)
         print_rows()

@@ -30,9 +30,8 @@ struct Scene {
     std::vector<TexturePtr> lamps;
 };
 
-TexturePtr Texture(GlDevice& device, uint32_t w, uint32_t h, D3DColor colour) {
-    Image picture{w, h, std::vector<D3DColor>(size_t(w) * h, colour)};
-    for (uint32_t i = 0; i < w * h; i += 7) picture.pixels[i] = 0xFF000000;  // keyed holes
+// Textures come from files, as the program's own do.
+TexturePtr TextureOf(GlDevice& device, const Image& picture) {
     std::string path = "/tmp/orvex_bench_gfx_" + std::to_string(getpid()) + ".png";
     WritePng(picture, path);
     auto texture =
@@ -40,6 +39,12 @@ TexturePtr Texture(GlDevice& device, uint32_t w, uint32_t h, D3DColor colour) {
                                        ImageFilter::Point, ImageFilter::Point, 0xFF000000);
     std::remove(path.c_str());
     return texture;
+}
+
+TexturePtr Texture(GlDevice& device, uint32_t w, uint32_t h, D3DColor colour) {
+    Image picture{w, h, std::vector<D3DColor>(size_t(w) * h, colour)};
+    for (uint32_t i = 0; i < w * h; i += 7) picture.pixels[i] = 0xFF000000;  // keyed holes
+    return TextureOf(device, picture);
 }
 
 void Quad(GlDevice& device, float l, float t, float r, float b, D3DColor colour, float v0 = 0,
@@ -135,13 +140,7 @@ TexturePtr IntroPicture(GlDevice& device, bool logo) {
             const uint32_t a = r < 215.0f ? 255 : r < 218.0f ? uint32_t(255 * (218.0f - r) / 3) : 0;
             p = MakeARGB(a, 240, 190 + (x & 31), 48 + (y & 63));
         }
-    std::string path = "/tmp/orvex_bench_intro_" + std::to_string(getpid()) + ".png";
-    WritePng(picture, path);
-    auto texture =
-        device.CreateTextureFromFileEx(path, 0, 0, kD3DXDefault, 0, Format::Unknown, Pool::Managed,
-                                       ImageFilter::Point, ImageFilter::Point, 0xFF000000);
-    std::remove(path.c_str());
-    return texture;
+    return TextureOf(device, picture);
 }
 
 void BM_IntroFrame(benchmark::State& state) {
