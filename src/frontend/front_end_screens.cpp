@@ -50,6 +50,10 @@ void PanelRendererText::RenderText(std::string_view text, float x, float y, uint
                          maxWidth);
 }
 
+float PanelRendererText::TextWidth(std::string_view text, float scaleX, float maxWidth) const {
+    return renderer_.TextWidth(text, scaleX, maxWidth);
+}
+
 namespace {
 
 constexpr uint8_t kVirtualMode = 15;
@@ -78,9 +82,8 @@ constexpr float kCreditsLeft = 200.0f;
 constexpr float kCreditsLineStep = 300.0f;
 constexpr float kCreditsScale = 4.0f;
 constexpr int32_t kCreditsLines = 4;
-// The foot of the last line's glyphs.
-constexpr float kCreditsFoot =
-    kCreditsLineStep * (kCreditsLines - 1) + render::kGlyphHeight * kCreditsScale;
+// A line wider than this is narrowed to it.
+constexpr float kCreditsWidth = 1648.0f;
 
 // Front-end pictures.
 constexpr int32_t kBackdrop = 0;
@@ -401,10 +404,15 @@ std::optional<platform::gfx::PixelRect> FrontEndScreens::AnimatedArea() const {
                    std::max(all.Right, a.Right), std::max(all.Bottom, a.Bottom)};
         return all;
     }
-    // The heading and the three names: from their left edge to the screen's
-    // right (a name's width depends on its glyphs), down to the last line's
-    // foot.
-    if (state_.ScreenState == Screen::Credits) return area(kCreditsLeft, 2047, 0, kCreditsFoot);
+    if (state_.ScreenState == Screen::Credits) {
+        const std::vector<platform::gfx::PixelRect> lines = CreditsAreas();
+        if (lines.empty()) return std::nullopt;
+        platform::gfx::PixelRect all = lines.front();
+        for (const platform::gfx::PixelRect& a : lines)
+            all = {std::min(all.Left, a.Left), std::min(all.Top, a.Top),
+                   std::max(all.Right, a.Right), std::max(all.Bottom, a.Bottom)};
+        return all;
+    }
     if (DrawsCornerBadge(state_.ScreenState)) return area(2047 - 350, 2047, 2047 - 350, 2047);
     return std::nullopt;
 }
@@ -718,16 +726,53 @@ void FrontEndScreens::RenderCreditsScreen() {
     Blended();
     const auto f = static_cast<uint32_t>(std::clamp(state_.Intro.IntroFadeLevel, 0.0f, 255.0f));
     const D3DColor colour = RGB(f, f, f);
-    Text("With Special Thanks To", kCreditsLeft, 0, kFontNormal, colour, kCreditsScale,
-         kCreditsScale, 1648);
-    for (int32_t n = 0; n < kCreditsLines - 1; ++n) {
-        const int32_t entry = state_.Intro.CreditsPage + n;
-        const std::string_view name = entry >= 0 && entry <= kCreditNameCount
-                                          ? CreditNames[static_cast<size_t>(entry)]
-                                          : std::string_view();
-        Text(name, kCreditsLeft, kCreditsLineStep * static_cast<float>(n + 1), kFontNormal, colour,
-             kCreditsScale, kCreditsScale, 1648);
+    for (int32_t line = 0; line < kCreditsLines; ++line)
+        Text(CreditsLine(line), kCreditsLeft, kCreditsLineStep * static_cast<float>(line),
+             kFontNormal, colour, kCreditsScale, kCreditsScale, kCreditsWidth);
+}
+
+// The heading, then the page's names.
+std::string_view FrontEndScreens::CreditsLine(int32_t line) const {
+    if (line == 0) return "With Special Thanks To";
+    const int32_t entry = state_.Intro.CreditsPage + line - 1;
+    return entry >= 0 && entry <= kCreditNameCount ? CreditNames[static_cast<size_t>(entry)]
+                                                   : std::string_view();
+}
+
+// Each line's glyphs, whole pixels and one more on every side for their
+// filtered edges: a fade step redraws these and not the gaps between them.
+std::vector<platform::gfx::PixelRect> FrontEndScreens::CreditsAreas() const {
+    std::vector<platform::gfx::PixelRect> areas;
+    const auto scaleX = static_cast<float>(ResolutionX * kUnit);
+    const auto scaleY = static_cast<float>(ResolutionY * kUnit);
+    const auto width = static_cast<int32_t>(std::ceil(ResolutionX));
+    const auto height = static_cast<int32_t>(std::ceil(ResolutionY));
+    for (int32_t line = 0; line < kCreditsLines; ++line) {
+        const float reach = text_.TextWidth(CreditsLine(line), kCreditsScale, kCreditsWidth);
+        if (!(reach > 0.0f)) continue;
+        const float top = kCreditsLineStep * static_cast<float>(line);
+        const float foot = top + render::kGlyphHeight * kCreditsScale;
+        const platform::gfx::PixelRect a{
+            std::max(0, static_cast<int32_t>(std::floor(kCreditsLeft * scaleX)) - 1),
+            std::max(0, static_cast<int32_t>(std::floor(top * scaleY)) - 1),
+            std::min(width, static_cast<int32_t>(std::ceil((kCreditsLeft + reach) * scaleX)) + 1),
+            std::min(height, static_cast<int32_t>(std::ceil(foot * scaleY)) + 1)};
+        if (a.Right > a.Left && a.Bottom > a.Top) areas.push_back(a);
     }
+    // A line's glyphs reach below the next line's top: the narrower of two
+    // neighbours gives the rows they share up to the wider, whose box holds
+    // them already, so that no pixel is drawn twice.
+    for (size_t n = 1; n < areas.size(); ++n) {
+        platform::gfx::PixelRect& above = areas[n - 1];
+        platform::gfx::PixelRect& below = areas[n];
+        if (above.Bottom <= below.Top) continue;
+        if (above.Right >= below.Right)
+            below.Top = above.Bottom;
+        else
+            above.Bottom = below.Top;
+    }
+    std::erase_if(areas, [](const platform::gfx::PixelRect& a) { return a.Bottom <= a.Top; });
+    return areas;
 }
 
 void FrontEndScreens::LoadPreviewGfx(int32_t listPosition) {
@@ -815,6 +860,7 @@ std::vector<platform::gfx::PixelRect> FrontEndScreens::LogoAreas() const {
 
 std::vector<platform::gfx::PixelRect> FrontEndScreens::AnimatedAreas() const {
     if (state_.ScreenState == Screen::Intro) return LogoAreas();
+    if (state_.ScreenState == Screen::Credits) return CreditsAreas();
     if (const auto area = AnimatedArea()) return {*area};
     return {};
 }

@@ -61,6 +61,9 @@ class FrontEndText {
     virtual void RenderText(std::string_view text, float x, float y, uint8_t positionMode,
                             uint8_t font, D3DColor colour, int32_t alphaBlend, float scaleX,
                             float scaleY, float maxWidth) = 0;
+    // How far right of x the glyphs of RenderText's same text reach, in
+    // virtual units.
+    virtual float TextWidth(std::string_view text, float scaleX, float maxWidth) const = 0;
 };
 
 class PanelRendererText final : public FrontEndText {
@@ -69,6 +72,7 @@ class PanelRendererText final : public FrontEndText {
     void RenderText(std::string_view text, float x, float y, uint8_t positionMode, uint8_t font,
                     D3DColor colour, int32_t alphaBlend, float scaleX, float scaleY,
                     float maxWidth) override;
+    float TextWidth(std::string_view text, float scaleX, float maxWidth) const override;
 
   private:
     render::PanelRenderer& renderer_;
@@ -159,7 +163,8 @@ class FrontEndScreens {
     // a screen without one.
     std::optional<platform::gfx::PixelRect> AnimatedArea() const;
     // The same pixels as areas drawn one by one: the boxes of the intro's
-    // logo, or the one area; none on a screen without an animation.
+    // logo, a box for each line of the credits, or the one area; none on a
+    // screen without an animation.
     std::vector<platform::gfx::PixelRect> AnimatedAreas() const;
 
     // The selected layout's preview pictures, read out of its package in
@@ -209,6 +214,8 @@ class FrontEndScreens {
 
   private:
     std::vector<platform::gfx::PixelRect> LogoAreas() const;
+    std::vector<platform::gfx::PixelRect> CreditsAreas() const;
+    std::string_view CreditsLine(int32_t line) const;
     bool animationOnly_ = false;
     template <class F>
     void Guard(F&& step) {

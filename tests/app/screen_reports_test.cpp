@@ -89,6 +89,7 @@ class NoText final : public frontend::FrontEndText {
   public:
     void RenderText(std::string_view, float, float, uint8_t, uint8_t, platform::gfx::D3DColor,
                     int32_t, float, float, float) override {}
+    float TextWidth(std::string_view, float, float) const override { return 0.0f; }
 };
 
 TEST(ScreenReports, EachScreenChangeReachesTheServerOnceAndOfflineNothing) {

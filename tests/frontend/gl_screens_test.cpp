@@ -21,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "render/panel/device_setup.h"
+#include "render/panel/panel_renderer.h"
 #include "render/panel/panel_textures.h"
 
 namespace orvex::frontend::test {
@@ -34,6 +35,7 @@ class NoText final : public FrontEndText {
   public:
     void RenderText(std::string_view, float, float, uint8_t, uint8_t, D3DColor, int32_t, float,
                     float, float) override {}
+    float TextWidth(std::string_view, float, float) const override { return 0.0f; }
 };
 
 int ChannelDiff(gfx::D3DColor a, gfx::D3DColor b) {
@@ -279,6 +281,77 @@ TEST_F(GlScreensTest, TheIntroLogoDrawnAloneInItsAreasShowsWhatAWholeFrameWould)
     // Without a logo the quad is drawn untextured over everything.
     FrontEnd(5) = nullptr;
     EXPECT_TRUE(screens->AnimatedAreas().empty());
+}
+
+// A fade step on the credits clears and draws the screen again in each
+// line's box only: the picture is the whole frame's at the new level. The
+// glyphs are the renderer's own, from a font whose texels differ in colour
+// and alpha, so a box short of a glyph's filtered edge shows.
+TEST_F(GlScreensTest, TheCreditsDrawnInTheirLineAreasShowWhatAWholeFrameWould) {
+    gfx::Image backdrop{64, 64, std::vector<gfx::D3DColor>(64 * 64)};
+    for (uint32_t i = 0; i < 64 * 64; ++i)
+        backdrop.pixels[i] = 0xFF000000u | (i % 64) * 4 << 16 | (i / 64) * 4 << 8 | 0x60;
+    FrontEnd(0) = Picture(backdrop);
+    gfx::Image font{1024, 16, std::vector<gfx::D3DColor>(1024 * 16)};
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 1024; ++x)
+            font.pixels[y * 1024 + x] = ((x * 7 + y * 13) % 5 == 0 ? 0x40u : 0xFFu) << 24 |
+                                        (x & 0xFF) << 16 | (y * 16) << 8 | 0x80;
+    textures->Components.ReelLampMasksAndFonts[10 + 16] = Picture(font);
+
+    render::LayoutModel layout;
+    render::ViewState view;
+    render::EditState edit;
+    machine::LampStrobe strobe;
+    core::SeededRandom random{1};
+    render::PanelRenderer renderer{
+        *device, *textures,
+        render::PanelModel{layout, view, edit, strobe, [] { return render::PanelDisplays{}; },
+                           errors},
+        random};
+    renderer.Resolution = {float(kSize), float(kSize)};
+    PanelRendererText glyphs(renderer);
+    FrontEndScreens credits(*device, *textures, glyphs, state, viewer, errors,
+                            FrontEndScreenHooks{});
+    credits.ResolutionX = kSize;
+    credits.ResolutionY = kSize;
+    state.ScreenState = Screen::Credits;
+    state.Intro.CreditsPage = 3;
+    const auto whole = [&](float level) {
+        state.Intro.IntroFadeLevel = level;
+        device->Clear(gfx::ClearFlags::Target, 0, 1.0f, 0);
+        device->BeginScene();
+        credits.RenderLayoutSelect();
+        device->EndScene();
+        return device->ReadBackBuffer();
+    };
+    const auto step = [&](float level) {
+        state.Intro.IntroFadeLevel = level;
+        for (const gfx::PixelRect& area : credits.AnimatedAreas()) {
+            device->BeginAreaFrame(area);
+            device->Clear(gfx::ClearFlags::Target, 0, 1.0f, 0);
+            device->BeginScene();
+            credits.RenderLayoutSelect();
+            device->EndScene();
+        }
+        gfx::Image shown = device->ReadBackBuffer();
+        device->Present();
+        device->EndAreaFrame();
+        return shown;
+    };
+    const std::vector<gfx::PixelRect> areas = credits.AnimatedAreas();
+    ASSERT_EQ(areas.size(), 4u);
+    // Neighbouring lines' glyphs overlap by some rows: the boxes share none,
+    // and stop short of the screen's right edge with the glyphs.
+    for (size_t n = 1; n < areas.size(); ++n) EXPECT_EQ(areas[n - 1].Bottom, areas[n].Top);
+    for (const gfx::PixelRect& a : areas) EXPECT_LT(a.Right, int32_t(kSize) - 20);
+    for (const auto& [from, to] : {std::pair{0.0f, 1.0f}, {200.0f, 37.0f}, {254.0f, 255.0f}}) {
+        const gfx::Image expected = whole(to);
+        whole(from);
+        const gfx::Image shown = step(to);
+        EXPECT_EQ(shown.pixels, expected.pixels) << from << " to " << to;
+        EXPECT_NE(whole(from).pixels, expected.pixels) << from << " to " << to;
+    }
 }
 
 }  // namespace

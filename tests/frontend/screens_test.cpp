@@ -42,6 +42,10 @@ class TextRecorder final : public FrontEndText {
         EXPECT_EQ(mode, 15);
         texts.push_back({std::string(text), x, y, font, colour, scaleX, maxWidth, blend});
     }
+    // Every character a glyph 10 wide, the line narrowed to its width.
+    float TextWidth(std::string_view text, float scaleX, float maxWidth) const override {
+        return std::min(10.0f * scaleX * float(text.size()), maxWidth);
+    }
     std::vector<RecordedText> texts;
 };
 
@@ -668,25 +672,47 @@ TEST_F(ScreensTest, AnimatedAreaCoversTheBadgeAndThePulse) {
     EXPECT_FALSE(screens->AnimatedArea());
 }
 
-// The credits' fade redraws the area of the heading and the names: every
-// text lies in it, from its left edge to its glyphs' foot.
-TEST_F(ScreensTest, TheCreditsAreaCoversTheirTexts) {
+// The credits' fade redraws a box for each line: its glyphs and a pixel
+// more on every side, not right of a short name; a line without glyphs has
+// none. The lines' glyphs overlap by some rows, which only one box holds.
+TEST_F(ScreensTest, TheCreditsAreasCoverEachLineOfText) {
     screens->ResolutionX = 1024;
     screens->ResolutionY = 768;
     state.ScreenState = Screen::Credits;
     state.Intro.CreditsPage = 22;
     Frame();
-    const auto area = screens->AnimatedArea();
-    ASSERT_TRUE(area);
+    const std::vector<gfx::PixelRect> areas = screens->AnimatedAreas();
     ASSERT_EQ(text.texts.size(), 4u);
+    ASSERT_EQ(areas.size(), 4u);
     const float sx = 1024 / 2047.0f, sy = 768 / 2047.0f;
-    for (const RecordedText& t : text.texts) {
-        EXPECT_LE(float(area->Left), t.x * sx) << t.text;
-        EXPECT_LE(float(area->Top), t.y * sy) << t.text;
-        EXPECT_GE(float(area->Right), (t.x + t.maxWidth) * sx) << t.text;
-        EXPECT_GE(float(area->Bottom), (t.y + 84.0f * t.scale) * sy) << t.text;
+    for (size_t n = 0; n < 4; ++n) {
+        const RecordedText& t = text.texts[n];
+        const gfx::PixelRect& a = areas[n];
+        const float right = t.x + text.TextWidth(t.text, t.scale, t.maxWidth);
+        const float foot = t.y + 84.0f * t.scale;
+        EXPECT_EQ(a.Left, int32_t(std::floor(t.x * sx)) - 1) << t.text;
+        EXPECT_EQ(a.Right, int32_t(std::ceil(right * sx)) + 1) << t.text;
+        const int32_t top = std::max(0, int32_t(std::floor(t.y * sy)) - 1);
+        const int32_t bottom = int32_t(std::ceil(foot * sy)) + 1;
+        // The wider of two neighbours keeps the shared rows.
+        const bool widerAbove = n > 0 && areas[n - 1].Right >= a.Right;
+        const bool widerBelow = n < 3 && areas[n + 1].Right > a.Right;
+        EXPECT_EQ(a.Top, widerAbove ? areas[n - 1].Bottom : top) << t.text;
+        EXPECT_EQ(a.Bottom, widerBelow ? areas[n + 1].Top : bottom) << t.text;
+        if (n > 0) EXPECT_EQ(areas[n - 1].Bottom, a.Top) << t.text;
     }
-    EXPECT_LT(area->Bottom, 768 * 2 / 3);
+    // The whole span of the lines, as one area.
+    const auto all = screens->AnimatedArea();
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->Top, 0);
+    EXPECT_EQ(all->Bottom, areas[3].Bottom);
+    EXPECT_LT(all->Bottom, 768 * 2 / 3);
+    // A page past the last name leaves its lines empty: only the heading's box.
+    state.Intro.CreditsPage = 10000;
+    const std::vector<gfx::PixelRect> heading = screens->AnimatedAreas();
+    ASSERT_EQ(heading.size(), 1u);
+    EXPECT_EQ(heading[0].Right, areas[0].Right);
+    EXPECT_EQ(heading[0].Bottom, int32_t(std::ceil(84.0f * 4 * sy)) + 1);  // all its own
 }
 
 std::vector<std::string> TextsOf(const std::vector<RecordedText>& texts) {

@@ -51,6 +51,28 @@ INSTANTIATE_TEST_SUITE_P(Modes, TextModeTest,
                                            ModeCase{3, 222, 247.5f, 20, 188},
                                            ModeCase{15, 244, 295, 20, 104}));
 
+// The width a line's glyphs reach is where the drawn glyphs end: the last
+// one's right edge (not the rounded pen after it), after the narrowing to
+// the width limit; characters without a glyph add nothing.
+TEST_F(TextTest, TextWidthEndsAtTheLastDrawnGlyph) {
+    const struct {
+        std::string_view text;
+        float scale, maxWidth;
+    } cases[] = {{"CPU", 0.6f, 0},
+                 {"AAAa", 1.0f, 150},
+                 {"A\x01\x01", 0.7f, 0},
+                 {"", 1.0f, 0},
+                 {"With Special Thanks To", 4.0f, 1648}};
+    for (const auto& c : cases) {
+        device.ClearLog();
+        renderer.RenderText(c.text, 0, 0, TextPosition::WindowPixels, 7, 0xFFFFFFFF, 1, c.scale,
+                            c.scale, c.maxWidth);
+        float right = 0;
+        for (const auto& draw : Draws()) right = std::max(right, draw.vertices[1].x);
+        EXPECT_FLOAT_EQ(renderer.TextWidth(c.text, c.scale, c.maxWidth), right) << c.text;
+    }
+}
+
 TEST_F(TextTest, PenIsRoundedAfterEveryGlyph) {
     renderer.RenderText("CPU", 0, 0, TextPosition::WindowPixels, 7, 0xFFFFFFFF, 1, 0.6f, 0.6f, 0);
     ASSERT_EQ(Draws().size(), 3u);

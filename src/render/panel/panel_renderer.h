@@ -105,6 +105,9 @@ class PanelRenderer {
     void RenderText(std::string_view text, float x, float y, uint8_t positionMode, uint8_t font,
                     D3DColor colour, int32_t alphaBlend, float scaleX, float scaleY,
                     float maxWidth);
+    // How far right of its start RenderText's glyphs reach, in the units of
+    // its pen (the scale, shrunk to the width as RenderText shrinks it).
+    float TextWidth(std::string_view text, float scaleX, float maxWidth) const;
     void RenderSelectionLines();
     void RenderBackground();
     void RenderShortcuts();
@@ -145,6 +148,7 @@ class PanelRenderer {
     std::array<TLVertex, 4> LineVertices{};
 
   private:
+    float FittedScale(std::string_view text, float scaleX, float maxWidth) const;
     template <class F>
     void Guard(std::string_view procedure, F&& step) {
         try {

@@ -1,5 +1,6 @@
 // Bitmap-font text: one textured quad per character from the font strip.
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/panel/panel_renderer.h"
@@ -46,6 +47,35 @@ uint8_t NextChar(std::string_view text, size_t& pos) {
 
 }  // namespace
 
+float PanelRenderer::FittedScale(std::string_view text, float scaleX, float maxWidth) const {
+    if (maxWidth == 0.0f) return scaleX;
+    int64_t sum = 0;
+    for (size_t pos = 0; pos < text.size();) sum += Font.GlyphWidth[NextChar(text, pos)];
+    const float total = float(sum);
+    // The scale steps down by 0.01; it stops at zero, where nothing is
+    // left to shrink, and where a huge scale no longer changes by a step.
+    while (scaleX * total > maxWidth && scaleX > 0.0f) {
+        float next = scaleX - 0.01f;
+        if (next == scaleX) return maxWidth / total;
+        scaleX = next;
+    }
+    return scaleX;
+}
+
+float PanelRenderer::TextWidth(std::string_view text, float scaleX, float maxWidth) const {
+    scaleX = FittedScale(text, scaleX, maxWidth);
+    // The pen moves as RenderText's does: the width ends at the last
+    // glyph's right edge, not at the rounded pen after it.
+    float pen = 0.0f, right = 0.0f;
+    for (size_t pos = 0; pos < text.size();) {
+        const float w = float(Font.GlyphWidth[NextChar(text, pos)]);
+        if (w == 0.0f) continue;
+        right = std::max(right, pen + w * scaleX);
+        pen = std::nearbyint(w * scaleX + pen);
+    }
+    return right;
+}
+
 void PanelRenderer::RenderText(std::string_view text, float x, float y, uint8_t positionMode,
                                uint8_t font, D3DColor colour, int32_t alphaBlend, float scaleX,
                                float scaleY, float maxWidth) {
@@ -59,21 +89,7 @@ void PanelRenderer::RenderText(std::string_view text, float x, float y, uint8_t 
     const float sx = Resolution.ResX / kVirtualScreen;
     const float sy = Resolution.ResY / kVirtualScreen;
 
-    if (maxWidth != 0.0f) {
-        int64_t sum = 0;
-        for (size_t pos = 0; pos < text.size();) sum += Font.GlyphWidth[NextChar(text, pos)];
-        const float total = float(sum);
-        // The scale steps down by 0.01; it stops at zero, where nothing is
-        // left to shrink, and where a huge scale no longer changes by a step.
-        while (scaleX * total > maxWidth && scaleX > 0.0f) {
-            float next = scaleX - 0.01f;
-            if (next == scaleX) {
-                scaleX = maxWidth / total;
-                break;
-            }
-            scaleX = next;
-        }
-    }
+    scaleX = FittedScale(text, scaleX, maxWidth);
 
     const TexturePtr& fontMap = textures_.Components.FontMap(font);
     float pen = 0.0f;
