@@ -103,6 +103,14 @@ class GlScreensTest : public ::testing::Test {
                     0xFF000000u | (y < 8 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kWhite));
         return Picture(picture);
     }
+    // A backdrop whose every pixel differs from its neighbours, so a stale
+    // or shifted pixel under a redrawn area shows.
+    gfx::TexturePtr GradientBackdrop() {
+        gfx::Image backdrop{64, 64, std::vector<gfx::D3DColor>(64 * 64)};
+        for (uint32_t i = 0; i < 64 * 64; ++i)
+            backdrop.pixels[i] = 0xFF000000u | (i % 64) * 4 << 16 | (i / 64) * 4 << 8 | 0x60;
+        return Picture(backdrop);
+    }
     gfx::TexturePtr& Games(size_t n) { return textures->Components.GameBackgrounds[n]; }
     gfx::TexturePtr& FrontEnd(size_t n) { return textures->Components.FrontEndPictures[n]; }
 
@@ -242,10 +250,7 @@ TEST_F(GlScreensTest, WhileALayoutOrAChallengeLoadsItsIntroArtFillsTheWindow) {
 // ringed by half-transparent ones and holes, so a box a pixel short or a
 // logo drawn over a stale pixel shows.
 TEST_F(GlScreensTest, TheIntroLogoDrawnAloneInItsAreasShowsWhatAWholeFrameWould) {
-    gfx::Image backdrop{64, 64, std::vector<gfx::D3DColor>(64 * 64)};
-    for (uint32_t i = 0; i < 64 * 64; ++i)
-        backdrop.pixels[i] = 0xFF000000u | (i % 64) * 4 << 16 | (i / 64) * 4 << 8 | 0x60;
-    FrontEnd(0) = Picture(backdrop);
+    FrontEnd(0) = GradientBackdrop();
     gfx::Image logo{300, 100, std::vector<gfx::D3DColor>(300 * 100)};
     for (uint32_t y = 0; y < 100; ++y)
         for (uint32_t x = 0; x < 300; ++x) {
@@ -300,10 +305,7 @@ TEST_F(GlScreensTest, TheIntroLogoDrawnAloneInItsAreasShowsWhatAWholeFrameWould)
 // glyphs are the renderer's own, from a font whose texels differ in colour
 // and alpha, so a box short of a glyph's filtered edge shows.
 TEST_F(GlScreensTest, TheCreditsDrawnInTheirLineAreasShowWhatAWholeFrameWould) {
-    gfx::Image backdrop{64, 64, std::vector<gfx::D3DColor>(64 * 64)};
-    for (uint32_t i = 0; i < 64 * 64; ++i)
-        backdrop.pixels[i] = 0xFF000000u | (i % 64) * 4 << 16 | (i / 64) * 4 << 8 | 0x60;
-    FrontEnd(0) = Picture(backdrop);
+    FrontEnd(0) = GradientBackdrop();
     gfx::Image font{1024, 16, std::vector<gfx::D3DColor>(1024 * 16)};
     for (uint32_t y = 0; y < 16; ++y)
         for (uint32_t x = 0; x < 1024; ++x)
