@@ -395,24 +395,18 @@ std::optional<platform::gfx::PixelRect> FrontEndScreens::AnimatedArea() const {
             static_cast<int32_t>(std::ceil(y2 * scaleY)) + 1};
     };
     if (state_.ScreenState == Screen::Title) return area(656, 1392, 1536, 1664);
-    if (state_.ScreenState == Screen::Intro) {
-        const std::vector<platform::gfx::PixelRect> logo = LogoAreas();
-        if (logo.empty()) return std::nullopt;
-        platform::gfx::PixelRect all = logo.front();
-        for (const platform::gfx::PixelRect& a : logo)
+    // The box around all of a screen's animated boxes.
+    const auto around = [](const std::vector<platform::gfx::PixelRect>& boxes)
+        -> std::optional<platform::gfx::PixelRect> {
+        if (boxes.empty()) return std::nullopt;
+        platform::gfx::PixelRect all = boxes.front();
+        for (const platform::gfx::PixelRect& a : boxes)
             all = {std::min(all.Left, a.Left), std::min(all.Top, a.Top),
                    std::max(all.Right, a.Right), std::max(all.Bottom, a.Bottom)};
         return all;
-    }
-    if (state_.ScreenState == Screen::Credits) {
-        const std::vector<platform::gfx::PixelRect> lines = CreditsAreas();
-        if (lines.empty()) return std::nullopt;
-        platform::gfx::PixelRect all = lines.front();
-        for (const platform::gfx::PixelRect& a : lines)
-            all = {std::min(all.Left, a.Left), std::min(all.Top, a.Top),
-                   std::max(all.Right, a.Right), std::max(all.Bottom, a.Bottom)};
-        return all;
-    }
+    };
+    if (state_.ScreenState == Screen::Intro) return around(LogoAreas());
+    if (state_.ScreenState == Screen::Credits) return around(CreditsAreas());
     if (DrawsCornerBadge(state_.ScreenState)) return area(2047 - 350, 2047, 2047 - 350, 2047);
     return std::nullopt;
 }

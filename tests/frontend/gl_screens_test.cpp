@@ -111,6 +111,18 @@ class GlScreensTest : public ::testing::Test {
             backdrop.pixels[i] = 0xFF000000u | (i % 64) * 4 << 16 | (i / 64) * 4 << 8 | 0x60;
         return Picture(backdrop);
     }
+    // A fade step from each level to the next drawn in its areas only shows
+    // what a whole frame at the new level shows (and the levels differ).
+    static void ExpectFadeStepsShowWholeFrames(const std::function<gfx::Image(float)>& whole,
+                                               const std::function<gfx::Image(float)>& step) {
+        for (const auto& [from, to] : {std::pair{0.0f, 1.0f}, {200.0f, 37.0f}, {254.0f, 255.0f}}) {
+            const gfx::Image expected = whole(to);
+            whole(from);
+            const gfx::Image shown = step(to);
+            EXPECT_EQ(shown.pixels, expected.pixels) << from << " to " << to;
+            EXPECT_NE(whole(from).pixels, expected.pixels) << from << " to " << to;
+        }
+    }
     gfx::TexturePtr& Games(size_t n) { return textures->Components.GameBackgrounds[n]; }
     gfx::TexturePtr& FrontEnd(size_t n) { return textures->Components.FrontEndPictures[n]; }
 
@@ -287,13 +299,7 @@ TEST_F(GlScreensTest, TheIntroLogoDrawnAloneInItsAreasShowsWhatAWholeFrameWould)
     int covered = 0;
     for (const gfx::PixelRect& a : areas) covered += (a.Right - a.Left) * (a.Bottom - a.Top);
     EXPECT_LT(covered, int(kSize * kSize) / 3);
-    for (const auto& [from, to] : {std::pair{0.0f, 1.0f}, {200.0f, 37.0f}, {254.0f, 255.0f}}) {
-        const gfx::Image expected = whole(to);
-        whole(from);
-        const gfx::Image shown = step(to);
-        EXPECT_EQ(shown.pixels, expected.pixels) << from << " to " << to;
-        EXPECT_NE(whole(from).pixels, expected.pixels) << from << " to " << to;
-    }
+    ExpectFadeStepsShowWholeFrames(whole, step);
     // Without a logo the quad is drawn untextured over everything.
     FrontEnd(5) = nullptr;
     EXPECT_TRUE(screens->AnimatedAreas().empty());
@@ -359,13 +365,7 @@ TEST_F(GlScreensTest, TheCreditsDrawnInTheirLineAreasShowWhatAWholeFrameWould) {
     // and stop short of the screen's right edge with the glyphs.
     for (size_t n = 1; n < areas.size(); ++n) EXPECT_EQ(areas[n - 1].Bottom, areas[n].Top);
     for (const gfx::PixelRect& a : areas) EXPECT_LT(a.Right, int32_t(kSize) - 20);
-    for (const auto& [from, to] : {std::pair{0.0f, 1.0f}, {200.0f, 37.0f}, {254.0f, 255.0f}}) {
-        const gfx::Image expected = whole(to);
-        whole(from);
-        const gfx::Image shown = step(to);
-        EXPECT_EQ(shown.pixels, expected.pixels) << from << " to " << to;
-        EXPECT_NE(whole(from).pixels, expected.pixels) << from << " to " << to;
-    }
+    ExpectFadeStepsShowWholeFrames(whole, step);
 }
 
 }  // namespace
